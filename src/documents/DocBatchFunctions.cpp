@@ -2,7 +2,6 @@
 
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
-#include "core/report/Report.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "documents/ReestrCommands.h"
@@ -22,14 +21,6 @@ bool makeDocOutByBatchOf(const std::vector<Variant>& Args) {
     if (!error.empty()) ShowError(error);
     return false;
 }
-
-class DocBatchReportFunctions : public qx::report::TfrFunctionLibrary {
-public:
-    DocBatchReportFunctions() { List = {"SHOPMAKEDOCOUTBYBATCH"}; }
-    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) override {
-        if (name == "SHOPMAKEDOCOUTBYBATCH") value = Variant(makeDocOutByBatchOf(args));
-    }
-};
 
 class DocBatchScriptFunctions : public qx::script::Module {
 public:
@@ -60,14 +51,6 @@ bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error) {
         IdDoc, move, move.IdRights, [&] { return user && user->HasRight(move.IdRights, 4); },
         [&](int Id, std::string& E) { return batches.AssignBatchesForDocOut(Id, false, E); },
         "Формирование параллельной картотеки по документам расхода", Error);
-}
-
-void RegisterDocBatchReportFunctions() {
-    static DocBatchReportFunctions library;
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    qx::report::frRegisterFunctionLibrary(&library);
 }
 
 void RegisterDocBatchScriptFunctions() {

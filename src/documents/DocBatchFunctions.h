@@ -1,6 +1,7 @@
 #pragma once
 
-// SHOPMAKEDOCOUTBYBATCH(IdDoc) of reports and scripts (ShopMakeDocOutByBatch):
+// ShopMakeDocOutByBatch of scripts, and the service of the report request
+// SHOPMAKEDOCOUTBYBATCH(IdDoc) (DocReportRequests):
 // the register's re-forming of an outgoing document's batches for one
 // document. A draft is split again; a posted one is un-posted, split and
 // posted again in its guarded status change, with the user's right to
@@ -10,5 +11,4 @@
 #include <string>
 
 bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error);
-void RegisterDocBatchReportFunctions();
 void RegisterDocBatchScriptFunctions();

@@ -222,8 +222,8 @@ void registerRequests() {
         std::string protocol;
         MainShop->Service<TShopKart>().CheckKolTek(false, 0, protocol, false);
     });
-    // The engine reaches the batch re-forming through the documents' own
-    // library; the function library and scripts ask for it here.
+    // The batch re-forming of one outgoing document, for reports, formulas
+    // and interpreter scripts alike.
     RegisterReportFunction("SHOPMAKEDOCOUTBYBATCH", [](Args& A, Variant& Value) {
         std::string error;
         const bool done = MakeDocOutByBatchFunction(static_cast<int>(VarToIntSafe(arg(A, 0))), error);

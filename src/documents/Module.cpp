@@ -262,8 +262,6 @@ void QuaxelRegisterModule_documents() {
              },
          .Tables = {"ContractsVid"}},
     };
-    // The batch re-forming of one outgoing document for reports and scripts.
-    RegisterDocBatchReportFunctions();
     // Numbers, statuses, taxes, deletion and rights for report formulas.
     RegisterDocReportRequests();
     // The document open on screen for report formulas and scripts.

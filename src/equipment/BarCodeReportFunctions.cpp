@@ -1,5 +1,6 @@
 #include "equipment/BarCodeReportFunctions.h"
 
+#include "core/report/ReportFunctions.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "equipment/csBarCode.h"
@@ -62,7 +63,15 @@ struct BarCodeScriptFunctions : qx::script::Module {
 
 } // namespace
 
-void RegisterBarCodeReportFunctions() { qx::report::frRegisterFunctionLibrary(&barCodeLibrary()); }
+void RegisterBarCodeReportFunctions() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    for (const std::string& name : barCodeLibrary().List)
+        qx::report::RegisterReportFunction(name, [name](std::vector<Variant>& Args, Variant& Value) {
+            barCodeLibrary().DoFunction(name, Args, Value);
+        });
+}
 
 void RegisterBarCodeScriptFunctions() {
     qx::script::registerModuleClass("TBarCodeFunctions",

@@ -2,17 +2,23 @@
 
 // The bar-code functions of reports and scripts: WAITBARCODE (the scanner's
 // wait dialog), CHECKBARCODE, GETCONTROLSUMFORBARCODE and
-// GETNEXTLOCALBARCODE (the enterprise's bar-code rules).
+// GETNEXTLOCALBARCODE (the enterprise's bar-code rules), as report requests
+// (core/report/ReportFunctions.h).
 
-#include "core/report/Report.h"
+#include <string>
+#include <vector>
 
-class BarCodeReportFunctions : public qx::report::TfrFunctionLibrary {
+#include "core/data/Variant.h"
+
+class BarCodeReportFunctions {
 public:
     BarCodeReportFunctions();
-    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) override;
+    // The names answered (upper case).
+    std::vector<std::string> List;
+    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value);
 };
 
-// Registers the library with the report engine (once).
+// Puts the functions into the report request table (once).
 void RegisterBarCodeReportFunctions();
 
 // The same four functions for scripts (CheckBarCode, GetControlSumForBarCode,

@@ -12,10 +12,9 @@
 #include "trade/core/Shop.h"
 
 CashReportFunctions::CashReportFunctions() {
-    // KKMPRINTREPORT is not answered here: the function library finds the
-    // report object's lines first and hands them on as the report request
-    // of the same name (RegisterCashReportFunctions).
-    List = {"KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
+    // KKMPRINTREPORT comes from the function library with the report
+    // object's lines in place of its first argument.
+    List = {"KKMPRINTREPORT", "KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
             "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM",
             "KKMPRINTREPORT_X", "KKMPRINTREPORT_Z", "KKMPRINTREPORT_SECTION", "KKMPRINTREPORT_QUANTITY",
             "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE", "KKMPRINTCHEK", "KKMPRINTHEADER"};
@@ -155,9 +154,10 @@ bool PrintCheckOfDocument(TShop_KKM& Kkm, int IdDoc, int Kind, bool AskChange) {
 
 void RegisterCashReportFunctions() {
     static CashReportFunctions library;
-    qx::report::frRegisterFunctionLibrary(&library);
-    // Asked for by name from the function library and scripts as well.
-    for (const char* name : {"KKMPRINTREPORT", "KKMPRINTHEADER"})
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    for (const std::string& name : library.List)
         qx::report::RegisterReportFunction(name, [name](std::vector<Variant>& Args, Variant& Value) {
             library.DoFunction(name, Args, Value);
         });

@@ -4,6 +4,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
+#include "core/report/ReportFunctions.h"
 #include "equipment/PrintServerSwitch.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -375,15 +376,11 @@ void ShowRstMessage(const std::string& Text, int Milliseconds) {
 
 // ---- reports and scripts ---------------------------------------------------------
 
-PrintQueueReportFunctions::PrintQueueReportFunctions() { List = {"PRINTQUEUESTART"}; }
-
-void PrintQueueReportFunctions::DoFunction(const std::string& name, std::vector<Variant>&, Variant&) {
-    if (name == "PRINTQUEUESTART") PrintQueueCheckNow();
-}
-
 void RegisterPrintQueueFunctions() {
-    static PrintQueueReportFunctions library;
-    qx::report::frRegisterFunctionLibrary(&library);
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    qx::report::RegisterReportFunction("PRINTQUEUESTART", [](std::vector<Variant>&, Variant&) { PrintQueueCheckNow(); });
 }
 
 void RegisterPrintQueueScriptFunctions() {

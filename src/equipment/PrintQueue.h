@@ -133,10 +133,6 @@ TfrmRstPrinterMessage* ShowPrinterMessage(const std::string& Text, int Picture);
 void ShowRstMessage(const std::string& Text, int Milliseconds);
 
 // PRINTQUEUESTART of reports and PrintQueueStart of scripts: PrintQueueCheckNow.
-class PrintQueueReportFunctions : public qx::report::TfrFunctionLibrary {
-public:
-    PrintQueueReportFunctions();
-    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) override;
-};
+// The report function is a report request; the value stays as it was.
 void RegisterPrintQueueFunctions();
 void RegisterPrintQueueScriptFunctions();

@@ -17,6 +17,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "reports/ReportDataRequests.h"
 #include "reports/ReportSalaryRequests.h"
+#include "reports/ReportValueFunctions.h"
 #include "reports/FunctionLibraryData.h"
 #include "reports/FunctionLibraryFiles.h"
 #include "reports/ReportBatchCommands.h"
@@ -286,12 +287,7 @@ void QuaxelRegisterModule_reports() {
     RegisterReportDataRequests();
     RegisterReportSalaryRequests();
     RegisterReportRunRequests();
-    // A name that no function library knows is asked of the modules' report
-    // requests last, so that report expressions reach them as scripts do.
-    qx::report::frSetProgramFunctionHandler(
-        [](const std::string& Name, std::vector<::Variant>& Args, ::Variant& Value) {
-            return qx::report::CallReportFunction(Name, Args, Value);
-        });
+    RegisterReportValueFunctions();
     InstallDataLibraryFunctions();
     InstallFileLibraryFunctions();
     RegisterSmtpSettings();

@@ -1,12 +1,15 @@
 #include "reports/csInterpretator.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "core/script/Parser.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptError.h"
+#include "core/script/Types.h"
 #include "core/report/Report.h"
+#include "core/report/ReportFunctions.h"
 #include "reports/ReportRunRequests.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -125,17 +128,58 @@ void scanNames(const std::string& source, const std::function<void(const std::st
     }
 }
 
-// Whether ":=" follows the place (spaces skipped).
-bool assignedAt(const std::string& source, size_t at) {
+size_t skipBlanks(const std::string& source, size_t at) {
     while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
-    return source.compare(at, 2, ":=") == 0;
+    return at;
+}
+
+// Whether ":=" follows the place (spaces skipped).
+bool assignedAt(const std::string& source, size_t at) { return source.compare(skipBlanks(source, at), 2, ":=") == 0; }
+
+// Whether "(" follows the place (spaces skipped): the name is called.
+bool calledAt(const std::string& source, size_t at) {
+    at = skipBlanks(source, at);
+    return at < source.size() && source[at] == '(';
+}
+
+// SETARRAY(A, ...) names its array by a bare word: where that word ends,
+// when the call at `at` (after SETARRAY) has one.
+size_t arrayNameEnd(const std::string& source, size_t at) {
+    at = skipBlanks(source, at);
+    if (at >= source.size() || source[at] != '(') return std::string::npos;
+    at = skipBlanks(source, at + 1);
+    if (at >= source.size() || !identStart(static_cast<unsigned char>(source[at]))) return std::string::npos;
+    size_t end = at;
+    while (end < source.size() && (identChar(static_cast<unsigned char>(source[end])) || source[end] == '.')) ++end;
+    const size_t next = skipBlanks(source, end);
+    return next < source.size() && (source[next] == ',' || source[next] == ')') ? end : std::string::npos;
+}
+
+// Names the compiler itself knows without registrations: type casts and
+// its few intrinsic routines.
+bool compilerName(const std::string& upper) {
+    qx::script::Type type;
+    return qx::script::builtinType(upper, type) || upper == "INC" || upper == "DEC" || upper == "EXCEPTIONMESSAGE" ||
+           upper == "EXCEPTIONCLASSNAME" || upper == "UNASSIGNED" || upper == "FREE";
+}
+
+// A name that a report function answers (a library's or a request).
+bool reportFunctionName(const std::string& name) {
+    return qx::report::HasReportFunction(name) || qx::report::frFunctionKnown(name);
 }
 
 struct Translation {
     std::string text;
     std::map<std::string, std::string> names;  // upper-cased variable name -> its name as first written
     std::set<std::string> read;                 // names that stand anywhere but before ":="
+    // Functions the language does not have: the identifier in the text ->
+    // the name as the script wrote it (dotted ones get an identifier of their own).
+    // Keyed by the identifier upper-cased: the identifier and the name.
+    std::map<std::string, std::pair<std::string, std::string>> calls;
 };
+
+// The identifier a dotted call stands under in the translated text.
+std::string callSlotName(const std::string& upper) { return "qxm_" + slotName(upper).substr(4); }
 
 // Rewrites the interpreter's variables into identifiers of the engine,
 // leaving strings and comments as they are. As in the report engine's
@@ -145,8 +189,12 @@ Translation translate(const std::string& source, const qx::script::Script& engin
                       const std::function<bool(const std::string&)>& isVariable) {
     const std::set<std::string> declared = declaredNames(source);
     std::set<std::string> assigned;
+    // Where the bare array names of SETARRAY calls end: they become texts.
+    std::set<size_t> arrayNames;
     scanNames(source, [](const std::string&) {}, [&](const std::vector<std::string>& parts, size_t end) {
         if (parts.size() == 1 && assignedAt(source, end)) assigned.insert(UpperCaseRus(parts[0]));
+        if (parts.size() == 1 && UpperCaseRus(parts[0]) == "SETARRAY")
+            if (const size_t e = arrayNameEnd(source, end); e != std::string::npos) arrayNames.insert(e);
     });
     Translation t;
     scanNames(source, [&](const std::string& text) { t.text += text; },
@@ -154,10 +202,26 @@ Translation translate(const std::string& source, const qx::script::Script& engin
         const std::string root = UpperCaseRus(parts[0]);
         std::string whole = parts[0];
         for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
+        if (arrayNames.count(end) > 0) {
+            t.text += "'" + whole + "'";
+            return;
+        }
         // "PI.X" are the variables of packet input; the engine's constant
         // PI has no members, so a dotted PI name is never it.
         const bool known = (keyword(root) || static_cast<bool>(engine.find(root))) &&
                            !(parts.size() > 1 && root == "PI");
+        const bool ownName = declared.count(root) > 0 || compilerName(root) || vars.Exists(whole) ||
+                             (isVariable && isVariable(whole));
+        // A function the language does not have: called with "(", or a
+        // bare name that a report function answers.
+        if (!known && !ownName &&
+            (calledAt(source, end) ||
+             (parts.size() == 1 && assigned.count(root) == 0 && reportFunctionName(whole)))) {
+            const std::string id = parts.size() > 1 ? callSlotName(UpperCaseRus(whole)) : whole;
+            t.calls.emplace(UpperCaseRus(id), std::make_pair(id, whole));
+            t.text += id;
+            return;
+        }
         const bool variable = !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)) ||
                                          (assigned.count(root) > 0 && declared.count(root) == 0));
         if (variable) {
@@ -179,6 +243,33 @@ void addReportLanguageFunctions(qx::script::Script& engine) {
                        [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& args) {
                            return Variant(args.empty() ? std::string() : args[0].toString());
                        });
+}
+
+// An argument the call did not give: calls reach the report functions with
+// only the arguments the script wrote.
+constexpr char kNoArgument[] = "~qx:no argument~";
+
+using CallForward = std::function<Variant(const std::string& Name, std::vector<Variant>& Args)>;
+
+// Declares the functions the translation found, each with up to three
+// arguments, handing the call to `forward` under the name the script wrote.
+void addCallForwards(qx::script::Script& engine, const Translation& t, const CallForward& forward) {
+    for (const auto& [upper, call] : t.calls) {
+        const std::string name = call.second;
+        const std::string none = std::string("'") + kNoArgument + "'";
+        engine.addFunction("function " + call.first + "(P1: Variant = " + none + "; P2: Variant = " + none +
+                               "; P3: Variant = " + none + "): Variant",
+                           [name, forward](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                           std::vector<Variant>& args) {
+                               std::vector<Variant> given = args;
+                               while (!given.empty()) {
+                                   const std::string* text = given.back().asText();
+                                   if (!text || *text != kNoArgument) break;
+                                   given.pop_back();
+                               }
+                               return forward ? forward(name, given) : Variant::null();
+                           });
+    }
 }
 
 // The script as a program: its variables declared on one first line (so
@@ -205,7 +296,9 @@ std::string TcsInterpretator::CheckSyntax(const std::vector<std::string>& Lines,
     for (const Function& f : Functions)
         engine.addFunction(f.Declaration, [](const Variant&, const qx::script::ClassInfo*, const std::string&,
                                              std::vector<Variant>&) { return Variant(); });
-    engine.setText(programText(translate(source, engine, Variables, IsVariableName)));
+    const Translation t = translate(source, engine, Variables, IsVariableName);
+    addCallForwards(engine, t, {});
+    engine.setText(programText(t));
     if (engine.compile()) return {};
     const std::string& pos = engine.errorPos();
     const size_t colon = pos.find(':');
@@ -218,6 +311,90 @@ std::string TcsInterpretator::CheckSyntax(const std::vector<std::string>& Lines,
         }
     }
     return engine.errorMessage();
+}
+
+bool TcsInterpretator::RequestTableFunction(const std::string& Name, std::vector<Variant>& Args, Variant& Value) {
+    return qx::report::CallReportFunction(Name, Args, Value);
+}
+
+namespace {
+
+// The object and property a dotted name stands for in the report: Memo1.Visible,
+// PAGE2.Visible; none when the first part names no object or the object has
+// no such property.
+struct ObjectProperty {
+    qx::report::TfrObject* object = nullptr;
+    std::string property;
+};
+
+ObjectProperty reportObjectProperty(qx::report::TfrReport* report, const std::string& name, Variant& value) {
+    const size_t dot = name.find('.');
+    if (!report || dot == std::string::npos) return {};
+    const std::string root = UpperCaseRus(name.substr(0, dot));
+    const std::string property = name.substr(dot + 1);
+    qx::report::TfrObject* object = nullptr;
+    if (root.starts_with("PAGE") && root.size() > 4 &&
+        std::all_of(root.begin() + 4, root.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        const int n = StrToIntSafe(root.substr(4));
+        if (n >= 1 && n <= report->PageCount()) object = &report->Page(n - 1);
+    }
+    if (!object) object = report->FindObject(name.substr(0, dot));
+    if (!object || !object->GetProperty(property, value)) return {};
+    return {object, property};
+}
+
+} // namespace
+
+Variant TcsInterpretator::DoFunction(const std::string& Name, std::vector<Variant>& Args) {
+    Variant value = Variant::null();
+    const std::string upper = UpperCaseRus(Name);
+    bool answered = false;
+    try {
+        // A dotted name is an object's method when the object is in the report.
+        if (const size_t dot = Name.find('.'); dot != std::string::npos) {
+            if (qx::report::TfrReport* report = CurrentEngineReport(false))
+                if (qx::report::TfrView* object = report->FindObject(Name.substr(0, dot)))
+                    answered = object->CallMethod(Name.substr(dot + 1), Args, value);
+        }
+        // The chain a report memo's call takes; without a report manager the
+        // same chain with no report of its own.
+        if (!answered) {
+            if (qx::report::TfrReport* report = CurrentEngineReport(true)) {
+                answered = report->CallFunction(Name, Args, value);
+            } else {
+                qx::report::TfrReport none;
+                answered = none.CallFunction(Name, Args, value);
+            }
+        }
+        // The request table was asked at the chain's end already: a name it
+        // answered is not done twice.
+        const bool tableAgain = OnFunction.target<bool (*)(const std::string&, std::vector<Variant>&, Variant&)>() &&
+                                *OnFunction.target<bool (*)(const std::string&, std::vector<Variant>&, Variant&)>() ==
+                                    &TcsInterpretator::RequestTableFunction;
+        if (value.isEmpty() && OnFunction && !(answered && tableAgain)) answered = OnFunction(Name, Args, value) || answered;
+    } catch (const std::exception& e) {
+        Errors.push_back("Функция <" + Name + ">. Ошибка: " + e.what());
+        return Variant::null();
+    }
+    if (value.isEmpty() && upper == "SETARRAY") {
+        const std::string p1 = Args.empty() ? std::string() : Args[0].toString();
+        std::string p2 = Args.size() > 1 ? Args[1].toString() : std::string();
+        try {
+            if (OnSetArray) {
+                std::vector<Variant> handed = Args;
+                handed.resize(3);
+                handed[1] = Variant(VarToIntSafe(handed[1]));
+                p2 = handed[1].toString();
+                OnSetArray(Name, handed, value);
+            }
+            if (value.isEmpty()) Errors.push_back("Функция <" + Name + "(" + p1 + "," + p2 + ")> не определена");
+        } catch (const std::exception& e) {
+            Errors.push_back("Функция <" + Name + "(" + p1 + "," + p2 + ")>. Ошибка: " + e.what());
+        }
+        return value.isEmpty() ? Variant::null() : value;
+    }
+    if (!answered && Name.find('.') == std::string::npos) Errors.push_back("Функция <" + Name + "> не определена");
+    return value.isUnassigned() ? Variant::null() : value;
 }
 
 int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
@@ -237,22 +414,48 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
         qx::script::Script engine;
         addReportLanguageFunctions(engine);
         std::map<std::string, Variant> before;
+        std::map<std::string, ObjectProperty> properties;
         const Translation* running = nullptr;
+        // A value the script assigned reaches its object's property, its
+        // variable, and for "FR." names the report variable too.
+        auto store = [&](const std::string& upper, const std::string& name, const Variant& value) {
+            if (auto p = properties.find(upper); p != properties.end()) {
+                p->second.object->SetProperty(p->second.property, value);
+                return;
+            }
+            Variables.Set(name, value);
+            if (upper.starts_with("FR.")) {
+                try {
+                    ReportVariables().Set(name.substr(3), value);
+                } catch (const std::exception&) {
+                    LogSwallowedError("FR. variable of an interpreter script");
+                }
+            }
+        };
+        // What the script has assigned so far, for a function it calls.
+        auto flush = [&] {
+            if (!running) return;
+            for (const auto& [upper, name] : running->names) {
+                const Variant now = engine.variable(slotName(upper));
+                if (!(now == before[upper])) {
+                    store(upper, name, now);
+                    before[upper] = now;
+                }
+            }
+        };
         for (const Function& f : Functions) {
             auto call = f.Call;
-            // The caller's function sees what the script has assigned so far.
-            engine.addFunction(f.Declaration, [call, &engine, &before, &running, this](
-                                                  const Variant&, const qx::script::ClassInfo*, const std::string&,
-                                                  std::vector<Variant>& args) {
-                if (running)
-                    for (const auto& [upper, name] : running->names) {
-                        const Variant now = engine.variable(slotName(upper));
-                        if (!(now == before[upper])) Variables.Set(name, now);
-                    }
+            engine.addFunction(f.Declaration, [call, &flush](const Variant&, const qx::script::ClassInfo*,
+                                                             const std::string&, std::vector<Variant>& args) {
+                flush();
                 return call(args);
             });
         }
         Translation t = translate(source, engine, Variables, IsVariableName);
+        addCallForwards(engine, t, [this, &flush](const std::string& Name, std::vector<Variant>& Args) {
+            flush();
+            return DoFunction(Name, Args);
+        });
         running = &t;
         engine.setText(programText(t));
         if (!engine.compile()) {
@@ -261,14 +464,28 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
             return static_cast<int>(Errors.size());
         }
         std::set<std::string> unresolved;
+        qx::report::TfrReport* report = CurrentEngineReport(false);
         for (const auto& [upper, name] : t.names) {
             Variant v;
-            if (Variables.Exists(name)) v = Variables.Get(name);
-            else if (OnGetValue) OnGetValue(name, v);
+            if (Variables.Exists(name)) {
+                v = Variables.Get(name);
+            } else if (ObjectProperty p = reportObjectProperty(report, name, v); p.object) {
+                properties[upper] = p;
+            } else {
+                v = Variant();
+                if (OnGetValue) OnGetValue(name, v);
+            }
             if (v.isUnassigned() || v.isNull()) unresolved.insert(upper);
             engine.setVariable(slotName(upper), v);
             before[upper] = v;
         }
+        // An object's property is set, not a variable made, even when the
+        // variable list holds the name.
+        for (const auto& [upper, name] : t.names)
+            if (!properties.count(upper) && Variables.Exists(name) && name.find('.') != std::string::npos) {
+                Variant v;
+                if (ObjectProperty p = reportObjectProperty(report, name, v); p.object) properties[upper] = p;
+            }
         try {
             engine.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
             LetPersonStopScript(engine);
@@ -288,8 +505,7 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
                 continue;
             }
             if (after == before[upper]) continue;
-            Variables.Set(name, after);
-            if (upper.starts_with("FR.")) ReportVariables().Set(name.substr(3), after);
+            store(upper, name, after);
         }
     } catch (const std::exception& e) {
         Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
@@ -310,6 +526,7 @@ bool CheckScriptSyntax(const std::vector<std::string>& Lines, const std::vector<
     qx::script::Script engine;
     addReportLanguageFunctions(engine);
     Translation t = translate(source, engine, known, {});
+    addCallForwards(engine, t, {});
     std::string text = TrimRight(t.text);
     if (!text.ends_with(".")) text += ".";
     // The declarations stand on one line of their own, so that the places

@@ -48,6 +48,9 @@ TcsParserFormula::~TcsParserFormula() = default;
 
 void TcsParserFormula::Prepare() {
     if (!Interpretator) Interpretator = std::make_unique<TcsInterpretator>();
+    // A script formula's functions end where an expression's do: with the
+    // owner's resolver, else the report requests.
+    Interpretator->OnFunction = OnFunction ? OnFunction : TcsInterpretator::FunctionHandler(TcsInterpretator::RequestTableFunction);
     // Names the script's own variables do not hold go through the same lookup.
     Interpretator->OnGetValue = [this](const std::string& Name, Variant& Value) { GetValue(Name, Value); };
     // A script formula gives its value in RESULT, and may use the names the

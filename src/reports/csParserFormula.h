@@ -19,8 +19,9 @@
 // caller or by an earlier script), "FR." and a report variable's name, the
 // owner's OnGetValue, then the report engine's own names (its global
 // variables, DATE, TIME). Functions go through the report engine's chain:
-// the registered function libraries, the built-in functions, OnFunction,
-// then the program's report functions.
+// the built-in functions, the registered function libraries, OnFunction,
+// then the report requests (core/report/ReportFunctions.h); a script
+// formula's functions the same way (TcsInterpretator).
 
 #include "core/data/Variant.h"
 #include "reports/csInterpretator.h"

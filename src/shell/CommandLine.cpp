@@ -5,6 +5,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/RunningCommand.h"
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
 #include "reports/csReport.h"
@@ -117,6 +118,8 @@ std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
 bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User,
                             bool HelpOnUnknown) {
     if (Args.empty()) return false;
+    // Reports and scripts the command runs read its words.
+    const TRunningCommand running(Args);
     const std::string command = upper(Args[0]);
     const std::string line = [&] {
         std::string s;

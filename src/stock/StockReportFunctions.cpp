@@ -3,7 +3,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "core/report/Report.h"
+#include "core/report/ReportFunctions.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "stock/EditCells.h"
@@ -15,13 +15,14 @@
 
 namespace {
 
-class StockReportFunctions : public qx::report::TfrFunctionLibrary {
+class StockReportFunctions {
 public:
+    std::vector<std::string> List;
     StockReportFunctions() {
         List = {"SHOPCHECKKARTBYBATCHKOLTEK", "EDITCELLSBYROW", "SHOWCELLSBYROW", "EDITCELLSBYROWS",
                 "SHOPMAKEDOCOUTBYCELL"};
     }
-    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) override {
+    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
         auto arg = [&](size_t i) { return i < args.size() ? args[i] : Variant(); };
         auto intArg = [&](size_t i) { return static_cast<int>(qx::script::toInt(arg(i))); };
         // The document form sets the current row's values as report variables.
@@ -92,7 +93,10 @@ void RegisterStockReportFunctions() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    qx::report::frRegisterFunctionLibrary(&library);
+    for (const std::string& name : library.List)
+        qx::report::RegisterReportFunction(name, [name](std::vector<Variant>& Args, Variant& Value) {
+            library.DoFunction(name, Args, Value);
+        });
 }
 
 void RegisterStockScriptFunctions() {

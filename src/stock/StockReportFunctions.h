@@ -6,11 +6,11 @@
 // report variables IDLABEL, IDDOC, KOLBYROW, IDROWDOC), EDITCELLSBYROWS
 // (section, direction, row list) and SHOPMAKEDOCOUTBYCELL (document, 1 to
 // rebuild its place reservations); for scripts ShopCheckKartByBatchKolTek
-// and ShopMakeDocOutByCell. Registered with the report
-// engine when the module registers; the script functions as the module
-// class "TcsStockFunctions".
+// and ShopMakeDocOutByCell. The report functions are report requests
+// (core/report/ReportFunctions.h), registered when the module registers; the
+// script functions are the module class "TcsStockFunctions".
 
-// Registers the report function library (once).
+// Puts the report functions into the report request table (once).
 void RegisterStockReportFunctions();
 void RegisterStockScriptFunctions();
 // The check as both call it: no questions, exclusive, the business object's

@@ -193,6 +193,8 @@ TEST_F(TcsFunctionLibraryTest, TheNamesRunHereOrAreHandedOnWithTheirArguments) {
     }
     // A handed-on name that no module has registered, a procedure whose
     // family is not installed and a number outside the list give 0, never Null.
+    // (The month's name is a request of the reports: taken out for the check.)
+    const qx::report::ReportFunctionHandler month = qx::report::UnregisterReportFunction("RUSMONTHTEXT");
     for (const char* name : {"SEEK", "CREATENEWCONTROL", "RUSMONTHTEXT", "WRITELNSAVE"}) {
         ASSERT_FALSE(HasReportFunction(name));
         std::vector<Variant> args{Variant("x")};
@@ -200,6 +202,7 @@ TEST_F(TcsFunctionLibraryTest, TheNamesRunHereOrAreHandedOnWithTheirArguments) {
         lib.DoFunction(name, args, value);
         EXPECT_EQ(value, Variant(0)) << name;
     }
+    if (month) qx::report::RegisterReportFunction("RUSMONTHTEXT", month);
     std::vector<Variant> none;
     Variant value = Variant::null();
     lib.DoFunction(165, none, value);

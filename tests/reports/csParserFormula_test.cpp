@@ -85,6 +85,57 @@ TEST(csParserFormula, ACallersFunctionSeesWhatTheScriptAssignedSoFar) {
     EXPECT_EQ(i.Variables.Get("SUMMA").toString(), "30");
 }
 
+TEST(csParserFormula, AZeroVariableCountsAndOnlyTheCapitalPrefixReadsAReportVariable) {
+    ReportVariables().Set("DATE1", Variant(std::string("15.12.2026")));
+    struct Case {
+        std::vector<std::string> lines;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{"X + 1"}, "1"},
+        {{"begin", "RESULT := X + 2;", "end"}, "2"},
+        {{"FR.DATE1"}, "15.12.2026"},
+        {{"fr.date1"}, "от владельца fr.date1"},
+        {{"begin", "RESULT := FR.DATE1;", "end"}, "15.12.2026"},
+    };
+    for (const Case& c : cases) {
+        TcsParserFormula f;
+        f.Prepare();
+        f.Interpretator->Variables.Set("X", Variant(0));
+        f.OnGetValue = [](const std::string& name, Variant& value) {
+            value = Variant("от владельца " + name);
+        };
+        std::vector<std::string> lines = c.lines;
+        std::string error;
+        Variant result;
+        f.Evaluate(lines, error, result);
+        EXPECT_EQ(error, "") << c.lines.front();
+        EXPECT_EQ(result.toString(), c.result) << c.lines.front();
+    }
+}
+
+// A formula reaches the report functions as a memo does, in an expression
+// and in a script, and the owner's function resolver comes first.
+TEST(csParserFormula, FormulasCallTheReportFunctionsAndTheOwnersResolver) {
+    for (const bool script : {false, true}) {
+        TcsParserFormula f;
+        f.OnFunction = [](const std::string& Name, std::vector<Variant>& Args, Variant& Value) {
+            if (Name != "TWICE") return false;
+            Value = Variant(std::to_string(Args.at(0).toInt() * 2));
+            return true;
+        };
+        const std::string expression = "PADL(STRTRAN('a', 'banana', 'o'), 4, '') + TWICE(21)";
+        std::vector<std::string> lines =
+            script ? std::vector<std::string>{"begin", "RESULT := " + expression + ";", "end"}
+                   : std::vector<std::string>{expression};
+        std::string error;
+        Variant result;
+        f.Evaluate(lines, error, result);
+        EXPECT_EQ(error, "") << script;
+        EXPECT_EQ(result.toString(), "nono42") << script;
+    }
+}
+
 TEST(csParserFormula, CollectsTheNamesAFormulaUses) {
     struct Case {
         std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 #include "core/report/ReportValueFormat.h"
 #include "core/report/CallingReport.h"
 #include "core/report/ReportDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "core/report/ReportQueryDataSet.h"
 
 #include <algorithm>
@@ -40,8 +41,11 @@ std::vector<TfrFunctionLibrary*>& libraries() {
     return list;
 }
 
+// The report requests the modules register, unless the program sets another.
 ProgramFunctionHandler& programHandler() {
-    static ProgramFunctionHandler h;
+    static ProgramFunctionHandler h = [](const std::string& name, std::vector<Variant>& args, Variant& value) {
+        return CallReportFunction(name, args, value);
+    };
     return h;
 }
 
@@ -269,7 +273,12 @@ struct PrepareState {
         qx::script::Resolver r;
         r.value = [this](const std::string& name, Variant& v) { return report.ResolveName(name, v); };
         r.function = [this](const std::string& name, std::vector<Variant>& args, Variant& v) {
-            return report.CallFunction(name, args, v);
+            if (report.CallFunction(name, args, v)) return true;
+            // A memo of a running report shows nothing for a function nobody
+            // knows; a formula evaluated on its own reports it.
+            if (!report.Running()) return false;
+            v = Variant::null();
+            return true;
         };
         if (!e->compile(source, std::move(r), true)) fail(text, e->errorMessage());
         return *expressions.emplace(text, std::move(e)).first->second;

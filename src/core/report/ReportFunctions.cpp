@@ -3,32 +3,47 @@
 #include "core/data/StrProc.h"
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace qx::report {
 
 namespace {
 
-std::map<std::string, ReportFunctionHandler, std::less<>>& table() {
-    static std::map<std::string, ReportFunctionHandler, std::less<>> handlers;
+// Shared: a call holds its handler while a handler may register or take
+// back requests.
+using HandlerPtr = std::shared_ptr<const ReportFunctionHandler>;
+
+std::map<std::string, HandlerPtr, std::less<>>& table() {
+    static std::map<std::string, HandlerPtr, std::less<>> handlers;
     return handlers;
 }
 
-std::string key(std::string_view Name) { return UpperCaseRus(Trim(Name)); }
+// A memo asks once per row: a plain Latin name is folded without the
+// general text routines.
+std::string key(std::string_view Name) {
+    std::string out(Name);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || u <= ' ') return UpperCaseRus(Trim(Name));
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
 
 } // namespace
 
 void RegisterReportFunction(std::string_view Name, ReportFunctionHandler Handler) {
     const std::string name = key(Name);
     if (name.empty() || !Handler) throw std::logic_error("Запрос отчета без имени или без обработчика");
-    if (!table().emplace(name, std::move(Handler)).second)
+    if (!table().emplace(name, std::make_shared<const ReportFunctionHandler>(std::move(Handler))).second)
         throw std::logic_error("Запрос отчета " + name + " зарегистрирован дважды");
 }
 
 ReportFunctionHandler UnregisterReportFunction(std::string_view Name) {
     auto it = table().find(key(Name));
     if (it == table().end()) return {};
-    ReportFunctionHandler handler = std::move(it->second);
+    ReportFunctionHandler handler = *it->second;
     table().erase(it);
     return handler;
 }
@@ -38,9 +53,8 @@ bool HasReportFunction(std::string_view Name) { return table().contains(key(Name
 bool CallReportFunction(std::string_view Name, std::vector<Variant>& Args, Variant& Value) {
     auto it = table().find(key(Name));
     if (it == table().end()) return false;
-    // A copy: a handler may register or take back requests while it runs.
-    const ReportFunctionHandler handler = it->second;
-    handler(Args, Value);
+    const HandlerPtr handler = it->second;
+    (*handler)(Args, Value);
     return true;
 }
 

@@ -525,8 +525,7 @@ TEST(Report, ExpressionErrorNamesTheObjectAndTheExpression) {
         const char* memo;
         const char* expression;
     };
-    for (const Case& c : {Case{"Итог: [NoSuchName * 2]", "NoSuchName * 2"}, Case{"[1 +]", "1 +"},
-                          Case{"[NOSUCHFUNCTION(1)]", "NOSUCHFUNCTION(1)"}}) {
+    for (const Case& c : {Case{"Итог: [NoSuchName * 2]", "NoSuchName * 2"}, Case{"[1 +]", "1 +"}}) {
         TfrReport r;
         TfrPage& p = r.AddPage();
         auto* b = p.Add<TfrBandView>("Title");
@@ -544,6 +543,22 @@ TEST(Report, ExpressionErrorNamesTheObjectAndTheExpression) {
             EXPECT_NE(what.find(std::string("\"") + c.expression + "\""), std::string::npos) << what;
         }
     }
+}
+
+// A function that no library, handler or request knows gives Null in a
+// memo, without a message; evaluated on its own it is an error.
+TEST(Report, AnUnknownFunctionInAMemoIsNull) {
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    auto* m = p.Add<TfrMemoView>("Memo7");
+    m->SetBounds(0, 0, 300, 20);
+    m->SetMemoText("Итог: <[NOSUCHFUNCTION(1)]>");
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_NE(r.Prepared.PageText(0).find("Итог: <>"), std::string::npos) << r.Prepared.PageText(0);
+    EXPECT_THROW(r.Calc("NOSUCHFUNCTION(1)"), ReportError);
 }
 
 TEST(Report, ValuesComeThroughTheLookupOrderAndFunctionChain) {
