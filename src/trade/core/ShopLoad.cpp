@@ -428,7 +428,9 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
     p.NPriceBasic = p.NPrice < 1 ? 0
                                  : s.ReadChoice(Section, "NPriceBasic", "Не использовать;" + joined, 0,
                                                 "Базовая колонка прайса");
-    if (p.NPriceBasic > 0 && p.NPrice < p.NPriceBasic) ShowInfo("Проверьте настройку <Базовая колонка прайса>");
+    if (p.NPriceBasic > 0 && p.NPrice < p.NPriceBasic)
+        ShowInfo("Проверьте настройку <Базовая колонка прайса> (\"Настройка\" > \"Общие параметры системы\" > раздел \"" +
+                 Section + "\")");
     p.PriceSection = Section;
     return p;
 }
