@@ -1040,7 +1040,9 @@ void TfrmEquipment::btnCashTestClick() {
             e.Cash->ShowProperties();
             e.Cash->SetPresent(false);
         } else {
-            ShowInfo("Не задана модель кассы. Необходимо выйти из программы, что бы загрузить новые настройки");
+            // Saving and closing this window sets the devices up again, so
+            // the way on is the model on this page, not a restart.
+            ShowInfo("Не задана модель кассы: выберите её на странице \"Касса\" (поле \"Модель\") и сохраните настройку; закрытое после сохранения окно загружает оборудование заново, выходить из программы не нужно");
         }
     } catch (const std::exception&) {
         ShowError(kReloadError);

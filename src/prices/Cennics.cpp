@@ -2,6 +2,7 @@
 
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
+#include "reports/SelReport.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
@@ -31,7 +32,6 @@
 #include "ui/base/WaitMessage.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
-#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -118,9 +118,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     nbPreview = navCennic->addButton("nbPreviewCennic", "Просмотр");
     nbPreview->OnClick = [this](Component*) { OnPreviewReportClick(22); };
     nbPrint = navCennic->addButton("nbPrintCennic", "Печать");
-    nbPrint->OnClick = [this](Component*) {
-        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdCennic, caption());
-    };
+    // The tags themselves go to the printer (the reports of section 22, as
+    // for Просмотр), not the list on the screen.
+    nbPrint->OnClick = [this](Component*) { PrintTags(); };
     navCennic->addButton("nbExitCennic", "Выход")->OnClick = [this](Component*) { close(); };
     grdCennic = add<TqxDBGrid>("grdCennic");
     grdCennic->setAlign(Align::Client);
@@ -410,6 +410,13 @@ void TfrmCennics::OnPreviewReportClick(int IdReport) {
                                         tblCennic.get());
     else
         ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
+void TfrmCennics::PrintTags() {
+    list_->PreparePrint(IdShop);
+    ReportVariables().Set("IdShop", Variant(IdShop));
+    ReportVariables().Set("IdSection", Variant(IdSection));
+    ChooseReportInBranch(22, 0);
 }
 
 void TfrmCennics::FilterClick() {

@@ -82,6 +82,8 @@ public:
     void itemInputCenaClick();
     // Fills CennicPrint and previews the report (or folder) given.
     void OnPreviewReportClick(int IdReport);
+    // "Печать": the tags printed by the reports of section 22.
+    void PrintTags();
     // A scanned code searches the goods by bar code while the window is active.
     void OnBarCode(const std::string& Code);
     // The goods filter dialog / filter off.

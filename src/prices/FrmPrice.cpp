@@ -1033,6 +1033,9 @@ TSqlCondition TfrmPrice::ListQuery() const {
 void TfrmPrice::FormShow() {
     if (!Shop) Shop = MainShop;
     IdShop = Shop && Shop->CurrentIdShop > 0 ? Shop->CurrentIdShop : 0;
+    // The group's price list first: reading it may add the field of a column
+    // just set up in the settings, which the catalogue below must see.
+    if (Shop && IdShop > 0) Shop->PriceSetting(IdShop);
     const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
@@ -1182,7 +1185,13 @@ void TfrmPrice::ChangeColumnSetting() {
     const int user = Shop && Shop->User ? Shop->User->UserId : 0;
     if (TqxDBGrid::UseGridSetting() && user > 0) {
         const std::string key = LayoutKey();
-        if (key == layoutKey_ && user == layoutUser_ && grdPrice->columnCount() > 0) return;
+        // The same view keeps its columns unless its price columns changed
+        // (a column added to the price list in the settings).
+        std::string fields;
+        for (const std::string& f : PriceFields) fields += f + ";";
+        if (key == layoutKey_ && user == layoutUser_ && fields == layoutPriceFields_ && grdPrice->columnCount() > 0)
+            return;
+        layoutPriceFields_ = fields;
         // The layout of the view left is kept for its user first.
         if (!layoutKey_.empty() && layoutUser_ > 0)
             grdPrice->SaveUserSetting(layoutUser_, Shop->User->GetUserProfileId(layoutUser_));

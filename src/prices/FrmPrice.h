@@ -241,6 +241,7 @@ private:
     bool panelsRestored_ = false;
     bool groupShown_ = false;
     std::string layoutKey_;
+    std::string layoutPriceFields_;
     int layoutUser_ = 0;
     bool analogsShown_ = false;
     int lastShown_ = -1;

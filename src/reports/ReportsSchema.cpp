@@ -57,6 +57,28 @@ Unit reportsSchema() {
          "UPDATE Users SET UserReportRight = COALESCE(UserReportRight, '') || ',23,' || :n || ',' "
          "WHERE Id = 1 AND UserCode = 'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE '%,23,%'); "
          "END"});
+    // The price tags of "Печать ценников, прайс листов": the window's
+    // Просмотр and Печать run the reports of section 22, and a new
+    // enterprise has one there from the start, with its template shipped in
+    // the report folder as the invoice is.
+    u.seeds.push_back(
+        {"ListReports (22, price tags)", "SELECT COUNT(*) FROM ListReports WHERE Id = 22",
+         "EXECUTE BLOCK AS "
+         "DECLARE VARIABLE n INTEGER; DECLARE VARIABLE m INTEGER; "
+         "BEGIN "
+         "INSERT INTO ListReports (Id, Parent, Name, TypeReport, Status, IsNotVisible) "
+         "VALUES (22, 0, 'Печать ценников и прейскурантов', 0, 0, 0); "
+         "SELECT COALESCE(MAX(Id), 0) FROM ListReports INTO :m; "
+         "n = m + 1; "
+         "IF (EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'LISTREPORTS')) THEN BEGIN "
+         "EXECUTE STATEMENT 'SELECT GEN_ID(LISTREPORTS, 1) FROM RDB$DATABASE' INTO :n; "
+         "IF (n <= m) THEN EXECUTE STATEMENT ('SELECT GEN_ID(LISTREPORTS, ?) FROM RDB$DATABASE') (m + 1 - n) INTO :n; "
+         "END "
+         "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
+         "VALUES (:n, 22, 'Ценники', 'Ценники.frf', 0, 0, 0); "
+         "UPDATE Users SET UserReportRight = COALESCE(UserReportRight, '') || ',22,' || :n || ',' "
+         "WHERE Id = 1 AND UserCode = 'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE '%,22,%'); "
+         "END"});
     // The value of a common report variable, loaded into every report.
     u.tables.push_back({"CommonVariables", {{"VarValue", "VARCHAR(250)"}}, "Id"});
     // The user reports of the menu, each bound to a task of the rights tree;

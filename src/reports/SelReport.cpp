@@ -260,7 +260,9 @@ void TfrmSelReport::FormActivate() {
         GetReportProperty();
         setModalResult(mr::Ok);
     } else if (count == 0) {
-        ShowInfo("Отчета для ветки № " + std::to_string(IdBranch) + " нет в реестре!");
+        // The message says where the branch gets its reports.
+        ShowInfo("Отчета для ветки № " + std::to_string(IdBranch) +
+                 " нет в реестре! Отчеты ветки добавляются в \"Настройка\" > \"Печатные формы\"");
         setModalResult(mr::Cancel);
     }
 }

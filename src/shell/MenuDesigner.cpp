@@ -1,4 +1,5 @@
 #include "shell/MenuDesigner.h"
+#include "shell/RegisterRights.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -876,6 +877,7 @@ TfrmTreeTask::TfrmTreeTask(ui::Component* owner) : ui::Form(owner) {
     StatusBar1 = add<ui::StatusBar>("StatusBar1");
     StatusBar1->setAlign(ui::Align::Bottom);
     StatusBar1->setHeight(20);
+    StatusBar1->setSimplePanel(true);
     trv = add<ui::TreeView>("trv");
     trv->setAlign(ui::Align::Client);
     // Only leaves are dragged; pressing the mouse on a selected leaf starts
@@ -926,4 +928,15 @@ void TfrmTreeTask::LoadTree() {
         else if (parent == 0) node = trv->add(nullptr, r.Field(i, "Name").asString(), ui::Variant(id));
         if (node) keys[kind + "_" + std::to_string(id)] = node;
     }
+    // Registers without a rights group are in no menu and not in the tree
+    // above: say so here, where a user looks for them, with the way out.
+    const std::vector<TRegisterWithoutRights> missing = RegistersWithoutRights(DataBaseName);
+    if (missing.empty()) {
+        StatusBar1->setSimpleText("");
+        return;
+    }
+    ui::TreeNode* root = trv->add(nullptr, "Реестры без группы прав (их нет в меню)", ui::Variant(0));
+    for (const TRegisterWithoutRights& r : missing) trv->add(root, RegisterWithoutRightsText(r), ui::Variant(0));
+    StatusBar1->setSimpleText("Реестров без группы прав: " + std::to_string(missing.size()) +
+                              " (в конце списка сказано, как создать группу)");
 }

@@ -8,6 +8,7 @@
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "shell/RegisterRights.h"
 #include "shell/ScriptHost.h"
 #include "users/ServiceAccount.h"
 #include "ui/base/LoadLocalUserProfile.h"
@@ -253,14 +254,16 @@ int runCommands(const std::string& home, const std::string& credentials, const s
 
 void printUsage() {
     std::printf(
-        "Usage: quaxel [--version | --help | --sections | --check [--credentials FILE] [--enterprise NAME]]\n"
+        "Usage: quaxel [--version | --help | --sections | --check] [--credentials FILE] [--enterprise NAME]\n"
         "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
         "       quaxel --create-enterprise NAME [DATABASE]\n"
         "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
         "  (no arguments)       start the program on screen\n"
         "  --version            print the program's version\n"
         "  --sections           list the sections of the menus: code, module, caption and\n"
-        "                       whether its item opens a window (or is hidden, and why)\n"
+        "                       whether its item opens a window (or is hidden, and why); with\n"
+        "                       --enterprise NAME [--credentials FILE] also the registers of\n"
+        "                       that enterprise that no menu shows for want of a rights group\n"
         "  --check              open the enterprise database without a window (on the first\n"
         "                       start: create the demo enterprise), print its state and exit;\n"
         "                       0 when all is well; the service account (see below) logs in\n"
@@ -318,6 +321,24 @@ int check(const std::string& home, const std::string& credentials, const std::st
     std::printf("%s\n", start.ScriptHostState.c_str());
     std::printf("login: %s\n", start.LoginState.c_str());
     printPrintQueue();
+    return 0;
+}
+
+// The sections of the program, then the enterprise's registers that are in
+// no menu because they have no rights group.
+int sectionsOfEnterprise(const std::string& home, const std::string& credentials, const std::string& enterprise) {
+    for (const std::string& line : SectionsReport()) std::printf("%s\n", line.c_str());
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Check, credentials, {}, enterprise);
+    FreeMainAtEnd freeAtEnd{form};
+    if (!form) return 1;
+    if (form->StartResult != TStartResult::Started) {
+        printTerminal(stderr, "quaxel: " + (form->StartResult == TStartResult::Cancelled
+                                                 ? std::string("no enterprise was chosen")
+                                                 : form->FailureText));
+        return 1;
+    }
+    for (const TRegisterWithoutRights& r : RegistersWithoutRights(form->RADerovi.Name()))
+        printTerminal(stdout, "реестр\t" + r.Menu + "\t" + r.Name + "\tскрыт: нет группы прав; " + r.Remedy);
     return 0;
 }
 
@@ -453,11 +474,16 @@ int main(int argc, char** argv) {
             printUsage();
             return 0;
         }
-        if (command == "--sections") {
+        if (command == "--sections" && args.size() == 2) {
             for (const std::string& line : SectionsReport()) std::printf("%s\n", line.c_str());
             return 0;
         }
         const std::string home = qx::os::programHomeFolder();
+        if (command == "--sections") {
+            RunOptions o = takeRunOptions(args);
+            if (o.rest.size() > 2) throw std::invalid_argument("unknown option: " + o.rest[2]);
+            return sectionsOfEnterprise(home, o.credentials, o.enterprise);
+        }
         if (command == "--set-password") return setPassword(home, args);
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");

@@ -836,8 +836,11 @@ TfrmRevisionLabel* OpenRevisionSheet(TfrmRevision& Register, bool ReadOnly) {
                      : nPrice == 0 ? "LASTCENA_P"
                                    : Register.Service->FIELD_CENA;
         if (revShop > 0) idShop = revShop;
-    } else if (!Trim(Register.PriceGroup.FieldCena).empty()) {
-        priceField = Trim(Register.PriceGroup.FieldCena);
+    } else {
+        // A group without price columns values the count at its accounting
+        // price unless it names a field of its own, never at nothing.
+        priceField = Trim(Register.PriceGroup.FieldCena).empty() ? std::string("CENA_R")
+                                                                 : Trim(Register.PriceGroup.FieldCena);
     }
     int decimals = 2;
     const TPriceListSetting& prices = shop.PriceSetting(idShop);

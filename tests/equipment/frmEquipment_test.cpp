@@ -386,7 +386,7 @@ TEST_F(EquipmentFormTest, TheRegisterTestWithoutAModelSaysSoAndLeavesTheScannerW
     EquipmentFormBoxes boxes;
     f->btnCashTestClick();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{
-                               "Не задана модель кассы. Необходимо выйти из программы, что бы загрузить новые настройки"});
+                               "Не задана модель кассы: выберите её на странице \"Касса\" (поле \"Модель\") и сохраните настройку; закрытое после сохранения окно загружает оборудование заново, выходить из программы не нужно"});
     ASSERT_TRUE(e.Scaner->GetConnected());
     working.pause(50).answer("777\r");
     working.start();

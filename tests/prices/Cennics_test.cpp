@@ -15,7 +15,17 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "reports/PreviewListReport.h"
+#include "reports/csReport.h"
+#include "shell/EnterpriseSetup.h"
 #include "shell/SectionDispatcher.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
+#include "core/report/Report.h"
+#include "core/report/ReportPrint.h"
+#include "platform/ui/Printing.h"
+#include "support/ReportPages.h"
+#include <filesystem>
 #include "support/TempDir.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/csAskSectionPanel.h"
@@ -274,6 +284,122 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
     // The list keeps its tags between openings.
     EXPECT_EQ(tags(w.List()), "702x1@12 701x1@11 703x2@13 ");
     shop->RememberLastSearchLabel = false;
+}
+
+TEST_F(CennicsTest, ANewEnterprisePreviewsAndPrintsItsTagsWithTheShippedForm) {
+    using namespace qx::ui;
+    // The section of the tags and its form come with the database; the
+    // form's file comes with the program's report folder.
+    const TSelectedRows shipped = SelectRows(MainConnectionName,
+                                             "SELECT Id, FileName FROM ListReports WHERE Parent = 22 AND Status >= 0");
+    ASSERT_EQ(shipped.Rows.size(), 1u);
+    const int tagsForm = int(shipped.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(shipped.Rows[0][1].asString()), "Ценники.frf");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = 22").asString(),
+              "Печать ценников и прейскурантов");
+    const std::string adminRights =
+        SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE UserCode = 'ADMIN'").asString();
+    EXPECT_NE(adminRights.find("," + std::to_string(tagsForm) + ","), std::string::npos) << adminRights;
+    ASSERT_FALSE(StandardReportsFolder().empty());
+
+    const char* home = std::getenv("QUAXEL_HOME");
+    const std::string previousHome = home ? home : "";
+    ::setenv("QUAXEL_HOME", dir.path().string().c_str(), 1);
+    struct HomeBack {
+        std::string value;
+        ~HomeBack() {
+            if (value.empty()) ::unsetenv("QUAXEL_HOME");
+            else ::setenv("QUAXEL_HOME", value.c_str(), 1);
+        }
+    } homeBack{previousHome};
+    TcsReport manager;
+    manager.DataBaseName = MainConnectionName;
+    manager.SetSysReportPath(StandardReportsFolder());
+    ReportVariables().Set("ReportPath", ::Variant(StandardReportsFolder()));
+    shop->csReport = &manager;
+    user.ReportRights.SetText(adminRights);
+    qx::report::ListReportPreview() = PreviewListReport;
+    struct Back {
+        TShop& shop;
+        ~Back() { shop.csReport = nullptr; }
+    } back{*shop};
+
+    shop->CodeShop = 6;
+    shop->AskShop = false;
+    app().responder().clear();
+    app().responder().whenShown("frmCennicKart").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmCennicKart&>(f);
+        d.rgMode->setItemIndex(0);
+        d.BtnOk1Click();
+    });
+    TSectionLookups look;
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(ResolveSection(305, "Печать ценников, прайс-листов", "", TSectionModules{}, look).Request));
+    TfrmCennics& w = CennicsWindow();
+    ASSERT_TRUE(w.visible());
+    w.List().Clear();
+    ASSERT_TRUE(w.qLabel.locate("LABEL_ID", qx::db::Value(701)));
+    w.N2Click();
+    ASSERT_TRUE(w.qLabel.locate("LABEL_ID", qx::db::Value(703)));
+    app().responder().whenShown("PopupForm").action([](Form& f) {
+        f.find<TEditNumber>("Edit")->SetValue(2);
+        f.setModalResult(mr::Ok);
+    });
+    w.AskKol();
+
+    // Просмотр: one tag per copy, with name, code and price.
+    std::vector<std::string> boxes;
+    const auto previousHandler = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    struct HandlerBack {
+        decltype(SetMessageHandler(nullptr)) previous;
+        ~HandlerBack() { SetMessageHandler(previous); }
+    } handlerBack{previousHandler};
+    w.nbPreview->click();
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    qx::report::TfrPreviewForm* preview = nullptr;
+    for (Form* f : app().forms())
+        if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) preview = p;
+    ASSERT_NE(preview, nullptr);
+    const std::string page = preview->Prepared().PageText(0);
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (size_t at = page.find(part); at != std::string::npos; at = page.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Скидка 5% O'Нил"), 2) << page;
+    EXPECT_EQ(count("Кваксел"), 1) << page;
+    EXPECT_EQ(count("13.00 руб."), 2) << page;
+    EXPECT_EQ(count("Код: K1"), 1) << page;
+    preview->close();
+
+    // Печать: the tags go to the printer through the print dialog, not the
+    // list on the screen and not a preview.
+    qx::test::TempDir printed;
+    auto previousBackend = qx::report::SetPrintBackend(qx::report::MakeFolderBackend(printed.path().string(), {"Office"}));
+    int dialogs = 0;
+    auto previousRunner = qx::ui::setPrintDialogRunner([&](qx::ui::PrintDialogRequest& r) {
+        ++dialogs;
+        r.setup.printerName = "Office";
+        return true;
+    });
+    w.nbPrint->click();
+    qx::ui::setPrintDialogRunner(previousRunner);
+    qx::report::SetPrintBackend(previousBackend);
+    EXPECT_EQ(dialogs, 1);
+    for (Form* f : app().forms())
+        EXPECT_FALSE(dynamic_cast<qx::report::TfrPreviewForm*>(f) && f->visible()) << "a preview instead of printing";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(printed.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    if (std::filesystem::exists("/usr/bin/pdftotext")) {
+        const std::string text = qx::report::test::PdfPageText(files[0].string(), 1);
+        EXPECT_NE(text.find("Кваксел"), std::string::npos) << text;
+    }
+    EXPECT_EQ(local->selectValue("SELECT COUNT(*) FROM CennicPrint").asInt64(), 3);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 } // namespace

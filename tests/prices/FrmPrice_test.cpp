@@ -641,6 +641,64 @@ TEST_F(FrmPriceTest, TheBatchViewListsBatchCardsUnderTheirOwnRightsAndLayout) {
 }
 
 
+TEST_F(FrmPriceTest, APriceColumnAddedInTheSettingsShowsWithoutARestart) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 1) MATCHING (Id)");
+    // The price list as a new enterprise has it: no column set up yet.
+    exec("DELETE FROM CommonSetting WHERE Section STARTING WITH 'ПРАЙС_'");
+    // Questions take their defaults, as Enter does.
+    std::vector<std::string> asked;
+    const MessageHandler fixtureHandler = SetMessageHandler([&](const MessageRequest& r) {
+        asked.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    // The program makes its business object anew when the common settings
+    // were changed; so does this test.
+    auto settingsSaved = [&] {
+        makeShop();
+        shop->ShopLabel = goods.get();
+        goods->Shop = shop.get();
+        MainShop = shop.get();
+        shop->CurrentIdShop = 1;
+    };
+    auto titles = [](TfrmPrice& w) {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.grdPrice->columnCount(); ++i)
+            if (w.grdPrice->column(i)->fieldName().rfind("LABELCENA_CENAPRICE", 0) == 0)
+                out.push_back(w.grdPrice->column(i)->title());
+        return out;
+    };
+    const int savedUser = GridUserId;
+    GridUserId = user.UserId;
+    int columns = 1;
+    for (const char* grids : {"0", "1"}) {
+        // With the grids' own layouts kept or not.
+        setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, grids);
+        setting("ПРАЙС", "NPrice", skInteger, std::to_string(columns));
+        settingsSaved();
+        goods->ShowPriceList({}, false, 304);
+        TfrmPrice* w = window();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(titles(*w).size(), size_t(columns)) << grids << ::testing::PrintToString(w->PriceFields);
+        w->close();
+        // "Общие параметры": one more column; the question about its field
+        // is answered by Enter.
+        ++columns;
+        setting("ПРАЙС", "NPrice", skInteger, std::to_string(columns));
+        settingsSaved();
+        asked.clear();
+        goods->ShowPriceList({}, false, 304);
+        EXPECT_EQ(window(), w);
+        ASSERT_EQ(titles(*w).size(), size_t(columns)) << grids << ::testing::PrintToString(asked);
+        EXPECT_EQ(titles(*w).back(), "Прайс_" + std::to_string(columns));
+        w->close();
+    }
+    GridUserId = savedUser;
+    SetMessageHandler(fixtureHandler);
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
+    exec("UPDATE Shops SET KindCena = 0 WHERE Id = 1");
+}
+
 TEST_F(FrmPriceTest, TheSearchWaitsForTheCategorysLettersAndTheCategoryShows) {
     user.Rights.SetText("3=,304,\r\n");
     exec("UPDATE LabelCategory SET NStartSearch = 3 WHERE Id = 1");

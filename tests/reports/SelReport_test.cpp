@@ -209,7 +209,7 @@ TEST_F(SelReportTest, SectionsOfferTheirReportsForChoice) {
     app().reset();
     EXPECT_FALSE(PreviewListReport(60, {}, nullptr));
     EXPECT_TRUE(previews().empty());
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Отчета для ветки № 60 нет в реестре!"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Отчета для ветки № 60 нет в реестре! Отчеты ветки добавляются в \"Настройка\" > \"Печатные формы\""}));
 
     app().reset();
     boxes.clear();

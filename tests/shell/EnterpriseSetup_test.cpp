@@ -82,6 +82,7 @@ TEST(EnterpriseSetup, ACompleteDemoDatabaseLeftWithoutItsConfigurationIsKept) {
     EXPECT_THROW(CreateEnterprise(home, "Demo"), std::runtime_error);
     // The report folder has the goods invoice shipped with the program.
     EXPECT_TRUE(fs::is_regular_file(dir / "REPORTS" / "Накладная.frf")) << StandardReportsFolder();
+    EXPECT_TRUE(fs::is_regular_file(dir / "REPORTS" / "Ценники.frf")) << StandardReportsFolder();
 }
 
 TEST(EnterpriseSetup, ShippedPrintFormsNeverOverwriteTheEnterprisesOwn) {

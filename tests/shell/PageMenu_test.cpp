@@ -338,6 +338,35 @@ TEST_F(MenuDesignerTest, EditsSaveAndLoadAgain) {
     EXPECT_EQ(texts(band->buttons()), (std::vector<std::string>{"Ещё", "Новая", "C"}));
 }
 
+TEST_F(MenuDesignerTest, RegistersWithoutARightsGroupAreNamedInTheListOfSections) {
+    exec("INSERT INTO Type_Oper (Id, Code, Name, ShowInReestr, Status, IdRights, Nomer) "
+         "VALUES (9101, 9101, 'Розница без прав', 1, 0, 0, 91)");
+    exec("INSERT INTO Type_Oper (Id, Code, Name, ShowInReestr, Status, IdRights, Nomer) "
+         "VALUES (9102, 9102, 'Опт с правами', 1, 0, 9102, 92)");
+    exec("INSERT INTO Moves (Id, Name, Status, IdRights, Nomer) VALUES (9103, 'Приход без прав', 0, NULL, 93)");
+    exec("INSERT INTO Moves (Id, Name, Status, IdRights, Nomer) VALUES (9104, '-', 0, NULL, 94)");
+    open();
+    TfrmTreeTask* tree = menu->TreeTask();
+    ASSERT_NE(tree, nullptr);
+    TreeNode* group = nullptr;
+    for (TreeNode* n : tree->trv->allNodes())
+        if (n->text() == "Реестры без группы прав (их нет в меню)") group = n;
+    ASSERT_NE(group, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; i < group->count(); ++i) lines.push_back(group->child(i)->text());
+    auto named = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(named("Документы: <Розница без прав> — нет группы прав")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(named("Товары: <Приход без прав> — нет группы прав"));
+    EXPECT_FALSE(named("Документы: <Опт с правами>"));
+    EXPECT_FALSE(named("Товары: <->"));
+    // The way out is named, and the lines are not dragged onto a page.
+    EXPECT_NE(lines.front().find("\"Настройка\" > \"Объекты учета\""), std::string::npos);
+    EXPECT_EQ(group->data().asIntOr(), 0);
+    EXPECT_NE(tree->StatusBar1->simpleText().find("Реестров без группы прав"), std::string::npos);
+}
+
 TEST_F(MenuDesignerTest, ASecondDesignerCannotOverwriteUnseen) {
     // A second workstation: its own attachment and its own page menu.
     TqxSqlConnection ws2("WS2");

@@ -2,6 +2,8 @@
 // and whether its menu item opens a window. A hidden section needs a reason
 // in the table below; a section that opens a window may not stay in it.
 
+#include "platform/db/Firebird.h"
+
 #include "QuaxelProcess.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,33 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
     for (const auto& [code, reason] : hiddenReasons())
         EXPECT_FALSE(opening.count(code)) << "section " << code << " opens now; its reason (" << reason << ") is stale";
+}
+
+TEST(Sections, WithAnEnterpriseTheRegistersWithoutARightsGroupAreNamed) {
+    ProcessSandbox sandbox;
+    const std::string home = (sandbox.root() / "home").string();
+    std::string out, err;
+    ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, {{"QUAXEL_HOME", home}}, {}, {}}, &out, &err), 0) << err;
+    {
+        qx::db::ConnectParams p;
+        p.database = home + "/Demo.fdb";
+        qx::db::Attachment att = qx::db::Attachment::attach(p);
+        qx::db::Transaction tx(att);
+        qx::db::Statement(att, "INSERT INTO Type_Oper (Id, Code, Name, ShowInReestr, Status, IdRights, Nomer) "
+                               "VALUES (9101, 9101, 'Розница без прав', 1, 0, 0, 91)")
+            .execute(tx);
+        tx.commit();
+    }
+    ASSERT_EQ(runQuaxel(sandbox, {{"--sections", "--enterprise", "Demo"}, {{"QUAXEL_HOME", home}}, {}, {}}, &out, &err), 0)
+        << err;
+    EXPECT_NE(out.find("реестр\tДокументы\tРозница без прав\tскрыт: нет группы прав; откройте \"Настройка\" > "
+                       "\"Объекты учета\""),
+              std::string::npos)
+        << out;
+    // The program's own sections come first, as without an enterprise.
+    EXPECT_NE(out.find("\t"), std::string::npos);
+    EXPECT_EQ(runQuaxel(sandbox, {{"--sections", "--enterprise", "Склад"}, {{"QUAXEL_HOME", home}}, {}, {}}, &out, &err), 1);
+    EXPECT_NE(err.find("предприятие \"Склад\" не найдено"), std::string::npos) << err;
 }
 
 } // namespace

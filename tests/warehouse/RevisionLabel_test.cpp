@@ -119,6 +119,21 @@ TEST_F(RevisionLabelTest, APartialListOfItsGroupsFallsBackToTheSectionsCategorie
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
 }
 
+TEST_F(RevisionLabelTest, AGroupWithoutPriceColumnsValuesTheCountAtItsAccountingPrice) {
+    const TSelectedRows before = SelectRows(MainConnectionName, "SELECT Id, KindCena, FieldCena FROM Shops");
+    exec("UPDATE Shops SET KindCena = 0, FieldCena = NULL");
+    revision(1, 10, "15.01.2024", 0, 0);
+    TfrmRevision* w = openRegister();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->PriceField, "CENA_R");
+    sheet->close();
+    for (const auto& r : before.Rows)
+        exec("UPDATE Shops SET KindCena = :K, FieldCena = :F WHERE Id = :Id",
+             {{"K", r[1]}, {"F", r[2]}, {"Id", r[0]}});
+}
+
 TEST_F(RevisionLabelTest, ATypedQuantityIsSplitIntoPacksAndPieces) {
     struct Case {
         const char* typed;

@@ -221,7 +221,7 @@ bool TfrmDoc::OnPreviewReportClick(const std::string& ReportList) {
     if (!rows || !rows->findField("Ins") || (Document && rows == Document->LocalTable()))
         ReportVariables().Set("InsertRecordList", Variant(marked));
     if (Trim(ReportList).empty()) {
-        ShowWarning("Не настроен список печатных форм");
+        ShowWarning("Не настроен список печатных форм: страница \"Печатные формы\" вида движения документа (\"Настройка\" > \"Виды движения\"); сами формы добавляются в \"Настройка\" > \"Печатные формы\"");
         return false;
     }
     bool shown = false;

@@ -428,7 +428,9 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
     p.NPriceBasic = p.NPrice < 1 ? 0
                                  : s.ReadChoice(Section, "NPriceBasic", "Не использовать;" + joined, 0,
                                                 "Базовая колонка прайса");
-    if (p.NPriceBasic > 0 && p.NPrice < p.NPriceBasic) ShowInfo("Проверьте настройку <Базовая колонка прайса>");
+    if (p.NPriceBasic > 0 && p.NPrice < p.NPriceBasic)
+        ShowInfo("Проверьте настройку <Базовая колонка прайса> (\"Настройка\" > \"Общие параметры системы\" > раздел \"" +
+                 Section + "\")");
     p.PriceSection = Section;
     return p;
 }
@@ -436,8 +438,9 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
 void TShop::addMissingPriceColumns(int Count) {
     TqxSqlConnection& conn = Connection();
     // Column names are made of numbers only; each column is added in a
-    // transaction of its own after the question was answered yes. Without a
-    // person the question takes its default, no, and is written to the protocol.
+    // transaction of its own after the question was answered yes. Yes is the
+    // default: a column was just added to the price list in the settings,
+    // and without its field the list could neither show nor keep its prices.
     auto offer = [&](const std::string& table, const std::string& tableCaption, const std::string& prefix,
                      const std::string& columnWord, int i) {
         const std::string column = prefix + std::to_string(i);
@@ -447,7 +450,7 @@ void TShop::addMissingPriceColumns(int Count) {
         if (present) return;
         const std::string text = "Добавлена новая колонка прайса: " + std::to_string(i) + ". \rДобавить поле \"" +
                                  columnWord + std::to_string(i) + "\" в таблицу \"" + tableCaption + "\" ?";
-        if (AnyDialog("Новая колонка в прайсе", text, "Да(bkOk),!Нет(bkCancel)") != 1) return;
+        if (AnyDialog("Новая колонка в прайсе", text, "!Да(bkOk),Нет(bkCancel)") != 1) return;
         const std::string sql = "ALTER TABLE " + table + " ADD " + column + " nMoney";
         std::string error;
         if (!CommonQueryErr(conn.Name(), sql, error))

@@ -102,7 +102,8 @@ TEST_F(PriceSettingTest, ABaseColumnBeyondTheListIsReported) {
     shop->ReadPriceSetting(1);
     EXPECT_EQ(shop->NPriceBasic, 3);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Проверьте настройку <Базовая колонка прайса>");
+    EXPECT_EQ(boxes.back(), "Проверьте настройку <Базовая колонка прайса> (\"Настройка\" > \"Общие параметры системы\" > "
+                            "раздел \"ПРАЙС\")");
 }
 
 } // namespace
