@@ -331,7 +331,7 @@ bool ShowDialogPage(TfrPage& page) {
         if (auto* c = dynamic_cast<TfrControl*>(v.get())) placed.push_back(c);
     std::unique_ptr<ReportScriptHost> host;
     bool scripted = !page.Script.empty();
-    for (TfrControl* c : placed) scripted = scripted || !c->Script.empty();
+    for (TfrControl* c : placed) scripted = scripted || !c->Script.empty() || c->HasEventScripts();
     if (scripted && report) host = std::make_unique<ReportScriptHost>(*report);
     auto runPageScript = [&] {
         if (!host || page.Script.empty()) return;

@@ -13,6 +13,7 @@
 #include "reports/objects/SetOrderForm.h"
 #include "reports/objects/StdControlScript.h"
 #include "reports/objects/frBDEDatasetScript.h"
+#include "reports/objects/frQueryCacheScript.h"
 #include "ui/base/csDialogForm.h"
 
 void QuaxelRegisterModule_reports_objects() {
@@ -41,6 +42,7 @@ void QuaxelRegisterModule_reports_objects() {
     };
     m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass},
                        {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses},
-                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses}};
+                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
+                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses}};
     RegisterModule(std::move(m));
 }

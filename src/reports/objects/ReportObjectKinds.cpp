@@ -10,6 +10,8 @@
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
 #include "reports/objects/frBDEDataset.h"
+#include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/frCsPanelCode.h"
 #include "reports/objects/frDBLookupControl.h"
 #include "reports/objects/frcsPictureView.h"
 
@@ -53,6 +55,11 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrBDETable>("TfrBDETable", "FR_BDETABLECONTROL", "55471"),
         control<rc::TfrBDEQuery>("TfrBDEQuery", "FR_BDEQUERYCONTROL", "55472"),
         control<rc::TfrDBLookupControl>("TfrDBLookupControl", "FR_DBLOOKUPCONTROL", "55473"),
+        control<rc::TfrBDEQueryCache>("TfrBDEQueryCache", "FR_BDEQCACHECONTROL", "Вставить компонент QueryUpdate"),
+        control<rc::TfrCsPanelCode>("TfrCsPanelCode", "FR_CSPANELCODE", "Вставить элемент управления csPanelCode"),
+        control<rc::TfrCsPanelFewCode>("TfrCsPanelFewCode", "FR_PANELFEWCODE", "Вставить элемент управления csPanelFewCode"),
+        control<rc::TfrPanelCode>("TfrPanelCode", "FR_PANELCODE1", "PanelCode"),
+        control<rc::TfrPanelCode2>("TfrPanelCode2", "FR_PANELCODE1", "PanelCode2"),
         control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
         control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
         object<rc::TfrcsPictureView>("TfrcsPictureView", "CSFR_PICTUREVIEW", "Рисунок (автоформат)"),
