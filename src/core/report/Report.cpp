@@ -1351,8 +1351,10 @@ Variant TfrReport::Calc(const std::string& expression) {
     return state_->evaluate(expression);
 }
 
-void TfrReport::RunObjectScript(TfrView& view) {
-    if (!Running() || !DialogScriptRunner || view.Script.empty()) return;
+void TfrReport::RunObjectScript(TfrView& view) { RunObjectLines(view, &view, view.Script); }
+
+void TfrReport::RunObjectLines(TfrView& view, const void* key, const std::vector<std::string>& lines) {
+    if (!Running() || !DialogScriptRunner || lines.empty()) return;
     TfrView* before = CurView;
     CurView = &view;
     struct Back {
@@ -1360,7 +1362,7 @@ void TfrReport::RunObjectScript(TfrView& view) {
         TfrView* v;
         ~Back() { r.CurView = v; }
     } back{*this, before};
-    DialogScriptRunner(view);
+    DialogScriptRunner(view, key, lines);
 }
 
 bool TfrReport::PrepareReport() {

@@ -415,7 +415,9 @@ bool ShowDialogPage(TfrPage& page) {
         running = false;
     };
     if (report) {
-        report->DialogScriptRunner = [&runScript](TfrView& v) { runScript(&v, v.Name, v.Script); };
+        report->DialogScriptRunner = [&runScript](TfrView& v, const void* key, const std::vector<std::string>& lines) {
+            runScript(key, v.Name, lines);
+        };
         for (auto& [object, control] : controls)
             if (!object->Script.empty() && !object->RunsOwnScript())
                 control->OnClick = [report, object = object](qx::ui::Component*) { report->RunObjectScript(*object); };

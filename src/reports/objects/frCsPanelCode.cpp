@@ -88,18 +88,9 @@ void pcChain(qx::ui::NotifyEvent& event, std::function<void()> then) {
 TfrPanelEventScripts::TfrPanelEventScripts() : EnterScript(pcNewScript()), ExitScript(pcNewScript()) {}
 
 void TfrPanelEventScripts::RunEventScript(const std::vector<std::string>& lines) {
-    TfrReport* report = Report();
-    if (!report || lines.empty()) return;
-    // The dialog runs the object's script: the event's lines stand in it
-    // for the time of the run.
-    std::vector<std::string> own = std::move(Script);
-    Script = lines;
-    struct Back {
-        TfrPanelEventScripts& self;
-        std::vector<std::string>& own;
-        ~Back() { self.Script = std::move(own); }
-    } back{*this, own};
-    report->RunObjectScript(*this);
+    // As the object's own script: the object is the current one, and the
+    // dialog that is shown runs the lines.
+    if (TfrReport* report = Report()) report->RunObjectLines(*this, &lines, lines);
 }
 
 void TfrPanelEventScripts::SaveScripts(pugi::xml_node& node) const {
