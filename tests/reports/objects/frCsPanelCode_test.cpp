@@ -209,6 +209,7 @@ TEST_F(CodePanelsTest, ChoosingACodeByHandRunsTheExitScriptAtOnceAndOnLeaving) {
     p->ExitScript = {"begin", "  edtOut.Text := edtOut.Text + IntToStr(PanelCode1.Id) + ';';", "end"};
     auto* out = addPanelObject<rc::TfrEditControl>(d, "TfrEditControl", "edtOut");
     out->SetBounds(10, 50, 150, 21);
+    out->SetProperty("Text", txt("-"));
     auto* ok = addPanelObject<rc::TfrButtonControl>(d, "TfrButtonControl", "btnOk");
     ok->SetProperty("ModalResult", Variant(std::int64_t{1}));
     ok->SetBounds(200, 120, 80, 25);
@@ -225,7 +226,7 @@ TEST_F(CodePanelsTest, ChoosingACodeByHandRunsTheExitScriptAtOnceAndOnLeaving) {
         .key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
     ASSERT_TRUE(run.PrepareReport());
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
-    EXPECT_EQ(printedLines(run, "Line"), (std::vector<std::string>{"2;2;"}));
+    EXPECT_EQ(printedLines(run, "Line"), (std::vector<std::string>{"-2;2;"}));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
