@@ -84,6 +84,8 @@ public:
     virtual void InitUpdateObjects(std::string_view TableName, std::string_view FieldId,
                                    std::string_view NoUpdateFields);
     TUpdateSQL* UpdateObject() const { return updateObject_.get(); }
+    // The update object, made when there is none (statements given by hand).
+    TUpdateSQL& EnsureUpdateObject();
 
     // ---- writing ---------------------------------------------------------------------
     // Posts a pending edit; with AutoApplyUpdatesOnPost applies the changes.
@@ -124,7 +126,6 @@ private:
     };
     // The field list of a builder; empty (with the box shown) when the query is closed.
     bool BuilderFields(std::string_view Excluded, std::vector<std::string>& Fields);
-    TUpdateSQL& EnsureUpdateObject();
     void ApplyWithUpdateObject();
     void WaitOutLockConflict(const std::function<void()>& Operation);
 

@@ -1370,8 +1370,10 @@ std::string frFormatValue(const Variant& value, std::string_view format) {
     return PrepareState::formatValue(value, format);
 }
 
-void TfrReport::RunObjectScript(TfrView& view) {
-    if (!Running() || !DialogScriptRunner || view.Script.empty()) return;
+void TfrReport::RunObjectScript(TfrView& view) { RunObjectLines(view, &view, view.Script); }
+
+void TfrReport::RunObjectLines(TfrView& view, const void* key, const std::vector<std::string>& lines) {
+    if (!Running() || !DialogScriptRunner || lines.empty()) return;
     TfrView* before = CurView;
     CurView = &view;
     struct Back {
@@ -1379,7 +1381,7 @@ void TfrReport::RunObjectScript(TfrView& view) {
         TfrView* v;
         ~Back() { r.CurView = v; }
     } back{*this, before};
-    DialogScriptRunner(view);
+    DialogScriptRunner(view, key, lines);
 }
 
 bool TfrReport::PrepareReport() {

@@ -157,9 +157,12 @@ public:
     // Runs an object's script as the current object, through the dialog
     // that is shown; nothing happens outside a run or without a dialog.
     void RunObjectScript(TfrView& view);
+    // Runs other lines of an object the same way (a control's scripts of
+    // its focus events); the key tells them apart from the object's script.
+    void RunObjectLines(TfrView& view, const void* key, const std::vector<std::string>& lines);
     // Set by the dialog being shown: how it runs a script of one of its
     // objects (what the user entered goes into the objects first).
-    std::function<void(TfrView& view)> DialogScriptRunner;
+    std::function<void(TfrView& view, const void* key, const std::vector<std::string>& lines)> DialogScriptRunner;
 
     // ---- building
     // Builds Prepared from the pages; false when a dialog page was cancelled.

@@ -331,7 +331,7 @@ bool ShowDialogPage(TfrPage& page) {
         if (auto* c = dynamic_cast<TfrControl*>(v.get())) placed.push_back(c);
     std::unique_ptr<ReportScriptHost> host;
     bool scripted = !page.Script.empty();
-    for (TfrControl* c : placed) scripted = scripted || !c->Script.empty();
+    for (TfrControl* c : placed) scripted = scripted || !c->Script.empty() || c->HasEventScripts();
     if (scripted && report) host = std::make_unique<ReportScriptHost>(*report);
     auto runPageScript = [&] {
         if (!host || page.Script.empty()) return;
@@ -415,7 +415,9 @@ bool ShowDialogPage(TfrPage& page) {
         running = false;
     };
     if (report) {
-        report->DialogScriptRunner = [&runScript](TfrView& v) { runScript(&v, v.Name, v.Script); };
+        report->DialogScriptRunner = [&runScript](TfrView& v, const void* key, const std::vector<std::string>& lines) {
+            runScript(key, v.Name, lines);
+        };
         for (auto& [object, control] : controls)
             if (!object->Script.empty() && !object->RunsOwnScript())
                 control->OnClick = [report, object = object](qx::ui::Component*) { report->RunObjectScript(*object); };

@@ -51,6 +51,9 @@ public:
     // A control that binds its own events to its script (the program's
     // controls): the dialog leaves its click alone.
     virtual bool RunsOwnScript() const { return false; }
+    // Scripts of its own besides the main one (run on the control's focus
+    // events): the dialog readies its script host for them too.
+    virtual bool HasEventScripts() const { return false; }
     // The dialog is closing: a control the object keeps leaves the form
     // before the form goes.
     virtual void ReleaseControl(qx::ui::Control&) {}

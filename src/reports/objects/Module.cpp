@@ -15,6 +15,7 @@
 #include "reports/objects/csFrPrModule.h"
 #include "reports/objects/csFr_Document.h"
 #include "reports/objects/frBDEDatasetScript.h"
+#include "reports/objects/frQueryCacheScript.h"
 #include "ui/base/csDialogForm.h"
 
 void QuaxelRegisterModule_reports_objects() {
@@ -45,6 +46,7 @@ void QuaxelRegisterModule_reports_objects() {
                        {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses},
                        {.Name = "TcsFr_Document", .Install = RegisterFrDocumentScriptClass},
                        {.Name = "TcsFrPrModule", .Install = RegisterFrPrModuleScriptClass},
-                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses}};
+                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
+                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses}};
     RegisterModule(std::move(m));
 }

@@ -12,6 +12,8 @@
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
 #include "reports/objects/frBDEDataset.h"
+#include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/frCsPanelCode.h"
 #include "reports/objects/frDBLookupControl.h"
 #include "reports/objects/frcsPictureView.h"
 
@@ -55,6 +57,11 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrBDETable>("TfrBDETable", "FR_BDETABLECONTROL", "55471"),
         control<rc::TfrBDEQuery>("TfrBDEQuery", "FR_BDEQUERYCONTROL", "55472"),
         control<rc::TfrDBLookupControl>("TfrDBLookupControl", "FR_DBLOOKUPCONTROL", "55473"),
+        control<rc::TfrBDEQueryCache>("TfrBDEQueryCache", "FR_BDEQCACHECONTROL", "Вставить компонент QueryUpdate"),
+        control<rc::TfrCsPanelCode>("TfrCsPanelCode", "FR_CSPANELCODE", "Вставить элемент управления csPanelCode"),
+        control<rc::TfrCsPanelFewCode>("TfrCsPanelFewCode", "FR_PANELFEWCODE", "Вставить элемент управления csPanelFewCode"),
+        control<rc::TfrPanelCode>("TfrPanelCode", "FR_PANELCODE1", "PanelCode"),
+        control<rc::TfrPanelCode2>("TfrPanelCode2", "FR_PANELCODE1", "PanelCode2"),
         control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
         control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
         control<rc::TcsFr_Document>("TcsFr_Document", "FR_DOCUMENT", "Вставить компонент TcsFr_Document"),

@@ -907,6 +907,7 @@ void TfrBDEQuery::AssignParams() {
             try {
                 value = ParamValueOfType(p.Type, report->Calc(bareExpression(p.Expression)));
             } catch (...) {
+                if (!markFailedExpression_) throw;
                 // The designer shows the object and the expression that failed.
                 Memo = {p.Expression};
                 report->CurView = this;

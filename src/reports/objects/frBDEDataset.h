@@ -253,10 +253,13 @@ protected:
     void BeforeOpen() override;
     std::string MissingFieldText(const std::string& field) const override;
     void ApplyLinks() override;
-
-private:
     // Makes the query again when the kind of database changed (or when forced).
     void Remake(bool force = false) override;
+    // A bound expression that fails shows itself in the designer (the
+    // object's memo and the current object); off, the error alone goes up.
+    bool markFailedExpression_ = true;
+
+private:
     std::unique_ptr<qx::db::ClientDataSet> query_;
     bool onServer_ = false;
     std::string sql_;
