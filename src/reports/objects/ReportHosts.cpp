@@ -73,7 +73,7 @@ TfrmxReport::TfrmxReport() {
     MailExport.TimeoutSeconds = 60;
 }
 
-void TfrmxReport::NewReport(qx::report::TfrxReport& report) const {
+void TfrmxReport::NewReport(qx::report::TfrxReport& report) {
     report.Core().Clear();
     qx::report::TfrxPage page = report.AddPage();
     page.SetPaperSize(Designer.PaperWidthMm, Designer.PaperHeightMm);

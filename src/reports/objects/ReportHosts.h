@@ -67,7 +67,7 @@ public:
     bool MailConfirmReading = false;
 
     // A new report as the designer starts it: one A4 page with 10 mm margins.
-    void NewReport(qx::report::TfrxReport& report) const;
+    void NewReport(qx::report::TfrxReport& report);
     static const std::vector<TReportHostComponent>& Components();
 };
 
