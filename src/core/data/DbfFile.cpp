@@ -38,7 +38,7 @@ std::string dbfNumberText(const Variant& v, int decimals) {
     return buf;
 }
 
-std::string dbfCellText(const TDbfField& f, const Variant& v) {
+std::string dbfCellText(const TDbfField& f, const Variant& v, int codePage) {
     if (v.isNull() || v.isUnassigned()) return std::string(static_cast<std::size_t>(f.Length), ' ');
     switch (f.Type) {
     case 'N': return dbfPadLeft(dbfNumberText(v, f.Decimals), f.Length);
@@ -48,14 +48,16 @@ std::string dbfCellText(const TDbfField& f, const Variant& v) {
         return FormatDateTime("yyyymmdd", *d);
     }
     case 'L': return v.toBool() ? "T" : "F";
-    default: return dbfPadRight(qx::os::utf8ToCp866(v.toString()), f.Length);
+    default:
+        return dbfPadRight(codePage == 1251 ? qx::os::utf8ToCp1251(v.toString()) : qx::os::utf8ToCp866(v.toString()),
+                           f.Length);
     }
 }
 
 } // namespace
 
 void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField>& Fields,
-                  const std::vector<std::vector<Variant>>& Rows) {
+                  const std::vector<std::vector<Variant>>& Rows, int CodePage) {
     if (Fields.empty() || Fields.size() > 255) throw std::invalid_argument("dBASE: число полей " + std::to_string(Fields.size()));
     int recordSize = 1;
     for (const TDbfField& f : Fields) {
@@ -73,7 +75,8 @@ void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField
     dbfPutLE(out, static_cast<std::uint32_t>(Rows.size()), 4);
     dbfPutLE(out, static_cast<std::uint32_t>(32 + 32 * Fields.size() + 1), 2);
     dbfPutLE(out, static_cast<std::uint32_t>(recordSize), 2);
-    out.append(20, '\0');  // byte 29, the language driver, stays 0
+    out.append(20, '\0');  // byte 29, the language driver: 0 for code page 866
+    if (CodePage == 1251) out[29] = static_cast<char>(0x57);
     for (const TDbfField& f : Fields) {
         std::string name = f.Name.substr(0, 10);
         name.resize(11, '\0');
@@ -88,7 +91,7 @@ void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField
     for (const auto& row : Rows) {
         out.push_back(' ');
         for (std::size_t i = 0; i < Fields.size(); ++i)
-            out += dbfCellText(Fields[i], i < row.size() ? row[i] : Variant());
+            out += dbfCellText(Fields[i], i < row.size() ? row[i] : Variant(), CodePage);
     }
     out.push_back(0x1A);
     std::ofstream f(File, std::ios::binary | std::ios::trunc);

@@ -26,8 +26,10 @@ struct TDbfField {
 // Writes the whole file (replacing one that exists); one value per field in
 // each row, Null and Unassigned written as blanks. Raises std::runtime_error
 // when the file cannot be written and std::invalid_argument for a bad field.
+// CodePage 1251 writes the texts in the Windows code page and says so in
+// the language-driver byte (0x57).
 void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField>& Fields,
-                  const std::vector<std::vector<Variant>>& Rows);
+                  const std::vector<std::vector<Variant>>& Rows, int CodePage = 866);
 
 // One record as read: every value as UTF-8 text, texts cut of their
 // trailing blanks, numbers trimmed, dates as "yyyymmdd", logicals as the

@@ -190,3 +190,66 @@ std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
     }
     return out;
 }
+
+namespace {
+
+void zipPut16(std::string& out, unsigned v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void zipPut32(std::string& out, unsigned long v) {
+    zipPut16(out, static_cast<unsigned>(v & 0xFFFF));
+    zipPut16(out, static_cast<unsigned>((v >> 16) & 0xFFFF));
+}
+
+// A raw deflate stream, as the zip format holds it.
+std::string zipDeflate(const std::string& data) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EZCompressionError(Z_STREAM_ERROR, "deflateInit2");
+    std::string packed(deflateBound(&z, uLong(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    const int rc = deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) throw EZCompressionError(rc, "deflate");
+    return packed;
+}
+
+} // namespace
+
+std::string MakeZipArchive(const std::vector<TZipMember>& Members) {
+    const unsigned utf8Names = 0x0800;
+    const unsigned dosTime = 0, dosDate = 0x21;  // 1.1.1980
+    std::string body, central;
+    for (const TZipMember& m : Members) {
+        const std::string packed = m.Stored ? m.Data : zipDeflate(m.Data);
+        const unsigned method = m.Stored ? 0 : 8;
+        const unsigned long crc = crc32(0L, reinterpret_cast<const Bytef*>(m.Data.data()), uInt(m.Data.size()));
+        const unsigned long offset = body.size();
+        zipPut32(body, 0x04034b50);
+        zipPut16(body, 20), zipPut16(body, utf8Names), zipPut16(body, method), zipPut16(body, dosTime),
+            zipPut16(body, dosDate);
+        zipPut32(body, crc), zipPut32(body, packed.size()), zipPut32(body, m.Data.size());
+        zipPut16(body, unsigned(m.Name.size())), zipPut16(body, 0);
+        body += m.Name;
+        body += packed;
+        zipPut32(central, 0x02014b50);
+        zipPut16(central, 20), zipPut16(central, 20), zipPut16(central, utf8Names), zipPut16(central, method);
+        zipPut16(central, dosTime), zipPut16(central, dosDate);
+        zipPut32(central, crc), zipPut32(central, packed.size()), zipPut32(central, m.Data.size());
+        zipPut16(central, unsigned(m.Name.size())), zipPut16(central, 0), zipPut16(central, 0), zipPut16(central, 0),
+            zipPut16(central, 0);
+        zipPut32(central, 0), zipPut32(central, offset);
+        central += m.Name;
+    }
+    std::string end;
+    zipPut32(end, 0x06054b50);
+    zipPut16(end, 0), zipPut16(end, 0), zipPut16(end, unsigned(Members.size())), zipPut16(end, unsigned(Members.size()));
+    zipPut32(end, central.size()), zipPut32(end, body.size()), zipPut16(end, 0);
+    return body + central + end;
+}

@@ -64,3 +64,15 @@ public:
 std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
                                                   const std::function<bool(const std::string& name)>& wanted = {},
                                                   std::size_t MaxMemberBytes = 512u * 1024u * 1024u);
+
+// A member of a zip file to write: its name, its bytes and whether it is
+// stored as it is (OpenDocument's "mimetype" must be) or deflated.
+struct TZipMember {
+    std::string Name;
+    std::string Data;
+    bool Stored = false;
+};
+
+// The bytes of a zip file holding the members in this order (names in
+// UTF-8). Raises EZCompressionError when zlib fails.
+std::string MakeZipArchive(const std::vector<TZipMember>& Members);

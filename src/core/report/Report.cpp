@@ -269,8 +269,9 @@ struct PrepareState {
         auto it = expressions.find(text);
         if (it != expressions.end()) return *it->second;
         auto e = std::make_unique<qx::script::Expression>();
-        const std::string source = bracketSystemNames(text);
+        const std::string source = frQuoteNameArguments(bracketSystemNames(text));
         qx::script::Resolver r;
+        r.claims = [](const std::string& name) { return frFunctionClaimed(name); };
         r.value = [this](const std::string& name, Variant& v) { return report.ResolveName(name, v); };
         r.function = [this](const std::string& name, std::vector<Variant>& args, Variant& v) {
             if (report.CallFunction(name, args, v)) return true;
@@ -1233,6 +1234,24 @@ bool frFunctionKnown(std::string_view name) {
     for (TfrFunctionLibrary* lib : libraries())
         if (lib->Answers(name)) return true;
     return false;
+}
+
+namespace {
+TfrFunctionLibrary* firstLibraryOf(std::string_view name) {
+    for (TfrFunctionLibrary* lib : libraries())
+        if (lib->Answers(name)) return lib;
+    return nullptr;
+}
+} // namespace
+
+bool frFunctionClaimed(std::string_view name) {
+    const TfrFunctionLibrary* lib = firstLibraryOf(name);
+    return lib && lib->BeforeEngineFunctions;
+}
+
+bool frNameArgument(std::string_view name, int index) {
+    const TfrFunctionLibrary* lib = firstLibraryOf(name);
+    return lib && lib->NameArgument(qx::os::upperLatin(name), index);
 }
 
 bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {

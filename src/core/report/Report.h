@@ -51,12 +51,29 @@ public:
     std::vector<std::string> List;  // upper-case names
     bool Answers(std::string_view name) const;
     virtual void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) = 0;
+    // Its names win in expressions over the script engine's functions of
+    // the same name (DELETE, CHR, STRTOINT ...).
+    bool BeforeEngineFunctions = false;
+    // Whether argument `index` (from 0) of the function names a variable
+    // that the function reads or sets: a bare name written there reaches
+    // the function as its text, not as its value.
+    virtual bool NameArgument(const std::string& upperName, int index) const {
+        (void)upperName, (void)index;
+        return false;
+    }
 };
 // Libraries are asked in the order they were registered.
 void frRegisterFunctionLibrary(TfrFunctionLibrary* library);
 void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
 // Whether a registered library answers the name.
 bool frFunctionKnown(std::string_view name);
+// Whether the first library answering the name takes it before the engine's functions.
+bool frFunctionClaimed(std::string_view name);
+// Whether argument `index` of the function names a variable (NameArgument).
+bool frNameArgument(std::string_view name, int index);
+// The expression with every bare name written as a name argument turned
+// into a quoted text: DATEDIFF(D1, D2, Res) becomes DATEDIFF(D1, D2, 'Res').
+std::string frQuoteNameArguments(std::string_view text);
 // The program's handler, asked last; false when it does not know the name.
 using ProgramFunctionHandler = std::function<bool(const std::string& name, std::vector<Variant>& args, Variant& value)>;
 void frSetProgramFunctionHandler(ProgramFunctionHandler handler);

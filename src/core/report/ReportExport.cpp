@@ -118,6 +118,7 @@ public:
     }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         const bool oem = Option("OEM") == "1";
+        const bool cp1251 = !oem && Option("CodePage") == "1251";
         const bool frames = Option("Frames") == "1";
         const bool breaks = Option("PageBreaks", "1") == "1";
         std::ostringstream out;
@@ -129,7 +130,7 @@ public:
                 page += (frames ? "| " + line + " |" : line) + "\r\n";
             }
             if (breaks && p < last) page += "\f";
-            out << (oem ? qx::os::utf8ToCp866(page) : page);
+            out << (oem ? qx::os::utf8ToCp866(page) : cp1251 ? qx::os::utf8ToCp1251(page) : page);
         }
         WriteWholeFile(f, out.str());
     }
@@ -313,6 +314,8 @@ void ensureEngineFilters() {
 }
 
 } // namespace
+
+bool ExportsAsNumber(std::string_view text) { return isPlainNumber(text); }
 
 void TfrExportFilter::Export(const TfrPreparedReport& report, const std::string& fileName, int first, int last) {
     if (report.PageCount() == 0) throw ReportError("Отчет не содержит страниц");

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/report/PreparedReport.h"
@@ -47,5 +48,9 @@ void UnregisterExportFilter(const std::string& name);
 // The texts of a page laid out as rows and cells: objects whose tops are
 // within half a line are one row; cells go left to right.
 std::vector<std::vector<std::string>> PageCells(const TfrPreparedReport& report, int page);
+
+// Whether a cell's text goes to a spreadsheet as a number: digits as the
+// report shows a number, without leading zeros, at most 15 of them.
+bool ExportsAsNumber(std::string_view text);
 
 } // namespace qx::report

@@ -1,7 +1,8 @@
 #include "core/report/ReportMail.h"
 
+#include "core/data/qxZip.h"
+
 #include <curl/curl.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,15 +182,6 @@ std::string SendFileResultText(SendFileResult result, const std::string& file) {
 
 namespace {
 
-void put16(std::string& out, unsigned v) {
-    out += char(v & 0xff);
-    out += char((v >> 8) & 0xff);
-}
-void put32(std::string& out, unsigned long v) {
-    put16(out, unsigned(v & 0xffff));
-    put16(out, unsigned((v >> 16) & 0xffff));
-}
-
 // The message as the person leaves it; false when cancelled.
 bool editMessage(MailMessage& m) {
     using namespace qx::ui;
@@ -307,42 +299,14 @@ bool PackFileToZip(const std::string& FileName, const std::string& ArchiveName) 
     if (!in) return false;
     std::ostringstream read;
     read << in.rdbuf();
-    const std::string data = read.str();
-    uLongf packedSize = compressBound(uLong(data.size()));
-    std::string packed(packedSize, '\0');
-    // A raw deflate stream, as the zip format holds it.
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = uInt(packed.size());
-    const int rc = deflate(&z, Z_FINISH);
-    packedSize = z.total_out;
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END) return false;
-    packed.resize(packedSize);
-    const unsigned long crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
-    const std::string name = std::filesystem::path(FileName).filename().string();
-    const unsigned utf8Names = 0x0800;
-    std::string local, central, end;
-    put32(local, 0x04034b50);
-    put16(local, 20), put16(local, utf8Names), put16(local, 8), put16(local, 0), put16(local, 0x21);
-    put32(local, crc), put32(local, packed.size()), put32(local, data.size());
-    put16(local, unsigned(name.size())), put16(local, 0);
-    local += name;
-    put32(central, 0x02014b50);
-    put16(central, 20), put16(central, 20), put16(central, utf8Names), put16(central, 8);
-    put16(central, 0), put16(central, 0x21);
-    put32(central, crc), put32(central, packed.size()), put32(central, data.size());
-    put16(central, unsigned(name.size())), put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0);
-    put32(central, 0), put32(central, 0);
-    central += name;
-    put32(end, 0x06054b50);
-    put16(end, 0), put16(end, 0), put16(end, 1), put16(end, 1);
-    put32(end, central.size()), put32(end, local.size() + packed.size()), put16(end, 0);
+    std::string archive;
+    try {
+        archive = MakeZipArchive({{std::filesystem::path(FileName).filename().string(), read.str()}});
+    } catch (const std::exception&) {
+        return false;
+    }
     std::ofstream out(ArchiveName, std::ios::binary | std::ios::trunc);
-    out << local << packed << central << end;
+    out << archive;
     return bool(out);
 }
 

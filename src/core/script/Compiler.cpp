@@ -971,6 +971,14 @@ public:
         if (callee.kind == ExprKind::Member) return memberAccess(callee, &e.args);
         if (callee.kind != ExprKind::Ident) fail("Ожидается имя процедуры или функции", e.pos);
         const std::string& u = callee.name.upper;
+        if (exprMode && resolver && resolver->claims && resolver->claims(u)) {
+            auto r = std::make_unique<ResolverCallNode>();
+            r->pos = e.pos;
+            r->name = callee.name.text;
+            r->args = args(e.args);
+            r->resolver = resolver;
+            return r;
+        }
         const Sym* s = lookup(u);
         if (!s && (u == "INC" || u == "DEC")) {
             if (e.args.empty() || e.args.size() > 2) fail("Неверное число параметров при вызове " + callee.name.text, e.pos);

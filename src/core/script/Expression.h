@@ -34,6 +34,9 @@ struct Resolver {
     std::function<bool(const std::string& name, Variant& value)> value;
     // A function nobody registered; false when it is unknown.
     std::function<bool(const std::string& name, std::vector<Variant>& args, Variant& result)> function;
+    // Function names (upper case) the host answers itself although the
+    // registrations know them: such calls go to `function` as well.
+    std::function<bool(const std::string& upperName)> claims;
 };
 
 class Expression {

@@ -11,6 +11,9 @@
 #include "reports/objects/ReportObjectKinds.h"
 #include "reports/objects/ReportObjectsScript.h"
 #include "reports/objects/SetOrderForm.h"
+#include "reports/objects/ReportHosts.h"
+#include "reports/objects/ReportKeptObjects.h"
+#include "reports/objects/TAddFunctionLibrary.h"
 #include "reports/objects/StdControlScript.h"
 #include "reports/objects/csFrPrModule.h"
 #include "reports/objects/csFr_Document.h"
@@ -24,7 +27,13 @@ void QuaxelRegisterModule_reports_objects() {
     m.Name = "reports_objects";
     m.Depends = {"reports"};
     // Templates are read in unattended runs too: the classes are there first.
-    m.ServiceHooks = {{.Name = "the report object classes", .Install = RegisterReportObjectKinds}};
+    m.ServiceHooks = {{.Name = "the report object classes", .Install = RegisterReportObjectKinds},
+                      // Before the report manager's own library, made at start.
+                      {.Name = "the additional report functions", .Install = RegisterAddFunctionLibrary},
+                      {.Name = "the report hosts' objects and exports", .Install = [] {
+                           RegisterKeptReportObjects();
+                           RegisterReportHostExports();
+                       }}};
     m.WindowHooks = {
         // Every report dialog is the program's dialog form, with its
         // keyboard rules: Ctrl+Enter presses the page's OK button.
