@@ -73,7 +73,7 @@ bool mainExists(TqxSqlConnection& Conn, int Id) {
     q.SetSQLConnection(&Conn);
     q.SetSQL("SELECT Id FROM Main WHERE Id = :Id");
     q.ParamByName("Id") = qx::db::Value(Id);
-    q.Open();
+    q.open();
     const bool found = !q.isEmpty();
     q.close();
     return found;
@@ -88,7 +88,7 @@ std::string removeLinkedDoc(TShop& Shop, int IdMain) {
     q.SetSQLConnection(&conn);
     q.SetSQL("SELECT Status, IdMoves FROM Main WHERE Id = :Id");
     q.ParamByName("Id") = qx::db::Value(IdMain);
-    q.Open();
+    q.open();
     if (q.isEmpty()) return {};
     const int status = intField(q, "Status");
     const int idMoves = intField(q, "IdMoves");
@@ -101,7 +101,7 @@ std::string removeLinkedDoc(TShop& Shop, int IdMain) {
         Shop.ReadMoves(idMoves, move);
         docs.ChangeStatus(IdMain, 0, move, "Изменения статуса платежного поручения", error, false);
         if (!error.empty()) return error;
-        q.Open();
+        q.open();
         if (intField(q, "Status") != 0) error += " Ошибка при изменении статуса привязанного к платежному поручению документа";
         q.close();
         if (!error.empty()) return error;
@@ -190,10 +190,10 @@ std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, in
                 lock.SetSQLConnection(&conn);
                 lock.SetSQL("SELECT Id FROM PlatBank WHERE Id = :Id WITH LOCK");
                 lock.ParamByName("Id") = qx::db::Value(id);
-                lock.Open();
+                lock.open();
                 lock.close();
             }
-            order.Open();
+            order.open();
             if (order.isEmpty() || id < 1) {
                 error = "Документ не найден в базе данных ";
                 if (id > 0) error += " (Возможно удален с другой рабочей станции)";

@@ -7,6 +7,8 @@
 #include "payments/BankPP.h"
 #include "payments/BankPPReestr.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/base/InfoMemo.h"
+#include "core/data/StrProc.h"
 
 #include <string>
 
@@ -124,7 +126,17 @@ TEST_F(BankPPTest, TheRegisterChangesTheMarkedOrdersToPaid) {
     EXPECT_EQ(openFromMenu(), w);
     ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
     answer = 2;  // "Отмеченные"
+    std::string memo, memoCaption;
+    app().responder()
+        .whenShown("TfrmInfoMemo")
+        .action([&](Form& f) {
+            memoCaption = f.caption();
+            memo = dynamic_cast<TfrmInfoMemo&>(f).Memo->text();
+        })
+        .result(mr::Ok);
     w->itemStatusClick();
+    EXPECT_EQ(memoCaption, "Ошибки при изменения статуса платежноых поручений");
+    EXPECT_EQ(Trim(memo), "П/п № 000003 от 12.03.2024: Документ уже в статусе <Оплачен>");
     for (int id : {1, 2}) {
         EXPECT_EQ(orderInt(id, "Status"), 1) << id;
         const int idMain = orderInt(id, "IdMain");
@@ -136,10 +148,7 @@ TEST_F(BankPPTest, TheRegisterChangesTheMarkedOrdersToPaid) {
                   1);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 2);
-    // The paid third stays out of the marks' change; its reason is listed.
-    std::vector<std::string> errors;
-    ChangeBankPPStatus(*shop, {3}, 1, errors);
-    EXPECT_EQ(errors, std::vector<std::string>{"П/п № 000003 от 12.03.2024: Документ уже в статусе <Оплачен>"});
+    // The paid third keeps its mark.
     EXPECT_TRUE(w->Marked.count(3));
     EXPECT_FALSE(w->Marked.count(1));
 }
