@@ -5,6 +5,7 @@
 #include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
 #include "payments/BankPP.h"
+#include "payments/PlatByDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
@@ -54,6 +55,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     itemStatus = ppp->add("Изменить статус", ui::makeShortCut(ui::vk::Return, ui::shift::Ctrl),
                           [this](ui::Component*) { itemStatusClick(); });
     itemStatus->setName("itemStatus");
+    ui::MenuItem* alloc = ppp->add("Разнести платежи", ui::ShortCut(), [this](ui::Component*) { itemPlatByDocClick(); });
+    alloc->setName("itemPlatByDoc");
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     OnShow = [this](ui::Component*) { FormShow(); };
@@ -186,6 +189,31 @@ void TfrmBankPPReestr::itemStatusClick() {
     for (int changed : ChangeBankPPStatus(*Shop, ids, target, errors)) SetMark(changed, false);
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при изменения статуса платежноых поручений");
     Refresh();
+}
+
+void TfrmBankPPReestr::itemPlatByDocClick() {
+    if (CurrentId() <= 0 || !Shop) return;
+    const int idMain = qx::db::intOf(qPlatBank, "IDMAIN");
+    if (qx::db::intOf(qPlatBank, "STATUS") <= 0 || idMain <= 0) {
+        ShowInfo("Данный режим предназначен для документов со статусом <Оплачен>");
+        return;
+    }
+    TcsViewQuery doc;
+    doc.SetSQLConnection(&Shop->Connection());
+    doc.SetSQL("SELECT Status FROM Main WHERE Id = :Id");
+    doc.ParamByName("Id") = db::Value(idMain);
+    doc.open();
+    if (doc.isEmpty()) {
+        ShowInfo("Не найден документ, привязанный к платежному поручению");
+        return;
+    }
+    const int status = qx::db::intOf(doc, "STATUS");
+    doc.close();
+    if (status <= 0) {
+        ShowInfo("Документ, привязанный к платежному поручению в статусе <Черновик> ");
+        return;
+    }
+    Shop->Service<TShopPlatByDoc>().AllocatePayment(idMain, false, false, false);
 }
 
 TfrmBankPPReestr* OpenBankPPReestr(TShop& Shop) {

@@ -51,6 +51,8 @@ public:
     void Refresh();
     void navBtnDelete();
     void itemStatusClick();
+    // Allocation of the payment document of a paid order.
+    void itemPlatByDocClick();
     // The orders an action works on: the current one, or the marked ones
     // when the user asks for them; empty when cancelled.
     std::vector<int> MakeS_InsertDocsCopy(const std::string& Caption);

@@ -196,6 +196,9 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
     w->navBtnDelete();
     EXPECT_EQ(boxes, std::vector<std::string>{"Удалять можно только документ со статусом <Черновик>"});
     ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    boxes.clear();
+    w->itemPlatByDocClick();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Данный режим предназначен для документов со статусом <Оплачен>"});
     answer = 1;
     w->navBtnDelete();
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank"), 1);
