@@ -28,7 +28,7 @@ constexpr int kSection = 200;
 TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     setName("frmBankPPReestr");
     setCaption("Реестр платежных поручений");
-    setClientSize(900, 500);
+    setClientSize(780, 480);
     HasRight = [this](int Key, int Code) { return Shop && Shop->User && Shop->User->HasRight(Key, Code); };
     dsPlatBank.setDataSet(&qPlatBank);
     nav = add<TShopNavigator>("TDBNavigator1");
