@@ -1,6 +1,7 @@
 // Payments: payment orders, payments by document and the cash control.
 
 #include "core/data/Module.h"
+#include "payments/BankPPReestr.h"
 #include "payments/PaidSumsCheck.h"
 #include "payments/PayOrderSettings.h"
 #include "payments/PaymentReestrCommands.h"
@@ -20,7 +21,9 @@ void QuaxelRegisterModule_payments() {
     m.Depends = {"documents"};
     m.Schema = {schema::paymentsSchema, schema::paymentLinksSchema};
     m.Sections = {
-        {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10},
+        {.Code = 200, .Opener = "itemBankPlatClick",
+         .Open = [](const TSectionRequest&) { if (MainShop) OpenBankPPReestr(*MainShop); },
+         .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10},
          .Rights = {.Parent = 2, .Caption = "Платежные поручения", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
     };
     m.StartSteps = {

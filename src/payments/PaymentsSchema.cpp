@@ -5,14 +5,58 @@ namespace schema {
 Unit paymentsSchema() {
     Unit u;
     u.name = "payments";
+    // Bank payment orders: the payer (one of the bank objects) and the
+    // payee with their bank requisites, the sum, three lines of the purpose
+    // and the requisites of a tax payment. A paid order names its payment
+    // document (IdMain), kept when the order goes back to a draft.
     u.tables.push_back({"PLATBANK",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IDState", "N_INTEGER"},
                          {"BatchNumber", "N_INTEGER"},
-                         // The payer and the receiver, analytic records.
                          {"IdPlat", "INTEGER"},
-                         {"IdPol", "INTEGER"}},
+                         {"IdPol", "INTEGER"},
+                         {"NumDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"KindPlat", "VARCHAR(30)"},
+                         {"IdTypePlat", "INTEGER", "0"},
+                         {"NamePlat", "VARCHAR(250)"},
+                         {"InnPlat", "VARCHAR(20)"},
+                         {"KPPPlat", "VARCHAR(20)"},
+                         {"BikPlat", "VARCHAR(20)"},
+                         {"R_schetPlat", "VARCHAR(30)"},
+                         {"K_schetPlat", "VARCHAR(30)"},
+                         {"BankPlat", "VARCHAR(250)"},
+                         {"IdTypePol", "INTEGER", "0"},
+                         {"NameTypePol", "VARCHAR(100)"},
+                         {"NamePol", "VARCHAR(250)"},
+                         {"InnPol", "VARCHAR(20)"},
+                         {"KPPPol", "VARCHAR(20)"},
+                         {"BikPol", "VARCHAR(20)"},
+                         {"R_schetPol", "VARCHAR(30)"},
+                         {"K_schetPol", "VARCHAR(30)"},
+                         {"BankPol", "VARCHAR(250)"},
+                         {"Summa", "NMONEY"},
+                         {"Prim1", "VARCHAR(100)"},
+                         {"Prim2", "VARCHAR(100)"},
+                         {"Prim3", "VARCHAR(100)"},
+                         {"VidOpl", "VARCHAR(10)"},
+                         {"NaznPlat", "VARCHAR(10)"},
+                         {"KodPlat", "VARCHAR(30)"},
+                         {"SrokOpl", "DATE"},
+                         {"OcherPlat", "VARCHAR(10)"},
+                         {"CodeBK", "VARCHAR(30)"},
+                         {"okato", "VARCHAR(20)"},
+                         {"CodePlat", "VARCHAR(10)"},
+                         {"nalperiod", "VARCHAR(20)"},
+                         {"NDocForPlat", "VARCHAR(30)"},
+                         {"DateDocForPlat", "DATE"},
+                         {"CodeTypePlat", "VARCHAR(10)"},
+                         {"CodeStatusPlat", "VARCHAR(10)"},
+                         {"Status", "INTEGER", "0"},
+                         {"IdMain", "INTEGER", "0"},
+                         {"IdParentDoc", "INTEGER", "0"}},
                         "Id"});
+    u.generators.push_back({"PLATBANK", "PlatBank"});
     return u;
 }
 

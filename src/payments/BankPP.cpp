@@ -1,0 +1,264 @@
+#include "payments/BankPP.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "documents/ShopDoc.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/Value.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <stdexcept>
+
+std::string BankPPStatusText(std::optional<int> Status) {
+    if (!Status) return {};
+    return *Status == 0 ? "Черновик" : "Оплачен";
+}
+
+std::string BankPPStateText(std::optional<int> IdState) {
+    if (!IdState) return {};
+    switch (*IdState) {
+    case 0: return "Создан";
+    case 1: return "Подписан";
+    case 2: return "Выгружен";
+    case 3: return "Проведен";
+    default: return "Не определено";
+    }
+}
+
+std::string BankPPCounterName(int Year, int IdSpr) {
+    std::string name = "NDOC_PLATBANK_" + std::to_string(Year);
+    if (IdSpr > 0) name += "_" + std::to_string(IdSpr);
+    return name;
+}
+
+std::string BankPPNumber(long long Value) {
+    // Padded, never cut: a seventh digit must not make numbers repeat.
+    std::string s = std::to_string(Value);
+    if (s.size() < 6) s.insert(0, 6 - s.size(), '0');
+    return s;
+}
+
+std::string BankPPNextNumber(TShop& Shop, TDateTime DateDoc, int IdSpr) {
+    return BankPPNumber(Shop.idGenerator().NextIdFlagged(BankPPCounterName(DateDoc.year(), IdSpr)));
+}
+
+TBankPPPrim SplitBankPPPrim(const std::string& Prim1, const std::string& Prim2, const std::string& Prim3) {
+    const std::string all = Prim1 + " " + Prim2 + " " + Prim3;
+    return {SubStr(all, 1, 100), SubStr(all, 101, 100)};
+}
+
+std::string BankPPTargetText(int Target) { return Target == 1 ? "<Оплачен>" : "<Черновик>"; }
+
+namespace {
+
+constexpr const char* kNote = "Изменение статуса платежного поручения";
+
+int intField(qx::db::DataSet& d, std::string_view Name) {
+    const qx::db::Field* f = d.findField(Name);
+    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
+}
+
+std::string textField(qx::db::DataSet& d, std::string_view Name) {
+    const qx::db::Field* f = d.findField(Name);
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+bool mainExists(TqxSqlConnection& Conn, int Id) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL("SELECT Id FROM Main WHERE Id = :Id");
+    q.ParamByName("Id") = qx::db::Value(Id);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
+// Un-posts and deletes the document made from an order; the reason when it
+// may not go.
+std::string removeLinkedDoc(TShop& Shop, int IdMain) {
+    TShopDoc& docs = ShopDocOf(Shop);
+    TqxSqlConnection& conn = Shop.Connection();
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("SELECT Status, IdMoves FROM Main WHERE Id = :Id");
+    q.ParamByName("Id") = qx::db::Value(IdMain);
+    q.open();
+    if (q.isEmpty()) return {};
+    const int status = intField(q, "Status");
+    const int idMoves = intField(q, "IdMoves");
+    q.close();
+    std::string error;
+    if (!docs.CheckCanDelete(IdMain, error))
+        return error.empty() ? "Привязанный к платежному поручению документ нельзя удалять" : error;
+    if (status == 1) {
+        Moves move;
+        Shop.ReadMoves(idMoves, move);
+        docs.ChangeStatus(IdMain, 0, move, "Изменения статуса платежного поручения", error, false);
+        if (!error.empty()) return error;
+        q.open();
+        if (intField(q, "Status") != 0) error += " Ошибка при изменении статуса привязанного к платежному поручению документа";
+        q.close();
+        if (!error.empty()) return error;
+    }
+    if (!docs.DeleteDoc(IdMain, 0, kNote, error, false) && error.empty()) error = "Документ не удален";
+    return error;
+}
+
+// Writes the payment document of an order: the payee is its first side,
+// the payer its second.
+void insertPaymentDoc(TShop& Shop, qx::db::DataSet& Order, int IdDoc) {
+    TqxSqlConnection& conn = Shop.Connection();
+    std::vector<std::pair<std::string, qx::db::Value>> columns;
+    const qx::db::Field& date = Order.fieldByName("DateDoc");
+    columns.emplace_back("Id", qx::db::Value(IdDoc));
+    columns.emplace_back("DateDoc", date.isNull() ? qx::db::Value() : qx::db::Value::date(date.asDateTime().datePart(), DatePart::Date));
+    columns.emplace_back("NDoc", qx::db::Value(textField(Order, "NumDoc")));
+    columns.emplace_back("IdType1", qx::db::Value(intField(Order, "IdTypePol")));
+    columns.emplace_back("IdSpr1", qx::db::Value(intField(Order, "IdPol")));
+    columns.emplace_back("NameType1", qx::db::Value(textField(Order, "NameTypePol")));
+    columns.emplace_back("NameSpr1", qx::db::Value(textField(Order, "NamePol")));
+    const int idTypePlat = intField(Order, "IdTypePlat");
+    columns.emplace_back("IdType2", qx::db::Value(idTypePlat));
+    columns.emplace_back("IdSpr2", qx::db::Value(intField(Order, "IdPlat")));
+    TcsViewQuery& typeOper = Shop.GetTypeOper(idTypePlat);
+    const std::string typeName = typeOper.isEmpty() ? std::string() : textField(typeOper, "Name");
+    typeOper.close();
+    columns.emplace_back("NameType2", qx::db::Value(typeName));
+    columns.emplace_back("NameSpr2", qx::db::Value(textField(Order, "NamePlat")));
+    const qx::db::Field& summa = Order.fieldByName("Summa");
+    columns.emplace_back("Summa", qx::db::Value(Currency::fromRaw(summa.isNull() ? 0 : summa.asCurrency())));
+    const TBankPPPrim prim = SplitBankPPPrim(textField(Order, "Prim1"), textField(Order, "Prim2"), textField(Order, "Prim3"));
+    columns.emplace_back("Prim", qx::db::Value(prim.Prim));
+    columns.emplace_back("SystemPrim", qx::db::Value(prim.SystemPrim));
+    int idSubject = intField(Order, "IdSubject");
+    if (idSubject <= 0 && intField(Order, "Id_Type") == Shop.IdTypeSprOfOwners) idSubject = intField(Order, "IdPlat");
+    bool hasSubject = false;
+    for (const TCatalogueField& f : CatalogueFields(conn, "Main"))
+        if (UpperCaseRus(Trim(f.Name)) == "IDSUBJECT") hasSubject = true;
+    if (hasSubject) columns.emplace_back("IdSubject", qx::db::Value(idSubject > 0 ? idSubject : 0));
+    columns.emplace_back("IdMoves", qx::db::Value(0));
+    columns.emplace_back("Status", qx::db::Value(0));
+    columns.emplace_back("Typs", qx::db::Value(0));
+    columns.emplace_back("IsInvoice", qx::db::Value(0));
+    std::string names, params;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? ", " : "") + CheckedFieldName(conn, "Main", columns[i].first);
+        params += (i ? ", :P" : ":P") + std::to_string(i);
+    }
+    TcsViewQuery insert;
+    insert.SetSQLConnection(&conn);
+    insert.SetSQL("INSERT INTO Main (" + names + ") VALUES (" + params + ")");
+    for (size_t i = 0; i < columns.size(); ++i) insert.ParamByName("P" + std::to_string(i)) = columns[i].second;
+    insert.ExecSQL();
+}
+
+bool isLockConflict(const std::string& Text) {
+    const std::string t = UpperCaseRus(Text);
+    return t.find("LOCK CONFLICT") != std::string::npos || t.find("UPDATE CONFLICT") != std::string::npos ||
+           t.find("DEADLOCK") != std::string::npos;
+}
+
+} // namespace
+
+std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, int Target,
+                                    std::vector<std::string>& Errors) {
+    std::vector<int> changed;
+    TqxSqlConnection& conn = Shop.Connection();
+    const std::string targetText = BankPPTargetText(Target);
+    for (const int id : Ids) {
+        std::string prefix = "П/п №  от " + FormatDateTime("dd.mm.yyyy", TDateTime()) + ": ";
+        std::string error;
+        try {
+            // The order, its document, the posting and the order's new
+            // status are one change: a refusal leaves none of them.
+            OwnGlobalTransaction tx(conn);
+            TcsViewQuery order;
+            order.SetSQLConnection(&conn);
+            // The row lock keeps a second workstation from changing the same
+            // order at the same time.
+            order.SetSQL("SELECT PlatBank.*, t.IdSpr AS IdSubject, t.Type_Spr AS Id_Type FROM PlatBank "
+                         "LEFT OUTER JOIN Type_oper t ON t.Id = PlatBank.IdTypePlat WHERE PlatBank.Id = :IdDoc");
+            order.ParamByName("IdDoc") = qx::db::Value(id);
+            {
+                TcsViewQuery lock;
+                lock.SetSQLConnection(&conn);
+                lock.SetSQL("SELECT Id FROM PlatBank WHERE Id = :Id WITH LOCK");
+                lock.ParamByName("Id") = qx::db::Value(id);
+                lock.open();
+                lock.close();
+            }
+            order.open();
+            if (order.isEmpty() || id < 1) {
+                error = "Документ не найден в базе данных ";
+                if (id > 0) error += " (Возможно удален с другой рабочей станции)";
+            } else {
+                const qx::db::Field& date = order.fieldByName("DateDoc");
+                prefix = "П/п № " + textField(order, "NumDoc") + " от " +
+                         FormatDateTime("dd.mm.yyyy", date.isNull() ? TDateTime() : date.asDateTime()) + ": ";
+                const int status = intField(order, "Status");
+                int idMain = intField(order, "IdMain");
+                if (status == Target) {
+                    error = "Документ уже в статусе " + targetText;
+                } else if (status >= 2) {
+                    error = "Закрытые документы не обрабатываются";
+                } else {
+                    if (idMain > 0) {
+                        const std::string e = removeLinkedDoc(Shop, idMain);
+                        if (!e.empty()) error = " Ошибка при удалении привязанного к п/п документа: " + e;
+                    }
+                    if (error.empty() && Target == 1) {
+                        const int idDoc = idMain > 0 ? idMain : Shop.idGenerator().NextId("Main");
+                        if (mainExists(conn, idDoc))
+                            throw std::runtime_error("Ошибка при получении уникального ID документа (таблица <MAIN>)");
+                        insertPaymentDoc(Shop, order, idDoc);
+                        if (Shop.User) Shop.User->WriteDocAction(0, idDoc, 2, "Main", kNote, 0);
+                        Moves move;
+                        Shop.ReadMoves(0, move);
+                        ShopDocOf(Shop).ChangeStatus(idDoc, 0, move, kNote, error, false);
+                        if (error.empty()) {
+                            TcsViewQuery upd;
+                            upd.SetSQLConnection(&conn);
+                            upd.SetSQL("UPDATE PlatBank SET Status = 1, IdMain = :IdMain WHERE Id = :Id AND Status = 0");
+                            upd.ParamByName("IdMain") = qx::db::Value(idDoc);
+                            upd.ParamByName("Id") = qx::db::Value(id);
+                            if (upd.ExecSQL() != 1) error = "Статус документа изменен на другой рабочей станции";
+                            else if (Shop.User) Shop.User->WriteDocAction(0, id, 18, "PLATBANK", kNote, 0);
+                        }
+                    } else if (error.empty()) {
+                        TcsViewQuery upd;
+                        upd.SetSQLConnection(&conn);
+                        upd.SetSQL("UPDATE PlatBank SET Status = 0 WHERE Id = :Id AND Status = 1");
+                        upd.ParamByName("Id") = qx::db::Value(id);
+                        if (upd.ExecSQL() != 1) error = "Статус документа изменен на другой рабочей станции";
+                        else if (Shop.User)
+                            Shop.User->WriteDocAction(0, id, 17, "PLATBANK",
+                                                      "Изменение статуса платежного поручения на Черновик", 0);
+                    }
+                }
+            }
+            order.close();
+            if (error.empty()) {
+                tx.commit();
+                changed.push_back(id);
+            } else {
+                tx.rollback();
+            }
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            if (isLockConflict(text)) {
+                error = "Статус документа изменен на другой рабочей станции";
+            } else {
+                Errors.push_back("Ошибка при изменения статуса платежных поручений: " + text);
+                break;
+            }
+        }
+        if (!error.empty()) Errors.push_back(prefix + error);
+    }
+    return changed;
+}

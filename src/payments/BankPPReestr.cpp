@@ -1,0 +1,230 @@
+#include "payments/BankPPReestr.h"
+
+#include "core/data/csDialog.h"
+#include "core/data/StrProc.h"
+#include "documents/ReestrNavigator.h"
+#include "documents/ShopDoc.h"
+#include "payments/BankPP.h"
+#include "payments/PlatByDoc.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/Application.h"
+#include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <stdexcept>
+
+namespace ui = qx::ui;
+namespace db = qx::db;
+
+namespace {
+constexpr int kSection = 200;
+} // namespace
+
+TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
+    setName("frmBankPPReestr");
+    setCaption("Реестр платежных поручений");
+    setClientSize(780, 480);
+    HasRight = [this](int Key, int Code) { return Shop && Shop->User && Shop->User->HasRight(Key, Code); };
+    dsPlatBank.setDataSet(&qPlatBank);
+    nav = add<TShopNavigator>("TDBNavigator1");
+    nav->setAlign(ui::Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbExit1));
+    nav->SetDataSource(&dsPlatBank);
+    nav->DontLookCanModify = true;
+    nav->ConfirmDelete = false;
+    nav->OnBtnDelete = [this](ui::Component*) { navBtnDelete(); };
+    nav->OnBtnRefresh = [this](ui::Component*) { Refresh(); };
+    nav->OnBtnExit = [this](ui::Component*) { close(); };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(ui::Align::Bottom);
+    grd = add<TqxDBGrid>("grd");
+    grd->setAlign(ui::Align::Client);
+    grd->FieldIDName = "ID";
+    grd->InitSetting();
+    grd->SetReadOnly(true);
+    grd->setDataSource(&dsPlatBank);
+    nav->Grid = grd;
+    ppp = make<TSprPopup>("ppp");
+    ppp->SetDBNavigator(nav);
+    itemStatus = ppp->add("Изменить статус", ui::makeShortCut(ui::vk::Return, ui::shift::Ctrl),
+                          [this](ui::Component*) { itemStatusClick(); });
+    itemStatus->setName("itemStatus");
+    ui::MenuItem* alloc = ppp->add("Разнести платежи", ui::ShortCut(), [this](ui::Component*) { itemPlatByDocClick(); });
+    alloc->setName("itemPlatByDoc");
+    grd->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
+    OnShow = [this](ui::Component*) { FormShow(); };
+    OnClose = [this](ui::Component*, ui::CloseAction& A) {
+        qPlatBank.close();
+        A = ui::CloseAction::Free;
+    };
+}
+
+TfrmBankPPReestr::~TfrmBankPPReestr() { qPlatBank.afterOpen = nullptr; }
+
+void TfrmBankPPReestr::ReFiltr() {
+    qPlatBank.close();
+    if (Shop) qPlatBank.SetDatabaseName(Shop->DatabaseName());
+    qPlatBank.SetSqlText("SELECT * FROM PlatBank\nORDER BY DateDoc, Id");
+    qPlatBank.afterOpen = [](db::DataSet& d) {
+        if (db::Field* f = d.findField("STATUS"))
+            f->setOnGetText([](const db::Field& F, bool) {
+                return BankPPStatusText(F.isNull() ? std::nullopt : std::optional<int>(int(F.asInteger())));
+            });
+        if (db::Field* f = d.findField("IDSTATE"))
+            f->setOnGetText([](const db::Field& F, bool) {
+                return BankPPStateText(F.isNull() ? std::nullopt : std::optional<int>(int(F.asInteger())));
+            });
+        if (db::Field* f = d.findField("SUMMA")) f->setDisplayFormat("# ### ##0.00");
+    };
+}
+
+void TfrmBankPPReestr::FormShow() {
+    if (!qPlatBank.active()) {
+        ReFiltr();
+        qPlatBank.open();
+    }
+    CheckUserRights();
+    StatusBar->ShowShortcuts();
+    setActiveControl(grd);
+}
+
+void TfrmBankPPReestr::CheckUserRights() {
+    TButtonSet1 shown = nav->VisibleButtons();
+    shown = HasRight(kSection, 3) ? (shown | NavBit(nbDelete1)) : (shown & ~NavBit(nbDelete1));
+    nav->SetVisibleButtons(shown);
+    itemStatus->setEnabled(HasRight(kSection, 4) || HasRight(kSection, 17) || HasRight(kSection, 18));
+}
+
+int TfrmBankPPReestr::CurrentId() const {
+    auto& q = const_cast<TcsQuery&>(qPlatBank);
+    if (!q.active() || q.isEmpty()) return 0;
+    const db::Field* f = q.findField("ID");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+void TfrmBankPPReestr::Refresh() {
+    const int id = CurrentId();
+    qPlatBank.close();
+    qPlatBank.open();
+    try {
+        if (id > 0) qPlatBank.locate("ID", db::Value(id));
+    } catch (const std::exception&) {
+        // The order may have gone meanwhile; the list stays where it is.
+    }
+}
+
+void TfrmBankPPReestr::SetMark(int Id, bool On) {
+    if (!On) {
+        Marked.erase(Id);
+        markSums_.erase(Id);
+        return;
+    }
+    const int keep = CurrentId();
+    if (!qPlatBank.locate("ID", db::Value(Id))) return;
+    const db::Field& s = qPlatBank.fieldByName("SUMMA");
+    Marked.insert(Id);
+    markSums_[Id] = s.isNull() ? Currency() : Currency::fromRaw(s.asCurrency());
+    if (keep > 0) qPlatBank.locate("ID", db::Value(keep));
+}
+
+Currency TfrmBankPPReestr::MarkedSum() const {
+    Currency total;
+    for (const auto& [id, sum] : markSums_) total = total + sum;
+    return total;
+}
+
+void TfrmBankPPReestr::navBtnDelete() {
+    const int id = CurrentId();
+    if (id <= 0 || !HasRight(kSection, 3)) return;
+    if (qx::db::intOf(qPlatBank, "STATUS") != 0) {
+        ShowInfo("Удалять можно только документ со статусом <Черновик>");
+        return;
+    }
+    const db::Field& date = qPlatBank.fieldByName("DATEDOC");
+    if (Shop && !ShopDocOf(*Shop).CheckGlobalDateActual(0, date.isNull() ? TDateTime() : date.asDateTime())) return;
+    if (!AskQuestion(caption(), "Удалить текущее платежное поручение?")) return;
+    // Only a draft goes, checked again in the statement itself.
+    TcsViewQuery del;
+    del.SetSQLConnection(&Shop->Connection());
+    del.SetSQL("DELETE FROM PlatBank WHERE Id = :Id AND Status = 0");
+    del.ParamByName("Id") = db::Value(id);
+    if (del.ExecSQL() != 1) ShowInfo("Удалять можно только документ со статусом <Черновик>");
+    SetMark(id, false);
+    Refresh();
+}
+
+std::vector<int> TfrmBankPPReestr::MakeS_InsertDocsCopy(const std::string& Caption) {
+    const int id = CurrentId();
+    if (Marked.empty()) return {id};
+    const int answer = AnyDialog(Caption, "В списке есть отмеченные документы. Обрабатывать: ",
+                                 "!Текущий(bkOk),Отмеченные(bkAll),Отмена(bkCancel)");
+    if (answer == 1) return {id};
+    if (answer == 2) return {Marked.begin(), Marked.end()};
+    return {};
+}
+
+void TfrmBankPPReestr::itemStatusClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Shop) return;
+    const int status = qx::db::intOf(qPlatBank, "STATUS");
+    if (status >= 2) {
+        ShowInfo("Закрытые документы не обрабатываются");
+        return;
+    }
+    const int target = status == 0 ? 1 : 0;
+    if (!HasRight(kSection, 4) && !HasRight(kSection, target == 1 ? 18 : 17)) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    const std::vector<int> ids = MakeS_InsertDocsCopy("Изменение статуса документов на " + BankPPTargetText(target));
+    if (ids.empty()) return;
+    std::vector<std::string> errors;
+    for (int changed : ChangeBankPPStatus(*Shop, ids, target, errors)) SetMark(changed, false);
+    if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при изменения статуса платежноых поручений");
+    Refresh();
+}
+
+void TfrmBankPPReestr::itemPlatByDocClick() {
+    if (CurrentId() <= 0 || !Shop) return;
+    const int idMain = qx::db::intOf(qPlatBank, "IDMAIN");
+    if (qx::db::intOf(qPlatBank, "STATUS") <= 0 || idMain <= 0) {
+        ShowInfo("Данный режим предназначен для документов со статусом <Оплачен>");
+        return;
+    }
+    TcsViewQuery doc;
+    doc.SetSQLConnection(&Shop->Connection());
+    doc.SetSQL("SELECT Status FROM Main WHERE Id = :Id");
+    doc.ParamByName("Id") = db::Value(idMain);
+    doc.open();
+    if (doc.isEmpty()) {
+        ShowInfo("Не найден документ, привязанный к платежному поручению");
+        return;
+    }
+    const int status = qx::db::intOf(doc, "STATUS");
+    doc.close();
+    if (status <= 0) {
+        ShowInfo("Документ, привязанный к платежному поручению в статусе <Черновик> ");
+        return;
+    }
+    Shop->Service<TShopPlatByDoc>().AllocatePayment(idMain, false, false, false);
+}
+
+TfrmBankPPReestr* OpenBankPPReestr(TShop& Shop) {
+    for (ui::Form* f : ui::app().forms())
+        if (auto* w = dynamic_cast<TfrmBankPPReestr*>(f)) {
+            w->show();
+            return w;
+        }
+    auto* w = ui::app().createForm<TfrmBankPPReestr>("frmBankPPReestr");
+    w->Shop = &Shop;
+    w->ReFiltr();
+    w->show();
+    return w;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The register of bank payment orders: the list of PlatBank rows of the
+// bank objects, with the change of status of the current or the marked
+// orders and the deletion of drafts.
+//
+//   TfrmBankPPReestr* w = OpenBankPPReestr(shop);
+
+#include "core/data/csDBQuery.h"
+#include "platform/value/Currency.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class TShop;
+class TqxDBGrid;
+class TShopNavigator;
+class TcsStatusBar;
+class TSprPopup;
+
+class TfrmBankPPReestr : public qx::ui::Form {
+public:
+    explicit TfrmBankPPReestr(qx::ui::Component* owner);
+    ~TfrmBankPPReestr() override;
+    std::string className() const override { return "TfrmBankPPReestr"; }
+
+    TShop* Shop = nullptr;
+    TcsQuery qPlatBank;
+    qx::db::DataSource dsPlatBank;
+    TqxDBGrid* grd = nullptr;
+    TShopNavigator* nav = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
+    TSprPopup* ppp = nullptr;
+    qx::ui::MenuItem* itemStatus = nullptr;
+    // Rights of the register's section; the user's by default.
+    std::function<bool(int Key, int Code)> HasRight;
+
+    // Marked orders (by id) and their sum.
+    std::set<int> Marked;
+    void SetMark(int Id, bool On);
+    Currency MarkedSum() const;
+
+    int CurrentId() const;
+    void ReFiltr();
+    void Refresh();
+    void navBtnDelete();
+    void itemStatusClick();
+    // Allocation of the payment document of a paid order.
+    void itemPlatByDocClick();
+    // The orders an action works on: the current one, or the marked ones
+    // when the user asks for them; empty when cancelled.
+    std::vector<int> MakeS_InsertDocsCopy(const std::string& Caption);
+
+private:
+    void FormShow();
+    void CheckUserRights();
+    std::map<int, Currency> markSums_;
+};
+
+// Brings the register to the front, or opens it.
+TfrmBankPPReestr* OpenBankPPReestr(TShop& Shop);
