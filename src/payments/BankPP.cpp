@@ -58,16 +58,6 @@ namespace {
 
 constexpr const char* kNote = "Изменение статуса платежного поручения";
 
-int intField(qx::db::DataSet& d, std::string_view Name) {
-    const qx::db::Field* f = d.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
-
-std::string textField(qx::db::DataSet& d, std::string_view Name) {
-    const qx::db::Field* f = d.findField(Name);
-    return f && !f->isNull() ? Trim(f->asString()) : std::string();
-}
-
 bool mainExists(TqxSqlConnection& Conn, int Id) {
     TcsViewQuery q;
     q.SetSQLConnection(&Conn);
@@ -90,8 +80,8 @@ std::string removeLinkedDoc(TShop& Shop, int IdMain) {
     q.ParamByName("Id") = qx::db::Value(IdMain);
     q.open();
     if (q.isEmpty()) return {};
-    const int status = intField(q, "Status");
-    const int idMoves = intField(q, "IdMoves");
+    const int status = qx::db::intOf(q, "Status");
+    const int idMoves = qx::db::intOf(q, "IdMoves");
     q.close();
     std::string error;
     if (!docs.CheckCanDelete(IdMain, error))
@@ -102,7 +92,7 @@ std::string removeLinkedDoc(TShop& Shop, int IdMain) {
         docs.ChangeStatus(IdMain, 0, move, "Изменения статуса платежного поручения", error, false);
         if (!error.empty()) return error;
         q.open();
-        if (intField(q, "Status") != 0) error += " Ошибка при изменении статуса привязанного к платежному поручению документа";
+        if (qx::db::intOf(q, "Status") != 0) error += " Ошибка при изменении статуса привязанного к платежному поручению документа";
         q.close();
         if (!error.empty()) return error;
     }
@@ -118,26 +108,26 @@ void insertPaymentDoc(TShop& Shop, qx::db::DataSet& Order, int IdDoc) {
     const qx::db::Field& date = Order.fieldByName("DateDoc");
     columns.emplace_back("Id", qx::db::Value(IdDoc));
     columns.emplace_back("DateDoc", date.isNull() ? qx::db::Value() : qx::db::Value::date(date.asDateTime().datePart(), DatePart::Date));
-    columns.emplace_back("NDoc", qx::db::Value(textField(Order, "NumDoc")));
-    columns.emplace_back("IdType1", qx::db::Value(intField(Order, "IdTypePol")));
-    columns.emplace_back("IdSpr1", qx::db::Value(intField(Order, "IdPol")));
-    columns.emplace_back("NameType1", qx::db::Value(textField(Order, "NameTypePol")));
-    columns.emplace_back("NameSpr1", qx::db::Value(textField(Order, "NamePol")));
-    const int idTypePlat = intField(Order, "IdTypePlat");
+    columns.emplace_back("NDoc", qx::db::Value(Trim(qx::db::textOf(Order, "NumDoc"))));
+    columns.emplace_back("IdType1", qx::db::Value(qx::db::intOf(Order, "IdTypePol")));
+    columns.emplace_back("IdSpr1", qx::db::Value(qx::db::intOf(Order, "IdPol")));
+    columns.emplace_back("NameType1", qx::db::Value(Trim(qx::db::textOf(Order, "NameTypePol"))));
+    columns.emplace_back("NameSpr1", qx::db::Value(Trim(qx::db::textOf(Order, "NamePol"))));
+    const int idTypePlat = qx::db::intOf(Order, "IdTypePlat");
     columns.emplace_back("IdType2", qx::db::Value(idTypePlat));
-    columns.emplace_back("IdSpr2", qx::db::Value(intField(Order, "IdPlat")));
+    columns.emplace_back("IdSpr2", qx::db::Value(qx::db::intOf(Order, "IdPlat")));
     TcsViewQuery& typeOper = Shop.GetTypeOper(idTypePlat);
-    const std::string typeName = typeOper.isEmpty() ? std::string() : textField(typeOper, "Name");
+    const std::string typeName = typeOper.isEmpty() ? std::string() : Trim(qx::db::textOf(typeOper, "Name"));
     typeOper.close();
     columns.emplace_back("NameType2", qx::db::Value(typeName));
-    columns.emplace_back("NameSpr2", qx::db::Value(textField(Order, "NamePlat")));
+    columns.emplace_back("NameSpr2", qx::db::Value(Trim(qx::db::textOf(Order, "NamePlat"))));
     const qx::db::Field& summa = Order.fieldByName("Summa");
     columns.emplace_back("Summa", qx::db::Value(Currency::fromRaw(summa.isNull() ? 0 : summa.asCurrency())));
-    const TBankPPPrim prim = SplitBankPPPrim(textField(Order, "Prim1"), textField(Order, "Prim2"), textField(Order, "Prim3"));
+    const TBankPPPrim prim = SplitBankPPPrim(Trim(qx::db::textOf(Order, "Prim1")), Trim(qx::db::textOf(Order, "Prim2")), Trim(qx::db::textOf(Order, "Prim3")));
     columns.emplace_back("Prim", qx::db::Value(prim.Prim));
     columns.emplace_back("SystemPrim", qx::db::Value(prim.SystemPrim));
-    int idSubject = intField(Order, "IdSubject");
-    if (idSubject <= 0 && intField(Order, "Id_Type") == Shop.IdTypeSprOfOwners) idSubject = intField(Order, "IdPlat");
+    int idSubject = qx::db::intOf(Order, "IdSubject");
+    if (idSubject <= 0 && qx::db::intOf(Order, "Id_Type") == Shop.IdTypeSprOfOwners) idSubject = qx::db::intOf(Order, "IdPlat");
     bool hasSubject = false;
     for (const TCatalogueField& f : CatalogueFields(conn, "Main"))
         if (UpperCaseRus(Trim(f.Name)) == "IDSUBJECT") hasSubject = true;
@@ -199,10 +189,10 @@ std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, in
                 if (id > 0) error += " (Возможно удален с другой рабочей станции)";
             } else {
                 const qx::db::Field& date = order.fieldByName("DateDoc");
-                prefix = "П/п № " + textField(order, "NumDoc") + " от " +
+                prefix = "П/п № " + Trim(qx::db::textOf(order, "NumDoc")) + " от " +
                          FormatDateTime("dd.mm.yyyy", date.isNull() ? TDateTime() : date.asDateTime()) + ": ";
-                const int status = intField(order, "Status");
-                int idMain = intField(order, "IdMain");
+                const int status = qx::db::intOf(order, "Status");
+                int idMain = qx::db::intOf(order, "IdMain");
                 if (status == Target) {
                     error = "Документ уже в статусе " + targetText;
                 } else if (status >= 2) {

@@ -1,6 +1,7 @@
 #include "core/report/ReportFunctions.h"
 
 #include "core/data/StrProc.h"
+#include "platform/os/TextCase.h"
 
 #include <map>
 #include <memory>
@@ -22,13 +23,11 @@ std::map<std::string, HandlerPtr, std::less<>>& table() {
 // A memo asks once per row: a plain Latin name is folded without the
 // general text routines.
 std::string key(std::string_view Name) {
-    std::string out(Name);
-    for (char& c : out) {
+    for (const char c : Name) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x80 || u <= ' ') return UpperCaseRus(Trim(Name));
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return out;
+    return qx::os::upperLatin(Name);
 }
 
 } // namespace
