@@ -1,4 +1,5 @@
 #include "reports/objects/csFrPrModule.h"
+#include "reports/objects/ReportObjectArgs.h"
 
 #include <cctype>
 #include <filesystem>
@@ -27,13 +28,9 @@ namespace {
 
 using qx::report::TfrReport;
 
-const Variant& prArg(const std::vector<Variant>& args, size_t i) {
-    static const Variant empty;
-    return i < args.size() ? args[i] : empty;
-}
 
 std::string prArgText(const std::vector<Variant>& args, size_t i) {
-    const Variant& v = prArg(args, i);
+    const Variant& v = ObjectArg(args, i);
     return v.isEmpty() ? std::string() : v.toString();
 }
 
@@ -172,7 +169,7 @@ bool TcsFrPrModule::CallMethod(std::string_view name, std::vector<Variant>& args
     const std::string n = qx::os::upperLatin(name);
     if (n == "SETINDEXPROPERTY" || n == "GETINDEXPROPERTY") {
         std::vector<std::string>* list = ListNamed(prArgText(args, 0));
-        const std::int64_t i = prArg(args, 1).isEmpty() ? -1 : prArg(args, 1).toInt();
+        const std::int64_t i = ObjectArg(args, 1).isEmpty() ? -1 : ObjectArg(args, 1).toInt();
         const bool inside = list && i >= 0 && i < static_cast<std::int64_t>(list->size());
         if (n == "SETINDEXPROPERTY") {
             if (inside) (*list)[static_cast<size_t>(i)] = prArgText(args, 2);
@@ -203,7 +200,7 @@ bool TcsFrPrModule::CallMethod(std::string_view name, std::vector<Variant>& args
             } else if (m == "CLEAR") {
                 list->clear();
             } else if (m == "DELETE") {
-                const std::int64_t i = prArg(args, 0).isEmpty() ? -1 : prArg(args, 0).toInt();
+                const std::int64_t i = ObjectArg(args, 0).isEmpty() ? -1 : ObjectArg(args, 0).toInt();
                 if (i >= 0 && i < static_cast<std::int64_t>(list->size())) list->erase(list->begin() + i);
             } else if (m == "INDEXOF") {
                 std::int64_t found = -1;

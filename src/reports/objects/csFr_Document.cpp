@@ -1,4 +1,5 @@
 #include "reports/objects/csFr_Document.h"
+#include "reports/objects/ReportObjectArgs.h"
 
 #include <exception>
 #include <functional>
@@ -25,21 +26,17 @@ using Args = std::vector<Variant>;
 // The script engine evaluates each argument's expression before the call
 // (it is the report's expression parser here), so an argument arrives as its
 // value; evaluating it a second time would turn the code '0012' into 12.
-const Variant& docArg(const Args& args, size_t i) {
-    static const Variant empty;
-    return i < args.size() ? args[i] : empty;
-}
 
-int docArgInt(const Args& args, size_t i) { return static_cast<int>(VarToIntSafe(docArg(args, i))); }
+int docArgInt(const Args& args, size_t i) { return static_cast<int>(VarToIntSafe(ObjectArg(args, i))); }
 
 std::string docArgText(const Args& args, size_t i) {
-    const Variant& v = docArg(args, i);
+    const Variant& v = ObjectArg(args, i);
     return v.isEmpty() ? std::string() : v.toString();
 }
 
 // A percent typed with a comma as the decimal point counts as well.
 Currency docArgPercent(const Args& args, size_t i) {
-    const Variant& v = docArg(args, i);
+    const Variant& v = ObjectArg(args, i);
     if (const Currency* m = v.asMoney()) return *m;
     return RoundMoney4(VarToFloatSafe(v));
 }
@@ -89,7 +86,7 @@ const std::vector<DocMethod>& docMethods() {
         {"DELETEDOC", "function DeleteDoc: Boolean", [](TcsDocument& d, Args&) { return docBool(d.DeleteDoc()); }},
         {"SETHEADERVALUE", "function SetHeaderValue(FieldName, FieldValue: Variant): Boolean",
          [](TcsDocument& d, Args& a) {
-             d.SetHeaderValue(docArgText(a, 0), docArg(a, 1));
+             d.SetHeaderValue(docArgText(a, 0), ObjectArg(a, 1));
              return docBool(true);
          }},
         {"GETHEADERVALUE", "function GetHeaderValue(FieldName: Variant): Variant",
@@ -113,7 +110,7 @@ const std::vector<DocMethod>& docMethods() {
          [](TcsDocument& d, Args&) { return docCheck(&TcsDocument::CheckDocRow, d); }},
         {"SETCURRENTROWVALUE", "function SetCurrentRowValue(FieldName, FieldValue: Variant): Boolean",
          [](TcsDocument& d, Args& a) {
-             d.SetCurrentRowValue(docArgText(a, 0), docArg(a, 1));
+             d.SetCurrentRowValue(docArgText(a, 0), ObjectArg(a, 1));
              return docBool(true);
          }},
         {"GETCURRENTROWVALUE", "function GetCurrentRowValue(FieldName: Variant): Variant",

@@ -1,4 +1,5 @@
 #include "reports/objects/frBDEDataset.h"
+#include "reports/objects/ReportObjectArgs.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -31,34 +32,6 @@ std::string bdeUpper(std::string_view s) { return qx::os::upperLatin(s); }
 
 bool bdeSameText(std::string_view a, std::string_view b) { return UpperCaseRus(a) == UpperCaseRus(b); }
 
-std::string bdeTrimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::vector<std::string> bdeSplitLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::string bdeJoinLines(const std::vector<std::string>& lines) {
-    std::string s;
-    for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
-    return s;
-}
-
-const Variant& dataArg(const std::vector<Variant>& args, size_t i) {
-    static const Variant empty;
-    return i < args.size() ? args[i] : empty;
-}
 
 // An argument of a method as the engine passes it: an expression text,
 // evaluated in the report; one that fails to evaluate is used as written.
@@ -75,7 +48,7 @@ Variant evaluatedArg(TfrReport* report, const Variant& arg, bool& failed) {
 // A parameter expression as the designer writes it: "[edtCode.Text]" or the
 // bare expression.
 std::string bareExpression(const std::string& text) {
-    const std::string t = bdeTrimmed(text);
+    const std::string t = TrimBlanks(text);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']' && t.find('[', 1) == std::string::npos) return t.substr(1, t.size() - 2);
     return t;
 }
@@ -133,7 +106,7 @@ Variant ParamValueOfType(ParamType type, const Variant& value) {
     switch (type) {
     case ParamType::Boolean: {
         if (const std::string* s = value.asText()) {
-            const std::string u = bdeUpper(bdeTrimmed(*s));
+            const std::string u = bdeUpper(TrimBlanks(*s));
             return Variant(u == "TRUE" || u == "1" || u == "-1");
         }
         return Variant(value.toBool());
@@ -153,7 +126,7 @@ Variant ParamValueOfType(ParamType type, const Variant& value) {
 }
 
 TfrBDEDataset* FindDataObject(const TfrReport* report, std::string_view name) {
-    std::string n = bdeTrimmed(name);
+    std::string n = TrimBlanks(name);
     if (!report || n.empty()) return nullptr;
     // "Owner.Name": the dialog host's own objects are written bare.
     if (size_t dot = n.rfind('.'); dot != std::string::npos) n = n.substr(dot + 1);
@@ -244,7 +217,7 @@ void TfrBDEDataset::SetFilter(std::string text) {
     filter_ = std::move(text);
     qx::db::DataSet* data = Data();
     if (!data) return;
-    const bool on = !bdeTrimmed(filter_).empty();
+    const bool on = !TrimBlanks(filter_).empty();
     if (on) data->setFilter(filter_);
     data->setFiltered(on);
 }
@@ -313,7 +286,7 @@ void TfrBDEDataset::DeclareFields() {
 }
 
 qx::db::DataSource* TfrBDEDataset::FindSource(std::string_view name) const {
-    std::string n = bdeTrimmed(name);
+    std::string n = TrimBlanks(name);
     if (n.empty()) return nullptr;
     TfrReport* report = Report();
     if (!report) return nullptr;
@@ -393,10 +366,10 @@ bool TfrBDEDataset::CallMethod(std::string_view name, std::vector<Variant>& args
     const std::string n = bdeUpper(name);
     if (n == "FIELDS.GET" || n == "FIELDS.SET") {
         qx::db::DataSet* data = Data();
-        const std::string field = dataArg(args, 0).toString();
+        const std::string field = ObjectArg(args, 0).toString();
         if (n == "FIELDS.SET") {
             if (!data) throw qx::db::DataSetError("Набор данных " + Name + " не существует");
-            data->fieldByName(field).setValue(qx::db::storedValue(dataArg(args, 1)));
+            data->fieldByName(field).setValue(qx::db::storedValue(ObjectArg(args, 1)));
             return true;
         }
         qx::db::Field* f = data ? data->findField(field) : nullptr;
@@ -407,7 +380,7 @@ bool TfrBDEDataset::CallMethod(std::string_view name, std::vector<Variant>& args
         const Variant v = f->value();
         switch (f->type()) {
         case FieldType::String:
-        case FieldType::Memo: result = v.isEmpty() ? Variant(std::string()) : Variant(bdeTrimmed(v.toString())); break;
+        case FieldType::Memo: result = v.isEmpty() ? Variant(std::string()) : Variant(TrimBlanks(v.toString())); break;
         case FieldType::SmallInt:
         case FieldType::Integer:
         case FieldType::LargeInt: result = v.isEmpty() ? v : Variant(v.toInt()); break;
@@ -615,7 +588,7 @@ std::string TfrBDETable::MasterSource() const {
 }
 
 void TfrBDETable::SetMasterSource(std::string_view name) {
-    masterName_ = bdeTrimmed(name);
+    masterName_ = TrimBlanks(name);
     if (!data_) return;
     qx::db::DataSource* source = FindSource(masterName_);
     // A name that finds no dataset (or one that would make the table its own master) leaves no master.
@@ -726,7 +699,7 @@ bool TfrBDETable::CallMethod(std::string_view name, std::vector<Variant>& args, 
     if (bdeUpper(name) == "ADDINDEX") {
         bool failed = false;
         std::vector<std::string> a;
-        for (size_t i = 0; i < 3; ++i) a.push_back(evaluatedArg(Report(), dataArg(args, i), failed).toString());
+        for (size_t i = 0; i < 3; ++i) a.push_back(evaluatedArg(Report(), ObjectArg(args, i), failed).toString());
         result = Variant(AddIndex(a[0], a[1], a[2]));
         return true;
     }
@@ -836,7 +809,7 @@ void TfrBDEQuery::SetSqlText(std::string text) {
     params_ = std::move(next);
 }
 
-std::vector<std::string> TfrBDEQuery::SqlLines() const { return sql_.empty() ? std::vector<std::string>{} : bdeSplitLines(sql_); }
+std::vector<std::string> TfrBDEQuery::SqlLines() const { return sql_.empty() ? std::vector<std::string>{} : SplitTextLines(sql_); }
 
 void TfrBDEQuery::SetParams(std::vector<Param> params) {
     // Matched by position to the text's parameters; entries beyond them are left out.
@@ -936,7 +909,7 @@ std::string TfrBDEQuery::DataSourceName() const {
 }
 
 void TfrBDEQuery::SetDataSourceName(std::string_view name) {
-    sourceName_ = bdeTrimmed(name);
+    sourceName_ = TrimBlanks(name);
     qx::db::DataSource* source = FindSource(sourceName_);
     if (source && source->dataSet() == query_.get()) source = nullptr;
     query_->setMasterSource(source);
@@ -981,30 +954,30 @@ bool TfrBDEQuery::CallMethod(std::string_view name, std::vector<Variant>& args, 
     if (TfrBDEDataset::CallMethod(name, args, result)) return true;
     // The SQL text as a list of lines.
     std::vector<std::string> lines = SqlLines();
-    auto index = [&](size_t i) { return static_cast<size_t>(dataArg(args, i).toInt()); };
+    auto index = [&](size_t i) { return static_cast<size_t>(ObjectArg(args, i).toInt()); };
     if (n == "SQL.ADD") {
-        lines.push_back(dataArg(args, 0).toString());
+        lines.push_back(ObjectArg(args, 0).toString());
         result = Variant(static_cast<std::int64_t>(lines.size() - 1));
     } else if (n == "SQL.CLEAR") {
         lines.clear();
     } else if (n == "SQL.DELETE") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + ObjectArg(args, 0).toString());
         lines.erase(lines.begin() + static_cast<long>(index(0)));
     } else if (n == "SQL.INDEXOF") {
-        auto it = std::find(lines.begin(), lines.end(), dataArg(args, 0).toString());
+        auto it = std::find(lines.begin(), lines.end(), ObjectArg(args, 0).toString());
         result = Variant(static_cast<std::int64_t>(it == lines.end() ? -1 : it - lines.begin()));
         return true;
     } else if (n == "SQL.GET") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + ObjectArg(args, 0).toString());
         result = Variant(lines[index(0)]);
         return true;
     } else if (n == "SQL.SET") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
-        lines[index(0)] = dataArg(args, 1).toString();
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + ObjectArg(args, 0).toString());
+        lines[index(0)] = ObjectArg(args, 1).toString();
     } else {
         return false;
     }
-    SetSqlText(bdeJoinLines(lines));
+    SetSqlText(JoinTextLines(lines));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/ReportObjectArgs.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -29,34 +30,6 @@ namespace {
 
 std::string qcUpper(std::string_view s) { return qx::os::upperLatin(s); }
 
-std::string qcTrim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::vector<std::string> qcLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::string qcJoin(const std::vector<std::string>& lines) {
-    std::string s;
-    for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
-    return s;
-}
-
-const Variant& qcArg(const std::vector<Variant>& args, size_t i) {
-    static const Variant empty;
-    return i < args.size() ? args[i] : empty;
-}
 
 // An argument given as an expression text, evaluated in the report; once
 // one fails, it and those after it are taken as written.
@@ -71,7 +44,7 @@ std::string qcEvaluated(TfrReport* report, const Variant& arg, bool& failed) {
 }
 
 std::string qcPlain(std::string_view name, const char* what) {
-    const std::string n = qcTrim(name);
+    const std::string n = TrimBlanks(name);
     if (!qx::db::isPlainIdentifier(n))
         throw std::invalid_argument(std::string(what) + " '" + n + "' не является простым именем");
     return n;
@@ -109,7 +82,7 @@ std::string qcKeysOf(const std::string& sql) {
     while (at < sql.size()) {
         const size_t eq = sql.find('=', at);
         if (eq == std::string::npos) break;
-        const std::string name = qcTrim(sql.substr(at, eq - at));
+        const std::string name = TrimBlanks(sql.substr(at, eq - at));
         if (qx::db::isPlainIdentifier(name)) keys += (keys.empty() ? "" : ";") + name;
         const size_t next = upper.find(" AND ", eq);
         if (next == std::string::npos) break;
@@ -157,9 +130,9 @@ void TfrBDEQueryCache::ApplyUpdates() {
     q.checkBrowseMode();
     if (auto* local = dynamic_cast<TcsBDEQuery*>(&q)) {
         TUpdateSQL& update = local->EnsureUpdateObject();
-        update.ModifySQL = qcLines(modifySql_);
-        update.InsertSQL = qcLines(insertSql_);
-        update.DeleteSQL = qcLines(deleteSql_);
+        update.ModifySQL = SplitTextLines(modifySql_);
+        update.InsertSQL = SplitTextLines(insertSql_);
+        update.DeleteSQL = SplitTextLines(deleteSql_);
         local->ApplyUpdates();
     } else if (auto* server = dynamic_cast<TcsQuery*>(&q)) {
         // The enterprise database takes the changes by key into the table
@@ -197,9 +170,9 @@ void TfrBDEQueryCache::InitModifySql(const std::string& table, const std::string
         TUpdateSQL& update = local->EnsureUpdateObject();
         const std::vector<std::string> before = update.ModifySQL;
         update.ModifySQL.clear();
-        local->InitModifySQLQuery(qcTrim(table), qcTrim(keyField));
+        local->InitModifySQLQuery(TrimBlanks(table), TrimBlanks(keyField));
         if (update.ModifySQL.empty()) update.ModifySQL = before;
-        else modifySql_ = qcJoin(update.ModifySQL);
+        else modifySql_ = JoinTextLines(update.ModifySQL);
         return;
     }
     // The same statement over the fields of the enterprise query.
@@ -208,20 +181,20 @@ void TfrBDEQueryCache::InitModifySql(const std::string& table, const std::string
         ShowInfo("Набор данных должен быть открыт (Active := True)");
         return;
     }
-    if (qcTrim(keyField).empty()) {
+    if (TrimBlanks(keyField).empty()) {
         ShowInfo("Определите FieldId");
         return;
     }
     if (!qcFields(q, fields)) return;
     const std::string t = qcPlain(table, "Таблица");
-    const std::string id = qcPlain(UpperCaseRus(qcTrim(keyField)), "Поле");
+    const std::string id = qcPlain(UpperCaseRus(TrimBlanks(keyField)), "Поле");
     std::vector<std::string> lines{"UPDATE " + t + " SET "};
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) lines.push_back(",");
         lines.push_back(fields[i] + "= :" + fields[i]);
     }
     lines.push_back("WHERE " + id + "= :Old_" + id);
-    modifySql_ = qcJoin(lines);
+    modifySql_ = JoinTextLines(lines);
 }
 
 void TfrBDEQueryCache::InitInsertSql(const std::string& table) {
@@ -230,9 +203,9 @@ void TfrBDEQueryCache::InitInsertSql(const std::string& table) {
         TUpdateSQL& update = local->EnsureUpdateObject();
         const std::vector<std::string> before = update.InsertSQL;
         update.InsertSQL.clear();
-        local->InitInsertSQLQuery(qcTrim(table));
+        local->InitInsertSQLQuery(TrimBlanks(table));
         if (update.InsertSQL.empty()) update.InsertSQL = before;
-        else insertSql_ = qcJoin(update.InsertSQL);
+        else insertSql_ = JoinTextLines(update.InsertSQL);
         return;
     }
     std::vector<std::string> fields;
@@ -244,7 +217,7 @@ void TfrBDEQueryCache::InitInsertSql(const std::string& table) {
     lines.push_back("(:" + fields[0]);
     for (size_t i = 1; i < fields.size(); ++i) lines.push_back(",:" + fields[i]);
     lines.push_back(") ");
-    insertSql_ = qcJoin(lines);
+    insertSql_ = JoinTextLines(lines);
 }
 
 void TfrBDEQueryCache::ExecSqlAsIs() {
@@ -291,16 +264,16 @@ bool TfrBDEQueryCache::CallMethod(std::string_view name, std::vector<Variant>& a
     else if (n == "INITMODIFYSQL") {
         // A bare key name "id" (any case) is taken literally with the table
         // as written; any other key (a quoted 'Id' too) is an expression.
-        std::string table = qcArg(args, 0).toString(), key = qcArg(args, 1).toString();
-        if (qcUpper(qcTrim(key)) != "ID") {
+        std::string table = ObjectArg(args, 0).toString(), key = ObjectArg(args, 1).toString();
+        if (qcUpper(TrimBlanks(key)) != "ID") {
             bool failed = false;
-            table = qcEvaluated(Report(), qcArg(args, 0), failed);
-            key = qcEvaluated(Report(), qcArg(args, 1), failed);
+            table = qcEvaluated(Report(), ObjectArg(args, 0), failed);
+            key = qcEvaluated(Report(), ObjectArg(args, 1), failed);
         }
         InitModifySql(table, key);
     } else if (n == "INITINSERTSQL") {
         bool failed = false;
-        InitInsertSql(qcEvaluated(Report(), qcArg(args, 0), failed));
+        InitInsertSql(qcEvaluated(Report(), ObjectArg(args, 0), failed));
     } else {
         return TfrBDEQuery::CallMethod(name, args, result);
     }
