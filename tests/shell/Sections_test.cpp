@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"369", "loyalty windows not built"},
         {"372", "loyalty windows not built"},
         {"8007", "loyalty windows not built"},
-        {"200", "payment orders not built"},
         // Salary: the windows of its services and of the personal accounts
         // and time sheets.
         {"4201", "accrual bases editor not built"},
