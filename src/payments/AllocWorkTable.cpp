@@ -1,6 +1,7 @@
 #include "payments/AllocWorkTable.h"
 
 #include "platform/db/FieldReaders.h"
+#include "references/csCurrency.h"
 #include "ui/base/WaitMessage.h"
 
 #include <map>
@@ -45,6 +46,18 @@ std::set<int> RewriteLinks(TShopPlatByDoc& Pay, qx::db::DataSet& Rows, const TLi
         touched.insert(id);
     }
     return touched;
+}
+
+void SetLinkAmount(TPlatLink& Link, double Part, bool InCurrency, TcsCurrency& Currencies, int IdCurrency,
+                   double CursV) {
+    if (!InCurrency) {
+        Link.Summa = Currency::fromDouble(Part);
+        return;
+    }
+    Link.Summa = Currency::fromDouble(RoundToDigits(2, Currencies.ToBaseSum(IdCurrency, Part, CursV)));
+    Link.SummaV = Part;
+    Link.CursV = CursV;
+    Link.IdCurrency = IdCurrency;
 }
 
 } // namespace payments_alloc

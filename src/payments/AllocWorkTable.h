@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+class TcsCurrency;
+
 namespace payments_alloc {
 
 using qx::db::Value;
@@ -127,6 +129,11 @@ struct TLinkRewrite {
 // caller's change; a refused delete or insert throws, so the caller's change
 // rolls back whole. The ids (RowId) of the documents touched.
 std::set<int> RewriteLinks(TShopPlatByDoc& Pay, qx::db::DataSet& Rows, const TLinkRewrite& How);
+
+// The amount of a link from a part of the payment: a part in a currency is
+// converted at the payment's rate (rounded to kopecks) and kept beside it.
+void SetLinkAmount(TPlatLink& Link, double Part, bool InCurrency, TcsCurrency& Currencies, int IdCurrency,
+                   double CursV);
 
 constexpr const char* kAllocError = "Ошибка при процедуре разноски платежей. Текст ошибки: ";
 constexpr const char* kDeleteError = "Ошибка при попытке выполнить удаление старых записей";

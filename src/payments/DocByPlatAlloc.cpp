@@ -281,14 +281,7 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
                 link.DateDoc = qx::db::dateOf(Row, "m1_DateDoc");
                 link.DatePlat = datePlat;
                 link.TypeKontragent = 3;
-                if (inCurrency) {
-                    link.Summa = Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, Part, cursV)));
-                    link.SummaV = Part;
-                    link.CursV = cursV;
-                    link.IdCurrency = idCurrency;
-                } else {
-                    link.Summa = Currency::fromDouble(Part);
-                }
+                SetLinkAmount(link, Part, inCurrency, currencies, idCurrency, cursV);
                 return link;
             };
             const std::set<int> touched = RewriteLinks(*this, rows, how);
@@ -503,15 +496,7 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                     link.DatePlat = qx::db::dateOf(Row, "DateDoc");
                     link.TypeKontragent = kind;
                     link.IsInvoice = docIsInvoice;
-                    if (inCurrency) {
-                        link.Summa =
-                            Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, Part, cursV)));
-                        link.SummaV = Part;
-                        link.CursV = cursV;
-                        link.IdCurrency = idCurrency;
-                    } else {
-                        link.Summa = Currency::fromDouble(Part);
-                    }
+                    SetLinkAmount(link, Part, inCurrency, currencies, idCurrency, cursV);
                     return link;
                 };
                 const std::set<int> payments = RewriteLinks(*this, rows, how);

@@ -845,15 +845,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     link.DatePlat = datePlat;
                     link.TypeKontragent = K;
                     link.IsInvoice = ToOrders ? 1 : 0;
-                    if (inCurrency) {
-                        link.Summa =
-                            Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, Part, cursV)));
-                        link.SummaV = Part;
-                        link.CursV = cursV;
-                        link.IdCurrency = idCurrency;
-                    } else {
-                        link.Summa = Currency::fromDouble(Part);
-                    }
+                    SetLinkAmount(link, Part, inCurrency, currencies, idCurrency, cursV);
                     return link;
                 };
                 TLinkRewrite how;
