@@ -242,12 +242,7 @@ public:
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         const double dpi = std::max(10.0, std::atof(Option("Resolution", "96").c_str()));
         for (int p = first; p <= last; ++p) {
-            std::string name = f;
-            if (p > first) {
-                const size_t dot = f.rfind('.');
-                const std::string n = "_" + std::to_string(p - first + 1);
-                name = dot == std::string::npos ? f + n : f.substr(0, dot) + n + f.substr(dot);
-            }
+            const std::string name = PageFileName(f, p, first);
             RenderPageToPng(r, p, name, dpi);
         }
     }
@@ -264,12 +259,7 @@ public:
         const double dpi = std::max(10.0, std::atof(Option("Resolution", "96").c_str()));
         const int quality = std::atoi(Option("Quality", "90").c_str());
         for (int p = first; p <= last; ++p) {
-            std::string name = f;
-            if (p > first) {
-                const size_t dot = f.rfind('.');
-                const std::string n = "_" + std::to_string(p - first + 1);
-                name = dot == std::string::npos ? f + n : f.substr(0, dot) + n + f.substr(dot);
-            }
+            const std::string name = PageFileName(f, p, first);
             RenderPageToJpeg(r, p, name, dpi, quality);
         }
     }
@@ -355,6 +345,15 @@ void UnregisterExportFilter(const std::string& name) {
     TfrExportFilter* f = *it;
     o.erase(it);
     std::erase_if(owned(), [f](const auto& p) { return p.get() == f; });
+}
+
+std::string PageFileName(const std::string& file, int page, int first) {
+    if (page == first) return file;
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.find_last_of("/\\");
+    const std::string n = "_" + std::to_string(page - first + 1);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file + n;
+    return file.substr(0, dot) + n + file.substr(dot);
 }
 
 std::vector<std::vector<std::string>> PageCells(const TfrPreparedReport& report, int page) {

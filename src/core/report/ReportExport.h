@@ -47,6 +47,10 @@ void UnregisterExportFilter(const std::string& name);
 
 // The texts of a page laid out as rows and cells: objects whose tops are
 // within half a line are one row; cells go left to right.
+// The file of one page of a picture export: the first page under the given
+// name, the next ones with the page number before the extension
+// ("report.png", "report_2.png").
+std::string PageFileName(const std::string& file, int page, int first);
 std::vector<std::vector<std::string>> PageCells(const TfrPreparedReport& report, int page);
 
 // Whether a cell's text goes to a spreadsheet as a number: digits as the

@@ -22,17 +22,6 @@ namespace {
 
 double formatsDpi(const TfrExportFilter& f) { return std::max(10.0, std::atof(f.Option("Resolution", "96").c_str())); }
 
-// One file a page: the first under the given name, the next ones with the
-// page number before the extension ("report.bmp", "report_2.bmp").
-std::string formatsPageFile(const std::string& f, int page, int first) {
-    if (page == first) return f;
-    const size_t dot = f.rfind('.');
-    const size_t slash = f.find_last_of("/\\");
-    const std::string n = "_" + std::to_string(page - first + 1);
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return f + n;
-    return f.substr(0, dot) + n + f.substr(dot);
-}
-
 std::string formatsXml(const std::string& s) {
     std::string r;
     for (char c : s) {
@@ -75,7 +64,7 @@ public:
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         for (int p = first; p <= last; ++p) {
             const qx::image::Picture page = RenderPageToPicture(r, p, formatsDpi(*this) / 96.0);
-            WriteWholeFile(formatsPageFile(f, p, first), qx::image::encodePicture(page, qx::image::ImageFormat::Bmp));
+            WriteWholeFile(PageFileName(f, p, first), qx::image::encodePicture(page, qx::image::ImageFormat::Bmp));
         }
     }
 };
@@ -87,7 +76,7 @@ public:
         Options = {{"Resolution", "96"}};
     }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
-        for (int p = first; p <= last; ++p) WriteWholeFile(formatsPageFile(f, p, first), EncodePageGif(r, p, formatsDpi(*this)));
+        for (int p = first; p <= last; ++p) WriteWholeFile(PageFileName(f, p, first), EncodePageGif(r, p, formatsDpi(*this)));
     }
 };
 
@@ -106,7 +95,7 @@ public:
             return u;
         }();
         if (upper.ends_with(".EMF") || upper.ends_with(".WMF")) name = f.substr(0, f.size() - 4) + ".svg";
-        for (int p = first; p <= last; ++p) RenderPageToSvg(r, p, formatsPageFile(name, p, first));
+        for (int p = first; p <= last; ++p) RenderPageToSvg(r, p, PageFileName(name, p, first));
     }
 };
 
