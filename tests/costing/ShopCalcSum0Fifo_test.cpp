@@ -8,10 +8,12 @@
 #include "documents/DocumentsFixture.h"
 #include "platform/value/FieldText.h"
 #include "script/library/csScripter.h"
+#include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ protected:
         if (settings.CacheLoaded) settings.LoadCache();
         MainShop = shop.get();
         shop->MinDate = date(2024, 1, 1);
+        // A run writes its protocol file into the workstation's log folder,
+        // never into the folder the tests were started from.
+        shop->LogDir = logs.path().string() + "/";
         lines.clear();
     }
     void TearDown() override {
@@ -165,6 +170,7 @@ protected:
         return false;
     }
     std::vector<std::string> lines;
+    qx::test::TempDir logs{"quaxel-cost-price"};
 };
 
 TEST_F(ShopCalcSum0FifoTest, ARowOfTenTakesFourAndSixAndTheNextRowGoesOnFromTheSecondLayer) {
@@ -431,6 +437,11 @@ TEST_F(ShopCalcSum0FifoTest, ARunFromTheFirstDayOfTradeTakesInTheDayBefore) {
     c->Unattended = true;
     EXPECT_TRUE(c->Run("1", false, d(1), d(31)));
     EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
+    // The protocol file is named in the log folder and holds the run.
+    const std::filesystem::path file(c->ProtocolFileName);
+    EXPECT_EQ(file.parent_path(), logs.path());
+    EXPECT_EQ(file.filename().string().rfind("CS_", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(file));
     // From a later day the row before it is left as it is.
     exec("UPDATE Doc SET CenaSeb = 0 WHERE Id = 21");
     EXPECT_TRUE(c->Run("1", false, d(2), d(31)));
