@@ -1206,7 +1206,23 @@ void TShopCalcSum0::giveBackAndDelete(const std::string& Text,
     const TSelectedRows rows = SelectRows(shop().DatabaseName(), Text, Params);
     TcsExecSQLQuery& back = statement("Calcsum0_QD_UpdateDocForDeleteOld",
                                       "UPDATE doc SET KolOutSeb = KolOutSeb - :Kol, SumOut = SumOut - :Sum WHERE Id = :IdRow");
-    TcsExecSQLQuery& del = statement("Calcsum0_QD_DeleteForOldDoc", "DELETE FROM CalcSum0 WHERE Id = :Id");
+    // The records go by their keys, a hundred to a statement (the last key
+    // fills the places a short tail leaves).
+    constexpr size_t keysPerDelete = 100;
+    std::string keys;
+    for (size_t k = 0; k < keysPerDelete; ++k) keys += (k ? ", :Id" : ":Id") + std::to_string(k);
+    TcsExecSQLQuery& del = statement("Calcsum0_QD_DeleteForOldDoc", "DELETE FROM CalcSum0 WHERE Id IN (" + keys + ")");
+    std::vector<qx::db::Value> pending;
+    auto deletePending = [&] {
+        if (pending.empty()) return;
+        for (size_t k = 0; k < keysPerDelete; ++k)
+            del.ParamByName("Id" + std::to_string(k)) = pending[std::min(k, pending.size() - 1)];
+        del.ExecSQL();
+        pending.clear();
+    };
+    // What each receipt row gets back, summed over its records: a row that
+    // many sales took from is written once.
+    std::map<int, std::pair<double, double>> giveBack;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         auto number = [&](const char* Name) {
             const qx::db::Value& v = rows.Field(i, Name);
@@ -1215,15 +1231,21 @@ void TShopCalcSum0::giveBackAndDelete(const std::string& Text,
         const int idRowIn = static_cast<int>(rows.Field(i, "IDROWIN").asIntOr(0));
         // The special layers (opening, last price, shortage) belong to no row.
         if (idRowIn > 0) {
-            back.ParamByName("Kol") = qx::db::Value(r5(number("KOL")));
-            back.ParamByName("Sum") = qx::db::Value(RoundSeb(number("CENAOUT") * number("KOL")));
-            back.ParamByName("IdRow") = qx::db::Value(idRowIn);
-            back.ExecSQL();
+            std::pair<double, double>& b = giveBack[idRowIn];
+            b.first += r5(number("KOL"));
+            b.second += RoundSeb(number("CENAOUT") * number("KOL"));
         }
         // By its key: a record is given back once and goes once, also when
         // several records pair the same rows.
-        del.ParamByName("Id") = rows.Field(i, "ID");
-        del.ExecSQL();
+        pending.push_back(rows.Field(i, "ID"));
+        if (pending.size() == keysPerDelete) deletePending();
+    }
+    deletePending();
+    for (const auto& [idRow, b] : giveBack) {
+        back.ParamByName("Kol") = qx::db::Value(r5(b.first));
+        back.ParamByName("Sum") = qx::db::Value(RoundSeb(b.second));
+        back.ParamByName("IdRow") = qx::db::Value(idRow);
+        back.ExecSQL();
     }
 }
 

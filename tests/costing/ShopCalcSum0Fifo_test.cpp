@@ -307,6 +307,30 @@ TEST_F(ShopCalcSum0FifoTest, RemovalGivesBackOnlyWhatWasTakenFromTheDateOn) {
     EXPECT_DOUBLE_EQ(num("SumOut", 12), 0);
 }
 
+TEST_F(ShopCalcSum0FifoTest, RemovalOfManyRecordsGivesBackEachOnceAndKeepsTheEarlierOnes) {
+    // 250 sale rows of one piece from two receipts: more records than one
+    // removal statement takes, and a tail.
+    receipt(1, d(1), {{5, 200, 10}, {6, 100, 3}});
+    std::vector<Row> early(130, Row{5, 1, 20}), late(120, Row{5, 1, 20});
+    early.push_back({6, 1, 4});
+    sale(100, d(5), early);
+    sale(200, d(15), late);
+    EXPECT_TRUE(cost({5, 6}).empty());
+    EXPECT_EQ(records("IdLabel = 5").size(), 250u);
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 11), 200);
+    auto c = calc();
+    c->DeleteGroupResults(1, d(10), d(31));
+    EXPECT_EQ(records("IdLabel = 5").size(), 130u);
+    EXPECT_EQ(records("IdLabel = 6").size(), 1u);
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 11), 130);
+    EXPECT_DOUBLE_EQ(num("SumOut", 11), 2600);
+    c->DeleteGroupResults(1, d(1), d(31));
+    EXPECT_TRUE(records().empty());
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 11), 0);
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 12), 0);
+    EXPECT_DOUBLE_EQ(num("SumOut", 11), 0);
+}
+
 TEST_F(ShopCalcSum0FifoTest, CalculatingRemovingAndCalculatingAgainChangesNothing) {
     receipt(1, d(1), {{5, 4, 10}, {6, 10, 3.33}});
     receipt(2, d(3), {{5, 8, 12.5}, {6, 10, 3.5}});
