@@ -746,6 +746,8 @@ bool TcsShopGenOper::EvalFormula(const std::vector<std::string>& Lines, bool For
 
 bool TcsShopGenOper::SetBuhState(int BuhState, int IdDoc, std::string& ErrorText) {
     ErrorText.clear();
+    // Without the setting nobody reads the flag: neither it nor its date moves.
+    if (!UseBuhState) return true;
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());

@@ -222,7 +222,7 @@ public:
     std::function<void(int IdDoc)> DocumentProbe;
     // Sets the bookkeeping state of a document (and its date) when it
     // differs, in the global transaction while one is open; false with the
-    // message in ErrorText.
+    // message in ErrorText. Nothing while UseBuhState is off.
     bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
 
     // ---- old entries ----------------------------------------------------------------

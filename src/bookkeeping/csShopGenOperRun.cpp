@@ -366,7 +366,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
             } else {
                 ++Run.Changed;
                 beginWriting(Run, List, id);
-                if (UseBuhState) SetBuhState(0, id, error);
+                SetBuhState(0, id, error);
                 if (!CheckDatesActual(fresh, old)) {
                     DocError = true;
                 } else if (!DeleteOldEntries(id, error)) {
@@ -402,13 +402,13 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
         Entries.clear();
         if (Run.Writing) execInRun(kRollbackToSavepoint);
         Run.Error = true;
-        if (UseBuhState) SetBuhState(0, id, error);
+        SetBuhState(0, id, error);
     } else {
         if (Run.Writing) execInRun(kReleaseSavepoint);
         if (written > 0 || (unchanged && oldCount > 0) || oper.LetManualOperByDoc != 0) {
             if (Run.OutIds) Run.OutIds->push_back(std::to_string(id));
-            if (UseBuhState && Run.Actual) SetBuhState(1, id, error);
-        } else if (UseBuhState) {
+            if (Run.Actual) SetBuhState(1, id, error);
+        } else {
             SetBuhState(0, id, error);
         }
     }

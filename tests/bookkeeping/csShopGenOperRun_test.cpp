@@ -347,6 +347,27 @@ TEST_F(GenOperRunTest, TheRegistersRunReturnsTheDocumentsDoneAndKeepsItsProtocol
     MainShop = nullptr;
 }
 
+TEST_F(GenOperRunTest, TheFlagMovesOnlyWhenItChangesAndOnlyWithItsSetting) {
+    addSale(1081, "01.07.2024");
+    exec("UPDATE Main SET BuhState = 0, BuhState_Date = '01.01.2020 10:00:00' WHERE Id = 1081");
+    auto stamp = [] { return value("SELECT BuhState_Date FROM Main WHERE Id = 1081").asString(); };
+    std::string error;
+    set("UseBuhState", "Нет");
+    EXPECT_TRUE(gen().SetBuhState(1, 1081, error));
+    EXPECT_EQ(buhState(1081), 0);
+    EXPECT_EQ(stamp(), value("SELECT CAST('01.01.2020 10:00:00' AS TIMESTAMP) FROM RDB$DATABASE").asString());
+    set("UseBuhState", "Да");
+    EXPECT_TRUE(gen().SetBuhState(1, 1081, error));
+    EXPECT_EQ(buhState(1081), 1);
+    const std::string first = stamp();
+    exec("UPDATE Main SET BuhState_Date = '01.01.2021 10:00:00' WHERE Id = 1081");
+    const std::string kept = stamp();
+    EXPECT_NE(kept, first);
+    // The same state again leaves its date alone.
+    EXPECT_TRUE(gen().SetBuhState(1, 1081, error));
+    EXPECT_EQ(stamp(), kept);
+}
+
 TEST_F(GenOperRunTest, TurnoversAreComparedPerAccountPair) {
     auto line = [](int Dt, int DtA, int Kt, const char* Sum, const char* Name) {
         return TcsShopGenOper::ComparisonLine(date(2024, 7, 1), date(2024, 7, 1), "R1", *Currency::parse(Sum),

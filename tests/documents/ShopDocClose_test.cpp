@@ -275,6 +275,7 @@ TEST_F(ShopDocCloseTest, ReopeningDeletesTheEntriesOfClosedDocumentsInTheSameTra
     TcsShopGenOper& gen = shop->Service<TcsShopGenOper>();
     TBuhOper& entries = shop->Service<TBuhOper>();
     gen.MinStatusForGenOper = 2;
+    gen.UseBuhState = true;
     entries.DontEditOperByDoc = true;
     const int id = draft(2);
     const TSqlParamValues p = {{"Id", qx::db::Value(id)}};
