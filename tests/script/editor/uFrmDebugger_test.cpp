@@ -19,6 +19,8 @@
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/ScriptEval.h"
+#include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebuggerOptions.h"
 #include "platform/ui/FileDialog.h"
 #include "support/TempDir.h"
@@ -160,7 +162,7 @@ TEST_F(DebuggerWindowTest, ADebugModeScriptOpensTheWindowOnItsTextOnlyForAnEdito
     EXPECT_EQ(w->Statusbar->panels()[4].text, "Ctrl+J: Автотекст");
     EXPECT_EQ(w->Statusbar->panels()[0].text, "      1:  1 ");
     EXPECT_EQ(w->Statusbar->panels()[2].text, "Вставка");
-    EXPECT_FALSE(w->Action("actWatch")->Item->visible()) << "no watches window installed: the command is hidden";
+    EXPECT_TRUE(w->Action("actWatch")->Item->visible()) << "the watches window is installed";
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -483,6 +485,93 @@ TEST_F(DebuggerWindowTest, BracketsAtTheCaretAreMatchedOutsideStrings) {
     EXPECT_EQ(m->second, (TextPos{2, 8}));
     ed.SetCaretPos(12, 2);
     EXPECT_FALSE(ed.MatchingBrackets().has_value()) << "a bracket in a string";
+}
+
+} // namespace
+
+// ---- watches and evaluation, with the script standing at a breakpoint
+
+namespace {
+
+const char* const kWatchedScript =
+    "var n: Integer; s: String;\n"  // 1
+    "begin\n"                       // 2
+    "  n := 1;\n"                   // 3
+    "  s := 'abc';\n"               // 4
+    "  n := n + 1;\n"               // 5
+    "  s := s + 'd';\n"             // 6
+    "end.";                         // 7
+
+// A watch typed into the entry dialog and confirmed.
+void typeWatch(const std::string& Expression) {
+    app().responder().whenShown("frmAddWatch").action([Expression](Form& f) {
+        EXPECT_EQ(f.caption(), "Добавление");
+        f.typeText(Expression);
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+}
+
+
+TEST_F(DebuggerWindowTest, WatchesShowValuesAndUndefinedRowsStay) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.CurrentEditor()->SetCaretPos(1, 5);
+    w.pressKey(vk::F8, shift::Ctrl);
+    std::vector<std::pair<std::string, std::string>> rows, refreshed;
+    onPause(w, {[&] {
+        w.pressKey('W', shift::Ctrl | shift::Alt);
+        auto* watches = w.find<TfrmScriptWatches>("frmScriptWatches");
+        ASSERT_NE(watches, nullptr);
+        EXPECT_TRUE(watches->visible());
+        EXPECT_TRUE(watches->Rows().empty());
+        watches->pressKey(vk::F11);
+        EXPECT_TRUE(watches->Rows().empty()) << "refresh of an empty list does nothing";
+        for (const char* e : {"nothing_here", "s", "n", "n"}) {
+            typeWatch(e);
+            watches->pressKey(vk::Insert);
+        }
+        rows = watches->Rows();
+        w.pressKey(vk::F9);
+    }});
+    w.pressKey(vk::F9);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(rows, (Rows{{"nothing_here", "Значение не определено"}, {"s", "abc"}, {"n", "1"}, {"n", "1"}}));
+    EXPECT_EQ(scripter.Interpreter().variable("n").toInt(), 2);
+}
+
+TEST_F(DebuggerWindowTest, EvaluateQuotesTextsKeepsOneHistoryEntryAndModifyChangesTheRun) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.CurrentEditor()->SetCaretPos(1, 5);
+    w.pressKey(vk::F8, shift::Ctrl);
+    std::vector<std::string> results, history;
+    onPause(w, {[&] {
+        w.pressKey(vk::F7, shift::Ctrl);
+        auto* eval = w.find<TfrmScriptEval>("frmScriptEval");
+        ASSERT_NE(eval, nullptr);
+        EXPECT_EQ(eval->caption(), "Значение выражения");
+        EXPECT_EQ(eval->activeControl(), eval->cmbExpression);
+        for (const char* e : {"s", "n", "n", "no_such_name"}) {
+            eval->cmbExpression->setText(e);
+            eval->pressKey(vk::Return);
+            results.push_back(eval->mResult->text());
+        }
+        history = eval->cmbExpression->items();
+        eval->cmbExpression->setText("n");
+        eval->edtModify->setText("5");
+        eval->btnModify->click();
+        results.push_back(eval->mResult->text());
+        eval->pressKey(vk::Escape);
+        EXPECT_FALSE(eval->visible());
+        w.pressKey(vk::F9);
+    }});
+    w.pressKey(vk::F9);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], "'abc'");
+    EXPECT_EQ(results[1], "1");
+    EXPECT_EQ(results[2], "1");
+    EXPECT_FALSE(results[3].empty()) << "the error's message is shown in the result box";
+    EXPECT_EQ(results[4], "5");
+    EXPECT_EQ(history, (std::vector<std::string>{"no_such_name", "n", "s"}));
+    EXPECT_EQ(scripter.Interpreter().variable("n").toInt(), 6) << "the script went on with 5";
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#include "script/editor/DebuggerTools.h"
+
+#include "script/editor/ScriptEval.h"
+#include "script/editor/ScriptWatches.h"
+#include "script/editor/uFrmDebugger.h"
+
+namespace {
+
+// Each tool window is made on first use with the debugger window as its
+// owner and kept there; it is shown non-modally.
+template <class T> T& toolWindow(TfrmDebugger& Debugger, const char* Name) {
+    if (auto* w = Debugger.find<T>(Name)) return *w;
+    return *Debugger.make<T>(Name, [&Debugger] { return Debugger.Interpreter(); });
+}
+
+} // namespace
+
+void InstallDebuggerToolWindows() {
+    TDebuggerToolWindows& tools = DebuggerToolWindows();
+    tools.Watches = [](TfrmDebugger& d) { toolWindow<TfrmScriptWatches>(d, "frmScriptWatches").show(); };
+    tools.Evaluate = [](TfrmDebugger& d) { toolWindow<TfrmScriptEval>(d, "frmScriptEval").show(); };
+}
