@@ -1,5 +1,6 @@
 #include "script/editor/DebuggerTools.h"
 
+#include "script/editor/DebuggerSearch.h"
 #include "script/editor/ScriptEval.h"
 #include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebugger.h"
@@ -19,4 +20,7 @@ void InstallDebuggerToolWindows() {
     TDebuggerToolWindows& tools = DebuggerToolWindows();
     tools.Watches = [](TfrmDebugger& d) { toolWindow<TfrmScriptWatches>(d, "frmScriptWatches").show(); };
     tools.Evaluate = [](TfrmDebugger& d) { toolWindow<TfrmScriptEval>(d, "frmScriptEval").show(); };
+    tools.Find = [](TfrmDebugger& d) { DebuggerFindDialog(d, false); };
+    tools.Replace = [](TfrmDebugger& d) { DebuggerFindDialog(d, true); };
+    tools.FindNext = [](TfrmDebugger& d) { DebuggerFindNext(d); };
 }

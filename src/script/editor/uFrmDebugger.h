@@ -88,6 +88,9 @@ public:
     qx::ui::StatusBar* Statusbar = nullptr;
 
     TcsDebugger& Debugger() { return *debugger_; }
+    // The next search starts at the caret (set after a search, so that Find
+    // Next goes on from there) instead of covering the whole text.
+    bool SearchFromCaret = false;
     TcsScripter& Runner() { return runner_; }
 
     // ---- pages

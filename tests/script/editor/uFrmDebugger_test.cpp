@@ -19,7 +19,9 @@
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/DebuggerSearch.h"
 #include "script/editor/ScriptEval.h"
+#include "script/editor/dlgReplaceText.h"
 #include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebuggerOptions.h"
 #include "platform/ui/FileDialog.h"
@@ -572,6 +574,127 @@ TEST_F(DebuggerWindowTest, EvaluateQuotesTextsKeepsOneHistoryEntryAndModifyChang
     EXPECT_EQ(results[4], "5");
     EXPECT_EQ(history, (std::vector<std::string>{"no_such_name", "n", "s"}));
     EXPECT_EQ(scripter.Interpreter().variable("n").toInt(), 6) << "the script went on with 5";
+}
+
+// ---- search and replace
+
+const char* const kSearchedScript =
+    "var КОЛИЧЕСТВО, x: Integer;\n"   // 1
+    "begin\n"                         // 2
+    "  КОЛИЧЕСТВО := 1; x := 1;\n"    // 3
+    "  x := x + КОЛИЧЕСТВО;\n"        // 4
+    "end.";                           // 5
+
+struct SearchAsked {
+    std::string Text;
+    bool Regex = false, FromCursor = false, Backwards = false;
+    std::string Replace = {};
+    std::string Caption = "Найти текст";
+};
+
+// The next Ctrl+F or Ctrl+R dialog gets these settings and OK (Enter).
+void answerSearch(const SearchAsked& a) {
+    app().responder().whenShown("*").action([a](Form& f) {
+        auto* d = dynamic_cast<TTextSearchDialog*>(&f);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(f.activeControl(), d->cbSearchText);
+        EXPECT_EQ(f.caption(), a.Caption);
+        d->cbSearchText->setText(a.Text);
+        d->cbRegularExpression->setChecked(a.Regex);
+        d->cbSearchFromCursor->setChecked(a.FromCursor);
+        d->rgSearchDirection->setItemIndex(a.Backwards ? 1 : 0);
+        if (auto* r = dynamic_cast<TTextReplaceDialog*>(&f)) r->cbReplaceText->setText(a.Replace);
+        f.pressKey(vk::Return);
+    });
+}
+
+class DebuggerSearchTest : public DebuggerWindowTest {
+protected:
+    void SetUp() override {
+        DebuggerWindowTest::SetUp();
+        DebuggerSearchSettings() = {};
+    }
+    TfrmDebugger& open() { return design(1, "Searched", kSearchedScript); }
+    static std::string status(TfrmDebugger& w) { return w.Statusbar->panels()[6].text; }
+};
+
+TEST_F(DebuggerSearchTest, AnEmptyTextClosesTheDialogWithoutSearching) {
+    TfrmDebugger& w = open();
+    w.CurrentEditor()->SetCaretPos(3, 3);
+    app().responder().whenShown("TextSearchDialog").action([](Form& f) {
+        EXPECT_EQ(f.caption(), "Найти текст");
+        f.pressKey(vk::Return);
+    });
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_FALSE(w.CurrentEditor()->HasSelection());
+    EXPECT_EQ(w.CurrentEditor()->CaretPos(), (TextPos{3, 3}));
+    EXPECT_EQ(status(w), "");
+    EXPECT_FALSE(w.SearchFromCaret);
+}
+
+TEST_F(DebuggerSearchTest, ElevenSearchesKeepTheTenNewestTexts) {
+    TfrmDebugger& w = open();
+    for (int i = 0; i <= 10; ++i) {
+        answerSearch({.Text = "w" + std::to_string(i)});
+        w.pressKey('F', shift::Ctrl);
+    }
+    std::string expected;
+    for (int i = 10; i >= 1; --i) expected += "w" + std::to_string(i) + (i > 1 ? "\r\n" : "");
+    EXPECT_EQ(DebuggerSearchSettings().SearchHistory, expected);
+    // A text searched again moves to the top instead of coming twice.
+    answerSearch({.Text = "w5"});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_TRUE(DebuggerSearchSettings().SearchHistory.starts_with("w5\r\nw10\r\nw9\r\n"));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 9);
+}
+
+TEST_F(DebuggerSearchTest, TheFirstSearchCoversTheWholeTextAndF3GoesOnForwards) {
+    TfrmDebugger& w = open();
+    TcsSyntaxMemo& e = *w.CurrentEditor();
+    // Backwards over the whole text: the last "x" of line 4.
+    e.SetCaretPos(1, 4);
+    answerSearch({.Text = "x", .Backwards = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(e.GetSelText(), "x");
+    EXPECT_EQ(std::min(e.SelAnchor(), e.SelEnd()), (TextPos{4, 8}));
+    // Backwards from the caret now: line 4's first "x".
+    answerSearch({.Text = "x", .FromCursor = true, .Backwards = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(e.CaretPos(), (TextPos{4, 3}));
+    // F3 searches forwards although the last search went backwards.
+    w.pressKey(vk::F3);
+    EXPECT_EQ(std::min(e.SelAnchor(), e.SelEnd()), (TextPos{4, 8}));
+    EXPECT_EQ(e.CaretPos(), (TextPos{4, 9}));
+}
+
+TEST_F(DebuggerSearchTest, ReplaceChangesEveryMatchWithoutAsking) {
+    TfrmDebugger& w = open();
+    answerSearch({.Text = "количество", .Replace = "Кол", .Caption = "Найти и заменить текст"});
+    w.pressKey('R', shift::Ctrl);
+    EXPECT_EQ(w.EditorText(), "var Кол, x: Integer;\nbegin\n  Кол := 1; x := 1;\n  x := x + Кол;\nend.");
+    EXPECT_TRUE(boxes.empty()) << "no question";
+    EXPECT_EQ(app().responder().log(), std::vector<std::string>{"TextReplaceDialog"});
+    EXPECT_EQ(DebuggerSearchSettings().ReplaceHistory, "Кол");
+}
+
+TEST_F(DebuggerSearchTest, ARegularExpressionIgnoresCaseOfCyrillicLetters) {
+    TfrmDebugger& w = open();
+    answerSearch({.Text = "кол\\w+", .Regex = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(w.CurrentEditor()->GetSelText(), "КОЛИЧЕСТВО");
+    EXPECT_EQ(status(w), "");
+}
+
+TEST_F(DebuggerSearchTest, AFailedSearchSaysSoAndLeavesNoSelection) {
+    TfrmDebugger& w = open();
+    TcsSyntaxMemo& e = *w.CurrentEditor();
+    e.SetSelection({3, 3}, {3, 6});
+    answerSearch({.Text = "nowhere", .FromCursor = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(status(w), "Текст не найден");
+    EXPECT_FALSE(e.HasSelection());
+    EXPECT_EQ(e.CaretPos(), (TextPos{3, 6}));
 }
 
 } // namespace
