@@ -2,6 +2,7 @@
 
 #include "script/editor/DebuggerSearch.h"
 #include "script/editor/ScriptEval.h"
+#include "script/editor/ScriptTree.h"
 #include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebugger.h"
 
@@ -20,6 +21,12 @@ void InstallDebuggerToolWindows() {
     TDebuggerToolWindows& tools = DebuggerToolWindows();
     tools.Watches = [](TfrmDebugger& d) { toolWindow<TfrmScriptWatches>(d, "frmScriptWatches").show(); };
     tools.Evaluate = [](TfrmDebugger& d) { toolWindow<TfrmScriptEval>(d, "frmScriptEval").show(); };
+    tools.ScriptTree = [](TfrmDebugger& d) {
+        auto* tree = d.find<TfrmScriptTree>("frmScriptTree");
+        if (!tree) tree = d.make<TfrmScriptTree>("frmScriptTree");
+        tree->Bind(d);
+        tree->show();
+    };
     tools.Find = [](TfrmDebugger& d) { DebuggerFindDialog(d, false); };
     tools.Replace = [](TfrmDebugger& d) { DebuggerFindDialog(d, true); };
     tools.FindNext = [](TfrmDebugger& d) { DebuggerFindNext(d); };

@@ -21,6 +21,7 @@
 #include "script/editor/csSyntaxMemo.h"
 #include "script/editor/DebuggerSearch.h"
 #include "script/editor/ScriptEval.h"
+#include "script/editor/ScriptTree.h"
 #include "script/editor/dlgReplaceText.h"
 #include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebuggerOptions.h"
@@ -695,6 +696,38 @@ TEST_F(DebuggerSearchTest, AFailedSearchSaysSoAndLeavesNoSelection) {
     EXPECT_EQ(status(w), "Текст не найден");
     EXPECT_FALSE(e.HasSelection());
     EXPECT_EQ(e.CaretPos(), (TextPos{3, 6}));
+}
+
+// ---- the script tree window
+
+TEST_F(DebuggerWindowTest, TheTreeButtonShowsTheScriptsTreeTwoLevelsOpenWhateverThePanelShows) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.pressKey(vk::F9, shift::Ctrl);
+    w.ShowVariables = false;
+    w.FillTree();
+    w.UpdateActions();
+    ASSERT_TRUE(w.bntTreeScript->visible());
+    w.bntTreeScript->click();
+    auto* tree = w.find<TfrmScriptTree>("frmScriptTree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->visible());
+    std::vector<std::string> roots;
+    TreeNode* variables = nullptr;
+    for (int i = 0; i < tree->fsTree->rootCount(); ++i) {
+        TreeNode* r = tree->fsTree->root(i);
+        roots.push_back(r->text());
+        EXPECT_TRUE(r->expanded()) << r->text();
+        if (r->text() == "Variables") variables = r;
+    }
+    EXPECT_EQ(roots, (std::vector<std::string>{"Classes", "Functions", "Types", "Variables", "Constants"}));
+    ASSERT_NE(variables, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < variables->count(); ++i) names.push_back(variables->child(i)->text());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Application: TApplication"), names.end())
+        << "the variables the panel hides";
+    // Shown again, it is the same window.
+    w.bntTreeScript->click();
+    EXPECT_EQ(w.find<TfrmScriptTree>("frmScriptTree"), tree);
 }
 
 } // namespace
