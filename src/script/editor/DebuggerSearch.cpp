@@ -1,6 +1,7 @@
 #include "script/editor/DebuggerSearch.h"
 
 #include "platform/os/Utf8.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SyntaxMemo.h"
 #include "script/editor/dlgReplaceText.h"
 #include "script/editor/uFrmDebugger.h"
@@ -174,6 +175,7 @@ void searchWithSettings(TfrmDebugger& Window, bool Replace, bool Backwards) {
         return;
     }
     if (found) return;
+    if (Presenter* p = app().presenter()) p->bell();
     Window.SetStatus("Текст не найден");
     const TextPos from = std::min(memo->SelAnchor(), memo->SelEnd()), to = std::max(memo->SelAnchor(), memo->SelEnd());
     const TextPos at = Backwards ? from : to;
