@@ -19,7 +19,7 @@ packages=(
   libxlsxwriter-dev
   libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
   libcups2-dev libcurl4-openssl-dev ca-certificates
-  liblua5.4-dev
+  liblua5.4-dev libpcre2-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   p7zip-full
 )

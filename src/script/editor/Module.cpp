@@ -3,6 +3,7 @@
 // formatter.
 
 #include "core/data/Module.h"
+#include "script/editor/DebuggerTools.h"
 #include "script/editor/csSyntaxMemo.h"
 #include "script/editor/qxPascalParser.h"
 #include "script/editor/uFrmDebugger.h"
@@ -30,5 +31,7 @@ void QuaxelRegisterModule_script_editor() {
     // The script runner's debugger (DEBUGMODE scripts, the design command of
     // a stored script, the script card's F9) opens the debugger window.
     m.WindowHooks.push_back({.Name = "the script debugger window", .Install = InstallDebuggerWindow});
+    // Its watches, evaluation and script tree windows, and its search.
+    m.WindowHooks.push_back({.Name = "the tool windows of the script debugger", .Install = InstallDebuggerToolWindows});
     RegisterModule(std::move(m));
 }

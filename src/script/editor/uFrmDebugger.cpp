@@ -779,22 +779,21 @@ void TfrmDebugger::editorOptions() {
 
 // ---------------------------------------------------------------- the script tree
 
-void TfrmDebugger::FillTree() {
-    fsTree->clear();
-    treeItems_.clear();
+std::vector<std::pair<std::string, std::string>> TfrmDebugger::fillTree(TreeView& Tree,
+                                                                      std::vector<TDebuggerTreeItem>& Items, bool All) {
     std::vector<std::pair<std::string, std::string>> collected;  // display, insert
     auto item = [&](TreeNode* parent, const std::string& text, const std::string& description) {
-        treeItems_.push_back({text, description});
+        Items.push_back({text, description});
         collected.emplace_back(text, leadingIdentifier(text));
-        return fsTree->add(parent, text, Variant(int(treeItems_.size())));
+        return Tree.add(parent, text, Variant(int(Items.size())));
     };
     auto byText = [](const auto& a, const auto& b) { return CompareTextAnsi(a.first, b.first) < 0; };
 
     std::vector<const qx::script::Unit*> units{&qx::script::globalUnit()};
     if (qx::script::Script* in = Interpreter()) units.push_back(in);
 
-    if (ShowClasses) {
-        TreeNode* root = fsTree->add(nullptr, "Classes");
+    if (All || ShowClasses) {
+        TreeNode* root = Tree.add(nullptr, "Classes");
         std::vector<std::pair<std::string, std::shared_ptr<qx::script::ClassInfo>>> classes;
         for (const auto* u : units)
             for (const auto& c : u->classes())
@@ -820,8 +819,8 @@ void TfrmDebugger::FillTree() {
             for (const auto& m : members) item(node, m.first, {});
         }
     }
-    if (ShowFunctions) {
-        TreeNode* root = fsTree->add(nullptr, "Functions");
+    if (All || ShowFunctions) {
+        TreeNode* root = Tree.add(nullptr, "Functions");
         std::map<std::string, std::vector<std::pair<std::string, std::string>>> byCategory;
         for (const auto* u : units)
             for (const auto& f : u->functions())
@@ -833,14 +832,14 @@ void TfrmDebugger::FillTree() {
         std::sort(categories.begin(), categories.end(),
                   [](const std::string& a, const std::string& b) { return CompareTextAnsi(a, b) < 0; });
         for (const std::string& caption : categories) {
-            TreeNode* node = fsTree->add(root, caption);
+            TreeNode* node = Tree.add(root, caption);
             auto& list = byCategory[caption];
             std::sort(list.begin(), list.end(), byText);
             for (const auto& [text, description] : list) item(node, text, description);
         }
     }
-    if (ShowTypes) {
-        TreeNode* root = fsTree->add(nullptr, "Types");
+    if (All || ShowTypes) {
+        TreeNode* root = Tree.add(nullptr, "Types");
         std::vector<std::pair<std::string, int>> types;
         for (const auto* u : units)
             for (const auto& t : u->types())
@@ -856,15 +855,15 @@ void TfrmDebugger::FillTree() {
         std::sort(types.begin(), types.end(), byText);
         for (const auto& t : types) item(root, t.first, {});
     }
-    if (ShowVariables) {
-        TreeNode* vars = fsTree->add(nullptr, "Variables");
+    if (All || ShowVariables) {
+        TreeNode* vars = Tree.add(nullptr, "Variables");
         std::vector<std::pair<std::string, int>> list;
         for (const auto* u : units)
             for (const auto& v : u->variables())
                 if (!v->removed) list.emplace_back(v->name + ": " + treeTypeText(v->type), 0);
         std::sort(list.begin(), list.end(), byText);
         for (const auto& v : list) item(vars, v.first, {});
-        TreeNode* consts = fsTree->add(nullptr, "Constants");
+        TreeNode* consts = Tree.add(nullptr, "Constants");
         list.clear();
         for (const auto* u : units)
             for (const auto& c : u->constants())
@@ -872,6 +871,19 @@ void TfrmDebugger::FillTree() {
         std::sort(list.begin(), list.end(), byText);
         for (const auto& c : list) item(consts, c.first, {});
     }
+    return collected;
+}
+
+void TfrmDebugger::FillScriptTree(TreeView& Tree, std::vector<TDebuggerTreeItem>& Items) {
+    Tree.clear();
+    Items.clear();
+    fillTree(Tree, Items, true);
+}
+
+void TfrmDebugger::FillTree() {
+    fsTree->clear();
+    treeItems_.clear();
+    std::vector<std::pair<std::string, std::string>> collected = fillTree(*fsTree, treeItems_, false);
     // The completion list is what the tree held when it was first filled.
     if (completionItems_.empty()) {
         for (auto& [display, insert] : collected) {

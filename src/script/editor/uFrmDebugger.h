@@ -88,6 +88,9 @@ public:
     qx::ui::StatusBar* Statusbar = nullptr;
 
     TcsDebugger& Debugger() { return *debugger_; }
+    // The next search starts at the caret (set after a search, so that Find
+    // Next goes on from there) instead of covering the whole text.
+    bool SearchFromCaret = false;
     TcsScripter& Runner() { return runner_; }
 
     // ---- pages
@@ -133,6 +136,9 @@ public:
     // Made anew from the global unit and the interpreter's own entries.
     void FillTree();
     const TDebuggerTreeItem* TreeItem(const qx::ui::TreeNode* Node) const;
+    // Another tree bound to the interpreter: every group, whatever this
+    // window's tree shows (the node data is the index into Items, from 1).
+    void FillScriptTree(qx::ui::TreeView& Tree, std::vector<TDebuggerTreeItem>& Items);
     // Which groups the tree shows.
     bool ShowClasses = true, ShowFunctions = true, ShowTypes = true, ShowVariables = true;
     // A click on a node (or none): its description, the copy button.
@@ -166,6 +172,10 @@ protected:
 
 private:
     void createControls();
+    // The groups into a tree (all, or the ones chosen); the display and
+    // insert texts of what it holds.
+    std::vector<std::pair<std::string, std::string>> fillTree(qx::ui::TreeView& Tree,
+                                                              std::vector<TDebuggerTreeItem>& Items, bool All);
     void createActions();
     TDebuggerAction& addAction(qx::ui::MenuItem* Menu, std::string Name, std::string Caption, qx::ui::ShortCut Key,
                                std::function<void()> Execute, std::function<bool()> Enabled = {});

@@ -19,6 +19,11 @@
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/DebuggerSearch.h"
+#include "script/editor/ScriptEval.h"
+#include "script/editor/ScriptTree.h"
+#include "script/editor/dlgReplaceText.h"
+#include "script/editor/ScriptWatches.h"
 #include "script/editor/uFrmDebuggerOptions.h"
 #include "platform/ui/FileDialog.h"
 #include "support/TempDir.h"
@@ -160,7 +165,7 @@ TEST_F(DebuggerWindowTest, ADebugModeScriptOpensTheWindowOnItsTextOnlyForAnEdito
     EXPECT_EQ(w->Statusbar->panels()[4].text, "Ctrl+J: Автотекст");
     EXPECT_EQ(w->Statusbar->panels()[0].text, "      1:  1 ");
     EXPECT_EQ(w->Statusbar->panels()[2].text, "Вставка");
-    EXPECT_FALSE(w->Action("actWatch")->Item->visible()) << "no watches window installed: the command is hidden";
+    EXPECT_TRUE(w->Action("actWatch")->Item->visible()) << "the watches window is installed";
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -483,6 +488,246 @@ TEST_F(DebuggerWindowTest, BracketsAtTheCaretAreMatchedOutsideStrings) {
     EXPECT_EQ(m->second, (TextPos{2, 8}));
     ed.SetCaretPos(12, 2);
     EXPECT_FALSE(ed.MatchingBrackets().has_value()) << "a bracket in a string";
+}
+
+} // namespace
+
+// ---- watches and evaluation, with the script standing at a breakpoint
+
+namespace {
+
+const char* const kWatchedScript =
+    "var n: Integer; s: String;\n"  // 1
+    "begin\n"                       // 2
+    "  n := 1;\n"                   // 3
+    "  s := 'abc';\n"               // 4
+    "  n := n + 1;\n"               // 5
+    "  s := s + 'd';\n"             // 6
+    "end.";                         // 7
+
+// A watch typed into the entry dialog and confirmed.
+void typeWatch(const std::string& Expression) {
+    app().responder().whenShown("frmAddWatch").action([Expression](Form& f) {
+        EXPECT_EQ(f.caption(), "Добавление");
+        f.typeText(Expression);
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+}
+
+
+TEST_F(DebuggerWindowTest, WatchesShowValuesAndUndefinedRowsStay) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.CurrentEditor()->SetCaretPos(1, 5);
+    w.pressKey(vk::F8, shift::Ctrl);
+    std::vector<std::pair<std::string, std::string>> rows, refreshed;
+    onPause(w, {[&] {
+        w.pressKey('W', shift::Ctrl | shift::Alt);
+        auto* watches = w.find<TfrmScriptWatches>("frmScriptWatches");
+        ASSERT_NE(watches, nullptr);
+        EXPECT_TRUE(watches->visible());
+        EXPECT_TRUE(watches->Rows().empty());
+        watches->pressKey(vk::F11);
+        EXPECT_TRUE(watches->Rows().empty()) << "refresh of an empty list does nothing";
+        for (const char* e : {"nothing_here", "s", "n", "n"}) {
+            typeWatch(e);
+            watches->pressKey(vk::Insert);
+        }
+        rows = watches->Rows();
+        w.pressKey(vk::F9);
+    }});
+    w.pressKey(vk::F9);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(rows, (Rows{{"nothing_here", "Значение не определено"}, {"s", "abc"}, {"n", "1"}, {"n", "1"}}));
+    EXPECT_EQ(scripter.Interpreter().variable("n").toInt(), 2);
+}
+
+TEST_F(DebuggerWindowTest, EvaluateQuotesTextsKeepsOneHistoryEntryAndModifyChangesTheRun) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.CurrentEditor()->SetCaretPos(1, 5);
+    w.pressKey(vk::F8, shift::Ctrl);
+    std::vector<std::string> results, history;
+    onPause(w, {[&] {
+        w.pressKey(vk::F7, shift::Ctrl);
+        auto* eval = w.find<TfrmScriptEval>("frmScriptEval");
+        ASSERT_NE(eval, nullptr);
+        EXPECT_EQ(eval->caption(), "Значение выражения");
+        EXPECT_EQ(eval->activeControl(), eval->cmbExpression);
+        for (const char* e : {"s", "n", "n", "no_such_name"}) {
+            eval->cmbExpression->setText(e);
+            eval->pressKey(vk::Return);
+            results.push_back(eval->mResult->text());
+        }
+        history = eval->cmbExpression->items();
+        eval->cmbExpression->setText("n");
+        eval->edtModify->setText("5");
+        eval->btnModify->click();
+        results.push_back(eval->mResult->text());
+        eval->pressKey(vk::Escape);
+        EXPECT_FALSE(eval->visible());
+        w.pressKey(vk::F9);
+    }});
+    w.pressKey(vk::F9);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], "'abc'");
+    EXPECT_EQ(results[1], "1");
+    EXPECT_EQ(results[2], "1");
+    EXPECT_FALSE(results[3].empty()) << "the error's message is shown in the result box";
+    EXPECT_EQ(results[4], "5");
+    EXPECT_EQ(history, (std::vector<std::string>{"no_such_name", "n", "s"}));
+    EXPECT_EQ(scripter.Interpreter().variable("n").toInt(), 6) << "the script went on with 5";
+}
+
+// ---- search and replace
+
+const char* const kSearchedScript =
+    "var КОЛИЧЕСТВО, x: Integer;\n"   // 1
+    "begin\n"                         // 2
+    "  КОЛИЧЕСТВО := 1; x := 1;\n"    // 3
+    "  x := x + КОЛИЧЕСТВО;\n"        // 4
+    "end.";                           // 5
+
+struct SearchAsked {
+    std::string Text;
+    bool Regex = false, FromCursor = false, Backwards = false;
+    std::string Replace = {};
+    std::string Caption = "Найти текст";
+};
+
+// The next Ctrl+F or Ctrl+R dialog gets these settings and OK (Enter).
+void answerSearch(const SearchAsked& a) {
+    app().responder().whenShown("*").action([a](Form& f) {
+        auto* d = dynamic_cast<TTextSearchDialog*>(&f);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(f.activeControl(), d->cbSearchText);
+        EXPECT_EQ(f.caption(), a.Caption);
+        d->cbSearchText->setText(a.Text);
+        d->cbRegularExpression->setChecked(a.Regex);
+        d->cbSearchFromCursor->setChecked(a.FromCursor);
+        d->rgSearchDirection->setItemIndex(a.Backwards ? 1 : 0);
+        if (auto* r = dynamic_cast<TTextReplaceDialog*>(&f)) r->cbReplaceText->setText(a.Replace);
+        f.pressKey(vk::Return);
+    });
+}
+
+class DebuggerSearchTest : public DebuggerWindowTest {
+protected:
+    void SetUp() override {
+        DebuggerWindowTest::SetUp();
+        DebuggerSearchSettings() = {};
+    }
+    TfrmDebugger& open() { return design(1, "Searched", kSearchedScript); }
+    static std::string status(TfrmDebugger& w) { return w.Statusbar->panels()[6].text; }
+};
+
+TEST_F(DebuggerSearchTest, AnEmptyTextClosesTheDialogWithoutSearching) {
+    TfrmDebugger& w = open();
+    w.CurrentEditor()->SetCaretPos(3, 3);
+    app().responder().whenShown("TextSearchDialog").action([](Form& f) {
+        EXPECT_EQ(f.caption(), "Найти текст");
+        f.pressKey(vk::Return);
+    });
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_FALSE(w.CurrentEditor()->HasSelection());
+    EXPECT_EQ(w.CurrentEditor()->CaretPos(), (TextPos{3, 3}));
+    EXPECT_EQ(status(w), "");
+    EXPECT_FALSE(w.SearchFromCaret);
+}
+
+TEST_F(DebuggerSearchTest, ElevenSearchesKeepTheTenNewestTexts) {
+    TfrmDebugger& w = open();
+    for (int i = 0; i <= 10; ++i) {
+        answerSearch({.Text = "w" + std::to_string(i)});
+        w.pressKey('F', shift::Ctrl);
+    }
+    std::string expected;
+    for (int i = 10; i >= 1; --i) expected += "w" + std::to_string(i) + (i > 1 ? "\r\n" : "");
+    EXPECT_EQ(DebuggerSearchSettings().SearchHistory, expected);
+    // A text searched again moves to the top instead of coming twice.
+    answerSearch({.Text = "w5"});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_TRUE(DebuggerSearchSettings().SearchHistory.starts_with("w5\r\nw10\r\nw9\r\n"));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 9);
+}
+
+TEST_F(DebuggerSearchTest, TheFirstSearchCoversTheWholeTextAndF3GoesOnForwards) {
+    TfrmDebugger& w = open();
+    TcsSyntaxMemo& e = *w.CurrentEditor();
+    // Backwards over the whole text: the last "x" of line 4.
+    e.SetCaretPos(1, 4);
+    answerSearch({.Text = "x", .Backwards = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(e.GetSelText(), "x");
+    EXPECT_EQ(std::min(e.SelAnchor(), e.SelEnd()), (TextPos{4, 8}));
+    // Backwards from the caret now: line 4's first "x".
+    answerSearch({.Text = "x", .FromCursor = true, .Backwards = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(e.CaretPos(), (TextPos{4, 3}));
+    // F3 searches forwards although the last search went backwards.
+    w.pressKey(vk::F3);
+    EXPECT_EQ(std::min(e.SelAnchor(), e.SelEnd()), (TextPos{4, 8}));
+    EXPECT_EQ(e.CaretPos(), (TextPos{4, 9}));
+}
+
+TEST_F(DebuggerSearchTest, ReplaceChangesEveryMatchWithoutAsking) {
+    TfrmDebugger& w = open();
+    answerSearch({.Text = "количество", .Replace = "Кол", .Caption = "Найти и заменить текст"});
+    w.pressKey('R', shift::Ctrl);
+    EXPECT_EQ(w.EditorText(), "var Кол, x: Integer;\nbegin\n  Кол := 1; x := 1;\n  x := x + Кол;\nend.");
+    EXPECT_TRUE(boxes.empty()) << "no question";
+    EXPECT_EQ(app().responder().log(), std::vector<std::string>{"TextReplaceDialog"});
+    EXPECT_EQ(DebuggerSearchSettings().ReplaceHistory, "Кол");
+}
+
+TEST_F(DebuggerSearchTest, ARegularExpressionIgnoresCaseOfCyrillicLetters) {
+    TfrmDebugger& w = open();
+    answerSearch({.Text = "кол\\w+", .Regex = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(w.CurrentEditor()->GetSelText(), "КОЛИЧЕСТВО");
+    EXPECT_EQ(status(w), "");
+}
+
+TEST_F(DebuggerSearchTest, AFailedSearchSaysSoAndLeavesNoSelection) {
+    TfrmDebugger& w = open();
+    TcsSyntaxMemo& e = *w.CurrentEditor();
+    e.SetSelection({3, 3}, {3, 6});
+    answerSearch({.Text = "nowhere", .FromCursor = true});
+    w.pressKey('F', shift::Ctrl);
+    EXPECT_EQ(status(w), "Текст не найден");
+    EXPECT_FALSE(e.HasSelection());
+    EXPECT_EQ(e.CaretPos(), (TextPos{3, 6}));
+}
+
+// ---- the script tree window
+
+TEST_F(DebuggerWindowTest, TheTreeButtonShowsTheScriptsTreeTwoLevelsOpenWhateverThePanelShows) {
+    TfrmDebugger& w = design(1, "Watched", kWatchedScript);
+    w.pressKey(vk::F9, shift::Ctrl);
+    w.ShowVariables = false;
+    w.FillTree();
+    w.UpdateActions();
+    ASSERT_TRUE(w.bntTreeScript->visible());
+    w.bntTreeScript->click();
+    auto* tree = w.find<TfrmScriptTree>("frmScriptTree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->visible());
+    std::vector<std::string> roots;
+    TreeNode* variables = nullptr;
+    for (int i = 0; i < tree->fsTree->rootCount(); ++i) {
+        TreeNode* r = tree->fsTree->root(i);
+        roots.push_back(r->text());
+        EXPECT_TRUE(r->expanded()) << r->text();
+        if (r->text() == "Variables") variables = r;
+    }
+    EXPECT_EQ(roots, (std::vector<std::string>{"Classes", "Functions", "Types", "Variables", "Constants"}));
+    ASSERT_NE(variables, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < variables->count(); ++i) names.push_back(variables->child(i)->text());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Application: TApplication"), names.end())
+        << "the variables the panel hides";
+    // Shown again, it is the same window.
+    w.bntTreeScript->click();
+    EXPECT_EQ(w.find<TfrmScriptTree>("frmScriptTree"), tree);
 }
 
 } // namespace
