@@ -12,6 +12,8 @@
 #include "reports/objects/ReportObjectArgs.h"
 #include "reports/objects/frBDEDataset.h"
 #include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/frmColumnSet.h"
+#include "platform/ui/Application.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -418,6 +420,11 @@ void TfrBDBGrid::Load(const pugi::xml_node& node) {
         c->SetFieldName(col.attribute("field").as_string());
         c->setWidth(col.attribute("width").as_int(64));
         c->SetReadonly(!col.attribute("editing").as_bool(true));
+        const int align = col.attribute("alignment").as_int();
+        if (align >= 0 && align <= 2) {
+            c->setAlignment(static_cast<qx::ui::Alignment>(align));
+            c->setFooterAlignment(static_cast<qx::ui::Alignment>(align));
+        }
         Formats.push_back(col.attribute("format").as_string());
     }
     marker_->SetFieldId(node.attribute("fieldId").as_string());
@@ -457,6 +464,26 @@ void gdEditScript(TfrDesigner& designer, TfrView& object, std::vector<std::strin
 
 } // namespace
 
+void TfrBDBGrid::EditColumns(TfrDesigner& designer, TfrView& object) {
+    auto* self = dynamic_cast<TfrBDBGrid*>(&object);
+    if (!self) return;
+    auto* form = qx::ui::app().createForm<TfrmColumnSet>("frmColumnSet");
+    qx::ui::Watch<qx::ui::Form> alive(form);
+    struct Release {
+        qx::ui::Watch<qx::ui::Form>& form;
+        ~Release() {
+            if (form) form->release();
+        }
+    } release{alive};
+    form->Show(self->Grid(), self->Formats);
+    if (form->showModal() != qx::ui::mr::Ok || !alive) return;
+    TqxDBGrid& g = self->Grid();
+    g.ClearColumns();
+    for (const TcsColumn* c : form->Columns()) CopyGridColumn(*c, *g.CreateColumn());
+    self->Formats = form->Formats;
+    designer.Modified = true;
+}
+
 void TfrBDBGrid::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrStdControl::DesignProperties(list);
     TfrPropertyInfo source{"DataSource", frdtEnum, {}, {}};
@@ -464,6 +491,7 @@ void TfrBDBGrid::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     std::sort(names.begin(), names.end());
     for (size_t i = 0; i < names.size(); ++i) source.Choices.emplace_back(names[i], static_cast<int>(i));
     list.push_back(source);
+    list.push_back({"Columns", frdtHasEditor, {}, &TfrBDBGrid::EditColumns});
     list.push_back({"FieldId", frdtString, {}, {}});
     list.push_back({"RunTimePropEditor", frdtBoolean, {}, {}});
     list.push_back({"ReadOnly", frdtBoolean, {}, {}});

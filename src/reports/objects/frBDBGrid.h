@@ -61,6 +61,8 @@ public:
     // The formats onto the bound numeric fields, the dataset's hooks, and the
     // layout of the report's USERID: what a run needs.
     void PrepareRun();
+    // The designer's editor of the columns (TfrmColumnSet); Cancel changes nothing.
+    static void EditColumns(qx::report::TfrDesigner& designer, qx::report::TfrView& object);
 
     bool GetProperty(std::string_view name, Variant& value) const override;
     bool SetProperty(std::string_view name, const Variant& value) override;

@@ -9,6 +9,11 @@
 #include "platform/ui/Application.h"
 #include "platform/value/Keys.h"
 #include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/frmColumnSet.h"
+#include "core/report/ReportDesign.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
 #include "ui/base/qxInsertRecord.h"
@@ -268,6 +273,112 @@ TEST_F(DataGridTest, LoadUserSettingRestoresTheUsersMovedColumns) {
     rc::TfrBDBGrid* h = gridOnDoc(dialogPage(other), q);
     call(*h, "LOADUSERSETTING", {txt("6")});
     EXPECT_EQ(titles(*h), (std::vector<std::string>{"KOL", "IDDOC", "ID"}));
+}
+
+// The designer's Columns editor of a grid.
+void editColumns(rp::TfrDesigner& designer, rc::TfrBDBGrid& g) {
+    std::vector<rp::TfrPropertyInfo> props;
+    g.DesignProperties(props);
+    auto editor = std::find_if(props.begin(), props.end(), [](const auto& p) { return p.Name == "Columns"; });
+    ASSERT_NE(editor, props.end());
+    ASSERT_TRUE(editor->Editor);
+    editor->Editor(designer, g);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+std::vector<std::string> fieldsOf(const rc::TfrBDBGrid& g) {
+    std::vector<std::string> out;
+    for (int i = 0; i < g.Grid().ColumnCount(); ++i) out.push_back(g.Grid().Columns(i)->fieldName());
+    return out;
+}
+
+TEST_F(DataGridTest, ColumnDialogCancelledChangesNothingAndRefusesAWidthThatIsNoNumber) {
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    rc::TfrBDEQueryCache* q = nullptr;
+    rc::TfrBDBGrid* g = gridOnDoc(d, q);
+    g->Grid().Columns(0)->setWidth(80);
+    rp::TfrDesigner designer(r);
+    designer.Page = &d;
+    app().responder()
+        .whenShown("frmColumnSet")
+        .action([](qx::ui::Form& f) {
+            auto& form = static_cast<TfrmColumnSet&>(f);
+            EXPECT_EQ(f.caption(), "Свойства столбцов");
+            EXPECT_EQ(form.lbColumn->items().size(), 3u);
+            EXPECT_EQ(form.edtWidth->text(), "80");
+            form.edtWidth->setText("abc");
+            form.WidthChanged();
+            form.WidthExit();
+            EXPECT_EQ(form.edtWidth->text(), "80");
+            EXPECT_EQ(form.Columns()[0]->width(), 80);
+            form.CreateClick();
+            EXPECT_EQ(form.lbColumn->items().back(), "Столбец 3");
+            form.lbColumn->setItemIndex(0);
+            form.ShowColumn();
+            form.MoveClick(1);
+            EXPECT_EQ(form.edtIndex->text(), "1");
+            for (int i = 0; i < 4; ++i) {
+                form.lbColumn->setItemIndex(0);
+                form.ShowColumn();
+                form.DeleteClick();
+            }
+            EXPECT_TRUE(form.lbColumn->items().empty());
+            EXPECT_FALSE(form.btnDelete->enabled());
+        })
+        .action([](qx::ui::Form& f) { f.setModalResult(qx::ui::mr::Cancel); });
+    editColumns(designer, *g);
+    EXPECT_FALSE(designer.Modified);
+    EXPECT_EQ(fieldsOf(*g), (std::vector<std::string>{"KOL", "IDDOC", "ID"}));
+    EXPECT_EQ(g->Grid().Columns(0)->width(), 80);
+}
+
+TEST_F(DataGridTest, ColumnDialogGivesANumericFieldItsFormatAndTheObjectTakesTheColumns) {
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    rc::TfrBDEQueryCache* q = nullptr;
+    rc::TfrBDBGrid* g = gridOnDoc(d, q);
+    static_cast<TcsColumn*>(g->Grid().Columns(2))->SetFieldName("id");
+    rp::TfrDesigner designer(r);
+    designer.Page = &d;
+    app().responder()
+        .whenShown("frmColumnSet")
+        .action([](qx::ui::Form& f) {
+            auto& form = static_cast<TfrmColumnSet&>(f);
+            // A field named in lower case is found.
+            form.lbColumn->setItemIndex(2);
+            form.ShowColumn();
+            ASSERT_GE(form.cmbField->itemIndex(), 0);
+            EXPECT_EQ(form.cmbField->items()[static_cast<size_t>(form.cmbField->itemIndex())], "ID");
+            // A new column on Kol: numeric, so "#0.00" and to the right.
+            form.CreateClick();
+            form.cmbField->setItemIndex(form.cmbField->indexOf("KOL"));
+            form.FieldChanged();
+            EXPECT_EQ(form.edtMask->text(), "#0.00");
+            EXPECT_EQ(form.cmbAlign->itemIndex(), 1);
+            form.edtCaption->setText("Количество");
+            form.CaptionChanged();
+            EXPECT_EQ(form.lbColumn->items().back(), "Количество");
+            form.cmbReadOnly->setItemIndex(0);
+            form.ReadOnlyChanged();
+            form.MoveClick(-1);
+            form.lbColumn->setItemIndex(0);
+            form.ShowColumn();
+            form.DeleteClick();
+        })
+        .action([](qx::ui::Form& f) { f.setModalResult(qx::ui::mr::Ok); });
+    editColumns(designer, *g);
+    EXPECT_TRUE(designer.Modified);
+    EXPECT_EQ(fieldsOf(*g), (std::vector<std::string>{"IDDOC", "KOL", "id"}));
+    EXPECT_EQ(g->Formats, (std::vector<std::string>{"", "#0.00", ""}));
+    EXPECT_TRUE(call(*g, "COLUMNS.READONLY", {Variant(std::int64_t{1})}).toBool());
+    EXPECT_EQ(call(*g, "COLUMNS.CAPTION", {Variant(std::int64_t{1})}).toString(), "Количество");
+    // Before a run the format goes onto the field.
+    r.SaveToString();
+    call(*q, "FIRST");
+    call(*q, "EDIT");
+    call(*q, "FIELDS.SET", {txt("KOL"), Variant(1234.5)});
+    EXPECT_EQ(q->Data()->fieldByName("KOL").displayText(), "1234.50");
 }
 
 } // namespace report_data_grid_test
