@@ -36,6 +36,7 @@ public:
     ~TfrBDBGrid() override;
     std::string ClassName() const override { return "TfrBDBGrid"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
+    std::string ScriptBase() const override { return "TfrBDBGrid"; }
     TqxDBGrid& Grid() const;
     TqxInsertRecord& Marker() const { return *marker_; }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/value/Keys.h"
 #include "reports/objects/frBDEQueryCache.h"
+#include "reports/objects/ReportControls.h"
 #include "reports/objects/frmColumnSet.h"
 #include "core/report/ReportDesign.h"
 #include "platform/ui/ButtonControls.h"
@@ -245,6 +246,19 @@ TEST_F(DataGridTest, AutoPostWritesAnEditedRowOfACachedQueryAtOnce) {
         EXPECT_EQ(storedKol(), (std::vector<std::int64_t>{autoPost ? 1234 : 10, 20}));
         EXPECT_EQ(q->PendingChanges(), autoPost ? 0 : 1);
     }
+    // A row the database no longer has: the error is shown, the row stays pending.
+    rp::TfrReport r;
+    rc::TfrBDEQueryCache* q = nullptr;
+    rc::TfrBDBGrid* g = gridOnDoc(dialogPage(r), q);
+    g->SetProperty("AutoPost", Variant(true));
+    r.SaveToString();
+    ExecStatement(MainConnectionName, "DELETE FROM Doc WHERE Id = 1");
+    call(*q, "FIRST");
+    call(*q, "EDIT");
+    call(*q, "FIELDS.SET", {txt("KOL"), Variant(std::int64_t{7})});
+    call(*q, "POST");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(q->PendingChanges(), 1);
 }
 
 TEST_F(DataGridTest, LoadUserSettingRestoresTheUsersMovedColumns) {
@@ -273,6 +287,12 @@ TEST_F(DataGridTest, LoadUserSettingRestoresTheUsersMovedColumns) {
     rc::TfrBDBGrid* h = gridOnDoc(dialogPage(other), q);
     call(*h, "LOADUSERSETTING", {txt("6")});
     EXPECT_EQ(titles(*h), (std::vector<std::string>{"KOL", "IDDOC", "ID"}));
+    // Before a run the grid takes the layout of the report's USERID.
+    rp::TfrReport run;
+    rc::TfrBDBGrid* k = gridOnDoc(dialogPage(run), q);
+    run.ScriptVariables.Set("USERID", Variant(std::int64_t{5}));
+    run.SaveToString();
+    EXPECT_EQ(titles(*k), (std::vector<std::string>{"ID", "KOL", "IDDOC"}));
 }
 
 // The designer's Columns editor of a grid.
@@ -379,6 +399,33 @@ TEST_F(DataGridTest, ColumnDialogGivesANumericFieldItsFormatAndTheObjectTakesThe
     call(*q, "EDIT");
     call(*q, "FIELDS.SET", {txt("KOL"), Variant(1234.5)});
     EXPECT_EQ(q->Data()->fieldByName("KOL").displayText(), "1234.50");
+}
+
+TEST_F(DataGridTest, AReportScriptMarksRowsAndReadsTheColumns) {
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    rc::TfrBDEQueryCache* q = nullptr;
+    gridOnDoc(d, q);
+    addGridObject<rc::TfrEditControl>(d, "TfrEditControl", "edtOut");
+    d.Script = {"Grid1.FieldId := 'Id';", "Grid1.RowSelect := True;", "Grid1.RowsSelected := '7, 3';",
+                "Grid1.Columns.Caption[0] := 'Кол-во';",
+                "edtOut.Text := Grid1.RowsSelected + ' ' + Grid1.Columns.Caption[0] + ' ' + "
+                "Grid1.Columns.FieldName[2];",
+                "if Grid1.Columns.ReadOnly[1] then edtOut.Text := edtOut.Text + ' ro';",
+                "Grid1.SaveUserSetting(5);"};
+    rp::TfrPage& p = r.AddPage();
+    auto* band = p.Add<rp::TfrBandView>("Title");
+    band->Type = rp::BandType::ReportTitle;
+    band->SetBounds(0, 0, 500, 20);
+    p.Add<rp::TfrMemoView>("Line")->SetBounds(0, 0, 480, 20);
+    p.FindObject("Line")->SetMemoText("[edtOut.Text]");
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::vector<std::string> lines;
+    for (const auto& page : r.Prepared.Pages)
+        for (const auto& o : page.objects)
+            if (o.name == "Line") lines.push_back(o.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{",7,3, Кол-во ID ro"}));
 }
 
 } // namespace report_data_grid_test
