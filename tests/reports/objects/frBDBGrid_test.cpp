@@ -399,6 +399,14 @@ TEST_F(DataGridTest, ColumnDialogGivesANumericFieldItsFormatAndTheObjectTakesThe
     call(*q, "EDIT");
     call(*q, "FIELDS.SET", {txt("KOL"), Variant(1234.5)});
     EXPECT_EQ(q->Data()->fieldByName("KOL").displayText(), "1234.50");
+    // Thousands typed apart by a blank are taken.
+    call(*g, "COLUMNS.READONLY", {Variant(std::int64_t{1}), Variant(false)});
+    g->Grid().setFocusedColumn(1);
+    g->Grid().showEditor();
+    ASSERT_NE(g->Grid().editor(), nullptr);
+    g->Grid().editor()->setText("1 234,5");
+    g->Grid().commitEditor();
+    EXPECT_EQ(q->Data()->fieldByName("KOL").asFloat(), 1234.5);
 }
 
 TEST_F(DataGridTest, AReportScriptMarksRowsAndReadsTheColumns) {
