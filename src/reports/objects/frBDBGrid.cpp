@@ -441,29 +441,6 @@ void TfrBDBGrid::Load(const pugi::xml_node& node) {
     g.setRestrictAppend(!node.attribute("canAppendRecord").as_bool(true));
 }
 
-namespace {
-
-// The designer's editors of the two scripts: the lines stand in the
-// object's own script while the editor is open.
-void gdEditScript(TfrDesigner& designer, TfrView& object, std::vector<std::string> TfrBDBGrid::*which) {
-    auto* self = dynamic_cast<TfrBDBGrid*>(&object);
-    if (!self || !ObjectScriptEditor()) return;
-    std::vector<std::string> own = self->Script;
-    self->Script = self->*which;
-    struct Back {
-        TfrBDBGrid& self;
-        std::vector<std::string> TfrBDBGrid::*which;
-        std::vector<std::string>& own;
-        ~Back() {
-            self.*which = self.Script;
-            self.Script = std::move(own);
-        }
-    } back{*self, which, own};
-    ObjectScriptEditor()(designer, object);
-}
-
-} // namespace
-
 void TfrBDBGrid::EditColumns(TfrDesigner& designer, TfrView& object) {
     auto* self = dynamic_cast<TfrBDBGrid*>(&object);
     if (!self) return;
@@ -501,9 +478,13 @@ void TfrBDBGrid::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     list.push_back({"Key", frdtInteger, {}, {}});
     list.push_back({"Shift", frdtString, {}, {}});
     list.push_back({"OnChange", frdtHasEditor | frdtOneObject, {},
-                    [](TfrDesigner& d, TfrView& o) { gdEditScript(d, o, &TfrBDBGrid::ChangeScript); }});
+                    [](TfrDesigner& d, TfrView& o) {
+                        if (auto* g = dynamic_cast<TfrBDBGrid*>(&o)) EditEventLines(d, o, g->ChangeScript);
+                    }});
     list.push_back({"OnKeyDown", frdtHasEditor | frdtOneObject, {},
-                    [](TfrDesigner& d, TfrView& o) { gdEditScript(d, o, &TfrBDBGrid::KeyDownScript); }});
+                    [](TfrDesigner& d, TfrView& o) {
+                        if (auto* g = dynamic_cast<TfrBDBGrid*>(&o)) EditEventLines(d, o, g->KeyDownScript);
+                    }});
     list.push_back({"CanAppendRecord", frdtBoolean, {}, {}});
     list.push_back({"SortedButton", frdtBoolean, {}, {}});
 }
