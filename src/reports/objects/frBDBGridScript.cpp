@@ -25,6 +25,12 @@ struct GsColumns {
     qx::report::TfrObject* grid = nullptr;
 };
 
+qx::report::TfrObject& gsGridOf(const Variant& columns) {
+    auto* c = qx::script::objectAs<GsColumns>(columns);
+    if (!c || !c->grid) qx::script::raiseError("Объект отчета не существует", "EAccessViolation");
+    return *c->grid;
+}
+
 class DataGridScriptModule : public qx::script::Module {
 public:
     explicit DataGridScriptModule(qx::script::Unit& u) {
@@ -56,21 +62,19 @@ public:
                             gsObjectOf(self).CallMethod(upper, args, result);
                             return result;
                         });
-        u.addProperty(grid, "Columns", "TfrBDBGridColumns", [](const Variant& self, const ClassInfo*, const std::string&) {
+        const auto columnsOf = [](const Variant& self, const ClassInfo*, const std::string&) {
             return qx::script::ownedObject(std::make_unique<GsColumns>(GsColumns{&gsObjectOf(self)}),
                                            "TfrBDBGridColumns");
-        });
+        };
+        u.addProperty(grid, "Columns", "TfrBDBGridColumns", columnsOf);
         for (auto [name, type] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Caption", "String"}, {"FieldName", "String"}, {"ReadOnly", "Boolean"}, {"Width", "Integer"}})
             u.addIndexProperty(columns, name, "Integer", type,
                                [upper = "COLUMNS." + qx::os::upperLatin(name)](const Variant& self, const ClassInfo*,
                                                                                const std::string&, GsArgs& a) {
-                                   auto* c = qx::script::objectAs<GsColumns>(self);
-                                   if (!c || !c->grid)
-                                       qx::script::raiseError("Объект отчета не существует", "EAccessViolation");
                                    Variant result;
                                    GsArgs args = a;
-                                   c->grid->CallMethod(upper, args, result);
+                                   gsGridOf(self).CallMethod(upper, args, result);
                                    return result;
                                });
     }
