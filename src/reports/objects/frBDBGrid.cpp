@@ -398,7 +398,7 @@ void TfrBDBGrid::Save(pugi::xml_node& node) const {
     }
     if (!marker_->FieldId().empty()) node.append_attribute("fieldId") = marker_->FieldId().c_str();
     node.append_attribute("readOnly") = g.ReadOnly();
-    node.append_attribute("rowSelect") = rowSelect_;
+    node.append_attribute("rowSelect") = g.rowSelect();
     node.append_attribute("runtimePropEditor") = g.RuntimePropEditor();
     node.append_attribute("autoPost") = AutoPost;
     // The engine writes the report before every run: the grid gets ready.

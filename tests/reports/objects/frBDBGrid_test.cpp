@@ -436,4 +436,31 @@ TEST_F(DataGridTest, AReportScriptMarksRowsAndReadsTheColumns) {
     EXPECT_EQ(lines, (std::vector<std::string>{",7,3, Кол-во ID ro"}));
 }
 
+TEST_F(DataGridTest, SpaceMarksTheRowAndInsertAddsNoneWhenAppendingIsOff) {
+    rp::TfrReport r;
+    rc::TfrBDEQueryCache* q = nullptr;
+    rc::TfrBDBGrid* g = gridOnDoc(dialogPage(r), q);
+    g->SetProperty("FieldId", txt("Id"));
+    g->SetProperty("RowSelect", Variant(true));
+    call(*q, "FIRST");
+    qx::ui::KeyCode key = vk::Space;
+    g->Grid().keyDown(key, shift::None);
+    call(*q, "NEXT");
+    key = vk::Space;
+    g->Grid().keyDown(key, shift::None);
+    EXPECT_EQ(get(*g, "RowsSelected").toString(), ",1,2,");
+    // The object's binding is back after the marker's keys.
+    EXPECT_TRUE(static_cast<bool>(g->Grid().OnKeyDown));
+    g->SetProperty("RowSelect", Variant(false));
+    g->SetProperty("CanAppendRecord", Variant(false));
+    EXPECT_FALSE(get(*g, "CanAppendRecord").toBool());
+    key = vk::Insert;
+    g->Grid().keyDown(key, shift::None);
+    EXPECT_FALSE(q->Data()->editing());
+    g->SetProperty("CanAppendRecord", Variant(true));
+    key = vk::Insert;
+    g->Grid().keyDown(key, shift::None);
+    EXPECT_TRUE(q->Data()->editing());
+}
+
 } // namespace report_data_grid_test
