@@ -17,6 +17,7 @@
 #include "reports/objects/StdControlScript.h"
 #include "reports/objects/csFrPrModule.h"
 #include "reports/objects/csFr_Document.h"
+#include "reports/objects/frBDBGridScript.h"
 #include "reports/objects/frBDEDatasetScript.h"
 #include "reports/objects/frQueryCacheScript.h"
 #include "ui/base/csDialogForm.h"
@@ -56,6 +57,7 @@ void QuaxelRegisterModule_reports_objects() {
                        {.Name = "TcsFr_Document", .Install = RegisterFrDocumentScriptClass},
                        {.Name = "TcsFrPrModule", .Install = RegisterFrPrModuleScriptClass},
                        {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
-                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses}};
+                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses},
+                       {.Name = "TfrBDBGrid", .Install = RegisterDataGridScriptClass}};
     RegisterModule(std::move(m));
 }

@@ -11,6 +11,7 @@
 #include "reports/objects/csFr_Document.h"
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
+#include "reports/objects/frBDBGrid.h"
 #include "reports/objects/frBDEDataset.h"
 #include "reports/objects/frBDEQueryCache.h"
 #include "reports/objects/frCsPanelCode.h"
@@ -58,6 +59,7 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrBDEQuery>("TfrBDEQuery", "FR_BDEQUERYCONTROL", "55472"),
         control<rc::TfrDBLookupControl>("TfrDBLookupControl", "FR_DBLOOKUPCONTROL", "55473"),
         control<rc::TfrBDEQueryCache>("TfrBDEQueryCache", "FR_BDEQCACHECONTROL", "Вставить компонент QueryUpdate"),
+        control<rc::TfrBDBGrid>("TfrBDBGrid", "FR_BDEGRID", "Вставить компонент DBGrid"),
         control<rc::TfrCsPanelCode>("TfrCsPanelCode", "FR_CSPANELCODE", "Вставить элемент управления csPanelCode"),
         control<rc::TfrCsPanelFewCode>("TfrCsPanelFewCode", "FR_PANELFEWCODE", "Вставить элемент управления csPanelFewCode"),
         control<rc::TfrPanelCode>("TfrPanelCode", "FR_PANELCODE1", "PanelCode"),

@@ -251,3 +251,20 @@ std::string TfrStdControl::DesignPicture() {
     if (!host.visible()) host.setVisible(true);
     return qx::ui::controlPicture(*control_);
 }
+
+void TfrStdControl::EditEventLines(qx::report::TfrDesigner& designer, qx::report::TfrView& object,
+                                   std::vector<std::string>& lines) {
+    if (!qx::report::ObjectScriptEditor()) return;
+    std::vector<std::string> own = object.Script;
+    object.Script = lines;
+    struct Back {
+        qx::report::TfrView& object;
+        std::vector<std::string>& lines;
+        std::vector<std::string>& own;
+        ~Back() {
+            lines = object.Script;
+            object.Script = std::move(own);
+        }
+    } back{object, lines, own};
+    qx::report::ObjectScriptEditor()(designer, object);
+}

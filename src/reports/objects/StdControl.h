@@ -62,6 +62,10 @@ public:
     // The font editor: the chosen font goes to every selected control of
     // the designer's page that may be modified.
     static void EditFont(qx::report::TfrDesigner& designer, qx::report::TfrView& object);
+    // The designer's script editor on one of an object's event scripts:
+    // the lines stand in the object's own script while the editor is open.
+    static void EditEventLines(qx::report::TfrDesigner& designer, qx::report::TfrView& object,
+                               std::vector<std::string>& lines);
     // The control drawn at the object's size for the designer's page (PNG
     // bytes; empty without a screen that draws).
     std::string DesignPicture();

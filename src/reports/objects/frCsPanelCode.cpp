@@ -103,35 +103,12 @@ void TfrPanelEventScripts::LoadScripts(const pugi::xml_node& node) {
     ExitScript = node.child("ExitScript") ? pcLines(node.child("ExitScript").text().get()) : pcNewScript();
 }
 
-namespace {
-
-// The object's default editor on one of its event scripts: the lines stand
-// in the main script while it is open.
-void pcEditEvent(TfrDesigner& designer, TfrView& object, std::vector<std::string> TfrPanelEventScripts::*which) {
-    auto* self = dynamic_cast<TfrPanelEventScripts*>(&object);
-    if (!self || !ObjectScriptEditor()) return;
-    std::vector<std::string> own = self->Script;
-    self->Script = self->*which;
-    struct Back {
-        TfrPanelEventScripts& self;
-        std::vector<std::string> TfrPanelEventScripts::*which;
-        std::vector<std::string>& own;
-        ~Back() {
-            self.*which = self.Script;
-            self.Script = std::move(own);
-        }
-    } back{*self, which, own};
-    ObjectScriptEditor()(designer, object);
-}
-
-} // namespace
-
 void TfrPanelEventScripts::EditEnterScript(TfrDesigner& designer, TfrView& object) {
-    pcEditEvent(designer, object, &TfrPanelEventScripts::EnterScript);
+    if (auto* self = dynamic_cast<TfrPanelEventScripts*>(&object)) EditEventLines(designer, object, self->EnterScript);
 }
 
 void TfrPanelEventScripts::EditExitScript(TfrDesigner& designer, TfrView& object) {
-    pcEditEvent(designer, object, &TfrPanelEventScripts::ExitScript);
+    if (auto* self = dynamic_cast<TfrPanelEventScripts*>(&object)) EditEventLines(designer, object, self->ExitScript);
 }
 
 // ---- TfrCsPanelCode
