@@ -78,6 +78,8 @@ void TfrmxReport::NewReport(qx::report::TfrxReport& report) {
     qx::report::TfrxPage page = report.AddPage();
     page.SetPaperSize(Designer.PaperWidthMm, Designer.PaperHeightMm);
     page.SetMargins(Designer.MarginMm, Designer.MarginMm, Designer.MarginMm, Designer.MarginMm);
+    // The report's script goes with its first page, where the template keeps scripts.
+    page.Core().Script = ScriptText;
     report.Core().PreviewButtons = frxReport1.Core().PreviewButtons;
 }
 
@@ -132,6 +134,11 @@ const std::vector<TReportHostComponent>& TfrmxReport::Components() {
 }
 
 void RegisterReportHostExports() {
+    // New reports of the second layer, wherever they are started, start as its host's designer does.
+    qx::report::frxSetNewReportHandler([](qx::report::TfrxReport& report) {
+        TfrmxReport host;
+        host.NewReport(report);
+    });
     using namespace qx::report;
     const auto& made = MadeExportFilterNames();
     for (const std::string& name : made)

@@ -1,13 +1,21 @@
 #include "reports/objects/ReportHosts.h"
 #include "reports/objects/ReportKeptObjects.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/DbfFile.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxZip.h"
 #include "core/report/ReportExport.h"
 #include "core/report/ReportExportFormats.h"
 #include "platform/image/Picture.h"
 #include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
+#include "reports/ReportDesigner.h"
+#include "reports/csReport.h"
+#include "support/BuildPaths.h"
+#include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +238,67 @@ TEST_F(ReportHostsTest, ATemplateWithAnOleAndAChartObjectLoadsPrintsAndKeepsThem
     EXPECT_NE(saved.find("class=\"TfrChartView\""), std::string::npos);
     EXPECT_NE(saved.find("oleClass=\"Excel.Sheet.8\""), std::string::npos);
     EXPECT_NE(saved.find("<Series kind=\"bar\">1;2;3</Series>"), std::string::npos);
+}
+
+// A report of the second layer whose template is not there yet, as the
+// report list's design request starts it.
+class NewSecondLayerReportTest : public SuiteMainConnectionDatabase {
+protected:
+    static void SetUpTestSuite() {
+        const std::string made = qx::test::enterpriseDatabaseFile();
+        if (!std::filesystem::is_regular_file(made))
+            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
+        OpenSuiteDatabase("test.fdb", qx::test::FirebirdDatabase::CopyOf{made});
+        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
+        ASSERT_NE(m, nullptr);
+        for (const auto& h : m->ServiceHooks) h.Install();
+    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
+    void SetUp() override {
+        qx::ui::app().reset();
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previous);
+        qx::ui::app().reset();
+    }
+    qx::test::TempDir dir;
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(NewSecondLayerReportTest, ADesignRequestForAMissingTemplateStartsItAsTheSecondLayersDesignerDoes) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, "
+                                                "Status) VALUES (52, 0, 'Новая', 'new.fr3', 10, 0)"));
+    // An empty template of the first layer there is not taken for it.
+    rp::TfrReport empty;
+    empty.AddPage().Width = 100;
+    empty.SaveToFile((dir / "Empty.frf").string());
+    TcsReport manager;
+    manager.DataBaseName = MainConnectionName;
+    manager.SetSysReportPath(dir.path().string());
+    manager.OnCheckRight = [](int, bool) { return true; };
+    std::vector<std::string> script;
+    double width = 0, margin = 0;
+    qx::ui::app().responder().whenShown("frmReportDesigner").action([&](qx::ui::Form& f) {
+        rp::TfrReport& r = dynamic_cast<TfrmReportDesigner&>(f).Model().Report();
+        if (r.PageCount() == 1) {
+            script = r.Page(0).Script;
+            width = rp::pixelsToMm(r.Page(0).Width);
+            margin = rp::pixelsToMm(r.Page(0).MarginTop);
+        }
+        f.setModalResult(qx::ui::mr::Cancel);
+    });
+    manager.DesignReport(52);
+    EXPECT_EQ(script, (std::vector<std::string>{"begin", "", "end."}));
+    EXPECT_NEAR(width, 210, 0.5);
+    EXPECT_NEAR(margin, 10, 0.1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.fr3"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Файл " + (dir / "new.fr3").string() + " не найден");
 }
 
 } // namespace report_hosts_test
