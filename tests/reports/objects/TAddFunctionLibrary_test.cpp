@@ -199,6 +199,23 @@ TEST_F(AddFunctionLibraryTest, SwapExchangesTheValuesOfTwoVariables) {
     EXPECT_THROW(r.Calc("SWAP(A, Nowhere)"), rp::ReportError);
 }
 
+TEST_F(AddFunctionLibraryTest, ReportScriptsCallTheLibrarysFunctions) {
+    rp::TfrReport r;
+    rp::TfrPage& page = r.AddPage();
+    auto* band = page.Add<rp::TfrBandView>("Title");
+    band->Type = rp::BandType::ReportTitle;
+    band->SetBounds(0, 0, 500, 40);
+    auto* memo = page.Add<rp::TfrMemoView>("Memo1");
+    memo->SetBounds(0, 0, 300, 20);
+    // Fewer arguments than the most a function takes; the engine's own Copy beside them.
+    memo->Script = {"Memo1.Memo := RIGHTCOPY('abcdef', 2) + PADLEFT('7', 3, '0') + Copy('xyz', 1, 1);"};
+    ASSERT_TRUE(r.PrepareReport());
+    std::string text;
+    for (const auto& o : r.Prepared.Pages.at(0).objects)
+        if (o.name == "Memo1") text = o.text;
+    EXPECT_EQ(text, "ef007x");
+}
+
 TEST_F(AddFunctionLibraryTest, TheLibraryListsItsFunctionsWithSyntaxAndDescription) {
     TAddFunctionLibrary lib;
     ASSERT_EQ(lib.List.size(), 46u);
