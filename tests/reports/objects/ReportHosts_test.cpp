@@ -164,6 +164,51 @@ TEST_F(ReportHostsTest, SpreadsheetsAndDocumentsHoldTheTexts) {
     EXPECT_STREQ(xml.select_node("//Data[@ss:Type='Number']").node().text().as_string(), "12.5");
 }
 
+TEST_F(ReportHostsTest, OpenDocumentsCarryThePicturesAsTheHostsAskForThem) {
+    qx::test::TempDir dir;
+    rp::TfrPreparedReport r = prepared();
+    qx::image::Picture logo;
+    logo.width = 4, logo.height = 3;
+    logo.rgba.assign(4 * 3 * 4, 255);
+    r.Pictures.push_back(qx::image::encodePicture(logo, qx::image::ImageFormat::Bmp));
+    // The same picture twice on the first page goes into the file once.
+    for (float x : {40.f, 240.f}) {
+        rp::PreparedObject o;
+        o.kind = rp::PreparedKind::Picture;
+        o.name = "Logo";
+        o.x = x, o.y = 60, o.w = rp::mmToPixels(20), o.h = rp::mmToPixels(15);
+        o.picture = 0;
+        r.Pages.at(0).objects.push_back(o);
+    }
+    for (const char* name : {"ODS", "ODT"}) {
+        SCOPED_TRACE(name);
+        const auto file = dir / (std::string("logo.") + name);
+        rp::FindExportFilter(name)->Export(r, file.string());
+        const auto members = ReadZipMembers(fileBytes(file));
+        pugi::xml_document content;
+        ASSERT_TRUE(content.load_string(members.at("content.xml").c_str()));
+        const pugi::xpath_node_set images = content.select_nodes("//*[local-name()='image']");
+        ASSERT_EQ(images.size(), 2u);
+        const std::string href = images[0].node().attribute("xlink:href").as_string();
+        EXPECT_EQ(href, "Pictures/1.png");
+        EXPECT_EQ(images[1].node().attribute("xlink:href").as_string(), href);
+        EXPECT_STREQ(images[0].node().parent().attribute("svg:width").as_string(), "20mm");
+        ASSERT_TRUE(members.count(href));
+        const qx::image::Picture back = qx::image::decodePicture(members.at(href));
+        EXPECT_EQ(back.width, 4);
+        EXPECT_EQ(back.height, 3);
+        EXPECT_NE(members.at("META-INF/manifest.xml").find("\"" + href + "\" manifest:media-type=\"image/png\""),
+                  std::string::npos);
+    }
+    // Without the option the engine's filter writes the texts only.
+    rp::TfrExportFilter* ods = rp::FindExportFilter("ODS");
+    const std::string format = ods->Options["PicturesFormat"];
+    ods->Options.erase("PicturesFormat");
+    ods->Export(r, (dir / "plain.ods").string());
+    ods->Options["PicturesFormat"] = format;
+    EXPECT_EQ(ReadZipMembers(fileBytes(dir / "plain.ods")).count("Pictures/1.png"), 0u);
+}
+
 TEST_F(ReportHostsTest, TablesAndTextsComeInTheWindowsCodePage) {
     qx::test::TempDir dir;
     const rp::TfrPreparedReport r = prepared();
