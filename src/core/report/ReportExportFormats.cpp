@@ -142,20 +142,15 @@ constexpr const char* kOdfNamespaces =
 // once, under Pictures/, and a frame for each picture object.
 class OdfPictures {
 public:
-    OdfPictures(const TfrPreparedReport& r, const std::string& format) : report_(r) {
-        const std::string f = qx::os::upperLatin(format);
-        if (f.empty()) return;
-        jpeg_ = f == "JPEG" || f == "JPG";
-        on_ = true;
-    }
+    OdfPictures(const TfrPreparedReport& r, const std::string& format) : report_(r), pictures_(r, format, "Pictures/") {}
     // The frames of a page's pictures, at their place on the page when
     // `placed` (a spreadsheet's shapes), else one after another in the text.
     std::string Frames(int page, bool placed) {
-        if (!on_) return {};
+        if (!pictures_.On()) return {};
         std::string out;
         for (const PreparedObject& o : report_.Pages.at(page).objects) {
             if (o.kind != PreparedKind::Picture) continue;
-            const std::string path = file(o.picture);
+            const std::string path = pictures_.Name(o.picture);
             if (path.empty()) continue;
             std::ostringstream frame;
             frame << "<draw:frame draw:name=\"" << formatsXml(o.name.empty() ? path : o.name) << "\" "
@@ -168,32 +163,16 @@ public:
         }
         return out;
     }
-    const std::vector<TZipMember>& Files() const { return files_; }
-    std::string MediaType() const { return jpeg_ ? "image/jpeg" : "image/png"; }
+    std::vector<TZipMember> Files() const {
+        std::vector<TZipMember> files;
+        for (const auto& [name, bytes] : pictures_.Files()) files.push_back({name, bytes});
+        return files;
+    }
+    std::string MediaType() const { return pictures_.MediaType(); }
 
 private:
-    // The picture's file in the archive (made the first time), or empty for
-    // one that cannot be read.
-    std::string file(int index) {
-        if (index < 0 || index >= static_cast<int>(report_.Pictures.size())) return {};
-        auto it = paths_.find(index);
-        if (it != paths_.end()) return it->second;
-        std::string path;
-        try {
-            const qx::image::Picture pic = qx::image::decodePicture(report_.Pictures[index]);
-            path = "Pictures/" + std::to_string(files_.size() + 1) + (jpeg_ ? ".jpg" : ".png");
-            files_.push_back({path, qx::image::encodePicture(pic, jpeg_ ? qx::image::ImageFormat::Jpeg
-                                                                         : qx::image::ImageFormat::Png)});
-        } catch (const std::exception&) {
-            // A picture the program cannot read is left out, as the page's print leaves it blank.
-            path.clear();
-        }
-        return paths_[index] = path;
-    }
     const TfrPreparedReport& report_;
-    bool on_ = false, jpeg_ = false;
-    std::map<int, std::string> paths_;
-    std::vector<TZipMember> files_;
+    TExportPictures pictures_;
 };
 
 // A cell's text as paragraphs: one a line.
@@ -237,7 +216,7 @@ void writeOdf(const std::string& f, const std::string& mime, const std::string& 
                                        {"styles.xml", styles},
                                        {"meta.xml", meta},
                                        {"META-INF/manifest.xml", manifest}};
-    members.insert(members.end(), pictures.Files().begin(), pictures.Files().end());
+    for (TZipMember& m : pictures.Files()) members.push_back(std::move(m));
     WriteWholeFile(f, MakeZipArchive(members));
 }
 

@@ -164,7 +164,7 @@ TEST_F(ReportHostsTest, SpreadsheetsAndDocumentsHoldTheTexts) {
     EXPECT_STREQ(xml.select_node("//Data[@ss:Type='Number']").node().text().as_string(), "12.5");
 }
 
-TEST_F(ReportHostsTest, OpenDocumentsCarryThePicturesAsTheHostsAskForThem) {
+TEST_F(ReportHostsTest, DocumentsCarryThePicturesAsTheHostsAskForThem) {
     qx::test::TempDir dir;
     rp::TfrPreparedReport r = prepared();
     qx::image::Picture logo;
@@ -200,6 +200,13 @@ TEST_F(ReportHostsTest, OpenDocumentsCarryThePicturesAsTheHostsAskForThem) {
         EXPECT_NE(members.at("META-INF/manifest.xml").find("\"" + href + "\" manifest:media-type=\"image/png\""),
                   std::string::npos);
     }
+    // HTML: the picture a file beside the page, once.
+    rp::FindExportFilter("HTML")->Export(r, (dir / "logo.html").string());
+    const std::string html = fileBytes(dir / "logo.html");
+    EXPECT_NE(html.find("<img src=\"logo.1.png\""), std::string::npos) << html;
+    EXPECT_EQ(qx::image::decodePicture(fileBytes(dir / "logo.1.png")).width, 4);
+    EXPECT_FALSE(std::filesystem::exists(dir / "logo.2.png"));
+    EXPECT_NE(html.find("Сыр"), std::string::npos);
     // Without the option the engine's filter writes the texts only.
     rp::TfrExportFilter* ods = rp::FindExportFilter("ODS");
     const std::string format = ods->Options["PicturesFormat"];
