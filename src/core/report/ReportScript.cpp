@@ -7,6 +7,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
+#include "core/script/OptionalArguments.h"
 #include "core/script/Script.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/script/ScriptError.h"
@@ -122,8 +123,6 @@ int ReportScriptHost::TakeModalResult() {
 ReportScriptHost::~ReportScriptHost() = default;
 
 namespace {
-// An argument the script did not write: the libraries get only those it wrote.
-constexpr char kNoArgument[] = "~qx:no argument~";
 constexpr int kLibraryArguments = 8;
 } // namespace
 
@@ -131,9 +130,7 @@ void ReportScriptHost::AddLibraryFunctions() {
     // The report functions of the libraries, called as the report's
     // expressions call them. A name the script engine has itself (Delete,
     // Insert, Chr ...) stays the engine's, which scripts are written for.
-    std::string params;
-    for (int i = 1; i <= kLibraryArguments; ++i)
-        params += (i > 1 ? "; P" : "P") + std::to_string(i) + ": Variant = '" + kNoArgument + "'";
+    const std::string params = qx::script::OptionalVariantParams(kLibraryArguments);
     for (const std::string& name : frFunctionNames()) {
         const bool identifier = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
                                 std::all_of(name.begin(), name.end(), [](char c) {
@@ -145,11 +142,7 @@ void ReportScriptHost::AddLibraryFunctions() {
                           [report, name](const Variant&, const qx::script::ClassInfo*, const std::string&,
                                          std::vector<Variant>& args) {
                               std::vector<Variant> given = args;
-                              while (!given.empty()) {
-                                  const std::string* text = given.back().asText();
-                                  if (!text || *text != kNoArgument) break;
-                                  given.pop_back();
-                              }
+                              qx::script::DropUnwrittenArguments(given);
                               Variant value;
                               if (!report->CallFunction(name, given, value))
                                   throw ReportError("Функция " + name + " не найдена");
