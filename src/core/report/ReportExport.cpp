@@ -205,6 +205,7 @@ public:
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         std::ostringstream out;
         out << "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n";
+        TExportPictures pictures(r, Option("PicturesFormat"), "");
         for (int p = first; p <= last; ++p) {
             for (const auto& row : PageCells(r, p)) {
                 for (size_t i = 0; i < row.size(); ++i) {
@@ -228,6 +229,20 @@ public:
                 }
                 out << "\\par\n";
             }
+            // Pictures, when asked for, in the document itself, at their printed size.
+            if (pictures.On())
+                for (const PreparedObject& o : r.Pages.at(p).objects) {
+                    if (o.kind != PreparedKind::Picture) continue;
+                    const std::string name = pictures.Name(o.picture);
+                    if (name.empty()) continue;
+                    const auto file = std::find_if(pictures.Files().begin(), pictures.Files().end(),
+                                                   [&](const auto& f) { return f.first == name; });
+                    out << "{\\pict" << (pictures.MediaType() == "image/png" ? "\\pngblip" : "\\jpegblip")
+                        << "\\picwgoal" << std::lround(o.w * 15) << "\\pichgoal" << std::lround(o.h * 15) << "\n";
+                    static const char hex[] = "0123456789abcdef";
+                    for (unsigned char c : file->second) out << hex[c >> 4] << hex[c & 15];
+                    out << "}\\par\n";
+                }
             if (p < last) out << "\\page\n";
         }
         out << "}\n";

@@ -172,6 +172,7 @@ TEST_F(ReportHostsTest, DocumentsCarryThePicturesAsTheHostsAskForThem) {
     logo.rgba.assign(4 * 3 * 4, 255);
     r.Pictures.push_back(qx::image::encodePicture(logo, qx::image::ImageFormat::Bmp));
     // The same picture twice on the first page goes into the file once.
+    const double o20mm = rp::mmToPixels(20);
     for (float x : {40.f, 240.f}) {
         rp::PreparedObject o;
         o.kind = rp::PreparedKind::Picture;
@@ -207,6 +208,15 @@ TEST_F(ReportHostsTest, DocumentsCarryThePicturesAsTheHostsAskForThem) {
     EXPECT_EQ(qx::image::decodePicture(fileBytes(dir / "logo.1.png")).width, 4);
     EXPECT_FALSE(std::filesystem::exists(dir / "logo.2.png"));
     EXPECT_NE(html.find("Сыр"), std::string::npos);
+    // RTF: the picture in the document, at its printed size in twips.
+    rp::FindExportFilter("RTF")->Export(r, (dir / "logo.rtf").string());
+    const std::string rtf = fileBytes(dir / "logo.rtf");
+    const size_t pict = rtf.find("{\\pict\\pngblip\\picwgoal" + std::to_string(std::lround(o20mm * 15)));
+    ASSERT_NE(pict, std::string::npos) << rtf.substr(0, 400);
+    const size_t hexFrom = rtf.find('\n', pict) + 1;
+    std::string png;
+    for (size_t i = hexFrom; i + 1 < rtf.size() && rtf[i] != '}'; i += 2) png += char(std::stoi(rtf.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(qx::image::decodePicture(png).height, 3);
     // Without the option the engine's filter writes the texts only.
     rp::TfrExportFilter* ods = rp::FindExportFilter("ODS");
     const std::string format = ods->Options["PicturesFormat"];
