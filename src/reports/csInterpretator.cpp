@@ -4,6 +4,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
+#include "core/script/OptionalArguments.h"
 #include "core/script/Parser.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptError.h"
@@ -245,10 +246,6 @@ void addReportLanguageFunctions(qx::script::Script& engine) {
                        });
 }
 
-// An argument the call did not give: calls reach the report functions with
-// only the arguments the script wrote.
-constexpr char kNoArgument[] = "~qx:no argument~";
-
 using CallForward = std::function<Variant(const std::string& Name, std::vector<Variant>& Args)>;
 
 // Declares the functions the translation found, each with up to three
@@ -256,17 +253,12 @@ using CallForward = std::function<Variant(const std::string& Name, std::vector<V
 void addCallForwards(qx::script::Script& engine, const Translation& t, const CallForward& forward) {
     for (const auto& [upper, call] : t.calls) {
         const std::string name = call.second;
-        const std::string none = std::string("'") + kNoArgument + "'";
-        engine.addFunction("function " + call.first + "(P1: Variant = " + none + "; P2: Variant = " + none +
-                               "; P3: Variant = " + none + "): Variant",
+        // Calls reach the report functions with only the arguments the script wrote.
+        engine.addFunction("function " + call.first + "(" + qx::script::OptionalVariantParams(3) + "): Variant",
                            [name, forward](const Variant&, const qx::script::ClassInfo*, const std::string&,
                                            std::vector<Variant>& args) {
                                std::vector<Variant> given = args;
-                               while (!given.empty()) {
-                                   const std::string* text = given.back().asText();
-                                   if (!text || *text != kNoArgument) break;
-                                   given.pop_back();
-                               }
+                               qx::script::DropUnwrittenArguments(given);
                                return forward ? forward(name, given) : Variant::null();
                            });
     }

@@ -21,6 +21,7 @@
 #include "core/report/ReportMail.h"
 #include "core/report/ReportPrint.h"
 #include "core/report/ReportRender.h"
+#include "core/report/frxClass.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportBatchCommands.h"
 #include "reports/ReportDesigner.h"
@@ -355,7 +356,7 @@ void TcsReport::runRow(const Row& row, int action) {
         if (file.empty() || !fs::exists(file)) {
             ShowInfo("Файл " + (file.empty() ? row.FileName : file) + " не найден");
             // A design request starts the missing template from the empty one.
-            if (action != 1 || file.empty() || !createFromEmpty(file)) return;
+            if (action != 1 || file.empty() || !createFromEmpty(file, row.TypeReport >= 10)) return;
         }
     }
     struct EndLog {
@@ -477,12 +478,19 @@ void TcsReport::PreviewReportNoCheck(int Id) {
     skipRights_ = false;
 }
 
-bool TcsReport::createFromEmpty(const std::string& file) {
+bool TcsReport::createFromEmpty(const std::string& file, bool secondLayer) {
     try {
         const fs::path empty = fs::path(reportFolder()) / "Empty.frf";
         std::error_code ec;
         std::string text;
-        if (fs::is_regular_file(empty, ec)) text = readFile(empty.string());
+        if (secondLayer) {
+            // The empty template is one of the first layer: the second starts as its designer does.
+            qx::report::TfrxReport blank;
+            qx::report::frxNewReport(blank);
+            text = blank.Core().SaveToString();
+        } else if (fs::is_regular_file(empty, ec)) {
+            text = readFile(empty.string());
+        }
         if (text.empty()) {
             qx::report::TfrReport blank;
             blank.AddPage();

@@ -233,8 +233,9 @@ private:
     // Opens the designer on the loaded report; Save writes its file.
     void designLoaded();
     // Writes a missing template from "Empty.frf" of the report folder (an
-    // empty report when there is none); false (told) when it cannot.
-    bool createFromEmpty(const std::string& file);
+    // empty report when there is none), one of the second layer as that
+    // layer starts a new report; false (told) when it cannot.
+    bool createFromEmpty(const std::string& file, bool secondLayer);
 
     std::unique_ptr<TcsFunctionLibrary> functionLibrary_;
     std::string reportPath_ = "Reports";

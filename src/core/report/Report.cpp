@@ -1236,6 +1236,12 @@ bool frFunctionKnown(std::string_view name) {
     return false;
 }
 
+std::vector<std::string> frFunctionNames() {
+    std::vector<std::string> names;
+    for (const TfrFunctionLibrary* lib : libraries()) names.insert(names.end(), lib->List.begin(), lib->List.end());
+    return names;
+}
+
 namespace {
 TfrFunctionLibrary* firstLibraryOf(std::string_view name) {
     for (TfrFunctionLibrary* lib : libraries())

@@ -67,6 +67,8 @@ void frRegisterFunctionLibrary(TfrFunctionLibrary* library);
 void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
 // Whether a registered library answers the name.
 bool frFunctionKnown(std::string_view name);
+// Every name the registered libraries answer, the first registered first.
+std::vector<std::string> frFunctionNames();
 // Whether the first library answering the name takes it before the engine's functions.
 bool frFunctionClaimed(std::string_view name);
 // Whether argument `index` of the function names a variable (NameArgument).

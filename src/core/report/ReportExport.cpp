@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 
+#include "platform/image/Picture.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/FileReplace.h"
 #include "platform/ui/GridExport.h"
@@ -136,12 +138,43 @@ public:
     }
 };
 
+} // namespace
+
+TExportPictures::TExportPictures(const TfrPreparedReport& report, const std::string& format, std::string prefix)
+    : report_(report), prefix_(std::move(prefix)) {
+    const std::string f = qx::os::upperLatin(format);
+    on_ = !f.empty();
+    jpeg_ = f == "JPEG" || f == "JPG";
+}
+
+std::string TExportPictures::Name(int index) {
+    if (!on_ || index < 0 || index >= static_cast<int>(report_.Pictures.size())) return {};
+    auto it = names_.find(index);
+    if (it != names_.end()) return it->second;
+    std::string name;
+    try {
+        const qx::image::Picture pic = qx::image::decodePicture(report_.Pictures[index]);
+        name = prefix_ + std::to_string(files_.size() + 1) + (jpeg_ ? ".jpg" : ".png");
+        files_.emplace_back(name, qx::image::encodePicture(pic, jpeg_ ? qx::image::ImageFormat::Jpeg
+                                                                      : qx::image::ImageFormat::Png));
+    } catch (const std::exception&) {
+        // A picture the program cannot read is left out, as the page's print leaves it blank.
+        name.clear();
+    }
+    return names_[index] = name;
+}
+
+namespace {
+
 class HtmlFilter : public TfrExportFilter {
 public:
     HtmlFilter() { Name = "HTML", Description = "Документ HTML", FileMask = "*.html"; }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         std::ostringstream out;
         out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n";
+        // Pictures, when asked for, are files beside the page ("report.1.png").
+        const std::filesystem::path html(f);
+        TExportPictures pictures(r, Option("PicturesFormat"), html.stem().string() + ".");
         for (int p = first; p <= last; ++p) {
             out << "<table class=\"page\" border=\"0\">\n";
             for (const auto& row : PageCells(r, p)) {
@@ -150,9 +183,18 @@ public:
                 out << "</tr>\n";
             }
             out << "</table>\n";
+            if (pictures.On())
+                for (const PreparedObject& o : r.Pages.at(p).objects) {
+                    if (o.kind != PreparedKind::Picture) continue;
+                    const std::string name = pictures.Name(o.picture);
+                    if (!name.empty())
+                        out << "<img src=\"" << htmlEscape(name) << "\" width=\"" << std::lround(o.w) << "\" height=\""
+                            << std::lround(o.h) << "\">\n";
+                }
             if (p < last) out << "<hr style=\"page-break-after: always\">\n";
         }
         out << "</body></html>\n";
+        for (const auto& [name, bytes] : pictures.Files()) WriteWholeFile((html.parent_path() / name).string(), bytes);
         WriteWholeFile(f, out.str());
     }
 };
@@ -163,6 +205,7 @@ public:
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         std::ostringstream out;
         out << "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n";
+        TExportPictures pictures(r, Option("PicturesFormat"), "");
         for (int p = first; p <= last; ++p) {
             for (const auto& row : PageCells(r, p)) {
                 for (size_t i = 0; i < row.size(); ++i) {
@@ -186,6 +229,20 @@ public:
                 }
                 out << "\\par\n";
             }
+            // Pictures, when asked for, in the document itself, at their printed size.
+            if (pictures.On())
+                for (const PreparedObject& o : r.Pages.at(p).objects) {
+                    if (o.kind != PreparedKind::Picture) continue;
+                    const std::string name = pictures.Name(o.picture);
+                    if (name.empty()) continue;
+                    const auto file = std::find_if(pictures.Files().begin(), pictures.Files().end(),
+                                                   [&](const auto& f) { return f.first == name; });
+                    out << "{\\pict" << (pictures.MediaType() == "image/png" ? "\\pngblip" : "\\jpegblip")
+                        << "\\picwgoal" << std::lround(o.w * 15) << "\\pichgoal" << std::lround(o.h * 15) << "\n";
+                    static const char hex[] = "0123456789abcdef";
+                    for (unsigned char c : file->second) out << hex[c >> 4] << hex[c & 15];
+                    out << "}\\par\n";
+                }
             if (p < last) out << "\\page\n";
         }
         out << "}\n";

@@ -53,6 +53,28 @@ void UnregisterExportFilter(const std::string& name);
 std::string PageFileName(const std::string& file, int page, int first);
 std::vector<std::vector<std::string>> PageCells(const TfrPreparedReport& report, int page);
 
+// The report's pictures as an export writes them: in the format its
+// "PicturesFormat" names (PNG, or JPEG; empty: none), each picture once,
+// named by a prefix and a number ("report.1.png").
+class TExportPictures {
+public:
+    TExportPictures(const TfrPreparedReport& report, const std::string& format, std::string prefix);
+    bool On() const { return on_; }
+    // The name of picture `index` of the report, made the first time; empty
+    // for none or one the program cannot read.
+    std::string Name(int index);
+    // The pictures named so far: name and bytes.
+    const std::vector<std::pair<std::string, std::string>>& Files() const { return files_; }
+    std::string MediaType() const { return jpeg_ ? "image/jpeg" : "image/png"; }
+
+private:
+    const TfrPreparedReport& report_;
+    std::string prefix_;
+    bool on_ = false, jpeg_ = false;
+    std::map<int, std::string> names_;
+    std::vector<std::pair<std::string, std::string>> files_;
+};
+
 // Whether a cell's text goes to a spreadsheet as a number: digits as the
 // report shows a number, without leading zeros, at most 15 of them.
 bool ExportsAsNumber(std::string_view text);

@@ -15,6 +15,7 @@
 #include "platform/image/Picture.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
@@ -131,7 +132,48 @@ constexpr const char* kOdfNamespaces =
     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
     "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
     "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
     "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" office:version=\"1.2\"";
+
+// The pictures an OpenDocument export carries when its "PicturesFormat"
+// asks for them (PNG or JPEG; empty: none): each picture of the report
+// once, under Pictures/, and a frame for each picture object.
+class OdfPictures {
+public:
+    OdfPictures(const TfrPreparedReport& r, const std::string& format) : report_(r), pictures_(r, format, "Pictures/") {}
+    // The frames of a page's pictures, at their place on the page when
+    // `placed` (a spreadsheet's shapes), else one after another in the text.
+    std::string Frames(int page, bool placed) {
+        if (!pictures_.On()) return {};
+        std::string out;
+        for (const PreparedObject& o : report_.Pages.at(page).objects) {
+            if (o.kind != PreparedKind::Picture) continue;
+            const std::string path = pictures_.Name(o.picture);
+            if (path.empty()) continue;
+            std::ostringstream frame;
+            frame << "<draw:frame draw:name=\"" << formatsXml(o.name.empty() ? path : o.name) << "\" "
+                  << (placed ? "" : "text:anchor-type=\"as-char\" ");
+            if (placed) frame << "svg:x=\"" << pixelsToMm(o.x) << "mm\" svg:y=\"" << pixelsToMm(o.y) << "mm\" ";
+            frame << "svg:width=\"" << pixelsToMm(o.w) << "mm\" svg:height=\"" << pixelsToMm(o.h)
+                  << "mm\"><draw:image xlink:href=\"" << path
+                  << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
+            out += frame.str();
+        }
+        return out;
+    }
+    std::vector<TZipMember> Files() const {
+        std::vector<TZipMember> files;
+        for (const auto& [name, bytes] : pictures_.Files()) files.push_back({name, bytes});
+        return files;
+    }
+    std::string MediaType() const { return pictures_.MediaType(); }
+
+private:
+    const TfrPreparedReport& report_;
+    TExportPictures pictures_;
+};
 
 // A cell's text as paragraphs: one a line.
 std::string odfParagraphs(const std::string& text) {
@@ -149,7 +191,12 @@ std::string odfCell(const std::string& text) {
 }
 
 // An OpenDocument file: the mimetype stored first, then the parts.
-void writeOdf(const std::string& f, const std::string& mime, const std::string& content, const std::string& language) {
+void writeOdf(const std::string& f, const std::string& mime, const std::string& content, const std::string& language,
+              const OdfPictures& pictures) {
+    std::string pictureEntries;
+    for (const TZipMember& m : pictures.Files())
+        pictureEntries += " <manifest:file-entry manifest:full-path=\"" + m.Name + "\" manifest:media-type=\"" +
+                          pictures.MediaType() + "\"/>\n";
     const std::string manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
@@ -157,18 +204,20 @@ void writeOdf(const std::string& f, const std::string& mime, const std::string& 
         " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"" + mime + "\"/>\n"
         " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
         " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
-        " <manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n"
-        "</manifest:manifest>\n";
+        " <manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n" +
+        pictureEntries + "</manifest:manifest>\n";
     const std::string styles = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles ") +
                                kOdfNamespaces + "/>\n";
     const std::string meta = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta ") +
                              kOdfNamespaces + "><office:meta><meta:generator>Кваксел</meta:generator><dc:language>" +
                              formatsXml(language) + "</dc:language></office:meta></office:document-meta>\n";
-    WriteWholeFile(f, MakeZipArchive({{"mimetype", mime, true},
-                                      {"content.xml", content},
-                                      {"styles.xml", styles},
-                                      {"meta.xml", meta},
-                                      {"META-INF/manifest.xml", manifest}}));
+    std::vector<TZipMember> members = {{"mimetype", mime, true},
+                                       {"content.xml", content},
+                                       {"styles.xml", styles},
+                                       {"meta.xml", meta},
+                                       {"META-INF/manifest.xml", manifest}};
+    for (TZipMember& m : pictures.Files()) members.push_back(std::move(m));
+    WriteWholeFile(f, MakeZipArchive(members));
 }
 
 class OdsFilter : public TfrExportFilter {
@@ -181,6 +230,10 @@ public:
         std::ostringstream out;
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " << kOdfNamespaces
             << "><office:body><office:spreadsheet><table:table table:name=\"Отчет\">";
+        OdfPictures pictures(r, Option("PicturesFormat"));
+        std::string shapes;
+        for (int p = first; p <= last; ++p) shapes += pictures.Frames(p, true);
+        if (!shapes.empty()) out << "<table:shapes>" << shapes << "</table:shapes>";
         const auto rows = formatsRows(r, first, last);
         out << "<table:table-column table:number-columns-repeated=\"" << std::max<size_t>(1, formatsWidest(rows))
             << "\"/>";
@@ -191,7 +244,7 @@ public:
             out << "</table:table-row>\n";
         }
         out << "</table:table></office:spreadsheet></office:body></office:document-content>\n";
-        writeOdf(f, "application/vnd.oasis.opendocument.spreadsheet", out.str(), Option("Language", "en"));
+        writeOdf(f, "application/vnd.oasis.opendocument.spreadsheet", out.str(), Option("Language", "en"), pictures);
     }
 };
 
@@ -208,6 +261,7 @@ public:
             << "><office:automatic-styles><style:style style:name=\"PageBreak\" style:family=\"paragraph\">"
                "<style:paragraph-properties fo:break-before=\"page\"/></style:style></office:automatic-styles>"
                "<office:body><office:text>";
+        OdfPictures pictures(r, Option("PicturesFormat"));
         for (int p = first; p <= last; ++p) {
             if (p > first) out << "<text:p text:style-name=\"PageBreak\"/>";
             const auto rows = PageCells(r, p);
@@ -221,9 +275,10 @@ public:
                 out << "</table:table-row>\n";
             }
             out << "</table:table>";
+            if (const std::string frames = pictures.Frames(p, false); !frames.empty()) out << "<text:p>" << frames << "</text:p>";
         }
         out << "</office:text></office:body></office:document-content>\n";
-        writeOdf(f, "application/vnd.oasis.opendocument.text", out.str(), Option("Language", "en"));
+        writeOdf(f, "application/vnd.oasis.opendocument.text", out.str(), Option("Language", "en"), pictures);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
+#include "core/script/OptionalArguments.h"
 #include "core/script/Script.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/script/ScriptError.h"
@@ -14,6 +15,7 @@
 #include "platform/os/TextCase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace qx::report {
@@ -106,6 +108,7 @@ ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&
             unit_.addObject(o->Name, qx::script::hostObject(o.get(), o->ClassName(), o->ScriptBase()));
         }
     }
+    AddLibraryFunctions();
     // A dialog page's script ends its page with ModalResult := mrCancel (or mrOk).
     modalResult_ = unit_.addVariable("ModalResult", "Integer", Variant(static_cast<std::int64_t>(0)));
 }
@@ -118,6 +121,35 @@ int ReportScriptHost::TakeModalResult() {
 }
 
 ReportScriptHost::~ReportScriptHost() = default;
+
+namespace {
+constexpr int kLibraryArguments = 8;
+} // namespace
+
+void ReportScriptHost::AddLibraryFunctions() {
+    // The report functions of the libraries, called as the report's
+    // expressions call them. A name the script engine has itself (Delete,
+    // Insert, Chr ...) stays the engine's, which scripts are written for.
+    const std::string params = qx::script::OptionalVariantParams(kLibraryArguments);
+    for (const std::string& name : frFunctionNames()) {
+        const bool identifier = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                                std::all_of(name.begin(), name.end(), [](char c) {
+                                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                                });
+        if (!identifier || unit_.find(name)) continue;
+        TfrReport* report = &report_;
+        unit_.addFunction("function " + name + "(" + params + "): Variant",
+                          [report, name](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                         std::vector<Variant>& args) {
+                              std::vector<Variant> given = args;
+                              qx::script::DropUnwrittenArguments(given);
+                              Variant value;
+                              if (!report->CallFunction(name, given, value))
+                                  throw ReportError("Функция " + name + " не найдена");
+                              return value;
+                          });
+    }
+}
 
 void ReportScriptHost::AddDatasets() {
     // The report's datasets are datasets of the script engine that also

@@ -40,6 +40,7 @@ public:
 
 private:
     void AddDatasets();
+    void AddLibraryFunctions();
     TfrReport& report_;
     qx::script::Unit unit_;
     std::map<const void*, std::unique_ptr<qx::script::Script>> scripts_;

@@ -77,6 +77,24 @@ TfrxReport::TfrxReport() {
     report_.ReportType = 10;
 }
 
+namespace {
+std::function<void(TfrxReport&)>& newReportHandler() {
+    static std::function<void(TfrxReport&)> handler;
+    return handler;
+}
+} // namespace
+
+void frxSetNewReportHandler(std::function<void(TfrxReport&)> handler) { newReportHandler() = std::move(handler); }
+
+void frxNewReport(TfrxReport& report) {
+    if (newReportHandler()) {
+        newReportHandler()(report);
+        return;
+    }
+    report.Core().Clear();
+    report.AddPage();
+}
+
 TfrxPage TfrxReport::AddPage() { return TfrxPage(report_.AddPage()); }
 
 void TfrxReport::LoadFromFile(const std::string& fileName) {

@@ -11,6 +11,7 @@
 //   data->DataSetName = "Q";
 //   p.AddMemo("Memo1", 10, 20, 60, 6, "[Q.\"Name\"]");               // left, top, width, height in mm
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -102,5 +103,10 @@ public:
 private:
     TfrReport report_;
 };
+
+// How a new report of this layer starts: its host form sets the way (page,
+// margins, script); unset, a report of one page.
+void frxSetNewReportHandler(std::function<void(TfrxReport&)> handler);
+void frxNewReport(TfrxReport& report);
 
 } // namespace qx::report

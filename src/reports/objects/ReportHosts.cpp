@@ -78,6 +78,8 @@ void TfrmxReport::NewReport(qx::report::TfrxReport& report) {
     qx::report::TfrxPage page = report.AddPage();
     page.SetPaperSize(Designer.PaperWidthMm, Designer.PaperHeightMm);
     page.SetMargins(Designer.MarginMm, Designer.MarginMm, Designer.MarginMm, Designer.MarginMm);
+    // The report's script goes with its first page, where the template keeps scripts.
+    page.Core().Script = ScriptText;
     report.Core().PreviewButtons = frxReport1.Core().PreviewButtons;
 }
 
@@ -132,16 +134,24 @@ const std::vector<TReportHostComponent>& TfrmxReport::Components() {
 }
 
 void RegisterReportHostExports() {
+    // New reports of the second layer, wherever they are started, start as its host's designer does.
+    qx::report::frxSetNewReportHandler([](qx::report::TfrxReport& report) {
+        TfrmxReport host;
+        host.NewReport(report);
+    });
     using namespace qx::report;
     const auto& made = MadeExportFilterNames();
     for (const std::string& name : made)
         if (!FindExportFilter(name)) RegisterExportFilter(MakeExportFilter(name));
     // The filters the hosts bring start with the hosts' options; the
-    // engine's own keep theirs, which other windows of the program rely on.
+    // engine's own keep theirs, which other windows of the program rely on,
+    // and take only the pictures' format, which none of those sets.
     for (const auto* list : {&TfrmReport::Components(), &TfrmxReport::Components()})
         for (const TReportHostComponent& c : *list) {
-            if (c.Filter.empty() || std::find(made.begin(), made.end(), c.Filter) == made.end()) continue;
-            if (TfrExportFilter* f = FindExportFilter(c.Filter))
-                for (const auto& [k, v] : c.Options) f->Options[k] = v;
+            TfrExportFilter* f = c.Filter.empty() ? nullptr : FindExportFilter(c.Filter);
+            if (!f) continue;
+            const bool hosts = std::find(made.begin(), made.end(), c.Filter) != made.end();
+            for (const auto& [k, v] : c.Options)
+                if (hosts || (k == "PicturesFormat" && !f->Options.count(k))) f->Options[k] = v;
         }
 }

@@ -66,11 +66,13 @@ public:
     bool MailUseIniFile = true;
     bool MailConfirmReading = false;
 
-    // A new report as the designer starts it: one A4 page with 10 mm margins.
+    // A new report as the designer starts it: one A4 page with 10 mm margins
+    // and the script "begin", "", "end.".
     void NewReport(qx::report::TfrxReport& report);
     static const std::vector<TReportHostComponent>& Components();
 };
 
 // Makes every export of both host forms an engine filter (a filter already
-// there keeps its place) and gives each the options its host starts with.
+// there keeps its place) and gives each the options its host starts with;
+// new reports of the second layer start through TfrmxReport::NewReport.
 void RegisterReportHostExports();

@@ -1,13 +1,21 @@
 #include "reports/objects/ReportHosts.h"
 #include "reports/objects/ReportKeptObjects.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/DbfFile.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxZip.h"
 #include "core/report/ReportExport.h"
 #include "core/report/ReportExportFormats.h"
 #include "platform/image/Picture.h"
 #include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
+#include "reports/ReportDesigner.h"
+#include "reports/csReport.h"
+#include "support/BuildPaths.h"
+#include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +164,68 @@ TEST_F(ReportHostsTest, SpreadsheetsAndDocumentsHoldTheTexts) {
     EXPECT_STREQ(xml.select_node("//Data[@ss:Type='Number']").node().text().as_string(), "12.5");
 }
 
+TEST_F(ReportHostsTest, DocumentsCarryThePicturesAsTheHostsAskForThem) {
+    qx::test::TempDir dir;
+    rp::TfrPreparedReport r = prepared();
+    qx::image::Picture logo;
+    logo.width = 4, logo.height = 3;
+    logo.rgba.assign(4 * 3 * 4, 255);
+    r.Pictures.push_back(qx::image::encodePicture(logo, qx::image::ImageFormat::Bmp));
+    // The same picture twice on the first page goes into the file once.
+    const double o20mm = rp::mmToPixels(20);
+    for (float x : {40.f, 240.f}) {
+        rp::PreparedObject o;
+        o.kind = rp::PreparedKind::Picture;
+        o.name = "Logo";
+        o.x = x, o.y = 60, o.w = rp::mmToPixels(20), o.h = rp::mmToPixels(15);
+        o.picture = 0;
+        r.Pages.at(0).objects.push_back(o);
+    }
+    for (const char* name : {"ODS", "ODT"}) {
+        SCOPED_TRACE(name);
+        const auto file = dir / (std::string("logo.") + name);
+        rp::FindExportFilter(name)->Export(r, file.string());
+        const auto members = ReadZipMembers(fileBytes(file));
+        pugi::xml_document content;
+        ASSERT_TRUE(content.load_string(members.at("content.xml").c_str()));
+        const pugi::xpath_node_set images = content.select_nodes("//*[local-name()='image']");
+        ASSERT_EQ(images.size(), 2u);
+        const std::string href = images[0].node().attribute("xlink:href").as_string();
+        EXPECT_EQ(href, "Pictures/1.png");
+        EXPECT_EQ(images[1].node().attribute("xlink:href").as_string(), href);
+        EXPECT_STREQ(images[0].node().parent().attribute("svg:width").as_string(), "20mm");
+        ASSERT_TRUE(members.count(href));
+        const qx::image::Picture back = qx::image::decodePicture(members.at(href));
+        EXPECT_EQ(back.width, 4);
+        EXPECT_EQ(back.height, 3);
+        EXPECT_NE(members.at("META-INF/manifest.xml").find("\"" + href + "\" manifest:media-type=\"image/png\""),
+                  std::string::npos);
+    }
+    // HTML: the picture a file beside the page, once.
+    rp::FindExportFilter("HTML")->Export(r, (dir / "logo.html").string());
+    const std::string html = fileBytes(dir / "logo.html");
+    EXPECT_NE(html.find("<img src=\"logo.1.png\""), std::string::npos) << html;
+    EXPECT_EQ(qx::image::decodePicture(fileBytes(dir / "logo.1.png")).width, 4);
+    EXPECT_FALSE(std::filesystem::exists(dir / "logo.2.png"));
+    EXPECT_NE(html.find("Сыр"), std::string::npos);
+    // RTF: the picture in the document, at its printed size in twips.
+    rp::FindExportFilter("RTF")->Export(r, (dir / "logo.rtf").string());
+    const std::string rtf = fileBytes(dir / "logo.rtf");
+    const size_t pict = rtf.find("{\\pict\\pngblip\\picwgoal" + std::to_string(std::lround(o20mm * 15)));
+    ASSERT_NE(pict, std::string::npos) << rtf.substr(0, 400);
+    const size_t hexFrom = rtf.find('\n', pict) + 1;
+    std::string png;
+    for (size_t i = hexFrom; i + 1 < rtf.size() && rtf[i] != '}'; i += 2) png += char(std::stoi(rtf.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(qx::image::decodePicture(png).height, 3);
+    // Without the option the engine's filter writes the texts only.
+    rp::TfrExportFilter* ods = rp::FindExportFilter("ODS");
+    const std::string format = ods->Options["PicturesFormat"];
+    ods->Options.erase("PicturesFormat");
+    ods->Export(r, (dir / "plain.ods").string());
+    ods->Options["PicturesFormat"] = format;
+    EXPECT_EQ(ReadZipMembers(fileBytes(dir / "plain.ods")).count("Pictures/1.png"), 0u);
+}
+
 TEST_F(ReportHostsTest, TablesAndTextsComeInTheWindowsCodePage) {
     qx::test::TempDir dir;
     const rp::TfrPreparedReport r = prepared();
@@ -230,6 +300,67 @@ TEST_F(ReportHostsTest, ATemplateWithAnOleAndAChartObjectLoadsPrintsAndKeepsThem
     EXPECT_NE(saved.find("class=\"TfrChartView\""), std::string::npos);
     EXPECT_NE(saved.find("oleClass=\"Excel.Sheet.8\""), std::string::npos);
     EXPECT_NE(saved.find("<Series kind=\"bar\">1;2;3</Series>"), std::string::npos);
+}
+
+// A report of the second layer whose template is not there yet, as the
+// report list's design request starts it.
+class NewSecondLayerReportTest : public SuiteMainConnectionDatabase {
+protected:
+    static void SetUpTestSuite() {
+        const std::string made = qx::test::enterpriseDatabaseFile();
+        if (!std::filesystem::is_regular_file(made))
+            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
+        OpenSuiteDatabase("test.fdb", qx::test::FirebirdDatabase::CopyOf{made});
+        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
+        ASSERT_NE(m, nullptr);
+        for (const auto& h : m->ServiceHooks) h.Install();
+    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
+    void SetUp() override {
+        qx::ui::app().reset();
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previous);
+        qx::ui::app().reset();
+    }
+    qx::test::TempDir dir;
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(NewSecondLayerReportTest, ADesignRequestForAMissingTemplateStartsItAsTheSecondLayersDesignerDoes) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, "
+                                                "Status) VALUES (52, 0, 'Новая', 'new.fr3', 10, 0)"));
+    // An empty template of the first layer there is not taken for it.
+    rp::TfrReport empty;
+    empty.AddPage().Width = 100;
+    empty.SaveToFile((dir / "Empty.frf").string());
+    TcsReport manager;
+    manager.DataBaseName = MainConnectionName;
+    manager.SetSysReportPath(dir.path().string());
+    manager.OnCheckRight = [](int, bool) { return true; };
+    std::vector<std::string> script;
+    double width = 0, margin = 0;
+    qx::ui::app().responder().whenShown("frmReportDesigner").action([&](qx::ui::Form& f) {
+        rp::TfrReport& r = dynamic_cast<TfrmReportDesigner&>(f).Model().Report();
+        if (r.PageCount() == 1) {
+            script = r.Page(0).Script;
+            width = rp::pixelsToMm(r.Page(0).Width);
+            margin = rp::pixelsToMm(r.Page(0).MarginTop);
+        }
+        f.setModalResult(qx::ui::mr::Cancel);
+    });
+    manager.DesignReport(52);
+    EXPECT_EQ(script, (std::vector<std::string>{"begin", "", "end."}));
+    EXPECT_NEAR(width, 210, 0.5);
+    EXPECT_NEAR(margin, 10, 0.1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.fr3"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Файл " + (dir / "new.fr3").string() + " не найден");
 }
 
 } // namespace report_hosts_test

@@ -27,6 +27,24 @@ protected:
     }
     void TearDown() override { TAddFunctionLibrary::FormatDate.clear(); }
 
+    // A title band holding the memo "Memo1".
+    static rp::TfrMemoView& titleMemo(rp::TfrReport& r) {
+        rp::TfrPage& page = r.AddPage();
+        auto* band = page.Add<rp::TfrBandView>("Title");
+        band->Type = rp::BandType::ReportTitle;
+        band->SetBounds(0, 0, 500, 40);
+        auto* memo = page.Add<rp::TfrMemoView>("Memo1");
+        memo->SetBounds(0, 0, 300, 20);
+        return *memo;
+    }
+    // What "Memo1" printed.
+    static std::string printedMemo(rp::TfrReport& r) {
+        EXPECT_TRUE(r.PrepareReport());
+        std::string text;
+        for (const auto& o : r.Prepared.Pages.at(0).objects)
+            if (o.name == "Memo1") text = o.text;
+        return text;
+    }
     // What a memo shows for "[expression]".
     static std::string shown(rp::TfrReport& r, const std::string& expression) {
         return r.Calc(expression).toString();
@@ -166,19 +184,9 @@ TEST_F(AddFunctionLibraryTest, DateDiffWritesTheDifferenceIntoTheNamedVariable) 
     ReportVariables().Remove("PERIOD");
     // In a printed memo.
     rp::TfrReport printedReport;
-    rp::TfrPage& page = printedReport.AddPage();
-    auto* band = page.Add<rp::TfrBandView>("Title");
-    band->Type = rp::BandType::ReportTitle;
-    band->SetBounds(0, 0, 500, 40);
-    auto* memo = page.Add<rp::TfrMemoView>("Memo1");
-    memo->SetBounds(0, 0, 300, 20);
-    memo->SetMemoText("[DATEDIFF('10.01.2024', '25.01.2024', Разница)][Разница]");
+    titleMemo(printedReport).SetMemoText("[DATEDIFF('10.01.2024', '25.01.2024', Разница)][Разница]");
     printedReport.ScriptVariables.Set("Разница", Variant(std::string()));
-    ASSERT_TRUE(printedReport.PrepareReport());
-    std::string text;
-    for (const auto& o : printedReport.Prepared.Pages.at(0).objects)
-        if (o.name == "Memo1") text = o.text;
-    EXPECT_EQ(text, "15;0;0");
+    EXPECT_EQ(printedMemo(printedReport), "15;0;0");
 }
 
 TEST_F(AddFunctionLibraryTest, SwapExchangesTheValuesOfTwoVariables) {
@@ -197,6 +205,13 @@ TEST_F(AddFunctionLibraryTest, SwapExchangesTheValuesOfTwoVariables) {
     ReportVariables().Remove("X");
     rp::frVariables().Remove("Y");
     EXPECT_THROW(r.Calc("SWAP(A, Nowhere)"), rp::ReportError);
+}
+
+TEST_F(AddFunctionLibraryTest, ReportScriptsCallTheLibrarysFunctions) {
+    rp::TfrReport r;
+    // Fewer arguments than the most a function takes; the engine's own Copy beside them.
+    titleMemo(r).Script = {"Memo1.Memo := RIGHTCOPY('abcdef', 2) + PADLEFT('7', 3, '0') + Copy('xyz', 1, 1);"};
+    EXPECT_EQ(printedMemo(r), "ef007x");
 }
 
 TEST_F(AddFunctionLibraryTest, TheLibraryListsItsFunctionsWithSyntaxAndDescription) {
