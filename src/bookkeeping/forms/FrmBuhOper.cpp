@@ -508,9 +508,15 @@ void TfrmBuhOper::ApplyBook(bool Reopen) {
         // The account chosen is looked up again in the new chart.
         if (!Trim(code).empty()) pcSchet->SetCodeText(code);
     }
-    // The card offers the accounts of the same chart.
-    for (TcsPanelCode* p : {pcDtSchet, pcKtSchet})
-        if (p->FilterText() != filter) p->SetFilterText(filter);
+    // The card offers the accounts of the same chart. Before the window is
+    // shown its pickers have read nothing yet, so they take the filter into
+    // the statements they build when first used.
+    for (TcsPanelCode* p : {pcDtSchet, pcKtSchet}) {
+        if (p->FilterText() == filter) continue;
+        p->InSetup = !visible();
+        p->SetFilterText(filter);
+        p->InSetup = false;
+    }
 }
 
 void TfrmBuhOper::InitQuery(bool Open) {

@@ -594,6 +594,12 @@ TEST_F(FrmBuhOperCardTest, ATypedEntryIsWrittenLoggedAndShownAndAChangeToo) {
 }
 
 TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
+    // An account of another chart, and a closed one of the book's chart.
+    exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (2, 'Другой', 0)");
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+         "IsAnalitic, Analitic, Status) VALUES (70, 2, '70', 'Оплата труда', 2, 1, 1, 0, 0, 0, 0)");
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+         "IsAnalitic, Analitic, Status) VALUES (71, 1, '71', 'Подотчетные лица', 2, 0, 1, 0, 0, 0, 0)");
     TfrmBuhOper& w = openFromMenu();
     const struct {
         const char* name;
@@ -612,6 +618,8 @@ TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
         {"credit analytic missing", "50", "62", "Укажите аналитику по кредиту", "ktAnalitic"},
         {"a debit code of no account", "999", "50", "Укажите счет по дебету", "dt"},
         {"a credit code of no account", "50", "999", "Укажите счет по кредиту", "kt"},
+        {"a debit account of another chart", "70", "50", "Укажите счет по дебету", "dt"},
+        {"a closed credit account", "50", "71", "Укажите счет по кредиту", "kt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
