@@ -233,9 +233,9 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         c->SetFieldName(field);
         c->setTitle(title);
         c->setWidth(width);
-        // "Счет" and "Наименование" stand on both sides: the title's hint
-        // names the band a column belongs to.
-        c->setHint(band);
+        // "Счет" and "Наименование" stand on both sides: the band's title
+        // above them tells the debit from the credit.
+        c->setBandCaption(band);
         // A manual entry shows the hand, centred, without text; the column
         // has no caption of its own (not even the field's name).
         if (std::string(field) == "ISMANUAL") {

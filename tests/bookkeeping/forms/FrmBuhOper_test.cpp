@@ -205,6 +205,17 @@ TEST_F(FrmBuhOperTest, TheAutofilterNarrowsToThePeriodAndTheNextWindowStartsWith
     EXPECT_TRUE(w.cbBooks->visible());
     EXPECT_EQ(ids(w), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // The columns stand under their bands' titles, the debit's before the credit's.
+    std::vector<std::pair<std::string, std::string>> bands;
+    for (GridColumn* c : w.grd->visibleColumns())
+        if (!c->bandCaption().empty()) bands.emplace_back(c->fieldName(), c->bandCaption());
+    EXPECT_EQ(bands, (std::vector<std::pair<std::string, std::string>>{
+                         {"ISMANUAL", "Операция"}, {"DATEOPER", "Операция"}, {"NAME", "Операция"},
+                         {"SUMMA", "Операция"}, {"DTSCHETCODE", "Дебет"}, {"DTSCHETNAME", "Дебет"},
+                         {"DTCODEANALITIC", "Дебет"}, {"DTNAMEANALITIC", "Дебет"}, {"KTSCHETCODE", "Кредит"},
+                         {"KTSCHETNAME", "Кредит"}, {"KTCODEANALITIC", "Кредит"}, {"KTNAMEANALITIC", "Кредит"},
+                         {"DATEDOC", "Документ"}, {"NDOC", "Документ"}, {"IDMAIN", "Документ"}}));
+    EXPECT_EQ(w.grd->bandTitleHeight(), w.grd->rowHeight() + 2);
 
     // Ctrl+F: this month's entries only.
     w.setActiveControl(w.grd);
@@ -479,6 +490,7 @@ TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
     TfrmBuhOper& again = openFromMenu();
     EXPECT_EQ(again.grd->ColumnByField("NAME")->width(), 333);
     EXPECT_FALSE(again.grd->ColumnByField("NDOC")->visible());
+    EXPECT_EQ(again.grd->ColumnByField("KTSCHETNAME")->bandCaption(), "Кредит");
     // The list itself is read as ever (the period of its filter file).
     EXPECT_EQ(ids(again), (std::vector<int>{1, 2, 3}));
     again.close();
