@@ -133,6 +133,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     dbNavigator->OnBtnFilterOff = [this](Component*) { FilterOff(); };
     dbNavigator->OnBtnFullWindow = [this](Component*) {
         if (editing_) return;
+        if (!pnlCard->visible()) ensureCard();
         pnlCard->setVisible(!pnlCard->visible());
         showView();
     };
@@ -205,7 +206,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     pnlCard->setWidth(400);
     pnlCard->setCaption("");
     pnlCard->setVisible(false);
-    buildCard();
+    // The card's page is built the first time it is shown or used.
 
     grd = add<TqxDBGrid>("grd");
     grd->InitSetting();
@@ -233,9 +234,9 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         c->SetFieldName(field);
         c->setTitle(title);
         c->setWidth(width);
-        // "Счет" and "Наименование" stand on both sides: the title's hint
-        // names the band a column belongs to.
-        c->setHint(band);
+        // "Счет" and "Наименование" stand on both sides: the band's title
+        // above them tells the debit from the credit.
+        c->setBandCaption(band);
         // A manual entry shows the hand, centred, without text; the column
         // has no caption of its own (not even the field's name).
         if (std::string(field) == "ISMANUAL") {
@@ -263,6 +264,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         else if (s == Currency()) Style.font.color = color::Green;
     };
     grd->SetOnDblClick([this](Component*) {
+        ensureCard();
         pnlCard->setVisible(true);
         showView();
     });
@@ -296,6 +298,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     };
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
+            ensureCard();
             pnlCard->setVisible(true);
             showView();
             Key = 0;
@@ -508,9 +511,31 @@ void TfrmBuhOper::ApplyBook(bool Reopen) {
         // The account chosen is looked up again in the new chart.
         if (!Trim(code).empty()) pcSchet->SetCodeText(code);
     }
-    // The card offers the accounts of the same chart.
-    for (TcsPanelCode* p : {pcDtSchet, pcKtSchet})
-        if (p->FilterText() != filter) p->SetFilterText(filter);
+    cardFilter_ = filter;
+    applyCardChart();
+}
+
+void TfrmBuhOper::applyCardChart() {
+    if (!pcCard) return;
+    // The card offers the accounts of the same chart. Before the window is
+    // shown its pickers have read nothing yet, so they take the filter into
+    // the statements they build when first used.
+    for (TcsPanelCode* p : {pcDtSchet, pcKtSchet}) {
+        if (p->FilterText() == cardFilter_) continue;
+        p->InSetup = !visible();
+        p->SetFilterText(cardFilter_);
+        p->InSetup = false;
+    }
+}
+
+void TfrmBuhOper::ensureCard() {
+    if (pcCard) return;
+    buildCard();
+    applyCardChart();
+    pnlEdit->setEnabled(editing_);
+    memDescription->setEnabled(editing_);
+    btnOk->setEnabled(editing_);
+    btnCancel->setEnabled(editing_);
 }
 
 void TfrmBuhOper::InitQuery(bool Open) {
@@ -960,6 +985,7 @@ void TfrmBuhOper::buildCard() {
 }
 
 void TfrmBuhOper::setCardMode(int Mode) {
+    ensureCard();
     cardMode_ = Mode;
     tsOper->setCaption(Mode == cmAdd    ? "Операция (Добавление)"
                        : Mode == cmEdit ? "Операция (Редактирование)"
@@ -970,22 +996,26 @@ void TfrmBuhOper::setCardMode(int Mode) {
 
 void TfrmBuhOper::setEditing(bool On) {
     editing_ = On;
-    pnlEdit->setEnabled(On);
-    memDescription->setEnabled(On);
-    btnOk->setEnabled(On);
-    btnCancel->setEnabled(On);
+    if (On) ensureCard();
+    if (pcCard) {
+        pnlEdit->setEnabled(On);
+        memDescription->setEnabled(On);
+        btnOk->setEnabled(On);
+        btnCancel->setEnabled(On);
+    }
     grd->setEnabled(!On);
     if (On) {
         pnlCard->setVisible(true);
         return;
     }
-    setCardMode(cmView);
+    if (pcCard) setCardMode(cmView);
     if (visible()) setActiveControl(grd);
     showView();
 }
 
 void TfrmBuhOper::showView() {
     if (!pnlCard->visible() || editing_) return;
+    ensureCard();
     const bool any = qBuhOper.active() && !qBuhOper.isEmpty();
     auto text = [&](const char* Name) { return any ? Trim(db::textOf(qBuhOper, Name)) : std::string(); };
     auto join = [](const std::string& Code, const std::string& Name) {
@@ -1043,6 +1073,7 @@ void TfrmBuhOper::applyAccount(bool Debit) {
 }
 
 void TfrmBuhOper::fillCard(const TBuhOperRecord& R, bool WithDates) {
+    ensureCard();
     loading_ = true;
     if (WithDates) {
         setDate(edtDateOper, R.DateOper);
@@ -1073,6 +1104,7 @@ void TfrmBuhOper::fillCard(const TBuhOperRecord& R, bool WithDates) {
 
 void TfrmBuhOper::InsertOper() {
     if (editing_ || !MainShop || !dbNavigator->Buttons(nbInsert1)->visible()) return;
+    ensureCard();
     record_ = TBuhOperRecord{};
     record_.Id = MainShop->idGenerator().NextId("BuhOper");
     record_.IsManual = 1;
@@ -1099,6 +1131,7 @@ void TfrmBuhOper::InsertOper() {
 
 void TfrmBuhOper::CopyOper() {
     if (editing_ || !MainShop || !dbNavigator->Buttons(nbCopy1)->visible() || currentId() <= 0) return;
+    ensureCard();
     TBuhOper& entries = MainShop->Service<TBuhOper>();
     TBuhOperRecord source = recordOf(qBuhOper);
     // An entry copied from a period closed for one of its accounts starts
@@ -1126,6 +1159,7 @@ void TfrmBuhOper::CopyOper() {
 
 void TfrmBuhOper::EditOper() {
     if (editing_ || !MainShop || !dbNavigator->Buttons(nbEdit1)->visible()) return;
+    ensureCard();
     const int id = currentId();
     if (id <= 0) return;
     TBuhOper& entries = MainShop->Service<TBuhOper>();
@@ -1162,6 +1196,7 @@ void TfrmBuhOper::EditOper() {
 }
 
 void TfrmBuhOper::focusField(TBuhOperField Field) {
+    ensureCard();
     pcCard->setActivePage(tsOper);
     Control* c = nullptr;
     switch (Field) {
@@ -1177,6 +1212,7 @@ void TfrmBuhOper::focusField(TBuhOperField Field) {
 
 void TfrmBuhOper::OkClick() {
     if (!editing_ || !MainShop) return;
+    ensureCard();
     const auto date = DayOfEdit(edtDateOper);
     record_.DateOper = date ? *date : TDateTime();
     record_.NDoc = edtNDoc->text();

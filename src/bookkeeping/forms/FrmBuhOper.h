@@ -154,7 +154,11 @@ public:
     qx::ui::Memo *memName = nullptr, *memDescription = nullptr;
     qx::ui::Button *btnOk = nullptr, *btnCancel = nullptr;
 
+    // The card's page, built when first needed (and given the book's chart).
+    void ensureCard();
+
 private:
+    void applyCardChart();
     void setCondition(const std::string& Text);
     void setParam(const std::string& Name, const qx::db::Value& V);
     void readFilterFile();
@@ -192,6 +196,7 @@ private:
     std::map<int, Currency> markedSums_;
 
     int cardMode_ = cmView;
+    std::string cardFilter_;  // the book's chart, for the card's account pickers
     bool editing_ = false;
     bool loading_ = false;
     TBuhOperRecord record_;

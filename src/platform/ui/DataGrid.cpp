@@ -149,6 +149,11 @@ void GridColumn::setTitle(std::string t) {
     changedStructure();
 }
 
+void GridColumn::setBandCaption(std::string caption) {
+    bandCaption_ = std::move(caption);
+    changedStructure();
+}
+
 void GridColumn::setWidth(int w) {
     w = std::max(0, w);
     if (w == width_) return;
@@ -588,13 +593,20 @@ void DataGrid::loadAllRows() {
     if (linkActive()) dataSet()->fetchAllRows();
 }
 
+int DataGrid::bandTitleHeight() const {
+    if (!showTitles_) return 0;
+    for (GridColumn* c : visibleColumns())
+        if (!c->bandCaption().empty()) return rowHeight_ + 2;
+    return 0;
+}
+
 int DataGrid::titleHeight() const {
     if (!showTitles_) return 0;
     int h = rowHeight_ + 2;
     if (titleWordWrap_)
         for (GridColumn* c : visibleColumns())
             h = std::max(h, measureGridText(c->titleFont(), c->title(), c->width() - 4) + 4);
-    return std::max(h, minTitleHeight_);
+    return bandTitleHeight() + std::max(h, minTitleHeight_);
 }
 
 Rect DataGrid::dataArea() const {

@@ -88,6 +88,10 @@ public:
     void setBand(int band);
     int positionInBand() const;
     void setPositionInBand(int position);
+    // A title spanning the neighbouring columns that carry the same one,
+    // drawn on its own line above their titles; empty for none.
+    const std::string& bandCaption() const { return bandCaption_; }
+    void setBandCaption(std::string caption);
 
     // Footer.
     FooterKind footerKind() const { return footerKind_; }
@@ -148,7 +152,7 @@ private:
     void changedStructure();
 
     DataGrid* grid_;
-    std::string fieldName_, title_, hint_, footerFormat_;
+    std::string fieldName_, title_, hint_, footerFormat_, bandCaption_;
     int width_ = 64;
     bool visible_ = true, readOnly_ = false;
     std::optional<Alignment> alignment_, footerAlignment_;
@@ -327,8 +331,10 @@ public:
     void setRowHeight(int h) { rowHeight_ = std::max(1, h); changed(Change::Structure); }
     int indicatorWidth() const { return showIndicator_ ? indicatorWidth_ : 0; }
     void setIndicatorWidth(int w) { indicatorWidth_ = std::max(0, w); changed(Change::Structure); }
-    // The title row: measured when titles wrap.
+    // The title row: measured when titles wrap; it holds the line of band
+    // captions (bandTitleHeight, 0 when no shown column has one) on top.
     int titleHeight() const;
+    int bandTitleHeight() const;
     int footerHeight() const { return showFooter_ ? rowHeight_ + 4 : 0; }
     int groupBoxHeight() const { return showGroupBox_ ? 30 : 0; }
     // The width the presenter's scroll bars take.

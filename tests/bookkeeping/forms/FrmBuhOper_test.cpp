@@ -205,6 +205,17 @@ TEST_F(FrmBuhOperTest, TheAutofilterNarrowsToThePeriodAndTheNextWindowStartsWith
     EXPECT_TRUE(w.cbBooks->visible());
     EXPECT_EQ(ids(w), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // The columns stand under their bands' titles, the debit's before the credit's.
+    std::vector<std::pair<std::string, std::string>> bands;
+    for (GridColumn* c : w.grd->visibleColumns())
+        if (!c->bandCaption().empty()) bands.emplace_back(c->fieldName(), c->bandCaption());
+    EXPECT_EQ(bands, (std::vector<std::pair<std::string, std::string>>{
+                         {"ISMANUAL", "Операция"}, {"DATEOPER", "Операция"}, {"NAME", "Операция"},
+                         {"SUMMA", "Операция"}, {"DTSCHETCODE", "Дебет"}, {"DTSCHETNAME", "Дебет"},
+                         {"DTCODEANALITIC", "Дебет"}, {"DTNAMEANALITIC", "Дебет"}, {"KTSCHETCODE", "Кредит"},
+                         {"KTSCHETNAME", "Кредит"}, {"KTCODEANALITIC", "Кредит"}, {"KTNAMEANALITIC", "Кредит"},
+                         {"DATEDOC", "Документ"}, {"NDOC", "Документ"}, {"IDMAIN", "Документ"}}));
+    EXPECT_EQ(w.grd->bandTitleHeight(), w.grd->rowHeight() + 2);
 
     // Ctrl+F: this month's entries only.
     w.setActiveControl(w.grd);
@@ -479,6 +490,7 @@ TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
     TfrmBuhOper& again = openFromMenu();
     EXPECT_EQ(again.grd->ColumnByField("NAME")->width(), 333);
     EXPECT_FALSE(again.grd->ColumnByField("NDOC")->visible());
+    EXPECT_EQ(again.grd->ColumnByField("KTSCHETNAME")->bandCaption(), "Кредит");
     // The list itself is read as ever (the period of its filter file).
     EXPECT_EQ(ids(again), (std::vector<int>{1, 2, 3}));
     again.close();
@@ -594,6 +606,12 @@ TEST_F(FrmBuhOperCardTest, ATypedEntryIsWrittenLoggedAndShownAndAChangeToo) {
 }
 
 TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
+    // An account of another chart, and a closed one of the book's chart.
+    exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (2, 'Другой', 0)");
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+         "IsAnalitic, Analitic, Status) VALUES (70, 2, '70', 'Оплата труда', 2, 1, 1, 0, 0, 0, 0)");
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+         "IsAnalitic, Analitic, Status) VALUES (71, 1, '71', 'Подотчетные лица', 2, 0, 1, 0, 0, 0, 0)");
     TfrmBuhOper& w = openFromMenu();
     const struct {
         const char* name;
@@ -612,6 +630,8 @@ TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
         {"credit analytic missing", "50", "62", "Укажите аналитику по кредиту", "ktAnalitic"},
         {"a debit code of no account", "999", "50", "Укажите счет по дебету", "dt"},
         {"a credit code of no account", "50", "999", "Укажите счет по кредиту", "kt"},
+        {"a debit account of another chart", "70", "50", "Укажите счет по дебету", "dt"},
+        {"a closed credit account", "50", "71", "Укажите счет по кредиту", "kt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -679,6 +679,28 @@ TEST_F(GridTest, HitTestsFindTheTitleTheRowAndTheCell) {
     EXPECT_EQ(grid->focusedColumn(), 1);
 }
 
+// Band captions take a line of their own above the titles; the rows move
+// down by it, and the line still belongs to the titles.
+TEST_F(GridTest, BandCaptionsTakeALineAboveTheTitles) {
+    grid->setBounds(0, 0, 400, 200);
+    const int plain = grid->titleHeight();
+    const int rowsTop = grid->dataArea().top;
+    EXPECT_EQ(grid->bandTitleHeight(), 0);
+    grid->column(2)->setBandCaption("Остаток");
+    grid->column(3)->setBandCaption("Остаток");
+    EXPECT_EQ(grid->column(1)->bandCaption(), "");
+    EXPECT_EQ(grid->column(3)->bandCaption(), "Остаток");
+    EXPECT_EQ(grid->bandTitleHeight(), grid->rowHeight() + 2);
+    EXPECT_EQ(grid->titleHeight(), plain + grid->bandTitleHeight());
+    EXPECT_EQ(grid->dataArea().top, rowsTop + grid->bandTitleHeight());
+    const Rect cell = grid->cellRect(0, 2);
+    EXPECT_EQ(grid->hitAt(cell.left + 2, 1 + 2).part, GridHit::Part::Title);
+    // Hidden, the captioned columns take their line with them.
+    grid->column(2)->setVisible(false);
+    grid->column(3)->setVisible(false);
+    EXPECT_EQ(grid->titleHeight(), plain);
+}
+
 // Rows dragged out of a grid carry their keys: the marked ones, else the
 // one pressed on; a second grid takes them and knows the row they fell on.
 TEST_F(GridTest, RowsDraggedWithTheMouseCarryTheirKeysToAnotherGrid) {

@@ -404,13 +404,41 @@ public:
         setSectionsClickable(true);
         setHighlightSections(false);
         setMinimumSectionSize(1);
+        // A band title spans several sections: a resized one moves its middle.
+        connect(this, &QHeaderView::sectionResized, this, [this] { viewport()->update(); });
+    }
+
+    // The band titles: each run of neighbouring sections with one band
+    // caption gets one, across them on the line above their titles.
+    std::vector<GridBandTitle> bandTitles() const {
+        std::vector<GridBandTitle> out;
+        DataGrid* g = model_->grid_.get();
+        const int h = g ? g->bandTitleHeight() : 0;
+        if (!h) return out;
+        for (int visual = 0; visual < count(); ++visual) {
+            const int logical = logicalIndex(visual);
+            GridColumn* c = model_->columnAt(logical);
+            if (!c || isSectionHidden(logical) || c->bandCaption().empty()) continue;
+            Rect r{sectionViewportPosition(logical), 0, sectionSize(logical), h};
+            if (!out.empty() && out.back().caption == c->bandCaption() && out.back().rect.right() == r.left)
+                out.back().rect.width += r.width;
+            else
+                out.push_back({c->bandCaption(), r});
+        }
+        return out;
     }
 
 protected:
-    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+    // Under a band caption the title keeps the lines below the band title.
+    int bandLineOver(const GridColumn& c) const {
+        DataGrid* g = model_->grid_.get();
+        return g && !c.bandCaption().empty() ? g->bandTitleHeight() : 0;
+    }
+    void paintSection(QPainter* p, const QRect& whole, int logical) const override {
         DataGrid* g = model_->grid_.get();
         GridColumn* c = model_->columnAt(logical);
         if (!g || !c) return;
+        const QRect rect = whole.adjusted(0, bandLineOver(*c), 0, 0);
         p->save();
         QStyleOptionHeader opt;
         initStyleOption(&opt);
@@ -447,6 +475,7 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override {
         QHeaderView::paintEvent(e);
+        paintBandTitles();
         if (!longCaption(*model_)) return;
         int start = rightAreaStart(*this);
         if (start < 0) return;
@@ -462,6 +491,28 @@ protected:
         p.drawLine(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1));
         p.setPen(Qt::black);
         p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    void paintBandTitles() {
+        const std::vector<GridBandTitle> titles = bandTitles();
+        if (titles.empty()) return;
+        QPainter p(viewport());
+        p.setFont(font());
+        p.setPen(palette().buttonText().color());
+        for (const GridBandTitle& t : titles) {
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = QRect(t.rect.left, t.rect.top, t.rect.width, t.rect.height);
+            opt.text.clear();
+            style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+            p.drawText(opt.rect.adjusted(3, 1, -3, -1), int(Qt::AlignCenter),
+                       QFontMetrics(p.font()).elidedText(qs(t.caption), Qt::ElideRight, opt.rect.width() - 6));
+        }
+    }
+    // A press on a band title is no click on the column under it.
+    bool onBandTitle(QPoint pos) const {
+        for (const GridBandTitle& t : bandTitles())
+            if (t.rect.contains(pos.x(), pos.y())) return true;
+        return false;
     }
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -907,7 +958,7 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
     }
     if (!g || !c.get()) return;
     if (!dragged) {
-        if (logicalIndexAt(pos) == pressed && viewport()->rect().contains(pos))
+        if (logicalIndexAt(pos) == pressed && viewport()->rect().contains(pos) && !onBandTitle(pressPos_))
             guarded([&] { g->titleClick(c->index(), shift); });
         return;
     }
@@ -971,6 +1022,12 @@ void forgetGridWidget(QWidget* w) {
 QTableView* gridBandView(QWidget* gridWidget, int band) {
     auto* gw = dynamic_cast<GridWidget*>(gridWidget);
     return gw ? gw->view(band) : nullptr;
+}
+
+std::vector<GridBandTitle> gridBandTitles(QWidget* gridWidget, int band) {
+    QTableView* v = gridBandView(gridWidget, band);
+    auto* h = v ? dynamic_cast<GridHeader*>(v->horizontalHeader()) : nullptr;
+    return h ? h->bandTitles() : std::vector<GridBandTitle>{};
 }
 
 } // namespace qx::ui::qt

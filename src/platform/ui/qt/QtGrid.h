@@ -2,6 +2,9 @@
 
 #include "platform/ui/Control.h"
 
+#include <string>
+#include <vector>
+
 class QTableView;
 class QWidget;
 
@@ -22,5 +25,12 @@ bool syncGridWidget(DataGrid& grid, QWidget* widget, Change what);
 void forgetGridWidget(QWidget* widget);
 // The table of a band (0 frozen, 1 main) inside a grid's widget, for tests.
 QTableView* gridBandView(QWidget* gridWidget, int band);
+// The band titles a band's header draws above its columns' titles, in the
+// header's viewport coordinates.
+struct GridBandTitle {
+    std::string caption;
+    Rect rect;
+};
+std::vector<GridBandTitle> gridBandTitles(QWidget* gridWidget, int band);
 
 } // namespace qx::ui::qt

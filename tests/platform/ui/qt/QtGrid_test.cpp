@@ -184,6 +184,49 @@ TEST_F(GridScreen, TypingOnScreenEditsThroughARealEditorOverTheCell) {
     EXPECT_EQ(ds["DONE"].asInteger(), 1);
 }
 
+// Dark pixels (text) in a part of a picture.
+int darkPixels(const QImage& img, QRect part) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+TEST_F(GridScreen, ABandTitleSpansItsColumnsAboveTheirTitles) {
+    grid->setTitleWordWrap(false);
+    grid->column(3)->setBandCaption("Склад");
+    grid->column(4)->setBandCaption("Склад");
+    grid->column(5)->setBandCaption("Деньги");
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget* gw = presenter->widgetOf(*grid);
+    QHeaderView* header = band(1)->horizontalHeader();
+    const int line = grid->bandTitleHeight();
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(header->height(), grid->titleHeight());
+    const int supplier = header->sectionViewportPosition(3);
+    const std::vector<qt::GridBandTitle> titles = qt::gridBandTitles(gw, 1);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].caption, "Склад");
+    EXPECT_EQ(titles[0].rect, (Rect{supplier, 0, 120 + 70, line}));
+    EXPECT_EQ(titles[1].caption, "Деньги");
+    EXPECT_EQ(titles[1].rect, (Rect{supplier + 190, 0, 90, line}));
+
+    // Drawn: the band's text on its line, the column's own title under it.
+    const QImage img = header->viewport()->grab().toImage();
+    EXPECT_GT(darkPixels(img, QRect(supplier + 2, 2, 186, line - 4)), 10);
+    EXPECT_GT(darkPixels(img, QRect(supplier + 2, line + 2, 116, header->height() - line - 4)), 10);
+    // Over a column without a band its title takes the whole height: no text on the line of the others.
+    EXPECT_EQ(darkPixels(img, QRect(header->sectionViewportPosition(1) + 2, 2, 30, 3)), 0);
+
+    // A click on the band's title sorts nothing; one on the column's title sorts it.
+    click(header->viewport(), QPoint(supplier + 60, line / 2));
+    EXPECT_EQ(grid->column(3)->sortOrder(), SortOrder::None);
+    click(header->viewport(), QPoint(supplier + 60, line + (header->height() - line) / 2));
+    EXPECT_NE(grid->column(3)->sortOrder(), SortOrder::None);
+}
+
 // A square picture of one colour, as PNG bytes.
 std::string square(QColor colour, int size = 32) {
     QImage img(size, size, QImage::Format_ARGB32);
