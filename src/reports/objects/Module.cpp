@@ -18,6 +18,7 @@
 #include "reports/objects/csFrPrModule.h"
 #include "reports/objects/csFr_Document.h"
 #include "reports/objects/frBDEDatasetScript.h"
+#include "reports/objects/frDBXQuery.h"
 #include "reports/objects/frQueryCacheScript.h"
 #include "ui/base/csDialogForm.h"
 
@@ -32,6 +33,7 @@ void QuaxelRegisterModule_reports_objects() {
                       {.Name = "the additional report functions", .Install = RegisterAddFunctionLibrary},
                       {.Name = "the report hosts' objects and exports", .Install = [] {
                            RegisterKeptReportObjects();
+                           qx::reports::RegisterDbxQueryKinds();
                            RegisterReportHostExports();
                        }}};
     m.WindowHooks = {
@@ -56,6 +58,7 @@ void QuaxelRegisterModule_reports_objects() {
                        {.Name = "TcsFr_Document", .Install = RegisterFrDocumentScriptClass},
                        {.Name = "TcsFrPrModule", .Install = RegisterFrPrModuleScriptClass},
                        {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
-                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses}};
+                       {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses},
+                       {.Name = "TfrDBXQuery", .Install = qx::reports::RegisterDbxQueryScriptClasses}};
     RegisterModule(std::move(m));
 }

@@ -192,6 +192,8 @@ void TfrBDEDataset::Rebind(qx::db::DataSet* data) {
     source_->setDataSet(data);
     if (!data) return;
     data->setName(Name);
+    // A dataset made again (another database, declared fields) keeps the filter.
+    KeepFilter();
     data->beforeOpen = [this](qx::db::DataSet&) { BeforeOpen(); };
     // Lookup fields of the other objects that read this dataset take its
     // rows once it is open, whichever of the two opened first.
@@ -220,6 +222,16 @@ void TfrBDEDataset::SetFilter(std::string text) {
     const bool on = !TrimBlanks(filter_).empty();
     if (on) data->setFilter(filter_);
     data->setFiltered(on);
+}
+
+void TfrBDEDataset::KeepFilter() {
+    try {
+        SetFilter(filter_);
+    } catch (const qx::db::DataSetError&) {
+        // A stored text the filter cannot read stays as written, filtering
+        // off: the template still loads and the text can be corrected.
+        if (qx::db::DataSet* data = Data()) data->setFiltered(false);
+    }
 }
 
 bool TfrBDEDataset::Active() const { return Data() && Data()->active(); }
@@ -468,6 +480,7 @@ void TfrBDEDataset::Load(const pugi::xml_node& node) {
     if (qx::db::DataSet* data = Data()) data->close();
     databaseName_ = node.attribute("databaseName").as_string();
     filter_ = node.attribute("filter").as_string();
+    KeepFilter();
     loadedActive_ = node.attribute("active").as_bool(false);
     LoadFields(node);
 }

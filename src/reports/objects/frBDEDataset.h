@@ -78,6 +78,9 @@ public:
     const std::string& Filter() const { return filter_; }
     // Filtering is on exactly when the trimmed text is not empty.
     void SetFilter(std::string text);
+    // The filter text onto the dataset as it is now; a text that does not
+    // parse leaves filtering off instead of failing.
+    void KeepFilter();
     bool Active() const;
     void SetActive(bool on);
 
