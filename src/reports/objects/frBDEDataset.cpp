@@ -771,11 +771,14 @@ std::unique_ptr<TfrView> TfrBDEQuery::Clone() const {
 qx::db::DataSet* TfrBDEQuery::Data() const { return query_.get(); }
 
 void TfrBDEQuery::Remake(bool force) {
-    const bool server = OnMainConnection();
+    const bool server = OnServerConnection();
+    const std::string serverName = OnMainConnection() ? std::string(MainConnectionName) : databaseName_;
     if (query_ && server == onServer_ && !force) {
         if (auto* local = dynamic_cast<TcsBDEQuery*>(query_.get())) {
             local->close();
             local->SetDatabaseName(databaseName_);
+        } else if (auto* remote = dynamic_cast<TcsQuery*>(query_.get())) {
+            remote->SetDatabaseName(serverName);
         }
         return;
     }
@@ -794,7 +797,7 @@ void TfrBDEQuery::Remake(bool force) {
     } release{*this, old};
     if (server) {
         auto q = std::make_unique<TcsQuery>();
-        q->SetDatabaseName(MainConnectionName);
+        q->SetDatabaseName(serverName);
         query_ = std::move(q);
     } else {
         auto q = std::make_unique<TcsBDEQuery>();

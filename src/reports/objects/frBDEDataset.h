@@ -258,6 +258,9 @@ protected:
     void ApplyLinks() override;
     // Makes the query again when the kind of database changed (or when forced).
     void Remake(bool force = false) override;
+    // The query reads a database server (else a local database): here the
+    // main connection only.
+    virtual bool OnServerConnection() const { return OnMainConnection(); }
     // A bound expression that fails shows itself in the designer (the
     // object's memo and the current object); off, the error alone goes up.
     bool markFailedExpression_ = true;

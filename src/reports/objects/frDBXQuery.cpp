@@ -6,6 +6,7 @@
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/qxQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/report/Report.h"
 #include "core/report/ReportObjects.h"
 #include "platform/db/ClientDataSet.h"
@@ -47,6 +48,8 @@ void TfrDBXQuery::SetPacketRecords(int rows) {
     packetRecords_ = rows;
     ApplyQuerySettings();
 }
+
+bool TfrDBXQuery::OnServerConnection() const { return OnMainConnection() || FindConnection(DatabaseName()); }
 
 void TfrDBXQuery::Remake(bool force) {
     TfrBDEQuery::Remake(force);

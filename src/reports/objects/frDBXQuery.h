@@ -53,6 +53,9 @@ protected:
     // A parameter expression that fails stops the report with an error
     // that names the object.
     void BeforeOpen() override;
+    // A name that is not the main connection's reads the living connection
+    // of that name, else the local database of that alias.
+    bool OnServerConnection() const override;
     // A new query (another kind of database) takes the flag and the size.
     void Remake(bool force = false) override;
 

@@ -5,6 +5,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/report/Report.h"
 #include "core/script/Registry.h"
 #include "platform/db/ClientDataSet.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -130,6 +132,27 @@ TEST_F(DbxQueryTest, TemplateKeepsFilterReadWriteFlagAndPacketSizeAndRenamingMov
     EXPECT_EQ(loaded->ReportDataSet()->Name, "_Orders");
     EXPECT_EQ(rc::FindDataObject(&back, "_Orders"), loaded);
     EXPECT_EQ(rc::FindDataObject(&back, "_Query1"), nullptr);
+}
+
+TEST_F(DbxQueryTest, DatabaseNameBindsTheMainOrTheNamedConnection) {
+    TqxSqlConnection branch("Branch");
+    rp::TfrReport r;
+    rp::TfrPage& d = r.AddPage();
+    d.Type = rp::PageType::Dialog;
+    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    ASSERT_TRUE(q);
+    struct Case {
+        const char* name;
+        TqxSqlConnection* bound;
+    };
+    for (const Case& c : {Case{"Branch", &branch}, Case{"", MainConnection}, Case{"raderovi", MainConnection}}) {
+        SCOPED_TRACE(c.name);
+        q->SetProperty("DatabaseName", text(c.name));
+        auto* query = dynamic_cast<TqxQuery*>(&q->Query());
+        ASSERT_TRUE(query);
+        EXPECT_EQ(query->GetConnection(), c.bound);
+    }
+    q->SetProperty("DatabaseName", text(""));
 }
 
 TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStopsTheBuildNamingTheObject) {
