@@ -134,6 +134,11 @@ TfrBDEDataset* FindDataObject(const TfrReport* report, std::string_view name) {
         for (const auto& o : report->Page(i).Objects())
             if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && (bdeSameText(o->Name, n) || bdeSameText("_" + o->Name, n)))
                 return d;
+    // An object's own name goes first: "SOrders" may be an object as well.
+    for (int i = 0; i < report->PageCount(); ++i)
+        for (const auto& o : report->Page(i).Objects())
+            if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && !d->SourceComponentName().empty() && bdeSameText(d->SourceComponentName(), n))
+                return d;
     return nullptr;
 }
 

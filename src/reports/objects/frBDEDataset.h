@@ -71,6 +71,10 @@ public:
     qx::db::DataSet* ComponentDataSet() const override { return Data(); }
     qx::report::TfrDataset* ReportDataSet() const override;
 
+    // The name the object's data source is known by in templates, when the
+    // class gives it one (FindDataObject finds the object by it).
+    virtual std::string SourceComponentName() const { return {}; }
+
     const std::string& DatabaseName() const { return databaseName_; }
     void SetDatabaseName(std::string name);
     // The main connection's name in any case, or empty.
@@ -274,8 +278,8 @@ private:
     std::string sourceName_;
 };
 
-// The data object of the report a name gives (its name or "_" + name; an
-// "Owner." before it is passed over), or nullptr.
+// The data object of the report a name gives (its name, "_" + name or the
+// name of its data source; an "Owner." before it is passed over), or nullptr.
 TfrBDEDataset* FindDataObject(const qx::report::TfrReport* report, std::string_view name);
 
 // The value a bound parameter of that type gets in the designer.

@@ -34,6 +34,7 @@ public:
     std::string ClassName() const override { return "TfrDBXQuery"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrBDEQuery"; }
+    std::string SourceComponentName() const override { return DataSourceNameOf(*this); }
 
     // The query reads (and applies) in a read-write transaction of its own.
     bool IsRWTransaction() const { return rwTransaction_; }
@@ -70,6 +71,7 @@ private:
 class TfrDBXQueryCache : public TfrBDEQueryCache {
 public:
     std::string ClassName() const override { return "TfrDBXQueryCache"; }
+    std::string SourceComponentName() const override { return DataSourceNameOf(*this); }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
 };
 
@@ -81,8 +83,6 @@ public:
     std::string ClassName() const override { return "TfrxDBXcsQuery"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrxCustomQuery"; }
-    // The designer's description of the class.
-    static constexpr const char* Description = "TcsQuery";
 };
 
 // The three classes in the report object registry, and their script

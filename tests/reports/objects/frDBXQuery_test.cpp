@@ -132,6 +132,12 @@ TEST_F(DbxQueryTest, TemplateKeepsFilterReadWriteFlagAndPacketSizeAndRenamingMov
     EXPECT_EQ(loaded->ReportDataSet()->Name, "_Orders");
     EXPECT_EQ(rc::FindDataObject(&back, "_Orders"), loaded);
     EXPECT_EQ(rc::FindDataObject(&back, "_Query1"), nullptr);
+    EXPECT_EQ(rc::FindDataObject(&back, "SOrders"), loaded);
+    // A master named by its data source's name.
+    auto* detail = addKind<rc::TfrBDEQuery>(back.Page(0), "TfrBDEQuery", "qDetail");
+    ASSERT_TRUE(detail);
+    detail->SetDataSourceName("SOrders");
+    EXPECT_EQ(detail->Query().masterSource(), &loaded->Source());
 }
 
 TEST_F(DbxQueryTest, DatabaseNameBindsTheMainOrTheNamedConnection) {
@@ -191,6 +197,15 @@ TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStops
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("qDocs: ", 0), 0u) << e.what();
     }
+}
+
+TEST_F(DbxQueryTest, DesignerOffersTheTwoObjectsWithTheirHints) {
+    const auto* cache = rp::ObjectRegistry::Instance().FindAddIn("TfrDBXQueryCache");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->HintText(), "Вставить компонент DBXQueryUpdate");
+    EXPECT_EQ(cache->Picture, "FR_DBXQUERYCONTROL");
+    ASSERT_TRUE(rp::ObjectRegistry::Instance().FindAddIn("TfrDBXQuery"));
+    EXPECT_TRUE(rp::ObjectRegistry::Instance().Known("TfrxDBXcsQuery"));
 }
 
 TEST_F(DbxQueryTest, CacheAppendsZerosAndAppliesTwoRowsTogetherOrNeither) {
