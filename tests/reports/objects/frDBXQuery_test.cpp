@@ -14,6 +14,8 @@
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
 
+#include "support/ReportPages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,13 +33,8 @@ using qx::ui::app;
 
 template <class T>
 T* addKind(rp::TfrPage& page, const std::string& className, const std::string& name) {
-    auto made = rp::ObjectRegistry::Instance().Create(className);
-    auto* typed = dynamic_cast<T*>(made.get());
+    T* typed = rp::test::AddRegistered<T>(page, className, name);
     EXPECT_NE(typed, nullptr) << className;
-    if (!typed) return nullptr;
-    made.release();
-    page.Add(std::unique_ptr<rp::TfrView>(typed));
-    typed->Name = name;
     return typed;
 }
 
@@ -197,6 +194,26 @@ TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStops
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("qDocs: ", 0), 0u) << e.what();
     }
+}
+
+TEST_F(DbxQueryTest, TemplateWhoseQueryCannotOpenStillLoads) {
+    rp::TfrReport r;
+    rp::TfrPage& d = r.AddPage();
+    d.Type = rp::PageType::Dialog;
+    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    ASSERT_TRUE(q);
+    q->SetSqlText("select Id from Doc");
+    q->SetProperty("Active", Variant(true));
+    std::string stored = r.SaveToString();
+    // The statement names a column the database does not have (any more).
+    const std::string from = "select Id from Doc", to = "select NoSuchColumn from Doc";
+    stored.replace(stored.find(from), from.size(), to);
+    rp::TfrReport back;
+    ASSERT_NO_THROW(back.LoadFromString(stored));
+    auto* loaded = dynamic_cast<rc::TfrDBXQuery*>(back.FindObject("Query1"));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->Active());
+    EXPECT_EQ(loaded->SqlText(), to);
 }
 
 TEST_F(DbxQueryTest, DesignerOffersTheTwoObjectsWithTheirHints) {
