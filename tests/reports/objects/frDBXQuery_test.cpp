@@ -31,13 +31,6 @@ namespace rp = qx::report;
 namespace rc = qx::reports;
 using qx::ui::app;
 
-template <class T>
-T* addKind(rp::TfrPage& page, const std::string& className, const std::string& name) {
-    T* typed = rp::test::AddRegistered<T>(page, className, name);
-    EXPECT_NE(typed, nullptr) << className;
-    return typed;
-}
-
 Variant call(rp::TfrView& v, const std::string& method, std::vector<Variant> args = {}) {
     Variant result;
     EXPECT_TRUE(v.CallMethod(method, args, result)) << method;
@@ -93,7 +86,7 @@ TEST_F(DbxQueryTest, TemplateKeepsFilterReadWriteFlagAndPacketSizeAndRenamingMov
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
-    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    auto* q = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
     ASSERT_TRUE(q);
     q->SetSqlText("select Id, Kol from Doc order by Id");
     q->SetProperty("FILTER", text("KOL > 10"));
@@ -131,7 +124,7 @@ TEST_F(DbxQueryTest, TemplateKeepsFilterReadWriteFlagAndPacketSizeAndRenamingMov
     EXPECT_EQ(rc::FindDataObject(&back, "_Query1"), nullptr);
     EXPECT_EQ(rc::FindDataObject(&back, "SOrders"), loaded);
     // A master named by its data source's name.
-    auto* detail = addKind<rc::TfrBDEQuery>(back.Page(0), "TfrBDEQuery", "qDetail");
+    auto* detail = rp::test::AddRegistered<rc::TfrBDEQuery>(back.Page(0), "TfrBDEQuery", "qDetail");
     ASSERT_TRUE(detail);
     detail->SetDataSourceName("SOrders");
     EXPECT_EQ(detail->Query().masterSource(), &loaded->Source());
@@ -142,7 +135,7 @@ TEST_F(DbxQueryTest, DatabaseNameBindsTheMainOrTheNamedConnection) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
-    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    auto* q = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
     ASSERT_TRUE(q);
     struct Case {
         const char* name;
@@ -163,7 +156,7 @@ TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStops
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
     d.Visible = false;
-    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "qDocs");
+    auto* q = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "qDocs");
     ASSERT_TRUE(q);
     q->SetSqlText("select Id, Kol from Doc where Id = :Id or Id = :Id2 order by Id");
     q->SetParamType(0, rc::ParamType::Date);
@@ -200,7 +193,7 @@ TEST_F(DbxQueryTest, TemplateWhoseQueryCannotOpenStillLoads) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
-    auto* q = addKind<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    auto* q = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
     ASSERT_TRUE(q);
     q->SetSqlText("select Id from Doc");
     q->SetProperty("Active", Variant(true));
@@ -228,7 +221,7 @@ TEST_F(DbxQueryTest, DesignerOffersTheTwoObjectsWithTheirHints) {
 TEST_F(DbxQueryTest, CacheAppendsZerosAndAppliesTwoRowsTogetherOrNeither) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
-    auto* q = addKind<rc::TfrDBXQueryCache>(d, "TfrDBXQueryCache", "qCache");
+    auto* q = rp::test::AddRegistered<rc::TfrDBXQueryCache>(d, "TfrDBXQueryCache", "qCache");
     ASSERT_TRUE(q);
     q->SetSqlText("select Id, IdDoc, Kol from Doc where IdDoc = 1 order by Id");
     call(*q, "OPEN");
@@ -260,7 +253,7 @@ TEST_F(DbxQueryTest, SecondLayerQueryReadsOnTheMainConnectionAndRunsExecSqlFromT
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
     d.Visible = false;
-    auto* q = addKind<rc::TfrxDBXcsQuery>(d, "TfrxDBXcsQuery", "frxQuery");
+    auto* q = rp::test::AddRegistered<rc::TfrxDBXcsQuery>(d, "TfrxDBXcsQuery", "frxQuery");
     ASSERT_TRUE(q);
     EXPECT_EQ(q->DatabaseName(), MainConnectionName);
     q->SetSqlText("select Kol from Doc where Id = 2");
