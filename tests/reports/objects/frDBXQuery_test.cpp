@@ -248,7 +248,7 @@ TEST_F(DbxQueryTest, CacheAppendsZerosAndAppliesTwoRowsTogetherOrNeither) {
     EXPECT_EQ(storedKol(), (std::vector<std::int64_t>{100, 200}));
 }
 
-TEST_F(DbxQueryTest, SecondLayerQueryReadsOnTheMainConnectionAndRunsExecSqlFromTheScript) {
+TEST_F(DbxQueryTest, SecondLayerQueryReadsOnTheMainConnectionAndRunsExecSqlFromTheScriptBesideTheFirstLayers) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
@@ -262,7 +262,10 @@ TEST_F(DbxQueryTest, SecondLayerQueryReadsOnTheMainConnectionAndRunsExecSqlFromT
     call(*q, "CLOSE");
 
     q->SetSqlText("update Doc set Kol = 77 where Id = 1");
-    d.Script = {"frxQuery.ExecSQL;"};
+    ASSERT_TRUE(rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1"));
+    // The first layer's query settings are the script's too.
+    d.Script = {"Query1.IsRWTransaction := True;", "Query1.PacketRecords := 3;",
+                "if Query1.IsRWTransaction and (Query1.PacketRecords = 3) then frxQuery.ExecSQL;"};
     rp::TfrReport run;
     run.LoadFromString(r.SaveToString());
     ASSERT_TRUE(run.PrepareReport());
