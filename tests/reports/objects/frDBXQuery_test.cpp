@@ -189,6 +189,30 @@ TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStops
     }
 }
 
+TEST_F(DbxQueryTest, MasterParameterTakesTheRowOfTheMasterNamedByItsDataSource) {
+    rp::TfrReport r;
+    rp::TfrPage& d = r.AddPage();
+    d.Type = rp::PageType::Dialog;
+    auto* master = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query1");
+    auto* detail = rp::test::AddRegistered<rc::TfrDBXQuery>(d, "TfrDBXQuery", "Query2");
+    ASSERT_TRUE(master && detail);
+    master->SetSqlText("select Id from Doc order by Id");
+    detail->SetSqlText("select Kol from Doc where Id = :Id");
+    detail->SetParamType(0, rc::ParamType::Integer);
+    detail->SetParamBound(0, false);
+    detail->SetProperty("DataSource", text("SQuery1"));
+    rp::TfrReport back;
+    back.LoadFromString(r.SaveToString());
+    auto* m = dynamic_cast<rc::TfrDBXQuery*>(back.FindObject("Query1"));
+    auto* q = dynamic_cast<rc::TfrDBXQuery*>(back.FindObject("Query2"));
+    ASSERT_TRUE(m && q);
+    call(*m, "OPEN");
+    call(*q, "OPEN");
+    EXPECT_EQ(call(*q, "FIELDS.GET", {text("KOL")}).toInt(), 10);
+    call(*m, "NEXT");
+    EXPECT_EQ(call(*q, "FIELDS.GET", {text("KOL")}).toInt(), 20);
+}
+
 TEST_F(DbxQueryTest, TemplateWhoseQueryCannotOpenStillLoads) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
