@@ -1,14 +1,17 @@
 #pragma once
 
 // What the report tests share: the output of a tool run on a file of the
-// test (pdftotext, pdfinfo), and the ledger report of numbered rows under a
-// page header that runs over several A4 pages.
+// test (pdftotext, pdfinfo), the ledger report of numbered rows under a
+// page header that runs over several A4 pages, and objects placed by their
+// registered class name.
 
 #include "core/report/Report.h"
+#include "core/report/ReportObjects.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qx::report::test {
 
@@ -34,6 +37,19 @@ inline int PdfPageCount(const std::string& pdf) {
     const std::string info = RunTool("/usr/bin/pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// An object of a registered class placed on the page under that name, as
+// T; nullptr (nothing placed) when the class is unknown or of another type.
+template <class T>
+T* AddRegistered(TfrPage& page, std::string_view className, const std::string& name) {
+    std::unique_ptr<TfrView> made = ObjectRegistry::Instance().Create(className);
+    auto* typed = dynamic_cast<T*>(made.get());
+    if (!typed) return nullptr;
+    made.release();
+    page.Add(std::unique_ptr<TfrView>(typed));
+    typed->Name = name;
+    return typed;
 }
 
 // "Ведомость": the page header "Ведомость, страница [PAGE#]" and one line

@@ -19,6 +19,7 @@
 #include "reports/objects/csFr_Document.h"
 #include "reports/objects/frBDBGridScript.h"
 #include "reports/objects/frBDEDatasetScript.h"
+#include "reports/objects/frDBXQuery.h"
 #include "reports/objects/frQueryCacheScript.h"
 #include "ui/base/csDialogForm.h"
 
@@ -33,6 +34,7 @@ void QuaxelRegisterModule_reports_objects() {
                       {.Name = "the additional report functions", .Install = RegisterAddFunctionLibrary},
                       {.Name = "the report hosts' objects and exports", .Install = [] {
                            RegisterKeptReportObjects();
+                           qx::reports::RegisterDbxQueryKinds();
                            RegisterReportHostExports();
                        }}};
     m.WindowHooks = {
@@ -58,6 +60,7 @@ void QuaxelRegisterModule_reports_objects() {
                        {.Name = "TcsFrPrModule", .Install = RegisterFrPrModuleScriptClass},
                        {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
                        {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses},
-                       {.Name = "TfrBDBGrid", .Install = RegisterDataGridScriptClass}};
+                       {.Name = "TfrBDBGrid", .Install = RegisterDataGridScriptClass},
+                       {.Name = "TfrDBXQuery", .Install = qx::reports::RegisterDbxQueryScriptClasses}};
     RegisterModule(std::move(m));
 }

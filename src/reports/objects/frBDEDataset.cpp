@@ -134,6 +134,11 @@ TfrBDEDataset* FindDataObject(const TfrReport* report, std::string_view name) {
         for (const auto& o : report->Page(i).Objects())
             if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && (bdeSameText(o->Name, n) || bdeSameText("_" + o->Name, n)))
                 return d;
+    // An object's own name goes first: "SOrders" may be an object as well.
+    for (int i = 0; i < report->PageCount(); ++i)
+        for (const auto& o : report->Page(i).Objects())
+            if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && !d->SourceComponentName().empty() && bdeSameText(d->SourceComponentName(), n))
+                return d;
     return nullptr;
 }
 
@@ -192,6 +197,8 @@ void TfrBDEDataset::Rebind(qx::db::DataSet* data) {
     source_->setDataSet(data);
     if (!data) return;
     data->setName(Name);
+    // A dataset made again (another database, declared fields) keeps the filter.
+    KeepFilter();
     data->beforeOpen = [this](qx::db::DataSet&) { BeforeOpen(); };
     // Lookup fields of the other objects that read this dataset take its
     // rows once it is open, whichever of the two opened first.
@@ -220,6 +227,16 @@ void TfrBDEDataset::SetFilter(std::string text) {
     const bool on = !TrimBlanks(filter_).empty();
     if (on) data->setFilter(filter_);
     data->setFiltered(on);
+}
+
+void TfrBDEDataset::KeepFilter() {
+    try {
+        SetFilter(filter_);
+    } catch (const qx::db::DataSetError&) {
+        // A stored text the filter cannot read stays as written, filtering
+        // off: the template still loads and the text can be corrected.
+        if (qx::db::DataSet* data = Data()) data->setFiltered(false);
+    }
 }
 
 bool TfrBDEDataset::Active() const { return Data() && Data()->active(); }
@@ -468,6 +485,7 @@ void TfrBDEDataset::Load(const pugi::xml_node& node) {
     if (qx::db::DataSet* data = Data()) data->close();
     databaseName_ = node.attribute("databaseName").as_string();
     filter_ = node.attribute("filter").as_string();
+    KeepFilter();
     loadedActive_ = node.attribute("active").as_bool(false);
     LoadFields(node);
 }
@@ -758,11 +776,14 @@ std::unique_ptr<TfrView> TfrBDEQuery::Clone() const {
 qx::db::DataSet* TfrBDEQuery::Data() const { return query_.get(); }
 
 void TfrBDEQuery::Remake(bool force) {
-    const bool server = OnMainConnection();
+    const bool server = OnServerConnection();
+    const std::string serverName = OnMainConnection() ? std::string(MainConnectionName) : databaseName_;
     if (query_ && server == onServer_ && !force) {
         if (auto* local = dynamic_cast<TcsBDEQuery*>(query_.get())) {
             local->close();
             local->SetDatabaseName(databaseName_);
+        } else if (auto* remote = dynamic_cast<TcsQuery*>(query_.get())) {
+            remote->SetDatabaseName(serverName);
         }
         return;
     }
@@ -781,7 +802,7 @@ void TfrBDEQuery::Remake(bool force) {
     } release{*this, old};
     if (server) {
         auto q = std::make_unique<TcsQuery>();
-        q->SetDatabaseName(MainConnectionName);
+        q->SetDatabaseName(serverName);
         query_ = std::move(q);
     } else {
         auto q = std::make_unique<TcsBDEQuery>();

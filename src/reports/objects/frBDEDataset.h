@@ -71,6 +71,10 @@ public:
     qx::db::DataSet* ComponentDataSet() const override { return Data(); }
     qx::report::TfrDataset* ReportDataSet() const override;
 
+    // The name the object's data source is known by in templates, when the
+    // class gives it one (FindDataObject finds the object by it).
+    virtual std::string SourceComponentName() const { return {}; }
+
     const std::string& DatabaseName() const { return databaseName_; }
     void SetDatabaseName(std::string name);
     // The main connection's name in any case, or empty.
@@ -78,6 +82,9 @@ public:
     const std::string& Filter() const { return filter_; }
     // Filtering is on exactly when the trimmed text is not empty.
     void SetFilter(std::string text);
+    // The filter text onto the dataset as it is now; a text that does not
+    // parse leaves filtering off instead of failing.
+    void KeepFilter();
     bool Active() const;
     void SetActive(bool on);
 
@@ -255,6 +262,9 @@ protected:
     void ApplyLinks() override;
     // Makes the query again when the kind of database changed (or when forced).
     void Remake(bool force = false) override;
+    // The query reads a database server (else a local database): here the
+    // main connection only.
+    virtual bool OnServerConnection() const { return OnMainConnection(); }
     // A bound expression that fails shows itself in the designer (the
     // object's memo and the current object); off, the error alone goes up.
     bool markFailedExpression_ = true;
@@ -268,8 +278,8 @@ private:
     std::string sourceName_;
 };
 
-// The data object of the report a name gives (its name or "_" + name; an
-// "Owner." before it is passed over), or nullptr.
+// The data object of the report a name gives (its name, "_" + name or the
+// name of its data source; an "Owner." before it is passed over), or nullptr.
 TfrBDEDataset* FindDataObject(const qx::report::TfrReport* report, std::string_view name);
 
 // The value a bound parameter of that type gets in the designer.

@@ -27,6 +27,8 @@
 #include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 
+#include "support/ReportPages.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,13 +46,8 @@ namespace rc = qx::reports;
 
 template <class T>
 T* addObject(rp::TfrPage& page, const std::string& className, const std::string& name) {
-    auto made = rp::ObjectRegistry::Instance().Create(className);
-    auto* typed = dynamic_cast<T*>(made.get());
+    T* typed = rp::test::AddRegistered<T>(page, className, name);
     EXPECT_NE(typed, nullptr) << className;
-    if (!typed) return nullptr;
-    made.release();
-    page.Add(std::unique_ptr<rp::TfrView>(typed));
-    typed->Name = name;
     return typed;
 }
 

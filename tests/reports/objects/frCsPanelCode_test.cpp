@@ -20,6 +20,8 @@
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 
+#include "support/ReportPages.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,13 +38,8 @@ using qx::ui::app;
 
 template <class T>
 T* addPanelObject(rp::TfrPage& page, const std::string& className, const std::string& name) {
-    auto made = rp::ObjectRegistry::Instance().Create(className);
-    auto* typed = dynamic_cast<T*>(made.get());
+    T* typed = rp::test::AddRegistered<T>(page, className, name);
     EXPECT_NE(typed, nullptr) << className;
-    if (!typed) return nullptr;
-    made.release();
-    page.Add(std::unique_ptr<rp::TfrView>(typed));
-    typed->Name = name;
     return typed;
 }
 
