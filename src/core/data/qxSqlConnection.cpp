@@ -1,4 +1,5 @@
 #include "core/data/qxSqlConnection.h"
+#include "core/data/ConnectionNames.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
@@ -37,6 +38,18 @@ TqxSqlConnection* FindConnection(std::string_view name) {
     for (TqxSqlConnection* c : registry())
         if (!c->Name().empty() && sameText(c->Name(), name)) return c;
     return nullptr;
+}
+
+std::vector<std::string> ConnectionNames() {
+    std::vector<std::string> names;
+    if (MainConnection && !MainConnection->Name().empty()) names.push_back(MainConnection->Name());
+    std::lock_guard lock(registryMutex());
+    for (TqxSqlConnection* c : registry()) {
+        if (c == MainConnection || c->Name().empty()) continue;
+        if (std::none_of(names.begin(), names.end(), [c](const std::string& n) { return sameText(n, c->Name()); }))
+            names.push_back(c->Name());
+    }
+    return names;
 }
 
 // ------------------------------------------------------------------ lifetime

@@ -1,10 +1,13 @@
 #include "reports/objects/frDBXQuery.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <pugixml.hpp>
 
 #include "core/data/MainConnectionName.h"
+#include "core/data/ConnectionNames.h"
+#include "core/data/StrProc.h"
 #include "core/data/qxQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/report/Report.h"
@@ -107,6 +110,16 @@ void TfrDBXQuery::Load(const pugi::xml_node& node) {
 
 void TfrDBXQuery::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrBDEQuery::DesignProperties(list);
+    // A dbExpress query may read any connection the program holds by name, so
+    // its choice list offers them beside the main one and the local aliases.
+    for (TfrPropertyInfo& p : list) {
+        if (p.Name != "DatabaseName") continue;
+        for (const std::string& name : ConnectionNames()) {
+            bool listed = std::any_of(p.Choices.begin(), p.Choices.end(),
+                                      [&](const auto& c) { return CompareTextAnsi(c.first, name) == 0; });
+            if (!listed) p.Choices.emplace_back(name, static_cast<int>(p.Choices.size()));
+        }
+    }
     list.push_back({"IsRWTransaction", qx::report::frdtBoolean, {}, {}});
     list.push_back({"PacketRecords", qx::report::frdtInteger, {}, {}});
 }

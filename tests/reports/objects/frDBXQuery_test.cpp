@@ -3,6 +3,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxQuery.h"
 #include "core/data/qxSqlConnection.h"
@@ -149,6 +150,17 @@ TEST_F(DbxQueryTest, DatabaseNameBindsTheMainOrTheNamedConnection) {
         EXPECT_EQ(query->GetConnection(), c.bound);
     }
     q->SetProperty("DatabaseName", text(""));
+
+    // The designer's choice list names the living connections: the main one
+    // once (whatever its case) and the branch beside it.
+    std::vector<rp::TfrPropertyInfo> props;
+    q->DesignProperties(props);
+    auto db = std::find_if(props.begin(), props.end(), [](const auto& p) { return p.Name == "DatabaseName"; });
+    ASSERT_NE(db, props.end());
+    std::vector<std::string> names;
+    for (const auto& c : db->Choices) names.push_back(c.first);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Branch"), 1);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return CompareTextAnsi(n, MainConnectionName) == 0; }), 1);
 }
 
 TEST_F(DbxQueryTest, ValueParametersTakeNeutralValuesInDesignAndAFailingOneStopsTheBuildNamingTheObject) {
