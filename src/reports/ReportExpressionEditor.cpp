@@ -9,6 +9,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/TreeView.h"
+#include "ui/base/MsgEditFormula.h"
 
 #include <vector>
 
@@ -100,7 +101,10 @@ TfrExpressionEditorForm::TfrExpressionEditorForm(Component* owner) : Form(owner)
     tvData->OnSelect = [this](Component*, TreeNode* node) {
         lblDescription->setCaption(node ? DataTreeDescription(*node) : std::string());
     };
-    memExpression = add<Memo>("memExpression");
+    // Memo texts and conditions are script expressions: the code memo shows
+    // them highlighted when the script editor is loaded.
+    memExpression = MakeCodeMemo(*this, stPascal);
+    memExpression->setName("memExpression");
     memExpression->setAlign(Align::Client);
     OnShow = [this](Component*) {
         if (memExpression->canFocus()) memExpression->setFocus();

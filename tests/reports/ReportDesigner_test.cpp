@@ -15,12 +15,14 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PropertyGrid.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormSetting.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/SelReport.h"
 #include "reports/csReport.h"
 #include "shell/EnterpriseSetup.h"
+#include "support/CodeMemoInstalled.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -151,6 +153,43 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
     ASSERT_NE(back.FindObject("Memo1"), nullptr);
     EXPECT_EQ(back.FindObject("Memo1")->x, 52);
     EXPECT_EQ(back.FindObject("Memo1")->MemoText(), "Остатки на [DATE]");
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, AMemosTextIsEditedInACodeMemoOpenedByADoubleClick) {
+    // The code memo the script editor module makes at start.
+    const qx::test::CodeMemoInstalled codeMemo;
+    TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    app().responder().whenShown("frmBandKind").action([](Form& f) {
+        f.find<ListBox>("lstBands")->setItemIndex(0);
+        f.find<Button>("btnOk")->click();
+    });
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrBandView"));
+    designerClickPage(*d, 300, 300);
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrMemoView"));
+    designerClickPage(*d, 40, 44);
+    auto* memo = dynamic_cast<TfrMemoView*>(report.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    designerTypeInto(*d, "Memo", "Остатки");
+    bool seen = false;
+    app().responder().whenShown("frmExpressionEditor").action([&](Form& f) {
+        auto* code = dynamic_cast<TfrSyntaxMemo*>(f.find<Memo>("memExpression"));
+        ASSERT_NE(code, nullptr);
+        seen = true;
+        EXPECT_EQ(f.caption(), "Текст объекта Memo1");
+        EXPECT_EQ(f.activeControl(), code);
+        EXPECT_EQ(code->SyntaxType(), stPascal);
+        f.pressKey(vk::End);
+        f.typeText(" на складе");
+        f.find<Button>("btnOk")->click();
+    });
+    const Point p = d->FormPointOf(50, 50);
+    d->dblClickAt(p.x, p.y);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(memo->MemoText(), "Остатки на складе");
+    d->Model().MarkSaved();
     d->free();
 }
 

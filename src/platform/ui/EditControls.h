@@ -67,11 +67,12 @@ public:
     // into a field reached by Enter or Tab replaces what it held.
     int selStart() const { return selStart_; }
     int selLength() const { return selLength_; }
-    void setSelection(int start, int length);
+    // Virtual: an editor with a caret model of its own follows them.
+    virtual void setSelection(int start, int length);
     // The caret and the other end of the selection (Shift+arrows move the caret).
     int caret() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
     int anchor() const { return caretAtStart_ ? selStart_ + selLength_ : selStart_; }
-    void select(int anchor, int caret);
+    virtual void select(int anchor, int caret);
     void selectAll() { setSelection(0, int(utf8Length(text()))); }
     std::string selText() const;
 
@@ -337,7 +338,7 @@ public:
     // Searches from the caret (after the selection when forward) and selects
     // what it finds; False when the text does not occur there. Case is
     // ignored unless matchCase (Cyrillic included).
-    bool find(std::string_view what, bool matchCase = false, bool forward = true);
+    virtual bool find(std::string_view what, bool matchCase = false, bool forward = true);
     // Replaces the selection when it is the text searched for, then finds the next one.
     bool replace(std::string_view what, std::string_view with, bool matchCase = false);
     // Replaces every occurrence; the number replaced.

@@ -426,6 +426,50 @@ void TfrSyntaxMemo::ClearSelection() {
     changed(Change::State);
 }
 
+TextPos TfrSyntaxMemo::posOfChar(int pos) const {
+    const int count = LineCount();
+    for (int line = 1; line < count; ++line) {
+        const int length = lineLength(line);
+        if (pos <= length) return {line, std::max(0, pos) + 1};
+        pos -= length + 1;
+    }
+    return {count, std::clamp(pos, 0, lineLength(count)) + 1};
+}
+
+int TfrSyntaxMemo::charOfPos(TextPos pos) const {
+    const int line = std::clamp(pos.Line, 1, LineCount());
+    int at = 0;
+    for (int l = 1; l < line; ++l) at += lineLength(l) + 1;
+    return at + std::clamp(pos.Column - 1, 0, lineLength(line));
+}
+
+void TfrSyntaxMemo::takePlainSelection() {
+    const TextPos from = posOfChar(anchor()), to = posOfChar(caret());
+    if (from == to) {
+        SetCaretPos(to.Column, to.Line);
+        ClearSelection();
+    } else {
+        SetSelection(from, to);
+    }
+}
+
+void TfrSyntaxMemo::setSelection(int start, int length) {
+    Memo::setSelection(start, length);
+    takePlainSelection();
+}
+
+void TfrSyntaxMemo::select(int anchorPos, int caretPos) {
+    Memo::select(anchorPos, caretPos);
+    takePlainSelection();
+}
+
+bool TfrSyntaxMemo::find(std::string_view what, bool matchCase, bool forward) {
+    // The plain memo searches from its own selection: it starts where this
+    // memo's caret and selection stand now.
+    Memo::select(charOfPos(HasSelection() ? selAnchor_ : caret_), charOfPos(caret_));
+    return Memo::find(what, matchCase, forward);
+}
+
 void TfrSyntaxMemo::moveCaret(TextPos to, bool extend) {
     if (extend && !HasSelection()) selAnchor_ = prevCaret_;
     SetCaretPos(to.Column, to.Line);

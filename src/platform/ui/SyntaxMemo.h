@@ -258,6 +258,11 @@ public:
     bool acceptUserText(std::string_view text) override;
     void backspace() override;
     void deleteForward() override;
+    // The plain memo's selection calls (character positions from 0) move
+    // this memo's caret and selection; find starts from this memo's caret.
+    void setSelection(int start, int length) override;
+    void select(int anchor, int caret) override;
+    bool find(std::string_view what, bool matchCase = false, bool forward = true) override;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
@@ -293,6 +298,11 @@ private:
     TextPos selFrom() const { return std::min(selAnchor_, selEnd_); }
     TextPos selTo() const { return std::max(selAnchor_, selEnd_); }
     int maxColumn(int line) const;
+    // A character position of the text and the line and column it falls on.
+    TextPos posOfChar(int pos) const;
+    int charOfPos(TextPos pos) const;
+    // The selection the plain memo holds becomes this memo's.
+    void takePlainSelection();
 
     void enterKey();
     void smartTab();

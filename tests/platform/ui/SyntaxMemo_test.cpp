@@ -6,6 +6,7 @@
 
 #include "UiTestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,36 @@ TEST_F(SyntaxMemoKeys, ATreeNodeDroppedOnTheTextIsInsertedWhereItFalls) {
     EXPECT_EQ(memo->Line(1), "x := Сумма;");
     EXPECT_EQ(pos(memo->CaretPos()), "1:11");
     EXPECT_EQ(memo->Line(2), "y := 1;");
+}
+
+// Callers that hold a plain memo (tool bars, error reports, find boxes)
+// move the code memo's own caret and selection.
+TEST_F(SyntaxMemoKeys, ThePlainMemosCaretCallsMoveTheCodeMemo) {
+    struct Case {
+        const char* name;
+        std::function<void(Memo&)> call;
+        std::string wantCaret, wantSel;
+    };
+    const std::vector<Case> cases{
+        {"setCaret", [](Memo& m) { m.setCaret(2, 1); }, "2:3", ""},
+        {"setSelection", [](Memo& m) { m.setSelection(5, 6); }, "2:7", "x := 1"},
+        {"select backwards", [](Memo& m) { m.select(11, 7); }, "2:3", ":= 1"},
+        {"find from the caret", [&](Memo& m) { EXPECT_TRUE(m.find("END")); }, "3:4", "end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->setText("end;\nx := 1;\nend.");
+        // The person moves the caret past the first "end" by keys.
+        press({K(vk::Home, Ctrl), K(vk::Down)});
+        c.call(*memo);
+        EXPECT_EQ(pos(memo->CaretPos()), c.wantCaret);
+        EXPECT_EQ(memo->GetSelText(), c.wantSel);
+    }
+    // Typing goes where the call put the caret.
+    memo->setText("x := 1;");
+    static_cast<Memo*>(memo)->setCaret(5, 0);
+    form->typeText("-");
+    EXPECT_EQ(memo->Line(1), "x := -1;");
 }
 
 TEST_F(SyntaxMemoKeys, TheCaretShowsInTheFormsStatusBarWhileFocused) {

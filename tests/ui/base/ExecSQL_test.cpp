@@ -4,6 +4,8 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SyntaxMemo.h"
+#include "support/CodeMemoInstalled.h"
 #include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,32 @@ TEST_F(ExecSQLTest, CtrlEnterExecutesTheMemoAndTheStatementIsLogged) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("Администратор"), std::string::npos);
     EXPECT_NE(log[0].find("values (7, 'семь')"), std::string::npos);
+}
+
+TEST_F(ExecSQLTest, TheStatementIsShownInACodeMemoWithSqlKeywords) {
+    // The code memo the script editor module makes at start.
+    const qx::test::CodeMemoInstalled codeMemo;
+    SetExecSQLPermission([] { return ExecSQLPermission{true, "Администратор"}; });
+    TExecSQL exec;
+    exec.SQLText = {"select Name from SettingGroup"};
+    exec.DatabaseName = MainConnectionName;
+    bool seen = false;
+    app().responder().whenShown("frmExecSQL").action([&](Form& f) {
+        auto* code = dynamic_cast<TfrSyntaxMemo*>(dynamic_cast<TfrmExecSQL&>(f).mem);
+        ASSERT_NE(code, nullptr);
+        seen = true;
+        EXPECT_EQ(code->name(), "mem");
+        EXPECT_EQ(f.activeControl(), code);
+        EXPECT_EQ(code->SyntaxType(), stSQL);
+        EXPECT_EQ(code->Line(1), "select Name from SettingGroup");
+        // "select" and "from" are keywords of SQL, "Name" is not.
+        const std::string& map = code->HighlightMap().at(0);
+        EXPECT_EQ(map.substr(0, 6), std::string(6, hl::Keyword));
+        EXPECT_NE(map[7], hl::Keyword);
+        EXPECT_EQ(map.substr(12, 4), std::string(4, hl::Keyword));
+    }).result(mr::Ignore);
+    exec.Execute();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ExecSQLTest, AnSqlErrorLeavesTheWindowOpenWithTheText) {
