@@ -10,6 +10,7 @@
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
 
+#include <optional>
 #include <string>
 
 using namespace qx::ui;
@@ -209,3 +210,40 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
 }
 
 } // namespace
+
+TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
+    const struct {
+        const char* line;
+        const char* sum;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"В т.ч. НДС [S*18/118]", "1180", "В т.ч. НДС 180.00"},
+        {"половина [S/2], четверть [s / 4]", "100", "половина 50.00, четверть 25.00"},
+        {"[(S-100)*2]", "150,50", "101.00"},
+        {"без формул", "100", "без формул"},
+        {"[] пусто", "100", "[] пусто"},
+        {"[SqlSelect('x')]", "100", std::nullopt},
+        {"[S/0]", "100", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplyBankPPFormulas(c.line, c.sum), c.result) << c.line;
+}
+
+TEST(BankPPPurpose, VatSentencesTakeTheTaxOutOfTheSum) {
+    EXPECT_EQ(BankPPVatText(0, 1100), "Без НДС");
+    EXPECT_EQ(BankPPVatText(10, 1100), "В т.ч. НДС 10% 100.00");
+    EXPECT_EQ(BankPPVatText(18, 150), "В т.ч. НДС 18% 22.88");
+}
+
+TEST(BankPPPurpose, APhraseOverflowsIntoTheNextLineAndStopsWhenAllAreFull) {
+    const int widths[3] = {20, 20, 20};
+    std::string lines[3] = {"оплата за товар", "", ""};
+    EXPECT_EQ(AddBankPPPrimText(lines, widths, 0, "НДС 18%"), 1);
+    EXPECT_EQ(lines[0], "оплата за товар");
+    EXPECT_EQ(lines[1], " НДС 18%");
+    std::string full[3] = {std::string(20, 'a'), std::string(20, 'b'), std::string(20, 'c')};
+    EXPECT_EQ(AddBankPPPrimText(full, widths, 0, "Без НДС"), 1);
+    EXPECT_EQ(full[1], std::string(20, 'b'));
+    EXPECT_EQ(AddBankPPPrimText(full, widths, 2, "Без НДС"), 2);
+    EXPECT_EQ(full[2], std::string(20, 'c'));
+    EXPECT_EQ(AddBankPPPrimText(full, widths, -1, "Без НДС"), -1);
+}
