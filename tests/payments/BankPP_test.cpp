@@ -5,6 +5,11 @@
 #include "documents/ReestrCommandsFixture.h"
 
 #include "payments/BankPP.h"
+#include "goods/ShopSprPanelCode.h"
+#include "payments/BankPPKart.h"
+#include "platform/db/FieldReaders.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/csMaskEdit.h"
 #include "payments/BankPPReestr.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
@@ -207,6 +212,119 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
     ChangeBankPPStatus(*shop, {1}, 1, errors);
     EXPECT_EQ(errors, std::vector<std::string>{"П/п №  от 30.12.1899: Документ не найден в базе данных  (Возможно "
                                                "удален с другой рабочей станции)"});
+}
+
+// The card from the register's Insert: OK runs its checks in order, each
+// stopping at its control, until the order is complete; then the row is
+// written and only then logged.
+TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 4 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Banks.size(), 1u);
+    std::vector<std::pair<std::string, Control*>> stops;  // message, focused control
+    std::vector<Control*> focus;
+    bool batchZero = false;
+    auto ok = [&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        boxes.clear();
+        k.BtnOk1Click();
+        stops.push_back({boxes.empty() ? "" : boxes.back(), f.activeControl()});
+    };
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 1);
+        EXPECT_EQ(f.caption(), "Ввод нового платежного поручения");
+        batchZero = qx::db::intOf(w->qPlatBank, "BATCHNUMBER") == 0;
+        EXPECT_FALSE(k.pnlAnalit->visible());  // the bank object has no reference of its own
+        focus = {k.edtNumDoc, k.cmbKontragent, k.pnlKontragent->CodeEdit(), k.edtSumma};
+        ok(f);
+        f.typeText("000007");
+        ok(f);
+        k.cmbKontragent->selectByUser(k.cmbKontragent->indexOf("Поставщики товаров"));
+        ok(f);
+        f.setActiveControl(k.pnlKontragent->CodeEdit());
+        f.typeText("40");
+        f.pressKey(vk::Tab);
+        ok(f);
+        f.setActiveControl(k.edtSumma);
+        f.typeText("1180");
+        EXPECT_NE(k.lblSumma->caption().find("Одна тысяча сто восемьдесят"), std::string::npos) << k.lblSumma->caption();
+        f.setActiveControl(k.pnlPrim[0]->CodeEdit());
+        k.btnNds18->click();
+        EXPECT_EQ(k.pnlPrim[0]->CodeText(), " В т.ч. НДС 18% 180.00");
+        ok(f);
+        EXPECT_EQ(f.modalResult(), mr::Ok);
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnInsert();
+    EXPECT_TRUE(batchZero);
+    const std::vector<std::string> expected = {"Укажите номер документа", "Укажите объект учета получателя",
+                                               "Укажите код получателя", "Укажите сумму платежа", ""};
+    ASSERT_EQ(stops.size(), expected.size());
+    ASSERT_EQ(focus.size(), expected.size() - 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(stops[i].first, expected[i]) << i;
+        if (i < focus.size()) {
+            EXPECT_EQ(stops[i].second, focus[i]) << i;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE NumDoc = '000007' AND IdTypePlat = 5 AND IdPlat = 50 "
+                    "AND NamePlat = 'Счет в банке' AND IdTypePol = 4 AND IdPol = 40 AND NamePol = 'Поставщик' "
+                    "AND Summa = 1180 AND Status = 0 AND KindPlat = 'Почтой' AND BatchNumber = 0"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 2"), 1);
+    EXPECT_EQ(w->LastPayee, 4);
+}
+
+// A database that refuses the row: the card stays open and nothing is logged;
+// a paid order is not edited; viewing offers no OK.
+TEST_F(BankPPTest, ARefusedWriteIsNotLoggedAndPaidOrdersAreOnlyViewed) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    order(1, "000001", 100);
+    order(2, "000002", 50, 1);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    CommonQuery(MainConnectionName, "CREATE EXCEPTION BankPP_NoWrite 'Запись запрещена'");
+    exec("CREATE TRIGGER BankPP_Refuse FOR PlatBank BEFORE UPDATE AS BEGIN EXCEPTION BankPP_NoWrite; END");
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    bool stayedOpen = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 2);
+        k.cmbKindPlat->selectByUser(0);
+        f.setActiveControl(k.edtSumma);
+        f.typeText("250");
+        boxes.clear();
+        k.BtnOk1Click();
+        stayedOpen = f.modalResult() != mr::Ok;
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes.back().rfind("Ошибка при записи данных: <", 0), 0u) << boxes.back();
+        }
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND Summa = 100"), 1);
+
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    boxes.clear();
+    w->navBtnEdit();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Редактировать можно только документ со статусом <Черновик>"});
+    bool okHidden = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        okHidden = k.Mode() == 0 && !k.BtnOk1->visible() && k.OkButton.get() == k.BtnCancel1;
+        f.setModalResult(mr::Cancel);
+    });
+    w->miViewClick();
+    EXPECT_TRUE(okHidden);
 }
 
 } // namespace
