@@ -90,16 +90,20 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     setName("frmBankPP");
     setCaption("Платежное поручение");
     setHelpContext(*this, 200);
-    setClientSize(760, 560);
+    setClientSize(760, 620);
     SetShowHintBar(true);
+    pgc = add<PageControl>("pgc");
+    pgc->setBounds(0, 0, 760, 560);
+    tsMain = pgc->addPage("tsMain", "Платежное поручение");
+    tsTax = pgc->addPage("tsTax", "Для налоговых платежей");
     int top = 10;
-    auto label = [this](const std::string& name, const std::string& text, int left, int y) {
-        auto* l = add<Label>(name);
+    auto label = [](const std::string& name, const std::string& text, int left, int y, Control* page) {
+        auto* l = page->add<Label>(name);
         l->setCaption(text);
         l->setBounds(left, y + 4, 110, 16);
     };
-    label("Label1", "Платежное поручение №", 10, top);
-    edtNumDoc = add<TcsTextEdit>("edtNumDoc");
+    label("Label1", "Платежное поручение №", 10, top, tsMain);
+    edtNumDoc = tsMain->add<TcsTextEdit>("edtNumDoc");
     edtNumDoc->setBounds(130, top, 120, 22);
     edtNumDoc->setMaxLength(20);
     edtNumDoc->setHint("Номер документа (Ctrl+N - генерация номера документа)");
@@ -109,20 +113,20 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
             key = 0;
         }
     };
-    label("Label2", "Дата", 270, top);
-    dtpDateDoc = add<TcsDateTimeEdit>("dtpDateDoc");
+    label("Label2", "Дата", 270, top, tsMain);
+    dtpDateDoc = tsMain->add<TcsDateTimeEdit>("dtpDateDoc");
     dtpDateDoc->setBounds(310, top, 100, 22);
-    label("Label3", "Вид платежа", 430, top);
-    cmbKindPlat = add<ComboBox>("cmbKindPlat");
+    label("Label3", "Вид платежа", 430, top, tsMain);
+    cmbKindPlat = tsMain->add<ComboBox>("cmbKindPlat");
     cmbKindPlat->setBounds(540, top, 200, 22);
     top += 35;
-    label("Label4", "Плательщик", 10, top);
-    cmbBanks = add<ComboBox>("cmbBanks");
+    label("Label4", "Плательщик", 10, top, tsMain);
+    cmbBanks = tsMain->add<ComboBox>("cmbBanks");
     cmbBanks->setStyle(ComboBox::Style::DropDownList);
     cmbBanks->setBounds(130, top, 200, 22);
     cmbBanks->setHint("Объект учета <Плательщик>");
     cmbBanks->OnChange = [this](Component*) { cmbBanksExit(); };
-    pnlAnalit = add<TShopCommonSprPanelCode>("pnlAnalit");
+    pnlAnalit = tsMain->add<TShopCommonSprPanelCode>("pnlAnalit");
     pnlAnalit->setBounds(340, top, 400, 24);
     pnlAnalit->setHint("   F2 - вызов справочника");
     pnlAnalit->AfterUserSetCode = [this](Component*) { pnlAnalitAfterUserSetCode(); };
@@ -132,13 +136,13 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     top += 30;
     for (int side = 0; side < 2; ++side) {
         if (side == 1) {
-            label("Label9", "Получатель", 10, top);
-            cmbKontragent = add<ComboBox>("cmbKontragent");
+            label("Label9", "Получатель", 10, top, tsMain);
+            cmbKontragent = tsMain->add<ComboBox>("cmbKontragent");
             cmbKontragent->setStyle(ComboBox::Style::DropDownList);
             cmbKontragent->setBounds(130, top, 200, 22);
             cmbKontragent->setHint("Объект учета <Получатель>");
             cmbKontragent->OnChange = [this](Component*) { cmbKontragentExit(); };
-            pnlKontragent = add<TShopCommonSprPanelCode>("pnlKontragent");
+            pnlKontragent = tsMain->add<TShopCommonSprPanelCode>("pnlKontragent");
             pnlKontragent->setBounds(340, top, 400, 24);
             pnlKontragent->setHint("   F2 - вызов справочника");
             pnlKontragent->AfterUserSetCode = [this](Component*) { pnlKontragentAfterUserSetCode(); };
@@ -151,26 +155,26 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
             const int col = i % 3, row = i / 3;
             const std::string name = std::string(kSideColumns[side][i + 2]);
             label("lbl" + name, i == 5 ? (side ? "Банк получателя" : "Банк плательщика") : kRequisiteCaptions[i],
-                  10 + col * 250, top + row * 28);
-            Requisites[side][i] = add<TcsTextEdit>("edt" + name);
+                  10 + col * 250, top + row * 28, tsMain);
+            Requisites[side][i] = tsMain->add<TcsTextEdit>("edt" + name);
             Requisites[side][i]->setBounds(120 + col * 250, top + row * 28, 130, 22);
         }
         top += 60;
     }
-    label("Label8", "Сумма", 10, top);
-    edtSumma = add<TEditNumber>("edtSumma");
+    label("Label8", "Сумма", 10, top, tsMain);
+    edtSumma = tsMain->add<TEditNumber>("edtSumma");
     edtSumma->setBounds(130, top, 120, 22);
     edtSumma->SetDecimalCount(2);
     edtSumma->SetLetMinus(false);
     edtSumma->setHint("Сумма по документу");
     edtSumma->OnChange = [this](Component*) { SummaChange(); };
     edtSumma->OnEnter = [this](Component*) { edtSumma->selectAll(); };
-    lblSumma = add<Label>("lblSumma");
+    lblSumma = tsMain->add<Label>("lblSumma");
     lblSumma->setBounds(260, top + 4, 480, 16);
     top += 30;
-    label("Label15", "Назначение платежа", 10, top);
+    label("Label15", "Назначение платежа", 10, top, tsMain);
     for (int i = 0; i < 3; ++i) {
-        pnlPrim[i] = add<TShopSprPrimPanelCode>("pnlPrim" + std::to_string(i + 1));
+        pnlPrim[i] = tsMain->add<TShopSprPrimPanelCode>("pnlPrim" + std::to_string(i + 1));
         pnlPrim[i]->setBounds(130, top + i * 28, 610, 24);
         pnlPrim[i]->SetTypePrim(kRemarkKind);
         pnlPrim[i]->isSimpleCode = true;
@@ -185,20 +189,78 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     } vat[] = {{&btnNds0, "btnNds0", "Без НДС", 0}, {&btnNds10, "btnNds10", "НДС 10%", 10},
                {&btnNds18, "btnNds18", "НДС 18%", 18}};
     for (int i = 0; i < 3; ++i) {
-        Button* b = *vat[i].button = add<Button>(vat[i].name);
+        Button* b = *vat[i].button = tsMain->add<Button>(vat[i].name);
         b->setCaption(vat[i].caption);
         b->setBounds(130 + i * 100, top, 90, 25);
         b->setTabStop(false);
         const int rate = vat[i].rate;
         b->OnClick = [this, rate](Component*) { AddPrimText(BankPPVatText(rate, edtSumma->GetValue())); };
     }
+    top += 35;
+    auto text = [this](Control* page, const char* name, const char* column, int left, int y, int width) {
+        auto* e = page->add<TcsTextEdit>(name);
+        e->setBounds(left, y, width, 22);
+        textFields_.push_back({column, e});
+        return e;
+    };
+    auto date = [this](Control* page, const char* name, const char* column, int left, int y) {
+        auto* e = page->add<TcsDateTimeEdit>(name);
+        e->setBounds(left, y, 100, 22);
+        e->SetAllowNullValue(true);
+        dateFields_.push_back({column, e});
+        return e;
+    };
+    label("Label19", "Вид опл", 10, top, tsMain);
+    edtVidOpl = text(tsMain, "edtVidOpl", "VIDOPL", 80, top, 60);
+    label("Label20", "Назн.пл", 150, top, tsMain);
+    edtNaznPlat = text(tsMain, "edtNaznPlat", "NAZNPLAT", 220, top, 60);
+    label("Label21", "Код", 290, top, tsMain);
+    edtKodPlat = text(tsMain, "edtKodPlat", "KODPLAT", 330, top, 100);
+    label("Label23", "Очер. плат", 440, top, tsMain);
+    edtOcherPlat = text(tsMain, "edtOcherPlat", "OCHERPLAT", 530, top, 60);
+    top += 30;
+    label("Label22", "Срок плат", 10, top, tsMain);
+    edtSrokOpl = date(tsMain, "edtSrokOpl", "SROKOPL", 80, top);
+    edtSrokOpl->setHint("Срок платежа");
+    label("lblBatchNumber", "Номер пачки", 290, top, tsMain);
+    edtBatchNumber = tsMain->add<TEditNumber>("edtBatchNumber");
+    edtBatchNumber->setBounds(400, top, 80, 22);
+    edtBatchNumber->SetDecimalCount(0);
+    edtBatchNumber->SetLetMinus(false);
+    // The second page: the requisites of a payment to the budget.
+    const struct {
+        const char* label;
+        const char* caption;
+    } taxLabels[] = {{"Label24", "Код бюджетной классификации"}, {"Label25", "Код муниципального образования"},
+                     {"Label26", "Основание платежа"},           {"Label27", "Налоговый период"},
+                     {"Label28", "№ документа"},                 {"Label29", "Дата документа (дата выставления требования)"},
+                     {"Label30", "Тип платежа"},                 {"Label31", "Статус плательщика"}};
+    for (int i = 0; i < 8; ++i) {
+        auto* l = tsTax->add<Label>(taxLabels[i].label);
+        l->setCaption(taxLabels[i].caption);
+        l->setBounds(10, 14 + i * 32, 330, 16);
+    }
+    auto choice = [this](const char* name, const char* column, int y) {
+        auto* c = tsTax->add<ComboBox>(name);
+        c->setBounds(350, y, 200, 22);
+        choiceFields_.push_back({column, c});
+        return c;
+    };
+    DBEdit1 = text(tsTax, "DBEdit1", "CODEBK", 350, 10, 250);
+    DBEdit2 = text(tsTax, "DBEdit2", "OKATO", 350, 42, 250);
+    dbcmbCodePlat = choice("dbcmbCodePlat", "CODEPLAT", 74);
+    dbcmbNalPeriod = choice("dbcmbNalPeriod", "NALPERIOD", 106);
+    DBEdit5 = text(tsTax, "DBEdit5", "NDOCFORPLAT", 350, 138, 250);
+    EditDate1 = date(tsTax, "EditDate1", "DATEDOCFORPLAT", 350, 170);
+    dbcmbCodeTypePlat = choice("dbcmbCodeTypePlat", "CODETYPEPLAT", 202);
+    DBEdit7 = text(tsTax, "DBEdit7", "CODESTATUSPLAT", 350, 234, 100);
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(550, top + 40, 90, 25);
+    BtnOk1->setBounds(550, 570, 90, 25);
     BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnCancel1 = add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(650, top + 40, 90, 25);
+    BtnCancel1->setBounds(650, 570, 90, 25);
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
@@ -243,12 +305,28 @@ void TfrmBankPP::FormShow() {
     SummaChange();
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 6; ++i) Requisites[side][i]->setText(textOrEmpty(*Order, kSideColumns[side][i + 2]));
-    // The choice lists of the kind of payment come with the settings.
-    std::vector<std::string> kinds;
-    for (const std::string& k :
-         SplitText(ReplaceAllText(Shop ? Shop->Service<TPayOrderSettings>().KindPlat : "", ";", ","), ','))
-        if (!Trim(k).empty()) kinds.push_back(Trim(k));
+    // The choice lists come with the settings, split at "," and ";".
+    auto choices = [](const std::string& Text) {
+        std::vector<std::string> items;
+        for (const std::string& k : SplitText(ReplaceAllText(Text, ";", ","), ','))
+            if (!Trim(k).empty()) items.push_back(Trim(k));
+        return items;
+    };
+    const TPayOrderSettings none;
+    const TPayOrderSettings& settings = Shop ? Shop->Service<TPayOrderSettings>() : none;
+    const std::vector<std::string> kinds = choices(settings.KindPlat);
     cmbKindPlat->setItems(kinds);
+    dbcmbCodePlat->setItems(choices(settings.CodePlat));
+    dbcmbNalPeriod->setItems(choices(settings.NalPeriod));
+    dbcmbCodeTypePlat->setItems(choices(settings.CodeTypePlat));
+    for (const auto& [column, e] : textFields_) e->setText(textOrEmpty(*Order, column));
+    for (const auto& [column, c] : choiceFields_) c->setText(textOrEmpty(*Order, column));
+    // The empty date of old rows (30.12.1899) shows as no date.
+    for (const auto& [column, e] : dateFields_) {
+        const db::Field* f = Order->findField(column);
+        const bool empty = !f || f->isNull() || f->asDateTime().Value == 0;
+        e->SetTextDate(empty ? Variant() : Variant(f->asDateTime()));
+    }
 
     fillObjects(*cmbBanks, Banks);
     int b = indexOfObject(Banks, db::intOf(*Order, "IDTYPEPLAT"));
@@ -280,6 +358,7 @@ void TfrmBankPP::FormShow() {
         mode_ = 0;
         setCaption("Просмотр платежного поручения");
     }
+    edtBatchNumber->SetValue(db::intOf(*Order, "BATCHNUMBER"));
     edtNumDoc->setText(textOrEmpty(*Order, "NUMDOC"));
     dtpDateDoc->SetTextDate(Variant(db::dateOf(*Order, "DATEDOC")));
     for (int i = 0; i < 3; ++i) pnlPrim[i]->SetCodeText(textOrEmpty(*Order, ("PRIM" + std::to_string(i + 1)).c_str()));
@@ -290,8 +369,8 @@ void TfrmBankPP::FormShow() {
     pnlPrim[2]->setVisible(Shop && Shop->Service<TPayOrderSettings>().isOnly2LinePrimInPlatBank);
     if (ViewOnly || mode_ == 0) {
         BtnOk1->setVisible(false);
-        for (Control* c : std::vector<Control*>(children()))
-            if (c != BtnCancel1 && c != HintBar()) c->setEnabled(false);
+        for (Control* page : {static_cast<Control*>(tsMain), static_cast<Control*>(tsTax)})
+            for (Control* c : std::vector<Control*>(page->children())) c->setEnabled(false);
         OkButton = BtnCancel1;
     }
     shown_ = true;
@@ -375,6 +454,15 @@ void TfrmBankPP::AddPrimText(const std::string& Text) {
     pnlPrim[got]->CodeEdit()->setSelection(Utf8Length(lines[got]), 0);
 }
 
+void TfrmBankPP::keyDown(KeyCode& key, ShiftState shift) {
+    if (key == vk::F3 && shift == shift::Ctrl) {
+        pgc->setActivePage(pgc->activePage() == tsMain ? tsTax : tsMain);
+        key = 0;
+        return;
+    }
+    TFormKart::keyDown(key, shift);
+}
+
 void TfrmBankPP::SummaChange() {
     lblSumma->setCaption(MoneyInWords(Currency::fromDouble(edtSumma->text().empty() ? 0 : edtSumma->GetValue())));
 }
@@ -426,6 +514,13 @@ void TfrmBankPP::BtnOk1Click() {
     setColumn("NAMETYPEPOL", db::Value(payee()->Name));
     setColumn("IDTYPEPOL", db::Value(payee()->Id));
     setColumn("IDTYPEPLAT", db::Value(bank()->Id));
+    for (const auto& [column, e] : textFields_) setColumn(column, db::Value(e->text()));
+    for (const auto& [column, c] : choiceFields_) setColumn(column, db::Value(c->text()));
+    for (const auto& [column, e] : dateFields_) {
+        const Variant v = e->TextDate();
+        setColumn(column, v.isNull() ? db::Value() : db::Value::date(TDateTime{v.asDateTime().datePart().Value}, DatePart::Date));
+    }
+    setColumn("BATCHNUMBER", db::Value(int(edtBatchNumber->GetIntValue())));
     // The log follows the row only once the register has written it.
     if (!WriteOrder || !WriteOrder()) return;
     if (Shop->User)

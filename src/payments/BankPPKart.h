@@ -12,12 +12,14 @@
 //   k->showModal();
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/FormKart.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TShop;
@@ -66,6 +68,15 @@ public:
     TShopSprPrimPanelCode* pnlPrim[3] = {};
     qx::ui::Button *btnNds0 = nullptr, *btnNds10 = nullptr, *btnNds18 = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    // The two pages: the order and the requisites of a tax payment.
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet *tsMain = nullptr, *tsTax = nullptr;
+    TcsTextEdit *edtVidOpl = nullptr, *edtNaznPlat = nullptr, *edtKodPlat = nullptr, *edtOcherPlat = nullptr;
+    TcsDateTimeEdit* edtSrokOpl = nullptr;
+    TEditNumber* edtBatchNumber = nullptr;
+    TcsTextEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit5 = nullptr, *DBEdit7 = nullptr;
+    qx::ui::ComboBox *dbcmbCodePlat = nullptr, *dbcmbNalPeriod = nullptr, *dbcmbCodeTypePlat = nullptr;
+    TcsDateTimeEdit* EditDate1 = nullptr;
 
     int Mode() const { return mode_; }
     void FormShow();
@@ -79,6 +90,8 @@ public:
     void InitTypeOperQuery();
     void BtnOk1Click();
     void SummaChange();
+    // Ctrl+F3 goes to the other page.
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 private:
     bool editing() const { return Order && Order->editing(); }
@@ -88,6 +101,10 @@ private:
     int primWidth(int Line) const;
     void setColumn(const char* Name, const qx::db::Value& V);
 
+    // The plain text, choice and date fields and their columns.
+    std::vector<std::pair<const char*, TcsTextEdit*>> textFields_;
+    std::vector<std::pair<const char*, qx::ui::ComboBox*>> choiceFields_;
+    std::vector<std::pair<const char*, TcsDateTimeEdit*>> dateFields_;
     std::vector<TBankPPObject> payees_;
     int mode_ = 0, id_ = 0;
     bool shown_ = false;

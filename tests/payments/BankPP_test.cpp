@@ -252,6 +252,14 @@ TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
         f.setActiveControl(k.edtSumma);
         f.typeText("1180");
         EXPECT_NE(k.lblSumma->caption().find("Одна тысяча сто восемьдесят"), std::string::npos) << k.lblSumma->caption();
+        // The requisites of a tax payment on the second page, Ctrl+F3 there and back.
+        f.pressKey(vk::F3, shift::Ctrl);
+        EXPECT_EQ(k.pgc->activePage(), k.tsTax);
+        f.setActiveControl(k.DBEdit1);
+        f.typeText("18210102010011000110");
+        k.dbcmbCodePlat->selectByUser(k.dbcmbCodePlat->indexOf("ТП"));
+        f.pressKey(vk::F3, shift::Ctrl);
+        EXPECT_EQ(k.pgc->activePage(), k.tsMain);
         f.setActiveControl(k.pnlPrim[0]->CodeEdit());
         k.btnNds18->click();
         EXPECT_EQ(k.pnlPrim[0]->CodeText(), " В т.ч. НДС 18% 180.00");
@@ -273,7 +281,8 @@ TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE NumDoc = '000007' AND IdTypePlat = 5 AND IdPlat = 50 "
                     "AND NamePlat = 'Счет в банке' AND IdTypePol = 4 AND IdPol = 40 AND NamePol = 'Поставщик' "
-                    "AND Summa = 1180 AND Status = 0 AND KindPlat = 'Почтой' AND BatchNumber = 0"),
+                    "AND Summa = 1180 AND Status = 0 AND KindPlat = 'Почтой' AND BatchNumber = 0 "
+                    "AND CodeBK = '18210102010011000110' AND CodePlat = 'ТП' AND SrokOpl IS NOT NULL"),
               1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 2"), 1);
     EXPECT_EQ(w->LastPayee, 4);
