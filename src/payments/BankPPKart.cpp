@@ -14,6 +14,9 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
+#include "userfields/csControlsFromBase.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "platform/ui/Containers.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "users/User.h"
@@ -367,6 +370,7 @@ void TfrmBankPP::FormShow() {
     cmbKindPlat->setItemIndex(cmbKindPlat->indexOf(textOrEmpty(*Order, "KINDPLAT")));
     cmbKindPlat->setText(textOrEmpty(*Order, "KINDPLAT"));
     pnlPrim[2]->setVisible(Shop && Shop->Service<TPayOrderSettings>().isOnly2LinePrimInPlatBank);
+    drawUserFields();
     if (ViewOnly || mode_ == 0) {
         BtnOk1->setVisible(false);
         for (Control* page : {static_cast<Control*>(tsMain), static_cast<Control*>(tsTax)})
@@ -375,6 +379,57 @@ void TfrmBankPP::FormShow() {
     }
     shown_ = true;
     if (mode_ != 0 && edtNumDoc->canFocus()) edtNumDoc->setFocus();
+}
+
+void TfrmBankPP::FillControlList() {
+    if (!Controls) return;
+    const std::pair<const char*, Control*> own[] = {
+        {"NUMDOC", edtNumDoc},        {"DATEDOC", dtpDateDoc},        {"KINDPLAT", cmbKindPlat},
+        {"IDTYPEPLAT", cmbBanks},     {"IDPLAT", pnlAnalit},          {"IDTYPEPOL", cmbKontragent},
+        {"IDPOL", pnlKontragent},     {"SUMMA", edtSumma},            {"PRIM1", pnlPrim[0]},
+        {"PRIM2", pnlPrim[1]},        {"PRIM3", pnlPrim[2]},          {"VIDOPL", edtVidOpl},
+        {"NAZNPLAT", edtNaznPlat},    {"KODPLAT", edtKodPlat},        {"SROKOPL", edtSrokOpl},
+        {"OCHERPLAT", edtOcherPlat},  {"CODEBK", DBEdit1},            {"OKATO", DBEdit2},
+        {"CODEPLAT", dbcmbCodePlat},  {"NALPERIOD", dbcmbNalPeriod},  {"NDOCFORPLAT", DBEdit5},
+        {"DATEDOCFORPLAT", EditDate1}, {"CODETYPEPLAT", dbcmbCodeTypePlat}};
+    for (const auto& [name, c] : own)
+        if (!Controls->HostControls.Has(name))
+            Controls->HostControls.Set(name, c->visible() && c->enabled() ? "N" : "R", c);
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = kSideColumns[side][i + 2];
+            if (!Controls->HostControls.Has(name)) Controls->HostControls.Set(name, "N", Requisites[side][i]);
+        }
+    for (Control* page : {static_cast<Control*>(tsMain), static_cast<Control*>(tsTax)})
+        for (Control* c : page->children())
+            if (dynamic_cast<Label*>(c) && !Controls->HostControls.Has("L_" + UpperCaseRus(c->name())))
+                Controls->HostControls.Set("L_" + UpperCaseRus(c->name()), "N", c);
+}
+
+void TfrmBankPP::drawUserFields() {
+    const int idFields = Shop ? Shop->IDREESTRFIELDS : 0;
+    if (idFields <= 0) return;
+    if (!Controls) {
+        Controls = make<TcsControlsFromBase>("ControlsFromBase");
+        Controls->HostForm = this;
+        Controls->DataTableName = "PLATBANK";
+        sbFields = tsMain->add<ScrollBox>("sbFields");
+        sbFields->setBounds(8, 440, 740, 90);
+        fieldDefs_ = ReadFieldDefinitions("MAIN", idFields);
+        Controls->FillFormScripts("MAIN", idFields);
+        int height = 0;
+        Control* first = nullptr;
+        Controls->DrawForm(fieldDefs_, sbFields, height, first);
+        FillControlList();
+    }
+    Controls->RecordId = id_;
+    Controls->IsNewRecord = mode_ == 1;
+    Controls->ReadData(fieldDefs_, Order, false, sbFields);
+    Controls->RunActivateScript();
+}
+
+void TfrmBankPP::changeFocus(const char* Name) {
+    if (shown_ && Controls) Controls->RunChangeFocusScript(Name);
 }
 
 void TfrmBankPP::cmbBanksExit() {
@@ -386,10 +441,12 @@ void TfrmBankPP::cmbBanksExit() {
     } else pnlAnalit->setVisible(true);
     setColumn("IDTYPEPLAT", db::Value(b->Id));
     if (shown_) InitTypeOperQuery();
+    changeFocus("IdTypePlat");
 }
 
 void TfrmBankPP::pnlAnalitAfterUserSetCode() {
     if (pnlAnalit->visible()) fillSide(0, pnlAnalit->IdValue());
+    changeFocus("IdPlat");
 }
 
 void TfrmBankPP::cmbKontragentExit() {
@@ -404,10 +461,12 @@ void TfrmBankPP::cmbKontragentExit() {
     }
     setColumn("NAMETYPEPOL", db::Value(p->Name));
     setColumn("IDTYPEPOL", db::Value(p->Id));
+    changeFocus("IdTypePol");
 }
 
 void TfrmBankPP::pnlKontragentAfterUserSetCode() {
     if (pnlKontragent->visible()) fillSide(1, pnlKontragent->IdValue());
+    changeFocus("IdPol");
 }
 
 void TfrmBankPP::InitTypeOperQuery() {
@@ -426,14 +485,16 @@ int TfrmBankPP::primWidth(int Line) const {
 }
 
 void TfrmBankPP::pnlPrimAfterUserSetCode(int Line) {
+    const std::string column = "Prim" + std::to_string(Line + 1);
     const auto line = ApplyBankPPFormulas(pnlPrim[Line]->CodeText(), edtSumma->text());
-    if (!line) return;
+    if (!line) return changeFocus(column.c_str());
     const int width = primWidth(Line);
     pnlPrim[Line]->SetCodeText(*line);
     if (Utf8Length(*line) > width) {
         ShowInfo("Длина строки не может быть больше " + std::to_string(width));
         pnlPrim[Line]->SetCodeText(StrLeft(*line, width));
     }
+    changeFocus(column.c_str());
 }
 
 void TfrmBankPP::AddPrimText(const std::string& Text) {
@@ -502,7 +563,13 @@ void TfrmBankPP::BtnOk1Click() {
     if (!doc.CheckDateActual(payee()->Id, pnlKontragent->visible() ? pnlKontragent->IdValue() : 0, date, true))
         return refuse(pnlKontragent->visible() ? static_cast<Control*>(pnlKontragent) : cmbKontragent, "");
     if (edtSumma->GetValue() == 0) return refuse(edtSumma, "Укажите сумму платежа");
+    if (Controls && sbFields && !fieldDefs_.empty())
+        if (Control* bad = Controls->CheckData(fieldDefs_, "Main", sbFields, id_)) {
+            pgc->setActivePage(tsMain);
+            return refuse(bad, "");
+        }
     if (!editing()) return;
+    if (Controls) Controls->RunWriteDataScript();
     setColumn("NUMDOC", db::Value(Trim(edtNumDoc->text())));
     setColumn("DATEDOC", db::Value::date(date, DatePart::Date));
     setColumn("KINDPLAT", db::Value(Trim(cmbKindPlat->text())));
@@ -521,6 +588,11 @@ void TfrmBankPP::BtnOk1Click() {
         setColumn(column, v.isNull() ? db::Value() : db::Value::date(TDateTime{v.asDateTime().datePart().Value}, DatePart::Date));
     }
     setColumn("BATCHNUMBER", db::Value(int(edtBatchNumber->GetIntValue())));
+    if (Controls && sbFields && !fieldDefs_.empty()) {
+        TRecordStrings values;
+        Controls->WriteData(fieldDefs_, sbFields, false, false, values);
+        StringsToRecord(*Order, values);
+    }
     // The log follows the row only once the register has written it.
     if (!WriteOrder || !WriteOrder()) return;
     if (Shop->User)

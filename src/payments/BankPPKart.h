@@ -16,6 +16,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/FormKart.h"
+#include "userfields/csControlsFromBase.h"
 
 #include <functional>
 #include <string>
@@ -78,7 +79,14 @@ public:
     qx::ui::ComboBox *dbcmbCodePlat = nullptr, *dbcmbNalPeriod = nullptr, *dbcmbCodeTypePlat = nullptr;
     TcsDateTimeEdit* EditDate1 = nullptr;
 
+    // The user fields of the additional-information register IDREESTRFIELDS,
+    // drawn on the first showing, with their scripts.
+    TcsControlsFromBase* Controls = nullptr;
+    qx::ui::ScrollBox* sbFields = nullptr;
+
     int Mode() const { return mode_; }
+    // Registers the card's own controls for the user fields' scripts.
+    void FillControlList();
     void FormShow();
     void cmbBanksExit();
     void pnlAnalitAfterUserSetCode();
@@ -106,6 +114,9 @@ private:
     std::vector<std::pair<const char*, qx::ui::ComboBox*>> choiceFields_;
     std::vector<std::pair<const char*, TcsDateTimeEdit*>> dateFields_;
     std::vector<TBankPPObject> payees_;
+    std::vector<TUserFieldDefinition> fieldDefs_;
+    void drawUserFields();
+    void changeFocus(const char* Name);
     int mode_ = 0, id_ = 0;
     bool shown_ = false;
 };

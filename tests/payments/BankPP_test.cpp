@@ -336,6 +336,45 @@ TEST_F(BankPPTest, ARefusedWriteIsNotLoggedAndPaidOrdersAreOnlyViewed) {
     EXPECT_TRUE(okHidden);
 }
 
+// The user fields of the setting IDREESTRFIELDS show on the card and are
+// written with the order.
+TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
+        exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+    shop->IDOPERS = ",5,";
+    shop->IDREESTRFIELDS = 7;
+    order(1, "000001", 100);
+    exec("UPDATE PlatBank SET DOPNOTE = 'было', KindPlat = 'Почтой' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::string shown;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        auto* e = k.sbFields ? dynamic_cast<Control*>(k.sbFields->findComponent("E_DOPNOTE")) : nullptr;
+        ASSERT_NE(e, nullptr);
+        shown = e->text();
+        e->setText("срочно");
+        boxes.clear();
+        k.BtnOk1Click();
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    EXPECT_EQ(shown, "было");
+    EXPECT_EQ(value("SELECT DOPNOTE FROM PlatBank WHERE Id = 1").asString(), "срочно");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 1"), 1);
+    shop->IDREESTRFIELDS = 0;
+}
+
 } // namespace
 
 TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
