@@ -7,6 +7,8 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopNumDoc.h"
+#include "trade/core/Opers.h"
 #include "goods/ShopSprPanelCode.h"
 #include "payments/BankPP.h"
 #include "payments/PayOrderSettings.h"
@@ -533,8 +535,36 @@ void TfrmBankPP::GenerateNewNDoc() {
     const Variant d = dtpDateDoc->TextDate();
     const TDateTime date = d.isNull() ? TDateTime::today() : d.asDateTime();
     const TBankPPObject* b = bank();
-    const int idSpr = b && Shop->Service<TPayOrderSettings>().NDocByIdSubject ? b->IdSpr : 0;
-    edtNumDoc->setText(BankPPNextNumber(*Shop, date, idSpr));
+    const TPayOrderSettings& settings = Shop->Service<TPayOrderSettings>();
+    if (settings.isCommonNumber) {
+        const int idSpr = b && settings.NDocByIdSubject ? b->IdSpr : 0;
+        edtNumDoc->setText(BankPPNextNumber(*Shop, date, idSpr));
+        return;
+    }
+    // Otherwise the payer object numbers its second register's documents.
+    Opers payer;
+    if (!b || !Shop->ReadOpers(b->Id, payer)) return;
+    const TBankPPObject* p = payee();
+    std::string generator = Trim(payer.NDocGeneratorFormula2);
+    if (generator.empty()) {
+        const std::string counter = "NDoc_Doc" + Trim(payer.Code) + (p && p->Id == b->Id ? "_1" : "_2");
+        // The code becomes part of a counter name only when it makes a valid one.
+        if (!IsValidCounterName(counter)) {
+            ShowInfo("Недопустимое имя генератора: " + counter);
+            return;
+        }
+        generator = "'" + counter + "'";
+    }
+    TShopNumDoc num(*Shop);
+    num.SetGeneratorFormula(generator);
+    num.SetNumberFormula(payer.NDocFormula2);
+    num.IdType = b->Id;
+    num.IdType1 = p ? p->Id : 0;
+    num.IdType2 = b->Id;
+    num.IdSpr1 = pnlKontragent->visible() ? pnlKontragent->IdValue() : 0;
+    num.IdSpr2 = pnlAnalit->visible() ? pnlAnalit->IdValue() : 0;
+    num.CalcNumber();
+    if (!num.NumDoc.empty()) edtNumDoc->setText(num.NumDoc);
 }
 
 void TfrmBankPP::BtnOk1Click() {

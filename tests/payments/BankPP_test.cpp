@@ -241,6 +241,10 @@ TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
         EXPECT_FALSE(k.pnlAnalit->visible());  // the bank object has no reference of its own
         focus = {k.edtNumDoc, k.cmbKontragent, k.pnlKontragent->CodeEdit(), k.edtSumma};
         ok(f);
+        // Ctrl+N numbers it by the bank object's counter of its second register.
+        f.pressKey(KeyCode('N'), shift::Ctrl);
+        EXPECT_EQ(k.edtNumDoc->text(), "000001");
+        k.edtNumDoc->setText("");
         f.typeText("000007");
         ok(f);
         k.cmbKontragent->selectByUser(k.cmbKontragent->indexOf("Поставщики товаров"));
