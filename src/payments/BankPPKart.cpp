@@ -430,6 +430,21 @@ void TfrmBankPP::drawUserFields() {
     Controls->RunActivateScript();
 }
 
+void TfrmBankPP::fillFromAccount(int Side, int IdTypeOper, bool KeepWhenNone) {
+    if (!Shop || !Shop->Service<TPayOrderSettings>().isUseSprAccount) return;
+    const TSelectedRows r =
+        SelectRows(Shop->DatabaseName(),
+                   "SELECT Id, BIK, R_ACCOUNT, K_ACCOUNT, BankName FROM spraccount WHERE idTypeOper = :IdTypeOper "
+                   "ORDER BY Id",
+                   {{"IdTypeOper", db::Value(IdTypeOper)}});
+    const bool found = !r.Empty() && !r.Rows[0][0].isNull() && r.Rows[0][0].asInt64() > 0;
+    if ((!found && KeepWhenNone) || !editing()) return;
+    // BIK, settlement account, correspondent account and bank, in the order of Requisites.
+    for (int i = 0; i < 4; ++i)
+        Requisites[Side][2 + i]->setText(found && !r.Rows[0][1 + size_t(i)].isNull() ? r.Rows[0][1 + size_t(i)].asString()
+                                                                                       : std::string());
+}
+
 void TfrmBankPP::changeFocus(const char* Name) {
     if (shown_ && Controls) Controls->RunChangeFocusScript(Name);
 }
@@ -441,6 +456,7 @@ void TfrmBankPP::cmbBanksExit() {
         pnlAnalit->setVisible(false);
         fillSide(0, b->IdSpr);
     } else pnlAnalit->setVisible(true);
+    fillFromAccount(0, b->Id, false);
     setColumn("IDTYPEPLAT", db::Value(b->Id));
     if (shown_) InitTypeOperQuery();
     changeFocus("IdTypePlat");
@@ -448,6 +464,7 @@ void TfrmBankPP::cmbBanksExit() {
 
 void TfrmBankPP::pnlAnalitAfterUserSetCode() {
     if (pnlAnalit->visible()) fillSide(0, pnlAnalit->IdValue());
+    if (bank() && Requisites[0][3]->text().empty()) fillFromAccount(0, bank()->Id, false);
     changeFocus("IdPlat");
 }
 
@@ -457,6 +474,7 @@ void TfrmBankPP::cmbKontragentExit() {
     if (p->Type_spr <= 0) {
         pnlKontragent->setVisible(false);
         fillSide(1, p->IdSpr);
+        fillFromAccount(1, p->Id, true);
     } else {
         pnlKontragent->setVisible(true);
         pnlKontragent->SetIdType(p->Id);
@@ -467,7 +485,10 @@ void TfrmBankPP::cmbKontragentExit() {
 }
 
 void TfrmBankPP::pnlKontragentAfterUserSetCode() {
-    if (pnlKontragent->visible()) fillSide(1, pnlKontragent->IdValue());
+    if (pnlKontragent->visible()) {
+        fillSide(1, pnlKontragent->IdValue());
+        if (payee()) fillFromAccount(1, payee()->Id, true);
+    }
     changeFocus("IdPol");
 }
 

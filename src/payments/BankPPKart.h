@@ -117,6 +117,10 @@ private:
     std::vector<TUserFieldDefinition> fieldDefs_;
     void drawUserFields();
     void changeFocus(const char* Name);
+    // With isUseSprAccount, the bank requisites of Side from the first
+    // account of the object; without one they are emptied, or kept with
+    // KeepWhenNone.
+    void fillFromAccount(int Side, int IdTypeOper, bool KeepWhenNone);
     int mode_ = 0, id_ = 0;
     bool shown_ = false;
 };

@@ -379,6 +379,41 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
     shop->IDREESTRFIELDS = 0;
 }
 
+// With the accounts register on, the bank requisites come from the first
+// account of the object: none for the bank object empties them, the
+// payee's account fills its side.
+TEST_F(BankPPTest, BankRequisitesComeFromTheAccountsOfTheObjects) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    exec("DELETE FROM spraccount");
+    exec("INSERT INTO spraccount (Id, idTypeOper, BIK, K_ACCOUNT, R_ACCOUNT, BankName) "
+         "VALUES (1, 4, '044525225', '30101810400000000225', '40702810900000000001', 'Банк поставщика')");
+    shop->IDOPERS = ",5,";
+    TPayOrderSettings& settings = shop->Service<TPayOrderSettings>();
+    settings.isUseSprAccount = true;
+    order(1, "000001", 100);
+    exec("UPDATE PlatBank SET BikPlat = '000000001', BankPlat = 'Старый банк' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::vector<std::string> payer, payee;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        for (int i = 2; i < 6; ++i) {
+            payer.push_back(k.Requisites[0][i]->text());
+            payee.push_back(k.Requisites[1][i]->text());
+        }
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    settings.isUseSprAccount = false;
+    EXPECT_EQ(payer, (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(payee, (std::vector<std::string>{"044525225", "40702810900000000001", "30101810400000000225",
+                                               "Банк поставщика"}));
+    // Cancelled: the order keeps what it had.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND BikPlat = '000000001'"), 1);
+}
+
 } // namespace
 
 TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
