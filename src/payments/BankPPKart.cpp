@@ -125,37 +125,30 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     cmbKindPlat = tsMain->add<ComboBox>("cmbKindPlat");
     cmbKindPlat->setBounds(540, top, 200, 22);
     top += 35;
-    label("Label4", "Плательщик", 10, top, tsMain);
-    cmbBanks = tsMain->add<ComboBox>("cmbBanks");
-    cmbBanks->setStyle(ComboBox::Style::DropDownList);
-    cmbBanks->setBounds(130, top, 200, 22);
-    cmbBanks->setHint("Объект учета <Плательщик>");
-    cmbBanks->OnChange = [this](Component*) { cmbBanksExit(); };
-    pnlAnalit = tsMain->add<TShopCommonSprPanelCode>("pnlAnalit");
-    pnlAnalit->setBounds(340, top, 400, 24);
-    pnlAnalit->setHint("   F2 - вызов справочника");
-    pnlAnalit->AfterUserSetCode = [this](Component*) { pnlAnalitAfterUserSetCode(); };
-    pnlAnalit->BeforeButtonClick = [this](Component*) {
-        if (const TBankPPObject* b = bank()) pnlAnalit->SetIdType(b->Id);
+    // The object of accounting of a side and its analytic record.
+    auto objectRow = [&](int side) {
+        label(side ? "Label9" : "Label4", side ? "Получатель" : "Плательщик", 10, top, tsMain);
+        auto* combo = tsMain->add<ComboBox>(side ? "cmbKontragent" : "cmbBanks");
+        combo->setStyle(ComboBox::Style::DropDownList);
+        combo->setBounds(130, top, 200, 22);
+        combo->setHint(side ? "Объект учета <Получатель>" : "Объект учета <Плательщик>");
+        combo->OnChange = [this, side](Component*) { side ? cmbKontragentExit() : cmbBanksExit(); };
+        auto* panel = tsMain->add<TShopCommonSprPanelCode>(side ? "pnlKontragent" : "pnlAnalit");
+        panel->setBounds(340, top, 400, 24);
+        panel->setHint("   F2 - вызов справочника");
+        panel->AfterUserSetCode = [this, side](Component*) {
+            side ? pnlKontragentAfterUserSetCode() : pnlAnalitAfterUserSetCode();
+        };
+        // The list offers the records of the object chosen at that moment.
+        panel->BeforeButtonClick = [this, side, panel](Component*) {
+            if (const TBankPPObject* o = side ? payee() : bank()) panel->SetIdType(o->Id);
+        };
+        (side ? cmbKontragent : cmbBanks) = combo;
+        (side ? pnlKontragent : pnlAnalit) = panel;
+        top += 30;
     };
-    top += 30;
     for (int side = 0; side < 2; ++side) {
-        if (side == 1) {
-            label("Label9", "Получатель", 10, top, tsMain);
-            cmbKontragent = tsMain->add<ComboBox>("cmbKontragent");
-            cmbKontragent->setStyle(ComboBox::Style::DropDownList);
-            cmbKontragent->setBounds(130, top, 200, 22);
-            cmbKontragent->setHint("Объект учета <Получатель>");
-            cmbKontragent->OnChange = [this](Component*) { cmbKontragentExit(); };
-            pnlKontragent = tsMain->add<TShopCommonSprPanelCode>("pnlKontragent");
-            pnlKontragent->setBounds(340, top, 400, 24);
-            pnlKontragent->setHint("   F2 - вызов справочника");
-            pnlKontragent->AfterUserSetCode = [this](Component*) { pnlKontragentAfterUserSetCode(); };
-            pnlKontragent->BeforeButtonClick = [this](Component*) {
-                if (const TBankPPObject* p = payee()) pnlKontragent->SetIdType(p->Id);
-            };
-            top += 30;
-        }
+        objectRow(side);
         for (int i = 0; i < 6; ++i) {
             const int col = i % 3, row = i / 3;
             const std::string name = std::string(kSideColumns[side][i + 2]);
@@ -259,6 +252,18 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     EditDate1 = date(tsTax, "EditDate1", "DATEDOCFORPLAT", 350, 170);
     dbcmbCodeTypePlat = choice("dbcmbCodeTypePlat", "CODETYPEPLAT", 202);
     DBEdit7 = text(tsTax, "DBEdit7", "CODESTATUSPLAT", 350, 234, 100);
+    // Leaving a field runs the user fields' change-focus script for its column.
+    const std::pair<Control*, const char*> scripted[] = {
+        {edtNumDoc, "NumDoc"},       {dtpDateDoc, "DateDoc"},       {cmbKindPlat, "KindPlat"},
+        {dbcmbNalPeriod, "KindPlat"}, {dbcmbCodePlat, "KindPlat"},   {edtVidOpl, "VidOpl"},
+        {edtNaznPlat, "NaznPlat"},   {edtKodPlat, "KodPlat"},       {edtOcherPlat, "OcherPlat"},
+        {edtSumma, "Summa"},         {edtBatchNumber, "BatchNumber"}, {DBEdit1, "CodeBK"},
+        {DBEdit2, "okato"},          {DBEdit5, "NDocForPlat"},      {DBEdit7, "CodeStatusPlat"},
+        {EditDate1, "DateDocForPlat"}};
+    for (const auto& [c, column] : scripted) {
+        const char* name = column;
+        c->OnExit = [this, name](Component*) { changeFocus(name); };
+    }
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(550, 570, 90, 25);
