@@ -245,6 +245,10 @@ void TfrmBankPPReestr::newOrderDefaults() {
     qPlatBank.fieldByName("BATCHNUMBER").setValue(db::Value(1));
     const int payee = LastPayee > 0 ? LastPayee : Shop->Service<TPayOrderSettings>().idDefaultPol;
     qPlatBank.fieldByName("IDTYPEPOL").setValue(db::Value(payee));
+}
+
+void TfrmBankPPReestr::newIdAndDates() {
+    NullNumericFieldsToZero(qPlatBank);
     qPlatBank.fieldByName("ID").setValue(db::Value(Shop->idGenerator().NextId("PlatBank")));
     const db::Value today = db::Value::date(TDateTime::today(), DatePart::Date);
     qPlatBank.fieldByName("DATEDOC").setValue(today);
@@ -256,6 +260,7 @@ void TfrmBankPPReestr::navBtnInsert() {
     if (qPlatBank.isEmpty()) qPlatBank.append();
     else qPlatBank.insert();
     newOrderDefaults();
+    newIdAndDates();
     qPlatBank.fieldByName("SUMMA").setValue(db::Value(Currency()));
     qPlatBankAfterEdit();
 }
@@ -265,8 +270,12 @@ void TfrmBankPPReestr::itemCopyClick() {
     TRecordStrings source;
     RecordToStrings(qPlatBank, source);
     qPlatBank.insert();
-    StringsToRecord(qPlatBank, source);
     newOrderDefaults();
+    // Every column of the source, its payee and user columns included.
+    StringsToRecord(qPlatBank, source);
+    newIdAndDates();
+    qPlatBank.fieldByName("IDSTATE").setValue(db::Value(0));
+    qPlatBank.fieldByName("BATCHNUMBER").setValue(db::Value(1));
     qPlatBank.fieldByName("NUMDOC").setValue(db::Value(std::string()));
     qPlatBank.fieldByName("STATUS").setValue(db::Value(0));
     // A copy is a new draft: never the source's payment document.

@@ -74,7 +74,10 @@ public:
 private:
     void FormShow();
     void CheckUserRights();
+    // The insert event's values of a new row (also under a copy's columns).
     void newOrderDefaults();
+    // A new order's id, date and payment term.
+    void newIdAndDates();
     // The card on the current row (after Insert, Copy or Edit put it in
     // its state); a pending insert or edit is cancelled afterwards.
     void qPlatBankAfterEdit();

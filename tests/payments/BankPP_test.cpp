@@ -414,6 +414,36 @@ TEST_F(BankPPTest, BankRequisitesComeFromTheAccountsOfTheObjects) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND BikPlat = '000000001'"), 1);
 }
 
+// A copy of a paid order is a new draft with every column of its source
+// but its number, its state and its payment document.
+TEST_F(BankPPTest, ACopyIsANewDraftWithoutThePaymentDocument) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    order(1, "000001", 250, 1, 77, "за услуги");
+    exec("UPDATE PlatBank SET KindPlat = 'Электронно' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::string number = "?";
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 1);
+        number = k.edtNumDoc->text();
+        f.typeText("000002");
+        boxes.clear();
+        k.BtnOk1Click();
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->itemCopyClick();
+    EXPECT_EQ(number, "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id <> 1 AND NumDoc = '000002' AND Status = 0 AND IdMain = 0 "
+                    "AND Summa = 250 AND Prim1 = 'за услуги' AND KindPlat = 'Электронно' AND BatchNumber = 0"),
+              1);
+    EXPECT_EQ(orderInt(1, "IdMain"), 77);
+}
+
 } // namespace
 
 TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
