@@ -1,6 +1,7 @@
 #include "payments/BankPP.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -12,6 +13,10 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 std::string BankPPStatusText(std::optional<int> Status) {
@@ -251,4 +256,114 @@ std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, in
         if (!error.empty()) Errors.push_back(prefix + error);
     }
     return changed;
+}
+
+// ---- purpose lines --------------------------------------------------------------------
+
+namespace {
+
+// A recursive-descent reader of the four operations over numbers.
+class TFormulaReader {
+public:
+    explicit TFormulaReader(std::string Text) : s_(std::move(Text)) {}
+    std::optional<double> Read() {
+        const auto v = sum();
+        if (!v || p_ != s_.size()) return std::nullopt;
+        return v;
+    }
+
+private:
+    std::optional<double> sum() {
+        auto v = product();
+        while (v && p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) {
+            const char op = s_[p_++];
+            const auto r = product();
+            if (!r) return std::nullopt;
+            v = op == '+' ? *v + *r : *v - *r;
+        }
+        return v;
+    }
+    std::optional<double> product() {
+        auto v = factor();
+        while (v && p_ < s_.size() && (s_[p_] == '*' || s_[p_] == '/')) {
+            const char op = s_[p_++];
+            const auto r = factor();
+            if (!r || (op == '/' && *r == 0)) return std::nullopt;
+            v = op == '*' ? *v * *r : *v / *r;
+        }
+        return v;
+    }
+    std::optional<double> factor() {
+        if (p_ >= s_.size()) return std::nullopt;
+        if (s_[p_] == '-' || s_[p_] == '+') {
+            const char op = s_[p_++];
+            const auto v = factor();
+            if (!v) return std::nullopt;
+            return op == '-' ? -*v : *v;
+        }
+        if (s_[p_] == '(') {
+            ++p_;
+            const auto v = sum();
+            if (!v || p_ >= s_.size() || s_[p_] != ')') return std::nullopt;
+            ++p_;
+            return v;
+        }
+        std::string digits;
+        while (p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == ','))
+            digits += s_[p_] == ',' ? '.' : s_[p_], ++p_;
+        if (digits.empty() || std::count(digits.begin(), digits.end(), '.') > 1) return std::nullopt;
+        return std::strtod(digits.c_str(), nullptr);
+    }
+    std::string s_;
+    size_t p_ = 0;
+};
+
+std::string fixed2(double X) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", RoundToDigits(2, X));
+    return buf;
+}
+
+} // namespace
+
+std::optional<double> EvalBankPPFormula(const std::string& Formula, const std::string& SumText) {
+    std::string sum;
+    for (char c : SumText)
+        if (c != ' ') sum += c;
+    if (sum.empty()) sum = "0";
+    std::string text;
+    for (char c : ReplaceWholeWord("S", UpperCaseRus(Formula), "(" + sum + ")"))
+        if (c != '[' && c != ']' && c != ' ') text += c;
+    return TFormulaReader(text).Read();
+}
+
+std::optional<std::string> ApplyBankPPFormulas(const std::string& Line, const std::string& SumText) {
+    std::string line = Line;
+    for (int i = 0; i < 11; ++i) {
+        const size_t open = line.find('['), close = line.find(']');
+        if (open == std::string::npos || close == std::string::npos || close < open + 2) break;
+        const std::string bracketed = line.substr(open, close - open + 1);
+        const auto value = EvalBankPPFormula(bracketed, SumText);
+        if (!value) return std::nullopt;
+        line = ReplaceAllText(line, bracketed, fixed2(*value));
+    }
+    return line;
+}
+
+std::string BankPPVatText(int Rate, double Sum) {
+    if (Rate == 0) return "Без НДС";
+    return "В т.ч. НДС " + std::to_string(Rate) + "% " + fixed2(RoundToDigits(2, Sum / (100 + Rate) * Rate));
+}
+
+int AddBankPPPrimText(std::string (&Lines)[3], const int (&Widths)[3], int Focused, const std::string& Phrase) {
+    if (Focused < 0 || Focused > 2) return -1;
+    std::string& line = Lines[Focused];
+    const int width = Widths[Focused];
+    if (Utf8Length(line + Phrase) < width) {
+        line = StrLeft(line + " " + Phrase, width);
+        return Focused;
+    }
+    if (Focused == 0) return AddBankPPPrimText(Lines, Widths, 1, Phrase);
+    line = StrLeft(line, width);
+    return Focused;
 }

@@ -49,3 +49,21 @@ std::string BankPPTargetText(int Target);
 // behind the order's number and date. Returns the ids that changed.
 std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, int Target,
                                     std::vector<std::string>& Errors);
+
+// ---- purpose lines --------------------------------------------------------------------
+
+// A bracketed formula of a purpose line: numbers, the word S (the sum of the
+// order), + - * / and parentheses. Nothing else is evaluated, so a typed
+// text can never reach a function of the report engine.
+std::optional<double> EvalBankPPFormula(const std::string& Formula, const std::string& SumText);
+// The line with each bracketed formula replaced by its value ("0.00"), at
+// most 11 of them; empty when a formula cannot be evaluated (the line is
+// then kept as it was typed).
+std::optional<std::string> ApplyBankPPFormulas(const std::string& Line, const std::string& SumText);
+// The VAT sentences of the buttons: Rate 0 "Без НДС", 10 and 18 with the
+// tax contained in Sum.
+std::string BankPPVatText(int Rate, double Sum);
+// Appends Phrase to the purpose line Focused (0-2; -1 none) of Lines, each
+// line no wider than its Widths; a full first line hands the phrase to the
+// second. Returns the line that got the focus (or -1).
+int AddBankPPPrimText(std::string (&Lines)[3], const int (&Widths)[3], int Focused, const std::string& Phrase);

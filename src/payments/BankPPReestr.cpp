@@ -1,10 +1,13 @@
 #include "payments/BankPPReestr.h"
 
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/IdList.h"
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
 #include "payments/BankPP.h"
+#include "payments/PayOrderSettings.h"
 #include "payments/PlatByDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -34,11 +37,15 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav = add<TShopNavigator>("TDBNavigator1");
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbExit1));
+                           NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1) |
+                           NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbExit1));
     nav->SetDataSource(&dsPlatBank);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
     nav->OnBtnDelete = [this](ui::Component*) { navBtnDelete(); };
+    nav->OnBtnInsert = [this](ui::Component*) { navBtnInsert(); };
+    nav->OnBtnCopy = [this](ui::Component*) { itemCopyClick(); };
+    nav->OnBtnEdit = [this](ui::Component*) { navBtnEdit(); };
     nav->OnBtnRefresh = [this](ui::Component*) { Refresh(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
@@ -55,6 +62,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     itemStatus = ppp->add("Изменить статус", ui::makeShortCut(ui::vk::Return, ui::shift::Ctrl),
                           [this](ui::Component*) { itemStatusClick(); });
     itemStatus->setName("itemStatus");
+    ppp->add("Просмотр", ui::ShortCut(), [this](ui::Component*) { miViewClick(); })->setName("miView");
+    grd->SetOnDblClick([this](ui::Component*) { miViewClick(); });
     ui::MenuItem* alloc = ppp->add("Разнести платежи", ui::ShortCut(), [this](ui::Component*) { itemPlatByDocClick(); });
     alloc->setName("itemPlatByDoc");
     grd->setPopupMenu(ppp);
@@ -90,6 +99,17 @@ void TfrmBankPPReestr::FormShow() {
         ReFiltr();
         qPlatBank.open();
     }
+    Banks.clear();
+    try {
+        if (Shop) {
+            const IdList ids = IdList::Parse(Shop->IDOPERS);
+            if (!ids.Empty()) Banks = ReadBankPPObjects(*Shop, ids.Ids(), false);
+        }
+    } catch (const std::exception&) {
+        // An unreadable list is the same as none: the warning below.
+    }
+    if (Banks.empty())
+        ShowInfo("Не найден объект учета 'Банк' в настройке (Общие параметры системы. Раздел 'ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ')");
     CheckUserRights();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
@@ -98,6 +118,9 @@ void TfrmBankPPReestr::FormShow() {
 void TfrmBankPPReestr::CheckUserRights() {
     TButtonSet1 shown = nav->VisibleButtons();
     shown = HasRight(kSection, 3) ? (shown | NavBit(nbDelete1)) : (shown & ~NavBit(nbDelete1));
+    for (TNavigateBtn1 b : {nbInsert1, nbCopy1})
+        shown = HasRight(kSection, 2) ? (shown | NavBit(b)) : (shown & ~NavBit(b));
+    shown = HasRight(kSection, 1) ? (shown | NavBit(nbEdit1)) : (shown & ~NavBit(nbEdit1));
     nav->SetVisibleButtons(shown);
     itemStatus->setEnabled(HasRight(kSection, 4) || HasRight(kSection, 17) || HasRight(kSection, 18));
 }
@@ -214,6 +237,109 @@ void TfrmBankPPReestr::itemPlatByDocClick() {
         return;
     }
     Shop->Service<TShopPlatByDoc>().AllocatePayment(idMain, false, false, false);
+}
+
+void TfrmBankPPReestr::newOrderDefaults() {
+    NullNumericFieldsToZero(qPlatBank);
+    qPlatBank.fieldByName("IDSTATE").setValue(db::Value(0));
+    qPlatBank.fieldByName("BATCHNUMBER").setValue(db::Value(1));
+    const int payee = LastPayee > 0 ? LastPayee : Shop->Service<TPayOrderSettings>().idDefaultPol;
+    qPlatBank.fieldByName("IDTYPEPOL").setValue(db::Value(payee));
+}
+
+void TfrmBankPPReestr::newIdAndDates() {
+    NullNumericFieldsToZero(qPlatBank);
+    qPlatBank.fieldByName("ID").setValue(db::Value(Shop->idGenerator().NextId("PlatBank")));
+    const db::Value today = db::Value::date(TDateTime::today(), DatePart::Date);
+    qPlatBank.fieldByName("DATEDOC").setValue(today);
+    qPlatBank.fieldByName("SROKOPL").setValue(today);
+}
+
+void TfrmBankPPReestr::navBtnInsert() {
+    if (!Shop || !HasRight(kSection, 2) || Banks.empty()) return;
+    if (qPlatBank.isEmpty()) qPlatBank.append();
+    else qPlatBank.insert();
+    newOrderDefaults();
+    newIdAndDates();
+    qPlatBank.fieldByName("SUMMA").setValue(db::Value(Currency()));
+    qPlatBankAfterEdit();
+}
+
+void TfrmBankPPReestr::itemCopyClick() {
+    if (!Shop || !HasRight(kSection, 2) || Banks.empty() || CurrentId() < 1) return;
+    TRecordStrings source;
+    RecordToStrings(qPlatBank, source);
+    qPlatBank.insert();
+    newOrderDefaults();
+    // Every column of the source, its payee and user columns included.
+    StringsToRecord(qPlatBank, source);
+    newIdAndDates();
+    qPlatBank.fieldByName("IDSTATE").setValue(db::Value(0));
+    qPlatBank.fieldByName("BATCHNUMBER").setValue(db::Value(1));
+    qPlatBank.fieldByName("NUMDOC").setValue(db::Value(std::string()));
+    qPlatBank.fieldByName("STATUS").setValue(db::Value(0));
+    // A copy is a new draft: never the source's payment document.
+    qPlatBank.fieldByName("IDMAIN").setValue(db::Value(0));
+    if (db::Field* f = qPlatBank.findField("IDPARENTDOC")) f->setValue(db::Value(0));
+    qPlatBankAfterEdit();
+}
+
+void TfrmBankPPReestr::navBtnEdit() {
+    if (!Shop || !HasRight(kSection, 1) || CurrentId() <= 0) return;
+    qPlatBank.edit();
+    qPlatBankAfterEdit();
+}
+
+TfrmBankPP* TfrmBankPPReestr::makeKart() {
+    auto* kart = ui::app().createForm<TfrmBankPP>("");
+    kart->Shop = Shop;
+    kart->Order = &qPlatBank;
+    kart->Banks = Banks;
+    kart->WriteOrder = [this] { return PostOrder(); };
+    return kart;
+}
+
+void TfrmBankPPReestr::qPlatBankAfterEdit() {
+    const db::Field& date = qPlatBank.fieldByName("DATEDOC");
+    if (ShopDocOf(*Shop).CheckGlobalDateActual(0, date.isNull() ? TDateTime() : date.asDateTime())) {
+        if (qx::db::intOf(qPlatBank, "STATUS") < 1) {
+            if (!Banks.empty()) {
+                TfrmBankPP* kart = makeKart();
+                kart->showModal();
+                kart->free();
+                if (qPlatBank.editing()) qPlatBank.cancel();
+                setActiveControl(grd);
+            }
+        } else ShowInfo("Редактировать можно только документ со статусом <Черновик>");
+    }
+    if (qPlatBank.editing()) qPlatBank.cancel();
+}
+
+void TfrmBankPPReestr::miViewClick() {
+    if (!Shop || Banks.empty() || CurrentId() <= 0) return;
+    TfrmBankPP* kart = makeKart();
+    kart->ViewOnly = true;
+    kart->showModal();
+    kart->free();
+}
+
+bool TfrmBankPPReestr::PostOrder() {
+    const int id = qx::db::intOf(qPlatBank, "ID");
+    const int payee = qx::db::intOf(qPlatBank, "IDTYPEPOL");
+    qPlatBank.post();
+    try {
+        qPlatBank.ApplyUpdates();
+    } catch (const std::exception& e) {
+        ShowInfo(std::string("Ошибка при записи данных: <") + e.what() + ">");
+        // The change is dropped: the list is read again as the database has it.
+        qPlatBank.close();
+        qPlatBank.open();
+        return false;
+    }
+    LastPayee = payee;
+    Refresh();
+    qPlatBank.locate("ID", db::Value(id));
+    return true;
 }
 
 TfrmBankPPReestr* OpenBankPPReestr(TShop& Shop) {

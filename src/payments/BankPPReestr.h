@@ -7,6 +7,7 @@
 //   TfrmBankPPReestr* w = OpenBankPPReestr(shop);
 
 #include "core/data/csDBQuery.h"
+#include "payments/BankPPKart.h"
 #include "platform/value/Currency.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
@@ -51,6 +52,19 @@ public:
     void Refresh();
     void navBtnDelete();
     void itemStatusClick();
+    // The bank objects of the setting IDOPERS, by name (read at show).
+    std::vector<TBankPPObject> Banks;
+    // The payee object of the order last saved here: the next new order's.
+    int LastPayee = 0;
+    // A new order, a copy of the current one, the current one edited or
+    // viewed: each on the card.
+    void navBtnInsert();
+    void itemCopyClick();
+    void navBtnEdit();
+    void miViewClick();
+    // The writing step of the card: posts the row and writes it to the
+    // database; a failure is shown and the change dropped.
+    bool PostOrder();
     // Allocation of the payment document of a paid order.
     void itemPlatByDocClick();
     // The orders an action works on: the current one, or the marked ones
@@ -60,6 +74,14 @@ public:
 private:
     void FormShow();
     void CheckUserRights();
+    // The insert event's values of a new row (also under a copy's columns).
+    void newOrderDefaults();
+    // A new order's id, date and payment term.
+    void newIdAndDates();
+    // The card on the current row (after Insert, Copy or Edit put it in
+    // its state); a pending insert or edit is cancelled afterwards.
+    void qPlatBankAfterEdit();
+    TfrmBankPP* makeKart();
     std::map<int, Currency> markSums_;
 };
 

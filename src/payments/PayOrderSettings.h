@@ -9,6 +9,7 @@
 
 #include "trade/core/ShopSettings.h"
 
+#include <string>
 #include <vector>
 
 struct TPayOrderSettings {
@@ -16,6 +17,13 @@ struct TPayOrderSettings {
     bool isOnly2LinePrimInPlatBank = false;
     bool isUseSprAccount = false;
     int idDefaultPol = 0;
+    // Read whatever IDOPERS holds: the numbering per business entity and
+    // the choice lists of the card, split at "," and ";".
+    bool NDocByIdSubject = false;
+    std::string KindPlat = "Почтой,Электронно,Телеграфом";
+    std::string NalPeriod = "Д1.ММ.ГГГГ,Д2.ММ.ГГГГ,Д3.ММ.ГГГГ,МС.ММ.ГГГГ,КВ.ММ.ГГГГ,ПЛ.ММ.ГГГГ,ГД.00.ГГГГ";
+    std::string CodePlat = "ТП,ЗД,ТР,РС,ОТ,РТ,ВУ,ПР,АП,АР,БФ";
+    std::string CodeTypePlat = "НС,АВ,ПЕ,ПЦ,СА,АШ,ИШ,ПЛ,ГП,ВЗ";
 };
 
 // The payment orders' settings, in the order they are read.

@@ -57,6 +57,18 @@ Unit paymentsSchema() {
                          {"IdParentDoc", "INTEGER", "0"}},
                         "Id"});
     u.generators.push_back({"PLATBANK", "PlatBank"});
+    // The settlement accounts of the objects of accounting: the bank
+    // requisites the payment orders take when the setting isUseSprAccount
+    // asks for them.
+    u.tables.push_back({"spraccount",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"idTypeOper", "INTEGER"},
+                         {"BIK", "VARCHAR(20)"},
+                         {"K_ACCOUNT", "VARCHAR(30)"},
+                         {"R_ACCOUNT", "VARCHAR(30)"},
+                         {"BankName", "VARCHAR(250)"}},
+                        "Id"});
+    u.indexes.push_back({"spraccount_idTypeOper", "spraccount", "idTypeOper", false});
     return u;
 }
 

@@ -5,11 +5,17 @@
 #include "documents/ReestrCommandsFixture.h"
 
 #include "payments/BankPP.h"
+#include "goods/ShopSprPanelCode.h"
+#include "payments/BankPPKart.h"
+#include "platform/db/FieldReaders.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/csMaskEdit.h"
 #include "payments/BankPPReestr.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
 
+#include <optional>
 #include <string>
 
 using namespace qx::ui;
@@ -208,4 +214,271 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
                                                "удален с другой рабочей станции)"});
 }
 
+// The card from the register's Insert: OK runs its checks in order, each
+// stopping at its control, until the order is complete; then the row is
+// written and only then logged.
+TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 4 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Banks.size(), 1u);
+    std::vector<std::pair<std::string, Control*>> stops;  // message, focused control
+    std::vector<Control*> focus;
+    bool batchZero = false;
+    auto ok = [&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        boxes.clear();
+        k.BtnOk1Click();
+        stops.push_back({boxes.empty() ? "" : boxes.back(), f.activeControl()});
+    };
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 1);
+        EXPECT_EQ(f.caption(), "Ввод нового платежного поручения");
+        batchZero = qx::db::intOf(w->qPlatBank, "BATCHNUMBER") == 0;
+        EXPECT_FALSE(k.pnlAnalit->visible());  // the bank object has no reference of its own
+        focus = {k.edtNumDoc, k.cmbKontragent, k.pnlKontragent->CodeEdit(), k.edtSumma};
+        ok(f);
+        // Ctrl+N numbers it by the bank object's counter of its second register.
+        f.pressKey(KeyCode('N'), shift::Ctrl);
+        EXPECT_EQ(k.edtNumDoc->text(), "000001");
+        k.edtNumDoc->setText("");
+        f.typeText("000007");
+        ok(f);
+        k.cmbKontragent->selectByUser(k.cmbKontragent->indexOf("Поставщики товаров"));
+        ok(f);
+        f.setActiveControl(k.pnlKontragent->CodeEdit());
+        f.typeText("40");
+        f.pressKey(vk::Tab);
+        ok(f);
+        f.setActiveControl(k.edtSumma);
+        f.typeText("1180");
+        EXPECT_NE(k.lblSumma->caption().find("Одна тысяча сто восемьдесят"), std::string::npos) << k.lblSumma->caption();
+        // The requisites of a tax payment on the second page, Ctrl+F3 there and back.
+        f.pressKey(vk::F3, shift::Ctrl);
+        EXPECT_EQ(k.pgc->activePage(), k.tsTax);
+        f.setActiveControl(k.DBEdit1);
+        f.typeText("18210102010011000110");
+        k.dbcmbCodePlat->selectByUser(k.dbcmbCodePlat->indexOf("ТП"));
+        f.pressKey(vk::F3, shift::Ctrl);
+        EXPECT_EQ(k.pgc->activePage(), k.tsMain);
+        f.setActiveControl(k.pnlPrim[0]->CodeEdit());
+        k.btnNds18->click();
+        EXPECT_EQ(k.pnlPrim[0]->CodeText(), " В т.ч. НДС 18% 180.00");
+        ok(f);
+        EXPECT_EQ(f.modalResult(), mr::Ok);
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnInsert();
+    EXPECT_TRUE(batchZero);
+    const std::vector<std::string> expected = {"Укажите номер документа", "Укажите объект учета получателя",
+                                               "Укажите код получателя", "Укажите сумму платежа", ""};
+    ASSERT_EQ(stops.size(), expected.size());
+    ASSERT_EQ(focus.size(), expected.size() - 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(stops[i].first, expected[i]) << i;
+        if (i < focus.size()) {
+            EXPECT_EQ(stops[i].second, focus[i]) << i;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE NumDoc = '000007' AND IdTypePlat = 5 AND IdPlat = 50 "
+                    "AND NamePlat = 'Счет в банке' AND IdTypePol = 4 AND IdPol = 40 AND NamePol = 'Поставщик' "
+                    "AND Summa = 1180 AND Status = 0 AND KindPlat = 'Почтой' AND BatchNumber = 0 "
+                    "AND CodeBK = '18210102010011000110' AND CodePlat = 'ТП' AND SrokOpl IS NOT NULL"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 2"), 1);
+    EXPECT_EQ(w->LastPayee, 4);
+}
+
+// A database that refuses the row: the card stays open and nothing is logged;
+// a paid order is not edited; viewing offers no OK.
+TEST_F(BankPPTest, ARefusedWriteIsNotLoggedAndPaidOrdersAreOnlyViewed) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    order(1, "000001", 100);
+    order(2, "000002", 50, 1);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    CommonQuery(MainConnectionName, "CREATE EXCEPTION BankPP_NoWrite 'Запись запрещена'");
+    exec("CREATE TRIGGER BankPP_Refuse FOR PlatBank BEFORE UPDATE AS BEGIN EXCEPTION BankPP_NoWrite; END");
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    bool stayedOpen = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 2);
+        k.cmbKindPlat->selectByUser(0);
+        f.setActiveControl(k.edtSumma);
+        f.typeText("250");
+        boxes.clear();
+        k.BtnOk1Click();
+        stayedOpen = f.modalResult() != mr::Ok;
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes.back().rfind("Ошибка при записи данных: <", 0), 0u) << boxes.back();
+        }
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND Summa = 100"), 1);
+
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    boxes.clear();
+    w->navBtnEdit();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Редактировать можно только документ со статусом <Черновик>"});
+    bool okHidden = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        okHidden = k.Mode() == 0 && !k.BtnOk1->visible() && k.OkButton.get() == k.BtnCancel1;
+        f.setModalResult(mr::Cancel);
+    });
+    w->miViewClick();
+    EXPECT_TRUE(okHidden);
+}
+
+// The user fields of the setting IDREESTRFIELDS show on the card and are
+// written with the order.
+TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
+        exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+    shop->IDOPERS = ",5,";
+    shop->IDREESTRFIELDS = 7;
+    order(1, "000001", 100);
+    exec("UPDATE PlatBank SET DOPNOTE = 'было', KindPlat = 'Почтой' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::string shown;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        auto* e = k.sbFields ? dynamic_cast<Control*>(k.sbFields->findComponent("E_DOPNOTE")) : nullptr;
+        ASSERT_NE(e, nullptr);
+        shown = e->text();
+        e->setText("срочно");
+        boxes.clear();
+        k.BtnOk1Click();
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    EXPECT_EQ(shown, "было");
+    EXPECT_EQ(value("SELECT DOPNOTE FROM PlatBank WHERE Id = 1").asString(), "срочно");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 1"), 1);
+    shop->IDREESTRFIELDS = 0;
+}
+
+// With the accounts register on, the bank requisites come from the first
+// account of the object: none for the bank object empties them, the
+// payee's account fills its side.
+TEST_F(BankPPTest, BankRequisitesComeFromTheAccountsOfTheObjects) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    exec("DELETE FROM spraccount");
+    exec("INSERT INTO spraccount (Id, idTypeOper, BIK, K_ACCOUNT, R_ACCOUNT, BankName) "
+         "VALUES (1, 4, '044525225', '30101810400000000225', '40702810900000000001', 'Банк поставщика')");
+    shop->IDOPERS = ",5,";
+    TPayOrderSettings& settings = shop->Service<TPayOrderSettings>();
+    settings.isUseSprAccount = true;
+    order(1, "000001", 100);
+    exec("UPDATE PlatBank SET BikPlat = '000000001', BankPlat = 'Старый банк' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::vector<std::string> payer, payee;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        for (int i = 2; i < 6; ++i) {
+            payer.push_back(k.Requisites[0][i]->text());
+            payee.push_back(k.Requisites[1][i]->text());
+        }
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    settings.isUseSprAccount = false;
+    EXPECT_EQ(payer, (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(payee, (std::vector<std::string>{"044525225", "40702810900000000001", "30101810400000000225",
+                                               "Банк поставщика"}));
+    // Cancelled: the order keeps what it had.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND BikPlat = '000000001'"), 1);
+}
+
+// A copy of a paid order is a new draft with every column of its source
+// but its number, its state and its payment document.
+TEST_F(BankPPTest, ACopyIsANewDraftWithoutThePaymentDocument) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    order(1, "000001", 250, 1, 77, "за услуги");
+    exec("UPDATE PlatBank SET KindPlat = 'Электронно' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::string number = "?";
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        EXPECT_EQ(k.Mode(), 1);
+        number = k.edtNumDoc->text();
+        f.typeText("000002");
+        boxes.clear();
+        k.BtnOk1Click();
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->itemCopyClick();
+    EXPECT_EQ(number, "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id <> 1 AND NumDoc = '000002' AND Status = 0 AND IdMain = 0 "
+                    "AND Summa = 250 AND Prim1 = 'за услуги' AND KindPlat = 'Электронно' AND BatchNumber = 0"),
+              1);
+    EXPECT_EQ(orderInt(1, "IdMain"), 77);
+}
+
 } // namespace
+
+TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
+    const struct {
+        const char* line;
+        const char* sum;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"В т.ч. НДС [S*18/118]", "1180", "В т.ч. НДС 180.00"},
+        {"половина [S/2], четверть [s / 4]", "100", "половина 50.00, четверть 25.00"},
+        {"[(S-100)*2]", "150,50", "101.00"},
+        {"без формул", "100", "без формул"},
+        {"[] пусто", "100", "[] пусто"},
+        {"[SqlSelect('x')]", "100", std::nullopt},
+        {"[S/0]", "100", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplyBankPPFormulas(c.line, c.sum), c.result) << c.line;
+}
+
+TEST(BankPPPurpose, VatSentencesTakeTheTaxOutOfTheSum) {
+    EXPECT_EQ(BankPPVatText(0, 1100), "Без НДС");
+    EXPECT_EQ(BankPPVatText(10, 1100), "В т.ч. НДС 10% 100.00");
+    EXPECT_EQ(BankPPVatText(18, 150), "В т.ч. НДС 18% 22.88");
+}
+
+TEST(BankPPPurpose, APhraseOverflowsIntoTheNextLineAndStopsWhenAllAreFull) {
+    const int widths[3] = {20, 20, 20};
+    std::string lines[3] = {"оплата за товар", "", ""};
+    EXPECT_EQ(AddBankPPPrimText(lines, widths, 0, "НДС 18%"), 1);
+    EXPECT_EQ(lines[0], "оплата за товар");
+    EXPECT_EQ(lines[1], " НДС 18%");
+    std::string full[3] = {std::string(20, 'a'), std::string(20, 'b'), std::string(20, 'c')};
+    EXPECT_EQ(AddBankPPPrimText(full, widths, 0, "Без НДС"), 1);
+    EXPECT_EQ(full[1], std::string(20, 'b'));
+    EXPECT_EQ(AddBankPPPrimText(full, widths, 2, "Без НДС"), 2);
+    EXPECT_EQ(full[2], std::string(20, 'c'));
+    EXPECT_EQ(AddBankPPPrimText(full, widths, -1, "Без НДС"), -1);
+}

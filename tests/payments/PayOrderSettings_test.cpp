@@ -23,6 +23,8 @@ TEST_F(PayOrderSettingsTest, ReadOnlyWhereSwitchedOnThenCreatedWithDefaultsAndCa
             {section, "isOnly2LinePrimInPlatBank", "Нет", "Вводить только две строки примечания в ПП"},
             {section, "isUseSprAccount", "Нет", "Использовать для реквизитов справочник расчетных счетов"},
             {section, "idDefaultPol", "0", "Получатель \"по умолчанию\""},
+            {section, "NDocByIdSubject", "Нет", "Сквозная нумерация по СХ"},
+            {section, "KindPlat", "Почтой,Электронно,Телеграфом", "Варианты \"Вида платежа\" (через запятую)"},
         },
         last));
     EXPECT_LT(last, settingRow("РЕВИЗИЯ", "AUTOADD_ONLY_NOTZEROLABEL").Rows.at(0)[0].asInt64());

@@ -33,6 +33,10 @@
 #include "documents/ReestrNavigator.h"
 #include "documents/forms/FrmDoc.h"
 #include "references/CommonSprListForm.h"
+#include "goods/ShopSprPanelCode.h"
+#include "payments/BankPPKart.h"
+#include "payments/BankPPReestr.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/base/InfoMemo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
@@ -648,6 +652,107 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(Currency::fromRaw(entries->qBuhOper.fieldByName("SUMMA").value().asScaled4()), Currency(150));
     entries->close();
     EXPECT_EQ(text(boxes.take()), "");
+
+    // 15b. The bank account pays the supplier by a payment order: the
+    // object "Расчетный счет" is added and named the bank object of the
+    // payment orders in the common settings; Документы > "Платежные
+    // поручения", Insert; the supplier's code typed, 150.00 typed, "НДС
+    // 18%" on the first purpose line, OK. The register shows the draft;
+    // "Изменить статус" makes it paid and its payment document is posted
+    // on the bank object.
+    openSection(*main, "Настройка", "Объекты учета");
+    objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("BANK");
+    clickInto("edtName")(*objects);
+    objects->typeText("Расчетный счет");
+    pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    objects->close();
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* panel = dynamic_cast<TcsPanelFewCode*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(panel) << dumpForm(f);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                DataGrid* grid = nullptr;
+                std::function<void(Control&)> find = [&](Control& c) {
+                    if (!grid) grid = dynamic_cast<DataGrid*>(&c);
+                    for (Control* child : c.children()) find(*child);
+                };
+                find(list);
+                ASSERT_TRUE(grid) << dumpForm(list);
+                downTo(list, *grid, "CODE", "BANK");
+                list.pressKey(vk::Space);
+                list.pressKey(vk::Return);
+            });
+            ASSERT_TRUE(f.setActiveControl(panel->Edit()));
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
+        downTo(f, *editor.grdSetting, "VARNAME", "IDOPERS");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    openSection(*main, "Документы", "Платежные поручения");
+    auto* orders = openForm<TfrmBankPPReestr>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    responder()
+        .whenShown("frmBankPP")
+        .action([](Form& f) {
+            auto& k = static_cast<TfrmBankPP&>(f);
+            EXPECT_EQ(k.cmbBanks->text(), "Расчетный счет");
+            f.typeText("000001");
+            pick(f, *k.cmbKontragent, "Поставщики");
+            ASSERT_TRUE(f.setActiveControl(k.pnlKontragent->CodeEdit()));
+            f.typeText("П001");
+            f.pressKey(vk::Tab);
+            ASSERT_TRUE(f.setActiveControl(k.edtSumma));
+            f.typeText("150.00");
+            ASSERT_TRUE(f.setActiveControl(k.pnlPrim[0]->CodeEdit()));
+        })
+        .action(clickOn("btnNds18"))
+        .action(clickOn("BtnOk1"))
+        .action([](Form& f) {
+            if (f.modalResult() != mr::Ok) {
+                ADD_FAILURE() << dumpForm(f);
+                f.setModalResult(mr::Cancel);
+            }
+        });
+    orders->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(orders->qPlatBank.locate("NUMDOC", qx::db::Value("000001")));
+    EXPECT_EQ(orders->qPlatBank.fieldByName("STATUS").displayText(), "Черновик");
+    EXPECT_EQ(Trim(orders->qPlatBank.fieldByName("PRIM1").asString()), "В т.ч. НДС 18% 22.88");
+    EXPECT_EQ(orders->qPlatBank.fieldByName("NAMEPOL").asString(), "ООО Поставщик");
+    orders->setActiveControl(orders->grd);
+    EXPECT_TRUE(qx::ui::test::clickPopupItem(*orders->ppp, [](const MenuItem& item) {
+        return item.caption() == "Изменить статус";
+    }));
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(orders->qPlatBank.locate("NUMDOC", qx::db::Value("000001")));
+    EXPECT_EQ(orders->qPlatBank.fieldByName("STATUS").displayText(), "Оплачен");
+    const int idOrderDoc = orders->qPlatBank.fieldByName("IDMAIN").asInteger();
+    orders->close();
+    const TSelectedRows orderDoc = SelectRows(
+        MainConnectionName, "SELECT m.Status, m.Summa, t2.Code FROM Main m JOIN Type_oper t2 ON t2.Id = m.IdType2 "
+                            "WHERE m.Id = :Id",
+        {{"Id", idOrderDoc}});
+    ASSERT_EQ(orderDoc.Rows.size(), 1u);
+    EXPECT_EQ(orderDoc.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(Currency::fromRaw(orderDoc.Rows[0][1].asScaled4()), Currency(150));
+    EXPECT_EQ(Trim(orderDoc.Rows[0][2].asString()), "BANK");
 
     // 16. The first period is closed: "Закрытие периода бухгалтерии", the
     // one book (no list to tick), the new period starting tomorrow, the
