@@ -254,20 +254,21 @@ private:
             return false;
         }
         const int lastId = First + Count - 1;
-        auto used = [&](const char* Sql) {
-            db::Statement s(att_, Sql);
-            s.set("A", Value(First));
-            s.set("B", Value(lastId));
-            db::Cursor c = s.open(tx_);
+        // Prepared once per step: a step may take a new id per document.
+        auto used = [&](std::unique_ptr<db::Statement>& S, const char* Sql) {
+            if (!S) S = std::make_unique<db::Statement>(att_, Sql);
+            S->set("A", Value(First));
+            S->set("B", Value(lastId));
+            db::Cursor c = S->open(tx_);
             const bool any = c.next() && !c[0].isNull() && c[0].asInt64() > 0;
             c.close();
             return any;
         };
-        if (used("SELECT COUNT(*) FROM Main WHERE Id BETWEEN :A AND :B")) {
+        if (used(usedMain_, "SELECT COUNT(*) FROM Main WHERE Id BETWEEN :A AND :B")) {
             Error = kIdError;
             return false;
         }
-        if (used("SELECT COUNT(*) FROM Doc WHERE IdDoc BETWEEN :A AND :B")) {
+        if (used(usedDoc_, "SELECT COUNT(*) FROM Doc WHERE IdDoc BETWEEN :A AND :B")) {
             Error = kIdDocError;
             return false;
         }
@@ -286,6 +287,7 @@ private:
     std::map<std::string, std::unique_ptr<db::Statement>> headers_;
     std::vector<std::string> rowColumns_;
     std::unique_ptr<db::Statement> rowInsert_;
+    std::unique_ptr<db::Statement> usedMain_, usedDoc_;
     int next_ = 0, last_ = -1;
     bool reserved_ = false;
 };
