@@ -229,6 +229,18 @@ public:
         }
         rowInsert_->execute(tx_);
     }
+    // The same by position: a long step finds its columns once (slot) and
+    // fills a row of them (clearRow), every value 0 until set.
+    size_t slot(const std::string& Name) const {
+        auto it = std::find(rowColumns_.begin(), rowColumns_.end(), Name);
+        if (it == rowColumns_.end()) throw std::runtime_error("В строке DOC нет поля " + Name);
+        return static_cast<size_t>(it - rowColumns_.begin());
+    }
+    void clearRow(std::vector<Value>& Row) const { Row.assign(rowColumns_.size(), Value(0)); }
+    void insertRow(const std::vector<Value>& Row) {
+        for (size_t i = 0; i < Row.size(); ++i) rowInsert_->setAt(i, Row[i]);
+        rowInsert_->execute(tx_);
+    }
 
     // An insertion into the action log of the closing's register.
     void log(int IdDoc) {
@@ -242,20 +254,21 @@ private:
             return false;
         }
         const int lastId = First + Count - 1;
-        auto used = [&](const char* Sql) {
-            db::Statement s(att_, Sql);
-            s.set("A", Value(First));
-            s.set("B", Value(lastId));
-            db::Cursor c = s.open(tx_);
+        // Prepared once per step: a step may take a new id per document.
+        auto used = [&](std::unique_ptr<db::Statement>& S, const char* Sql) {
+            if (!S) S = std::make_unique<db::Statement>(att_, Sql);
+            S->set("A", Value(First));
+            S->set("B", Value(lastId));
+            db::Cursor c = S->open(tx_);
             const bool any = c.next() && !c[0].isNull() && c[0].asInt64() > 0;
             c.close();
             return any;
         };
-        if (used("SELECT COUNT(*) FROM Main WHERE Id BETWEEN :A AND :B")) {
+        if (used(usedMain_, "SELECT COUNT(*) FROM Main WHERE Id BETWEEN :A AND :B")) {
             Error = kIdError;
             return false;
         }
-        if (used("SELECT COUNT(*) FROM Doc WHERE IdDoc BETWEEN :A AND :B")) {
+        if (used(usedDoc_, "SELECT COUNT(*) FROM Doc WHERE IdDoc BETWEEN :A AND :B")) {
             Error = kIdDocError;
             return false;
         }
@@ -274,11 +287,13 @@ private:
     std::map<std::string, std::unique_ptr<db::Statement>> headers_;
     std::vector<std::string> rowColumns_;
     std::unique_ptr<db::Statement> rowInsert_;
+    std::unique_ptr<db::Statement> usedMain_, usedDoc_;
     int next_ = 0, last_ = -1;
     bool reserved_ = false;
 };
 
-// The row calculation of the document service over one scratch record.
+// The row calculation of the document service over one scratch record. Its
+// fields are looked up once: a closing completes tens of thousands of rows.
 class RowCalc {
 public:
     explicit RowCalc(TShop& Shop) : doc_(ShopDocOf(Shop)) {
@@ -289,22 +304,21 @@ public:
         row_.append();
         row_.post();
     }
+    // The row's positions of the fields, looked up once.
+    void bind(const Writer& W) {
+        for (const char* f : kMoney) money_.push_back({W.slot(f), &row_.fieldByName(f)});
+        for (const char* f : kFloat) float_.push_back({W.slot(f), &row_.fieldByName(f)});
+    }
     // Completes the values of a row (Kol, Cena, Summa, NDS in; the sums out).
-    void complete(std::map<std::string, Value>& V, const Moves& Move, TDateTime Date) {
+    void complete(std::vector<Value>& V, const Moves& Move, TDateTime Date) {
         row_.edit();
-        for (const char* f : kMoney) {
-            auto it = V.find(f);
-            row_.fieldByName(f).setAsCurrency(it == V.end() ? 0 : it->second.asScaled4());
-        }
-        for (const char* f : kFloat) {
-            auto it = V.find(f);
-            row_.fieldByName(f).setAsFloat(it == V.end() ? 0 : it->second.asDouble());
-        }
+        for (const Slot& f : money_) f.Field->setAsCurrency(V[f.Index].asScaled4());
+        for (const Slot& f : float_) f.Field->setAsFloat(V[f.Index].asDouble());
         bool changed = false;
         doc_.CalcRow(row_, nullptr, Date, Move, false, TDocRowCalc{}, false, Move.CalcNDS, changed);
         row_.post();
-        for (const char* f : kMoney) V[f] = Value(Currency::fromRaw(row_.fieldByName(f).asCurrency()));
-        for (const char* f : kFloat) V[f] = Value(row_.fieldByName(f).asFloat());
+        for (const Slot& f : money_) V[f.Index] = Value(Currency::fromRaw(f.Field->asCurrency()));
+        for (const Slot& f : float_) V[f.Index] = Value(f.Field->asFloat());
     }
     static std::vector<std::string> columns() {
         std::vector<std::string> out(std::begin(kMoney), std::end(kMoney));
@@ -317,8 +331,13 @@ private:
                                              "SUMMANDS",    "SUMMAOUTNDS", "SUMMAOUTNP", "CENAOUTNDS", "SUMMA_NAC",
                                              "CENA_NAC",    "SKIDKA",      "NAKIDKA",    "CENAV",    "SUMMAV"};
     static constexpr const char* kFloat[] = {"KOL", "NP", "NDS", "PROC_NAC"};
+    struct Slot {
+        size_t Index;
+        db::Field* Field;
+    };
     TShopDoc& doc_;
     db::ClientDataSet row_;
+    std::vector<Slot> money_, float_;
 };
 
 // The header totals of a written goods document from its rows; the
@@ -379,6 +398,15 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
     const CostColumns cost = w.prepareCostRows(*this, columns);
     const std::string &sebIn = cost.In, &sebOut = cost.Out;
     const std::vector<std::string> &extraIn = cost.ExtraIn, &extraOut = cost.ExtraOut;
+    calc.bind(w);
+    const size_t sId = w.slot("ID"), sIdDoc = w.slot("IDDOC"), sIdLabel = w.slot("IDLABEL"), sKol = w.slot("KOL"),
+                 sInputKol = w.slot("INPUTKOL"), sCena = w.slot("CENA"), sSumma = w.slot("SUMMA"),
+                 sKolOutSeb = w.slot("KOLOUTSEB"), sCenaSeb = w.slot("CENASEB"), sNds = w.slot("NDS"),
+                 sSebIn = w.slot(sebIn), sSebOut = w.slot(sebOut);
+    std::vector<size_t> sExtraIn, sExtraOut;
+    for (const std::string& f : extraIn) sExtraIn.push_back(w.slot(f));
+    for (const std::string& f : extraOut) sExtraOut.push_back(w.slot(f));
+    std::vector<Value> v;
 
     db::Statement relinkAll(w.att(), "UPDATE CalcSum0 SET IdRowIn = :NewRow, IdDocIn = :NewDoc WHERE Id = :Id");
     db::Statement shrink(w.att(), "UPDATE CalcSum0 SET Kol = Kol - :Rest WHERE Id = :Id");
@@ -572,26 +600,26 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
 
                 if (zeroAt(Q, 5)) continue;
                 if (rowId == 0) rowId = w.rowId(total);
-                std::map<std::string, Value> v;
+                w.clearRow(v);
                 const bool incoming = Q > 0;
                 const double sign = incoming ? 1 : -1;
                 const Currency price = Currency::fromDouble(R.toDouble() / Q);
-                v["ID"] = Value(rowId);
-                v["IDLABEL"] = Value(idLabel);
-                v["KOL"] = Value(Q * sign);
-                v["INPUTKOL"] = Value(Q * sign);
-                v["CENA"] = Value(price);
-                v["SUMMA"] = Value(incoming ? R : -R);
-                v["KOLOUTSEB"] = Value(kolOutSeb * sign + 0.0);
-                v["CENASEB"] = Value(price);
-                v["NDS"] = Value(nds);
+                v[sId] = Value(rowId);
+                v[sIdLabel] = Value(idLabel);
+                v[sKol] = Value(Q * sign);
+                v[sInputKol] = Value(Q * sign);
+                v[sCena] = Value(price);
+                v[sSumma] = Value(incoming ? R : -R);
+                v[sKolOutSeb] = Value(kolOutSeb * sign + 0.0);
+                v[sCenaSeb] = Value(price);
+                v[sNds] = Value(nds);
                 if (incoming) {
-                    v["IDDOC"] = Value(in.Id);
-                    v[sebIn] = Value(R);
+                    v[sIdDoc] = Value(in.Id);
+                    v[sSebIn] = Value(R);
                     calc.complete(v, moveIn, w.date());
-                    v[sebIn] = Value(R);
+                    v[sSebIn] = Value(R);
                     for (size_t k = 0; k < extraIn.size(); ++k)
-                        v[extraIn[k]] = Value(Currency::fromDouble(perUnit[k].toDouble() * Q));
+                        v[sExtraIn[k]] = Value(Currency::fromDouble(perUnit[k].toDouble() * Q));
                 } else {
                     if (out.Id == 0) {
                         if (!w.newMainId(out.Id, ErrorMessage)) return false;
@@ -606,12 +634,12 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
                         w.insertHeader(out);
                         w.log(out.Id);
                     }
-                    v["IDDOC"] = Value(out.Id);
-                    v[sebOut] = Value(-R);
+                    v[sIdDoc] = Value(out.Id);
+                    v[sSebOut] = Value(-R);
                     calc.complete(v, moveOut, w.date());
-                    v[sebOut] = Value(-R);
+                    v[sSebOut] = Value(-R);
                     for (size_t k = 0; k < extraOut.size(); ++k)
-                        v[extraOut[k]] = Value(-Currency::fromDouble(perUnit[k].toDouble() * Q));
+                        v[sExtraOut[k]] = Value(-Currency::fromDouble(perUnit[k].toDouble() * Q));
                 }
                 w.insertRow(v);
             }
