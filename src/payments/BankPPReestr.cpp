@@ -34,12 +34,15 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav = add<TShopNavigator>("TDBNavigator1");
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbExit1));
+                           NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbFilter1) |
+                           NavBit(nbFilterOff1) | NavBit(nbExit1));
     nav->SetDataSource(&dsPlatBank);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
     nav->OnBtnDelete = [this](ui::Component*) { navBtnDelete(); };
     nav->OnBtnRefresh = [this](ui::Component*) { Refresh(); };
+    nav->OnBtnFilter = [this](ui::Component*) { navBtnFilter(); };
+    nav->OnBtnFilterOff = [this](ui::Component*) { navBtnFilterOff(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
@@ -62,6 +65,7 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     OnShow = [this](ui::Component*) { FormShow(); };
     OnClose = [this](ui::Component*, ui::CloseAction& A) {
         qPlatBank.close();
+        SaveFilter();
         A = ui::CloseAction::Free;
     };
 }
@@ -71,7 +75,8 @@ TfrmBankPPReestr::~TfrmBankPPReestr() { qPlatBank.afterOpen = nullptr; }
 void TfrmBankPPReestr::ReFiltr() {
     qPlatBank.close();
     if (Shop) qPlatBank.SetDatabaseName(Shop->DatabaseName());
-    qPlatBank.SetSqlText("SELECT * FROM PlatBank\nORDER BY DateDoc, Id");
+    LoadFilter();
+    SetFilterSql();
     qPlatBank.afterOpen = [](db::DataSet& d) {
         if (db::Field* f = d.findField("STATUS"))
             f->setOnGetText([](const db::Field& F, bool) {
@@ -91,6 +96,8 @@ void TfrmBankPPReestr::FormShow() {
         qPlatBank.open();
     }
     CheckUserRights();
+    if (baseCaption_.empty()) baseCaption_ = caption() + ". ";
+    SetCaptionByFilter();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
 }

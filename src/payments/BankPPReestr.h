@@ -7,6 +7,7 @@
 //   TfrmBankPPReestr* w = OpenBankPPReestr(shop);
 
 #include "core/data/csDBQuery.h"
+#include "payments/BankPPFiltr.h"
 #include "platform/value/Currency.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
@@ -48,6 +49,13 @@ public:
 
     int CurrentId() const;
     void ReFiltr();
+    // The filter: off shows every order, whatever its date.
+    TBankPPFilter Filter;
+    bool FilterOn = true;
+    TfrmBankPPFiltr* frmFiltr = nullptr;
+    void navBtnFilter();
+    void navBtnFilterOff();
+    std::string GetRussianFilterText() const;
     void Refresh();
     void navBtnDelete();
     void itemStatusClick();
@@ -60,6 +68,11 @@ public:
 private:
     void FormShow();
     void CheckUserRights();
+    void LoadFilter();
+    void SetFilterSql();
+    void SetCaptionByFilter();
+    void SaveFilter();
+    std::string baseCaption_;
     std::map<int, Currency> markSums_;
 };
 
