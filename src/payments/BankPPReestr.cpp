@@ -38,7 +38,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1) |
-                           NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbExit1));
+                           NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) |
+                           NavBit(nbExit1));
     nav->SetDataSource(&dsPlatBank);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -47,6 +48,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->OnBtnCopy = [this](ui::Component*) { itemCopyClick(); };
     nav->OnBtnEdit = [this](ui::Component*) { navBtnEdit(); };
     nav->OnBtnRefresh = [this](ui::Component*) { Refresh(); };
+    nav->OnBtnFilter = [this](ui::Component*) { navBtnFilter(); };
+    nav->OnBtnFilterOff = [this](ui::Component*) { navBtnFilterOff(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
@@ -71,6 +74,7 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     OnShow = [this](ui::Component*) { FormShow(); };
     OnClose = [this](ui::Component*, ui::CloseAction& A) {
         qPlatBank.close();
+        SaveFilter();
         A = ui::CloseAction::Free;
     };
 }
@@ -80,7 +84,8 @@ TfrmBankPPReestr::~TfrmBankPPReestr() { qPlatBank.afterOpen = nullptr; }
 void TfrmBankPPReestr::ReFiltr() {
     qPlatBank.close();
     if (Shop) qPlatBank.SetDatabaseName(Shop->DatabaseName());
-    qPlatBank.SetSqlText("SELECT * FROM PlatBank\nORDER BY DateDoc, Id");
+    LoadFilter();
+    SetFilterSql();
     qPlatBank.afterOpen = [](db::DataSet& d) {
         if (db::Field* f = d.findField("STATUS"))
             f->setOnGetText([](const db::Field& F, bool) {
@@ -111,6 +116,8 @@ void TfrmBankPPReestr::FormShow() {
     if (Banks.empty())
         ShowInfo("Не найден объект учета 'Банк' в настройке (Общие параметры системы. Раздел 'ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ')");
     CheckUserRights();
+    if (baseCaption_.empty()) baseCaption_ = caption() + ". ";
+    SetCaptionByFilter();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
 }

@@ -8,6 +8,7 @@
 
 #include "core/data/csDBQuery.h"
 #include "payments/BankPPKart.h"
+#include "payments/BankPPFiltr.h"
 #include "platform/value/Currency.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
@@ -49,6 +50,13 @@ public:
 
     int CurrentId() const;
     void ReFiltr();
+    // The filter: off shows every order, whatever its date.
+    TBankPPFilter Filter;
+    bool FilterOn = true;
+    TfrmBankPPFiltr* frmFiltr = nullptr;
+    void navBtnFilter();
+    void navBtnFilterOff();
+    std::string GetRussianFilterText() const;
     void Refresh();
     void navBtnDelete();
     void itemStatusClick();
@@ -82,6 +90,11 @@ private:
     // its state); a pending insert or edit is cancelled afterwards.
     void qPlatBankAfterEdit();
     TfrmBankPP* makeKart();
+    void LoadFilter();
+    void SetFilterSql();
+    void SetCaptionByFilter();
+    void SaveFilter();
+    std::string baseCaption_;
     std::map<int, Currency> markSums_;
 };
 

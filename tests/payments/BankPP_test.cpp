@@ -120,7 +120,7 @@ TEST_F(BankPPTest, TheRegisterChangesTheMarkedOrdersToPaid) {
     order(3, "000003", 0, 1, 0);
     TfrmBankPPReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr) << (boxes.empty() ? "" : boxes.back());
-    EXPECT_EQ(w->caption(), "Реестр платежных поручений");
+    EXPECT_EQ(w->caption(), "Реестр платежных поручений. ");
     EXPECT_EQ(w->qPlatBank.recordCount(), 3);
     for (int id : {1, 2, 3}) w->SetMark(id, true);
     EXPECT_EQ(w->Marked.size(), 3u);
