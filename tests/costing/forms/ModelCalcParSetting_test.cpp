@@ -18,8 +18,11 @@
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csDbNavigator.h"
 
+#include "reports/objects/frQueryBuilder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,30 @@ TEST_F(ModelCalcParSettingTest, NamesThatAreNoLatinIdentifiersOrTakenAreRefused)
         w.BtnCancel1->click();
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 1);
+}
+
+// "SQL" opens the query builder on the memo of the active page and puts
+// the statement it writes there, the parameter going into editing.
+TEST_F(ModelCalcParSettingTest, TheSqlButtonBuildsIntoTheMemoOfTheActivePage) {
+    params({1});
+    TfrmMCPSeting& w = openParams();
+    std::string opened = "-";
+    app().responder().whenShown("frQueryBuilderForm").action([&](Form& f) {
+        auto& qb = dynamic_cast<TfrQueryBuilderForm&>(f);
+        opened = qb.memSql->text();
+        const auto& items = qb.lstCatalogue->items();
+        qb.lstCatalogue->setItemIndex(static_cast<int>(std::find(items.begin(), items.end(), "LABEL") - items.begin()));
+        qb.btnAddTable->click();
+        qb.btnOk->click();
+    });
+    w.pgMain->setActivePage(w.tsValid);
+    w.btnSQL->click();
+    EXPECT_EQ(opened, "");
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(w.pgMain->activePage(), w.tsValid);
+    EXPECT_EQ(w.memoValid->Memo->text(), "select LABEL.*\nfrom LABEL");
+    EXPECT_EQ(w.memoFormula->Memo->text(), "");
+    w.close();
 }
 
 TEST_F(ModelCalcParSettingTest, MovingUpAndDownRenumbersAndSwaps) {
