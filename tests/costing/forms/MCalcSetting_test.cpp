@@ -20,9 +20,6 @@
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csDbNavigator.h"
-#include "platform/ui/ListControls.h"
-#include "platform/ui/TreeView.h"
-#include "reports/objects/frQueryBuilder.h"
 #include "support/CodeMemoInstalled.h"
 
 #include <gtest/gtest.h>
@@ -215,20 +212,7 @@ TEST_F(MCalcSettingTest, TheSqlButtonPutsTheBuildersStatementIntoTheUpdateStatem
     model(1, "Цена");
     TfrmMCSetting& w = openFromMenu();
     std::string opened;
-    app().responder().whenShown("frQueryBuilderForm").action([&](Form& f) {
-        auto& qb = dynamic_cast<TfrQueryBuilderForm&>(f);
-        opened = qb.memSql->text();
-        const auto& items = qb.lstCatalogue->items();
-        qb.lstCatalogue->setItemIndex(static_cast<int>(std::find(items.begin(), items.end(), "LABEL") - items.begin()));
-        qb.btnAddTable->click();
-        // The tick rebuilds the tree: the walk stops there.
-        for (TreeNode* n : qb.tvTables->allNodes())
-            if (n->parent() && n->text() == "FULLNAME") {
-                n->setCheckState(CheckState::Checked);
-                break;
-            }
-        qb.btnOk->click();
-    });
+    answerQueryBuilder(opened, "FULLNAME");
     w.btnSQL->click();
     EXPECT_EQ(opened, "update x");
     EXPECT_TRUE(w.Editing());

@@ -18,11 +18,8 @@
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csDbNavigator.h"
 
-#include "reports/objects/frQueryBuilder.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,14 +104,7 @@ TEST_F(ModelCalcParSettingTest, TheSqlButtonBuildsIntoTheMemoOfTheActivePage) {
     params({1});
     TfrmMCPSeting& w = openParams();
     std::string opened = "-";
-    app().responder().whenShown("frQueryBuilderForm").action([&](Form& f) {
-        auto& qb = dynamic_cast<TfrQueryBuilderForm&>(f);
-        opened = qb.memSql->text();
-        const auto& items = qb.lstCatalogue->items();
-        qb.lstCatalogue->setItemIndex(static_cast<int>(std::find(items.begin(), items.end(), "LABEL") - items.begin()));
-        qb.btnAddTable->click();
-        qb.btnOk->click();
-    });
+    answerQueryBuilder(opened);
     w.pgMain->setActivePage(w.tsValid);
     w.btnSQL->click();
     EXPECT_EQ(opened, "");
