@@ -73,6 +73,13 @@ public:
     bool AddOrder(const std::string& table, const std::string& field, bool descending = false);
     const std::vector<Order>& Orders() const { return orders_; }
 
+    // Reads back a statement of the form the builder writes (the select
+    // list, joins on equal fields, conditions against parameters, order),
+    // the names checked against the catalogue as when they are added. False,
+    // with the builder as it was, for any other statement: a hand-written
+    // one stays text only.
+    bool Read(const std::string& sql);
+
     // The statement; empty while no table is added. Raises
     // std::invalid_argument when a name can no longer be written (the
     // catalogue changed under the builder).

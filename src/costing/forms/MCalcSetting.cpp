@@ -16,6 +16,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "reports/csInterpretator.h"
+#include "reports/objects/frQueryBuilder.h"
 #include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
 #include "core/report/PreviewGrid.h"
@@ -33,7 +34,7 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     dsModelCalc.setDataSet(&qModelCalc);
 
     DBNavigator = add<TcsDbNavigator>("DBNavigator");
-    DBNavigator->setBounds(0, 0, 760, 28);
+    DBNavigator->setBounds(0, 0, 696, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
                                     dbnRefresh, dbnPrint});
@@ -44,6 +45,12 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     DBNavigator->OnBtnDelete = [this](Component*) { DeleteModel(); };
     DBNavigator->OnBtnCopy = [this](Component*) { CopyModel(); };
     DBNavigator->OnBtnRefresh = [this](Component*) { reopen(CurrentId()); };
+
+    btnSQL = add<Button>("btnSQL");
+    btnSQL->setCaption("SQL");
+    btnSQL->setHint("Построитель SQL выражений");
+    btnSQL->setBounds(700, 2, 56, 24);
+    btnSQL->OnClick = [this](Component*) { BuildSQL(); };
 
     grd = add<TqxDBGrid>("grd");
     grd->InitSetting();
@@ -217,6 +224,16 @@ void TfrmMCSetting::EditSQLText() {
     if (!editing_) return;
     pgMain->setActivePage(tsUpdateSQL);
     setActiveControl(memoSQL);
+}
+
+void TfrmMCSetting::BuildSQL() {
+    std::string sql = memoSQL->text();
+    if (!RunQueryBuilder(sql)) return;
+    // The built statement is kept only by saving the model: it goes in as an edit.
+    if (!editing_) EditSQLText();
+    if (!editing_) return;
+    pgMain->setActivePage(tsUpdateSQL);
+    memoSQL->setText(sql);
 }
 
 bool TfrmMCSetting::SaveModel() {

@@ -45,6 +45,8 @@ public:
     qx::ui::Edit* DBEdit1 = nullptr;
     qx::ui::Edit* DBEdit2 = nullptr;
     qx::ui::Memo* memoSQL = nullptr;
+    // "SQL": the visual query builder on the update statement.
+    qx::ui::Button* btnSQL = nullptr;
     TcsPanelMemoFormula* memoScript = nullptr;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
@@ -73,6 +75,7 @@ public:
     bool SaveModel();
     // Edits the model with its update statement in front.
     void EditSQLText();
+    void BuildSQL();
     void CancelEdit();
     void DeleteModel();
     void CopyModel();

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "reports/objects/frQueryBuilder.h"
 #include "ui/base/MsgEditFormula.h"
 #include "platform/ui/Menus.h"
 #include "core/report/PreviewGrid.h"
@@ -28,7 +29,7 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     dsMCParam.setDataSet(&qMCParam);
 
     DBNavigator = add<TcsDbNavigator>("DBNavigator");
-    DBNavigator->setBounds(0, 0, 490, 28);
+    DBNavigator->setBounds(0, 0, 430, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
                                     dbnRefresh, dbnPrint});
@@ -39,6 +40,11 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     DBNavigator->OnBtnDelete = [this](Component*) { DeleteParam(); };
     DBNavigator->OnBtnCopy = [this](Component*) { CopyParam(); };
     DBNavigator->OnBtnRefresh = [this](Component*) { reopen(CurrentId()); };
+    btnSQL = add<Button>("btnSQL");
+    btnSQL->setCaption("SQL");
+    btnSQL->setHint("Построитель SQL выражений");
+    btnSQL->setBounds(434, 2, 56, 24);
+    btnSQL->OnClick = [this](Component*) { BuildSQL(); };
     btnUp = add<Button>("btnUp");
     btnUp->setCaption("Переместить вверх");
     btnUp->setBounds(494, 2, 130, 24);
@@ -233,6 +239,24 @@ void TfrmMCPSeting::EditParam() {
     SetEditMode(true);
     pgMain->setActivePage(tsCommon);
     setActiveControl(DBEdit5);
+}
+
+void TfrmMCPSeting::BuildSQL() {
+    TabSheet* page = pgMain->activePage();
+    const auto memoOf = [&]() -> Memo* {
+        if (page == tsFormula) return memoFormula->Memo;
+        if (page == tsValid) return memoValid->Memo;
+        if (page == tsUpdateSQL) return memoSQL;
+        return nullptr;
+    };
+    if (!memoOf()) return;
+    std::string sql = memoOf()->text();
+    if (!RunQueryBuilder(sql)) return;
+    // The built text is kept only by saving the parameter: it goes in as an edit.
+    if (!editing_) EditParam();
+    if (!editing_) return;
+    pgMain->setActivePage(page);
+    memoOf()->setText(sql);
 }
 
 void TfrmMCPSeting::CopyParam() {

@@ -64,6 +64,8 @@ public:
     TcsPanelMemoFormula* memoFormula = nullptr;
     TcsPanelMemoFormula* memoValid = nullptr;
     qx::ui::Memo* memoSQL = nullptr;
+    // "SQL": the visual query builder on the memo of the active page.
+    qx::ui::Button* btnSQL = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
@@ -76,6 +78,7 @@ public:
 
     void InsertParam();
     void EditParam();
+    void BuildSQL();
     void CopyParam();
     // Stores the record being edited; false (still editing, the reason
     // shown) when the name is refused or the store failed.

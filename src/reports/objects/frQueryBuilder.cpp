@@ -44,6 +44,19 @@ TfrQueryBuilderForm::TfrQueryBuilderForm(Component* owner) : Form(owner) {
         model_->TickField(node->parent()->text(), node->text(), node->checkState() == CheckState::Checked);
         refresh();
     };
+    // A join is drawn by dragging a field of one table onto a field of another.
+    tvTables->setDragMode(DragMode::Automatic);
+    tvTables->OnDragOver = [this](Component*, DragObject& drag, int x, int y, DragState, bool& accept) {
+        const TreeNode* from = TreeView::draggedNode(drag);
+        const TreeNode* to = tvTables->nodeAt(x, y);
+        accept = from && to && from->parent() && to->parent() && from->parent() != to->parent();
+    };
+    tvTables->OnDragDrop = [this](Component*, DragObject& drag, int x, int y) {
+        const TreeNode* from = TreeView::draggedNode(drag);
+        const TreeNode* to = tvTables->nodeAt(x, y);
+        if (!from || !to || !from->parent() || !to->parent()) return;
+        if (model_->AddJoin(from->parent()->text(), from->text(), to->parent()->text(), to->text())) refresh();
+    };
     label("lblJoin", "Связь полей", 464, 6);
     cmbJoinFrom = add<ComboBox>("cmbJoinFrom");
     cmbJoinFrom->setStyle(ComboBox::Style::DropDownList);
@@ -102,10 +115,11 @@ void TfrQueryBuilderForm::Show(const std::string& databaseName, const std::strin
     model_ = std::make_unique<QueryBuilderModel>(ConnectionByName(databaseName.empty() ? MainConnectionName : databaseName));
     lstCatalogue->setItems(model_->CatalogueTables());
     if (!lstCatalogue->items().empty()) lstCatalogue->setItemIndex(0);
+    // A statement the builder wrote before is read back to go on with; any
+    // other text stays shown until the first table is added.
+    const bool read = !sql.empty() && model_->Read(sql);
     refresh();
-    // The builder writes a statement of its own; the text it was opened on
-    // stays shown until the first table is added.
-    if (!sql.empty()) memSql->setText(sql);
+    if (!sql.empty() && !read) memSql->setText(sql);
 }
 
 bool TfrQueryBuilderForm::fieldOf(const ComboBox& combo, std::string& table, std::string& field) {

@@ -4,7 +4,8 @@
 // the database catalogue. Tables are added from the catalogue's list, their
 // fields ticked in the tree, a join drawn from a field of one table to a
 // field of another, conditions compare a field with a parameter, and the
-// order is chosen; the statement it writes is shown as it grows and OK
+// order is chosen; a statement it wrote before is read back when it is
+// opened again; the statement it writes is shown as it grows and OK
 // hands it to the window that opened it (the SQL editor of a query object,
 // or any window that edits SQL text).
 //

@@ -135,7 +135,10 @@ TEST_F(MCalcSettingTest, AScriptThatDoesNotCompileIsNotStored) {
     EXPECT_EQ(text("SELECT AutoCalcScript FROM ModelCalc WHERE Id = 1"), "begin\r\nA := 1;\r\nend");
     w.BtnCancel1->click();
     EXPECT_FALSE(w.Editing());
-    EXPECT_EQ(w.memoScript->Memo->text(), "begin\r\nA := 1;\r\nend");
+    // The code memo of the program shows the lines without their carriage returns.
+    std::string shown = w.memoScript->Memo->text();
+    std::erase(shown, '\r');
+    EXPECT_EQ(shown, "begin\nA := 1;\nend");
 }
 
 TEST_F(MCalcSettingTest, AScriptErrorTakesTheCaretAndShowsInTheCodeMemosMessageBar) {
@@ -203,6 +206,19 @@ TEST_F(MCalcSettingTest, ThePopupOpensTheParametersOrTheUpdateStatement) {
     w.typeText(" where 1 = 1");
     w.BtnOk1->click();
     EXPECT_EQ(text("SELECT UpdateSQLText FROM ModelCalc WHERE Id = 1"), "update x where 1 = 1");
+}
+
+TEST_F(MCalcSettingTest, TheSqlButtonPutsTheBuildersStatementIntoTheUpdateStatement) {
+    model(1, "Цена");
+    TfrmMCSetting& w = openFromMenu();
+    std::string opened;
+    answerQueryBuilder(opened, "FULLNAME");
+    w.btnSQL->click();
+    EXPECT_EQ(opened, "update x");
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(w.pgMain->activePage(), w.tsUpdateSQL);
+    w.BtnOk1->click();
+    EXPECT_EQ(text("SELECT UpdateSQLText FROM ModelCalc WHERE Id = 1"), "select LABEL.FULLNAME\nfrom LABEL");
 }
 
 TEST_F(MCalcSettingTest, DeletingIsRefusedWhileDocumentsUseTheModel) {

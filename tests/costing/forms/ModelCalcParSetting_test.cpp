@@ -98,6 +98,23 @@ TEST_F(ModelCalcParSettingTest, NamesThatAreNoLatinIdentifiersOrTakenAreRefused)
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 1);
 }
 
+// "SQL" opens the query builder on the memo of the active page and puts
+// the statement it writes there, the parameter going into editing.
+TEST_F(ModelCalcParSettingTest, TheSqlButtonBuildsIntoTheMemoOfTheActivePage) {
+    params({1});
+    TfrmMCPSeting& w = openParams();
+    std::string opened = "-";
+    answerQueryBuilder(opened);
+    w.pgMain->setActivePage(w.tsValid);
+    w.btnSQL->click();
+    EXPECT_EQ(opened, "");
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(w.pgMain->activePage(), w.tsValid);
+    EXPECT_EQ(w.memoValid->Memo->text(), "select LABEL.*\nfrom LABEL");
+    EXPECT_EQ(w.memoFormula->Memo->text(), "");
+    w.close();
+}
+
 TEST_F(ModelCalcParSettingTest, MovingUpAndDownRenumbersAndSwaps) {
     struct Case {
         int Select; // row, from 0

@@ -6,11 +6,15 @@
 #include "core/data/Module.h"
 #include "costing/forms/MCalcSetting.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/TreeView.h"
+#include "reports/objects/frQueryBuilder.h"
 #include "shell/SectionDispatcher.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 class ModelCalcWindowsFixture : public TradeCoreFixture {
@@ -46,5 +50,24 @@ protected:
         TfrmMCSetting* w = lastOpen<TfrmMCSetting>();
         EXPECT_TRUE(w);
         return *w;
+    }
+    // The next query builder adds LABEL, ticks its field (none: every field)
+    // and says OK; `opened` gets the text it was opened on.
+    static void answerQueryBuilder(std::string& opened, const std::string& tick = {}) {
+        using namespace qx::ui;
+        app().responder().whenShown("frQueryBuilderForm").action([&opened, tick](Form& f) {
+            auto& qb = dynamic_cast<TfrQueryBuilderForm&>(f);
+            opened = qb.memSql->text();
+            const auto& items = qb.lstCatalogue->items();
+            qb.lstCatalogue->setItemIndex(static_cast<int>(std::find(items.begin(), items.end(), "LABEL") - items.begin()));
+            qb.btnAddTable->click();
+            // The tick rebuilds the tree: the walk stops there.
+            for (TreeNode* n : qb.tvTables->allNodes())
+                if (n->parent() && n->text() == tick) {
+                    n->setCheckState(CheckState::Checked);
+                    break;
+                }
+            qb.btnOk->click();
+        });
     }
 };

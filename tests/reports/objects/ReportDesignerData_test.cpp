@@ -270,6 +270,66 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     d->free();
 }
 
+TEST_F(DesignerDataTest, TheBuilderReadsBackOnlyTheStatementsItWrites) {
+    const std::string written = "select LABEL.FULLNAME, LABELCATEGORY.NAME\nfrom LABEL\n"
+                                "join LABELCATEGORY on LABEL.IDCATEGORY = LABELCATEGORY.ID\ncross join EDLIST\n"
+                                "where LABEL.NDS >= :NdsFrom\n  and LABELCATEGORY.NAME STARTING WITH :Start\n"
+                                "order by LABEL.FULLNAME desc, LABELCATEGORY.NAME";
+    struct Case {
+        std::string sql, readsAs;
+    };
+    const std::vector<Case> cases{
+        {written, written},
+        {"SELECT label.* FROM Label ORDER BY label.fullname ASC;", "select LABEL.*\nfrom LABEL\norder by LABEL.FULLNAME"},
+        // Not the builder's own: a value in place of a parameter, a name the
+        // catalogue has not, a select list mixing stars and fields, a function.
+        {"select LABEL.FULLNAME from LABEL where LABEL.NDS = 10", ""},
+        {"select LABEL.FULLNAME from NOSUCHTABLE", ""},
+        {"select LABEL.NOSUCHFIELD from LABEL", ""},
+        {"select LABEL.*, LABEL.NDS from LABEL", ""},
+        {"select count(*) from LABEL", ""},
+        {"select LABEL.FULLNAME from LABEL; delete from LABEL", ""},
+    };
+    for (const Case& c : cases) {
+        rp::QueryBuilderModel b(ConnectionByName(MainConnectionName));
+        ASSERT_TRUE(b.AddTable("EDLIST"));
+        EXPECT_EQ(b.Read(c.sql), !c.readsAs.empty()) << c.sql;
+        EXPECT_EQ(b.Sql(), c.readsAs.empty() ? "select EDLIST.*\nfrom EDLIST" : c.readsAs) << c.sql;
+    }
+}
+
+TEST_F(DesignerDataTest, TheBuilderGoesOnWithItsStatementAndJoinsAFieldDraggedOntoAnother) {
+    std::string sql = "select LABEL.FULLNAME, LABELCATEGORY.NAME\nfrom LABEL\ncross join LABELCATEGORY";
+    std::vector<std::string> ticked;
+    app().responder().whenShown("frQueryBuilderForm").action([&](Form& f) {
+        auto& qb = dynamic_cast<TfrQueryBuilderForm&>(f);
+        for (TreeNode* n : qb.tvTables->allNodes())
+            if (n->parent() && n->checkState() == CheckState::Checked) ticked.push_back(n->parent()->text() + "." + n->text());
+        const auto rowOf = [&](const std::string& table, const std::string& field) {
+            const auto rows = qb.tvTables->visibleNodes();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i]->parent() && rows[i]->parent()->text() == table && rows[i]->text() == field)
+                    return qb.screenToClient(
+                        qb.tvTables->clientToScreen({60, 2 + static_cast<int>(i) * qb.tvTables->rowHeight() + 9}));
+            ADD_FAILURE() << table << "." << field;
+            return Point{};
+        };
+        // A tall enough tree that both fields are in sight.
+        qb.tvTables->setBounds(qb.tvTables->left(), qb.tvTables->top(), qb.tvTables->width(), 2000);
+        qb.setClientSize(qb.width(), 2100);
+        // Onto a field of its own table it is no join.
+        qb.dragMouse(rowOf("LABEL", "IDCATEGORY"), rowOf("LABEL", "ID"));
+        EXPECT_TRUE(qb.Model().Joins().empty());
+        qb.dragMouse(rowOf("LABEL", "IDCATEGORY"), rowOf("LABELCATEGORY", "ID"));
+        clickControl(qb, *qb.btnOk);
+    });
+    ASSERT_TRUE(RunQueryBuilder(sql));
+    EXPECT_EQ(ticked, (std::vector<std::string>{"LABEL.FULLNAME", "LABELCATEGORY.NAME"}));
+    EXPECT_EQ(sql, "select LABEL.FULLNAME, LABELCATEGORY.NAME\nfrom LABEL\n"
+                   "join LABELCATEGORY on LABEL.IDCATEGORY = LABELCATEGORY.ID");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
 TEST_F(DesignerDataTest, AHandlerMadeFromTheInspectorRunsAtPreviewAndAFaultyOneIsNotSaved) {
     rp::TfrReport report;
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
