@@ -4,6 +4,7 @@
 
 #include "script/host/ScriptDialogFormFixture.h"
 
+#include "core/data/Module.h"
 #include "payments/FormBankPPImport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Form.h"
@@ -28,7 +29,11 @@ protected:
     }
     void SetUp() override {
         ScriptDialogFormFixture::SetUp();
-        RegisterFormBankPPImportScriptClass();
+        // As the program installs it: from the payments module's script classes.
+        const qx::modules::Module* payments = qx::modules::FindModule("payments");
+        ASSERT_NE(payments, nullptr);
+        for (const auto& c : payments->ScriptClasses)
+            if (c.Name == "TcsFormBankPPImport") c.Install();
         qx::script::resetGlobalUnit();
     }
     // The user types the code of the import's object of accounting.
