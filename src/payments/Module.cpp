@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "payments/BankPPReestr.h"
+#include "payments/FormBankPPImport.h"
 #include "payments/PaidSumsCheck.h"
 #include "payments/PayOrderSettings.h"
 #include "payments/PaymentReestrCommands.h"
@@ -18,7 +19,9 @@ void QuaxelRegisterModule_payments() {
     m.ServiceHooks = {
         {.Name = "the documents' payment links", .Install = InstallPaymentsDocumentLinks},
     };
-    m.Depends = {"documents"};
+    m.Depends = {"documents", "script_host"};
+    // Stored scripts import bank statements through this dialog.
+    m.ScriptClasses.push_back({.Name = "TcsFormBankPPImport", .Install = RegisterFormBankPPImportScriptClass});
     m.Schema = {schema::paymentsSchema, schema::paymentLinksSchema};
     m.Sections = {
         {.Code = 200, .Opener = "itemBankPlatClick",

@@ -60,18 +60,6 @@ void constructor(Reg& r, ClassInfo* c) {
     });
 }
 
-// A form's query as one reference for as long as the form lives: the SQL
-// and the parameters a script reads hold on to the reference they came
-// from, so "F.Query.SQL.Text := ..." must not hand out a passing one.
-Variant queryRef(TcsQueryComponent* Query) {
-    static std::map<const qx::ui::Component*, std::pair<std::weak_ptr<void>, Variant>> refs;
-    std::erase_if(refs, [](const auto& e) { return e.second.first.expired(); });
-    if (!Query) return Variant::nil();
-    auto& e = refs[Query];
-    if (e.first.expired()) e = {Query->lifeToken(), componentRef(Query)};
-    return e.second;
-}
-
 // A read-only property giving one component of the form.
 template <class F>
 struct Parts {
@@ -84,7 +72,7 @@ struct Parts {
     }
     void query(const char* name, TcsQueryComponent* F::*member) {
         const char* what = cls;
-        r.prop(c, name, "TcsQuery", [member, what](Self v) { return queryRef(formOf<F>(v, what).*member); });
+        r.prop(c, name, "TcsQuery", [member, what](Self v) { return ScriptFormQueryRef(formOf<F>(v, what).*member); });
     }
     // The form's data source: a reference valid while the form lives.
     void source(const char* name, qx::db::DataSource F::*member) {
@@ -267,6 +255,18 @@ private:
 };
 
 } // namespace
+
+// A form's query as one reference for as long as the form lives: the SQL
+// and the parameters a script reads hold on to the reference they came
+// from, so "F.Query.SQL.Text := ..." must not hand out a passing one.
+Variant ScriptFormQueryRef(TcsQueryComponent* Query) {
+    static std::map<const qx::ui::Component*, std::pair<std::weak_ptr<void>, Variant>> refs;
+    std::erase_if(refs, [](const auto& e) { return e.second.first.expired(); });
+    if (!Query) return Variant::nil();
+    auto& e = refs[Query];
+    if (e.first.expired()) e = {Query->lifeToken(), componentRef(Query)};
+    return e.second;
+}
 
 void RegisterScriptDialogFormMembers(Unit& U) {
     Reg r{U};

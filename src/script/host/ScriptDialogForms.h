@@ -11,9 +11,18 @@
 //   F.Grid.OnDblClick := 'GridDblClick';
 //   F.ShowModal; F.Free;
 
+#include "platform/value/Variant.h"
+
+class TcsQueryComponent;
+
 namespace qx::script {
 class Unit;
 }
+
+// A form's query as one reference for as long as the form lives: the SQL
+// and the parameters a script reads hold on to the reference they came
+// from, so "F.Query.SQL.Text := ..." must not hand out a passing one.
+Variant ScriptFormQueryRef(TcsQueryComponent* Query);
 
 // Registers the forms' constructors and properties into a unit (after the
 // program's function library, which names their classes).
