@@ -150,7 +150,7 @@ constexpr Reference kReferences[] = {
     {"IDMOVES", "IdMoves", 5, "select * from moves where id = :id"},
     {"IDCURRENCY", "IdCurrency", 6, "SELECT * FROM CurrencyList WHERE Id = :Id"},
 };
-constexpr int kSlotMain = 7, kSlotLabel = 8, kSlotZatrat = 9;
+constexpr int kSlotMain = 7, kSlotLabel = 8, kSlotZatrat = 9, kSlotBuhState = 30;
 
 // A formula's query with its ":NAME" parameters (dotted names too, such as
 // ":MAIN.ID") renamed to plain ones; the formula variable of each.
@@ -749,10 +749,9 @@ bool TcsShopGenOper::SetBuhState(int BuhState, int IdDoc, std::string& ErrorText
     // Without the setting nobody reads the flag: neither it nor its date moves.
     if (!UseBuhState) return true;
     try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("UPDATE Main SET BuhState = :BuhState, BuhState_Date = current_timestamp\n"
-                 "WHERE Id = :IdDoc AND ((BuhState <> :BuhState) OR (BuhState IS NULL))");
+        // Kept prepared: a run marks every document it passes.
+        TcsViewQuery& q = keptQuery(kSlotBuhState, "UPDATE Main SET BuhState = :BuhState, BuhState_Date = current_timestamp\n"
+                                                    "WHERE Id = :IdDoc AND ((BuhState <> :BuhState) OR (BuhState IS NULL))");
         q.ParamByName("BuhState") = BuhState;
         q.ParamByName("IdDoc") = IdDoc;
         q.ExecSQL();

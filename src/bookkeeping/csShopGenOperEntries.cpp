@@ -19,6 +19,9 @@
 
 namespace {
 
+// Slots of the typical operation's kept lookups.
+constexpr int kSlotOperExact = 31, kSlotOperByPrefix = 32;
+
 bool isPrefixOf(const std::string& Start, const std::string& Text) {
     return Text.size() >= Start.size() && Text.compare(0, Start.size(), Start) == 0;
 }
@@ -85,9 +88,12 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& 
     const std::string ambiguous = "Невозможно однозначно определить типовую операцию проводок по дебету <" + DtCode +
                                   ">, по кредиту <" + KtCode + "> c датой документа " +
                                   FormatDateTime("dd.mm.yyyy", DateDoc) + ". Типовые операции: ";
-    TcsViewQuery q;
-    q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL(columns + "DT_Schet = :Dt_Schet AND KT_Schet = :Kt_Schet AND DateBegin <= :DateDoc AND DateEnd >= :DateDoc");
+    // Both lookups are kept prepared: a run asks for each pair on each date.
+    static const std::string exact =
+        columns + "DT_Schet = :Dt_Schet AND KT_Schet = :Kt_Schet AND DateBegin <= :DateDoc AND DateEnd >= :DateDoc";
+    static const std::string byPrefix =
+        columns + "DT_Schet LIKE :DtOper \nAND KT_Schet LIKE :KtOper\nAND DateBegin <= :DateDoc AND DateEnd >= :DateDoc";
+    TcsViewQuery& q = keptQuery(kSlotOperExact, exact.c_str());
     q.ParamByName("Dt_Schet") = DtCode;
     q.ParamByName("Kt_Schet") = KtCode;
     q.ParamByName("DateDoc") = Variant::date(DateDoc, DatePart::Date);
@@ -100,6 +106,7 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& 
         return row;
     };
     for (; !q.eof(); q.next()) rows.push_back(rowOf(q));
+    q.close();
     const std::vector<Variant>* chosen = nullptr;
     if (rows.size() > 1) {
         r.ErrorText = ambiguous;
@@ -110,26 +117,26 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& 
     std::vector<std::vector<Variant>> candidates;
     if (!chosen) {
         const std::string like = shop_.LikeSymbol.empty() ? "%" : shop_.LikeSymbol;
-        q.close();
-        q.SetSQL(columns + "DT_Schet LIKE :DtOper \nAND KT_Schet LIKE :KtOper\nAND DateBegin <= :DateDoc AND DateEnd >= :DateDoc");
-        q.ParamByName("DtOper") = StrLeft(DtCode, 2) + like;
-        q.ParamByName("KtOper") = StrLeft(KtCode, 2) + like;
-        q.ParamByName("DateDoc") = Variant::date(DateDoc, DatePart::Date);
-        q.open();
+        TcsViewQuery& p = keptQuery(kSlotOperByPrefix, byPrefix.c_str());
+        p.ParamByName("DtOper") = StrLeft(DtCode, 2) + like;
+        p.ParamByName("KtOper") = StrLeft(KtCode, 2) + like;
+        p.ParamByName("DateDoc") = Variant::date(DateDoc, DatePart::Date);
+        p.open();
         size_t best = 0;
         std::string tied;
         bool tie = false;
-        for (; !q.eof(); q.next()) {
-            const std::string dt = Trim(qx::db::textOf(q, "Dt_schet")), kt = Trim(qx::db::textOf(q, "Kt_schet"));
+        for (; !p.eof(); p.next()) {
+            const std::string dt = Trim(qx::db::textOf(p, "Dt_schet")), kt = Trim(qx::db::textOf(p, "Kt_schet"));
             if (!isPrefixOf(dt, DtCode) || !isPrefixOf(kt, KtCode)) continue;
             const size_t length = dt.size() + kt.size();
             if (length < 4 || length < best) continue;
-            tied += std::to_string(qx::db::intOf(q, "id")) + ",";
+            tied += std::to_string(qx::db::intOf(p, "id")) + ",";
             tie = length == best;
             if (length > best) candidates.clear();
             best = length;
-            candidates.push_back(rowOf(q));
+            candidates.push_back(rowOf(p));
         }
+        p.close();
         if (tie || candidates.size() > 1) {
             r.ErrorText = ambiguous + tied;
             return r;

@@ -10,6 +10,7 @@
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/DataSet.h"
@@ -94,6 +95,8 @@ constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 
 constexpr const char* kSavepoint = "SAVEPOINT GENOPER_DOC";
 constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT GENOPER_DOC";
 constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT GENOPER_DOC";
+// Lines of the list file written at once.
+constexpr size_t kListBlock = 1000;
 
 } // namespace
 
@@ -110,6 +113,14 @@ struct TcsShopGenOper::TRun {
     bool Writing = false;
     bool Actual = true;
     bool Exists = true;
+    // The list file's lines wait here and go in blocks: one open of the
+    // file per block, not per document.
+    std::string ListFile;
+    std::vector<std::string> ListLines;
+    void FlushList() {
+        if (!ListFile.empty() && !ListLines.empty()) AppendBlockToLog(ListFile, ListLines);
+        ListLines.clear();
+    }
 };
 
 void TcsShopGenOper::execInRun(const char* Sql) {
@@ -233,15 +244,20 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             list.open();
             const int total = OnProgress ? list.RecordCount() : 0;
             DeleteListFile();
+            if (!ProtocolFileName.empty()) run.ListFile = ListFileName();
             run.Insert = std::make_unique<TcsViewQuery>();
             run.Insert->SetSQLConnection(&conn);
             run.Insert->SetSQL(kInsertEntry);
             for (; !list.eof(); list.next()) {
                 ++processed;
                 if (OnProgress) OnProgress(processed, total);
-                WriteListLine(processed, TDateTime::now());
+                if (!run.ListFile.empty()) {
+                    run.ListLines.push_back(ListLine(processed, TDateTime::now(), DocCaption()));
+                    if (run.ListLines.size() >= kListBlock) run.FlushList();
+                }
                 genDocument(run, list);
             }
+            run.FlushList();
             RunDocuments = processed;
             for (const std::string& l : RunEndLines(processed, LookIdentityOper ? run.Changed : -1)) WriteProtocol(l);
             if (CommitAtEnd) {
@@ -250,6 +266,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             }
         } catch (const std::exception& e) {
             StopError = e.what();
+            run.FlushList();
             WriteProtocol(std::string("ОШИБКА !!! ") + e.what());
             run.Error = true;
             if (run.Writing && !CommitAtEnd) {
