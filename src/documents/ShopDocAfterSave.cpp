@@ -195,6 +195,12 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
         } else if (DocMove.DefaultStatus == 1 && intOf(Header, "Status") == 0) {
             post(idDoc);
             reopen(Header);
+        } else if (DocMove.IsKKM == 2 && intOf(Header, "Status") == 0) {
+            // The receipt is printed but the kind keeps its documents as
+            // drafts: the cashier must know the sale is not posted yet.
+            ShowInfo("Чек напечатан, документ остался черновиком: вид движения сохраняет документы со статусом "
+                     "\"Черновик\" (\"Настройка\" > \"Виды движения\" > страница \"Общие\" > \"Статус документа по "
+                     "умолчанию\"). Проведите документ в реестре");
         }
     } else if (Oper.DefaultStatus == 1 && intOf(Header, "Status") == 0) {
         post(idDoc);

@@ -36,6 +36,7 @@ using namespace qx::ui;
 
 namespace {
 
+constexpr const char* kXReportPrinted = "X отчет напечатан";
 constexpr const char* kNotConnectedReport = "ККМ не подключена. Печать отчета невозможна";
 // How many cashiers an ATOL register keeps captions for.
 constexpr int kAtolCashers = 28;
@@ -244,22 +245,25 @@ void TfrmFelixControl::selectDevice() {
         Devices.Cash->SetDeviceIndex(cmbDevices->itemIndex());
 }
 
-void TfrmFelixControl::runReport(const std::function<int(TcsCash&, std::string&)>& Report, Button* Sender) {
-    if (!Devices.Cash) return;
+bool TfrmFelixControl::runReport(const std::function<int(TcsCash&, std::string&)>& Report, Button* Sender) {
+    if (!Devices.Cash) return false;
     TcsCash& cash = *Devices.Cash;
     const bool wasEnabled = Sender->enabled();
     Sender->setEnabled(false);
     selectDevice();
     const bool own = !cash.Connected();
+    bool printed = false;
     if (connectRegister(cash)) {
         std::string text;
         const int code = Report(cash, text);
-        if (code != 0 && !text.empty()) ShowError(text);
+        printed = code == 0;
+        if (!printed && !text.empty()) ShowError(text);
         if (own) cash.SetConnected(false);
     } else {
         ShowError(kNotConnectedReport);
     }
     Sender->setEnabled(wasEnabled);
+    return printed;
 }
 
 TShop_KKM* TfrmFelixControl::kkm() const {
@@ -273,11 +277,13 @@ void TfrmFelixControl::XReportClick() {
     if (TShop_KKM* k = kkm()) {
         btnXReport->setEnabled(false);
         selectDevice();
-        k->PrintReportX("");
+        // A failure the register has already shown.
+        if (k->PrintReportX("")) ShowInfo(kXReportPrinted);
         btnXReport->setEnabled(true);
         return;
     }
-    runReport([](TcsCash& c, std::string& t) { return c.PrintReportX("", t); }, btnXReport);
+    if (runReport([](TcsCash& c, std::string& t) { return c.PrintReportX("", t); }, btnXReport))
+        ShowInfo(kXReportPrinted);
 }
 
 void TfrmFelixControl::SectionReportClick() {

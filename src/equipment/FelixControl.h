@@ -113,8 +113,8 @@ public:
 private:
     void selectDevice();
     TShop_KKM* kkm() const;
-    // Runs a report on a connected register; its failure shown.
-    void runReport(const std::function<int(TcsCash&, std::string&)>& Report, qx::ui::Button* Sender);
+    // Runs a report on a connected register; its failure shown, true when printed.
+    bool runReport(const std::function<int(TcsCash&, std::string&)>& Report, qx::ui::Button* Sender);
     void cashInOut(bool In);
 };
 

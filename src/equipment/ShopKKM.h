@@ -111,8 +111,9 @@ public:
     // is given (nothing happens without one), logged, the register
     // connected for the report only. The Z report runs the script
     // IdScriptBeforeReportZ first, which may stop it (StopPrintReport);
-    // true when the register printed it.
-    void PrintReportX(const std::string& Password);
+    // true when the register printed it. The X report also says whether it
+    // was printed.
+    bool PrintReportX(const std::string& Password);
     bool PrintReportZ(const std::string& Password);
     void PrintReportBySection(const std::string& Password);
     void PrintReportByQuantity(const std::string& Password);

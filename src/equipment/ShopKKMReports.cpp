@@ -116,7 +116,7 @@ int TShop_KKM::runReport(int Kind, std::string Password) {
     return code;
 }
 
-void TShop_KKM::PrintReportX(const std::string& Password) { runReport(0, Password); }
+bool TShop_KKM::PrintReportX(const std::string& Password) { return runReport(0, Password) == 0; }
 
 void TShop_KKM::PrintReportBySection(const std::string& Password) { runReport(2, Password); }
 

@@ -813,6 +813,7 @@ void InstallSystemAnyTables() {
         return CreateSystemAnyTables(*MainShop, false);
     };
     s.InstallShopsSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "SHOPS"); };
+    s.InstallSystemSpr = [](const std::string& Table) { return MainShop && QuaxelSystemSprInsert(*MainShop, Table); };
     s.InstallNdsRulesSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "COMMONSPR_NDSRULES"); };
     s.InstallUsersConfigurationsSprDescription = [] {
         return MainShop && QuaxelSystemSprInsert(*MainShop, "USERSCONFIGURATIONS");

@@ -357,7 +357,14 @@ void TfrmRevision::navBtnInsert() {
     set("DATEDOC", db::Value::date(TDateTime::today(), DatePart::Date));
     set("STATUS", db::Value(0));
     set("ISPARTIAL", db::Value(1));
-    set("NPRICE", db::Value(1));
+    // A group priced by columns is counted at its base column when it has
+    // one: that column is the one that always holds prices.
+    int column = 1;
+    if (PriceGroup.KindCena != 0) {
+        const TPriceListSetting& prices = Shop->PriceSetting(IdShopCena);
+        if (prices.NPriceBasic > 0 && prices.NPriceBasic <= prices.NPrice) column = prices.NPriceBasic;
+    }
+    set("NPRICE", db::Value(column));
     if (headerCard(true, false) && Shop->User)
         Shop->User->WriteDocAction(0, CurrentId(), 2, "Revision", "Ввод ревизионной ведомости", 0);
 }

@@ -42,6 +42,26 @@ TEST_F(ShopDocAfterSaveTest, AKindSavedAsPostedPostsTheDocument) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ShopDocAfterSaveTest, APrintedReceiptIsPostedOrTheCashierIsToldItStaysADraft) {
+    exec("UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP WHERE Id = 1");
+    move.IsKKM = 2;
+    for (const int status : {0, 1}) {
+        SCOPED_TRACE(status);
+        exec("UPDATE Main SET Status = 0 WHERE Id = 1");
+        boxes.clear();
+        move.DefaultStatus = static_cast<int16_t>(status);
+        afterSave(1);
+        EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), status);
+        if (status == 1) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("документ остался черновиком"), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("\"Статус документа по умолчанию\""), std::string::npos) << boxes[0];
+        }
+    }
+}
+
 TEST_F(ShopDocAfterSaveTest, ARefusedPostingIsToldAndFormsNoPayment) {
     exec("UPDATE Setting SET DateActual = '01.04.2024'");
     move.CashReal = true;

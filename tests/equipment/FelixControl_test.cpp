@@ -236,6 +236,30 @@ TEST_F(FelixControlTest, ZReportSetsTheClockAfterwards) {
     EXPECT_TRUE(form->pnlButtons->enabled());
 }
 
+TEST_F(FelixControlTest, TheXReportSaysWhetherItWasPrinted) {
+    cashOf(3);
+    auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
+    qx::ui::app().responder().whenShown("frmCashPass").type("30").result(qx::ui::mr::Ok);
+    form->btnXReport->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"X отчет напечатан"});
+    // A refused report: the register's error alone, never "printed".
+    boxes.clear();
+    driver().scriptResults("Report", {-3});
+    qx::ui::app().responder().whenShown("frmCashPass").type("30").result(qx::ui::mr::Ok);
+    form->btnXReport->click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].find("Ошибка -3"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(form->btnXReport->enabled());
+    // Without the receipt service the register is asked itself.
+    boxes.clear();
+    TRegisterWindowDevices direct = devices(true);
+    direct.Kkm = nullptr;
+    auto own = qx::ui::makeForm<TfrmFelixControl>(nullptr, direct);
+    own->btnXReport->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "X отчет напечатан");
+}
+
 TEST_F(FelixControlTest, EklzTapeOfAShiftAsksPasswordAndShift) {
     cashOf(3);
     auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));

@@ -91,6 +91,10 @@ namespace fs = std::filesystem;
 using namespace qx::ui;
 
 namespace {
+
+// What the cashier is told when a printed receipt's document stays a draft.
+const char* const kPrintedDraft =
+    "Чек напечатан, документ остался черновиком: вид движения сохраняет документы со статусом \"Черновик\" (\"Настройка\" > \"Виды движения\" > страница \"Общие\" > \"Статус документа по умолчанию\"). Проведите документ в реестре\n";
 // Its own names: the scenarios share one program and its unity batches.
 namespace first_sale {
 
@@ -876,7 +880,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
         .action(clickOn("BtnOk"));
     sales->nav->Buttons(nbInsert1)->click();
-    EXPECT_EQ(text(boxes.take()), "");
+    // The sale kind keeps its documents as drafts (its default): the
+    // cashier is told the printed sale is not posted yet, and where that is set.
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
     EXPECT_EQ(change, "20 р.20 к.");
@@ -1102,7 +1108,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // in cash and the cashier takes it.
     responder().whenShown("frmAskChange").action(clickOn("BtnOk"));
     refunds->nav->Buttons(nbInsert1)->click();
-    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + beforeRefund);

@@ -147,6 +147,28 @@ TEST_F(RevisionRegisterTest, TheHeaderCardOffersTheSectionsKindsAndTheirDefaultO
     EXPECT_EQ(Trim(value("SELECT NDoc FROM Revision").asString()), "");
 }
 
+TEST_F(RevisionRegisterTest, ANewRevisionOfAGroupPricedByColumnsIsCountedAtItsBaseColumn) {
+    const TSelectedRows before = SelectRows(MainConnectionName, "SELECT Id, KindCena FROM Shops WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 1) MATCHING (Id)");
+    exec("UPDATE Type_oper SET IdShopCena = 1 WHERE Id = 1");
+    setting("ПРАЙС", "NPrice", skInteger, "3");
+    setting("ПРАЙС", "NPriceBasic", skChoice, "2");
+    TfrmRevision* w = open();
+    int offered = -1;
+    app().responder().whenShown("frmRevisionHeaderKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmRevisionHeaderKart&>(f);
+        offered = card.cbPrice->itemIndex();
+        card.BtnOk1->click();
+    });
+    w->navBtnInsert();
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(count("SELECT NPrice FROM Revision"), 2) << (boxes.empty() ? "" : boxes.back());
+    if (before.Rows.empty())
+        exec("DELETE FROM Shops WHERE Id = 1");
+    else
+        exec("UPDATE Shops SET KindCena = :K WHERE Id = 1", {{"K", before.Rows[0][1]}});
+}
+
 TEST_F(RevisionRegisterTest, TheRightsDecideWhatTheRegisterOffers) {
     struct Case {
         std::set<int> rights;

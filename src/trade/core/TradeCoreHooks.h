@@ -133,6 +133,8 @@ struct TTradeCoreServices {
     std::function<bool()> InstallShopsSprDescription;
     std::function<bool()> InstallNdsRulesSprDescription;
     std::function<bool()> InstallUsersConfigurationsSprDescription;
+    // One built-in reference (or the family it heads) by its table name.
+    std::function<bool(const std::string& TableName)> InstallSystemSpr;
     // Cost price: restores the empty row links of CalcSum0.
     std::function<void()> RecalcEmptyIdRow;
     // The settings group of the salary module (0: no salary module).

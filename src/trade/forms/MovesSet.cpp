@@ -556,6 +556,14 @@ void TfrmMovesSet::buildPages() {
                 p->DefaultOrder = "Name";
                 p->SetCaption(o.Caption);
                 p->setBounds(320, y, 300, 24);
+                // A built-in list not made yet (the register's payment kinds
+                // before the cash desk was set up) is made when it is first
+                // chosen from, so that the button always opens it.
+                p->BeforeButtonClick = [p](qx::ui::Component*) {
+                    const auto& install = TradeCoreServices().InstallSystemSpr;
+                    if (install && CatalogueFields(ConnectionByName(p->DatabaseName), p->TableName).empty())
+                        install(p->TableName);
+                };
                 ctl = p;
                 break;
             }

@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "ui/base/csTreeView.h"
 #include "references/AnyTablePick.h"
+#include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "support/CodeMemoInstalled.h"
@@ -558,6 +559,37 @@ TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
     recalc->OnClick(recalc);
     EXPECT_EQ(set->qMoves["NPriceToRecalc"].asInteger(), 0);
     EXPECT_EQ(set->qMoves["NPriceVToRecalc"].asInteger(), 0);
+    set->BtnCancel1Click();
+}
+
+// A fresh enterprise whose cash desk was never set up: the register's
+// payment kinds are not made yet.
+class MovesSetNewDeskTest : public MovesSetTest {};
+
+TEST_F(MovesSetNewDeskTest, TheMissingPaymentKindListIsMadeByItsButton) {
+    MainShop = shop.get();
+    struct NoMainShop {
+        ~NoMainShop() { MainShop = nullptr; }
+    } noMainShop;
+    InstallSystemAnyTables();
+    ASSERT_TRUE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    go(2);
+    set->navBtnEdit();
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(set->OptionControl("KKM_PAYLIST"));
+    ASSERT_NE(allowed, nullptr);
+    bool listed = false;
+    app().responder().whenShown("*").action([&listed](Form& f) {
+        qx::db::DataSet* rows = gridRows(f);
+        ASSERT_NE(rows, nullptr) << f.name();
+        if (!rows->active()) rows->open();
+        listed = rows->active();
+    }).result(mr::Cancel);
+    allowed->ChooseButton()->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    EXPECT_GT(GetAnyTableIdTypeSpr("KKM_PAYLIST"), 0);
     set->BtnCancel1Click();
 }
 
