@@ -2,6 +2,7 @@
 
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/IdList.h"
+#include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
 #include "documents/ReestrNavigator.h"
@@ -19,6 +20,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace ui = qx::ui;
@@ -98,6 +100,7 @@ void TfrmBankPPReestr::FormShow() {
     if (!qPlatBank.active()) {
         ReFiltr();
         qPlatBank.open();
+        MakeColumns();
     }
     Banks.clear();
     try {
@@ -113,6 +116,64 @@ void TfrmBankPPReestr::FormShow() {
     CheckUserRights();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
+}
+
+void TfrmBankPPReestr::MakeColumns() {
+    grd->ClearColumns();
+    const auto centred = [](ui::GridColumn* c) { c->setTitleAlignment(ui::Alignment::Center); };
+    const int idFields = Shop ? Shop->IDREESTRFIELDS : 0;
+    if (idFields > 0) {
+        try {
+            const TSelectedRows r = SelectRows(
+                Shop->DatabaseName(),
+                "SELECT FieldName, FieldNote, WidthInReestr FROM DefineSprFields\n"
+                "WHERE IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 AND Status >= 0 AND\n"
+                "\t\t(IsVirtual=0 OR IsVirtual IS NULL) AND TableName = 'MAIN'\nORDER BY DefineSprFields.Nomer",
+                {{"IdTypeSpr", db::Value(idFields)}});
+            for (const auto& row : r.Rows) {
+                const std::string field = UpperCaseRus(Trim(row[0].isNull() ? "" : row[0].asString()));
+                const int width = row[2].isNull() ? 0 : std::atoi(Trim(row[2].asString()).c_str());
+                ui::GridColumn* c = grd->addColumn(field, row[1].isNull() ? "" : row[1].asString());
+                if (width > 0) c->setWidth(width);
+                centred(c);
+            }
+        } catch (const std::exception&) {
+            // A register definition that cannot be read leaves the order's own columns.
+        }
+    }
+    static const struct {
+        const char* Field;
+        const char* Caption;
+        int Width;
+    } kColumns[] = {{"ID", "", 20},
+                    {"NUMDOC", "№ док-та", 50},
+                    {"DATEDOC", "Дата док-та", 60},
+                    {"NAMEPLAT", "Плательщик", 180},
+                    {"BANKPLAT", "Банк плательщика", 180},
+                    {"INNPLAT", "ИНН плательщика", 100},
+                    {"KPPPLAT", "КПП плательщика", 100},
+                    {"BIKPLAT", "БИК плательщика", 100},
+                    {"R_SCHETPLAT", "Р/ счет плательщика", 120},
+                    {"K_SCHETPLAT", "К/ счет плательщика", 120},
+                    {"NAMEPOL", "Получатель", 180},
+                    {"BANKPOL", "Банк получателя", 180},
+                    {"INNPOL", "ИНН получателя", 100},
+                    {"KPPPOL", "КПП получателя", 100},
+                    {"BIKPOL", "БИК получателя", 90},
+                    {"R_SCHETPOL", "Р/ счет получателя", 120},
+                    {"K_SCHETPOL", "К/ счет получателя", 120},
+                    {"SUMMA", "Сумма", 60},
+                    {"STATUS", "Статус", 50},
+                    {"IDSTATE", "Состояние", 60},
+                    {"BATCHNUMBER", "Номер пачки", 60},
+                    {"PRIM1", "Примечание 1 строка", 100},
+                    {"PRIM2", "Примечание 2 строка", 100},
+                    {"PRIM3", "Примечание 3 строка", 100}};
+    for (const auto& col : kColumns) centred(grd->addColumn(col.Field, col.Caption, col.Width));
+    for (const char* field : {"STATUS", "IDSTATE"})
+        if (ui::GridColumn* c = grd->ColumnByField(field)) c->setAlignment(ui::Alignment::Left);
+    // A caption wider than its width on this screen's font widens its column.
+    grd->WidenColumnsToTitles();
 }
 
 void TfrmBankPPReestr::CheckUserRights() {

@@ -73,6 +73,9 @@ public:
 
 private:
     void FormShow();
+    // The user-defined columns of the register IDREESTRFIELDS, then the
+    // order's own columns with their captions and widths.
+    void MakeColumns();
     void CheckUserRights();
     // The insert event's values of a new row (also under a copy's columns).
     void newOrderDefaults();

@@ -14,9 +14,13 @@
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
+#include "ui/grids/qxDbGrid.h"
 
+
+#include <tuple>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -352,13 +356,29 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
     exec("DELETE FROM ReestrListFields");
     exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
-         "Status, Nomer) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+         "Status, Nomer, ShowInReestr, WidthInReestr) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, "
+         "1, 1, 90)");
     shop->IDOPERS = ",5,";
     shop->IDREESTRFIELDS = 7;
     order(1, "000001", 100);
     exec("UPDATE PlatBank SET DOPNOTE = 'было', KindPlat = 'Почтой' WHERE Id = 1");
     TfrmBankPPReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr);
+    // The register's columns: the user field first, then the order's own.
+    std::vector<std::tuple<std::string, std::string, int>> columns;
+    for (int i = 0; i < w->grd->ColumnCount(); ++i) {
+        const qx::ui::GridColumn* c = w->grd->Columns(i);
+        EXPECT_EQ(c->titleAlignment(), qx::ui::Alignment::Center) << c->fieldName();
+        if (i < 4 || c->fieldName() == "BIKPOL" || c->fieldName() == "PRIM3")
+            columns.emplace_back(c->fieldName(), c->caption(), c->width());
+    }
+    EXPECT_EQ(columns, (std::vector<std::tuple<std::string, std::string, int>>{{"DOPNOTE", "Особые отметки", 90},
+                                                                               {"ID", "", 20},
+                                                                               {"NUMDOC", "№ док-та", 50},
+                                                                               {"DATEDOC", "Дата док-та", 60},
+                                                                               {"BIKPOL", "БИК получателя", 90},
+                                                                               {"PRIM3", "Примечание 3 строка", 100}}));
+    EXPECT_EQ(w->grd->ColumnCount(), 25);
     ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
     std::string shown;
     app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
