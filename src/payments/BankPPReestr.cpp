@@ -13,6 +13,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SprControl.h"
@@ -52,6 +55,45 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
+    pnlBottom = add<ui::Panel>("pnlBottom");
+    pnlBottom->setAlign(ui::Align::Bottom);
+    pnlBottom->setHeight(30);
+    pnlBottom->setCaption("");
+    lblPrim = pnlBottom->add<ui::Label>("lblPrim");
+    lblPrim->setCaption("Основание платежа:");
+    lblPrim->setBounds(4, 8, 120, 16);
+    edtPrim = pnlBottom->add<ui::Edit>("edtPrim");
+    edtPrim->setBounds(128, 4, 400, 22);
+    edtPrim->setReadOnly(true);
+    lblContextSearch = pnlBottom->add<ui::Label>("lblContextSearch");
+    lblContextSearch->setCaption("Поиск по фрагменту:");
+    lblContextSearch->setBounds(536, 8, 120, 16);
+    lblContextSearch->setVisible(false);
+    edtContextSearch = pnlBottom->add<TqxContextSearch>("edtContextSearch");
+    edtContextSearch->setBounds(660, 4, 116, 22);
+    edtContextSearch->FieldName = "FULLSTRING";
+    edtContextSearch->TableForSearch = &qPlatBank;
+    edtContextSearch->HideOnExit = true;
+    edtContextSearch->setVisible(false);
+    edtContextSearch->OnExit = [this](ui::Component*) { lblContextSearch->setVisible(false); };
+    // The texts an order is searched in and its whole purpose, each row.
+    qPlatBank.addCalculatedField("FULLSTRING", db::FieldType::String, 550);
+    qPlatBank.addCalculatedField("FULLPRIM", db::FieldType::String, 300);
+    qPlatBank.onCalcFields = [](db::DataSet& d) {
+        const auto text = [&d](const char* n) {
+            const db::Field* f = d.findField(n);
+            return f ? f->text() : std::string();
+        };
+        const std::string prim = text("PRIM1") + text("PRIM2") + text("PRIM3");
+        d.fieldByName("FULLPRIM").setValue(db::Value(prim));
+        d.fieldByName("FULLSTRING")
+            .setValue(db::Value(text("NUMDOC") + text("DATEDOC") + text("BANKPLAT") + text("NAMEPOL") +
+                                text("SUMMA") + text("STATUS") + prim));
+    };
+    qPlatBank.afterScroll = [this](db::DataSet& d) {
+        const db::Field* f = d.findField("FULLPRIM");
+        edtPrim->setText(f && !d.isEmpty() ? f->asString() : "");
+    };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(ui::Align::Client);
     grd->FieldIDName = "ID";
@@ -68,6 +110,9 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     grd->SetOnDblClick([this](ui::Component*) { miViewClick(); });
     ui::MenuItem* alloc = ppp->add("Разнести платежи", ui::ShortCut(), [this](ui::Component*) { itemPlatByDocClick(); });
     alloc->setName("itemPlatByDoc");
+    ppp->add("Поиск по фрагменту", ui::ShortCut(), [this](ui::Component*) { itemContextSearchClick(); })
+        ->setName("itemContextSearch");
+    edtContextSearch->SetCurrentControl(grd);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     OnShow = [this](ui::Component*) { FormShow(); };
@@ -116,6 +161,11 @@ void TfrmBankPPReestr::FormShow() {
     CheckUserRights();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
+}
+
+void TfrmBankPPReestr::itemContextSearchClick() {
+    lblContextSearch->setVisible(true);
+    edtContextSearch->ShowSearch();
 }
 
 void TfrmBankPPReestr::MakeColumns() {

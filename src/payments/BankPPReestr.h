@@ -24,6 +24,12 @@ class TqxDBGrid;
 class TShopNavigator;
 class TcsStatusBar;
 class TSprPopup;
+class TqxContextSearch;
+namespace qx::ui {
+class Edit;
+class Label;
+class Panel;
+} // namespace qx::ui
 
 class TfrmBankPPReestr : public qx::ui::Form {
 public:
@@ -39,6 +45,14 @@ public:
     TcsStatusBar* StatusBar = nullptr;
     TSprPopup* ppp = nullptr;
     qx::ui::MenuItem* itemStatus = nullptr;
+    // Under the list: the purpose of the current order and the search by a
+    // fragment of the order's texts.
+    qx::ui::Panel* pnlBottom = nullptr;
+    qx::ui::Label* lblPrim = nullptr;
+    qx::ui::Edit* edtPrim = nullptr;
+    qx::ui::Label* lblContextSearch = nullptr;
+    TqxContextSearch* edtContextSearch = nullptr;
+    void itemContextSearchClick();
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 

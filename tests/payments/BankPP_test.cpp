@@ -15,6 +15,10 @@
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "support/PopupClick.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
 
 
 #include <tuple>
@@ -46,8 +50,11 @@ protected:
         user.Rights.SetText("2=,200,\r\n200=,1,2,3,4,17,18,\r\n");
     }
     void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmBankPPReestr*>(f)) f->free();
+        // The registers are taken first: freeing one frees the windows it owns.
+        std::vector<Form*> registers;
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmBankPPReestr*>(f)) registers.push_back(f);
+        for (Form* f : registers) f->free();
         CommonQuery(MainConnectionName, "DROP TRIGGER BankPP_Refuse");
         ReestrCommandsFixture::TearDown();
     }
@@ -114,6 +121,35 @@ TEST_F(BankPPTest, CountersRunPerYearAndPassAMillion) {
     exec("SET GENERATOR NDOC_PLATBANK_2025 TO 999998");
     EXPECT_EQ(BankPPNextNumber(*shop, date(2025, 1, 9), 0), "999999");
     EXPECT_EQ(BankPPNextNumber(*shop, date(2025, 1, 9), 0), "1000000");
+}
+
+// Under the list the current order's whole purpose; the search by a
+// fragment finds an order by the payee's name or a purpose line.
+TEST_F(BankPPTest, ThePurposeIsShownAndAFragmentFindsItsOrder) {
+    order(1, "000001", 100);
+    order(2, "000002", 200);
+    order(3, "000003", 300);
+    exec("UPDATE PlatBank SET Prim1 = 'Оплата ', Prim2 = 'по счету ', Prim3 = '17' WHERE Id = 2");
+    exec("UPDATE PlatBank SET NamePol = 'ООО Дальний склад' WHERE Id = 3");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    EXPECT_EQ(w->edtPrim->text(), "Оплата по счету 17");
+    // The search goes down from the order after the current one.
+    for (const auto& [fragment, id] : {std::pair{"дальний", 3}, {"счету 1", 2}}) {
+        ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+        w->setActiveControl(w->grd);
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->ppp, [](const qx::ui::MenuItem& item) {
+            return item.caption() == "Поиск по фрагменту";
+        }));
+        EXPECT_TRUE(w->lblContextSearch->visible());
+        ASSERT_EQ(w->activeControl(), w->edtContextSearch);
+        w->typeText(fragment);
+        w->pressKey(qx::ui::vk::Return);
+        EXPECT_EQ(w->CurrentId(), id) << fragment;
+        w->pressKey(qx::ui::vk::Tab);
+        EXPECT_FALSE(w->lblContextSearch->visible());
+    }
 }
 
 // From the menu: three marked orders, one of them paid already; the marked
