@@ -1,6 +1,7 @@
 #include "payments/BankPPReestr.h"
 
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
@@ -113,6 +115,26 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     ppp->add("Поиск по фрагменту", ui::ShortCut(), [this](ui::Component*) { itemContextSearchClick(); })
         ->setName("itemContextSearch");
     edtContextSearch->SetCurrentControl(grd);
+    pnlInsert = pnlBottom->add<ui::Panel>("pnlInsert");
+    pnlInsert->setBounds(536, 2, 240, 26);
+    pnlInsert->setCaption("");
+    pnlInsert->setVisible(false);
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->SetFieldId("ID");
+    InsertRecord->Grid = grd;
+    InsertRecord->InsertPanel = pnlInsert;
+    InsertRecord->OnAfterInsertRecord = [this](int Id) { SetMark(Id, true); };
+    InsertRecord->OnBeforeUnInsertRecord = [this](int Id) { SetMark(Id, false); };
+    InsertRecord->OnRefreshInsertPanel = [this](ui::Component*) {
+        pnlInsert->setCaption("Отмечено документов: " + std::to_string(Marked.size()) +
+                              " на сумму: " + FormatMoney(MarkedSum()));
+    };
+    grd->OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        InsertRecord->GridKeyDown(Key, Shift);
+    };
+    grd->OnGetIconIndex = [this](ui::Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     OnShow = [this](ui::Component*) { FormShow(); };
@@ -260,12 +282,13 @@ void TfrmBankPPReestr::SetMark(int Id, bool On) {
         markSums_.erase(Id);
         return;
     }
+    // The mark keys mark the current row: it is read where it stands.
     const int keep = CurrentId();
-    if (!qPlatBank.locate("ID", db::Value(Id))) return;
+    if (keep != Id && !qPlatBank.locate("ID", db::Value(Id))) return;
     const db::Field& s = qPlatBank.fieldByName("SUMMA");
     Marked.insert(Id);
     markSums_[Id] = s.isNull() ? Currency() : Currency::fromRaw(s.asCurrency());
-    if (keep > 0) qPlatBank.locate("ID", db::Value(keep));
+    if (keep > 0 && keep != Id) qPlatBank.locate("ID", db::Value(keep));
 }
 
 Currency TfrmBankPPReestr::MarkedSum() const {

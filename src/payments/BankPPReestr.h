@@ -25,6 +25,7 @@ class TShopNavigator;
 class TcsStatusBar;
 class TSprPopup;
 class TqxContextSearch;
+class TqxInsertRecord;
 namespace qx::ui {
 class Edit;
 class Label;
@@ -53,6 +54,9 @@ public:
     qx::ui::Label* lblContextSearch = nullptr;
     TqxContextSearch* edtContextSearch = nullptr;
     void itemContextSearchClick();
+    // The grid's mark keys and the panel with the marks' count and sum.
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 

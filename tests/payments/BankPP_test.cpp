@@ -14,6 +14,9 @@
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
+#include "core/data/CommonUtil.h"
+#include "platform/ui/Containers.h"
+#include <set>
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
 #include "support/PopupClick.h"
@@ -150,6 +153,26 @@ TEST_F(BankPPTest, ThePurposeIsShownAndAFragmentFindsItsOrder) {
         w->pressKey(qx::ui::vk::Tab);
         EXPECT_FALSE(w->lblContextSearch->visible());
     }
+}
+
+// Space in the list marks the current order and moves on; the panel under
+// the list counts the marked orders and sums them; Space again unmarks.
+TEST_F(BankPPTest, SpaceMarksTheOrdersAndThePanelSumsThem) {
+    order(1, "000001", 100);
+    order(2, "000002", 200.50);
+    order(3, "000003", 0);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    w->setActiveControl(w->grd);
+    for (int i = 0; i < 3; ++i) w->pressKey(qx::ui::vk::Space);
+    EXPECT_EQ(w->Marked, (std::set<int>{1, 2, 3}));
+    EXPECT_TRUE(w->pnlInsert->visible());
+    EXPECT_EQ(w->pnlInsert->caption(), "Отмечено документов: 3 на сумму: " + FormatMoney(Currency::fromDouble(300.50)));
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    w->pressKey(qx::ui::vk::Space);
+    EXPECT_EQ(w->MarkedSum(), Currency::fromDouble(100));
+    EXPECT_EQ(w->pnlInsert->caption(), "Отмечено документов: 2 на сумму: " + FormatMoney(Currency::fromDouble(100)));
 }
 
 // From the menu: three marked orders, one of them paid already; the marked
