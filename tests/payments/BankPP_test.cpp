@@ -280,6 +280,28 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
 // The card from the register's Insert: OK runs its checks in order, each
 // stopping at its control, until the order is complete; then the row is
 // written and only then logged.
+// A purpose line its formula makes longer than its column is told and cut.
+TEST_F(BankPPTest, APurposeLineLongerThanItsColumnIsCut) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    std::string told, kept;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        boxes.clear();
+        k.edtSumma->setText("150");
+        k.pnlPrim[0]->SetCodeText(std::string(96, 'x') + "[S]");
+        k.pnlPrimAfterUserSetCode(0);
+        told = boxes.empty() ? "" : boxes.back();
+        kept = k.pnlPrim[0]->CodeText();
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnInsert();
+    EXPECT_EQ(told, "Длина строки не может быть больше 100");
+    EXPECT_EQ(kept, std::string(96, 'x') + "150.");
+}
+
 TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
     exec("UPDATE Type_oper SET Type_spr = 4 WHERE Id = 4");
