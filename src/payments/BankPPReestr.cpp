@@ -1,7 +1,9 @@
 #include "payments/BankPPReestr.h"
 
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
+#include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
 #include "documents/ReestrNavigator.h"
@@ -12,13 +14,18 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace ui = qx::ui;
@@ -53,6 +60,45 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
+    pnlBottom = add<ui::Panel>("pnlBottom");
+    pnlBottom->setAlign(ui::Align::Bottom);
+    pnlBottom->setHeight(30);
+    pnlBottom->setCaption("");
+    lblPrim = pnlBottom->add<ui::Label>("lblPrim");
+    lblPrim->setCaption("Основание платежа:");
+    lblPrim->setBounds(4, 8, 120, 16);
+    edtPrim = pnlBottom->add<ui::Edit>("edtPrim");
+    edtPrim->setBounds(128, 4, 400, 22);
+    edtPrim->setReadOnly(true);
+    lblContextSearch = pnlBottom->add<ui::Label>("lblContextSearch");
+    lblContextSearch->setCaption("Поиск по фрагменту:");
+    lblContextSearch->setBounds(536, 8, 120, 16);
+    lblContextSearch->setVisible(false);
+    edtContextSearch = pnlBottom->add<TqxContextSearch>("edtContextSearch");
+    edtContextSearch->setBounds(660, 4, 116, 22);
+    edtContextSearch->FieldName = "FULLSTRING";
+    edtContextSearch->TableForSearch = &qPlatBank;
+    edtContextSearch->HideOnExit = true;
+    edtContextSearch->setVisible(false);
+    edtContextSearch->OnExit = [this](ui::Component*) { lblContextSearch->setVisible(false); };
+    // The texts an order is searched in and its whole purpose, each row.
+    qPlatBank.addCalculatedField("FULLSTRING", db::FieldType::String, 550);
+    qPlatBank.addCalculatedField("FULLPRIM", db::FieldType::String, 300);
+    qPlatBank.onCalcFields = [](db::DataSet& d) {
+        const auto text = [&d](const char* n) {
+            const db::Field* f = d.findField(n);
+            return f ? f->text() : std::string();
+        };
+        const std::string prim = text("PRIM1") + text("PRIM2") + text("PRIM3");
+        d.fieldByName("FULLPRIM").setValue(db::Value(prim));
+        d.fieldByName("FULLSTRING")
+            .setValue(db::Value(text("NUMDOC") + text("DATEDOC") + text("BANKPLAT") + text("NAMEPOL") +
+                                text("SUMMA") + text("STATUS") + prim));
+    };
+    qPlatBank.afterScroll = [this](db::DataSet& d) {
+        const db::Field* f = d.findField("FULLPRIM");
+        edtPrim->setText(f && !d.isEmpty() ? f->asString() : "");
+    };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(ui::Align::Client);
     grd->FieldIDName = "ID";
@@ -69,6 +115,29 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     grd->SetOnDblClick([this](ui::Component*) { miViewClick(); });
     ui::MenuItem* alloc = ppp->add("Разнести платежи", ui::ShortCut(), [this](ui::Component*) { itemPlatByDocClick(); });
     alloc->setName("itemPlatByDoc");
+    ppp->add("Поиск по фрагменту", ui::ShortCut(), [this](ui::Component*) { itemContextSearchClick(); })
+        ->setName("itemContextSearch");
+    edtContextSearch->SetCurrentControl(grd);
+    pnlInsert = pnlBottom->add<ui::Panel>("pnlInsert");
+    pnlInsert->setBounds(536, 2, 240, 26);
+    pnlInsert->setCaption("");
+    pnlInsert->setVisible(false);
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->SetFieldId("ID");
+    InsertRecord->Grid = grd;
+    InsertRecord->InsertPanel = pnlInsert;
+    InsertRecord->OnAfterInsertRecord = [this](int Id) { SetMark(Id, true); };
+    InsertRecord->OnBeforeUnInsertRecord = [this](int Id) { SetMark(Id, false); };
+    InsertRecord->OnRefreshInsertPanel = [this](ui::Component*) {
+        pnlInsert->setCaption("Отмечено документов: " + std::to_string(Marked.size()) +
+                              " на сумму: " + FormatMoney(MarkedSum()));
+    };
+    grd->OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        InsertRecord->GridKeyDown(Key, Shift);
+    };
+    grd->OnGetIconIndex = [this](ui::Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     OnShow = [this](ui::Component*) { FormShow(); };
@@ -103,6 +172,7 @@ void TfrmBankPPReestr::FormShow() {
     if (!qPlatBank.active()) {
         ReFiltr();
         qPlatBank.open();
+        MakeColumns();
     }
     Banks.clear();
     try {
@@ -120,6 +190,69 @@ void TfrmBankPPReestr::FormShow() {
     SetCaptionByFilter();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
+}
+
+void TfrmBankPPReestr::itemContextSearchClick() {
+    lblContextSearch->setVisible(true);
+    edtContextSearch->ShowSearch();
+}
+
+void TfrmBankPPReestr::MakeColumns() {
+    grd->ClearColumns();
+    const auto centred = [](ui::GridColumn* c) { c->setTitleAlignment(ui::Alignment::Center); };
+    const int idFields = Shop ? Shop->IDREESTRFIELDS : 0;
+    if (idFields > 0) {
+        try {
+            const TSelectedRows r = SelectRows(
+                Shop->DatabaseName(),
+                "SELECT FieldName, FieldNote, WidthInReestr FROM DefineSprFields\n"
+                "WHERE IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 AND Status >= 0 AND\n"
+                "\t\t(IsVirtual=0 OR IsVirtual IS NULL) AND TableName = 'MAIN'\nORDER BY DefineSprFields.Nomer",
+                {{"IdTypeSpr", db::Value(idFields)}});
+            for (const auto& row : r.Rows) {
+                const std::string field = UpperCaseRus(Trim(row[0].isNull() ? "" : row[0].asString()));
+                const int width = row[2].isNull() ? 0 : std::atoi(Trim(row[2].asString()).c_str());
+                ui::GridColumn* c = grd->addColumn(field, row[1].isNull() ? "" : row[1].asString());
+                if (width > 0) c->setWidth(width);
+                centred(c);
+            }
+        } catch (const std::exception&) {
+            // A register definition that cannot be read leaves the order's own columns.
+        }
+    }
+    static const struct {
+        const char* Field;
+        const char* Caption;
+        int Width;
+    } kColumns[] = {{"ID", "", 20},
+                    {"NUMDOC", "№ док-та", 50},
+                    {"DATEDOC", "Дата док-та", 60},
+                    {"NAMEPLAT", "Плательщик", 180},
+                    {"BANKPLAT", "Банк плательщика", 180},
+                    {"INNPLAT", "ИНН плательщика", 100},
+                    {"KPPPLAT", "КПП плательщика", 100},
+                    {"BIKPLAT", "БИК плательщика", 100},
+                    {"R_SCHETPLAT", "Р/ счет плательщика", 120},
+                    {"K_SCHETPLAT", "К/ счет плательщика", 120},
+                    {"NAMEPOL", "Получатель", 180},
+                    {"BANKPOL", "Банк получателя", 180},
+                    {"INNPOL", "ИНН получателя", 100},
+                    {"KPPPOL", "КПП получателя", 100},
+                    {"BIKPOL", "БИК получателя", 90},
+                    {"R_SCHETPOL", "Р/ счет получателя", 120},
+                    {"K_SCHETPOL", "К/ счет получателя", 120},
+                    {"SUMMA", "Сумма", 60},
+                    {"STATUS", "Статус", 50},
+                    {"IDSTATE", "Состояние", 60},
+                    {"BATCHNUMBER", "Номер пачки", 60},
+                    {"PRIM1", "Примечание 1 строка", 100},
+                    {"PRIM2", "Примечание 2 строка", 100},
+                    {"PRIM3", "Примечание 3 строка", 100}};
+    for (const auto& col : kColumns) centred(grd->addColumn(col.Field, col.Caption, col.Width));
+    for (const char* field : {"STATUS", "IDSTATE"})
+        if (ui::GridColumn* c = grd->ColumnByField(field)) c->setAlignment(ui::Alignment::Left);
+    // A caption wider than its width on this screen's font widens its column.
+    grd->WidenColumnsToTitles();
 }
 
 void TfrmBankPPReestr::CheckUserRights() {
@@ -156,12 +289,13 @@ void TfrmBankPPReestr::SetMark(int Id, bool On) {
         markSums_.erase(Id);
         return;
     }
+    // The mark keys mark the current row: it is read where it stands.
     const int keep = CurrentId();
-    if (!qPlatBank.locate("ID", db::Value(Id))) return;
+    if (keep != Id && !qPlatBank.locate("ID", db::Value(Id))) return;
     const db::Field& s = qPlatBank.fieldByName("SUMMA");
     Marked.insert(Id);
     markSums_[Id] = s.isNull() ? Currency() : Currency::fromRaw(s.asCurrency());
-    if (keep > 0) qPlatBank.locate("ID", db::Value(keep));
+    if (keep > 0 && keep != Id) qPlatBank.locate("ID", db::Value(keep));
 }
 
 Currency TfrmBankPPReestr::MarkedSum() const {

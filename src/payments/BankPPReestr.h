@@ -25,6 +25,13 @@ class TqxDBGrid;
 class TShopNavigator;
 class TcsStatusBar;
 class TSprPopup;
+class TqxContextSearch;
+class TqxInsertRecord;
+namespace qx::ui {
+class Edit;
+class Label;
+class Panel;
+} // namespace qx::ui
 
 class TfrmBankPPReestr : public qx::ui::Form {
 public:
@@ -40,6 +47,17 @@ public:
     TcsStatusBar* StatusBar = nullptr;
     TSprPopup* ppp = nullptr;
     qx::ui::MenuItem* itemStatus = nullptr;
+    // Under the list: the purpose of the current order and the search by a
+    // fragment of the order's texts.
+    qx::ui::Panel* pnlBottom = nullptr;
+    qx::ui::Label* lblPrim = nullptr;
+    qx::ui::Edit* edtPrim = nullptr;
+    qx::ui::Label* lblContextSearch = nullptr;
+    TqxContextSearch* edtContextSearch = nullptr;
+    void itemContextSearchClick();
+    // The grid's mark keys and the panel with the marks' count and sum.
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 
@@ -81,6 +99,9 @@ public:
 
 private:
     void FormShow();
+    // The user-defined columns of the register IDREESTRFIELDS, then the
+    // order's own columns with their captions and widths.
+    void MakeColumns();
     void CheckUserRights();
     // The insert event's values of a new row (also under a copy's columns).
     void newOrderDefaults();

@@ -14,9 +14,20 @@
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
 #include "core/data/StrProc.h"
+#include "core/data/CommonUtil.h"
+#include "platform/ui/Containers.h"
+#include <set>
+#include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "support/PopupClick.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
 
+
+#include <tuple>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -42,8 +53,11 @@ protected:
         user.Rights.SetText("2=,200,\r\n200=,1,2,3,4,17,18,\r\n");
     }
     void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmBankPPReestr*>(f)) f->free();
+        // The registers are taken first: freeing one frees the windows it owns.
+        std::vector<Form*> registers;
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmBankPPReestr*>(f)) registers.push_back(f);
+        for (Form* f : registers) f->free();
         CommonQuery(MainConnectionName, "DROP TRIGGER BankPP_Refuse");
         ReestrCommandsFixture::TearDown();
     }
@@ -110,6 +124,55 @@ TEST_F(BankPPTest, CountersRunPerYearAndPassAMillion) {
     exec("SET GENERATOR NDOC_PLATBANK_2025 TO 999998");
     EXPECT_EQ(BankPPNextNumber(*shop, date(2025, 1, 9), 0), "999999");
     EXPECT_EQ(BankPPNextNumber(*shop, date(2025, 1, 9), 0), "1000000");
+}
+
+// Under the list the current order's whole purpose; the search by a
+// fragment finds an order by the payee's name or a purpose line.
+TEST_F(BankPPTest, ThePurposeIsShownAndAFragmentFindsItsOrder) {
+    order(1, "000001", 100);
+    order(2, "000002", 200);
+    order(3, "000003", 300);
+    exec("UPDATE PlatBank SET Prim1 = 'Оплата ', Prim2 = 'по счету ', Prim3 = '17' WHERE Id = 2");
+    exec("UPDATE PlatBank SET NamePol = 'ООО Дальний склад' WHERE Id = 3");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    EXPECT_EQ(w->edtPrim->text(), "Оплата по счету 17");
+    // The search goes down from the order after the current one.
+    for (const auto& [fragment, id] : {std::pair{"дальний", 3}, {"счету 1", 2}}) {
+        ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+        w->setActiveControl(w->grd);
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->ppp, [](const qx::ui::MenuItem& item) {
+            return item.caption() == "Поиск по фрагменту";
+        }));
+        EXPECT_TRUE(w->lblContextSearch->visible());
+        ASSERT_EQ(w->activeControl(), w->edtContextSearch);
+        w->typeText(fragment);
+        w->pressKey(qx::ui::vk::Return);
+        EXPECT_EQ(w->CurrentId(), id) << fragment;
+        w->pressKey(qx::ui::vk::Tab);
+        EXPECT_FALSE(w->lblContextSearch->visible());
+    }
+}
+
+// Space in the list marks the current order and moves on; the panel under
+// the list counts the marked orders and sums them; Space again unmarks.
+TEST_F(BankPPTest, SpaceMarksTheOrdersAndThePanelSumsThem) {
+    order(1, "000001", 100);
+    order(2, "000002", 200.50);
+    order(3, "000003", 0);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    w->setActiveControl(w->grd);
+    for (int i = 0; i < 3; ++i) w->pressKey(qx::ui::vk::Space);
+    EXPECT_EQ(w->Marked, (std::set<int>{1, 2, 3}));
+    EXPECT_TRUE(w->pnlInsert->visible());
+    EXPECT_EQ(w->pnlInsert->caption(), "Отмечено документов: 3 на сумму: " + FormatMoney(Currency::fromDouble(300.50)));
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    w->pressKey(qx::ui::vk::Space);
+    EXPECT_EQ(w->MarkedSum(), Currency::fromDouble(100));
+    EXPECT_EQ(w->pnlInsert->caption(), "Отмечено документов: 2 на сумму: " + FormatMoney(Currency::fromDouble(100)));
 }
 
 // From the menu: three marked orders, one of them paid already; the marked
@@ -217,6 +280,28 @@ TEST_F(BankPPTest, OnlyDraftsAreDeletedAndAMissingOrderIsListed) {
 // The card from the register's Insert: OK runs its checks in order, each
 // stopping at its control, until the order is complete; then the row is
 // written and only then logged.
+// A purpose line its formula makes longer than its column is told and cut.
+TEST_F(BankPPTest, APurposeLineLongerThanItsColumnIsCut) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    std::string told, kept;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        boxes.clear();
+        k.edtSumma->setText("150");
+        k.pnlPrim[0]->SetCodeText(std::string(96, 'x') + "[S]");
+        k.pnlPrimAfterUserSetCode(0);
+        told = boxes.empty() ? "" : boxes.back();
+        kept = k.pnlPrim[0]->CodeText();
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnInsert();
+    EXPECT_EQ(told, "Длина строки не может быть больше 100");
+    EXPECT_EQ(kept, std::string(96, 'x') + "150.");
+}
+
 TEST_F(BankPPTest, TheCardChecksTheNewOrderInOrderAndLogsItOnceWritten) {
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
     exec("UPDATE Type_oper SET Type_spr = 4 WHERE Id = 4");
@@ -352,13 +437,29 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
     exec("DELETE FROM ReestrListFields");
     exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
-         "Status, Nomer) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+         "Status, Nomer, ShowInReestr, WidthInReestr) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, "
+         "1, 1, 90)");
     shop->IDOPERS = ",5,";
     shop->IDREESTRFIELDS = 7;
     order(1, "000001", 100);
     exec("UPDATE PlatBank SET DOPNOTE = 'было', KindPlat = 'Почтой' WHERE Id = 1");
     TfrmBankPPReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr);
+    // The register's columns: the user field first, then the order's own.
+    std::vector<std::tuple<std::string, std::string, int>> columns;
+    for (int i = 0; i < w->grd->ColumnCount(); ++i) {
+        const qx::ui::GridColumn* c = w->grd->Columns(i);
+        EXPECT_EQ(c->titleAlignment(), qx::ui::Alignment::Center) << c->fieldName();
+        if (i < 4 || c->fieldName() == "BIKPOL" || c->fieldName() == "PRIM3")
+            columns.emplace_back(c->fieldName(), c->caption(), c->width());
+    }
+    EXPECT_EQ(columns, (std::vector<std::tuple<std::string, std::string, int>>{{"DOPNOTE", "Особые отметки", 90},
+                                                                               {"ID", "", 20},
+                                                                               {"NUMDOC", "№ док-та", 50},
+                                                                               {"DATEDOC", "Дата док-та", 60},
+                                                                               {"BIKPOL", "БИК получателя", 90},
+                                                                               {"PRIM3", "Примечание 3 строка", 100}}));
+    EXPECT_EQ(w->grd->ColumnCount(), 25);
     ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
     std::string shown;
     app().responder().whenShown("TfrmBankPP").action([&](Form& f) {

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -103,6 +104,13 @@ const std::vector<std::string> kEnterpriseRows = {
     "INSERT INTO ModelCalc (Id, Name, Description) VALUES (1, 'Наценка', 'Цена с наценкой')",
     "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula) VALUES (1, 1, 1, 'Markup', "
     "'Наценка', '10')",
+    // The bank account pays by payment orders: the register opens on one.
+    "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr) VALUES (22, 'BANK', 'Расчетный счет', 2, 0, "
+    "0)",
+    "UPDATE CommonSetting SET VarValue = '22' WHERE Section = 'ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ' AND VarName = 'IDOPERS'",
+    "INSERT INTO PlatBank (Id, IdTypePlat, NumDoc, DateDoc, KindPlat, NamePlat, IdTypePol, NameTypePol, IdPol, "
+    "NamePol, Summa, Prim1, Status, IdMain) VALUES (90001, 22, '000001', '01.02.2024', 'электронно', 'Расчетный счет', "
+    "21, 'Контрагенты', 211, 'ООО \"Северный берег\"', 150, 'Оплата по счету 1', 0, 0)",
     // The rows above were not made through the windows, which give the
     // administrator the rights of what he makes: he gets them here.
     "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"
@@ -227,6 +235,9 @@ void EveryMenuWindow::walk(bool pageMenu) {
     SCOPED_TRACE(joined(checker.checked()));
     EXPECT_GE(items.size() + barItems.size(), 30u);
     EXPECT_GE(checker.windows(), 30);
+    // The register of payment orders is checked with its order shown.
+    EXPECT_NE(std::find(checker.checked().begin(), checker.checked().end(), "frmBankPPReestr"),
+              checker.checked().end());
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
     // The windows still wider than the smallest screen (800 pixels); no

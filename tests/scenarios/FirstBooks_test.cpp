@@ -656,7 +656,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     // 15b. The bank account pays the supplier by a payment order: the
     // object "Расчетный счет" is added and named the bank object of the
     // payment orders in the common settings; Документы > "Платежные
-    // поручения", Insert; the supplier's code typed, 150.00 typed, "НДС
+    // поручения", Insert; the supplier picked from its list with F2, 150.00 typed, "НДС
     // 18%" on the first purpose line, OK. The register shows the draft;
     // "Изменить статус" makes it paid and its payment document is posted
     // on the bank object.
@@ -714,9 +714,20 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
             EXPECT_EQ(k.cmbBanks->text(), "Расчетный счет");
             f.typeText("000001");
             pick(f, *k.cmbKontragent, "Поставщики");
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                DataGrid* grid = nullptr;
+                std::function<void(Control&)> find = [&](Control& c) {
+                    if (!grid) grid = dynamic_cast<DataGrid*>(&c);
+                    for (Control* child : c.children()) find(*child);
+                };
+                find(list);
+                ASSERT_TRUE(grid) << dumpForm(list);
+                downTo(list, *grid, "CODE", "П001");
+                list.pressKey(vk::Return);
+            });
             ASSERT_TRUE(f.setActiveControl(k.pnlKontragent->CodeEdit()));
-            f.typeText("П001");
-            f.pressKey(vk::Tab);
+            f.pressKey(vk::F2);
+            EXPECT_EQ(k.pnlKontragent->CodeText(), "П001");
             ASSERT_TRUE(f.setActiveControl(k.edtSumma));
             f.typeText("150.00");
             ASSERT_TRUE(f.setActiveControl(k.pnlPrim[0]->CodeEdit()));
