@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/report/Preview.h"

@@ -7,6 +7,7 @@
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxZip.h"
+#include "core/report/ReportDesignerModel.h"
 #include "core/report/ReportExport.h"
 #include "core/report/ReportExportFormats.h"
 #include "platform/image/Picture.h"
