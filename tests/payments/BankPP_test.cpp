@@ -67,6 +67,10 @@ protected:
              "NamePol, Summa, Prim1, Prim2, Prim3, Status, IdMain, IDState, BatchNumber) VALUES (:Id, :N, '12.03.2024', "
              "5, 50, 'Наша фирма', 4, 'Поставщики товаров', 40, 'Поставщик', :S, :P1, '', '', :St, :M, 0, 1)",
              {{"Id", Id}, {"N", NumDoc}, {"S", Summa}, {"P1", Prim1}, {"St", Status}, {"M", IdMain}});
+        // The register takes new ids from the generator, as the program's own
+        // rows do: it must stand past the ids written here by hand.
+        const int64_t at = value("SELECT GEN_ID(PlatBank, 0) FROM RDB$DATABASE").asInt64();
+        if (at < Id) value("SELECT GEN_ID(PlatBank, " + std::to_string(Id - at) + ") FROM RDB$DATABASE");
     }
     static int64_t count(const std::string& Sql, const TSqlParamValues& P = {}) { return value(Sql, P).asInt64(); }
     static int orderInt(int Id, const char* Column) {

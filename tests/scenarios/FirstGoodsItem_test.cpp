@@ -1782,7 +1782,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     responder().whenShown("frmFelixControl").action(clickOn("btnXReport")).result(mr::Cancel);
     responder().whenShown("frmCashPass").type("30").key(vk::Return);
     openSection(*main, "Настройка", "Кассовый аппарат");
-    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(text(boxes.take()), "X отчет напечатан\n");
     EXPECT_EQ(atol.count("Report"), 1);
     responder().whenShown("frmFelixControl").action(clickOn("btnZReport")).result(mr::Cancel);
     responder().whenShown("frmCashPass").type("30").key(vk::Return);
