@@ -17,6 +17,7 @@
 #include "platform/ui/ListControls.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/ReportObjectsSuite.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -62,21 +63,9 @@ Variant call(rp::TfrView& v, const std::string& method, std::vector<Variant> arg
 
 Variant txt(const std::string& s) { return Variant(s); }
 
-class DataGridTest : public SuiteMainConnectionDatabase {
+class DataGridTest : public ReportObjectsSuite {
 protected:
-    static void SetUpTestSuite() {
-        const std::string made = qx::test::enterpriseDatabaseFile();
-        if (!std::filesystem::is_regular_file(made))
-            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
-        OpenSuiteDatabase("datagrid.fdb", qx::test::FirebirdDatabase::CopyOf{made});
-        ExecStatement(MainConnectionName, "INSERT INTO Main (Id, IdSpr1) VALUES (1, 0)");
-        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
-        ASSERT_NE(m, nullptr);
-        for (const auto& h : m->ServiceHooks) h.Install();
-        for (const auto& c : m->ScriptClasses) c.Install();
-        for (const auto& h : m->WindowHooks) h.Install();
-        qx::script::resetGlobalUnit();
-    }
+    static void SetUpTestSuite() { OpenWithReportObjects("datagrid.fdb"); }
     static void TearDownTestSuite() { CloseSuiteDatabase(); }
 
     void SetUp() override {

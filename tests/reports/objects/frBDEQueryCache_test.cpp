@@ -17,6 +17,7 @@
 #include "platform/ui/ListControls.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/ReportObjectsSuite.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,21 +56,9 @@ void setField(rp::TfrView& v, const std::string& name, const Variant& value) {
     call(v, "FIELDS.SET", {Variant(name), value});
 }
 
-class QueryCacheTest : public SuiteMainConnectionDatabase {
+class QueryCacheTest : public ReportObjectsSuite {
 protected:
-    static void SetUpTestSuite() {
-        const std::string made = qx::test::enterpriseDatabaseFile();
-        if (!std::filesystem::is_regular_file(made))
-            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
-        OpenSuiteDatabase("cache.fdb", qx::test::FirebirdDatabase::CopyOf{made});
-        ExecStatement(MainConnectionName, "INSERT INTO Main (Id, IdSpr1) VALUES (1, 0)");
-        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
-        ASSERT_NE(m, nullptr);
-        for (const auto& h : m->ServiceHooks) h.Install();
-        for (const auto& c : m->ScriptClasses) c.Install();
-        for (const auto& h : m->WindowHooks) h.Install();
-        qx::script::resetGlobalUnit();
-    }
+    static void SetUpTestSuite() { OpenWithReportObjects("cache.fdb"); }
     static void TearDownTestSuite() { CloseSuiteDatabase(); }
 
     void SetUp() override {

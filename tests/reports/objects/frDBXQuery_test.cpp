@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/ReportObjectsSuite.h"
 
 #include "support/ReportPages.h"
 
@@ -40,21 +41,9 @@ Variant call(rp::TfrView& v, const std::string& method, std::vector<Variant> arg
 
 Variant text(const char* s) { return Variant(std::string(s)); }
 
-class DbxQueryTest : public SuiteMainConnectionDatabase {
+class DbxQueryTest : public ReportObjectsSuite {
 protected:
-    static void SetUpTestSuite() {
-        const std::string made = qx::test::enterpriseDatabaseFile();
-        if (!std::filesystem::is_regular_file(made))
-            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
-        OpenSuiteDatabase("dbxquery.fdb", qx::test::FirebirdDatabase::CopyOf{made});
-        ExecStatement(MainConnectionName, "INSERT INTO Main (Id, IdSpr1) VALUES (1, 0)");
-        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
-        ASSERT_NE(m, nullptr);
-        for (const auto& h : m->ServiceHooks) h.Install();
-        for (const auto& c : m->ScriptClasses) c.Install();
-        for (const auto& h : m->WindowHooks) h.Install();
-        qx::script::resetGlobalUnit();
-    }
+    static void SetUpTestSuite() { OpenWithReportObjects("dbxquery.fdb"); }
     static void TearDownTestSuite() { CloseSuiteDatabase(); }
 
     void SetUp() override {
