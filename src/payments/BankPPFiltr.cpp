@@ -11,6 +11,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/base/DateEditDays.h"
 
 #include <chrono>
 #include <filesystem>
@@ -26,17 +27,6 @@ namespace {
 const Currency kKopeck = Currency::fromRaw(100);
 
 std::string bankPPDate(TDateTime D) { return FormatDateTime("dd/mm/yyyy", D); }
-
-std::optional<TDateTime> dateOfEdit(const DateTimeEdit* E) {
-    const auto v = E->value();
-    if (!v) return std::nullopt;
-    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
-}
-
-void setDateEdit(DateTimeEdit* E, const std::optional<TDateTime>& D) {
-    if (!D) E->setValue(std::nullopt);
-    else E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D->days()));
-}
 
 const char* const kStates[] = {"Создан", "Подписан", "Выгружен", "Проведен"};
 
@@ -294,8 +284,8 @@ TfrmBankPPFiltr::TfrmBankPPFiltr(Component* owner) : TFormKart(owner) {
 void TfrmBankPPFiltr::Prepare(const TBankPPFilter& F, const std::string& PayerObjects,
                               const std::string& PayeeObjects) {
     SetShowHintBar(true);
-    setDateEdit(edtDateDoc1, F.DateDoc1);
-    setDateEdit(edtDateDoc2, F.DateDoc2);
+    SetDayOfEdit(edtDateDoc1, F.DateDoc1);
+    SetDayOfEdit(edtDateDoc2, F.DateDoc2);
     pnlType1->SetFilterText(idsIn("ID", PayerObjects));
     pnlType2->SetFilterText(idsIn("ID", PayeeObjects));
     pnlType1->SetIdList(F.TypePlat.Edged());
@@ -315,8 +305,8 @@ void TfrmBankPPFiltr::Prepare(const TBankPPFilter& F, const std::string& PayerOb
 
 TBankPPFilter TfrmBankPPFiltr::Values() const {
     TBankPPFilter f;
-    f.DateDoc1 = dateOfEdit(edtDateDoc1);
-    f.DateDoc2 = dateOfEdit(edtDateDoc2);
+    f.DateDoc1 = DayOfEdit(edtDateDoc1);
+    f.DateDoc2 = DayOfEdit(edtDateDoc2);
     f.TypePlat = IdList::Parse(pnlType1->GetIdList()).KeepPositive();
     f.TypePol = IdList::Parse(pnlType2->GetIdList()).KeepPositive();
     // An analytic shows only with an object that has a reference kind.

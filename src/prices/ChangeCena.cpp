@@ -26,6 +26,7 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "ui/base/DateEditDays.h"
 
 #include <chrono>
 #include <filesystem>
@@ -33,17 +34,6 @@
 using namespace qx::ui;
 
 namespace {
-
-std::optional<TDateTime> changeCenaDateOf(const DateTimeEdit* E) {
-    const auto v = E->value();
-    if (!v) return std::nullopt;
-    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
-}
-
-void changeCenaSetDate(DateTimeEdit* E, const std::optional<TDateTime>& D) {
-    if (!D) E->setValue(std::nullopt);
-    else E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D->days()));
-}
 
 std::string changeCenaProfile() {
     return MainShop && MainShop->User ? MainShop->User->ProfilePath : std::string();
@@ -102,8 +92,8 @@ void TfrmChangeCenaFiltr::SetGroup(int IdShop, bool ByObjects) {
 }
 
 void TfrmChangeCenaFiltr::Prepare(const TChangeCenaFilter& F) {
-    changeCenaSetDate(edtDate1, F.DateDoc1);
-    changeCenaSetDate(edtDate2, F.DateDoc2);
+    SetDayOfEdit(edtDate1, F.DateDoc1);
+    SetDayOfEdit(edtDate2, F.DateDoc2);
     cmbStatus->setItemIndex(F.Status == 0 || F.Status == 1 ? F.Status : 2);
     edtPrim->setText(F.Prim);
     std::string ids;
@@ -113,8 +103,8 @@ void TfrmChangeCenaFiltr::Prepare(const TChangeCenaFilter& F) {
 
 TChangeCenaFilter TfrmChangeCenaFiltr::Values() const {
     TChangeCenaFilter f;
-    f.DateDoc1 = changeCenaDateOf(edtDate1);
-    f.DateDoc2 = changeCenaDateOf(edtDate2);
+    f.DateDoc1 = DayOfEdit(edtDate1);
+    f.DateDoc2 = DayOfEdit(edtDate2);
     const int s = cmbStatus->itemIndex();
     f.Status = s == 0 || s == 1 ? s : -1;
     f.Prim = Trim(edtPrim->text());

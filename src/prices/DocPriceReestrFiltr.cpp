@@ -8,6 +8,7 @@
 #include "platform/ui/StdControls.h"
 #include "prices/csDocPrice.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/base/DateEditDays.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,17 +32,6 @@ std::string likeOfTyped(const std::string& Text, std::string_view Like) {
 std::string dateText(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
 
 qx::db::Value dateValue(TDateTime D) { return qx::db::Value::date(D.datePart(), DatePart::Date); }
-
-std::optional<TDateTime> dateOfEdit(const DateTimeEdit* E) {
-    const auto v = E->value();
-    if (!v) return std::nullopt;
-    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
-}
-
-void setDateEdit(DateTimeEdit* E, const std::optional<TDateTime>& D) {
-    if (!D) E->setValue(std::nullopt);
-    else E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D->days()));
-}
 
 } // namespace
 
@@ -213,10 +203,10 @@ TfrmDocPriceReestrFiltr::TfrmDocPriceReestrFiltr(Component* owner) : TFormKart(o
 
 void TfrmDocPriceReestrFiltr::Prepare(const TDocPriceFilter& F, const std::string& ShopsForDocPrice) {
     group_ = F.ReestrGroup;
-    setDateEdit(edtDateDoc1, F.DateDoc1);
-    setDateEdit(edtDateDoc2, F.DateDoc2);
-    setDateEdit(edtDateApply1, F.DateApply1);
-    setDateEdit(edtDateApply2, F.DateApply2);
+    SetDayOfEdit(edtDateDoc1, F.DateDoc1);
+    SetDayOfEdit(edtDateDoc2, F.DateDoc2);
+    SetDayOfEdit(edtDateApply1, F.DateApply1);
+    SetDayOfEdit(edtDateApply2, F.DateApply2);
     // Only groups with a price list of their own are offered.
     std::string offered;
     for (int id : TcsDocPrice::ShopIdsOfList(group_ > 0 ? std::to_string(group_) : ShopsForDocPrice))
@@ -232,10 +222,10 @@ void TfrmDocPriceReestrFiltr::Prepare(const TDocPriceFilter& F, const std::strin
 TDocPriceFilter TfrmDocPriceReestrFiltr::Values() const {
     TDocPriceFilter f;
     f.ReestrGroup = group_;
-    f.DateDoc1 = dateOfEdit(edtDateDoc1);
-    f.DateDoc2 = dateOfEdit(edtDateDoc2);
-    f.DateApply1 = dateOfEdit(edtDateApply1);
-    f.DateApply2 = dateOfEdit(edtDateApply2);
+    f.DateDoc1 = DayOfEdit(edtDateDoc1);
+    f.DateDoc2 = DayOfEdit(edtDateDoc2);
+    f.DateApply1 = DayOfEdit(edtDateApply1);
+    f.DateApply2 = DayOfEdit(edtDateApply2);
     // The register's own group is in its condition already.
     if (group_ <= 0) f.ListIdShops = pfcShops->GetIdList();
     f.VidDoc = cmbVidDoc->itemIndex();

@@ -42,12 +42,6 @@ void addIds(TSqlCondition& c, const std::string& List, const char* Column, const
 
 }  // namespace
 
-std::optional<TDateTime> DayOfEdit(const DateTimeEdit* Edit) {
-    const auto v = Edit->value();
-    if (!v) return std::nullopt;
-    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
-}
-
 TSqlCondition BuhOperFilterCondition(const TBuhOperFilterValues& V, std::string_view LikeSymbol) {
     TSqlCondition c;
     c.Text = "b.IdBook =:IdBook";

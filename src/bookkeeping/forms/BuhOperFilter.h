@@ -15,6 +15,7 @@
 #include "core/data/DateTime.h"
 #include "platform/value/Currency.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/DateEditDays.h"
 
 #include <optional>
 #include <string>
@@ -45,9 +46,6 @@ struct TBuhOperFilterValues {
 // holds the book ("b.IdBook =:IdBook"). The number and the name are
 // searched as fragments (LikeSymbol before and after them).
 TSqlCondition BuhOperFilterCondition(const TBuhOperFilterValues& Values, std::string_view LikeSymbol);
-
-// The day a date field holds; nullopt while it is empty.
-std::optional<TDateTime> DayOfEdit(const qx::ui::DateTimeEdit* Edit);
 
 class TfrmBuhOperFilter : public TFormKart {
 public:

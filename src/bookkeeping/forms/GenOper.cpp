@@ -17,6 +17,7 @@
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/base/DateEditDays.h"
 
 #include <chrono>
 
@@ -26,12 +27,6 @@ namespace {
 
 void setDay(DateTimeEdit* E, TDateTime D) {
     E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D.datePart().days()));
-}
-
-std::optional<TDateTime> dayOf(const DateTimeEdit* E) {
-    const auto v = E->value();
-    if (!v) return std::nullopt;
-    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
 }
 
 std::string idsText(const std::vector<int>& Ids) {
@@ -151,7 +146,7 @@ void TfrmGenOper::BtnOk1Click() {
     if (shop.csCommonSetting) gen_.ReadSettings(*shop.csCommonSetting);
     if (Trim(gen_.SUM_DOC_ROW).empty() || Trim(gen_.SUM_DOC_OPL_DOC).empty()) {
         ShowInfo(std::string("Настройте параметры подсистемы ") + "\r" + "(Раздел 'ГЕНЕРАЦИЯ_ПРОВОДОК')");
-    } else if (!dayOf(dtpDate1) || !dayOf(dtpDate2)) {
+    } else if (!DayOfEdit(dtpDate1) || !DayOfEdit(dtpDate2)) {
         // The period needs both of its dates.
         ShowWarning("Укажите период генерации проводок");
         return;
@@ -170,8 +165,8 @@ void TfrmGenOper::GenOper() {
     writeStars(gen_, "Начата обработка документов - ");
     try {
         TGenOperChoice choice;
-        choice.Dat1 = *dayOf(dtpDate1);
-        choice.Dat2 = *dayOf(dtpDate2);
+        choice.Dat1 = *DayOfEdit(dtpDate1);
+        choice.Dat2 = *DayOfEdit(dtpDate2);
         choice.Subjects = pnlFirms->Ids();
         choice.Objects = pnlTypeOper->Ids();
         choice.OnlyChanged = gen_.UseBuhState && chbOnlyChanged->checked();
