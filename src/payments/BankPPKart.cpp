@@ -40,6 +40,9 @@ const char* const kSideColumns[2][8] = {
 // The same requisites in an analytic record; a reference without them gives empty texts.
 const char* const kRecordColumns[6] = {"INN", "KPP", "BIK", "R_SCHET", "K_SCHET", "BANK"};
 const char* const kRequisiteCaptions[6] = {"ИНН", "КПП", "БИК", "Счет №", "Счет №", "Банк"};
+// The labels of the requisites, by side, in the order of TfrmBankPP::Requisites.
+const char* const kRequisiteLabels[2][6] = {{"Label5", "Label32", "Label11", "Label7", "Label10", "Label6"},
+                                            {"Label12", "Label33", "Label17", "Label14", "Label16", "Label13"}};
 
 std::string textOrEmpty(const db::DataSet& D, const char* Name) {
     const db::Field* f = D.findField(Name);
@@ -52,6 +55,13 @@ int indexOfObject(const std::vector<TBankPPObject>& List, int Id) {
     return -1;
 }
 
+// A choice list shows a text from its items, or any text typed into it.
+void setChoiceText(ComboBox& Combo, const std::string& Text) {
+    const int i = Combo.indexOf(Text);
+    Combo.setItemIndex(i);
+    if (i < 0) Combo.setText(Text);
+}
+
 void fillObjects(ComboBox& Combo, const std::vector<TBankPPObject>& List) {
     std::vector<std::string> names;
     for (const TBankPPObject& o : List) names.push_back(o.Name);
@@ -61,7 +71,7 @@ void fillObjects(ComboBox& Combo, const std::vector<TBankPPObject>& List) {
 } // namespace
 
 std::vector<TBankPPObject> ReadBankPPObjects(TShop& Shop, const std::vector<int64_t>& Ids, bool All) {
-    std::string sql = "SELECT Id, Name, Code, Type_spr, IdSpr, CorrOper, CodeSprDefault FROM Type_oper";
+    std::string sql = "SELECT Id, Name, Code, Type_spr, IdSpr, CorrOper, CodeSprDefault, MakeN2 FROM Type_oper";
     TSqlParamValues params;
     if (!All) {
         // The ids are integers of a parsed list; each is a bound parameter.
@@ -86,6 +96,7 @@ std::vector<TBankPPObject> ReadBankPPObjects(TShop& Shop, const std::vector<int6
         o.IdSpr = row[4].isNull() ? 0 : int(row[4].asInt64());
         o.CorrOper = row[5].isNull() ? "" : row[5].asString();
         o.CodeSprDefault = row[6].isNull() ? "" : row[6].asString();
+        o.MakeN2 = row[7].isNull() ? 0 : int(row[7].asInt64());
         list.push_back(o);
     }
     return list;
@@ -95,10 +106,10 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     setName("frmBankPP");
     setCaption("Платежное поручение");
     setHelpContext(*this, 200);
-    setClientSize(760, 620);
+    setClientSize(760, 670);
     SetShowHintBar(true);
     pgc = add<PageControl>("pgc");
-    pgc->setBounds(0, 0, 760, 560);
+    pgc->setBounds(0, 0, 760, 625);
     tsMain = pgc->addPage("tsMain", "Платежное поручение");
     tsTax = pgc->addPage("tsTax", "Для налоговых платежей");
     int top = 10;
@@ -112,12 +123,14 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     edtNumDoc->setBounds(130, top, 120, 22);
     edtNumDoc->setMaxLength(20);
     edtNumDoc->setHint("Номер документа (Ctrl+N - генерация номера документа)");
-    edtNumDoc->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
-        if (key == KeyCode('N') && shift == shift::Ctrl) {
+    // Ctrl+N numbers the order from the number field and from most budget fields.
+    const KeyEvent numberKey = [this](Component*, KeyCode& key, ShiftState shift) {
+        if (key == KeyCode('N') && shift::keys(shift) == shift::Ctrl) {
             GenerateNewNDoc();
             key = 0;
         }
     };
+    edtNumDoc->OnKeyDown = numberKey;
     label("Label2", "Дата", 270, top, tsMain);
     dtpDateDoc = tsMain->add<TcsDateTimeEdit>("dtpDateDoc");
     dtpDateDoc->setBounds(310, top, 100, 22);
@@ -152,7 +165,7 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
         for (int i = 0; i < 6; ++i) {
             const int col = i % 3, row = i / 3;
             const std::string name = std::string(kSideColumns[side][i + 2]);
-            label("lbl" + name, i == 5 ? (side ? "Банк получателя" : "Банк плательщика") : kRequisiteCaptions[i],
+            label(kRequisiteLabels[side][i], i == 5 ? (side ? "Банк получателя" : "Банк плательщика") : kRequisiteCaptions[i],
                   10 + col * 250, top + row * 28, tsMain);
             Requisites[side][i] = tsMain->add<TcsTextEdit>("edt" + name);
             Requisites[side][i]->setBounds(120 + col * 250, top + row * 28, 130, 22);
@@ -171,6 +184,7 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     lblSumma->setBounds(260, top + 4, 480, 16);
     top += 30;
     label("Label15", "Назначение платежа", 10, top, tsMain);
+    label("Label18", "", 10, top + 28, tsMain);
     for (int i = 0; i < 3; ++i) {
         pnlPrim[i] = tsMain->add<TShopSprPrimPanelCode>("pnlPrim" + std::to_string(i + 1));
         pnlPrim[i]->setBounds(130, top + i * 28, 610, 24);
@@ -225,6 +239,30 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     edtBatchNumber->setBounds(400, top, 80, 22);
     edtBatchNumber->SetDecimalCount(0);
     edtBatchNumber->SetLetMinus(false);
+    top += 30;
+    // The budget fields once more, for an order typed on one page.
+    auto copy = [&](const char* labelName, const char* caption, const char* name, int left, int y, int width) {
+        auto* l = tsMain->add<Label>(labelName);
+        l->setCaption(caption);
+        l->setBounds(left, y + 4, 65, 16);
+        auto* e = tsMain->add<TcsTextEdit>(name);
+        e->setBounds(left + 70, y, width, 22);
+        return e;
+    };
+    edtCodeBK = copy("lblCodeBK", "КБК", "edtCodeBK", 10, top, 160);
+    edtOkato = copy("lblOkato", "ОКАТО", "edtOkato", 250, top, 110);
+    edtCodePlat = copy("lblCodePlat", "Основание", "edtCodePlat", 440, top, 40);
+    edtnalperiod = copy("lblNalPeriod", "Период", "edtnalperiod", 560, top, 110);
+    top += 28;
+    edtNDocForPlat = copy("lblNDocForPlat", "№ док.", "edtNDocForPlat", 10, top, 160);
+    auto* lblDate = tsMain->add<Label>("lblDateDocForPlat");
+    lblDate->setCaption("Дата док.");
+    lblDate->setBounds(250, top + 4, 65, 16);
+    edtDateDocForPlat = tsMain->add<TcsDateTimeEdit>("edtDateDocForPlat");
+    edtDateDocForPlat->setBounds(320, top, 100, 22);
+    edtDateDocForPlat->SetAllowNullValue(true);
+    edtCodeTypePlat = copy("lblCodeTypePlat", "Тип пл.", "edtCodeTypePlat", 440, top, 40);
+    for (TcsTextEdit* e : {edtCodeBK, edtOkato, edtCodePlat, edtCodeTypePlat, edtNDocForPlat}) e->OnKeyDown = numberKey;
     // The second page: the requisites of a payment to the budget.
     const struct {
         const char* label;
@@ -258,19 +296,46 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
         {dbcmbNalPeriod, "KindPlat"}, {dbcmbCodePlat, "KindPlat"},   {edtVidOpl, "VidOpl"},
         {edtNaznPlat, "NaznPlat"},   {edtKodPlat, "KodPlat"},       {edtOcherPlat, "OcherPlat"},
         {edtSumma, "Summa"},         {edtBatchNumber, "BatchNumber"}, {DBEdit1, "CodeBK"},
-        {DBEdit2, "okato"},          {DBEdit5, "NDocForPlat"},      {DBEdit7, "CodeStatusPlat"},
-        {EditDate1, "DateDocForPlat"}};
+        {DBEdit2, "okato"},          {DBEdit5, "NDocForPlat"},      {DBEdit7, "CodeStatusPlat"}};
     for (const auto& [c, column] : scripted) {
         const char* name = column;
         c->OnExit = [this, name](Component*) { changeFocus(name); };
     }
+    // A budget field typed on either page shows on the other at once.
+    const std::pair<TcsTextEdit*, TcsTextEdit*> sameText[] = {
+        {edtCodeBK, DBEdit1}, {edtOkato, DBEdit2}, {edtNDocForPlat, DBEdit5}};
+    for (const auto& [first, second] : sameText) {
+        first->OnChange = [first, second](Component*) { second->setText(first->text()); };
+        second->OnChange = [first, second](Component*) { first->setText(second->text()); };
+    }
+    const std::pair<TcsTextEdit*, ComboBox*> sameChoice[] = {
+        {edtCodePlat, dbcmbCodePlat}, {edtnalperiod, dbcmbNalPeriod}, {edtCodeTypePlat, dbcmbCodeTypePlat}};
+    for (const auto& [first, second] : sameChoice) {
+        first->OnChange = [first, second](Component*) {
+            if (second->text() != first->text()) setChoiceText(*second, first->text());
+        };
+        second->OnChange = [first, second](Component*) { first->setText(second->text()); };
+    }
+    const std::pair<Control*, const char*> scriptedCopies[] = {
+        {edtCodeBK, "CodeBK"},       {edtOkato, "OKATO"},           {edtCodePlat, "CodePlat"},
+        {edtnalperiod, "NalPeriod"}, {edtNDocForPlat, "NDocForPlat"}, {edtCodeTypePlat, "CodeTypePlat"}};
+    for (const auto& [c, column] : scriptedCopies) {
+        const char* name = column;
+        c->OnExit = [this, name](Component*) { changeFocus(name); };
+    }
+    // The date of the tax document is copied over when its field is left.
+    for (const auto& [from, to] : {std::pair{edtDateDocForPlat, EditDate1}, std::pair{EditDate1, edtDateDocForPlat}})
+        from->OnExit = [this, from, to](Component*) {
+            changeFocus("DateDocForPlat");
+            to->SetTextDate(from->TextDate());
+        };
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(550, 570, 90, 25);
+    BtnOk1->setBounds(550, 635, 90, 25);
     BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnCancel1 = add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(650, 570, 90, 25);
+    BtnCancel1->setBounds(650, 635, 90, 25);
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
@@ -308,9 +373,15 @@ void TfrmBankPP::fillSide(int Side, int IdRecord) {
     for (int i = 0; i < 6; ++i) Requisites[Side][i]->setText(texts[i]);
 }
 
+TfrmBankPP::~TfrmBankPP() = default;
+
 void TfrmBankPP::FormShow() {
     shown_ = false;
     id_ = db::intOf(*Order, "ID");
+    if (!numDoc_ && Shop) {
+        numDoc_ = std::make_unique<TShopNumDoc>(*Shop);
+        numDoc_->NDoc = -1;  // no counter value taken yet
+    }
     edtSumma->SetValue(db::floatOf(*Order, "SUMMA"));
     SummaChange();
     for (int side = 0; side < 2; ++side)
@@ -330,13 +401,17 @@ void TfrmBankPP::FormShow() {
     dbcmbNalPeriod->setItems(choices(settings.NalPeriod));
     dbcmbCodeTypePlat->setItems(choices(settings.CodeTypePlat));
     for (const auto& [column, e] : textFields_) e->setText(textOrEmpty(*Order, column));
-    for (const auto& [column, c] : choiceFields_) c->setText(textOrEmpty(*Order, column));
+    for (const auto& [column, c] : choiceFields_) setChoiceText(*c, textOrEmpty(*Order, column));
+    edtCodePlat->setText(dbcmbCodePlat->text());
+    edtnalperiod->setText(dbcmbNalPeriod->text());
+    edtCodeTypePlat->setText(dbcmbCodeTypePlat->text());
     // The empty date of old rows (30.12.1899) shows as no date.
     for (const auto& [column, e] : dateFields_) {
         const db::Field* f = Order->findField(column);
         const bool empty = !f || f->isNull() || f->asDateTime().Value == 0;
         e->SetTextDate(empty ? Variant() : Variant(f->asDateTime()));
     }
+    edtDateDocForPlat->SetTextDate(EditDate1->TextDate());
 
     fillObjects(*cmbBanks, Banks);
     int b = indexOfObject(Banks, db::intOf(*Order, "IDTYPEPLAT"));
@@ -391,26 +466,33 @@ void TfrmBankPP::FormShow() {
 void TfrmBankPP::FillControlList() {
     if (!Controls) return;
     const std::pair<const char*, Control*> own[] = {
-        {"NUMDOC", edtNumDoc},        {"DATEDOC", dtpDateDoc},        {"KINDPLAT", cmbKindPlat},
-        {"IDTYPEPLAT", cmbBanks},     {"IDPLAT", pnlAnalit},          {"IDTYPEPOL", cmbKontragent},
-        {"IDPOL", pnlKontragent},     {"SUMMA", edtSumma},            {"PRIM1", pnlPrim[0]},
-        {"PRIM2", pnlPrim[1]},        {"PRIM3", pnlPrim[2]},          {"VIDOPL", edtVidOpl},
-        {"NAZNPLAT", edtNaznPlat},    {"KODPLAT", edtKodPlat},        {"SROKOPL", edtSrokOpl},
-        {"OCHERPLAT", edtOcherPlat},  {"CODEBK", DBEdit1},            {"OKATO", DBEdit2},
-        {"CODEPLAT", dbcmbCodePlat},  {"NALPERIOD", dbcmbNalPeriod},  {"NDOCFORPLAT", DBEdit5},
-        {"DATEDOCFORPLAT", EditDate1}, {"CODETYPEPLAT", dbcmbCodeTypePlat}};
-    for (const auto& [name, c] : own)
-        if (!Controls->HostControls.Has(name))
-            Controls->HostControls.Set(name, c->visible() && c->enabled() ? "N" : "R", c);
+        {"NUMDOC", edtNumDoc},           {"DATEDOC", dtpDateDoc},       {"KINDPLAT", cmbKindPlat},
+        {"IDTYPEPLAT", cmbBanks},        {"IDPLAT", pnlAnalit},         {"IDTYPEPOL", cmbKontragent},
+        {"IDPOL", pnlKontragent},        {"SUMMA", edtSumma},           {"PRIM1", pnlPrim[0]},
+        {"PRIM2", pnlPrim[1]},           {"PRIM3", pnlPrim[2]},         {"VIDOPL", edtVidOpl},
+        {"NAZNPLAT", edtNaznPlat},       {"KODPLAT", edtKodPlat},       {"SROKOPL", edtSrokOpl},
+        {"OCHERPLAT", edtOcherPlat},     {"CODEBK", edtCodeBK},         {"OKATO", edtOkato},
+        {"CODEPLAT", edtCodePlat},       {"NALPERIOD", edtnalperiod},   {"NDOCFORPLAT", edtNDocForPlat},
+        {"DATEDOCFORPLAT", edtDateDocForPlat}, {"CODETYPEPLAT", edtCodeTypePlat}};
+    auto add = [this](const std::string& Name, const char* Value, Control* C) {
+        if (C && !Controls->HostControls.Has(Name)) Controls->HostControls.Set(Name, Value, C);
+    };
+    auto state = [](const Control* C) { return C->visible() && C->enabled() ? "N" : "R"; };
+    for (const auto& [name, c] : own) add(name, state(c), c);
     for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < 6; ++i) {
-            const std::string name = kSideColumns[side][i + 2];
-            if (!Controls->HostControls.Has(name)) Controls->HostControls.Set(name, "N", Requisites[side][i]);
-        }
-    for (Control* page : {static_cast<Control*>(tsMain), static_cast<Control*>(tsTax)})
-        for (Control* c : page->children())
-            if (dynamic_cast<Label*>(c) && !Controls->HostControls.Has("L_" + UpperCaseRus(c->name())))
-                Controls->HostControls.Set("L_" + UpperCaseRus(c->name()), "N", c);
+        for (int i = 0; i < 6; ++i) add(kSideColumns[side][i + 2], state(Requisites[side][i]), Requisites[side][i]);
+    // A script that moves or hides a field takes its label along ("L_" + the field).
+    const std::pair<const char*, const char*> labels[] = {
+        {"NUMDOC", "Label1"},       {"DATEDOC", "Label2"},      {"KINDPLAT", "Label3"},    {"IDTYPEPLAT", "Label4"},
+        {"IDPLAT", "Label4"},       {"IDTYPEPOL", "Label9"},    {"IDPOL", "Label9"},       {"SUMMA", "Label8"},
+        {"PRIM1", "Label15"},       {"PRIM2", "Label18"},       {"VIDOPL", "Label19"},     {"NAZNPLAT", "Label20"},
+        {"KODPLAT", "Label21"},     {"SROKOPL", "Label22"},     {"OCHERPLAT", "Label23"},  {"CODEBK", "Label24"},
+        {"OKATO", "Label25"},       {"CODEPLAT", "Label26"},    {"NALPERIOD", "Label27"},  {"NDOCFORPLAT", "Label28"},
+        {"DATEDOCFORPLAT", "Label29"}, {"CODETYPEPLAT", "Label30"}};
+    auto label = [this](const char* Name) -> Control* { return find<Label>(Name); };
+    for (const auto& [field, name] : labels) add(std::string("L_") + field, "N", label(name));
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 6; ++i) add(std::string("L_") + kSideColumns[side][i + 2], "N", label(kRequisiteLabels[side][i]));
 }
 
 void TfrmBankPP::drawUserFields() {
@@ -421,7 +503,7 @@ void TfrmBankPP::drawUserFields() {
         Controls->HostForm = this;
         Controls->DataTableName = "PLATBANK";
         sbFields = tsMain->add<ScrollBox>("sbFields");
-        sbFields->setBounds(8, 440, 740, 90);
+        sbFields->setBounds(8, 505, 740, 85);
         fieldDefs_ = ReadFieldDefinitions("MAIN", idFields);
         Controls->FillFormScripts("MAIN", idFields);
         int height = 0;
@@ -552,6 +634,18 @@ void TfrmBankPP::keyDown(KeyCode& key, ShiftState shift) {
     TFormKart::keyDown(key, shift);
 }
 
+bool TfrmBankPP::dialogKey(KeyCode key, ShiftState shift) {
+    // From OK of the first page the user goes on to the tax requisites; the
+    // order is saved from OK of the second page (or with Ctrl+Enter).
+    if (key == vk::Return && shift::keys(shift) == shift::None && activeControl() == BtnOk1 &&
+        pgc->activePage() == tsMain) {
+        pgc->setActivePage(tsTax);
+        if (DBEdit1->canFocus()) setActiveControl(DBEdit1);
+        return true;
+    }
+    return TFormKart::dialogKey(key, shift);
+}
+
 void TfrmBankPP::SummaChange() {
     lblSumma->setCaption(MoneyInWords(Currency::fromDouble(edtSumma->text().empty() ? 0 : edtSumma->GetValue())));
 }
@@ -581,7 +675,8 @@ void TfrmBankPP::GenerateNewNDoc() {
         }
         generator = "'" + counter + "'";
     }
-    TShopNumDoc num(*Shop);
+    if (!numDoc_) numDoc_ = std::make_unique<TShopNumDoc>(*Shop);
+    TShopNumDoc& num = *numDoc_;
     num.SetGeneratorFormula(generator);
     num.SetNumberFormula(payer.NDocFormula2);
     num.IdType = b->Id;
@@ -621,11 +716,16 @@ void TfrmBankPP::BtnOk1Click() {
     if (edtSumma->GetValue() == 0) return refuse(edtSumma, "Укажите сумму платежа");
     if (Controls && sbFields && !fieldDefs_.empty())
         if (Control* bad = Controls->CheckData(fieldDefs_, "Main", sbFields, id_)) {
-            pgc->setActivePage(tsMain);
+            // The page that holds the field comes to the front first.
+            for (Control* c = bad; c; c = c->parent())
+                if (c == tsMain || c == tsTax) pgc->setActivePage(static_cast<TabSheet*>(c));
             return refuse(bad, "");
         }
     if (!editing()) return;
     if (Controls) Controls->RunWriteDataScript();
+    // A payer numbering its orders itself gives one to an order whose number
+    // the write-data script took away.
+    if (bank()->MakeN2 > 0 && Trim(edtNumDoc->text()).empty()) GenerateNewNDoc();
     setColumn("NUMDOC", db::Value(Trim(edtNumDoc->text())));
     setColumn("DATEDOC", db::Value::date(date, DatePart::Date));
     setColumn("KINDPLAT", db::Value(Trim(cmbKindPlat->text())));

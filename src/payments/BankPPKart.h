@@ -19,6 +19,7 @@
 #include "userfields/csControlsFromBase.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ class TcsDateTimeEdit;
 class TEditNumber;
 class TShopCommonSprPanelCode;
 class TShopSprPrimPanelCode;
+class TShopNumDoc;
 
 // One object of accounting of the bank or payee lists.
 struct TBankPPObject {
@@ -36,6 +38,8 @@ struct TBankPPObject {
     std::string Name, Code, CorrOper;
     int Type_spr = 0, IdSpr = 0;
     std::string CodeSprDefault;
+    // Its orders are numbered on save when they come there without a number.
+    int MakeN2 = 0;
 };
 
 // The objects of accounting Ids (all when empty), ordered by name.
@@ -44,6 +48,7 @@ std::vector<TBankPPObject> ReadBankPPObjects(TShop& Shop, const std::vector<int6
 class TfrmBankPP : public TFormKart {
 public:
     explicit TfrmBankPP(qx::ui::Component* owner = nullptr);
+    ~TfrmBankPP() override;
     std::string className() const override { return "TfrmBankPP"; }
 
     // ---- set by the opener -------------------------------------------------------------
@@ -78,6 +83,11 @@ public:
     TcsTextEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit5 = nullptr, *DBEdit7 = nullptr;
     qx::ui::ComboBox *dbcmbCodePlat = nullptr, *dbcmbNalPeriod = nullptr, *dbcmbCodeTypePlat = nullptr;
     TcsDateTimeEdit* EditDate1 = nullptr;
+    // The budget fields again on the first page, kept in step with their
+    // fields of the second page.
+    TcsTextEdit *edtCodeBK = nullptr, *edtOkato = nullptr, *edtCodePlat = nullptr, *edtnalperiod = nullptr,
+                *edtNDocForPlat = nullptr, *edtCodeTypePlat = nullptr;
+    TcsDateTimeEdit* edtDateDocForPlat = nullptr;
 
     // The user fields of the additional-information register IDREESTRFIELDS,
     // drawn on the first showing, with their scripts.
@@ -100,6 +110,10 @@ public:
     void SummaChange();
     // Ctrl+F3 goes to the other page.
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    // Enter on OK of the first page goes on to the second page instead of saving.
+    bool dialogKey(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
+    // The card's numbering object (none before the first showing).
+    const TShopNumDoc* NumDoc() const { return numDoc_.get(); }
 
 private:
     bool editing() const { return Order && Order->editing(); }
@@ -121,6 +135,7 @@ private:
     // account of the object; without one they are emptied, or kept with
     // KeepWhenNone.
     void fillFromAccount(int Side, int IdTypeOper, bool KeepWhenNone);
+    std::unique_ptr<TShopNumDoc> numDoc_;
     int mode_ = 0, id_ = 0;
     bool shown_ = false;
 };

@@ -484,6 +484,124 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
     shop->IDREESTRFIELDS = 0;
 }
 
+// The budget fields of the first page are those of the second: typed on
+// either page they show on the other and Ctrl+N in them numbers the order.
+// Enter from the last field reaches OK, Enter on OK of the first page goes
+// on to the second page, and OK there saves.
+TEST_F(BankPPTest, BudgetFieldsAreTypedOnEitherPageAndEnterOnOkGoesToTheSecond) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    bool savedFromFirstPage = true;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        boxes.clear();
+        f.setActiveControl(k.edtCodeBK);
+        f.typeText("18210102010011000110");
+        EXPECT_EQ(k.DBEdit1->text(), "18210102010011000110");
+        f.pressKey(KeyCode('N'), shift::Ctrl);
+        EXPECT_FALSE(k.edtNumDoc->text().empty());
+        EXPECT_EQ(k.edtCodeBK->text(), "18210102010011000110");
+        f.setActiveControl(k.edtnalperiod);
+        f.typeText("МС.03.2024");
+        EXPECT_EQ(k.dbcmbNalPeriod->text(), "МС.03.2024");
+        f.setActiveControl(k.edtDateDocForPlat);
+        f.typeText("01.03.2024");
+        f.pressKey(vk::Tab);
+        EXPECT_EQ(k.EditDate1->text(), "01.03.2024");
+        f.pressKey(vk::F3, shift::Ctrl);
+        k.dbcmbCodePlat->selectByUser(k.dbcmbCodePlat->indexOf("ТП"));
+        f.setActiveControl(k.DBEdit2);
+        f.typeText("45382000");
+        f.pressKey(vk::F3, shift::Ctrl);
+        EXPECT_EQ(k.edtCodePlat->text(), "ТП");
+        EXPECT_EQ(k.edtOkato->text(), "45382000");
+        k.cmbKontragent->selectByUser(k.cmbKontragent->indexOf("Поставщики товаров"));
+        f.setActiveControl(k.edtSumma);
+        f.typeText("500");
+        f.setActiveControl(k.edtCodeTypePlat);
+        f.pressKey(vk::Return);
+        EXPECT_EQ(f.activeControl(), k.BtnOk1);
+        f.pressKey(vk::Return);
+        savedFromFirstPage = f.modalResult() == mr::Ok;
+        EXPECT_EQ(k.pgc->activePage(), k.tsTax);
+        EXPECT_EQ(f.activeControl(), k.DBEdit1);
+        f.setActiveControl(k.BtnOk1);
+        f.pressKey(vk::Return);
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnInsert();
+    EXPECT_FALSE(savedFromFirstPage);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE CodeBK = '18210102010011000110' AND okato = '45382000' "
+                    "AND CodePlat = 'ТП' AND NalPeriod = 'МС.03.2024' AND DateDocForPlat = '01.03.2024' "
+                    "AND NumDoc <> '' AND Summa = 500"),
+              1);
+}
+
+// With user fields: the card's own fields and their labels are there for
+// the scripts; a required field left empty brings its page to the front;
+// and a payer that numbers its orders itself numbers an order whose number
+// the write-data script took away.
+TEST_F(BankPPTest, UserFieldScriptsSeeTheCardAndTheSaveNumbersAnOrderLeftWithout) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,', MakeN2 = 1 WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
+        exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer, Is_Always) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1, 1)");
+    shop->IDOPERS = ",5,";
+    shop->IDREESTRFIELDS = 7;
+    order(1, "000001", 100);
+    exec("UPDATE PlatBank SET DOPNOTE = '', KindPlat = 'Почтой' WHERE Id = 1");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    std::vector<std::string> labels;
+    std::string refused;
+    bool firstPage = false, fieldFocused = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        ASSERT_NE(k.Controls, nullptr);
+        for (const char* name : {"L_NUMDOC", "L_IDPLAT", "L_INNPOL", "L_CODEBK"}) {
+            Control* l = k.Controls->HostControls.ControlOf(name);
+            labels.push_back(l ? l->name() : "");
+        }
+        EXPECT_EQ(k.Controls->HostControls.ControlOf("CODEBK"), k.edtCodeBK);
+        auto* e = dynamic_cast<Control*>(k.sbFields->findComponent("E_DOPNOTE"));
+        ASSERT_NE(e, nullptr);
+        f.pressKey(vk::F3, shift::Ctrl);
+        f.setActiveControl(k.BtnOk1);
+        boxes.clear();
+        f.pressKey(vk::Return);
+        refused = boxes.empty() ? "" : boxes.back();
+        firstPage = k.pgc->activePage() == k.tsMain;
+        fieldFocused = f.activeControl() == e;
+        f.typeText("срочно");
+        k.Controls->WriteDataScript = PrepareChangeScript("NUMDOC.TEXT := '';");
+        boxes.clear();
+        k.BtnOk1Click();
+        EXPECT_EQ(f.modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes.back());
+        if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    shop->IDREESTRFIELDS = 0;
+    EXPECT_EQ(labels, (std::vector<std::string>{"Label1", "Label4", "Label12", "Label24"}));
+    EXPECT_EQ(refused, "Параметр <Особые отметки> обязателен для заполнения");
+    EXPECT_TRUE(firstPage);
+    EXPECT_TRUE(fieldFocused);
+    const std::string number = value("SELECT NumDoc FROM PlatBank WHERE Id = 1").asString();
+    EXPECT_FALSE(number.empty());
+    EXPECT_NE(number, "000001");
+    EXPECT_EQ(value("SELECT DOPNOTE FROM PlatBank WHERE Id = 1").asString(), "срочно");
+}
+
 // With the accounts register on, the bank requisites come from the first
 // account of the object: none for the bank object empties them, the
 // payee's account fills its side.
