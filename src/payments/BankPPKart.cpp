@@ -290,6 +290,19 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     EditDate1 = date(tsTax, "EditDate1", "DATEDOCFORPLAT", 350, 170);
     dbcmbCodeTypePlat = choice("dbcmbCodeTypePlat", "CODETYPEPLAT", 202);
     DBEdit7 = text(tsTax, "DBEdit7", "CODESTATUSPLAT", 350, 234, 100);
+    // The payee once more, for a tax payment typed on this page.
+    auto* lblPayee = tsTax->add<Label>("lblTaxPayee");
+    lblPayee->setCaption("Получатель");
+    lblPayee->setBounds(10, 270, 330, 16);
+    csDBLookupCombobox1 = tsTax->add<ComboBox>("csDBLookupCombobox1");
+    csDBLookupCombobox1->setStyle(ComboBox::Style::DropDownList);
+    csDBLookupCombobox1->setBounds(350, 266, 250, 22);
+    csDBLookupCombobox1->setHint("Объект учета <Получатель>");
+    csDBLookupCombobox1->OnChange = [this](Component*) {
+        cmbKontragent->setItemIndex(csDBLookupCombobox1->itemIndex());
+        cmbKontragentExit();
+    };
+    csDBLookupCombobox1->OnExit = [this](Component*) { cmbKontragentExit(); };
     // Leaving a field runs the user fields' change-focus script for its column.
     const std::pair<Control*, const char*> scripted[] = {
         {edtNumDoc, "NumDoc"},       {dtpDateDoc, "DateDoc"},       {cmbKindPlat, "KindPlat"},
@@ -425,7 +438,7 @@ void TfrmBankPP::FormShow() {
 
     InitTypeOperQuery();
     const int idTypePol = db::intOf(*Order, "IDTYPEPOL");
-    cmbKontragent->setItemIndex(indexOfObject(payees_, idTypePol));
+    setPayeeIndex(indexOfObject(payees_, idTypePol));
     if (idTypePol > 0) cmbKontragentExit();
     pnlKontragent->SetIdType(idTypePol);
     pnlKontragent->SetIdValue(db::intOf(*Order, "IDPOL"));
@@ -555,7 +568,13 @@ void TfrmBankPP::pnlAnalitAfterUserSetCode() {
     changeFocus("IdPlat");
 }
 
+void TfrmBankPP::setPayeeIndex(int Index) {
+    cmbKontragent->setItemIndex(Index);
+    csDBLookupCombobox1->setItemIndex(Index);
+}
+
 void TfrmBankPP::cmbKontragentExit() {
+    csDBLookupCombobox1->setItemIndex(cmbKontragent->itemIndex());
     const TBankPPObject* p = payee();
     if (!p) return;
     if (p->Type_spr <= 0) {
@@ -586,7 +605,8 @@ void TfrmBankPP::InitTypeOperQuery() {
     const IdList corr = IdList::Parse(b ? b->CorrOper : "");
     payees_ = Shop ? ReadBankPPObjects(*Shop, corr.Ids(), corr.Empty()) : std::vector<TBankPPObject>{};
     fillObjects(*cmbKontragent, payees_);
-    cmbKontragent->setItemIndex(indexOfObject(payees_, keep));
+    fillObjects(*csDBLookupCombobox1, payees_);
+    setPayeeIndex(indexOfObject(payees_, keep));
 }
 
 int TfrmBankPP::primWidth(int Line) const {

@@ -65,6 +65,8 @@ public:
     TcsTextEdit* edtNumDoc = nullptr;
     TcsDateTimeEdit* dtpDateDoc = nullptr;
     qx::ui::ComboBox *cmbKindPlat = nullptr, *cmbBanks = nullptr, *cmbKontragent = nullptr;
+    // The payee object again, on the second page, in step with cmbKontragent.
+    qx::ui::ComboBox* csDBLookupCombobox1 = nullptr;
     TShopCommonSprPanelCode *pnlAnalit = nullptr, *pnlKontragent = nullptr;
     // INN, KPP, BIK, settlement account, correspondent account, bank of the
     // payer (0) and the payee (1).
@@ -120,6 +122,7 @@ private:
     const TBankPPObject* bank() const;
     const TBankPPObject* payee() const;
     void fillSide(int Side, int IdRecord);
+    void setPayeeIndex(int Index);
     int primWidth(int Line) const;
     void setColumn(const char* Name, const qx::db::Value& V);
 

@@ -515,10 +515,11 @@ TEST_F(BankPPTest, BudgetFieldsAreTypedOnEitherPageAndEnterOnOkGoesToTheSecond) 
         k.dbcmbCodePlat->selectByUser(k.dbcmbCodePlat->indexOf("ТП"));
         f.setActiveControl(k.DBEdit2);
         f.typeText("45382000");
+        k.csDBLookupCombobox1->selectByUser(k.csDBLookupCombobox1->indexOf("Поставщики товаров"));
         f.pressKey(vk::F3, shift::Ctrl);
         EXPECT_EQ(k.edtCodePlat->text(), "ТП");
         EXPECT_EQ(k.edtOkato->text(), "45382000");
-        k.cmbKontragent->selectByUser(k.cmbKontragent->indexOf("Поставщики товаров"));
+        EXPECT_EQ(k.cmbKontragent->text(), "Поставщики товаров");
         f.setActiveControl(k.edtSumma);
         f.typeText("500");
         f.setActiveControl(k.edtCodeTypePlat);
@@ -537,7 +538,7 @@ TEST_F(BankPPTest, BudgetFieldsAreTypedOnEitherPageAndEnterOnOkGoesToTheSecond) 
     EXPECT_FALSE(savedFromFirstPage);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE CodeBK = '18210102010011000110' AND okato = '45382000' "
                     "AND CodePlat = 'ТП' AND NalPeriod = 'МС.03.2024' AND DateDocForPlat = '01.03.2024' "
-                    "AND NumDoc <> '' AND Summa = 500"),
+                    "AND NumDoc <> '' AND Summa = 500 AND IdTypePol = 4 AND IdPol = 40"),
               1);
 }
 
