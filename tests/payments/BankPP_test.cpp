@@ -73,6 +73,20 @@ protected:
         if (at < Id) value("SELECT GEN_ID(PlatBank, " + std::to_string(Id - at) + ") FROM RDB$DATABASE");
     }
     static int64_t count(const std::string& Sql, const TSqlParamValues& P = {}) { return value(Sql, P).asInt64(); }
+    // The user field "Особые отметки" (DOPNOTE) of the orders, in the
+    // additional-information register 7, shown in the register's list.
+    static void noteField(bool Required) {
+        if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
+                  "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
+            exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
+        exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+        exec("DELETE FROM ReestrListFields");
+        exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
+        exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+             "IsVisible, Status, Nomer, ShowInReestr, WidthInReestr, Is_Always) VALUES (903, 'MAIN', 7, 'DOPNOTE', "
+             "'Особые отметки', 0, '40', 1, 0, 1, 1, 90, :Required)",
+             {{"Required", Required ? 1 : 0}});
+    }
     static int orderInt(int Id, const char* Column) {
         return static_cast<int>(
             value(std::string("SELECT ") + Column + " FROM PlatBank WHERE Id = :Id", {{"Id", Id}}).asInt64());
@@ -434,15 +448,7 @@ TEST_F(BankPPTest, ARefusedWriteIsNotLoggedAndPaidOrdersAreOnlyViewed) {
 TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
-    if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
-              "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
-        exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
-    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
-    exec("DELETE FROM ReestrListFields");
-    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
-    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
-         "Status, Nomer, ShowInReestr, WidthInReestr) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, "
-         "1, 1, 90)");
+    noteField(false);
     shop->IDOPERS = ",5,";
     shop->IDREESTRFIELDS = 7;
     order(1, "000001", 100);
@@ -549,14 +555,7 @@ TEST_F(BankPPTest, BudgetFieldsAreTypedOnEitherPageAndEnterOnOkGoesToTheSecond) 
 TEST_F(BankPPTest, UserFieldScriptsSeeTheCardAndTheSaveNumbersAnOrderLeftWithout) {
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,', MakeN2 = 1 WHERE Id = 5");
     exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
-    if (count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PLATBANK' AND "
-              "RDB$FIELD_NAME = 'DOPNOTE'") == 0)
-        exec("ALTER TABLE PlatBank ADD DOPNOTE VARCHAR(40)");
-    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
-    exec("DELETE FROM ReestrListFields");
-    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Платежные поручения', 6, 0)");
-    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
-         "Status, Nomer, Is_Always) VALUES (903, 'MAIN', 7, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1, 1)");
+    noteField(true);
     shop->IDOPERS = ",5,";
     shop->IDREESTRFIELDS = 7;
     order(1, "000001", 100);
