@@ -445,4 +445,8 @@ std::vector<DataTreeNode> BuildDataTree(TfrReport& report) {
     return tree;
 }
 
+std::string ExpressionCheckText(const ExpressionCheck& check) {
+    return check.Position > 0 ? check.Message + " (позиция " + std::to_string(check.Position) + ")" : check.Message;
+}
+
 } // namespace qx::report
