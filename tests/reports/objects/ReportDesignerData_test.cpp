@@ -22,7 +22,9 @@
 #include "platform/ui/TreeView.h"
 #include "reports/objects/frBDEDataset.h"
 #include "reports/objects/frBDEEditors.h"
+#include "reports/objects/frBDEQueryCache.h"
 #include "reports/objects/frQueryBuilder.h"
+#include "script/editor/csSyntaxMemo.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
 
@@ -587,6 +589,56 @@ TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTe
     EXPECT_EQ(listed, (std::vector<std::string>{"0 Налоги", "1 NdsLimit"}));
     EXPECT_EQ(printedTexts(preview(*again), "Memo2"), (std::vector<std::string>{"15", "15", "15"}));
     again->free();
+}
+
+TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindowWithTheFieldsBeside) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    d->miNewDialog->click();
+    choosePaletteTool(*d, "TfrBDEQueryCache");
+    clickPagePoint(*d, 20, 20);
+    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("BDEQueryCache1"));
+    ASSERT_NE(cache, nullptr);
+    d->Model().SetProperty("SQL", Variant(std::string("select ID, NDS from LABEL")));
+    struct Case {
+        std::string row, typed;
+    };
+    const std::vector<Case> cases{{"SQLModify", "update LABEL set NDS = :NDS where ID = :OLD_ID"},
+                                  {"SQLInsert", "insert into LABEL (ID, NDS) values (:ID, :NDS)"},
+                                  {"SQLDelete", "delete from LABEL where ID = :OLD_ID"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> fields;
+        bool builderShown = false;
+        app().responder().whenShown("frDBSQLEditorForm").action([&](Form& f) {
+            auto& editor = dynamic_cast<qx::reports::TfrDBSQLEditorForm&>(f);
+            // The query's own fields stand beside the statement: its parameters are named after them.
+            fields = editor.lstFields->items();
+            builderShown = editor.btnBuilder->visible();
+            editor.memSql->setFocus();
+            f.typeText(c.typed);
+            clickControl(editor, *editor.btnOk);
+        });
+        runInspectorEditor(*d, c.row);
+        EXPECT_EQ(fields, (std::vector<std::string>{"ID", "NDS"})) << c.row;
+        EXPECT_TRUE(builderShown) << c.row;
+        Variant stored;
+        ASSERT_TRUE(cache->GetProperty(c.row, stored));
+        EXPECT_EQ(stored.toString(), c.typed) << c.row;
+    }
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes.back());
+    // Kept in the template, and one undo step each.
+    rp::TfrReport reopened;
+    reopened.LoadFromString(report.SaveToString());
+    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("BDEQueryCache1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ModifySql(), cases[0].typed);
+    EXPECT_EQ(again->InsertSql(), cases[1].typed);
+    EXPECT_EQ(again->DeleteSql(), cases[2].typed);
+    d->Model().Undo();
+    EXPECT_EQ(cache->DeleteSql(), "");
+    d->Model().MarkSaved();
+    d->free();
 }
 
 } // namespace report_designer_data_test
