@@ -437,15 +437,21 @@ rp::TfrBandView* drawGoodsRows(TfrmReportDesigner& d, rp::TfrReport& report) {
     return rows;
 }
 
-TEST_F(DesignerDataTest, AHighlightWrittenInItsWindowMarksTheRowsWhereItsConditionHolds) {
-    rp::TfrReport report;
+// The designer shown on a report; what it saves lands in `saved`.
+TfrmReportDesigner* openDesigner(rp::TfrReport& report, std::string& saved) {
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
-    std::string saved;
-    d->OnSave = [&](const std::string& text) {
+    d->OnSave = [&saved](const std::string& text) {
         saved = text;
         return true;
     };
     d->show();
+    return d;
+}
+
+TEST_F(DesignerDataTest, AHighlightWrittenInItsWindowMarksTheRowsWhereItsConditionHolds) {
+    rp::TfrReport report;
+    std::string saved;
+    TfrmReportDesigner* d = openDesigner(report, saved);
     ASSERT_NE(drawGoodsRows(*d, report), nullptr);
     auto* memo = dynamic_cast<rp::TfrMemoView*>(report.FindObject("Memo1"));
     ASSERT_NE(memo, nullptr);
@@ -520,13 +526,8 @@ TEST_F(DesignerDataTest, AHighlightWrittenInItsWindowMarksTheRowsWhereItsConditi
 
 TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTemplate) {
     rp::TfrReport report;
-    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
     std::string saved;
-    d->OnSave = [&](const std::string& text) {
-        saved = text;
-        return true;
-    };
-    d->show();
+    TfrmReportDesigner* d = openDesigner(report, saved);
     rp::TfrBandView* rows = drawGoodsRows(*d, report);
     ASSERT_NE(rows, nullptr);
     size_t duplicateBoxes = 0;
