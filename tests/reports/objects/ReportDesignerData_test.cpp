@@ -537,8 +537,15 @@ TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTe
         v.typeText("Налоги");
         clickControl(v, *v.btnAddVariable);
         v.typeText("NdsLimit");
-        app().responder().whenShown("frmExpressionEditor").action([](Form& e) {
-            e.find<Memo>("memExpression")->setFocus();
+        app().responder().whenShown("frmExpressionEditor").action([&](Form& e) {
+            auto* text = e.find<Memo>("memExpression");
+            text->setFocus();
+            // A category is no value.
+            e.typeText("Налоги + 1");
+            clickControl(e, *e.find<Button>("btnOk"));
+            EXPECT_EQ(e.modalResult(), mr::None);
+            EXPECT_NE(boxes.back().find("Налоги"), std::string::npos) << boxes.back();
+            text->selectAll();
             e.typeText("10 + 5");
             clickControl(e, *e.find<Button>("btnOk"));
         });
