@@ -8,6 +8,8 @@
 #include "core/report/ReportRender.h"
 #include "core/report/ReportScriptPage.h"
 #include "reports/ReportExpressionEditor.h"
+#include "reports/ReportHighlightEditor.h"
+#include "reports/ReportVariablesEditor.h"
 #include "ui/base/MsgEditFormula.h"
 #include "platform/image/Picture.h"
 #include "platform/os/TextCase.h"
@@ -204,6 +206,7 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     // and checked before they are taken.
     if (!ExpressionEditor()) ExpressionEditor() = EditReportExpression;
     if (!FrameEditor()) FrameEditor() = EditReportFrame;
+    if (!HighlightEditor()) HighlightEditor() = EditReportHighlight;
     // The memo of an object is edited in a window of its own (a double
     // click), unless its kind brought an editor of its own.
     if (!ObjectScriptEditor()) {
@@ -237,6 +240,7 @@ void TfrmReportDesigner::buildMenus() {
     miPageRight = file->add("Переместить страницу вправо", 0,
                             [this](Component*) { model_->MovePage(model_->CurrentPage(), model_->CurrentPage() + 1); });
     miPageSetup = file->add("Параметры страницы...", 0, [this](Component*) { EditPageSettings(); });
+    miVariables = file->add("Переменные отчета...", 0, [this](Component*) { EditVariables(); });
     file->addSeparator();
     miPreview = file->add("Предварительный просмотр", makeShortCut(vk::F4, shift::None), [this](Component*) { Preview(); });
     file->addSeparator();
@@ -984,6 +988,14 @@ bool EditReportFrame(Frame& frame, const std::string& caption) {
     }
     if (self) f->release();
     return done;
+}
+
+bool TfrmReportDesigner::EditVariables() {
+    auto variables = report_.Dictionary;
+    if (!EditReportVariables(report_, variables)) return false;
+    // One undo step; the data tree shows them from now on.
+    model_->Change([&] { report_.Dictionary = std::move(variables); });
+    return true;
 }
 
 bool DesignReportWindow(TfrReport& report, std::function<bool(const std::string& text)> save) {

@@ -83,6 +83,8 @@ public:
     bool ChooseBandKind();
     // The page dialog over the current page; false when cancelled.
     bool EditPageSettings();
+    // The report's variables window; false when cancelled.
+    bool EditVariables();
 
     // Where a page point lies in the form's client area (what a click at it hits).
     qx::ui::Point FormPointOf(double x, double y) const;
@@ -111,7 +113,8 @@ public:
     qx::ui::MainMenu* mmMain = nullptr;
     qx::ui::MenuItem *miNew = nullptr, *miOpen = nullptr, *miSave = nullptr, *miSaveAs = nullptr, *miPreview = nullptr,
                      *miExit = nullptr, *miNewPage = nullptr, *miNewDialog = nullptr, *miDeletePage = nullptr,
-                     *miPageLeft = nullptr, *miPageRight = nullptr, *miPageSetup = nullptr;
+                     *miPageLeft = nullptr, *miPageRight = nullptr, *miPageSetup = nullptr,
+                     *miVariables = nullptr;
     qx::ui::MenuItem *miUndo = nullptr, *miRedo = nullptr, *miCut = nullptr, *miCopy = nullptr, *miPaste = nullptr,
                      *miDelete = nullptr, *miSelectAll = nullptr, *miToFront = nullptr, *miToBack = nullptr;
     qx::ui::MenuItem *miAlign = nullptr, *miShowGrid = nullptr, *miSnap = nullptr, *miTools = nullptr;

@@ -141,9 +141,8 @@ bool TfrExpressionEditorForm::Check() {
         lblError->setCaption("");
         return true;
     }
-    const std::string where = c.Position > 0 ? " (позиция " + std::to_string(c.Position) + ")" : std::string();
-    lblError->setCaption(c.Message + where);
-    ShowError(c.Message + where);
+    lblError->setCaption(ExpressionCheckText(c));
+    ShowError(ExpressionCheckText(c));
     if (c.Position > 0) memExpression->select(c.Position - 1, c.Position - 1);
     if (memExpression->canFocus()) memExpression->setFocus();
     return false;

@@ -155,6 +155,10 @@ struct ViewCache {
     bool seen = false;
     std::uint32_t style = 0;
     bool styled = false;
+    // A memo's highlight with a condition, and its style once made.
+    const TfrHighlight* highlight = nullptr;
+    std::uint32_t highlightStyle = 0;
+    bool highlightStyled = false;
     bool kindKnown = false;
     PreparedKind kind = PreparedKind::Memo;
     std::uint8_t subKind = 0;
@@ -706,6 +710,15 @@ struct PrepareState {
         return s;
     }
 
+    // Whether the highlight's condition holds on the row being printed.
+    bool highlighted(TfrView& v, const TfrHighlight& h) {
+        TfrView* was = evaluating;
+        evaluating = &v;
+        const bool on = evaluate(h.Condition).toBool();
+        evaluating = was;
+        return on;
+    }
+
     void emit(TfrView& v, double y, double h, std::string text, ViewCache* cache = nullptr) {
         // Made in place: a prepared report holds one object per printed
         // memo, and moving them is most of what building pages costs.
@@ -719,8 +732,20 @@ struct PrepareState {
         if (!c.styled || hasScripts) {
             c.style = report.Prepared.StyleIndex(styleOf(v));
             c.styled = true;
+            auto* memo = dynamic_cast<const TfrMemoView*>(&v);
+            c.highlight = memo && !memo->Highlight.Condition.empty() ? &memo->Highlight : nullptr;
+            c.highlightStyled = false;
         }
         o.style = c.style;
+        if (c.highlight && highlighted(v, *c.highlight)) {
+            if (!c.highlightStyled) {
+                PreparedStyle s = styleOf(v);
+                c.highlight->ApplyTo(s.font, s.fill);
+                c.highlightStyle = report.Prepared.StyleIndex(s);
+                c.highlightStyled = true;
+            }
+            o.style = c.highlightStyle;
+        }
         if (c.kindKnown) {
             o.kind = c.kind;
             o.subKind = c.subKind;

@@ -237,8 +237,9 @@ bool ReportKnowsName(TfrReport& report, const std::string& raw) {
         if (u == s) return true;
     if (u.rfind("FR.", 0) == 0) return true;
     if (report.ScriptVariables.Exists(name) || frVariables().Exists(name)) return true;
+    // Categories (names starting with a blank) are no variables.
     for (const auto& [var, expr] : report.Dictionary)
-        if (same(trimmed(var), name)) return true;
+        if ((var.empty() || var[0] != ' ') && same(trimmed(var), name)) return true;
     const std::vector<TfrDataset*> datasets = ReportDatasetList(report);
     auto hasField = [](TfrDataset& d, const std::string& field) {
         for (const DataTreeField& f : DatasetFields(d))
@@ -443,6 +444,10 @@ std::vector<DataTreeNode> BuildDataTree(TfrReport& report) {
         }
     }
     return tree;
+}
+
+std::string ExpressionCheckText(const ExpressionCheck& check) {
+    return check.Position > 0 ? check.Message + " (позиция " + std::to_string(check.Position) + ")" : check.Message;
 }
 
 } // namespace qx::report

@@ -82,6 +82,8 @@ struct ExpressionCheck {
 // The text as an expression of the report: compiled, then every name and
 // function looked up.
 ExpressionCheck CheckExpression(TfrReport& report, std::string_view text);
+// The fault as the editors show it: the message and "(позиция N)" when it has a place.
+std::string ExpressionCheckText(const ExpressionCheck& check);
 
 // The "[expression]" parts of a memo's text (a " #format" tail cut off),
 // each with the byte offset of its first character.

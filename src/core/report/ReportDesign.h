@@ -63,6 +63,11 @@ ExpressionEditorFn& ExpressionEditor();
 using FrameEditorFn = std::function<bool(Frame& frame, const std::string& caption)>;
 FrameEditorFn& FrameEditor();
 
+// The highlight window the designer installs (the condition, checked, and
+// the look it gives); false when cancelled.
+using HighlightEditorFn = std::function<bool(TfrReport& report, TfrHighlight& highlight, const std::string& caption)>;
+HighlightEditorFn& HighlightEditor();
+
 // The inspector's rows that open a dialog: a colour (the colour dialog),
 // the font of a kind with FontName, FontSize ... (the font dialog) and the
 // frame of a kind with FrameTyp, FrameWidth and FrameColor (FrameEditor).

@@ -289,6 +289,19 @@ void TfrMemoView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     list.push_back({"Alignment", frdtEnum, {{"Left", 0}, {"Center", 1}, {"Right", 2}, {"Justify", 3}}, {}});
     list.push_back({"WordWrap", frdtBoolean, {}, {}});
     list.push_back({"Format", frdtString, {}, {}});
+    // The highlight goes to every selected memo, as one change.
+    list.push_back({"Highlight", frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
+                         auto* memo = dynamic_cast<TfrMemoView*>(&object);
+                         if (!memo || !HighlightEditor()) return;
+                         TfrHighlight h = memo->Highlight;
+                         if (!HighlightEditor()(designer.Report, h, "Выделение " + object.Name)) return;
+                         std::vector<TfrView*> targets = designer.Selection();
+                         if (std::find(targets.begin(), targets.end(), &object) == targets.end()) targets.push_back(&object);
+                         designer.BeforeChange();
+                         for (TfrView* v : targets)
+                             if (auto* m = dynamic_cast<TfrMemoView*>(v); m && !(m->Restrictions & frrfDontModify)) m->Highlight = h;
+                         designer.AfterChange();
+                     }});
 }
 void TfrPictureView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrView::DesignProperties(list);
@@ -355,6 +368,7 @@ bool TfrMemoView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "WORDWRAP") value = Variant(WordWrap);
     else if (n == "HIDEZEROS") value = Variant(HideZeros);
     else if (n == "FORMAT" || n == "FORMATSTR") value = Variant(Format);
+    else if (n == "HIGHLIGHT") value = Variant(Highlight.Condition);
     else return TfrView::GetProperty(name, value);
     return true;
 }
@@ -391,6 +405,15 @@ void TfrMemoView::Save(pugi::xml_node& node) const {
     if (!Format.empty()) node.append_attribute("format") = Format.c_str();
     if (LineSpacing != 2) node.append_attribute("lineSpacing") = LineSpacing;
     if (Gap != 2) node.append_attribute("gap") = Gap;
+    if (!Highlight.Condition.empty()) {
+        pugi::xml_node h = node.append_child("Highlight");
+        h.append_attribute("condition") = Highlight.Condition.c_str();
+        if (Highlight.Bold) h.append_attribute("bold") = true;
+        if (Highlight.Italic) h.append_attribute("italic") = true;
+        if (Highlight.Underline) h.append_attribute("underline") = true;
+        h.append_attribute("color") = colorText(Highlight.FontColor).c_str();
+        if (Highlight.FillColor != kNoColor) h.append_attribute("fill") = colorText(Highlight.FillColor).c_str();
+    }
 }
 
 void TfrMemoView::Load(const pugi::xml_node& node) {
@@ -409,6 +432,23 @@ void TfrMemoView::Load(const pugi::xml_node& node) {
     Format = node.attribute("format").as_string();
     LineSpacing = fileMeasure(node.attribute("lineSpacing").as_double(2), -kMaxPosition, kMaxPosition);
     Gap = fileMeasure(node.attribute("gap").as_double(2), -kMaxPosition, kMaxPosition);
+    Highlight = {};
+    if (pugi::xml_node h = node.child("Highlight")) {
+        Highlight.Condition = h.attribute("condition").as_string();
+        Highlight.Bold = h.attribute("bold").as_bool();
+        Highlight.Italic = h.attribute("italic").as_bool();
+        Highlight.Underline = h.attribute("underline").as_bool();
+        Highlight.FontColor = colorFrom(h.attribute("color").as_string(), kBlack);
+        Highlight.FillColor = colorFrom(h.attribute("fill").as_string(), kNoColor);
+    }
+}
+
+void TfrHighlight::ApplyTo(Font& font, Color& fill) const {
+    font.bold = Bold;
+    font.italic = Italic;
+    font.underline = Underline;
+    font.color = FontColor;
+    if (FillColor != kNoColor) fill = FillColor;
 }
 
 // ---- pictures, shapes, bar codes
@@ -848,6 +888,11 @@ ExpressionEditorFn& ExpressionEditor() {
 
 FrameEditorFn& FrameEditor() {
     static FrameEditorFn editor;
+    return editor;
+}
+
+HighlightEditorFn& HighlightEditor() {
+    static HighlightEditorFn editor;
     return editor;
 }
 

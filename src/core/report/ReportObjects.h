@@ -168,10 +168,24 @@ public:
     std::string ClassName() const override { return "TfrNonVisualControl"; }
 };
 
+// The look a memo takes on the rows where its condition (an expression of
+// the report) is true: the font's style and colour and the fill (kNoColor:
+// the memo's own). An empty condition highlights nothing.
+struct TfrHighlight {
+    std::string Condition;
+    bool Bold = false, Italic = false, Underline = false;
+    Color FontColor = kBlack;
+    Color FillColor = kNoColor;
+    // The memo's look with the highlight put on it.
+    void ApplyTo(Font& font, Color& fill) const;
+    friend bool operator==(const TfrHighlight&, const TfrHighlight&) = default;
+};
+
 class TfrMemoView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrMemoView"; }
     Font FontStyle;
+    TfrHighlight Highlight;
     HAlign Alignment = HAlign::Left;
     VAlign VAlignment = VAlign::Top;
     bool Vertical = false;  // text turned 90 degrees

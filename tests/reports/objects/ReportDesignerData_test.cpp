@@ -1,4 +1,5 @@
 #include "reports/ReportDesigner.h"
+#include "reports/ReportVariablesEditor.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -7,10 +8,12 @@
 #include "core/data/csDialog.h"
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
+#include "core/report/ReportQueryDataSet.h"
 #include "core/report/ReportDesignerModel.h"
 #include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
@@ -19,7 +22,9 @@
 #include "platform/ui/TreeView.h"
 #include "reports/objects/frBDEDataset.h"
 #include "reports/objects/frBDEEditors.h"
+#include "reports/objects/frBDEQueryCache.h"
 #include "reports/objects/frQueryBuilder.h"
+#include "script/editor/csSyntaxMemo.h"
 #include "support/BuildPaths.h"
 #include "support/MainConnectionDatabase.h"
 
@@ -415,6 +420,231 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     const rp::TfrPreparedReport shown = preview(*d);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"05.01.2027 2"})) << (boxes.empty() ? "" : boxes.back());
+    d->Model().MarkSaved();
+    d->free();
+}
+
+// The rows of the goods' table under a master data band drawn in the
+// designer, the name in Memo1; the report holds its query itself.
+rp::TfrBandView* drawGoodsRows(TfrmReportDesigner& d, rp::TfrReport& report) {
+    report.AddDataset(std::make_unique<rp::TfrQueryDataSet>("Q", "select FULLNAME, NDS from LABEL order by ID"));
+    rp::TfrBandView* rows = addBand(d, rp::BandType::MasterData);
+    if (!rows) return nullptr;
+    typeIntoInspector(d, "DataSet", "Q");
+    choosePaletteTool(d, "TfrMemoView");
+    clickPagePoint(d, 20, rows->y + 2);
+    typeIntoInspector(d, "Memo", "[Q.FULLNAME]");
+    return rows;
+}
+
+// The designer shown on a report; what it saves lands in `saved`.
+TfrmReportDesigner* openDesigner(rp::TfrReport& report, std::string& saved) {
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->OnSave = [&saved](const std::string& text) {
+        saved = text;
+        return true;
+    };
+    d->show();
+    return d;
+}
+
+TEST_F(DesignerDataTest, AHighlightWrittenInItsWindowMarksTheRowsWhereItsConditionHolds) {
+    rp::TfrReport report;
+    std::string saved;
+    TfrmReportDesigner* d = openDesigner(report, saved);
+    ASSERT_NE(drawGoodsRows(*d, report), nullptr);
+    auto* memo = dynamic_cast<rp::TfrMemoView*>(report.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    const ColorDialogRunner previousColor = setColorDialogRunner([](ColorDialogRequest& r) {
+        r.color = 0x0000FF;  // the screen's red
+        return true;
+    });
+    int typedRefusedAt = -1, editorRefusedAt = -1;
+    std::string typedError;
+    app().responder().whenShown("frmHighlight").action([&](Form& f) {
+        auto* condition = f.find<Edit>("edCondition");
+        condition->setFocus();
+        f.typeText("Q.NDS > LIMITX");
+        clickControl(f, *f.find<Button>("btnOk"));
+        EXPECT_EQ(f.modalResult(), mr::None);
+        typedRefusedAt = condition->caret();
+        typedError = f.find<Label>("lblError")->caption();
+        // The same condition in the expression editor, with the data tree beside it.
+        app().responder().whenShown("frmExpressionEditor").action([&](Form& e) {
+            auto* text = e.find<Memo>("memExpression");
+            EXPECT_EQ(text->text(), "Q.NDS > LIMITX");
+            text->setFocus();
+            text->selectAll();
+            e.typeText("Q.NDSX > 15");
+            clickControl(e, *e.find<Button>("btnOk"));
+            EXPECT_EQ(e.modalResult(), mr::None);
+            editorRefusedAt = text->caret();
+            text->selectAll();
+            e.typeText("Q.NDS > 15");
+            clickControl(e, *e.find<Button>("btnOk"));
+        });
+        clickControl(f, *f.find<Button>("btnCondition"));
+        EXPECT_EQ(condition->text(), "Q.NDS > 15");
+        clickControl(f, *f.find<CheckBox>("chkBold"));
+        clickControl(f, *f.find<Button>("btnFontColor"));
+        clickControl(f, *f.find<Button>("btnOk"));
+    });
+    runInspectorEditor(*d, "Highlight");
+    setColorDialogRunner(previousColor);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(typedRefusedAt, 8);
+    EXPECT_NE(typedError.find("LIMITX"), std::string::npos) << typedError;
+    EXPECT_NE(typedError.find("позиция 9"), std::string::npos) << typedError;
+    EXPECT_EQ(editorRefusedAt, 0);
+    EXPECT_EQ(memo->Highlight.Condition, "Q.NDS > 15");
+    EXPECT_TRUE(memo->Highlight.Bold);
+    EXPECT_EQ(memo->Highlight.FontColor, 0xFF0000u);
+    EXPECT_EQ(memo->Highlight.FillColor, rp::kNoColor);
+
+    // Only the goods of the higher rate come out bold and red.
+    const rp::TfrPreparedReport shown = preview(*d);
+    std::vector<std::string> marked;
+    for (const auto& page : shown.Pages)
+        for (const auto& o : page.objects)
+            if (o.name == "Memo1") {
+                const rp::PreparedStyle& style = shown.StyleOf(o);
+                EXPECT_EQ(style.font.bold, style.font.color == 0xFF0000u) << o.text;
+                if (style.font.bold) marked.push_back(o.text);
+            }
+    EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"Сок", "Вода", "Батон"}));
+    EXPECT_EQ(marked, (std::vector<std::string>{"Вода"}));
+
+    // The template keeps it.
+    ASSERT_TRUE(d->Save());
+    rp::TfrReport reopened;
+    reopened.LoadFromString(saved);
+    auto* again = dynamic_cast<rp::TfrMemoView*>(reopened.FindObject("Memo1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Highlight, memo->Highlight);
+    d->free();
+}
+
+TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTemplate) {
+    rp::TfrReport report;
+    std::string saved;
+    TfrmReportDesigner* d = openDesigner(report, saved);
+    rp::TfrBandView* rows = drawGoodsRows(*d, report);
+    ASSERT_NE(rows, nullptr);
+    size_t duplicateBoxes = 0;
+    app().responder().whenShown("frmReportVariables").action([&](Form& f) {
+        auto& v = dynamic_cast<TfrVariablesForm&>(f);
+        clickControl(v, *v.btnAddCategory);
+        v.typeText("Налоги");
+        clickControl(v, *v.btnAddVariable);
+        v.typeText("NdsLimit");
+        app().responder().whenShown("frmExpressionEditor").action([&](Form& e) {
+            auto* text = e.find<Memo>("memExpression");
+            text->setFocus();
+            // A category is no value.
+            e.typeText("Налоги + 1");
+            clickControl(e, *e.find<Button>("btnOk"));
+            EXPECT_EQ(e.modalResult(), mr::None);
+            EXPECT_NE(boxes.back().find("Налоги"), std::string::npos) << boxes.back();
+            text->selectAll();
+            e.typeText("10 + 5");
+            clickControl(e, *e.find<Button>("btnOk"));
+        });
+        clickControl(v, *v.btnValue);
+        EXPECT_EQ(v.edValue->text(), "10 + 5");
+        // A second variable of the same name is refused; renamed, then deleted.
+        clickControl(v, *v.btnAddVariable);
+        v.typeText("ndslimit");
+        const size_t before = boxes.size();
+        clickControl(v, *v.btnOk);
+        EXPECT_EQ(v.modalResult(), mr::None);
+        duplicateBoxes = boxes.size() - before;
+        v.edName->selectAll();
+        v.typeText("Rate");
+        EXPECT_EQ(v.tvVariables->selected()->text(), "Rate");
+        clickControl(v, *v.btnDelete);
+        clickControl(v, *v.btnOk);
+    });
+    d->miVariables->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(duplicateBoxes, 1u);
+    EXPECT_EQ(report.Dictionary,
+              (std::vector<std::pair<std::string, std::string>>{{" Налоги", ""}, {"NdsLimit", "10 + 5"}}));
+    // The data tree shows it in its category.
+    bool inTree = false;
+    for (TreeNode* n : d->tvData->allNodes())
+        if (n->text() == "NdsLimit" && n->parent() && n->parent()->text() == "Налоги") inTree = true;
+    EXPECT_TRUE(inTree);
+
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 300, rows->y + 2);
+    typeIntoInspector(*d, "Memo", "[NdsLimit]");
+    EXPECT_EQ(printedTexts(preview(*d), "Memo2"), (std::vector<std::string>{"15", "15", "15"}));
+
+    // Saved and opened again, the window lists them as they were.
+    ASSERT_TRUE(d->Save());
+    d->free();
+    rp::TfrReport reopened;
+    reopened.LoadFromString(saved);
+    auto* again = app().createForm<TfrmReportDesigner>("frmReportDesigner", reopened);
+    again->show();
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmReportVariables").action([&](Form& f) {
+        auto& v = dynamic_cast<TfrVariablesForm&>(f);
+        for (TreeNode* n : v.tvVariables->allNodes()) listed.push_back(std::to_string(n->level()) + " " + n->text());
+        clickControl(v, *v.btnCancel);
+    });
+    again->miVariables->click();
+    EXPECT_EQ(listed, (std::vector<std::string>{"0 Налоги", "1 NdsLimit"}));
+    EXPECT_EQ(printedTexts(preview(*again), "Memo2"), (std::vector<std::string>{"15", "15", "15"}));
+    again->free();
+}
+
+TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindowWithTheFieldsBeside) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    d->miNewDialog->click();
+    choosePaletteTool(*d, "TfrBDEQueryCache");
+    clickPagePoint(*d, 20, 20);
+    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("BDEQueryCache1"));
+    ASSERT_NE(cache, nullptr);
+    d->Model().SetProperty("SQL", Variant(std::string("select ID, NDS from LABEL")));
+    struct Case {
+        std::string row, typed;
+    };
+    const std::vector<Case> cases{{"SQLModify", "update LABEL set NDS = :NDS where ID = :OLD_ID"},
+                                  {"SQLInsert", "insert into LABEL (ID, NDS) values (:ID, :NDS)"},
+                                  {"SQLDelete", "delete from LABEL where ID = :OLD_ID"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> fields;
+        bool builderShown = false;
+        app().responder().whenShown("frDBSQLEditorForm").action([&](Form& f) {
+            auto& editor = dynamic_cast<qx::reports::TfrDBSQLEditorForm&>(f);
+            // The query's own fields stand beside the statement: its parameters are named after them.
+            fields = editor.lstFields->items();
+            builderShown = editor.btnBuilder->visible();
+            editor.memSql->setFocus();
+            f.typeText(c.typed);
+            clickControl(editor, *editor.btnOk);
+        });
+        runInspectorEditor(*d, c.row);
+        EXPECT_EQ(fields, (std::vector<std::string>{"ID", "NDS"})) << c.row;
+        EXPECT_TRUE(builderShown) << c.row;
+        Variant stored;
+        ASSERT_TRUE(cache->GetProperty(c.row, stored));
+        EXPECT_EQ(stored.toString(), c.typed) << c.row;
+    }
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes.back());
+    // Kept in the template, and one undo step each.
+    rp::TfrReport reopened;
+    reopened.LoadFromString(report.SaveToString());
+    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("BDEQueryCache1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ModifySql(), cases[0].typed);
+    EXPECT_EQ(again->InsertSql(), cases[1].typed);
+    EXPECT_EQ(again->DeleteSql(), cases[2].typed);
+    d->Model().Undo();
+    EXPECT_EQ(cache->DeleteSql(), "");
     d->Model().MarkSaved();
     d->free();
 }
