@@ -61,10 +61,23 @@ public:
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 
-    // Marked orders (by id) and their sum.
+    // Marked orders (by id) and their sum. A mark made here is the grid's
+    // row mark too; a mark for an order the list does not hold goes again.
     std::set<int> Marked;
     void SetMark(int Id, bool On);
     Currency MarkedSum() const;
+
+    // The search dialog: by date, number, payee or sum; the sum page
+    // moves to the nearest order of that sum.
+    void itemSearchClick();
+    // Previews a report of the list (10 from the navigator, or one of the
+    // "Дополнительно" hot keys) for the current and the marked orders; a
+    // report that asks for it has the list read again.
+    void OnPreviewReportClick(const std::string& ReportId);
+    // The preview itself; the program's list-report preview unless set.
+    std::function<void(int ReportId, const std::map<std::string, std::string>& Variables)> ReportPreview;
+    // Between the grid's own (buffered) mode and the plain one.
+    void navBtnGridMode();
 
     int CurrentId() const;
     void ReFiltr();
@@ -115,6 +128,9 @@ private:
     void SetFilterSql();
     void SetCaptionByFilter();
     void SaveFilter();
+    // The row marker's events: the order's sum is noted, or taken out.
+    void recordMarked(int Id);
+    void recordUnmarked(int Id);
     std::string baseCaption_;
     std::map<int, Currency> markSums_;
 };
