@@ -169,11 +169,12 @@ std::string orderPrefix(const qx::db::DataSet& Order) {
 } // namespace
 
 std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, int Target,
-                                    std::vector<std::string>& Errors) {
+                                    std::vector<std::string>& Errors, const std::function<void()>& OnNextOrder) {
     std::vector<int> changed;
     TqxSqlConnection& conn = Shop.Connection();
     const std::string targetText = BankPPTargetText(Target);
     for (const int id : Ids) {
+        if (OnNextOrder) OnNextOrder();
         std::string prefix = "П/п №  от " + FormatDateTime("dd.mm.yyyy", TDateTime()) + ": ";
         std::string error;
         try {

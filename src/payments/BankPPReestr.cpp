@@ -1,5 +1,6 @@
 #include "payments/BankPPReestr.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
@@ -23,6 +24,7 @@
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
@@ -112,6 +114,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     grd->FieldIDName = "ID";
     grd->InitSetting();
     grd->SetReadOnly(true);
+    // The user may rearrange the grid only while the users' own layouts are kept.
+    grd->SetRuntimePropEditor(TqxDBGrid::UseGridSetting());
     grd->setDataSource(&dsPlatBank);
     nav->Grid = grd;
     nav->Buttons(nbGridMode1)->setDown(!grd->GridMode());
@@ -159,7 +163,39 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     };
 }
 
-TfrmBankPPReestr::~TfrmBankPPReestr() { qPlatBank.afterOpen = nullptr; }
+TfrmBankPPReestr::~TfrmBankPPReestr() {
+    if (TqxDBGrid::UseGridSetting() && LayoutUserId > 0) {
+        try {
+            grd->SaveUserSetting(LayoutUserId, profileOf(LayoutUserId));
+        } catch (const std::exception& e) {
+            // A layout that cannot be kept must not keep the window open.
+            LogSwallowedError("the layout of the payment orders' register: " + std::string(e.what()));
+        }
+    }
+    qPlatBank.afterOpen = nullptr;
+}
+
+int TfrmBankPPReestr::currentUserId() const { return Shop && Shop->User ? Shop->User->UserId : 0; }
+
+int TfrmBankPPReestr::profileOf(int IdUser) const {
+    return Shop && Shop->User ? Shop->User->GetUserProfileId(IdUser) : 0;
+}
+
+void TfrmBankPPReestr::ShowColumns() {
+    if (!TqxDBGrid::UseGridSetting()) {
+        MakeColumns();
+        grd->SetSortFieldName("DATEDOC");
+        return;
+    }
+    const int user = currentUserId();
+    if (user == LayoutUserId) return;
+    grd->GridOwnerName = name();
+    // The previous user's layout stays theirs.
+    if (LayoutUserId > 0) grd->SaveUserSetting(LayoutUserId, profileOf(LayoutUserId));
+    LayoutUserId = user;
+    MakeColumns();
+    grd->LoadUserSetting(LayoutUserId);
+}
 
 void TfrmBankPPReestr::ReFiltr() {
     qPlatBank.close();
@@ -180,11 +216,6 @@ void TfrmBankPPReestr::ReFiltr() {
 }
 
 void TfrmBankPPReestr::FormShow() {
-    if (!qPlatBank.active()) {
-        ReFiltr();
-        qPlatBank.open();
-        MakeColumns();
-    }
     Banks.clear();
     try {
         if (Shop) {
@@ -196,6 +227,7 @@ void TfrmBankPPReestr::FormShow() {
     }
     if (Banks.empty())
         ShowInfo("Не найден объект учета 'Банк' в настройке (Общие параметры системы. Раздел 'ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ')");
+    ShowColumns();
     CheckUserRights();
     if (baseCaption_.empty()) baseCaption_ = caption() + ". ";
     SetCaptionByFilter();
@@ -207,6 +239,10 @@ void TfrmBankPPReestr::FormShow() {
         AddReportHotKeys(*Shop, ppp, "", 10, false, host);
     }
     StatusBar->ShowShortcuts();
+    if (!qPlatBank.active()) {
+        ReFiltr();
+        qPlatBank.open();
+    }
     setActiveControl(grd);
 }
 
@@ -490,7 +526,21 @@ void TfrmBankPPReestr::itemStatusClick() {
     const std::vector<int> ids = MakeS_InsertDocsCopy("Изменение статуса документов на " + BankPPTargetText(target));
     if (ids.empty()) return;
     std::vector<std::string> errors;
-    for (int changed : ChangeBankPPStatus(*Shop, ids, target, errors)) SetMark(changed, false);
+    std::vector<int> changed;
+    {
+        TProgressForm progress;
+        progress.Caption = "Изменение статуса документов на " + BankPPTargetText(target);
+        progress.Msg = "Обработано %D документов из %D ";
+        progress.ShowTime = true;
+        progress.StepTimeRefresh = 3;
+        progress.SetStepPositionRefresh(10);
+        progress.SetMaxValue(int(ids.size()));
+        progress.Show();
+        changed = ChangeBankPPStatus(*Shop, ids, target, errors,
+                                     [&progress] { progress.SetPosition(progress.Position() + 1); });
+        progress.Close();
+    }
+    for (int done : changed) SetMark(done, false);
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при изменения статуса платежноых поручений");
     Refresh();
 }

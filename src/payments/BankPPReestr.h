@@ -58,6 +58,10 @@ public:
     // The grid's mark keys and the panel with the marks' count and sum.
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
+    // The user whose grid layout the register shows (0 before the first
+    // show); kept under that user when another one takes the window and
+    // when it goes, while the users' own layouts are on.
+    int LayoutUserId = 0;
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 
@@ -116,6 +120,11 @@ private:
     // order's own columns with their captions and widths.
     void MakeColumns();
     void CheckUserRights();
+    // The columns, as the current user left them when the users' own
+    // layouts are on; else the order's own columns sorted by date.
+    void ShowColumns();
+    int currentUserId() const;
+    int profileOf(int IdUser) const;
     // The insert event's values of a new row (also under a copy's columns).
     void newOrderDefaults();
     // A new order's id, date and payment term.

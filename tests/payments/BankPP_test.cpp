@@ -13,6 +13,7 @@
 #include "payments/BankPPReestr.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
 #include "platform/ui/Containers.h"
@@ -795,7 +796,11 @@ TEST_F(BankPPTest, OfTwoWorkstationsPayingOneOrderTheSecondIsToldAndWritesNothin
     std::string memo;
     app().responder()
         .whenShown("TfrmInfoMemo")
-        .action([&](Form& f) { memo = dynamic_cast<TfrmInfoMemo&>(f).Memo->text(); })
+        .action([&](Form& f) {
+            memo = dynamic_cast<TfrmInfoMemo&>(f).Memo->text();
+            // The batch's progress has gone before its errors are listed.
+            for (Form* p : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(p), nullptr);
+        })
         .result(mr::Ok);
     w->setActiveControl(w->grd);
     EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->ppp, [](const MenuItem& m) { return m.caption() == "Изменить статус"; }));
@@ -808,6 +813,72 @@ TEST_F(BankPPTest, OfTwoWorkstationsPayingOneOrderTheSecondIsToldAndWritesNothin
     // Read again, the list shows it paid.
     w->Refresh();
     EXPECT_EQ(qx::db::intOf(w->qPlatBank, "STATUS"), 1);
+}
+
+// With the users' own layouts on, a column a user widened comes back with
+// the next window for that user, also when another user had the window in
+// between; the other user gets the register's own width.
+TEST_F(BankPPTest, EachUserGetsBackTheColumnWidthsHeLeft) {
+    order(1, "000001", 100);
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    struct Off {
+        TcsCommonSetting& s;
+        ~Off() { s.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"); }
+    } off{settings};
+    const auto width = [](TfrmBankPPReestr* w) { return w->grd->ColumnByField("NAMEPOL")->width(); };
+    // Closed, the window goes for good: the next one is made anew.
+    const auto closeWindow = [](TfrmBankPPReestr* w) {
+        w->close();
+        app().processMessages();
+        for (Form* f : app().forms()) ASSERT_EQ(dynamic_cast<TfrmBankPPReestr*>(f), nullptr);
+    };
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->grd->RuntimePropEditor());
+    const int own = width(w);
+    w->grd->ColumnByField("NAMEPOL")->setWidth(own + 123);
+    closeWindow(w);
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own + 123);
+    w->grd->ColumnByField("NAMEPOL")->setWidth(own + 200);
+    // Another user takes the open window: the first user's change is kept.
+    w->hide();
+    user.UserId = 2;
+    w->show();
+    EXPECT_EQ(width(w), own);
+    closeWindow(w);
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own);
+    closeWindow(w);
+    user.UserId = 1;
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own + 200);
+    EXPECT_EQ(w->qPlatBank.recordCount(), 1);
+    closeWindow(w);
+}
+
+// Without the users' layouts the register's own columns come, sorted by
+// the order's date, and the grid cannot be rearranged.
+TEST_F(BankPPTest, WithoutTheUsersLayoutsTheListIsSortedByDate) {
+    const struct {
+        int id;
+        const char* date;
+    } orders[] = {{1, "20.03.2024"}, {2, "05.03.2024"}, {3, "12.03.2024"}};
+    for (const auto& o : orders) {
+        order(o.id, "00000" + std::to_string(o.id), 100);
+        exec("UPDATE PlatBank SET DateDoc = :D WHERE Id = :Id", {{"D", o.date}, {"Id", o.id}});
+    }
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->grd->RuntimePropEditor());
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "DATEDOC");
+    std::vector<int> ids;
+    for (w->qPlatBank.first(); !w->qPlatBank.eof(); w->qPlatBank.next()) ids.push_back(w->CurrentId());
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 1}));
 }
 
 } // namespace
