@@ -24,6 +24,7 @@
 #include "core/data/ReportVariables.h"
 #include "ui/grids/SprControl.h"
 #include "support/PopupClick.h"
+#include "support/UsersGridLayouts.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 
@@ -821,11 +822,8 @@ TEST_F(BankPPTest, OfTwoWorkstationsPayingOneOrderTheSecondIsToldAndWritesNothin
 TEST_F(BankPPTest, EachUserGetsBackTheColumnWidthsHeLeft) {
     order(1, "000001", 100);
     EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for
-    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
-    struct Off {
-        TcsCommonSetting& s;
-        ~Off() { s.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"); }
-    } off{settings};
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
     const auto width = [](TfrmBankPPReestr* w) { return w->grd->ColumnByField("NAMEPOL")->width(); };
     // Closed, the window goes for good: the next one is made anew.
     const auto closeWindow = [](TfrmBankPPReestr* w) {
