@@ -188,7 +188,8 @@ void TfrmBankPPReestr::ShowColumns() {
         return;
     }
     const int user = currentUserId();
-    if (user == LayoutUserId) return;
+    // The same user again keeps the grid as it stands.
+    if (user == LayoutUserId && grd->columnCount() > 0) return;
     grd->GridOwnerName = name();
     // The previous user's layout stays theirs.
     if (LayoutUserId > 0) grd->SaveUserSetting(LayoutUserId, profileOf(LayoutUserId));
