@@ -5,11 +5,16 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "documents/ReestrQuery.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
 
 using namespace qx::ui;
 
@@ -78,6 +83,58 @@ TReestrSearchStep ReestrSearchStep(const TReestrSearchValues& V) {
         break;
     }
     return s;
+}
+
+namespace {
+
+// The field's value equals V exactly (dates by their day, texts without
+// the trailing blanks of fixed-length columns).
+bool sameValue(const qx::db::Field& f, const qx::db::Value& V) {
+    if (f.isNull() || V.isNull()) return false;
+    if (V.isDate() && V.datePart() != DatePart::Time) return f.asDateTime().datePart() == V.asDateTime().datePart();
+    if (V.is<int64_t>()) return f.asLargeInt() == V.asInt64();
+    return TrimRight(f.asString()) == TrimRight(V.asString());
+}
+
+} // namespace
+
+bool RunReestrSearchStep(TqxDBGrid& Grid, qx::db::DataSet& List, const TReestrSearchStep& Step) {
+    if (!List.active() || Step.LocateField.empty()) return false;
+    const std::string sorted = UpperCaseRus(Trim(Grid.GetSortFieldName()));
+    const bool same = UpperCaseRus(Step.SortField) == (sorted.empty() ? std::string("DATEDOC") : sorted);
+    if (!Step.SortField.empty() && !(Step.SortOnlyWhenOther && same)) Grid.SetSortFieldName(Step.SortField);
+    if (!List.findField(Step.LocateField)) return false;
+    bool found = false;
+    List.disableControls();
+    try {
+        const int n = List.recordCount();
+        if (Step.NearestSum) {
+            // The walk runs over the amounts in the list's order from the
+            // current row; it always ends on a row.
+            const int start = std::max(List.recNo(), 1) - 1;
+            std::vector<Currency> amounts;
+            amounts.reserve(size_t(n));
+            for (int rec = 1; rec <= n; ++rec) {
+                List.setRecNo(rec);
+                amounts.push_back(qx::db::moneyOf(List, Step.LocateField));
+            }
+            const int row = NearestSumRow(amounts, start, Step.Summa);
+            if (row >= 0) {
+                List.setRecNo(row + 1);
+                found = true;
+            }
+        } else {
+            for (int rec = 1; rec <= n && !found; ++rec) {
+                List.setRecNo(rec);
+                found = sameValue(*List.findField(Step.LocateField), Step.Value);
+            }
+        }
+    } catch (...) {
+        List.enableControls();
+        throw;
+    }
+    List.enableControls();
+    return found;
 }
 
 IdList ReestrSearchTypeIds(std::string_view IdTypeList, const Opers& Oper, const Moves& Move, int IdMoves) {
@@ -249,6 +306,8 @@ void TfrmReestrSearch::Prepare(qx::db::DataSet* Data, const std::string& Sign_, 
     IdMoves = IdMoves_;
     const bool showSrokOpl = Move.UseSrokOpl || Oper.UseSrokOpl;
     const bool showSF = Move.UseSF || Oper.UseSF;
+    // The dialog is shared: pages an earlier register hid come back.
+    for (TabSheet* t : {tsDateDoc, tsNDoc, tsKontrAgent1, tsKontrAgent2, tsSumma, tsSummaV}) t->setTabVisible(true);
     tsSrokOpl->setTabVisible(showSrokOpl);
     tsNSf->setTabVisible(showSF);
     // A register of an object names the sides as its object does, a

@@ -62,6 +62,13 @@ struct TReestrSearchStep {
 
 TReestrSearchStep ReestrSearchStep(const TReestrSearchValues& V);
 
+class TqxDBGrid;
+// Carries the step out on the list Grid shows: sorts, then moves to the
+// row; the grid's controls stay disabled during the walk. False when
+// nothing was found: the cursor is then anywhere and the caller goes back
+// to where it was.
+bool RunReestrSearchStep(TqxDBGrid& Grid, qx::db::DataSet& List, const TReestrSearchStep& Step);
+
 // The objects of accounting the counterpart pages offer: IdTypeList when the
 // caller gives one (the bank-order register), else the CorrOper list of the
 // register's object with that object itself (IdMoves <= 0) or of its kind of

@@ -1376,60 +1376,10 @@ void TfrmReestr::itemSearchClick() {
     RunSearch(dlg->Step());
 }
 
-namespace {
-
-// The field's value equals V exactly (dates by their day, texts without
-// the trailing blanks of fixed-length columns).
-bool sameValue(const qx::db::Field& f, const qx::db::Value& V) {
-    if (f.isNull() || V.isNull()) return false;
-    if (V.isDate() && V.datePart() != DatePart::Time) return f.asDateTime().datePart() == V.asDateTime().datePart();
-    if (V.is<int64_t>()) return f.asLargeInt() == V.asInt64();
-    return TrimRight(f.asString()) == TrimRight(V.asString());
-}
-
-} // namespace
-
 bool TfrmReestr::RunSearch(const TReestrSearchStep& Step) {
     if (!QueryReestr.active()) return false;
     qx::db::Bookmark mark = QueryReestr.bookmark();
-    bool found = false;
-    if (!Step.LocateField.empty()) {
-        const std::string sorted = UpperCaseRus(Trim(grd->GetSortFieldName()));
-        const bool same = UpperCaseRus(Step.SortField) == (sorted.empty() ? std::string("DATEDOC") : sorted);
-        if (!Step.SortField.empty() && !(Step.SortOnlyWhenOther && same)) grd->SetSortFieldName(Step.SortField);
-        const qx::db::Field* f = QueryReestr.findField(Step.LocateField);
-        if (f) {
-            QueryReestr.disableControls();
-            try {
-                const int n = QueryReestr.recordCount();
-                if (Step.NearestSum) {
-                    // The walk runs over the amounts in the list's order from
-                    // the current row; it always ends on a row.
-                    const int start = std::max(QueryReestr.recNo(), 1) - 1;
-                    std::vector<Currency> amounts;
-                    amounts.reserve(size_t(n));
-                    for (int rec = 1; rec <= n; ++rec) {
-                        QueryReestr.setRecNo(rec);
-                        amounts.push_back(fieldMoney(QueryReestr, Step.LocateField));
-                    }
-                    const int row = NearestSumRow(amounts, start, Step.Summa);
-                    if (row >= 0) {
-                        QueryReestr.setRecNo(row + 1);
-                        found = true;
-                    }
-                } else {
-                    for (int rec = 1; rec <= n && !found; ++rec) {
-                        QueryReestr.setRecNo(rec);
-                        found = sameValue(*QueryReestr.findField(Step.LocateField), Step.Value);
-                    }
-                }
-            } catch (...) {
-                QueryReestr.enableControls();
-                throw;
-            }
-            QueryReestr.enableControls();
-        }
-    }
+    const bool found = RunReestrSearchStep(*grd, QueryReestr, Step);
     if (!found) {
         ShowWarning("Элемент не найден");
         try {

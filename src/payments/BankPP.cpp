@@ -159,14 +159,22 @@ bool isLockConflict(const std::string& Text) {
            t.find("DEADLOCK") != std::string::npos;
 }
 
+// "П/п № <number> от <date>: ", the order named in an error line.
+std::string orderPrefix(const qx::db::DataSet& Order) {
+    const qx::db::Field& date = Order.fieldByName("DateDoc");
+    return "П/п № " + Trim(qx::db::textOf(Order, "NumDoc")) + " от " +
+           FormatDateTime("dd.mm.yyyy", date.isNull() ? TDateTime() : date.asDateTime()) + ": ";
+}
+
 } // namespace
 
 std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, int Target,
-                                    std::vector<std::string>& Errors) {
+                                    std::vector<std::string>& Errors, const std::function<void()>& OnNextOrder) {
     std::vector<int> changed;
     TqxSqlConnection& conn = Shop.Connection();
     const std::string targetText = BankPPTargetText(Target);
     for (const int id : Ids) {
+        if (OnNextOrder) OnNextOrder();
         std::string prefix = "П/п №  от " + FormatDateTime("dd.mm.yyyy", TDateTime()) + ": ";
         std::string error;
         try {
@@ -193,9 +201,7 @@ std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, in
                 error = "Документ не найден в базе данных ";
                 if (id > 0) error += " (Возможно удален с другой рабочей станции)";
             } else {
-                const qx::db::Field& date = order.fieldByName("DateDoc");
-                prefix = "П/п № " + Trim(qx::db::textOf(order, "NumDoc")) + " от " +
-                         FormatDateTime("dd.mm.yyyy", date.isNull() ? TDateTime() : date.asDateTime()) + ": ";
+                prefix = orderPrefix(order);
                 const int status = qx::db::intOf(order, "Status");
                 int idMain = qx::db::intOf(order, "IdMain");
                 if (status == Target) {
@@ -248,6 +254,17 @@ std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, in
             const std::string text = e.what();
             if (isLockConflict(text)) {
                 error = "Статус документа изменен на другой рабочей станции";
+                // The order is named as it was last written.
+                try {
+                    TcsViewQuery named;
+                    named.SetSQLConnection(&conn);
+                    named.SetSQL("SELECT NumDoc, DateDoc FROM PlatBank WHERE Id = :Id");
+                    named.ParamByName("Id") = qx::db::Value(id);
+                    named.open();
+                    if (!named.isEmpty()) prefix = orderPrefix(named);
+                } catch (const std::exception&) {
+                    // Unnamed, the line still tells what happened.
+                }
             } else {
                 Errors.push_back("Ошибка при изменения статуса платежных поручений: " + text);
                 break;

@@ -10,6 +10,7 @@
 
 #include "platform/value/DateTime.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +48,10 @@ std::string BankPPTargetText(int Target);
 // document is un-posted and deleted and the order becomes a draft again. An
 // order that cannot be changed keeps what it had; its reason goes to Errors
 // behind the order's number and date. Returns the ids that changed.
+// OnNextOrder runs as each order is taken up (the caller's progress).
 std::vector<int> ChangeBankPPStatus(TShop& Shop, const std::vector<int>& Ids, int Target,
-                                    std::vector<std::string>& Errors);
+                                    std::vector<std::string>& Errors,
+                                    const std::function<void()>& OnNextOrder = {});
 
 // ---- purpose lines --------------------------------------------------------------------
 

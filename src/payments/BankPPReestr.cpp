@@ -1,11 +1,14 @@
 #include "payments/BankPPReestr.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
+#include "core/data/ReportVariables.h"
+#include "documents/FrmReestrSearch.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
 #include "payments/BankPP.h"
@@ -17,8 +20,11 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "reports/PreviewListReport.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
@@ -46,6 +52,7 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1) |
                            NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) |
+                           NavBit(nbExcel1) | NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbGridMode1) |
                            NavBit(nbExit1));
     nav->SetDataSource(&dsPlatBank);
     nav->DontLookCanModify = true;
@@ -58,6 +65,9 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     nav->OnBtnFilter = [this](ui::Component*) { navBtnFilter(); };
     nav->OnBtnFilterOff = [this](ui::Component*) { navBtnFilterOff(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
+    nav->OnBtnPreview = [this](ui::Component*) { OnPreviewReportClick("10"); };
+    nav->OnBtnGridMode = [this](ui::Component*) { navBtnGridMode(); };
+    nav->Buttons(nbGridMode1)->setStyle(ui::ToolButton::Style::Check);
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
     pnlBottom = add<ui::Panel>("pnlBottom");
@@ -104,8 +114,11 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     grd->FieldIDName = "ID";
     grd->InitSetting();
     grd->SetReadOnly(true);
+    // The user may rearrange the grid only while the users' own layouts are kept.
+    grd->SetRuntimePropEditor(TqxDBGrid::UseGridSetting());
     grd->setDataSource(&dsPlatBank);
     nav->Grid = grd;
+    nav->Buttons(nbGridMode1)->setDown(!grd->GridMode());
     ppp = make<TSprPopup>("ppp");
     ppp->SetDBNavigator(nav);
     itemStatus = ppp->add("Изменить статус", ui::makeShortCut(ui::vk::Return, ui::shift::Ctrl),
@@ -117,6 +130,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     alloc->setName("itemPlatByDoc");
     ppp->add("Поиск по фрагменту", ui::ShortCut(), [this](ui::Component*) { itemContextSearchClick(); })
         ->setName("itemContextSearch");
+    ppp->add("Поиск", ui::ShortCut(), [this](ui::Component*) { itemSearchClick(); })->setName("itemSearch");
+    ppp->add("Сортировка", ui::ShortCut(), [this](ui::Component*) { grd->ShowSortMenu(); })->setName("itemSort");
     edtContextSearch->SetCurrentControl(grd);
     pnlInsert = pnlBottom->add<ui::Panel>("pnlInsert");
     pnlInsert->setBounds(536, 2, 240, 26);
@@ -126,8 +141,8 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     InsertRecord->SetFieldId("ID");
     InsertRecord->Grid = grd;
     InsertRecord->InsertPanel = pnlInsert;
-    InsertRecord->OnAfterInsertRecord = [this](int Id) { SetMark(Id, true); };
-    InsertRecord->OnBeforeUnInsertRecord = [this](int Id) { SetMark(Id, false); };
+    InsertRecord->OnAfterInsertRecord = [this](int Id) { recordMarked(Id); };
+    InsertRecord->OnBeforeUnInsertRecord = [this](int Id) { recordUnmarked(Id); };
     InsertRecord->OnRefreshInsertPanel = [this](ui::Component*) {
         pnlInsert->setCaption("Отмечено документов: " + std::to_string(Marked.size()) +
                               " на сумму: " + FormatMoney(MarkedSum()));
@@ -148,7 +163,40 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     };
 }
 
-TfrmBankPPReestr::~TfrmBankPPReestr() { qPlatBank.afterOpen = nullptr; }
+TfrmBankPPReestr::~TfrmBankPPReestr() {
+    if (TqxDBGrid::UseGridSetting() && LayoutUserId > 0) {
+        try {
+            grd->SaveUserSetting(LayoutUserId, profileOf(LayoutUserId));
+        } catch (const std::exception& e) {
+            // A layout that cannot be kept must not keep the window open.
+            LogSwallowedError("the layout of the payment orders' register: " + std::string(e.what()));
+        }
+    }
+    qPlatBank.afterOpen = nullptr;
+}
+
+int TfrmBankPPReestr::currentUserId() const { return Shop && Shop->User ? Shop->User->UserId : 0; }
+
+int TfrmBankPPReestr::profileOf(int IdUser) const {
+    return Shop && Shop->User ? Shop->User->GetUserProfileId(IdUser) : 0;
+}
+
+void TfrmBankPPReestr::ShowColumns() {
+    if (!TqxDBGrid::UseGridSetting()) {
+        MakeColumns();
+        grd->SetSortFieldName("DATEDOC");
+        return;
+    }
+    const int user = currentUserId();
+    // The same user again keeps the grid as it stands.
+    if (user == LayoutUserId && grd->columnCount() > 0) return;
+    grd->GridOwnerName = name();
+    // The previous user's layout stays theirs.
+    if (LayoutUserId > 0) grd->SaveUserSetting(LayoutUserId, profileOf(LayoutUserId));
+    LayoutUserId = user;
+    MakeColumns();
+    grd->LoadUserSetting(LayoutUserId);
+}
 
 void TfrmBankPPReestr::ReFiltr() {
     qPlatBank.close();
@@ -169,11 +217,6 @@ void TfrmBankPPReestr::ReFiltr() {
 }
 
 void TfrmBankPPReestr::FormShow() {
-    if (!qPlatBank.active()) {
-        ReFiltr();
-        qPlatBank.open();
-        MakeColumns();
-    }
     Banks.clear();
     try {
         if (Shop) {
@@ -185,10 +228,22 @@ void TfrmBankPPReestr::FormShow() {
     }
     if (Banks.empty())
         ShowInfo("Не найден объект учета 'Банк' в настройке (Общие параметры системы. Раздел 'ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ')");
+    ShowColumns();
     CheckUserRights();
     if (baseCaption_.empty()) baseCaption_ = caption() + ". ";
     SetCaptionByFilter();
+    if (Shop) {
+        // The reports of the list's entry that have hot keys.
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](ui::Component*, const std::string& Id) { OnPreviewReportClick(Id); };
+        host.DataSet = &qPlatBank;
+        AddReportHotKeys(*Shop, ppp, "", 10, false, host);
+    }
     StatusBar->ShowShortcuts();
+    if (!qPlatBank.active()) {
+        ReFiltr();
+        qPlatBank.open();
+    }
     setActiveControl(grd);
 }
 
@@ -263,6 +318,10 @@ void TfrmBankPPReestr::CheckUserRights() {
     shown = HasRight(kSection, 1) ? (shown | NavBit(nbEdit1)) : (shown & ~NavBit(nbEdit1));
     nav->SetVisibleButtons(shown);
     itemStatus->setEnabled(HasRight(kSection, 4) || HasRight(kSection, 17) || HasRight(kSection, 18));
+    // Printing and export of the list follow right 24 when print rights are used.
+    const bool printLocked = Shop && Shop->UseRightsOnPrint && !HasRight(kSection, 24);
+    nav->Buttons(nbPrint1)->SetLocked(printLocked);
+    nav->Buttons(nbExcel1)->SetLocked(printLocked);
 }
 
 int TfrmBankPPReestr::CurrentId() const {
@@ -284,24 +343,142 @@ void TfrmBankPPReestr::Refresh() {
 }
 
 void TfrmBankPPReestr::SetMark(int Id, bool On) {
-    if (!On) {
-        Marked.erase(Id);
-        markSums_.erase(Id);
-        return;
-    }
+    // Through the row marker, whose events keep the sums.
+    if (On) InsertRecord->MarkRecord(Id);
+    else InsertRecord->UnmarkRecord(Id);
+}
+
+void TfrmBankPPReestr::recordMarked(int Id) {
     // The mark keys mark the current row: it is read where it stands.
     const int keep = CurrentId();
-    if (keep != Id && !qPlatBank.locate("ID", db::Value(Id))) return;
-    const db::Field& s = qPlatBank.fieldByName("SUMMA");
+    bool found = keep == Id && Id > 0;
+    if (!found) {
+        try {
+            found = qPlatBank.active() && qPlatBank.locate("ID", db::Value(Id));
+        } catch (const std::exception&) {
+            found = false;
+        }
+    }
+    if (!found) {
+        InsertRecord->UnmarkRecord(Id);
+        return;
+    }
     Marked.insert(Id);
-    markSums_[Id] = s.isNull() ? Currency() : Currency::fromRaw(s.asCurrency());
+    markSums_[Id] = RoundMoney(qx::db::moneyOf(qPlatBank, "SUMMA"));
     if (keep > 0 && keep != Id) qPlatBank.locate("ID", db::Value(keep));
+}
+
+void TfrmBankPPReestr::recordUnmarked(int Id) {
+    Marked.erase(Id);
+    markSums_.erase(Id);
 }
 
 Currency TfrmBankPPReestr::MarkedSum() const {
     Currency total;
     for (const auto& [id, sum] : markSums_) total = total + sum;
     return total;
+}
+
+namespace {
+
+// What the bank register looks for on the dialog's page: its own columns
+// (the number, the payee); a list sorted by date already is not sorted again.
+TReestrSearchStep bankPPSearchStep(const TReestrSearchValues& V) {
+    TReestrSearchStep s;
+    switch (V.Page) {
+    case TReestrSearchPage::DateDoc:
+        if (!V.Date) break;
+        s.SortField = "DATEDOC";
+        s.SortOnlyWhenOther = true;
+        s.LocateField = "DATEDOC";
+        s.Value = db::Value::date(V.Date->datePart(), DatePart::Date);
+        break;
+    case TReestrSearchPage::NDoc:
+        if (Trim(V.Text).empty()) break;
+        s.SortField = s.LocateField = "NUMDOC";
+        s.Value = db::Value(V.Text);
+        break;
+    case TReestrSearchPage::Counterpart1:
+        if (V.IdSpr > 0) {
+            s.SortField = "NAMEPOL";
+            s.LocateField = "IDPOL";
+            s.Value = db::Value(V.IdSpr);
+        } else if (V.IdType != 0) {
+            s.SortField = "NAMETYPEPOL";
+            s.LocateField = "IDTYPEPOL";
+            s.Value = db::Value(V.IdType);
+        }
+        break;
+    case TReestrSearchPage::Summa:
+        s.SortField = s.LocateField = "SUMMA";
+        s.NearestSum = true;
+        s.Summa = V.Summa;
+        break;
+    default: break;
+    }
+    return s;
+}
+
+} // namespace
+
+void TfrmBankPPReestr::itemSearchClick() {
+    if (!qPlatBank.active()) return;
+    TfrmReestrSearch* dlg = ReestrSearchForm();
+    // The payee page offers the correspondents of every bank object.
+    std::string payees;
+    for (const TBankPPObject& b : Banks) payees += b.CorrOper + ",";
+    Opers side;
+    side.KontrAgentName1 = "Куда/ кому";
+    try {
+        dlg->Prepare(&qPlatBank, "", "", side, Moves{}, 0, "", payees.empty() ? std::string(",") : payees);
+    } catch (const std::exception&) {
+        // A list of correspondents that cannot be read leaves no payee to offer.
+    }
+    for (ui::TabSheet* t : {dlg->tsSrokOpl, dlg->tsNSf, dlg->tsKontrAgent2, dlg->tsSummaV}) t->setTabVisible(false);
+    const std::string sorted = UpperCaseRus(Trim(grd->GetSortFieldName()));
+    TReestrSearchPage page = TReestrSearchPage::DateDoc;
+    if (sorted == "NUMDOC") page = TReestrSearchPage::NDoc;
+    else if (sorted == "SUMMA") page = TReestrSearchPage::Summa;
+    else if (sorted == "NAMEPOL") page = TReestrSearchPage::Counterpart1;
+    dlg->SetActivePage(page);
+    if (dlg->showModal() != ui::mr::Ok) return;
+    const db::Bookmark mark = qPlatBank.bookmark();
+    if (!RunReestrSearchStep(*grd, qPlatBank, bankPPSearchStep(dlg->Values()))) {
+        ShowInfo("Элемент не найден");
+        try {
+            qPlatBank.gotoBookmark(mark);
+        } catch (const std::exception&) {
+            // The row may have gone with a new sort; the list stays where it is.
+        }
+    }
+    setActiveControl(grd);
+}
+
+void TfrmBankPPReestr::OnPreviewReportClick(const std::string& ReportId) {
+    if (!Shop) return;
+    // The marked orders reach the report through the document list of the
+    // report context.
+    Shop->FillInsertDoc("PlatBank", InsertRecord->Marks());
+    const int id = CurrentId();
+    const Currency sum = id > 0 ? qx::db::moneyOf(qPlatBank, "SUMMA") : Currency();
+    const std::map<std::string, std::string> vars = {
+        {"IdDoc", std::to_string(id)}, {"Sum_word", MoneyInWords(sum)}, {"isRefreshReestr", "0"}};
+    ReportVariables().Set("IdDoc", ::Variant(id));
+    ReportVariables().Set("Sum_word", ::Variant(vars.at("Sum_word")));
+    ReportVariables().Set("isRefreshReestr", ::Variant(false));
+    Shop->SetConst("isRefreshReestr", ::Variant(false));
+    const int report = std::atoi(Trim(ReportId).c_str());
+    if (ReportPreview) ReportPreview(report, vars);
+    else PreviewListReport(report, vars, &qPlatBank);
+    // A report or its script may ask for the list to be read again.
+    if (ReportVariables().Get("isRefreshReestr").asBoolOr(false) || Shop->GetConst("isRefreshReestr").asBoolOr(false))
+        Refresh();
+}
+
+void TfrmBankPPReestr::navBtnGridMode() {
+    grd->SetGridMode(!grd->GridMode());
+    // Down while the grid is not in its own mode.
+    nav->Buttons(nbGridMode1)->setDown(!grd->GridMode());
 }
 
 void TfrmBankPPReestr::navBtnDelete() {
@@ -350,7 +527,21 @@ void TfrmBankPPReestr::itemStatusClick() {
     const std::vector<int> ids = MakeS_InsertDocsCopy("Изменение статуса документов на " + BankPPTargetText(target));
     if (ids.empty()) return;
     std::vector<std::string> errors;
-    for (int changed : ChangeBankPPStatus(*Shop, ids, target, errors)) SetMark(changed, false);
+    std::vector<int> changed;
+    {
+        TProgressForm progress;
+        progress.Caption = "Изменение статуса документов на " + BankPPTargetText(target);
+        progress.Msg = "Обработано %D документов из %D ";
+        progress.ShowTime = true;
+        progress.StepTimeRefresh = 3;
+        progress.SetStepPositionRefresh(10);
+        progress.SetMaxValue(int(ids.size()));
+        progress.Show();
+        changed = ChangeBankPPStatus(*Shop, ids, target, errors,
+                                     [&progress] { progress.SetPosition(progress.Position() + 1); });
+        progress.Close();
+    }
+    for (int done : changed) SetMark(done, false);
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при изменения статуса платежноых поручений");
     Refresh();
 }

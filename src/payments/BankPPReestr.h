@@ -58,13 +58,30 @@ public:
     // The grid's mark keys and the panel with the marks' count and sum.
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
+    // The user whose grid layout the register shows (0 before the first
+    // show); kept under that user when another one takes the window and
+    // when it goes, while the users' own layouts are on.
+    int LayoutUserId = 0;
     // Rights of the register's section; the user's by default.
     std::function<bool(int Key, int Code)> HasRight;
 
-    // Marked orders (by id) and their sum.
+    // Marked orders (by id) and their sum. A mark made here is the grid's
+    // row mark too; a mark for an order the list does not hold goes again.
     std::set<int> Marked;
     void SetMark(int Id, bool On);
     Currency MarkedSum() const;
+
+    // The search dialog: by date, number, payee or sum; the sum page
+    // moves to the nearest order of that sum.
+    void itemSearchClick();
+    // Previews a report of the list (10 from the navigator, or one of the
+    // "Дополнительно" hot keys) for the current and the marked orders; a
+    // report that asks for it has the list read again.
+    void OnPreviewReportClick(const std::string& ReportId);
+    // The preview itself; the program's list-report preview unless set.
+    std::function<void(int ReportId, const std::map<std::string, std::string>& Variables)> ReportPreview;
+    // Between the grid's own (buffered) mode and the plain one.
+    void navBtnGridMode();
 
     int CurrentId() const;
     void ReFiltr();
@@ -103,6 +120,11 @@ private:
     // order's own columns with their captions and widths.
     void MakeColumns();
     void CheckUserRights();
+    // The columns, as the current user left them when the users' own
+    // layouts are on; else the order's own columns sorted by date.
+    void ShowColumns();
+    int currentUserId() const;
+    int profileOf(int IdUser) const;
     // The insert event's values of a new row (also under a copy's columns).
     void newOrderDefaults();
     // A new order's id, date and payment term.
@@ -115,6 +137,9 @@ private:
     void SetFilterSql();
     void SetCaptionByFilter();
     void SaveFilter();
+    // The row marker's events: the order's sum is noted, or taken out.
+    void recordMarked(int Id);
+    void recordUnmarked(int Id);
     std::string baseCaption_;
     std::map<int, Currency> markSums_;
 };

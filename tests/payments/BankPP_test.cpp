@@ -13,17 +13,23 @@
 #include "payments/BankPPReestr.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
 #include "platform/ui/Containers.h"
 #include <set>
 #include "ui/grids/qxDbGrid.h"
+#include "documents/ReestrNavigator.h"
+#include "documents/FrmReestrSearch.h"
+#include "core/data/ReportVariables.h"
 #include "ui/grids/SprControl.h"
 #include "support/PopupClick.h"
+#include "support/UsersGridLayouts.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 
 
+#include <algorithm>
 #include <tuple>
 #include <optional>
 #include <string>
@@ -667,7 +673,6 @@ TEST_F(BankPPTest, ACopyIsANewDraftWithoutThePaymentDocument) {
     EXPECT_EQ(orderInt(1, "IdMain"), 77);
 }
 
-} // namespace
 
 TEST(BankPPPurpose, BracketFormulasAreArithmeticOnly) {
     const struct {
@@ -705,3 +710,291 @@ TEST(BankPPPurpose, APhraseOverflowsIntoTheNextLineAndStopsWhenAllAreFull) {
     EXPECT_EQ(full[2], std::string(20, 'c'));
     EXPECT_EQ(AddBankPPPrimText(full, widths, -1, "Без НДС"), -1);
 }
+
+// The register's search: the dialog opens on the page of the list's sort
+// and without the pages the orders have nothing for; a typed sum sorts the
+// list by sum and lands on the first order of that sum from either side,
+// and a sum between two lands on the order above it coming from above and
+// on the last one below it coming from below.
+TEST_F(BankPPTest, TheSearchMovesToTheOrderOfATypedSum) {
+    order(1, "000001", 200);
+    order(2, "000002", 150);
+    order(3, "000003", 100);
+    order(4, "000004", 150);
+    exec("UPDATE PlatBank SET DateDoc = '15.03.2024' WHERE Id = 4");
+    exec("UPDATE PlatBank SET IdTypePol = 3, NameTypePol = 'Поставщики' WHERE Id = 2");
+    exec("UPDATE Type_oper SET CorrOper = ',4,3,' WHERE Id = 5");
+    shop->IDOPERS = ",5,";
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    TReestrSearchPage opened{};
+    std::vector<bool> shown;
+    std::string payeeCaption;
+    auto search = [&](int FromRow, TReestrSearchPage Page, const std::string& Typed) {
+        w->qPlatBank.setRecNo(FromRow);
+        app().responder().whenShown("frmReestrSearch").action([&, Page, Typed](Form& f) {
+            auto& d = dynamic_cast<TfrmReestrSearch&>(f);
+            opened = d.ActivePage();
+            shown.clear();
+            for (auto p : {TReestrSearchPage::SrokOpl, TReestrSearchPage::NSf, TReestrSearchPage::Counterpart2,
+                           TReestrSearchPage::SummaV, TReestrSearchPage::Counterpart1, TReestrSearchPage::Summa})
+                shown.push_back(d.PageShown(p));
+            payeeCaption = d.tsKontrAgent1->caption();
+            d.SetActivePage(Page);
+            if (Page == TReestrSearchPage::DateDoc) {
+                d.edtDateDoc->SetDate(::Variant(date(2024, 3, 15)));
+            } else if (Page == TReestrSearchPage::Counterpart1) {
+                const auto at = std::find(d.TypeIds.begin(), d.TypeIds.end(), std::atoi(Typed.c_str()));
+                ASSERT_NE(at, d.TypeIds.end());
+                d.cbType1->setItemIndex(int(at - d.TypeIds.begin()));
+                d.BindSprPanel(1);
+            } else {
+                Edit* e = Page == TReestrSearchPage::Summa ? static_cast<Edit*>(d.edtSumma) : d.edtNDoc;
+                e->setText("");
+                d.setActiveControl(e);
+                d.typeText(Typed);
+            }
+        }).result(mr::Ok);
+        boxes.clear();
+        w->setActiveControl(w->grd);
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->ppp, [](const MenuItem& m) { return m.caption() == "Поиск"; }));
+    };
+    search(1, TReestrSearchPage::Summa, "150");
+    EXPECT_EQ(opened, TReestrSearchPage::DateDoc);
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false, true, true}));
+    EXPECT_EQ(payeeCaption, "Куда/ кому");
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "SUMMA");
+    EXPECT_EQ(w->qPlatBank.recNo(), 2);
+    EXPECT_EQ(qx::db::moneyOf(w->qPlatBank, "SUMMA"), Currency::fromDouble(150));
+    EXPECT_TRUE(boxes.empty());
+    // Sorted by sum (100, 150, 150, 200): the dialog opens on the sum page.
+    const struct {
+        int from;
+        const char* sum;
+        int lands;
+    } walks[] = {{4, "150", 2}, {1, "150", 2}, {4, "160", 4}, {1, "160", 3}, {2, "1000", 4}, {3, "50", 1}};
+    for (const auto& c : walks) {
+        search(c.from, TReestrSearchPage::Summa, c.sum);
+        EXPECT_EQ(opened, TReestrSearchPage::Summa);
+        EXPECT_EQ(w->qPlatBank.recNo(), c.lands) << c.sum << " from " << c.from;
+    }
+    // The number page sorts by number; a number no order has is told and
+    // the cursor stays.
+    search(1, TReestrSearchPage::NDoc, "000003");
+    EXPECT_EQ(w->CurrentId(), 3);
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "NUMDOC");
+    search(2, TReestrSearchPage::NDoc, "000009");
+    EXPECT_EQ(opened, TReestrSearchPage::NDoc);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Элемент не найден"});
+    EXPECT_EQ(w->CurrentId(), 2);
+    // The payee page offers the banks' correspondents; the date page.
+    search(1, TReestrSearchPage::Counterpart1, "3");
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "NAMETYPEPOL");
+    search(1, TReestrSearchPage::DateDoc, "");
+    EXPECT_EQ(w->CurrentId(), 4);
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "DATEDOC");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The list's buttons: print and export follow right 24 when print rights
+// are used; print gives the grid under the window's caption; preview and
+// the report hot keys get the current order, its sum in words and the
+// marked orders, and a report that asks for it has the list read again;
+// the grid-mode button switches the grid's mode and shows pressed outside it.
+TEST_F(BankPPTest, PrintPreviewHotKeysAndGridModeOfTheList) {
+    order(1, "000001", 100);
+    order(2, "000002", 250.50);
+    shop->UseRightsOnPrint = true;
+    const struct {
+        const char* rights;
+        bool locked;
+    } cases[] = {{"2=,200,\r\n200=,1,2,3,4,\r\n", true}, {"2=,200,\r\n200=,1,2,3,4,24,\r\n", false}};
+    for (const auto& c : cases) {
+        user.Rights.SetText(c.rights);
+        TfrmBankPPReestr* w = openFromMenu();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->nav->Buttons(nbPrint1)->visible());
+        EXPECT_EQ(w->nav->Buttons(nbPrint1)->Locked(), c.locked) << c.rights;
+        EXPECT_EQ(w->nav->Buttons(nbExcel1)->Locked(), c.locked) << c.rights;
+        w->free();
+    }
+    shop->UseRightsOnPrint = false;
+
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (1001, 10, 'Платежка', 'p.frf', 'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",1001,");
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> printed;
+    TShopNavigator::PrintReportHook = [&](qx::report::TfrReport& r) { printed.push_back(r.Title); };
+    w->nav->Buttons(nbPrint1)->click();
+    TShopNavigator::PrintReportHook = nullptr;
+    EXPECT_EQ(printed, std::vector<std::string>{w->caption()});
+
+    std::vector<std::string> previews;
+    bool askRefresh = false;
+    w->ReportPreview = [&](int id, const std::map<std::string, std::string>& v) {
+        previews.push_back(std::to_string(id) + " " + v.at("IdDoc") + " " + v.at("Sum_word") + " " +
+                           ReportVariables().Get("InsertRecordList").asString());
+        if (askRefresh) {
+            exec("UPDATE PlatBank SET NamePol = 'Другой' WHERE Id = 2");
+            ReportVariables().Set("isRefreshReestr", ::Variant(true));
+        }
+    };
+    w->SetMark(1, true);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(2)));
+    w->nav->Buttons(nbPreview1)->click();
+    const std::string words = MoneyInWords(Currency::fromDouble(250.50));
+    MenuItem* reports = nullptr;
+    for (MenuItem* m : w->ppp->items().items())
+        if (m->caption() == "Дополнительно") reports = m;
+    ASSERT_NE(reports, nullptr);
+    ASSERT_EQ(reports->items().size(), 1u);
+    EXPECT_EQ(reports->items()[0]->caption(), "Платежка");
+    askRefresh = true;
+    reports->items()[0]->click();
+    EXPECT_EQ(previews, (std::vector<std::string>{"10 2 " + words + " 1,", "1001 2 " + words + " 1,"}));
+    EXPECT_EQ(Trim(qx::db::textOf(w->qPlatBank, "NAMEPOL")), "Другой");
+    EXPECT_EQ(w->CurrentId(), 2);
+
+    const bool start = w->grd->GridMode();
+    EXPECT_EQ(w->nav->Buttons(nbGridMode1)->down(), !start);
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_EQ(w->grd->GridMode(), !start);
+    EXPECT_EQ(w->nav->Buttons(nbGridMode1)->down(), start);
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_EQ(w->grd->GridMode(), start);
+}
+
+// Marks made by the register itself are the grid's row marks: they show
+// in the row marker, a mark for an order the list does not hold goes again
+// at once, and the orders the status change changed lose their row mark.
+TEST_F(BankPPTest, MarksMadeByTheRegisterAreTheGridsRowMarks) {
+    order(1, "000001", 100);
+    order(2, "000002", 200.50);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    for (int id : {1, 2, 99}) w->SetMark(id, true);
+    EXPECT_TRUE(w->InsertRecord->IsMarked(1));
+    EXPECT_TRUE(w->InsertRecord->IsMarked(2));
+    EXPECT_FALSE(w->InsertRecord->IsMarked(99));
+    EXPECT_EQ(w->Marked, (std::set<int>{1, 2}));
+    EXPECT_EQ(w->CurrentId(), 1);
+    EXPECT_EQ(w->InsertRecord->GetMarkIconIndex(w->qPlatBank.recNo() - 1), 1);
+    EXPECT_EQ(w->pnlInsert->caption(), "Отмечено документов: 2 на сумму: " + FormatMoney(Currency::fromDouble(300.50)));
+    // Space on a mark made by the register takes it away.
+    w->setActiveControl(w->grd);
+    w->pressKey(qx::ui::vk::Space);
+    EXPECT_FALSE(w->InsertRecord->IsMarked(1));
+    EXPECT_EQ(w->MarkedSum(), Currency::fromDouble(200.50));
+    w->SetMark(1, true);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    answer = 2;  // "Отмеченные"
+    w->itemStatusClick();
+    EXPECT_EQ(w->InsertRecord->GetMarkedCount(), 0);
+    EXPECT_TRUE(w->Marked.empty());
+    EXPECT_FALSE(w->pnlInsert->visible());
+}
+
+// Two workstations pay one order: while the other one's change is not yet
+// committed, this one is told the order changed elsewhere and writes no
+// payment document of its own; the order ends paid once, with one document.
+TEST_F(BankPPTest, OfTwoWorkstationsPayingOneOrderTheSecondIsToldAndWritesNothing) {
+    order(1, "000001", 100);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    SecondWorkstation other(shop->Connection());
+    other.connection.StartGlobalTransaction();
+    std::vector<std::string> otherErrors;
+    EXPECT_EQ(ChangeBankPPStatus(other.shop, {1}, 1, otherErrors), std::vector<int>{1});
+    EXPECT_TRUE(otherErrors.empty()) << otherErrors[0];
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    EXPECT_EQ(qx::db::intOf(w->qPlatBank, "STATUS"), 0);
+    std::string memo;
+    app().responder()
+        .whenShown("TfrmInfoMemo")
+        .action([&](Form& f) {
+            memo = dynamic_cast<TfrmInfoMemo&>(f).Memo->text();
+            // The batch's progress has gone before its errors are listed.
+            for (Form* p : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(p), nullptr);
+        })
+        .result(mr::Ok);
+    w->setActiveControl(w->grd);
+    EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->ppp, [](const MenuItem& m) { return m.caption() == "Изменить статус"; }));
+    EXPECT_EQ(Trim(memo), "П/п № 000001 от 12.03.2024: Статус документа изменен на другой рабочей станции");
+    other.connection.CommitGlobalTransaction();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
+    EXPECT_EQ(orderInt(1, "Status"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = :Id AND Status = 1", {{"Id", orderInt(1, "IdMain")}}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'PLATBANK' AND IdAction = 18"), 0);
+    // Read again, the list shows it paid.
+    w->Refresh();
+    EXPECT_EQ(qx::db::intOf(w->qPlatBank, "STATUS"), 1);
+}
+
+// With the users' own layouts on, a column a user widened comes back with
+// the next window for that user, also when another user had the window in
+// between; the other user gets the register's own width.
+TEST_F(BankPPTest, EachUserGetsBackTheColumnWidthsHeLeft) {
+    order(1, "000001", 100);
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    const auto width = [](TfrmBankPPReestr* w) { return w->grd->ColumnByField("NAMEPOL")->width(); };
+    // Closed, the window goes for good: the next one is made anew.
+    const auto closeWindow = [](TfrmBankPPReestr* w) {
+        w->close();
+        app().processMessages();
+        for (Form* f : app().forms()) ASSERT_EQ(dynamic_cast<TfrmBankPPReestr*>(f), nullptr);
+    };
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->grd->RuntimePropEditor());
+    const int own = width(w);
+    w->grd->ColumnByField("NAMEPOL")->setWidth(own + 123);
+    closeWindow(w);
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own + 123);
+    w->grd->ColumnByField("NAMEPOL")->setWidth(own + 200);
+    // Another user takes the open window: the first user's change is kept.
+    w->hide();
+    user.UserId = 2;
+    w->show();
+    EXPECT_EQ(width(w), own);
+    closeWindow(w);
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own);
+    closeWindow(w);
+    user.UserId = 1;
+    w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(width(w), own + 200);
+    EXPECT_EQ(w->qPlatBank.recordCount(), 1);
+    closeWindow(w);
+}
+
+// Without the users' layouts the register's own columns come, sorted by
+// the order's date, and the grid cannot be rearranged.
+TEST_F(BankPPTest, WithoutTheUsersLayoutsTheListIsSortedByDate) {
+    const struct {
+        int id;
+        const char* date;
+    } orders[] = {{1, "20.03.2024"}, {2, "05.03.2024"}, {3, "12.03.2024"}};
+    for (const auto& o : orders) {
+        order(o.id, "00000" + std::to_string(o.id), 100);
+        exec("UPDATE PlatBank SET DateDoc = :D WHERE Id = :Id", {{"D", o.date}, {"Id", o.id}});
+    }
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->grd->RuntimePropEditor());
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "DATEDOC");
+    std::vector<int> ids;
+    for (w->qPlatBank.first(); !w->qPlatBank.eof(); w->qPlatBank.next()) ids.push_back(w->CurrentId());
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 1}));
+}
+
+} // namespace

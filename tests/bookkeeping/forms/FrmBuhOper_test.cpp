@@ -26,6 +26,7 @@
 #include "platform/value/Keys.h"
 #include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
+#include "support/UsersGridLayouts.h"
 #include "trade/core/Shop.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
@@ -478,11 +479,8 @@ TEST_F(FrmBuhOperTest, ABooksSectionOfTheRightsTreeOpensThatBookUnderItsOwnRight
 // with the next window.
 TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
     EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for
-    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
-    struct Off {
-        TcsCommonSetting& s;
-        ~Off() { s.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"); }
-    } off{settings};
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
     TfrmBuhOper& w = openFromMenu();
     w.grd->ColumnByField("NAME")->setWidth(333);
     w.grd->ColumnByField("NDOC")->setVisible(false);
