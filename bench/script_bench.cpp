@@ -142,9 +142,9 @@ std::size_t heapInUse() {
 // statements in Lua. Every round starts on fresh memory: what the round
 // before kept is freed and given back to the system (untimed), so neither
 // side reuses pages already faulted in. Beside the times the benchmark
-// reports the heap each keeps for its compiled form (the script object with
-// its program; Lua's state with the loaded chunk, less an empty state), per
-// byte of its source.
+// reports the heap each keeps for its compiled form (what compiling adds to
+// a script that holds the text; what loading adds to an empty Lua state),
+// per byte of its source.
 void Compile(benchmark::State& state) {
     std::string ours = "var a, b, c: Integer; s: String;\nbegin\n";
     std::string lua = "local a, b, c, s = 0, 0, 0, ''\n";
@@ -166,9 +166,11 @@ void Compile(benchmark::State& state) {
         malloc_trim(0);
     };
     qx::bench::Pair pair;
-    pair.ours = [&] {
+    auto nextOurs = [&] {
         script = std::make_unique<qx::script::Script>();
         script->setText(ours);
+    };
+    pair.ours = [&] {
         if (!script->compile()) state.SkipWithError(script->errorMessage().c_str());
         ranOurs = true;
     };
@@ -183,10 +185,11 @@ void Compile(benchmark::State& state) {
         (ranOurs ? oursKept : luaKept).push_back(kept);
         fresh();
         if (ranOurs) L = newLua();  // Lua runs next
+        else nextOurs();
         before = heapInUse();
     };
     fresh();
-    L = newLua();
+    nextOurs();
     before = heapInUse();
     // Nine rounds: a loaded machine moves single rounds by a third.
     qx::bench::RunInterleaved(state, pair, 9);

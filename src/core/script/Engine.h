@@ -37,7 +37,13 @@ struct Scope;
 // The nodes of a compiled program come from one pool that the program owns,
 // taken in large blocks while it is compiled and given back with it, instead
 // of one heap block per node. Nodes made while no pool is active (see
-// NodePoolScope) come from the heap; each node knows where it came from.
+// NodePoolScope) come from the heap; each node knows where it came from (see
+// NodeOwner), so a pool node carries no header of its own.
+//
+// The pool also keeps the static types of its nodes (one copy of each) and
+// the leaves shared by every place that reads the same variable, which it
+// ends with itself.
+struct Expr;
 class NodePool {
 public:
     NodePool() = default;
@@ -45,12 +51,20 @@ public:
     NodePool& operator=(const NodePool&) = delete;
     ~NodePool();
     void* take(std::size_t bytes);
+    const Type* intern(const Type& t);
+    void keepShared(Expr* leaf) { shared_.push_back(leaf); }
 
 private:
     std::vector<char*> blocks_;
     char* at_ = nullptr;
     std::size_t left_ = 0;
+    std::vector<std::unique_ptr<const Type>> types_;
+    std::unordered_multimap<std::size_t, const Type*> typeIndex_;
+    std::vector<Expr*> shared_;
 };
+
+// The pool of the nodes this thread makes now; nullptr: the heap.
+inline thread_local NodePool* tNodePool = nullptr;
 
 // Makes `pool` the one new nodes of this thread come from, for its lifetime.
 class NodePoolScope {
@@ -65,7 +79,15 @@ private:
 };
 
 void* allocPoolNode(std::size_t bytes);
+// Gives back a node whose constructor raised (its memory only).
 void freePoolNode(void* p) noexcept;
+
+// Where a node's memory came from. A node is made right after its memory is
+// taken, on the same thread, so its constructor reads the pool still active.
+// Shared leaves are owned by their pool alone: deleting one through any of
+// the places that hold it does nothing.
+enum class NodeOwner : std::uint8_t { Heap, Pool, Shared };
+inline NodeOwner newNodeOwner() { return tNodePool ? NodeOwner::Pool : NodeOwner::Heap; }
 
 struct Frame {
     Variant* slots = nullptr;
@@ -217,9 +239,9 @@ inline void setFloat(Variant& v, double d) {
 
 // The static type of a compiled node, kept out of the node: a node points
 // at it instead of holding a whole Type (names, bounds, element), so the
-// nodes of a large script take a third of the room. The built-in types
-// without a name are one constant each; the others are shared by the nodes
-// that have them.
+// nodes of a large script take a fraction of the room. The built-in types
+// without a name are one constant each; the others are kept once by the
+// pool of the nodes (by the process for nodes made outside a pool).
 class NodeType {
 public:
     NodeType() : t_(builtin(BaseType::Variant)) {}
@@ -234,23 +256,23 @@ public:
 
 private:
     static const Type* builtin(BaseType base);
-    static std::shared_ptr<const Type> share(const Type& t);
+    static const Type* kept(const Type& t);
     void set(const Type& t) {
-        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) {
-            t_ = builtin(t.base);
-            owned_.reset();
-        } else {
-            owned_ = share(t);
-            t_ = owned_.get();
-        }
+        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) t_ = builtin(t.base);
+        else t_ = kept(t);
     }
     const Type* t_;
-    std::shared_ptr<const Type> owned_;  // empty for the built-in constants
 };
 
 struct Expr {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
+    static void operator delete(Expr* p, std::destroying_delete_t) noexcept {
+        const NodeOwner owner = p->owner;
+        if (owner == NodeOwner::Shared) return;
+        p->~Expr();
+        if (owner == NodeOwner::Heap) ::operator delete(p);
+    }
     Pos pos;
     NodeType type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
@@ -258,8 +280,8 @@ struct Expr {
     // in place instead of through a virtual call.
     enum class Leaf : std::uint8_t { None, Const, Local, Global };
     Leaf leaf = Leaf::None;
+    NodeOwner owner = newNodeOwner();
     int leafSlot = 0;
-    const Variant* leafValue = nullptr;  // Const
     virtual ~Expr() = default;
     virtual Variant eval(Exec& x) const = 0;
     // The stored value itself, without a copy (variables and constants).
@@ -305,9 +327,32 @@ using ExprP = std::unique_ptr<Expr>;
     }
 }
 
+struct ConstNode : Expr {
+    Variant value;
+    explicit ConstNode(Variant v) : value(std::move(v)) {
+        pure = true;
+        leaf = Leaf::Const;
+    }
+    bool evalInt(Exec&, std::int64_t& out) const override {
+        if (const std::int64_t* p = value.asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
+    bool evalNum(Exec&, Num& out) const override { return numOf(value, out); }
+    Variant eval(Exec&) const override { return value; }
+    const Variant* peek(Exec&) const override { return &value; }
+};
+
+// The value of a constant leaf.
+[[gnu::always_inline]] inline const Variant* constLeafValue(const Expr& e) {
+    return &static_cast<const ConstNode&>(e).value;
+}
+
 // The value of a leaf in place, nullptr for anything else.
 [[gnu::always_inline]] inline const Variant* leafPeek(const Expr& e, Exec& x) {
-    if (e.leaf == Expr::Leaf::Const) return e.leafValue;
+    if (e.leaf == Expr::Leaf::Const) return constLeafValue(e);
     return leafAddress(e, x);
 }
 
@@ -332,7 +377,13 @@ using ExprP = std::unique_ptr<Expr>;
 struct Stmt {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
+    static void operator delete(Stmt* p, std::destroying_delete_t) noexcept {
+        const NodeOwner owner = p->owner;
+        p->~Stmt();
+        if (owner == NodeOwner::Heap) ::operator delete(p);
+    }
     Pos pos;
+    NodeOwner owner = newNodeOwner();
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
 };
@@ -400,6 +451,10 @@ struct Program {
     std::unique_ptr<NodePool> pool = std::make_unique<NodePool>();
     std::vector<std::string> unitNames;  // by Pos::unit; [0] is the script itself ("")
     std::vector<std::string> texts;      // source of each unit, same order
+    // The script's own text is not kept twice: while the script holds the
+    // text it was compiled from, texts[0] stays empty and the script's text
+    // stands for it (see Script::setText).
+    bool textHeldByScript = false;
     std::vector<std::unique_ptr<Function>> functions;
     std::vector<std::unique_ptr<Scope>> scopes;
     std::vector<StmtP> inits;  // main blocks of the used units, run first
