@@ -96,12 +96,69 @@ public:
         return s;
     }
 
+    // A variable is read through one node wherever the program names it
+    // (a slot of the main block, of the running routine or of the one so
+    // many levels out, of one type): the pool owns it, the places that
+    // name it only point at it. Outside a pool each place has its own.
+    struct LeafKey {
+        int hops;  // -1: the main block
+        int slot;
+        const Type* type;
+        bool operator==(const LeafKey&) const = default;
+    };
+    struct LeafKeyHash {
+        std::size_t operator()(const LeafKey& k) const {
+            return std::hash<const void*>()(k.type) ^ (static_cast<std::size_t>(k.slot) * 1000003u + static_cast<std::size_t>(k.hops + 1));
+        }
+    };
+    mutable std::unordered_map<LeafKey, Expr*, LeafKeyHash> sharedLeaves;
+
+    // Constants of the same value and type (numbers, flags, texts) are one
+    // node in a pool, as variables are.
+    mutable std::unordered_map<std::string, Expr*> sharedConsts;
+
+    ExprP constNode(Variant v, const Type& t) const {
+        NodePool* pool = tNodePool;
+        const NodeType type = t;
+        std::string key;
+        if (pool) {
+            const Type* tp = &type.get();
+            key.append(reinterpret_cast<const char*>(&tp), sizeof tp);
+            key.push_back(static_cast<char>(v.kind()));
+            if (const std::int64_t* i = v.asInt()) key.append(reinterpret_cast<const char*>(i), sizeof *i);
+            else if (const double* d = v.asFloat()) key.append(reinterpret_cast<const char*>(d), sizeof *d);
+            else if (const std::string* text = v.asText(); text && text->size() <= 256) key += *text;
+            else if (v.kind() == Variant::Kind::Bool) key.push_back(v.toBool() ? '1' : '0');
+            else pool = nullptr;  // other kinds are rare: a node each
+        }
+        Expr** shared = pool ? &sharedConsts[key] : nullptr;
+        if (shared && *shared) return ExprP(*shared);
+        auto c = std::make_unique<ConstNode>(std::move(v));
+        c->type = t;
+        if (shared) {
+            c->owner = NodeOwner::Shared;
+            pool->keepShared(c.get());
+            *shared = c.get();
+        }
+        return c;
+    }
+
     ExprP varNode(int symLevel, int slot, const Type& t) const {
+        const int hops = symLevel == 0 ? -1 : level() - symLevel;
+        NodePool* pool = tNodePool;
+        const NodeType type = t;
+        Expr** shared = pool ? &sharedLeaves[LeafKey{hops, slot, &type.get()}] : nullptr;
+        if (shared && *shared) return ExprP(*shared);
         ExprP e;
-        if (symLevel == 0) e = std::make_unique<GlobalNode>(slot);
-        else if (symLevel == level()) e = std::make_unique<LocalNode>(slot);
-        else e = std::make_unique<OuterNode>(level() - symLevel, slot);
+        if (hops < 0) e = std::make_unique<GlobalNode>(slot);
+        else if (hops == 0) e = std::make_unique<LocalNode>(slot);
+        else e = std::make_unique<OuterNode>(hops, slot);
         e->type = t;
+        if (shared) {
+            e->owner = NodeOwner::Shared;
+            pool->keepShared(e.get());
+            *shared = e.get();
+        }
         return e;
     }
 
@@ -695,10 +752,8 @@ public:
 
     ExprP special(const std::string& u, Pos p) {
         Variant v = u == "TRUE" ? Variant(true) : u == "FALSE" ? Variant(false) : u == "NULL" ? Variant::null() : Variant();
-        auto c = std::make_unique<ConstNode>(v);
-        c->pos = p;
-        c->type = typeOfValue(v);
-        return c;
+        (void)p;
+        return constNode(v, typeOfValue(v));
     }
 
     const Function* enclosingFunctionNamed(const std::string& upper) const {
@@ -720,11 +775,7 @@ public:
         return static_cast<bool>(script.find(u));
     }
 
-    ExprP withVar(const WithEntry& w) const {
-        ExprP e = varNode(w.level, w.slot, Type::variant());
-        e->type = w.type;
-        return e;
-    }
+    ExprP withVar(const WithEntry& w) const { return varNode(w.level, w.slot, w.type); }
 
     ExprP memberNode(ExprP obj, const Member& m, const std::string& name, std::vector<ExprP> args, bool hasArgs,
                      Pos p) {
@@ -866,10 +917,7 @@ public:
             case Sym::Kind::Var: return varNode(s->level, s->index, s->type);
             case Sym::Kind::Ref: return refNode(s->level, s->index, s->type);
             case Sym::Kind::Const: {
-                auto c = std::make_unique<ConstNode>(s->value);
-                c->pos = e.pos;
-                c->type = s->type;
-                return c;
+                return constNode(s->value, s->type);
             }
             case Sym::Kind::Func:
                 if (!s->fn->isFunction && !wantCall) {
@@ -896,10 +944,7 @@ public:
             return n;
         }
         if (sym.constant) {
-            auto c = std::make_unique<ConstNode>(sym.constant->value);
-            c->pos = e.pos;
-            c->type = sym.constant->type;
-            return c;
+            return constNode(sym.constant->value, sym.constant->type);
         }
         if (sym.function) return hostCall(sym.function, {}, e.pos);
         if (sym.cls) fail("Класс " + e.name.text + " нельзя использовать как значение", e.pos);
@@ -1156,15 +1201,12 @@ public:
 
     // Constant operands: the value now, unless computing it raises (that is
     // left to the run, where the error has its position and may be caught).
-    ExprP fold(ExprP n, Pos p) {
+    ExprP fold(ExprP n, Pos) {
         if (!n->constOperands()) return n;
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
-            auto c = std::make_unique<ConstNode>(v);
-            c->pos = p;
-            c->type = typeOfValue(v);
-            return c;
+            return constNode(v, typeOfValue(v));
         } catch (const std::exception&) {
             return n;
         }
@@ -1174,11 +1216,8 @@ public:
         Nesting nesting(*this, e.pos);
         switch (e.kind) {
         case ExprKind::Literal: {
-            auto c = std::make_unique<ConstNode>(e.value);
-            c->pos = e.pos;
-            c->type = typeOfValue(e.value);
-            if (e.value.kind() == Variant::Kind::Object) c->type = Type::of(BaseType::Object);
-            return c;
+            return constNode(e.value, e.value.kind() == Variant::Kind::Object ? Type::of(BaseType::Object)
+                                                                             : typeOfValue(e.value));
         }
         case ExprKind::Ident: return identValue(e, false);
         case ExprKind::Bracketed:
@@ -1293,10 +1332,7 @@ public:
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
-            auto c = std::make_unique<ConstNode>(v);
-            c->pos = n->pos;
-            c->type = typeOfValue(v);
-            return c;
+            return constNode(v, typeOfValue(v));
         } catch (const std::exception&) {
             return n;
         }

@@ -281,6 +281,9 @@ struct Expr {
     enum class Leaf : std::uint8_t { None, Const, Local, Global };
     Leaf leaf = Leaf::None;
     NodeOwner owner = newNodeOwner();
+    // Variables, constants and arithmetic of them, which may be evaluated
+    // again without harm (see evalInt and evalNum).
+    bool pure = false;
     int leafSlot = 0;
     virtual ~Expr() = default;
     virtual Variant eval(Exec& x) const = 0;
@@ -309,7 +312,6 @@ struct Expr {
         value = eval(x);
         return numOf(value, out);
     }
-    bool pure = false;
     // True for an operator whose operands are all constants: the compiler
     // evaluates it once and keeps the value.
     virtual bool constOperands() const { return false; }
