@@ -1498,6 +1498,7 @@ std::shared_ptr<Program> compileExpression(Script& script, std::string_view text
     prog->mainScope = c.scope;
     ExprPtr ast = parseExpression(text, bracketed, 0);
     prog->expression = c.expr(*ast);
+    prog->expressionPos = ast->pos;
     return prog;
 }
 

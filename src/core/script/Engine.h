@@ -273,7 +273,13 @@ struct Expr {
         p->~Expr();
         if (owner == NodeOwner::Heap) ::operator delete(p);
     }
-    Pos pos;
+    // Most expressions raise nothing of their own (an error is located at its
+    // statement): only the nodes that call into the host or raise with a
+    // column of their own carry a `pos`; here it takes no room.
+    struct NoPos {
+        NoPos& operator=(const Pos&) { return *this; }
+    };
+    [[no_unique_address]] NoPos pos;
     NodeType type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
     // are, so the arithmetic, comparison and assignment fast paths read them
@@ -472,6 +478,7 @@ struct Program {
     std::uint64_t generation = 0;
     Scope* mainScope = nullptr;
     ExprP expression;  // expression mode: the one expression
+    Pos expressionPos;
 };
 
 // The run under way in this thread (host functions that need the script).

@@ -201,6 +201,7 @@ struct RoutineRefNode : Expr {
 };
 
 struct HostCallNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     std::shared_ptr<FunctionInfo> f;
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
@@ -217,6 +218,7 @@ struct TextRoutineNode : Expr {
 };
 
 struct MethodNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::shared_ptr<MethodInfo> m;
     bool isFree = false;  // Free: does nothing on nil
@@ -225,12 +227,14 @@ struct MethodNode : Expr {
 };
 
 struct CtorNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     std::shared_ptr<MethodInfo> m;
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
 };
 
 struct PropNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::shared_ptr<PropertyInfo> p;
     Variant eval(Exec& x) const override;
@@ -239,6 +243,7 @@ struct PropNode : Expr {
 };
 
 struct IndexedPropNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;  // may be null for a class-less (global) default... not used
     std::shared_ptr<PropertyInfo> p;
     std::vector<ExprP> idx;
@@ -263,6 +268,7 @@ struct EventAssignStmt : Stmt {
 };
 
 struct IndexNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP base;
     std::vector<ExprP> idx;
     // Marks the node pure when one pure index reads a variable (a[i]).
@@ -278,6 +284,7 @@ struct IndexNode : Expr {
 };
 
 struct DynMemberNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::string name;   // as written
     std::string upper;
