@@ -468,7 +468,7 @@ public:
             if (!s.otherwise || s.otherwise->kind != StmtKind::If) {
                 auto n = node<IfStmt>(s.pos);
                 n->cond = expr(*s.target);
-                n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
+                n->isCmp = dynamic_cast<const CmpNode*>(n->cond.get()) != nullptr;
                 if (s.then) n->then = stmt(*s.then);
                 if (s.otherwise) n->otherwise = stmt(*s.otherwise);
                 return n;
@@ -490,7 +490,7 @@ public:
             markLine(s.pos);
             auto n = node<WhileStmt>(s.pos);
             n->cond = expr(*s.target);
-            n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
+            n->isCmp = dynamic_cast<const CmpNode*>(n->cond.get()) != nullptr;
             ++loops;
             if (s.then) n->body = stmt(*s.then);
             --loops;

@@ -1423,7 +1423,7 @@ Flow EmptyStmt::exec(Exec& x) const {
 
 Flow IfStmt::exec(Exec& x) const {
     enter(x, pos);
-    if (cmp ? cmp->test(x) : cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
+    if (isCmp ? cmp()->test(x) : cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
     return otherwise ? otherwise->exec(x) : Flow::Normal;
 }
 
@@ -1438,7 +1438,7 @@ Flow IfChainStmt::exec(Exec& x) const {
 Flow WhileStmt::exec(Exec& x) const {
     for (;;) {
         enter(x, pos);
-        if (!(cmp ? cmp->test(x) : cond->evalBool(x))) return Flow::Normal;
+        if (!(isCmp ? cmp()->test(x) : cond->evalBool(x))) return Flow::Normal;
         Flow f = body ? body->exec(x) : Flow::Normal;
         if (f == Flow::Break) return Flow::Normal;
         if (f == Flow::Exit) return f;

@@ -81,13 +81,13 @@ struct BinNode : Expr {
 enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 struct CmpNode : Expr {
     CmpOp op;
-    ExprP l, r;
     // The outcomes the operator accepts, by the sign of the comparison: bit 0
     // for less, 1 for equal, 2 for greater (tested without a jump per operator).
     static constexpr std::uint8_t kAccepts[] = {2, 5, 1, 4, 3, 6};  // by CmpOp
     std::uint8_t accepts;
+    ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b)
-        : op(o), l(std::move(a)), r(std::move(b)), accepts(kAccepts[static_cast<int>(o)]) {}
+        : op(o), accepts(kAccepts[static_cast<int>(o)]), l(std::move(a)), r(std::move(b)) {}
     bool accepted(int sign) const { return (accepts >> (sign + 1)) & 1; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     bool test(Exec& x) const;  // integers in place first, then compare
@@ -343,12 +343,12 @@ struct AssignStmt : Stmt {
 
 // Assignment to a variable whose storage is reached directly.
 struct AssignVarStmt : Stmt {
-    ExprP target, value;
     // s := s + e (or -, *) on a variable of the routine or the main block: the
     // variable is read in place and e's number taken directly (a counter or a
     // sum in a loop); `value` still holds the whole expression for the rest.
     enum class Accum : std::uint8_t { None, Add, Sub, Mul };
-    Accum accum = Accum::None;
+    Accum accum = Accum::None;  // first: it fits beside the statement's own fields
+    ExprP target, value;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
     [[gnu::noinline]] Flow assign(Exec& x) const;
@@ -388,9 +388,10 @@ struct EmptyStmt : Stmt {
 };
 
 struct IfStmt : Stmt {
+    bool isCmp = false;  // cond is a comparison: tested without a virtual call
     ExprP cond;
-    const CmpNode* cmp = nullptr;  // cond when it is a comparison: tested without a virtual call
     StmtP then, otherwise;
+    const CmpNode* cmp() const { return isCmp ? static_cast<const CmpNode*>(cond.get()) : nullptr; }
     Flow exec(Exec& x) const override;
 };
 
@@ -407,9 +408,10 @@ struct IfChainStmt : Stmt {
 };
 
 struct WhileStmt : Stmt {
+    bool isCmp = false;  // as in IfStmt
     ExprP cond;
-    const CmpNode* cmp = nullptr;  // as in IfStmt
     StmtP body;
+    const CmpNode* cmp() const { return isCmp ? static_cast<const CmpNode*>(cond.get()) : nullptr; }
     Flow exec(Exec& x) const override;
 };
 

@@ -114,7 +114,7 @@ void Script::setText(std::string text) {
 }
 
 void Script::leaveTextToScript() {
-    program_->texts[0] = std::string();
+    std::string().swap(program_->texts[0]);  // an assignment would keep the storage
     program_->textHeldByScript = true;
 }
 
