@@ -137,7 +137,9 @@ public:
         c->type = t;
         if (shared) {
             c->owner = NodeOwner::Shared;
-            pool->keepShared(c.get());
+            // Numbers and flags hold nothing to give back: their node goes
+            // with the pool's memory without being ended.
+            if (c->value.asText()) pool->keepShared(c.get());
             *shared = c.get();
         }
         return c;
@@ -155,8 +157,7 @@ public:
         else e = std::make_unique<OuterNode>(hops, slot);
         e->type = t;
         if (shared) {
-            e->owner = NodeOwner::Shared;
-            pool->keepShared(e.get());
+            e->owner = NodeOwner::Shared;  // a slot and a type's address: nothing to end
             *shared = e.get();
         }
         return e;
@@ -677,7 +678,9 @@ public:
             if (!spine.empty() && leftmost->kind == ExprKind::Ident && leftmost->name.upper == s.target->name.upper) {
                 auto n = node<AppendStmt>(s.pos);
                 n->target = std::move(target);
-                for (auto it = spine.rbegin(); it != spine.rend(); ++it) n->parts.push_back(expr(*(*it)->right));
+                std::vector<ExprP> parts;
+                for (auto it = spine.rbegin(); it != spine.rend(); ++it) parts.push_back(expr(*(*it)->right));
+                n->parts = ExprList(std::move(parts));
                 return n;
             }
         }
@@ -1382,6 +1385,7 @@ public:
         auto b = node<BlockStmt>(pos);
         while (StmtPtr s = reader.nextStatement()) b->body.push_back(stmt(*s));
         if (b->body.size() == 1) return std::move(b->body.front());
+        b->body.shrink_to_fit();  // a long main block keeps no room for more
         return b;
     }
 

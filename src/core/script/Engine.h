@@ -326,6 +326,36 @@ struct Expr {
 };
 using ExprP = std::unique_ptr<Expr>;
 
+// The children of a node when their number is fixed once it is compiled:
+// kept in the node's pool beside the nodes (on the heap for a node outside
+// a pool) instead of a vector of its own.
+class ExprList {
+public:
+    ExprList() = default;
+    explicit ExprList(std::vector<ExprP>&& items);
+    ExprList(ExprList&& o) noexcept : data_(o.data_), size_(o.size_), heap_(o.heap_) { o.data_ = nullptr, o.size_ = 0; }
+    ExprList& operator=(ExprList&& o) noexcept {
+        if (this != &o) {
+            clear();
+            data_ = o.data_, size_ = o.size_, heap_ = o.heap_;
+            o.data_ = nullptr, o.size_ = 0;
+        }
+        return *this;
+    }
+    ~ExprList() { clear(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const ExprP& operator[](std::size_t i) const { return data_[i]; }
+    const ExprP* begin() const { return data_; }
+    const ExprP* end() const { return data_ + size_; }
+
+private:
+    void clear() noexcept;
+    ExprP* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    bool heap_ = false;
+};
+
 // The storage of a variable leaf, nullptr for anything else.
 [[gnu::always_inline]] inline Variant* leafAddress(const Expr& e, Exec& x) {
     switch (e.leaf) {

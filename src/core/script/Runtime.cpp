@@ -129,6 +129,24 @@ const Type* NodeType::kept(const Type& t) {
     return process->intern(t);
 }
 
+ExprList::ExprList(std::vector<ExprP>&& items) {
+    if (items.empty()) return;
+    NodePool* pool = tNodePool;
+    const std::size_t bytes = items.size() * sizeof(ExprP);
+    void* room = pool ? pool->take(bytes) : ::operator new(bytes);
+    heap_ = !pool;
+    data_ = static_cast<ExprP*>(room);
+    for (ExprP& e : items) new (data_ + size_++) ExprP(std::move(e));
+    items.clear();
+}
+
+void ExprList::clear() noexcept {
+    for (std::uint32_t i = size_; i > 0; --i) data_[i - 1].~ExprP();
+    if (heap_ && data_) ::operator delete(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
 void* allocPoolNode(std::size_t bytes) {
     NodePool* pool = tNodePool;
     return pool ? pool->take(bytes) : ::operator new(bytes);

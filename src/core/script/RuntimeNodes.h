@@ -374,7 +374,7 @@ struct AccumStmt final : AssignVarStmt {
 // instead of copying the whole text for every piece.
 struct AppendStmt : Stmt {
     ExprP target;  // a variable reached directly, String or Variant
-    std::vector<ExprP> parts;
+    ExprList parts;
     Flow exec(Exec& x) const override;
 };
 
