@@ -115,26 +115,41 @@ public:
 
     // Constants of the same value and type (numbers, flags, texts) are one
     // node in a pool, as variables are.
-    mutable std::unordered_map<std::string, Expr*> sharedConsts;
+    struct ConstKey {
+        const Type* type;
+        std::uint64_t bits;
+        Variant::Kind kind;
+        bool operator==(const ConstKey&) const = default;
+    };
+    struct ConstKeyHash {
+        std::size_t operator()(const ConstKey& k) const {
+            return std::hash<std::uint64_t>()(k.bits) * 31 + std::hash<const void*>()(k.type) + static_cast<std::size_t>(k.kind);
+        }
+    };
+    mutable std::unordered_map<ConstKey, Expr*, ConstKeyHash> sharedNumbers;
+    mutable std::unordered_map<std::string, Expr*> sharedTexts;  // the type's address, then the text
 
     ExprP constNode(Variant v, const Type& t) const {
         NodePool* pool = tNodePool;
         const NodeType type = t;
-        std::string key;
+        Expr** shared = nullptr;
         if (pool) {
             const Type* tp = &type.get();
-            key.append(reinterpret_cast<const char*>(&tp), sizeof tp);
-            key.push_back(static_cast<char>(v.kind()));
-            if (const std::int64_t* i = v.asInt()) key.append(reinterpret_cast<const char*>(i), sizeof *i);
-            else if (const double* d = v.asFloat()) key.append(reinterpret_cast<const char*>(d), sizeof *d);
-            else if (const std::string* text = v.asText(); text && text->size() <= 256) key += *text;
-            else if (v.kind() == Variant::Kind::Bool) key.push_back(v.toBool() ? '1' : '0');
-            else pool = nullptr;  // other kinds are rare: a node each
+            std::uint64_t bits = 0;
+            if (const std::int64_t* i = v.asInt()) bits = static_cast<std::uint64_t>(*i);
+            else if (const double* d = v.asFloat()) std::memcpy(&bits, d, sizeof bits);
+            else if (v.kind() == Variant::Kind::Bool) bits = v.toBool() ? 1 : 0;
+            if (v.asInt() || v.asFloat() || v.kind() == Variant::Kind::Bool) {
+                shared = &sharedNumbers[ConstKey{tp, bits, v.kind()}];
+            } else if (const std::string* text = v.asText(); text && text->size() <= 256) {
+                std::string key(reinterpret_cast<const char*>(&tp), sizeof tp);
+                key += *text;
+                shared = &sharedTexts[key];
+            }  // other kinds are rare: a node each
         }
-        Expr** shared = pool ? &sharedConsts[key] : nullptr;
         if (shared && *shared) return ExprP(*shared);
         auto c = std::make_unique<ConstNode>(std::move(v));
-        c->type = t;
+        c->type = type;
         if (shared) {
             c->owner = NodeOwner::Shared;
             // Numbers and flags hold nothing to give back: their node goes
@@ -155,7 +170,7 @@ public:
         if (hops < 0) e = std::make_unique<GlobalNode>(slot);
         else if (hops == 0) e = std::make_unique<LocalNode>(slot);
         else e = std::make_unique<OuterNode>(hops, slot);
-        e->type = t;
+        e->type = type;
         if (shared) {
             e->owner = NodeOwner::Shared;  // a slot and a type's address: nothing to end
             *shared = e.get();

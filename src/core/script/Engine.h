@@ -60,6 +60,9 @@ private:
     std::size_t left_ = 0;
     std::vector<std::unique_ptr<const Type>> types_;
     std::unordered_multimap<std::size_t, const Type*> typeIndex_;
+    const Type* recent_[4] = {};
+    std::size_t nextRecent_ = 0;
+    const Type* lookup(const Type& t);
     std::vector<Expr*> shared_;
 };
 

@@ -93,6 +93,16 @@ std::size_t typeHash(const Type& t) {
 } // namespace
 
 const Type* NodePool::intern(const Type& t) {
+    // Most nodes of a stretch of a script have the type the one before had.
+    for (const Type* recent : recent_)
+        if (recent && sameType(*recent, t)) return recent;
+    const Type* found = lookup(t);
+    recent_[nextRecent_] = found;
+    nextRecent_ = (nextRecent_ + 1) % std::size(recent_);
+    return found;
+}
+
+const Type* NodePool::lookup(const Type& t) {
     const std::size_t h = typeHash(t);
     auto [from, to] = typeIndex_.equal_range(h);
     for (auto it = from; it != to; ++it)
