@@ -713,6 +713,14 @@ public:
                 a->value = std::move(n->value);
                 a->accum = n->accum;
                 a->accumRight = n->accumRight;
+                a->targetBase = a->target->type->base;
+                const Expr* right = a->accumRight;
+                const bool leaves = dynamic_cast<const BinBase*>(right) &&
+                                    static_cast<const BinBase*>(right)->l->leaf != Expr::Leaf::None &&
+                                    static_cast<const BinBase*>(right)->r->leaf != Expr::Leaf::None;
+                if (leaves && dynamic_cast<const BinNode<BinOp::Add>*>(right)) a->rightOp = AssignVarStmt::Accum::Add;
+                else if (leaves && dynamic_cast<const BinNode<BinOp::Sub>*>(right)) a->rightOp = AssignVarStmt::Accum::Sub;
+                else if (leaves && dynamic_cast<const BinNode<BinOp::Mul>*>(right)) a->rightOp = AssignVarStmt::Accum::Mul;
                 return a;
             }
             const BaseType tb = n->target->type->base;

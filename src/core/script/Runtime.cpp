@@ -1333,7 +1333,30 @@ template <Expr::Leaf L>
 Flow AccumStmt<L>::exec(Exec& x) const {
     enter(x, pos);
     Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
-    const BaseType tb = target->type->base;
+    const BaseType tb = targetBase;
+    if (rightOp != Accum::None) {
+        if (double* d = const_cast<double*>(t->asFloat()); d && tb != BaseType::Integer) {
+            // e is an operator on two leaves: its number as BinNode gives it.
+            const auto& bin = static_cast<const BinBase&>(*accumRight);
+            const Variant* pa = leafPeek(*bin.l, x);
+            const Variant* pb = leafPeek(*bin.r, x);
+            const std::int64_t* ia = pa->asInt();
+            const std::int64_t* ib = pb->asInt();
+            double q;
+            std::int64_t k;
+            if (ia && ib && !intStepOverflows(rightOp, *ia, *ib, k)) {
+                q = static_cast<double>(k);
+            } else {
+                const double* fa = ia ? nullptr : pa->asFloat();
+                const double* fb = ib ? nullptr : pb->asFloat();
+                if ((!ia && !fa) || (!ib && !fb)) return assign(x);
+                const double p = ia ? static_cast<double>(*ia) : *fa, r = ib ? static_cast<double>(*ib) : *fb;
+                q = rightOp == Accum::Add ? p + r : rightOp == Accum::Sub ? p - r : p * r;
+            }
+            *d = accum == Accum::Add ? *d + q : accum == Accum::Sub ? *d - q : *d * q;
+            return Flow::Normal;
+        }
+    }
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {

@@ -18,11 +18,16 @@ namespace qx::script::rt {
 
 enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor };
 
-template <BinOp Op>
-struct BinNode : Expr {
-    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
+// The operands of a binary operator, whatever the operator.
+struct BinBase : Expr {
     ExprP l, r;
-    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    BinBase(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {}
+};
+
+template <BinOp Op>
+struct BinNode : BinBase {
+    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
+    BinNode(ExprP a, ExprP b) : BinBase(std::move(a), std::move(b)) { pure = kArith && l->pure && r->pure; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     // Integers and floats without variants: integers stay exact (a result
     // that overflows becomes a float, as in the general operators), "/" and
@@ -35,9 +40,10 @@ struct BinNode : Expr {
             const Variant* pb = leafPeek(*r, x);
             Num a, b;
             if (pa && pb) {
+                // Two leaves: their numbers are read straight into registers.
+                const std::int64_t* ia = pa->asInt();
+                const std::int64_t* ib = pb->asInt();
                 if constexpr (Op != BinOp::Div) {
-                    const std::int64_t* ia = pa->asInt();
-                    const std::int64_t* ib = pb->asInt();
                     if (ia && ib) {
                         const bool over = intStepOverflows(Op, *ia, *ib, out.i);
                         if (!over) {
@@ -46,7 +52,17 @@ struct BinNode : Expr {
                         }
                     }
                 }
-                if (!numOf(*pa, a) || !numOf(*pb, b)) return false;
+                double p, q;
+                if (ia) p = static_cast<double>(*ia);
+                else if (const double* fa = pa->asFloat()) p = *fa;
+                else return false;
+                if (ib) q = static_cast<double>(*ib);
+                else if (const double* fb = pb->asFloat()) q = *fb;
+                else return false;
+                if (Op == BinOp::Div && q == 0) return false;  // the general operator raises
+                out.isInt = false;
+                out.d = Op == BinOp::Add ? p + q : Op == BinOp::Sub ? p - q : Op == BinOp::Mul ? p * q : p / q;
+                return true;
             } else if (!pure || !(pa ? numOf(*pa, a) : l->evalNum(x, a)) || !(pb ? numOf(*pb, b) : r->evalNum(x, b))) {
                 return false;
             }
@@ -347,7 +363,11 @@ struct AssignVarStmt : Stmt {
     // variable is read in place and e's number taken directly (a counter or a
     // sum in a loop); `value` still holds the whole expression for the rest.
     enum class Accum : std::uint8_t { None, Add, Sub, Mul };
-    Accum accum = Accum::None;  // first: it fits beside the statement's own fields
+    Accum accum = Accum::None;  // first: these fit beside the statement's own fields
+    // When e is "leaf op leaf" (s := s + i * 0.5) with op +, - or *: the
+    // operator, so that e is taken in place without a call; else None.
+    Accum rightOp = Accum::None;
+    BaseType targetBase = BaseType::Variant;  // the target's type, read without going through it
     ExprP target, value;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
