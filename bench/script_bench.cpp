@@ -3,7 +3,8 @@
 // recursive calls, dynamic arrays, building a long string by pieces, Copy
 // and Pos over a long text, method calls on a host object, and compiling a
 // large generated script. Each benchmark prints the median times and the
-// median ratio ours / Lua (the aim is 2 or less, 1.5 or less for text).
+// median ratio ours / Lua (the aim is 1.5 or less; 3 or less for compiling,
+// which also prints the bytes each side keeps per byte of source).
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +129,9 @@ void Run(benchmark::State& state, const Work& work, int rounds) {
         lua_call(L, 0, 0);
         lua_gc(L, LUA_GCCOLLECT);
     };
+    // Each round starts on fresh memory: what the round before freed goes
+    // back to the system, so neither side grows into pages already faulted in.
+    pair.reset = [] { malloc_trim(0); };
     qx::bench::RunInterleaved(state, pair, rounds);
     lua_close(L);
 }
