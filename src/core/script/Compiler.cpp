@@ -96,12 +96,85 @@ public:
         return s;
     }
 
+    // A variable is read through one node wherever the program names it
+    // (a slot of the main block, of the running routine or of the one so
+    // many levels out, of one type): the pool owns it, the places that
+    // name it only point at it. Outside a pool each place has its own.
+    struct LeafKey {
+        int hops;  // -1: the main block
+        int slot;
+        const Type* type;
+        bool operator==(const LeafKey&) const = default;
+    };
+    struct LeafKeyHash {
+        std::size_t operator()(const LeafKey& k) const {
+            return std::hash<const void*>()(k.type) ^ (static_cast<std::size_t>(k.slot) * 1000003u + static_cast<std::size_t>(k.hops + 1));
+        }
+    };
+    mutable std::unordered_map<LeafKey, Expr*, LeafKeyHash> sharedLeaves;
+
+    // Constants of the same value and type (numbers, flags, texts) are one
+    // node in a pool, as variables are.
+    struct ConstKey {
+        const Type* type;
+        std::uint64_t bits;
+        Variant::Kind kind;
+        bool operator==(const ConstKey&) const = default;
+    };
+    struct ConstKeyHash {
+        std::size_t operator()(const ConstKey& k) const {
+            return std::hash<std::uint64_t>()(k.bits) * 31 + std::hash<const void*>()(k.type) + static_cast<std::size_t>(k.kind);
+        }
+    };
+    mutable std::unordered_map<ConstKey, Expr*, ConstKeyHash> sharedNumbers;
+    mutable std::unordered_map<std::string, Expr*> sharedTexts;  // the type's address, then the text
+
+    ExprP constNode(Variant v, const Type& t) const {
+        NodePool* pool = tNodePool;
+        const NodeType type = t;
+        Expr** shared = nullptr;
+        if (pool) {
+            const Type* tp = &type.get();
+            std::uint64_t bits = 0;
+            if (const std::int64_t* i = v.asInt()) bits = static_cast<std::uint64_t>(*i);
+            else if (const double* d = v.asFloat()) std::memcpy(&bits, d, sizeof bits);
+            else if (v.kind() == Variant::Kind::Bool) bits = v.toBool() ? 1 : 0;
+            if (v.asInt() || v.asFloat() || v.kind() == Variant::Kind::Bool) {
+                shared = &sharedNumbers[ConstKey{tp, bits, v.kind()}];
+            } else if (const std::string* text = v.asText(); text && text->size() <= 256) {
+                std::string key(reinterpret_cast<const char*>(&tp), sizeof tp);
+                key += *text;
+                shared = &sharedTexts[key];
+            }  // other kinds are rare: a node each
+        }
+        if (shared && *shared) return ExprP(*shared);
+        auto c = std::make_unique<ConstNode>(std::move(v));
+        c->type = type;
+        if (shared) {
+            c->owner = NodeOwner::Shared;
+            // Numbers and flags hold nothing to give back: their node goes
+            // with the pool's memory without being ended.
+            if (c->value.asText()) pool->keepShared(c.get());
+            *shared = c.get();
+        }
+        return c;
+    }
+
     ExprP varNode(int symLevel, int slot, const Type& t) const {
+        const int hops = symLevel == 0 ? -1 : level() - symLevel;
+        NodePool* pool = tNodePool;
+        const NodeType type = t;
+        Expr** shared = pool ? &sharedLeaves[LeafKey{hops, slot, &type.get()}] : nullptr;
+        if (shared && *shared) return ExprP(*shared);
         ExprP e;
-        if (symLevel == 0) e = std::make_unique<GlobalNode>(slot);
-        else if (symLevel == level()) e = std::make_unique<LocalNode>(slot);
-        else e = std::make_unique<OuterNode>(level() - symLevel, slot);
-        e->type = t;
+        if (hops < 0) e = std::make_unique<GlobalNode>(slot);
+        else if (hops == 0) e = std::make_unique<LocalNode>(slot);
+        else e = std::make_unique<OuterNode>(hops, slot);
+        e->type = type;
+        if (shared) {
+            e->owner = NodeOwner::Shared;  // a slot and a type's address: nothing to end
+            *shared = e.get();
+        }
         return e;
     }
 
@@ -411,7 +484,7 @@ public:
             if (!s.otherwise || s.otherwise->kind != StmtKind::If) {
                 auto n = node<IfStmt>(s.pos);
                 n->cond = expr(*s.target);
-                n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
+                n->isCmp = dynamic_cast<const CmpNode*>(n->cond.get()) != nullptr;
                 if (s.then) n->then = stmt(*s.then);
                 if (s.otherwise) n->otherwise = stmt(*s.otherwise);
                 return n;
@@ -433,7 +506,7 @@ public:
             markLine(s.pos);
             auto n = node<WhileStmt>(s.pos);
             n->cond = expr(*s.target);
-            n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
+            n->isCmp = dynamic_cast<const CmpNode*>(n->cond.get()) != nullptr;
             ++loops;
             if (s.then) n->body = stmt(*s.then);
             --loops;
@@ -620,7 +693,9 @@ public:
             if (!spine.empty() && leftmost->kind == ExprKind::Ident && leftmost->name.upper == s.target->name.upper) {
                 auto n = node<AppendStmt>(s.pos);
                 n->target = std::move(target);
-                for (auto it = spine.rbegin(); it != spine.rend(); ++it) n->parts.push_back(expr(*(*it)->right));
+                std::vector<ExprP> parts;
+                for (auto it = spine.rbegin(); it != spine.rend(); ++it) parts.push_back(expr(*(*it)->right));
+                n->parts = ExprList(std::move(parts));
                 return n;
             }
         }
@@ -638,6 +713,14 @@ public:
                 a->value = std::move(n->value);
                 a->accum = n->accum;
                 a->accumRight = n->accumRight;
+                a->targetBase = a->target->type->base;
+                const Expr* right = a->accumRight;
+                const bool leaves = dynamic_cast<const BinBase*>(right) &&
+                                    static_cast<const BinBase*>(right)->l->leaf != Expr::Leaf::None &&
+                                    static_cast<const BinBase*>(right)->r->leaf != Expr::Leaf::None;
+                if (leaves && dynamic_cast<const BinNode<BinOp::Add>*>(right)) a->rightOp = AssignVarStmt::Accum::Add;
+                else if (leaves && dynamic_cast<const BinNode<BinOp::Sub>*>(right)) a->rightOp = AssignVarStmt::Accum::Sub;
+                else if (leaves && dynamic_cast<const BinNode<BinOp::Mul>*>(right)) a->rightOp = AssignVarStmt::Accum::Mul;
                 return a;
             }
             const BaseType tb = n->target->type->base;
@@ -695,10 +778,8 @@ public:
 
     ExprP special(const std::string& u, Pos p) {
         Variant v = u == "TRUE" ? Variant(true) : u == "FALSE" ? Variant(false) : u == "NULL" ? Variant::null() : Variant();
-        auto c = std::make_unique<ConstNode>(v);
-        c->pos = p;
-        c->type = typeOfValue(v);
-        return c;
+        (void)p;
+        return constNode(v, typeOfValue(v));
     }
 
     const Function* enclosingFunctionNamed(const std::string& upper) const {
@@ -720,11 +801,7 @@ public:
         return static_cast<bool>(script.find(u));
     }
 
-    ExprP withVar(const WithEntry& w) const {
-        ExprP e = varNode(w.level, w.slot, Type::variant());
-        e->type = w.type;
-        return e;
-    }
+    ExprP withVar(const WithEntry& w) const { return varNode(w.level, w.slot, w.type); }
 
     ExprP memberNode(ExprP obj, const Member& m, const std::string& name, std::vector<ExprP> args, bool hasArgs,
                      Pos p) {
@@ -866,10 +943,7 @@ public:
             case Sym::Kind::Var: return varNode(s->level, s->index, s->type);
             case Sym::Kind::Ref: return refNode(s->level, s->index, s->type);
             case Sym::Kind::Const: {
-                auto c = std::make_unique<ConstNode>(s->value);
-                c->pos = e.pos;
-                c->type = s->type;
-                return c;
+                return constNode(s->value, s->type);
             }
             case Sym::Kind::Func:
                 if (!s->fn->isFunction && !wantCall) {
@@ -896,10 +970,7 @@ public:
             return n;
         }
         if (sym.constant) {
-            auto c = std::make_unique<ConstNode>(sym.constant->value);
-            c->pos = e.pos;
-            c->type = sym.constant->type;
-            return c;
+            return constNode(sym.constant->value, sym.constant->type);
         }
         if (sym.function) return hostCall(sym.function, {}, e.pos);
         if (sym.cls) fail("Класс " + e.name.text + " нельзя использовать как значение", e.pos);
@@ -1156,15 +1227,12 @@ public:
 
     // Constant operands: the value now, unless computing it raises (that is
     // left to the run, where the error has its position and may be caught).
-    ExprP fold(ExprP n, Pos p) {
+    ExprP fold(ExprP n, Pos) {
         if (!n->constOperands()) return n;
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
-            auto c = std::make_unique<ConstNode>(v);
-            c->pos = p;
-            c->type = typeOfValue(v);
-            return c;
+            return constNode(v, typeOfValue(v));
         } catch (const std::exception&) {
             return n;
         }
@@ -1174,11 +1242,8 @@ public:
         Nesting nesting(*this, e.pos);
         switch (e.kind) {
         case ExprKind::Literal: {
-            auto c = std::make_unique<ConstNode>(e.value);
-            c->pos = e.pos;
-            c->type = typeOfValue(e.value);
-            if (e.value.kind() == Variant::Kind::Object) c->type = Type::of(BaseType::Object);
-            return c;
+            return constNode(e.value, e.value.kind() == Variant::Kind::Object ? Type::of(BaseType::Object)
+                                                                             : typeOfValue(e.value));
         }
         case ExprKind::Ident: return identValue(e, false);
         case ExprKind::Bracketed:
@@ -1293,10 +1358,7 @@ public:
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
-            auto c = std::make_unique<ConstNode>(v);
-            c->pos = n->pos;
-            c->type = typeOfValue(v);
-            return c;
+            return constNode(v, typeOfValue(v));
         } catch (const std::exception&) {
             return n;
         }
@@ -1346,6 +1408,7 @@ public:
         auto b = node<BlockStmt>(pos);
         while (StmtPtr s = reader.nextStatement()) b->body.push_back(stmt(*s));
         if (b->body.size() == 1) return std::move(b->body.front());
+        b->body.shrink_to_fit();  // a long main block keeps no room for more
         return b;
     }
 
@@ -1462,6 +1525,7 @@ std::shared_ptr<Program> compileExpression(Script& script, std::string_view text
     prog->mainScope = c.scope;
     ExprPtr ast = parseExpression(text, bracketed, 0);
     prog->expression = c.expr(*ast);
+    prog->expressionPos = ast->pos;
     return prog;
 }
 

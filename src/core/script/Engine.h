@@ -37,7 +37,13 @@ struct Scope;
 // The nodes of a compiled program come from one pool that the program owns,
 // taken in large blocks while it is compiled and given back with it, instead
 // of one heap block per node. Nodes made while no pool is active (see
-// NodePoolScope) come from the heap; each node knows where it came from.
+// NodePoolScope) come from the heap; each node knows where it came from (see
+// NodeOwner), so a pool node carries no header of its own.
+//
+// The pool also keeps the static types of its nodes (one copy of each) and
+// the leaves shared by every place that reads the same variable, which it
+// ends with itself.
+struct Expr;
 class NodePool {
 public:
     NodePool() = default;
@@ -45,12 +51,23 @@ public:
     NodePool& operator=(const NodePool&) = delete;
     ~NodePool();
     void* take(std::size_t bytes);
+    const Type* intern(const Type& t);
+    void keepShared(Expr* leaf) { shared_.push_back(leaf); }
 
 private:
     std::vector<char*> blocks_;
     char* at_ = nullptr;
     std::size_t left_ = 0;
+    std::vector<std::unique_ptr<const Type>> types_;
+    std::unordered_multimap<std::size_t, const Type*> typeIndex_;
+    const Type* recent_[4] = {};
+    std::size_t nextRecent_ = 0;
+    const Type* lookup(const Type& t);
+    std::vector<Expr*> shared_;
 };
+
+// The pool of the nodes this thread makes now; nullptr: the heap.
+inline thread_local NodePool* tNodePool = nullptr;
 
 // Makes `pool` the one new nodes of this thread come from, for its lifetime.
 class NodePoolScope {
@@ -65,7 +82,15 @@ private:
 };
 
 void* allocPoolNode(std::size_t bytes);
+// Gives back a node whose constructor raised (its memory only).
 void freePoolNode(void* p) noexcept;
+
+// Where a node's memory came from. A node is made right after its memory is
+// taken, on the same thread, so its constructor reads the pool still active.
+// Shared leaves are owned by their pool alone: deleting one through any of
+// the places that hold it does nothing.
+enum class NodeOwner : std::uint8_t { Heap, Pool, Shared };
+inline NodeOwner newNodeOwner() { return tNodePool ? NodeOwner::Pool : NodeOwner::Heap; }
 
 struct Frame {
     Variant* slots = nullptr;
@@ -217,9 +242,9 @@ inline void setFloat(Variant& v, double d) {
 
 // The static type of a compiled node, kept out of the node: a node points
 // at it instead of holding a whole Type (names, bounds, element), so the
-// nodes of a large script take a third of the room. The built-in types
-// without a name are one constant each; the others are shared by the nodes
-// that have them.
+// nodes of a large script take a fraction of the room. The built-in types
+// without a name are one constant each; the others are kept once by the
+// pool of the nodes (by the process for nodes made outside a pool).
 class NodeType {
 public:
     NodeType() : t_(builtin(BaseType::Variant)) {}
@@ -234,32 +259,41 @@ public:
 
 private:
     static const Type* builtin(BaseType base);
-    static std::shared_ptr<const Type> share(const Type& t);
+    static const Type* kept(const Type& t);
     void set(const Type& t) {
-        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) {
-            t_ = builtin(t.base);
-            owned_.reset();
-        } else {
-            owned_ = share(t);
-            t_ = owned_.get();
-        }
+        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) t_ = builtin(t.base);
+        else t_ = kept(t);
     }
     const Type* t_;
-    std::shared_ptr<const Type> owned_;  // empty for the built-in constants
 };
 
 struct Expr {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
-    Pos pos;
+    static void operator delete(Expr* p, std::destroying_delete_t) noexcept {
+        const NodeOwner owner = p->owner;
+        if (owner == NodeOwner::Shared) return;
+        p->~Expr();
+        if (owner == NodeOwner::Heap) ::operator delete(p);
+    }
+    // Most expressions raise nothing of their own (an error is located at its
+    // statement): only the nodes that call into the host or raise with a
+    // column of their own carry a `pos`; here it takes no room.
+    struct NoPos {
+        NoPos& operator=(const Pos&) { return *this; }
+    };
+    [[no_unique_address]] NoPos pos;
     NodeType type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
     // are, so the arithmetic, comparison and assignment fast paths read them
     // in place instead of through a virtual call.
     enum class Leaf : std::uint8_t { None, Const, Local, Global };
     Leaf leaf = Leaf::None;
+    NodeOwner owner = newNodeOwner();
+    // Variables, constants and arithmetic of them, which may be evaluated
+    // again without harm (see evalInt and evalNum).
+    bool pure = false;
     int leafSlot = 0;
-    const Variant* leafValue = nullptr;  // Const
     virtual ~Expr() = default;
     virtual Variant eval(Exec& x) const = 0;
     // The stored value itself, without a copy (variables and constants).
@@ -287,7 +321,6 @@ struct Expr {
         value = eval(x);
         return numOf(value, out);
     }
-    bool pure = false;
     // True for an operator whose operands are all constants: the compiler
     // evaluates it once and keeps the value.
     virtual bool constOperands() const { return false; }
@@ -295,6 +328,36 @@ struct Expr {
     virtual const Function* routine() const { return nullptr; }
 };
 using ExprP = std::unique_ptr<Expr>;
+
+// The children of a node when their number is fixed once it is compiled:
+// kept in the node's pool beside the nodes (on the heap for a node outside
+// a pool) instead of a vector of its own.
+class ExprList {
+public:
+    ExprList() = default;
+    explicit ExprList(std::vector<ExprP>&& items);
+    ExprList(ExprList&& o) noexcept : data_(o.data_), size_(o.size_), heap_(o.heap_) { o.data_ = nullptr, o.size_ = 0; }
+    ExprList& operator=(ExprList&& o) noexcept {
+        if (this != &o) {
+            clear();
+            data_ = o.data_, size_ = o.size_, heap_ = o.heap_;
+            o.data_ = nullptr, o.size_ = 0;
+        }
+        return *this;
+    }
+    ~ExprList() { clear(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const ExprP& operator[](std::size_t i) const { return data_[i]; }
+    const ExprP* begin() const { return data_; }
+    const ExprP* end() const { return data_ + size_; }
+
+private:
+    void clear() noexcept;
+    ExprP* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    bool heap_ = false;
+};
 
 // The storage of a variable leaf, nullptr for anything else.
 [[gnu::always_inline]] inline Variant* leafAddress(const Expr& e, Exec& x) {
@@ -305,9 +368,32 @@ using ExprP = std::unique_ptr<Expr>;
     }
 }
 
+struct ConstNode : Expr {
+    Variant value;
+    explicit ConstNode(Variant v) : value(std::move(v)) {
+        pure = true;
+        leaf = Leaf::Const;
+    }
+    bool evalInt(Exec&, std::int64_t& out) const override {
+        if (const std::int64_t* p = value.asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
+    bool evalNum(Exec&, Num& out) const override { return numOf(value, out); }
+    Variant eval(Exec&) const override { return value; }
+    const Variant* peek(Exec&) const override { return &value; }
+};
+
+// The value of a constant leaf.
+[[gnu::always_inline]] inline const Variant* constLeafValue(const Expr& e) {
+    return &static_cast<const ConstNode&>(e).value;
+}
+
 // The value of a leaf in place, nullptr for anything else.
 [[gnu::always_inline]] inline const Variant* leafPeek(const Expr& e, Exec& x) {
-    if (e.leaf == Expr::Leaf::Const) return e.leafValue;
+    if (e.leaf == Expr::Leaf::Const) return constLeafValue(e);
     return leafAddress(e, x);
 }
 
@@ -332,7 +418,13 @@ using ExprP = std::unique_ptr<Expr>;
 struct Stmt {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
+    static void operator delete(Stmt* p, std::destroying_delete_t) noexcept {
+        const NodeOwner owner = p->owner;
+        p->~Stmt();
+        if (owner == NodeOwner::Heap) ::operator delete(p);
+    }
     Pos pos;
+    NodeOwner owner = newNodeOwner();
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
 };
@@ -400,6 +492,10 @@ struct Program {
     std::unique_ptr<NodePool> pool = std::make_unique<NodePool>();
     std::vector<std::string> unitNames;  // by Pos::unit; [0] is the script itself ("")
     std::vector<std::string> texts;      // source of each unit, same order
+    // The script's own text is not kept twice: while the script holds the
+    // text it was compiled from, texts[0] stays empty and the script's text
+    // stands for it (see Script::setText).
+    bool textHeldByScript = false;
     std::vector<std::unique_ptr<Function>> functions;
     std::vector<std::unique_ptr<Scope>> scopes;
     std::vector<StmtP> inits;  // main blocks of the used units, run first
@@ -415,6 +511,7 @@ struct Program {
     std::uint64_t generation = 0;
     Scope* mainScope = nullptr;
     ExprP expression;  // expression mode: the one expression
+    Pos expressionPos;
 };
 
 // The run under way in this thread (host functions that need the script).

@@ -47,7 +47,7 @@ Variant Expression::evaluate() {
     x.frame = x.globals = &globals;
     char probe;
     x.stackBase = &probe;
-    x.pos = program->expression->pos;
+    x.pos = program->expressionPos;
     rt::Exec* previous = rt::currentExec();
     rt::setCurrentExec(&x);
     struct Restore {

@@ -17,25 +17,6 @@ namespace qx::script::rt {
 
 // ---------------------------------------------------------------- values
 
-struct ConstNode : Expr {
-    Variant value;
-    explicit ConstNode(Variant v) : value(std::move(v)) {
-        pure = true;
-        leaf = Leaf::Const;
-        leafValue = &value;
-    }
-    bool evalInt(Exec&, std::int64_t& out) const override {
-        if (const std::int64_t* p = value.asInt()) {
-            out = *p;
-            return true;
-        }
-        return false;
-    }
-    bool evalNum(Exec&, Num& out) const override { return numOf(value, out); }
-    Variant eval(Exec&) const override { return value; }
-    const Variant* peek(Exec&) const override { return &value; }
-};
-
 struct LocalNode : Expr {
     int slot;
     explicit LocalNode(int s) : slot(s) {

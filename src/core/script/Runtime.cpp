@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <functional>
 #include <limits>
+#include <mutex>
 
 #include "core/script/Events.h"
 #include "core/script/Lexer.h"
@@ -21,14 +22,6 @@
 namespace qx::script::rt {
 
 namespace {
-
-thread_local NodePool* currentPool = nullptr;
-
-// Each node is preceded by the pool it came from (nullptr: the heap); the
-// header keeps the node aligned as operator new would.
-struct alignas(std::max_align_t) PoolHeader {
-    NodePool* pool;
-};
 
 constexpr std::size_t kPoolBlockBytes = 256 * 1024;
 
@@ -50,12 +43,16 @@ void prefault(char* block, std::size_t size) {
 } // namespace
 
 NodePool::~NodePool() {
+    for (Expr* leaf : shared_) leaf->~Expr();
     for (char* b : blocks_) std::free(b);
 }
 
+// Nodes hold pointers, integers and variants: none needs more than this.
+constexpr std::size_t kNodeAlign = alignof(std::int64_t);
+static_assert(alignof(Variant) <= kNodeAlign && alignof(Pos) <= kNodeAlign);
+
 void* NodePool::take(std::size_t bytes) {
-    constexpr std::size_t align = alignof(std::max_align_t);
-    bytes = (bytes + align - 1) & ~(align - 1);
+    bytes = (bytes + kNodeAlign - 1) & ~(kNodeAlign - 1);
     if (bytes > left_) {
         // Small programs (formulas, report expressions) take small blocks;
         // the blocks grow to kPoolBlockBytes for large ones.
@@ -74,12 +71,53 @@ void* NodePool::take(std::size_t bytes) {
     return p;
 }
 
-NodePoolScope::NodePoolScope(NodePool* pool) : saved_(currentPool) {
-    currentPool = pool;
+namespace {
+
+bool sameType(const Type& a, const Type& b) {
+    if (a.base != b.base || a.openArray != b.openArray || a.name != b.name || a.className != b.className ||
+        a.bounds.size() != b.bounds.size() || static_cast<bool>(a.element) != static_cast<bool>(b.element))
+        return false;
+    for (std::size_t i = 0; i < a.bounds.size(); ++i)
+        if (a.bounds[i].low != b.bounds[i].low || a.bounds[i].high != b.bounds[i].high) return false;
+    return !a.element || a.element == b.element || sameType(*a.element, *b.element);
+}
+
+std::size_t typeHash(const Type& t) {
+    std::size_t h = std::hash<std::string>()(t.name) * 31 + std::hash<std::string>()(t.className);
+    h = h * 31 + static_cast<std::size_t>(t.base) * 2 + (t.openArray ? 1 : 0);
+    for (const Type::Bounds& b : t.bounds) h = h * 31 + static_cast<std::size_t>(b.low * 7 + b.high);
+    if (t.element) h = h * 31 + typeHash(*t.element);
+    return h;
+}
+
+} // namespace
+
+const Type* NodePool::intern(const Type& t) {
+    // Most nodes of a stretch of a script have the type the one before had.
+    for (const Type* recent : recent_)
+        if (recent && sameType(*recent, t)) return recent;
+    const Type* found = lookup(t);
+    recent_[nextRecent_] = found;
+    nextRecent_ = (nextRecent_ + 1) % std::size(recent_);
+    return found;
+}
+
+const Type* NodePool::lookup(const Type& t) {
+    const std::size_t h = typeHash(t);
+    auto [from, to] = typeIndex_.equal_range(h);
+    for (auto it = from; it != to; ++it)
+        if (sameType(*it->second, t)) return it->second;
+    types_.push_back(std::make_unique<const Type>(t));
+    typeIndex_.emplace(h, types_.back().get());
+    return types_.back().get();
+}
+
+NodePoolScope::NodePoolScope(NodePool* pool) : saved_(tNodePool) {
+    tNodePool = pool;
 }
 
 NodePoolScope::~NodePoolScope() {
-    currentPool = saved_;
+    tNodePool = saved_;
 }
 
 const Type* NodeType::builtin(BaseType base) {
@@ -91,30 +129,41 @@ const Type* NodeType::builtin(BaseType base) {
     return &types[static_cast<std::size_t>(base)];
 }
 
-std::shared_ptr<const Type> NodeType::share(const Type& t) {
-    if (!t.className.empty() || !t.bounds.empty() || t.element || t.openArray) return std::make_shared<const Type>(t);
-    // Named plain types (an enumeration's, "Integer" as declared): a few
-    // dozen, kept for the nodes that come next.
-    thread_local std::vector<std::shared_ptr<const Type>> known;
-    for (const auto& k : known)
-        if (k->base == t.base && k->name == t.name) return k;
-    auto made = std::make_shared<const Type>(t);
-    if (known.size() < 64) known.push_back(made);
-    return made;
+const Type* NodeType::kept(const Type& t) {
+    if (NodePool* pool = tNodePool) return pool->intern(t);
+    // Nodes made outside a program (the debugger's expressions) share the
+    // process's types: the few a session's scripts declare, kept once each.
+    static std::mutex lock;
+    static NodePool* process = new NodePool;  // never freed: its types outlive every node
+    std::lock_guard guard(lock);
+    return process->intern(t);
+}
+
+ExprList::ExprList(std::vector<ExprP>&& items) {
+    if (items.empty()) return;
+    NodePool* pool = tNodePool;
+    const std::size_t bytes = items.size() * sizeof(ExprP);
+    void* room = pool ? pool->take(bytes) : ::operator new(bytes);
+    heap_ = !pool;
+    data_ = static_cast<ExprP*>(room);
+    for (ExprP& e : items) new (data_ + size_++) ExprP(std::move(e));
+    items.clear();
+}
+
+void ExprList::clear() noexcept {
+    for (std::uint32_t i = size_; i > 0; --i) data_[i - 1].~ExprP();
+    if (heap_ && data_) ::operator delete(data_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
 void* allocPoolNode(std::size_t bytes) {
-    NodePool* pool = currentPool;
-    void* raw = pool ? pool->take(sizeof(PoolHeader) + bytes) : ::operator new(sizeof(PoolHeader) + bytes);
-    auto* h = static_cast<PoolHeader*>(raw);
-    h->pool = pool;
-    return h + 1;
+    NodePool* pool = tNodePool;
+    return pool ? pool->take(bytes) : ::operator new(bytes);
 }
 
 void freePoolNode(void* p) noexcept {
-    if (!p) return;
-    PoolHeader* h = static_cast<PoolHeader*>(p) - 1;
-    if (!h->pool) ::operator delete(h);  // pool nodes go with their pool
+    if (p && !tNodePool) ::operator delete(p);  // pool memory goes with its pool
 }
 
 namespace {
@@ -933,7 +982,7 @@ void ScriptCallNode::settlePlain() {
         if (auto* b = dynamic_cast<const BinNode<BinOp::Add>*>(a.e)) l = b->l.get(), r = b->r.get();
         else if (auto* d = dynamic_cast<const BinNode<BinOp::Sub>*>(a.e)) l = d->l.get(), r = d->r.get(), a.step = BinOp::Sub;
         if (l && (l->leaf == Leaf::Local || l->leaf == Leaf::Global) && r->leaf == Leaf::Const)
-            if (const std::int64_t* k = r->leafValue->asInt()) {
+            if (const std::int64_t* k = constLeafValue(*r)->asInt()) {
                 a.leaf = l->leaf;
                 a.leafSlot = l->leafSlot;
                 a.k = *k;
@@ -1284,7 +1333,30 @@ template <Expr::Leaf L>
 Flow AccumStmt<L>::exec(Exec& x) const {
     enter(x, pos);
     Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
-    const BaseType tb = target->type->base;
+    const BaseType tb = targetBase;
+    if (rightOp != Accum::None) {
+        if (double* d = const_cast<double*>(t->asFloat()); d && tb != BaseType::Integer) {
+            // e is an operator on two leaves: its number as BinNode gives it.
+            const auto& bin = static_cast<const BinBase&>(*accumRight);
+            const Variant* pa = leafPeek(*bin.l, x);
+            const Variant* pb = leafPeek(*bin.r, x);
+            const std::int64_t* ia = pa->asInt();
+            const std::int64_t* ib = pb->asInt();
+            double q;
+            std::int64_t k;
+            if (ia && ib && !intStepOverflows(rightOp, *ia, *ib, k)) {
+                q = static_cast<double>(k);
+            } else {
+                const double* fa = ia ? nullptr : pa->asFloat();
+                const double* fb = ib ? nullptr : pb->asFloat();
+                if ((!ia && !fa) || (!ib && !fb)) return assign(x);
+                const double p = ia ? static_cast<double>(*ia) : *fa, r = ib ? static_cast<double>(*ib) : *fb;
+                q = rightOp == Accum::Add ? p + r : rightOp == Accum::Sub ? p - r : p * r;
+            }
+            *d = accum == Accum::Add ? *d + q : accum == Accum::Sub ? *d - q : *d * q;
+            return Flow::Normal;
+        }
+    }
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {
@@ -1402,7 +1474,7 @@ Flow EmptyStmt::exec(Exec& x) const {
 
 Flow IfStmt::exec(Exec& x) const {
     enter(x, pos);
-    if (cmp ? cmp->test(x) : cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
+    if (isCmp ? cmp()->test(x) : cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
     return otherwise ? otherwise->exec(x) : Flow::Normal;
 }
 
@@ -1417,7 +1489,7 @@ Flow IfChainStmt::exec(Exec& x) const {
 Flow WhileStmt::exec(Exec& x) const {
     for (;;) {
         enter(x, pos);
-        if (!(cmp ? cmp->test(x) : cond->evalBool(x))) return Flow::Normal;
+        if (!(isCmp ? cmp()->test(x) : cond->evalBool(x))) return Flow::Normal;
         Flow f = body ? body->exec(x) : Flow::Normal;
         if (f == Flow::Break) return Flow::Normal;
         if (f == Flow::Exit) return f;

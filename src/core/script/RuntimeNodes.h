@@ -18,11 +18,16 @@ namespace qx::script::rt {
 
 enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor };
 
-template <BinOp Op>
-struct BinNode : Expr {
-    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
+// The operands of a binary operator, whatever the operator.
+struct BinBase : Expr {
     ExprP l, r;
-    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    BinBase(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {}
+};
+
+template <BinOp Op>
+struct BinNode : BinBase {
+    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
+    BinNode(ExprP a, ExprP b) : BinBase(std::move(a), std::move(b)) { pure = kArith && l->pure && r->pure; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     // Integers and floats without variants: integers stay exact (a result
     // that overflows becomes a float, as in the general operators), "/" and
@@ -35,9 +40,10 @@ struct BinNode : Expr {
             const Variant* pb = leafPeek(*r, x);
             Num a, b;
             if (pa && pb) {
+                // Two leaves: their numbers are read straight into registers.
+                const std::int64_t* ia = pa->asInt();
+                const std::int64_t* ib = pb->asInt();
                 if constexpr (Op != BinOp::Div) {
-                    const std::int64_t* ia = pa->asInt();
-                    const std::int64_t* ib = pb->asInt();
                     if (ia && ib) {
                         const bool over = intStepOverflows(Op, *ia, *ib, out.i);
                         if (!over) {
@@ -46,7 +52,17 @@ struct BinNode : Expr {
                         }
                     }
                 }
-                if (!numOf(*pa, a) || !numOf(*pb, b)) return false;
+                double p, q;
+                if (ia) p = static_cast<double>(*ia);
+                else if (const double* fa = pa->asFloat()) p = *fa;
+                else return false;
+                if (ib) q = static_cast<double>(*ib);
+                else if (const double* fb = pb->asFloat()) q = *fb;
+                else return false;
+                if (Op == BinOp::Div && q == 0) return false;  // the general operator raises
+                out.isInt = false;
+                out.d = Op == BinOp::Add ? p + q : Op == BinOp::Sub ? p - q : Op == BinOp::Mul ? p * q : p / q;
+                return true;
             } else if (!pure || !(pa ? numOf(*pa, a) : l->evalNum(x, a)) || !(pb ? numOf(*pb, b) : r->evalNum(x, b))) {
                 return false;
             }
@@ -81,13 +97,13 @@ struct BinNode : Expr {
 enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 struct CmpNode : Expr {
     CmpOp op;
-    ExprP l, r;
     // The outcomes the operator accepts, by the sign of the comparison: bit 0
     // for less, 1 for equal, 2 for greater (tested without a jump per operator).
     static constexpr std::uint8_t kAccepts[] = {2, 5, 1, 4, 3, 6};  // by CmpOp
     std::uint8_t accepts;
+    ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b)
-        : op(o), l(std::move(a)), r(std::move(b)), accepts(kAccepts[static_cast<int>(o)]) {}
+        : op(o), accepts(kAccepts[static_cast<int>(o)]), l(std::move(a)), r(std::move(b)) {}
     bool accepted(int sign) const { return (accepts >> (sign + 1)) & 1; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     bool test(Exec& x) const;  // integers in place first, then compare
@@ -201,6 +217,7 @@ struct RoutineRefNode : Expr {
 };
 
 struct HostCallNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     std::shared_ptr<FunctionInfo> f;
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
@@ -217,6 +234,7 @@ struct TextRoutineNode : Expr {
 };
 
 struct MethodNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::shared_ptr<MethodInfo> m;
     bool isFree = false;  // Free: does nothing on nil
@@ -225,12 +243,14 @@ struct MethodNode : Expr {
 };
 
 struct CtorNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     std::shared_ptr<MethodInfo> m;
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
 };
 
 struct PropNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::shared_ptr<PropertyInfo> p;
     Variant eval(Exec& x) const override;
@@ -239,6 +259,7 @@ struct PropNode : Expr {
 };
 
 struct IndexedPropNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;  // may be null for a class-less (global) default... not used
     std::shared_ptr<PropertyInfo> p;
     std::vector<ExprP> idx;
@@ -263,6 +284,7 @@ struct EventAssignStmt : Stmt {
 };
 
 struct IndexNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP base;
     std::vector<ExprP> idx;
     // Marks the node pure when one pure index reads a variable (a[i]).
@@ -278,6 +300,7 @@ struct IndexNode : Expr {
 };
 
 struct DynMemberNode : Expr {
+    Pos pos;  // where the host is called or the element is read
     ExprP obj;
     std::string name;   // as written
     std::string upper;
@@ -336,12 +359,16 @@ struct AssignStmt : Stmt {
 
 // Assignment to a variable whose storage is reached directly.
 struct AssignVarStmt : Stmt {
-    ExprP target, value;
     // s := s + e (or -, *) on a variable of the routine or the main block: the
     // variable is read in place and e's number taken directly (a counter or a
     // sum in a loop); `value` still holds the whole expression for the rest.
     enum class Accum : std::uint8_t { None, Add, Sub, Mul };
-    Accum accum = Accum::None;
+    Accum accum = Accum::None;  // first: these fit beside the statement's own fields
+    // When e is "leaf op leaf" (s := s + i * 0.5) with op +, - or *: the
+    // operator, so that e is taken in place without a call; else None.
+    Accum rightOp = Accum::None;
+    BaseType targetBase = BaseType::Variant;  // the target's type, read without going through it
+    ExprP target, value;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
     [[gnu::noinline]] Flow assign(Exec& x) const;
@@ -367,7 +394,7 @@ struct AccumStmt final : AssignVarStmt {
 // instead of copying the whole text for every piece.
 struct AppendStmt : Stmt {
     ExprP target;  // a variable reached directly, String or Variant
-    std::vector<ExprP> parts;
+    ExprList parts;
     Flow exec(Exec& x) const override;
 };
 
@@ -381,9 +408,10 @@ struct EmptyStmt : Stmt {
 };
 
 struct IfStmt : Stmt {
+    bool isCmp = false;  // cond is a comparison: tested without a virtual call
     ExprP cond;
-    const CmpNode* cmp = nullptr;  // cond when it is a comparison: tested without a virtual call
     StmtP then, otherwise;
+    const CmpNode* cmp() const { return isCmp ? static_cast<const CmpNode*>(cond.get()) : nullptr; }
     Flow exec(Exec& x) const override;
 };
 
@@ -400,9 +428,10 @@ struct IfChainStmt : Stmt {
 };
 
 struct WhileStmt : Stmt {
+    bool isCmp = false;  // as in IfStmt
     ExprP cond;
-    const CmpNode* cmp = nullptr;  // as in IfStmt
     StmtP body;
+    const CmpNode* cmp() const { return isCmp ? static_cast<const CmpNode*>(cond.get()) : nullptr; }
     Flow exec(Exec& x) const override;
 };
 

@@ -92,6 +92,7 @@ bool Script::compile() {
         std::vector<std::string> names{std::string()};
         std::vector<std::string> texts{text_};
         program_ = rt::compileProgram(*this, syntax_, names, texts, false);
+        leaveTextToScript();
         initGlobals();
         return true;
     } catch (const CompileError& e) {
@@ -101,6 +102,20 @@ bool Script::compile() {
         errorUnit_ = e.unitName;
         return false;
     }
+}
+
+void Script::setText(std::string text) {
+    // The program compiled from the text held so far takes it back.
+    if (program_ && program_->textHeldByScript) {
+        program_->texts[0] = std::move(text_);
+        program_->textHeldByScript = false;
+    }
+    text_ = std::move(text);
+}
+
+void Script::leaveTextToScript() {
+    std::string().swap(program_->texts[0]);  // an assignment would keep the storage
+    program_->textHeldByScript = true;
 }
 
 void Script::initGlobals() {
@@ -415,6 +430,7 @@ void Script::saveCompiled(std::ostream& out) const {
     if (program_) {
         names = program_->unitNames;
         texts = program_->texts;
+        if (program_->textHeldByScript) texts[0] = text_;
     }
     out.write(kMagic, sizeof kMagic);
     put32(out, kVersion);
@@ -446,7 +462,8 @@ bool Script::loadCompiled(std::istream& in, std::string_view expectedText) {
     try {
         syntax_ = static_cast<Syntax>(syntax);
         program_ = rt::compileProgram(*this, syntax_, names, texts, true);
-        text_ = program_->texts[0];
+        text_ = std::move(program_->texts[0]);
+        program_->textHeldByScript = true;
         initGlobals();
         return true;
     } catch (const CompileError& e) {

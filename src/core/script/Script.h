@@ -44,7 +44,7 @@ public:
     ~Script() override;
 
     // ---- source
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text);
     const std::string& text() const { return text_; }
     // "PascalScript" (default), "BasicScript", "C++Script", "JScript".
     void setSyntaxName(std::string_view name);
@@ -153,6 +153,7 @@ private:
     bool compileTexts(std::vector<std::string> unitNames, std::vector<std::string> texts, bool fromStream);
     void ensureRun();
     void initGlobals();
+    void leaveTextToScript();  // after a compile of text_: the program keeps no copy
     void locate(RuntimeError& e) const;
     std::string unitNameOf(int unit) const;
 

@@ -442,6 +442,20 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
                 const std::string other = decl + "t := a[" + at + "]; s := s + t; s := s * t; Print(s); end.";
                 EXPECT_EQ(outcome(same), outcome(other)) << element << " " << type << " [" << at << "]";
             }
+    // The operand an operator on two variables or a variable and a constant
+    // (s := s + i * 0.5): the same as through a temporary.
+    for (const char* type : {"Double", "Variant"})
+        for (const char* start : {"1.5", "7"})
+            for (const char* k : {"3", "2.5", "9223372036854775807", "Null", "'ab'"})
+                for (const char* rhs : {"k * 0.5", "k + k", "k - 2.25", "k * k", "2 * k"}) {
+                    const std::string decl = std::string("var x, t: ") + type + "; k: Variant; begin x := " + start +
+                                             "; k := " + k + "; ";
+                    const std::string same = decl + "x := x + (" + rhs + "); x := x - (" + rhs + "); x := x * (" + rhs +
+                                             "); Print(x); end.";
+                    const std::string other = decl + "t := " + rhs + "; x := x + t; t := " + rhs + "; x := x - t; t := " +
+                                              rhs + "; x := x * t; Print(x); end.";
+                    EXPECT_EQ(outcome(same), outcome(other)) << type << " " << start << " k = " << k << ": " << rhs;
+                }
     Printer p;
     EXPECT_EQ(p.run("var i, s: Integer; begin s := 0; for i := 1 to 100 do s := s + i; Print(s); end."),
               std::vector<std::string>{"5050"});
