@@ -91,6 +91,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         settings.LoadCache();
     }
 
+    // The texts of a list's first screen, as the grid shows them.
+    static size_t readFirstScreen(TcsQuery& q, const std::string& list) {
+        size_t chars = 0;
+        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
+            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
+        if (q.displayRowCount() < kScreen) throw std::runtime_error(list + " is short");
+        return chars;
+    }
+
     // ---- the price list
 
     TfrmPrice* openPriceList() {
@@ -100,11 +109,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
     void priceListFirstScreen() {
         TfrmPrice* w = openPriceList();
-        TcsQuery& q = w->qPrice;
-        size_t chars = 0;
-        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
-            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
-        if (q.displayRowCount() < kScreen) throw std::runtime_error("the price list is short");
+        readFirstScreen(w->qPrice, "the price list");
         w->free();
     }
 
@@ -183,11 +188,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
     void entriesFirstScreen() {
         TfrmBuhOper* w = openEntries();
-        TcsQuery& q = w->qBuhOper;
-        size_t chars = 0;
-        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
-            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
-        if (q.displayRowCount() < kScreen) throw std::runtime_error("the register of entries is short");
+        readFirstScreen(w->qBuhOper, "the register of entries");
         // Its filter file is not part of the opening.
         w->OnClose = nullptr;
         w->free();
@@ -204,11 +205,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         kart.SetSortFields();
         kart.InitQuery();
         kart.Open();
-        TcsQuery& q = kart.Query();
-        size_t chars = 0;
-        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
-            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
-        if (q.displayRowCount() < kScreen) throw std::runtime_error("the card index is short");
+        readFirstScreen(kart.Query(), "the card index");
     }
 };
 
