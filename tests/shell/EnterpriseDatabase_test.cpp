@@ -37,8 +37,8 @@ TEST(EnterpriseDatabaseTest, NewDatabaseIsMadeWholeUnderItsOwnNameOnlyOnce) {
 
 TEST(EnterpriseDatabaseTest, ANewDatabaseStartsAsACopyOfTheTemplateOrIsMadeWholeWithout) {
     qx::test::TempDir dir;
-    // The finished template as the build leaves it: made by the program,
-    // forced writes off.
+    // A finished template of an earlier build: made by the program, forced
+    // writes off, no stamp.
     qx::db::ConnectParams t;
     t.database = (dir / "NewEnterprise.fdb").string();
     EXPECT_FALSE(createEnterpriseDatabase(t, {}).created.empty());
