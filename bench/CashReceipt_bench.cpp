@@ -32,7 +32,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <memory>
 #include <stdexcept>
@@ -189,25 +188,10 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
-
 void ReceiptFromKeysToClosedVsDriverCalls(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.reset();
-    std::vector<double> oursBytes, rawBytes;
-    auto measured = [](std::vector<double>& into, auto fn) {
-        return [&into, fn] {
-            const size_t before = heapInUse();
-            fn();
-            into.push_back(double(heapInUse()) - double(before));
-        };
-    };
-    qx::bench::RunInterleaved(state,
-                              {measured(oursBytes, [&] { b.receipt(); }), measured(rawBytes, [&] { b.rawReceipt(); }),
-                               [&] { b.reset(); }},
-                              20);
-    state.counters["ours_heap_kept_bytes"] = qx::bench::median(oursBytes);
-    state.counters["raw_heap_kept_bytes"] = qx::bench::median(rawBytes);
+    qx::bench::RunInterleaved(state, {[&] { b.receipt(); }, [&] { b.rawReceipt(); }, [&] { b.reset(); }}, 20);
 }
 BENCHMARK(ReceiptFromKeysToClosedVsDriverCalls)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

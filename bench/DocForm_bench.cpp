@@ -6,6 +6,10 @@
 //  - OK after every quantity was changed: header, rows through the row
 //    writer and totals in one transaction, against prepared UPDATEs of the
 //    rows and the header in one transaction.
+//  - the document window opened on the draft from its register (edit): the
+//    form built and shown with its rows grid, the grid's first screen of
+//    cells read as it paints them, Esc, against the same copy of the rows
+//    into a local table and its first 50 rows read back.
 // The two run interleaved and the ratio ours/raw is printed. Runs against a
 // fresh embedded database with the program's schema.
 
@@ -14,10 +18,15 @@
 #include "core/data/csBDEQuery.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrCommands.h"
 #include "documents/csDocument.h"
+#include "documents/forms/FrmDoc.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -38,6 +47,8 @@ namespace {
 
 constexpr int kRows = 4000;
 constexpr int kIdDoc = 1;
+// The rows a screen of the grid shows.
+constexpr int kScreen = 50;
 
 // The shop's temp folder and the local database in it, made before the shop
 // and gone after it.
@@ -50,7 +61,7 @@ struct Bench : TempFiles, qx::bench::BenchUser, qx::bench::ShopBench {
     std::unique_ptr<TcsDocument> prepared;
     double step = 1;
 
-    Bench() : ShopBench(qx::bench::SetMainShop::No, &user) {
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes, &user) {
         shop.TempDir = temp.path().string() + "/";
         local = std::make_unique<LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
@@ -74,7 +85,56 @@ struct Bench : TempFiles, qx::bench::BenchUser, qx::bench::ShopBench {
             "SET GENERATOR DOC TO 100000",
         });
     }
-    ~Bench() { RegisterLocalDatabase("DBTEMP", nullptr); }
+    ~Bench() {
+        if (reestr) reestr->free();
+        FreeSharedDocForm();
+        RegisterLocalDatabase("DBTEMP", nullptr);
+    }
+
+    // The register the window is opened from, made once.
+    TfrmReestr* reestr = nullptr;
+    TfrmReestr& reestrWindow() {
+        if (reestr) return *reestr;
+        reestr = qx::ui::app().createForm<TfrmReestr>("FORM_REESTR_SKL_4");
+        reestr->HasRight = [](int, int) { return true; };
+        reestr->IdMoves = 4;
+        shop.ReadMoves(4, reestr->Move);
+        reestr->Oper.Id = 1;
+        reestr->ReestrInit();
+        reestr->Commands->OpenDoc = [this](int Mode) { return ReestrOpenDoc(shop, *reestr, Mode); };
+        return *reestr;
+    }
+
+    // Ours: the draft opened for editing from the register, the grid's
+    // first screen of cells read, Esc.
+    void window() {
+        TfrmReestr& w = reestrWindow();
+        size_t chars = 0;
+        int rows = 0;
+        qx::ui::app().responder().whenShown("frmDoc").action([&](qx::ui::Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            qx::ui::DataGrid& g = *f.grdRows;
+            for (; rows < kScreen && rows < g.rowCount(); ++rows)
+                for (int c = 0; c < g.columnCount(); ++c) chars += g.cellText(rows, c).size();
+            f.pressKey(qx::ui::vk::Escape);
+        });
+        w.QueryReestr.locate("Id", Value(kIdDoc));
+        w.Commands->OnBtnEditClick();
+        qx::ui::app().responder().clear();
+        if (rows < kScreen || chars == 0)
+            throw std::runtime_error("the window's grid is short: " + std::to_string(rows) + " rows");
+    }
+
+    // Raw: the rows copied into a local table, its first screen read back.
+    void rawWindow() {
+        rawOpen();
+        const std::unique_ptr<RowCursor> c = local->openCursor("SELECT * FROM raw_rows ORDER BY IdRow", {});
+        std::vector<Value> r;
+        size_t chars = 0;
+        for (int rows = 0; rows < kScreen && c->fetch(r); ++rows)
+            for (const Value& v : r) chars += valueText(v).size();
+        if (chars == 0) throw std::runtime_error("the raw screen is empty");
+    }
 
     std::unique_ptr<TcsDocument> open() {
         auto d = std::make_unique<TcsDocument>(shop);
@@ -172,6 +232,15 @@ void OpeningVsCopyingTheRows(benchmark::State& state) {
                               10);
 }
 BENCHMARK(OpeningVsCopyingTheRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void WindowWithTheGridVsCopyAndFirstScreen(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    auto dropRaw = [&] {
+        if (b.local->tableExists("raw_rows")) b.local->dropTable("raw_rows");
+    };
+    qx::bench::RunInterleaved(state, {[&] { b.window(); }, [&] { b.rawWindow(); }, dropRaw}, 10);
+}
+BENCHMARK(WindowWithTheGridVsCopyAndFirstScreen)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void OkAfterEveryQuantityVsPreparedUpdates(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();

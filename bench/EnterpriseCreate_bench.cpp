@@ -73,9 +73,10 @@ void printPhases(const fs::path& dir) {
 }
 
 // Argument 1: the making starts from a copy of the finished empty database
-// (as the program does when the build left one beside it); 0: statement by
-// statement.
-// The same for a making from the finished database.
+// the build left beside the program, stamped with this schema (taken as it
+// stands); 0: statement by statement.
+// The steps of a making from a template without its stamp (the copy checked
+// against the schema and switched to forced writes).
 void printTemplatePhases(const fs::path& dir, const fs::path& finished) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
@@ -95,7 +96,7 @@ void printTemplatePhases(const fs::path& dir, const fs::path& finished) {
     syncPath(p.database);
     const auto t6 = Clock::now();
     std::fprintf(stderr,
-                 "from the finished one: copy %.1f ms, attach %.1f ms, schema check %.1f ms (%zu made), detach %.1f ms, "
+                 "from an unstamped template: copy %.1f ms, attach %.1f ms, schema check %.1f ms (%zu made), detach %.1f ms, "
                  "forced writes on %.1f ms, sync %.1f ms\n",
                  ms(t0, t1), ms(t1, t2), ms(t2, t3), report.created.size(), ms(t3, t4), ms(t4, t5), ms(t5, t6));
     fs::remove(p.database);
@@ -109,7 +110,7 @@ void NewEnterpriseDatabaseVsCopyingAFinishedOne(benchmark::State& state) {
         qx::db::ConnectParams p;
         p.database = finished.string();
         createEnterpriseDatabase(p, {});
-        qx::db::Attachment::setForcedWrites(p, false);  // as the build leaves it
+        finishDatabaseTemplate(p);  // as the build leaves it
     }
     if (fromTemplate) printTemplatePhases(dir.path(), finished);
     else printPhases(dir.path());

@@ -3,13 +3,16 @@
 // A benchmark of our path against the raw one it is built on: the two run
 // alternately (ours, raw, ours, raw, ...), so that a busy machine slows both
 // alike, and the benchmark prints the median time of each and the median of
-// the per-round ratios ours/raw, which stays steady where the times do not.
+// the per-round ratios ours/raw, which stays steady where the times do not,
+// and beside them the median heap each path kept (in use after it minus
+// before it, measured before the reset), as memory is measured, not guessed.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace qx::bench {
@@ -27,6 +30,9 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The bytes of the heap in use now.
+inline double heapInUse() { return double(mallinfo2().uordblks); }
+
 // A benchmark's fixture (its database and rows), built on first use and kept
 // for every benchmark of the program, so that no round pays for building it.
 template <class Fixture>
@@ -39,27 +45,31 @@ Fixture& Shared() {
 // ->Iterations(1)->Unit(benchmark::kMillisecond).
 inline void RunInterleaved(benchmark::State& state, const Pair& pair, int rounds) {
     using Clock = std::chrono::steady_clock;
-    auto timed = [&](const std::function<void()>& fn) {
+    std::vector<double> ours, raw, ratios, oursHeap, rawHeap;
+    auto timed = [&](const std::function<void()>& fn, std::vector<double>* heap = nullptr) {
+        const double before = heapInUse();
         const auto start = Clock::now();
         fn();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (heap) heap->push_back(heapInUse() - before);
         if (pair.reset) pair.reset();
         return ms;
     };
-    std::vector<double> ours, raw, ratios;
     for (auto _ : state) {
         // One warm-up of each, so that neither pays for a cold cache alone.
         timed(pair.ours);
         timed(pair.raw);
         for (int i = 0; i < rounds; ++i) {
-            ours.push_back(timed(pair.ours));
-            raw.push_back(timed(pair.raw));
+            ours.push_back(timed(pair.ours, &oursHeap));
+            raw.push_back(timed(pair.raw, &rawHeap));
             ratios.push_back(ours.back() / raw.back());
         }
     }
     state.counters["ours_ms"] = median(ours);
     state.counters["raw_ms"] = median(raw);
     state.counters["ratio"] = median(ratios);
+    state.counters["ours_heap_kept_bytes"] = median(oursHeap);
+    state.counters["raw_heap_kept_bytes"] = median(rawHeap);
 }
 
 } // namespace qx::bench

@@ -11,7 +11,10 @@
 //     every row of the same statement raw;
 //   - the register of entries "Проводки" of a book of 100,000 entries (the
 //     window made and opened on its first book, the first 50 rows' texts
-//     read) against SELECT FIRST 50 of its statement, joins and order.
+//     read) against SELECT FIRST 50 of its statement, joins and order;
+//   - the price list "Прейскурант" of a group over the 100,000 goods with
+//     their prices (the window made and shown, the first 50 rows' texts
+//     read, freed) against SELECT FIRST 50 of its own statement.
 // Ours and raw run interleaved; the ratio ours/raw is printed.
 
 #include "bookkeeping/forms/FrmBuhOper.h"
@@ -22,6 +25,7 @@
 #include "goods/KartQuery.h"
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
+#include "prices/FrmPrice.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -75,8 +79,38 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             "CAST('01.01.2022' AS DATE) + CAST(:i / 100 AS INTEGER), 41, 10, 60, 10, 'Приход ' || :i, :i, 0); "
             "i = i + 1; END END",
         });
+        // The group of shops the price list is of, a price for every goods item.
+        base.db.exec({
+            "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазин', 0) MATCHING (Id)",
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (:i, 1, MOD(:i, 100) + 1); "
+            "i = i + 1; END END",
+        });
+        shop.CurrentIdShop = 1;
         // The program's start loads the settings into memory.
         settings.LoadCache();
+    }
+
+    // The texts of a list's first screen, as the grid shows them.
+    static size_t readFirstScreen(TcsQuery& q, const std::string& list) {
+        size_t chars = 0;
+        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
+            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
+        if (q.displayRowCount() < kScreen) throw std::runtime_error(list + " is short");
+        return chars;
+    }
+
+    // ---- the price list
+
+    TfrmPrice* openPriceList() {
+        TfrmPrice* w = ShowPriceListWindow(shop, {}, false, 304);
+        if (!w->qPrice.active()) throw std::runtime_error("the price list did not open");
+        return w;
+    }
+    void priceListFirstScreen() {
+        TfrmPrice* w = openPriceList();
+        readFirstScreen(w->qPrice, "the price list");
+        w->free();
     }
 
     // ---- the document register
@@ -154,11 +188,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
     void entriesFirstScreen() {
         TfrmBuhOper* w = openEntries();
-        TcsQuery& q = w->qBuhOper;
-        size_t chars = 0;
-        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
-            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
-        if (q.displayRowCount() < kScreen) throw std::runtime_error("the register of entries is short");
+        readFirstScreen(w->qBuhOper, "the register of entries");
         // Its filter file is not part of the opening.
         w->OnClose = nullptr;
         w->free();
@@ -175,11 +205,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         kart.SetSortFields();
         kart.InitQuery();
         kart.Open();
-        TcsQuery& q = kart.Query();
-        size_t chars = 0;
-        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
-            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
-        if (q.displayRowCount() < kScreen) throw std::runtime_error("the card index is short");
+        readFirstScreen(kart.Query(), "the card index");
     }
 };
 
@@ -212,6 +238,17 @@ void EntriesFirstScreenVsRawFirst50(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[&] { b.entriesFirstScreen(); }, [&] { b.raw(raw, params); }, {}}, 7);
 }
 BENCHMARK(EntriesFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void PriceListFirstScreenVsRawFirst50(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    TfrmPrice* w = b.openPriceList();
+    const TSqlCondition list = w->ListQuery();
+    w->free();
+    std::string raw = list.Text;
+    raw.replace(0, 6, "SELECT FIRST " + std::to_string(kScreen));
+    qx::bench::RunInterleaved(state, {[&] { b.priceListFirstScreen(); }, [&] { b.raw(raw, list.Params); }, {}}, 7);
+}
+BENCHMARK(PriceListFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void CardIndexFirstScreenVsRawFirst50(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -23,6 +24,65 @@ namespace {
 
 constexpr std::string_view kHalfMadeSuffix = ".creating";
 constexpr const char* kTemplateName = "NewEnterprise.fdb";
+constexpr std::string_view kTemplateStampSuffix = ".schema";
+
+// FNV-1a: the same value in every build.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+void hashInto(uint64_t& hash, std::string_view text) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+}
+
+// What a template's stamp says: the schema it was made with (every text of
+// every unit) and the size it was left at.
+std::string templateStamp(const std::vector<schema::Unit>& units, uintmax_t size) {
+    uint64_t hash = kHashStart;
+    // Each text ends with a separator, so that "ab"+"c" and "a"+"bc" differ.
+    auto add = [&hash](std::string_view text) {
+        hashInto(hash, text);
+        hashInto(hash, "\x1f");
+    };
+    for (const schema::Unit& u : units) {
+        add(u.name);
+        for (const schema::Table& t : u.tables) {
+            add(t.name);
+            add(t.primaryKey);
+            for (const schema::Column& c : t.columns)
+                for (const std::string* text : {&c.name, &c.type, &c.fill}) add(*text);
+        }
+        for (const schema::Generator& g : u.generators)
+            for (const std::string* text : {&g.name, &g.table}) add(*text);
+        for (const schema::Index& i : u.indexes) {
+            for (const std::string* text : {&i.name, &i.table, &i.columns}) add(*text);
+            add(i.unique ? "u" : "-");
+            add(i.descending ? "d" : "-");
+        }
+        for (const schema::Object& o : u.objects) {
+            for (const std::string* text : {&o.kind, &o.name, &o.ddl, &o.when}) add(*text);
+            add(o.optional ? "o" : "-");
+        }
+        for (const schema::Seed& d : u.seeds)
+            for (const std::string* text : {&d.description, &d.probe, &d.insert}) add(*text);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%016llx %ju", static_cast<unsigned long long>(hash), size);
+    return text;
+}
+
+std::string templateStampName(const std::string& templateFile) { return templateFile + std::string(kTemplateStampSuffix); }
+
+// The template was finished by this program's schema and left as it was:
+// its stamp says so. A copy of it is then a finished database as it stands.
+bool templateIsCurrent(const std::string& templateFile, const std::vector<schema::Unit>& units) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(templateFile, ec);
+    if (ec) return false;
+    std::ifstream in(templateStampName(templateFile));
+    std::string stamp;
+    return in && std::getline(in, stamp) && stamp == templateStamp(units, size);
+}
 
 // The template is made with the default connection (its creator owns it):
 // a database asked for under another user, role or dialect is made anew.
@@ -35,12 +95,8 @@ bool madeAsTheTemplate(const qx::db::ConnectParams& params) {
 // path: two processes never make the same file at once, and a half-made file
 // is removed only while nobody is making it.
 qx::os::NamedMutex creationLock(const std::string& database) {
-    const std::string path = fs::absolute(database).lexically_normal().string();
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same name in every build
-    for (unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
+    uint64_t hash = kHashStart;
+    hashInto(hash, fs::absolute(database).lexically_normal().string());
     char name[40];
     std::snprintf(name, sizeof name, "create-%016llx", static_cast<unsigned long long>(hash));
     return qx::os::NamedMutex(name);
@@ -61,6 +117,23 @@ void syncFile(const std::string& path) {
 bool isLocalDatabase(const std::string& database) { return !IsServerDatabase(database); }
 
 std::string halfMadeDatabaseName(const std::string& database) { return database + std::string(kHalfMadeSuffix); }
+
+void finishDatabaseTemplate(const qx::db::ConnectParams& params) {
+    std::error_code ignored;
+    fs::remove(templateStampName(params.database), ignored);
+    // The check of a copy goes, so the copy must need nothing more: the
+    // template keeps forced writes on, as every enterprise has them.
+    qx::db::Attachment::setForcedWrites(params, true);
+    syncFile(params.database);
+    const std::string stamp = templateStamp(allSchemaUnits(), fs::file_size(params.database));
+    const std::string stampFile = templateStampName(params.database);
+    {
+        std::ofstream out(stampFile, std::ios::binary | std::ios::trunc);
+        out << stamp << "\n";
+        if (!out.flush()) throw std::runtime_error("cannot write " + stampFile);
+    }
+    syncFile(stampFile);
+}
 
 std::string newDatabaseTemplateName() {
     const std::string exe = qx::os::executablePath();
@@ -97,7 +170,20 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         // catalogue; what it lacks is added as an upgrade adds it). A file
         // the engine cannot take leaves the making to the engine.
         bool copied = false;
-        if (!templateFile.empty() && madeAsTheTemplate(params) && fs::is_regular_file(templateFile, ignored)) {
+        const bool fromTemplate =
+            !templateFile.empty() && madeAsTheTemplate(params) && fs::is_regular_file(templateFile, ignored);
+        // A template stamped by its maker with this very schema is a finished
+        // database with forced writes on: its copy needs no check.
+        bool finished = false;
+        if (fromTemplate && templateIsCurrent(templateFile, allSchemaUnits())) {
+            try {
+                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                copied = finished = true;
+            } catch (const std::exception&) {
+                fs::remove(halfMade, ignored);
+            }
+        }
+        if (!copied && fromTemplate) {
             try {
                 fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
                 qx::db::Attachment att = qx::db::Attachment::attach(temporary);
@@ -120,7 +206,7 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         }
         // The finished file is switched to forced writes and synced before
         // it takes its name.
-        qx::db::Attachment::setForcedWrites(temporary, true);
+        if (!finished) qx::db::Attachment::setForcedWrites(temporary, true);
         syncFile(halfMade);
         fs::rename(halfMade, target);
         syncFile(folder.empty() ? std::string(".") : folder.string());

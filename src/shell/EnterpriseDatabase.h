@@ -36,10 +36,17 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
 
 // The finished empty database the build leaves beside the program
 // ("NewEnterprise.fdb" in the executable's folder), made by
-// createEnterpriseDatabase itself and kept without forced writes (so a
-// copy is checked without waiting for the disk); "" when the program's path
-// is unknown.
+// createEnterpriseDatabase itself and finished by finishDatabaseTemplate;
+// "" when the program's path is unknown.
 std::string newDatabaseTemplateName();
+
+// Leaves a database just made by createEnterpriseDatabase as a template
+// whose copies need nothing more: forced writes on, and a stamp beside it
+// (the path with ".schema" appended) naming the program's schema and the
+// file's size. A copy of a template whose stamp names this program's schema
+// is taken as it stands; any other template is checked against the schema
+// and switched to forced writes, as before.
+void finishDatabaseTemplate(const qx::db::ConnectParams& params);
 
 // Removes the half-made databases of a folder that no process is making at
 // the moment. Never raises.

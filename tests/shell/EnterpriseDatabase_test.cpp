@@ -37,8 +37,8 @@ TEST(EnterpriseDatabaseTest, NewDatabaseIsMadeWholeUnderItsOwnNameOnlyOnce) {
 
 TEST(EnterpriseDatabaseTest, ANewDatabaseStartsAsACopyOfTheTemplateOrIsMadeWholeWithout) {
     qx::test::TempDir dir;
-    // The finished template as the build leaves it: made by the program,
-    // forced writes off.
+    // A finished template of an earlier build: made by the program, forced
+    // writes off, no stamp.
     qx::db::ConnectParams t;
     t.database = (dir / "NewEnterprise.fdb").string();
     EXPECT_FALSE(createEnterpriseDatabase(t, {}).created.empty());
@@ -76,6 +76,42 @@ TEST(EnterpriseDatabaseTest, ANewDatabaseStartsAsACopyOfTheTemplateOrIsMadeWhole
     qx::db::Attachment att = qx::db::Attachment::attach(t);
     qx::db::Transaction tx(att, {.readOnly = true});
     EXPECT_EQ(qx::db::selectValue(att, tx, "select mon$forced_writes from mon$database").asInt64(), 0);
+}
+
+TEST(EnterpriseDatabaseTest, AStampedTemplateIsCopiedAsItStandsAndAStampOfAnotherFileIsNotTrusted) {
+    qx::test::TempDir dir;
+    // The template as the build finishes it: forced writes on, stamped.
+    qx::db::ConnectParams t;
+    t.database = (dir / "NewEnterprise.fdb").string();
+    createEnterpriseDatabase(t, {});
+    finishDatabaseTemplate(t);
+    ASSERT_TRUE(fs::exists(t.database + ".schema"));
+    // An old template lacking every table under the stamp of the finished one.
+    qx::db::ConnectParams old;
+    old.database = (dir / "old.fdb").string();
+    qx::db::CreateOptions bare;
+    bare.forcedWrites = false;
+    qx::db::Attachment::create(old, bare).detach();
+    fs::copy_file(t.database + ".schema", old.database + ".schema");
+
+    const struct {
+        std::string templateFile;
+        bool madeAnything;
+    } cases[] = {{t.database, false}, {old.database, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        qx::db::ConnectParams p;
+        p.database = (dir / ("Предприятие " + std::to_string(++n) + ".fdb")).string();
+        EXPECT_EQ(!createEnterpriseDatabase(p, c.templateFile).created.empty(), c.madeAnything);
+        EXPECT_FALSE(fs::exists(halfMadeDatabaseName(p.database)));
+        qx::db::Attachment att = qx::db::Attachment::attach(p);
+        {
+            qx::db::Transaction tx(att, {.readOnly = true});
+            EXPECT_EQ(qx::db::selectValue(att, tx, "select mon$forced_writes from mon$database").asInt64(), 1);
+        }
+        EXPECT_TRUE(schema::ensureSchema(att, allSchemaUnits()).upToDate());
+    }
 }
 
 TEST(EnterpriseDatabaseTest, HalfMadeDatabasesOfAFolderAreRemoved) {

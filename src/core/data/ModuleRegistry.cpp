@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -17,6 +18,23 @@ namespace {
 std::map<std::string, Module, std::less<>>& registry() {
     static std::map<std::string, Module, std::less<>> m;
     return m;
+}
+
+// The registry in the order of the dependencies, worked out once after the
+// registry last changed: windows ask for it each time they are built.
+struct OrderCache {
+    std::mutex lock;
+    bool valid = false;
+    std::vector<const Module*> ordered;
+};
+OrderCache& orderCache() {
+    static OrderCache c;
+    return c;
+}
+void registryChanged() {
+    OrderCache& c = orderCache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.valid = false;
 }
 
 // Two sections claim the same code: a code is written once, in its module.
@@ -69,10 +87,12 @@ void RegisterModule(Module Descriptor) {
                                            .Rights = p.Rights});
     std::string name = Descriptor.Name;
     registry().insert_or_assign(std::move(name), std::move(Descriptor));
+    registryChanged();
 }
 
 void UnregisterModule(std::string_view Name) {
     if (auto it = registry().find(Name); it != registry().end()) registry().erase(it);
+    registryChanged();
 }
 
 const Module* FindModule(std::string_view Name) {
@@ -117,11 +137,17 @@ std::vector<const Module*> OrderModules(const std::vector<const Module*>& Module
 }
 
 std::vector<const Module*> OrderedModules() {
-    std::vector<const Module*> all;
-    for (const auto& [name, m] : registry()) all.push_back(&m);
-    std::vector<const Module*> ordered = OrderModules(all);
-    checkCodes(ordered);
-    return ordered;
+    OrderCache& c = orderCache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (!c.valid) {
+        std::vector<const Module*> all;
+        for (const auto& [name, m] : registry()) all.push_back(&m);
+        std::vector<const Module*> ordered = OrderModules(all);
+        checkCodes(ordered);
+        c.ordered = std::move(ordered);
+        c.valid = true;
+    }
+    return c.ordered;
 }
 
 std::vector<schema::Unit> ModuleSchemaUnits() {

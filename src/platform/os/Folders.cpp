@@ -74,9 +74,14 @@ std::string homeFolderForProgram(std::string_view executable)
 
 std::string executablePath()
 {
-    std::error_code ec;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
+    // Read once: the program's file stays where it was started from for the
+    // life of the process (windows ask for it each time they read a layout).
+    static const std::string path = [] {
+        std::error_code ec;
+        const auto link = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : link.string();
+    }();
+    return path;
 }
 
 std::string tempFolder()

@@ -64,7 +64,13 @@ void Component::setName(std::string_view name) {
 }
 
 void Component::defineProperty(std::string_view name, Getter get, Setter set) {
-    properties_[qx::os::upperLatin(name)] = Property{std::string(name), std::move(get), std::move(set)};
+    properties_.push_back(Property{std::string(name), std::move(get), std::move(set)});
+}
+
+const Component::Property* Component::findProperty(std::string_view name) const {
+    for (auto it = properties_.rbegin(); it != properties_.rend(); ++it)
+        if (it->name.size() == name.size() && sameName(it->name, name)) return &*it;
+    return nullptr;
 }
 
 std::vector<std::string> Component::classAncestry() const {
@@ -82,35 +88,30 @@ bool Component::inheritsFrom(std::string_view name) const {
 }
 
 bool Component::isPropertyWritable(std::string_view name) const {
-    auto it = properties_.find(qx::os::upperLatin(name));
-    return it != properties_.end() && it->second.set != nullptr;
+    const Property* p = findProperty(name);
+    return p && p->set != nullptr;
 }
 
-bool Component::hasProperty(std::string_view name) const {
-    return properties_.count(qx::os::upperLatin(name)) != 0;
-}
+bool Component::hasProperty(std::string_view name) const { return findProperty(name) != nullptr; }
 
 Variant Component::property(std::string_view name) const {
-    auto it = properties_.find(qx::os::upperLatin(name));
-    if (it == properties_.end())
-        throw UiError("Unknown property " + std::string(name) + " of " + name_);
-    return it->second.get();
+    const Property* p = findProperty(name);
+    if (!p) throw UiError("Unknown property " + std::string(name) + " of " + name_);
+    return p->get();
 }
 
 bool Component::trySetProperty(std::string_view name, const Variant& value) {
-    auto it = properties_.find(qx::os::upperLatin(name));
-    if (it == properties_.end() || !it->second.set) return false;
-    it->second.set(value);
+    const Property* p = findProperty(name);
+    if (!p || !p->set) return false;
+    p->set(value);
     return true;
 }
 
 void Component::setProperty(std::string_view name, const Variant& value) {
-    auto it = properties_.find(qx::os::upperLatin(name));
-    if (it == properties_.end())
-        throw UiError("Unknown property " + std::string(name) + " of " + name_);
-    if (!it->second.set)
-        throw UiError("Property " + std::string(name) + " of " + name_ + " is read-only");
-    it->second.set(value);
+    const Property* p = findProperty(name);
+    if (!p) throw UiError("Unknown property " + std::string(name) + " of " + name_);
+    if (!p->set) throw UiError("Property " + std::string(name) + " of " + name_ + " is read-only");
+    p->set(value);
 }
 
 void Component::defineMethod(std::string_view name, Method fn) { methods_[qx::os::upperLatin(name)] = std::move(fn); }
@@ -124,8 +125,12 @@ Variant Component::callMethod(std::string_view name, const std::vector<Variant>&
 }
 
 std::vector<std::string> Component::propertyNames() const {
+    // Sorted by the upper-cased name, each name once, as its latest
+    // definition spells it.
+    std::map<std::string, std::string_view> byKey;
+    for (const Property& p : properties_) byKey[qx::os::upperLatin(p.name)] = p.name;
     std::vector<std::string> names;
-    for (const auto& [key, p] : properties_) names.push_back(p.name);
+    for (const auto& [key, name] : byKey) names.emplace_back(name);
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Variant.h"
 #include "platform/os/TextCase.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -145,11 +146,16 @@ private:
         Getter get;
         Setter set;
     };
+    // The latest definition of the name, case ignored; null when none.
+    const Property* findProperty(std::string_view name) const;
     Component* owner_ = nullptr;
     std::vector<Component*> components_;
     std::string name_;
     int64_t tag_ = 0;
-    std::map<std::string, Property> properties_;  // keyed by the upper-cased name
+    // In the order of definition: every control defines dozens while it is
+    // built and hardly any is ever asked for, so defining one only appends
+    // (and leaves the others where they are: a setter may define more).
+    std::deque<Property> properties_;
     std::map<std::string, Method> methods_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool destroying_ = false;

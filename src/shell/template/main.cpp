@@ -1,8 +1,9 @@
 // Makes the finished empty enterprise database that a new enterprise starts
 // as a copy of, with the program's own code and every module's schema:
 //   quaxel_database_template FILE
-// An existing FILE is replaced; on a failure none is left. The file keeps
-// forced writes off (every copy is switched on before it takes its name).
+// An existing FILE is replaced; on a failure none is left. The file is left
+// with forced writes on and stamped with the schema, so that a copy of it is
+// a finished enterprise as it stands.
 
 #include "shell/EnterpriseDatabase.h"
 
@@ -20,16 +21,15 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     try {
         std::filesystem::remove(file);
+        std::filesystem::remove(file.string() + ".schema");
         qx::db::ConnectParams params;
         params.database = file.string();
         createEnterpriseDatabase(params, {});
-        // Kept without forced writes: a copy is checked against the schema
-        // without waiting for the disk, and switched on before it takes its
-        // name.
-        qx::db::Attachment::setForcedWrites(params, false);
+        finishDatabaseTemplate(params);
         return 0;
     } catch (const std::exception& e) {
         std::filesystem::remove(file, ignored);
+        std::filesystem::remove(file.string() + ".schema", ignored);
         std::fprintf(stderr, "quaxel_database_template: %s\n", e.what());
         return 1;
     }
