@@ -1252,7 +1252,8 @@ TfrFunctionLibrary* firstLibraryOf(std::string_view name) {
 
 bool frFunctionClaimed(std::string_view name) {
     const TfrFunctionLibrary* lib = firstLibraryOf(name);
-    return lib && lib->BeforeEngineFunctions;
+    if (lib) return lib->BeforeEngineFunctions;
+    return ReportFunctionBeforeScripts(name);
 }
 
 bool frNameArgument(std::string_view name, int index) {

@@ -69,7 +69,8 @@ void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
 bool frFunctionKnown(std::string_view name);
 // Every name the registered libraries answer, the first registered first.
 std::vector<std::string> frFunctionNames();
-// Whether the first library answering the name takes it before the engine's functions.
+// Whether the first library answering the name takes it before the engine's
+// functions, or a request registered to come before the scripts' functions.
 bool frFunctionClaimed(std::string_view name);
 // Whether argument `index` of the function names a variable (NameArgument).
 bool frNameArgument(std::string_view name, int index);
