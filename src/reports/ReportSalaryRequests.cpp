@@ -44,15 +44,13 @@ qx::report::TfrView* lastObjectNamed(const std::string& Name) {
     return found;
 }
 
-// The scripts' functions of these names take their arguments in another
-// order (the types or the days first): a memo's call stays the report's.
 void registerDaysOff() {
-    using qx::report::RegisterReportFunctionBeforeScripts;
-    RegisterReportFunctionBeforeScripts("GETOFFWORKDAYCOUNT", [](Args& A, Variant& Value) {
+    using qx::report::RegisterReportFunction;
+    RegisterReportFunction("GETOFFWORKDAYCOUNT", [](Args& A, Variant& Value) {
         Value = Variant(
             ReportShop().GetOffWorkDayCount(salaryText(A, 2), VarToDateSafe(salaryArg(A, 0)), VarToDateSafe(salaryArg(A, 1))));
     });
-    RegisterReportFunctionBeforeScripts("INCDATEWITHHOLIDAY", [](Args& A, Variant& Value) {
+    RegisterReportFunction("INCDATEWITHHOLIDAY", [](Args& A, Variant& Value) {
         const TDateTime date = ReportShop().IncDateWithHoliday(static_cast<int>(VarToIntSafe(salaryArg(A, 1))),
                                                                salaryText(A, 2), VarToDateSafe(salaryArg(A, 0)));
         // A number, as templates compare and format dates.

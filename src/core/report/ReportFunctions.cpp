@@ -15,13 +15,8 @@ namespace {
 // back requests.
 using HandlerPtr = std::shared_ptr<const ReportFunctionHandler>;
 
-struct Entry {
-    HandlerPtr handler;
-    bool beforeScripts = false;
-};
-
-std::map<std::string, Entry, std::less<>>& table() {
-    static std::map<std::string, Entry, std::less<>> handlers;
+std::map<std::string, HandlerPtr, std::less<>>& table() {
+    static std::map<std::string, HandlerPtr, std::less<>> handlers;
     return handlers;
 }
 
@@ -35,33 +30,19 @@ std::string key(std::string_view Name) {
     return qx::os::upperLatin(Name);
 }
 
-void registerRequest(std::string_view Name, ReportFunctionHandler Handler, bool BeforeScripts) {
-    const std::string name = key(Name);
-    if (name.empty() || !Handler) throw std::logic_error("Запрос отчета без имени или без обработчика");
-    Entry entry{std::make_shared<const ReportFunctionHandler>(std::move(Handler)), BeforeScripts};
-    if (!table().emplace(name, std::move(entry)).second)
-        throw std::logic_error("Запрос отчета " + name + " зарегистрирован дважды");
-}
-
 } // namespace
 
 void RegisterReportFunction(std::string_view Name, ReportFunctionHandler Handler) {
-    registerRequest(Name, std::move(Handler), false);
-}
-
-void RegisterReportFunctionBeforeScripts(std::string_view Name, ReportFunctionHandler Handler) {
-    registerRequest(Name, std::move(Handler), true);
-}
-
-bool ReportFunctionBeforeScripts(std::string_view Name) {
-    auto it = table().find(key(Name));
-    return it != table().end() && it->second.beforeScripts;
+    const std::string name = key(Name);
+    if (name.empty() || !Handler) throw std::logic_error("Запрос отчета без имени или без обработчика");
+    if (!table().emplace(name, std::make_shared<const ReportFunctionHandler>(std::move(Handler))).second)
+        throw std::logic_error("Запрос отчета " + name + " зарегистрирован дважды");
 }
 
 ReportFunctionHandler UnregisterReportFunction(std::string_view Name) {
     auto it = table().find(key(Name));
     if (it == table().end()) return {};
-    ReportFunctionHandler handler = *it->second.handler;
+    ReportFunctionHandler handler = *it->second;
     table().erase(it);
     return handler;
 }
@@ -71,7 +52,7 @@ bool HasReportFunction(std::string_view Name) { return table().contains(key(Name
 bool CallReportFunction(std::string_view Name, std::vector<Variant>& Args, Variant& Value) {
     auto it = table().find(key(Name));
     if (it == table().end()) return false;
-    const HandlerPtr handler = it->second.handler;
+    const HandlerPtr handler = it->second;
     (*handler)(Args, Value);
     return true;
 }

@@ -29,13 +29,6 @@ using ReportFunctionHandler = std::function<void(std::vector<Variant>& Args, Var
 
 // Throws std::logic_error when the name is registered already.
 void RegisterReportFunction(std::string_view Name, ReportFunctionHandler Handler);
-// The same for a request whose arguments come in another order than those
-// of a module's script function of the same name (the scripts'
-// IncDateWithHoliday takes the days first, the report's the date): in a
-// report's expressions the request wins, as templates are written for it.
-void RegisterReportFunctionBeforeScripts(std::string_view Name, ReportFunctionHandler Handler);
-// Whether the request was registered so.
-bool ReportFunctionBeforeScripts(std::string_view Name);
 // Takes a request back and gives its handler (empty when there was none).
 ReportFunctionHandler UnregisterReportFunction(std::string_view Name);
 bool HasReportFunction(std::string_view Name);
