@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,7 +117,10 @@ protected:
         InstallShopKKMRegister();
         DocSaveState(*shop).RegisteredCashRows.clear();
         DocCashState(*shop) = TDocCashState{};
-        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM CashAction", "DELETE FROM EditedRecord"})
+        // The stock and its reservations too: the red stock check of a
+        // test reads what an earlier one left there.
+        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM CashAction", "DELETE FROM EditedRecord",
+                                "DELETE FROM Kart", "DELETE FROM TempKart"})
             exec(sql);
         exec("SET GENERATOR DOC TO 1000");
     }
@@ -1385,10 +1389,15 @@ TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfir
         EXPECT_EQ(groupsNow(), "0,0");
         f.BtnCancel1->click();
     });
+    // Counted from what earlier tests of the suite logged for these goods.
+    auto labelActions = [] {
+        return value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64();
+    };
+    const std::int64_t actionsBefore = labelActions();
     OpenDoc(*shop, 15, false);
     answer = 1;
     shop->UsePriceGroups = false;
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
+    EXPECT_EQ(labelActions() - actionsBefore, 4);
 }
 
 // A saved document shown read-only: its rows are marked by their Doc ids
@@ -1489,6 +1498,13 @@ TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
 // fragment filter shows.
 TEST_F(FrmDocTest, WholeDocumentWorkSeesEveryRowWhateverTheFilterShows) {
     draft(97, 4, {{100, 2, 10}, {101, 1, 20}});
+    // The row the filter hides is short of stock: 2 left, 3 held by another document.
+    for (int section : {10, 30}) {
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:Id, 100, :S, 0, 2)",
+             {{"Id", qx::db::Value(2000 + section)}, {"S", qx::db::Value(section)}});
+        exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (:Id, 77, 100, :S, 3, 998, 1)",
+             {{"Id", qx::db::Value(900 + section)}, {"S", qx::db::Value(section)}});
+    }
     app().responder().whenShown("frmDoc").action([](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         const std::string total = f.lblRow->caption();
@@ -1497,9 +1513,9 @@ TEST_F(FrmDocTest, WholeDocumentWorkSeesEveryRowWhateverTheFilterShows) {
         f.edtFilter->setText("щ");
         EXPECT_EQ(shown(f), "B2:1:20");
         f.RefreshRows(true);
-        f.itemCheckRedKolClick();
+        EXPECT_EQ(f.itemCheckRedKolClick(), 1);
         EXPECT_EQ(f.lblRow->caption(), total);
-        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+        EXPECT_EQ(f.GetMarkedLabelIds(), "100");
         // The filter is back on the row it showed.
         EXPECT_EQ(shown(f), "B2:1:20");
         f.edtFilter->setText("");

@@ -1,6 +1,7 @@
 #include "reports/ReportSalaryRequests.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/Module.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
@@ -9,6 +10,7 @@
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
 #include "core/report/ReportFunctions.h"
+#include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "reports/TcsFunctionLibrary.h"
 #include "reports/csParserFormula.h"
@@ -147,8 +149,12 @@ TEST_F(ReportSalaryRequestsTest, DaysOffAreCountedAndDatesMovedPastThem) {
             << m.from << " + " << m.days.toString();
 }
 
-// A formula of the settings and a memo of a report reach the same request.
+// A formula of the settings and a memo of a report reach the same request,
+// also with the modules' script functions in the engine as the running
+// program has them (the scripts' IncDateWithHoliday takes the days first).
 TEST_F(ReportSalaryRequestsTest, AFormulaAndAMemoMoveADateAlike) {
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
     TcsReport manager;
     const std::string call = "FormatDateTime('dd.mm.yyyy', INCDATEWITHHOLIDAY(" +
                              std::to_string(static_cast<int>(june(5).Value)) + ", 1, ''))";

@@ -433,6 +433,15 @@ void TqxQuery::EndOwnTransaction() {
 
 void TqxQuery::openData() {
     TqxSqlConnection* conn = GetConnection();
+    // A query named by its alias outlives the connection it was bound to (a
+    // form kept while the database is opened anew): it opens on the
+    // connection that has the name now.
+    if (!conn && !databaseName_.empty())
+        if ((conn = FindConnection(databaseName_))) {
+            SQLQuery.SetSQLConnection(conn);
+            SQLQuery.TransactionLevel = 0;
+            conn->RegisterDataSet(this);
+        }
     if (conn && !conn->IsGlobalTransaction && !conn->Connected()) conn->Open();
     if (!conn) {
         ShowError("Для компонентов DBExpress запрещено использовать DBTEMP\rНазвание: " + name() + "\r" +

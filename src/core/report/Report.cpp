@@ -19,6 +19,7 @@
 #include "platform/value/FieldText.h"
 #include "core/report/ReportScript.h"
 #include "core/script/Expression.h"
+#include "core/script/Registry.h"
 #include "core/script/ScriptError.h"
 #include "platform/os/TextCase.h"
 
@@ -1277,7 +1278,11 @@ TfrFunctionLibrary* firstLibraryOf(std::string_view name) {
 
 bool frFunctionClaimed(std::string_view name) {
     const TfrFunctionLibrary* lib = firstLibraryOf(name);
-    return lib && lib->BeforeEngineFunctions;
+    if (lib && lib->BeforeEngineFunctions) return true;
+    // The modules' script functions of a report's names take other arguments
+    // or give other answers (IncDateWithHoliday takes the days first, the
+    // procedure SetConst gives nothing): templates are written for the report's.
+    return (lib || HasReportFunction(name)) && !qx::script::isEngineFunction(name);
 }
 
 bool frNameArgument(std::string_view name, int index) {

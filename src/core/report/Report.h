@@ -69,7 +69,10 @@ void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
 bool frFunctionKnown(std::string_view name);
 // Every name the registered libraries answer, the first registered first.
 std::vector<std::string> frFunctionNames();
-// Whether the first library answering the name takes it before the engine's functions.
+// Whether an expression's call of the name goes to the report: the first
+// library answering it takes it before the engine's functions, or a library
+// or a request answers a name that only the program's modules give the
+// scripts.
 bool frFunctionClaimed(std::string_view name);
 // Whether argument `index` of the function names a variable (NameArgument).
 bool frNameArgument(std::string_view name, int index);

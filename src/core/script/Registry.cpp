@@ -449,6 +449,7 @@ std::shared_ptr<FunctionInfo> Unit::addFunction(std::string_view declaration, Ca
     f->handler = std::move(handler);
     f->category = std::string(category);
     f->description = std::string(description);
+    f->engine = addingEngine_;
     Symbol s;
     s.function = f;
     addSymbol(f->sig.upper, s);
@@ -563,10 +564,12 @@ void Unit::addRegisteredModules() {
     std::vector<std::pair<std::string, ModuleFactory>> engine;
     engineModules(engine);
     const void* saved = owner_;
+    addingEngine_ = true;
     for (auto& [name, factory] : engine) {
         setOwnerMark(nullptr);
         if (auto m = factory(*this)) modules_.push_back(std::move(m));
     }
+    addingEngine_ = false;
     // Copy: a module may register further module classes while it is made.
     std::vector<ModuleClass> list = moduleClasses();
     for (auto& mc : list) {
@@ -590,6 +593,11 @@ bool globalUnitExists() { return static_cast<bool>(globalHolder()); }
 void resetGlobalUnit() {
     globalHolder().reset();
     ++g_generation;
+}
+
+bool isEngineFunction(std::string_view name) {
+    const Symbol s = globalUnit().find(name);
+    return s.function && s.function->engine;
 }
 
 std::string categoryCaption(std::string_view category) {

@@ -138,6 +138,9 @@ struct FunctionInfo : Entry {
     std::string category;
     std::string description;
     TextRoutine textRoutine = TextRoutine::None;
+    // The engine's own (Copy, FormatDateTime ...), not one the program's
+    // modules added.
+    bool engine = false;
 };
 
 struct ConstInfo : Entry {
@@ -265,6 +268,7 @@ private:
 
     Unit* parent_ = nullptr;
     const void* owner_ = nullptr;
+    bool addingEngine_ = false;
     std::unordered_map<std::string, Slot> symbols_;
     std::vector<Symbol> order_;  // registration order
     std::vector<std::unique_ptr<Module>> modules_;
@@ -286,6 +290,8 @@ Unit& globalUnit();
 bool globalUnitExists();
 // Frees the global unit (the process end, and tests that need a fresh one).
 void resetGlobalUnit();
+// Whether the global unit's function of that name is the engine's own.
+bool isEngineFunction(std::string_view name);
 
 // The category codes of the engine and their captions in the function tree.
 std::string categoryCaption(std::string_view category);

@@ -273,7 +273,9 @@ void TcsPanelCode::AfterSetCodeQuery() {
 
 void TcsPanelCode::SetIdValue(int Id) {
     try {
-        if (Id == idValue_ && recordQuery_) {
+        // The record shown is shown again only while its query is open: a
+        // panel kept across a reconnection holds a closed one and reads it anew.
+        if (Id == idValue_ && recordQuery_ && recordQuery_->active()) {
             ShowRecord();
             return;
         }

@@ -400,4 +400,27 @@ TEST_F(QxQueryTest, OpeningWithoutConnectionShowsTheErrorBox) {
               "Для компонентов DBExpress запрещено использовать DBTEMP\rНазвание: qList\rТекст SQL запроса: select Id from M");
 }
 
+// A query named by its alias opens on the connection that has the name now,
+// after the one it was bound to is gone (the database opened anew).
+TEST_F(QxQueryTest, AQueryNamedByItsAliasOpensOnTheConnectionMadeAnewUnderIt) {
+    TqxQuery q;
+    {
+        TqxSqlConnection first{"Reopened"};
+        first.Params = db->params();
+        first.Open();
+        q.SetDatabaseName("Reopened");
+        q.SetSqlText("select Name from M where Id = 2");
+        q.open();
+        EXPECT_EQ(q.fieldByName("Name").asString(), "m2");
+    }
+    EXPECT_FALSE(q.active());
+    TqxSqlConnection second{"Reopened"};
+    second.Params = db->params();
+    second.Open();
+    q.open();
+    EXPECT_EQ(q.GetConnection(), &second);
+    EXPECT_EQ(q.fieldByName("Name").asString(), "m2");
+    EXPECT_TRUE(messages.empty());
+}
+
 } // namespace

@@ -116,6 +116,19 @@ TEST_F(PanelCodeTest, TypedCodesFindTheirRecordOrLeaveNoValue) {
     EXPECT_EQ(panel->IdValue(), 0);
 }
 
+// After the connection closed its queries (a lost link made again), the
+// record the panel shows is read anew, not taken for none.
+TEST_F(PanelCodeTest, TheRecordShownIsReadAgainAfterTheConnectionClosedItsQueries) {
+    panel->SetIdValue(1);
+    ASSERT_EQ(panel->EditCodeText(), "105");
+    base->conn.Close();
+    base->conn.Open();
+    panel->SetIdValue(1);
+    EXPECT_EQ(panel->IdValue(), 1);
+    EXPECT_EQ(panel->EditCodeText(), "105");
+    EXPECT_EQ(panel->EditNameText(), "Молоко");
+}
+
 TEST_F(PanelCodeTest, TheListWindowChoosesARecordAndOpensAgainOnIt) {
     // Without a table the list never opens.
     TcsPanelCode* bare = form->add<TcsPanelCode>("pcBare");
