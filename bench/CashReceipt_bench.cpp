@@ -27,12 +27,12 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
+#include "HeapBytes.h"
 #include "Interleaved.h"
 #include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <memory>
 #include <stdexcept>
@@ -189,17 +189,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
-
 void ReceiptFromKeysToClosedVsDriverCalls(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.reset();
     std::vector<double> oursBytes, rawBytes;
     auto measured = [](std::vector<double>& into, auto fn) {
         return [&into, fn] {
-            const size_t before = heapInUse();
+            const size_t before = qx::bench::HeapInUse();
             fn();
-            into.push_back(double(heapInUse()) - double(before));
+            into.push_back(double(qx::bench::HeapInUse()) - double(before));
         };
     };
     qx::bench::RunInterleaved(state,

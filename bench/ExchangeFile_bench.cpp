@@ -16,12 +16,12 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 
+#include "HeapBytes.h"
 #include "Interleaved.h"
 #include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,17 +109,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
-
 void TenThousandDocumentsWrittenAndReadBackVsRawFile(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.reset();
     std::vector<double> oursBytes, rawBytes;
     auto measured = [](std::vector<double>& into, auto fn) {
         return [&into, fn] {
-            const size_t before = heapInUse();
+            const size_t before = qx::bench::HeapInUse();
             fn();
-            into.push_back(double(heapInUse()) - double(before));
+            into.push_back(double(qx::bench::HeapInUse()) - double(before));
         };
     };
     qx::bench::RunInterleaved(state,

@@ -8,7 +8,9 @@
 //     built and opened, the first 50 rows read) against SELECT FIRST 50 ...
 //     ORDER BY the name;
 //   - the register scrolled to its first (oldest) document, against reading
-//     every row of the same statement raw;
+//     every row of the same statement raw; each round starts on fresh memory,
+//     and the bytes a row of the register holds are printed beside the bytes
+//     of its values in their plain types;
 //   - the register of entries "Проводки" of a book of 100,000 entries (the
 //     window made and opened on its first book, the first 50 rows' texts
 //     read) against SELECT FIRST 50 of its statement, joins and order.
@@ -25,6 +27,7 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include "HeapBytes.h"
 #include "Interleaved.h"
 #include "ShopBench.h"
 
@@ -112,10 +115,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         w->free();
     }
 
+    // The heap each row of the register held, and its values' plain bytes, per round.
+    std::vector<double> rowBytes, plainRowBytes;
     void registerToFirst() {
+        const size_t before = qx::bench::HeapInUse();
         TfrmReestr* w = openRegister();
         w->QueryReestr.first();
         if (w->QueryReestr.displayRowCount() != kRows) throw std::runtime_error("the register is not whole");
+        rowBytes.push_back((double(qx::bench::HeapInUse()) - double(before)) / kRows);
+        if (plainRowBytes.empty()) plainRowBytes.push_back(double(qx::bench::PlainBytes(w->QueryReestr)) / kRows);
         w->free();
     }
 
@@ -200,8 +208,14 @@ BENCHMARK(RegisterFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(b
 void RegisterToOldestVsRawAllRows(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.takeRegisterStatement();
-    qx::bench::RunInterleaved(state, {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); }, {}},
-                              3);
+    b.rowBytes.clear();
+    qx::bench::RunInterleaved(state,
+                              {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); },
+                               qx::bench::FreshMemory},
+                              5);
+    state.counters["row_bytes"] = qx::bench::median(b.rowBytes);
+    state.counters["plain_row_bytes"] = b.plainRowBytes.front();
+    state.counters["bytes_ratio"] = qx::bench::median(b.rowBytes) / b.plainRowBytes.front();
 }
 BENCHMARK(RegisterToOldestVsRawAllRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
