@@ -6,72 +6,80 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 namespace qx::db {
 namespace {
 
-// A tag byte: the value's kind, a date's part, and whether the value is kept aside.
-constexpr uint8_t kKindMask = 0x0F;
-constexpr int kPartShift = 4;
-constexpr uint8_t kAside = 0x80;
+// The state of a value, two bits of the row's block.
+enum State : uint8_t { kOwn = 0, kNull = 1, kUnassigned = 2, kAside = 3 };
 
-// A text field's slot: four bytes, where the field's text ends in the tail
-// (it starts where the text of the text field before it ends). Any other
-// slot of eight bytes holds a text as its start and its length.
-constexpr uint8_t kTextSlot = 0x84;
-constexpr uint8_t kSizeMask = 0x0F;
-
-// The block: the count of values, the block's size, then the tags, the fixed part and the tail.
+// The block: the count of values, the block's size, then the states, the fixed part and the tail.
 constexpr size_t kHeader = 2 * sizeof(uint32_t);
 
-uint8_t widthOf(FieldType type) {
+size_t stateBytes(size_t count) { return (count * 2 + 7) / 8; }
+
+bool isTextSlot(FieldType type) {
+    return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
+}
+
+uint32_t widthOf(FieldType type) {
     switch (type) {
     case FieldType::SmallInt: return 2;
     case FieldType::Integer: return 4;
     case FieldType::Boolean: return 1;
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Blob: return kTextSlot;
-    default: return 8;  // 64-bit numbers, dates, anything else
+    case FieldType::Blob: return 4;  // where the text ends in the tail
+    case FieldType::Unknown: return 0;
+    default: return 8;  // 64-bit numbers, money, dates
     }
 }
 
-uint8_t widthOf(const Value& v) {
+bool intFits(int64_t v, FieldType type) {
+    switch (type) {
+    case FieldType::SmallInt: return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+    case FieldType::Integer: return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    case FieldType::LargeInt: return true;
+    default: return false;
+    }
+}
+
+// Whether a value is of its field's own kind (and fits its slot).
+bool isOwn(const Value& v, FieldType type) {
     switch (v.kind()) {
-    case Value::Kind::Unassigned:
-    case Value::Kind::Null:
-    case Value::Kind::Bool: return 1;
-    default: return 8;
-    }
-}
-
-bool intFits(int64_t v, uint8_t width) {
-    switch (width) {
-    case 1: return v >= std::numeric_limits<int8_t>::min() && v <= std::numeric_limits<int8_t>::max();
-    case 2: return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
-    case 4: return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-    default: return true;
-    }
-}
-
-// Whether a value fits a slot of `width` bytes (a slot past the layout's fields has none).
-bool fitsSlot(const Value& v, uint8_t width) {
-    if (width == kTextSlot) {
-        const Value::Kind k = v.kind();
-        return k == Value::Kind::Unassigned || k == Value::Kind::Null || k == Value::Kind::Text ||
-               k == Value::Kind::Blob;
-    }
-    switch (v.kind()) {
-    case Value::Kind::Unassigned:
-    case Value::Kind::Null: return true;
-    case Value::Kind::Bool: return width >= 1;
-    case Value::Kind::Int: return width > 0 && intFits(*v.asInt(), width);
-    case Value::Kind::Float:
-    case Value::Kind::Money:
-    case Value::Kind::Date: return width == 8;
-    case Value::Kind::Text: return width == 8 && v.asText()->size() <= std::numeric_limits<uint32_t>::max();
-    case Value::Kind::Blob: return width == 8 && v.asBlob()->size() <= std::numeric_limits<uint32_t>::max();
+    case Value::Kind::Bool: return type == FieldType::Boolean;
+    case Value::Kind::Int: return intFits(*v.asInt(), type);
+    case Value::Kind::Float: return type == FieldType::Float;
+    case Value::Kind::Money: return type == FieldType::Currency;
+    case Value::Kind::Date:
+        switch (v.datePart()) {
+        case DatePart::Date: return type == FieldType::Date;
+        case DatePart::Time: return type == FieldType::Time;
+        case DatePart::DateTime: return type == FieldType::DateTime;
+        }
+        return false;
+    case Value::Kind::Text:
+        return (type == FieldType::String || type == FieldType::Memo) &&
+               v.asText()->size() <= std::numeric_limits<uint32_t>::max();
+    case Value::Kind::Blob: return type == FieldType::Blob && v.asBlob()->size() <= std::numeric_limits<uint32_t>::max();
     default: return false;  // objects and arrays keep their own storage
+    }
+}
+
+FieldType ownType(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Bool: return FieldType::Boolean;
+    case Value::Kind::Int: return FieldType::LargeInt;
+    case Value::Kind::Float: return FieldType::Float;
+    case Value::Kind::Money: return FieldType::Currency;
+    case Value::Kind::Date:
+        return v.datePart() == DatePart::Date ? FieldType::Date
+               : v.datePart() == DatePart::Time ? FieldType::Time
+                                                : FieldType::DateTime;
+    case Value::Kind::Text: return FieldType::String;
+    case Value::Kind::Blob: return FieldType::Blob;
+    default: return FieldType::Unknown;
     }
 }
 
@@ -90,39 +98,43 @@ T take(const std::byte* at) {
 uint32_t countOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
 uint32_t bytesOf(const std::byte* data) { return take<uint32_t>(data + sizeof(uint32_t)); }
 
+State stateOf(const std::byte* data, size_t i) {
+    const auto bits = static_cast<uint8_t>(data[kHeader + i / 4]);
+    return static_cast<State>((bits >> (i % 4 * 2)) & 3);
+}
+
 } // namespace
 
-const RowLayout* RowLayout::interned(std::vector<uint8_t> widths) {
+const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
     static std::mutex lock;
-    static std::map<std::vector<uint8_t>, std::unique_ptr<RowLayout>> layouts;
+    static std::map<std::vector<FieldType>, std::unique_ptr<RowLayout>> layouts;
     std::lock_guard<std::mutex> hold(lock);
-    auto& slot = layouts[widths];
+    auto& slot = layouts[types];
     if (!slot) {
         slot.reset(new RowLayout);
-        slot->offset_.reserve(widths.size() + 1);
+        slot->types_ = types;
+        slot->offset_.reserve(types.size() + 1);
+        slot->prevText_.reserve(types.size());
         uint32_t at = 0;
-        for (uint8_t w : widths) {
+        int32_t lastText = -1;
+        for (size_t i = 0; i < types.size(); ++i) {
             slot->offset_.push_back(at);
-            at += w & kSizeMask;
+            slot->prevText_.push_back(lastText);
+            at += widthOf(types[i]);
+            if (isTextSlot(types[i])) lastText = static_cast<int32_t>(i);
         }
         slot->offset_.push_back(at);
-        slot->width_ = std::move(widths);
     }
     return slot.get();
 }
 
-const RowLayout* RowLayout::of(const std::vector<FieldType>& types) {
-    std::vector<uint8_t> widths;
-    widths.reserve(types.size());
-    for (FieldType t : types) widths.push_back(widthOf(t));
-    return interned(std::move(widths));
-}
+const RowLayout* RowLayout::of(const std::vector<FieldType>& types) { return interned(types); }
 
 const RowLayout* RowLayout::fitting(const std::vector<Value>& values) {
-    std::vector<uint8_t> widths;
-    widths.reserve(values.size());
-    for (const Value& v : values) widths.push_back(widthOf(v));
-    return interned(std::move(widths));
+    std::vector<FieldType> types;
+    types.reserve(values.size());
+    for (const Value& v : values) types.push_back(ownType(v));
+    return interned(types);
 }
 
 RowValues::RowValues(const RowValues& other) : layout_(other.layout_) {
@@ -157,19 +169,24 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
     const size_t count = values.size();
     if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
     const size_t fields = layout->fieldCount();
-    auto widthAt = [&](size_t i) -> uint8_t { return i < fields ? layout->width(i) : 0; };
+    auto typeAt = [&](size_t i) { return i < fields ? layout->types_[i] : FieldType::Unknown; };
+    auto stateFor = [&](const Value& v, size_t i) {
+        if (v.isUnassigned()) return kUnassigned;
+        if (v.isNull()) return kNull;
+        return isOwn(v, typeAt(i)) ? kOwn : kAside;
+    };
     const size_t fixed = layout->fixedBytes(count);
+    const size_t states = stateBytes(count);
     size_t tail = 0;
-    size_t slotTexts = 0;  // the texts of text fields come first in the tail, in field order
     size_t asideCount = 0;
     for (size_t i = 0; i < count; ++i) {
         const Value& v = values[i];
-        const std::string* bytes = v.asText() ? v.asText() : v.asBlob();
-        if (!fitsSlot(v, widthAt(i))) ++asideCount;
-        else if (bytes) (widthAt(i) == kTextSlot ? slotTexts : tail) += bytes->size();
+        const State st = stateFor(v, i);
+        if (st == kAside) ++asideCount;
+        else if (st == kOwn && v.asText()) tail += v.asText()->size();
+        else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
     }
-    tail += slotTexts;
-    const size_t bytes = kHeader + count + fixed + tail;
+    const size_t bytes = kHeader + states + fixed + tail;
     if (bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
     auto* data = static_cast<std::byte*>(std::malloc(bytes));
     if (!data) throw std::bad_alloc();
@@ -180,61 +197,39 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
     }
     put(data, static_cast<uint32_t>(count));
     put(data + sizeof(uint32_t), static_cast<uint32_t>(bytes));
-    auto* tags = reinterpret_cast<uint8_t*>(data + kHeader);
-    std::byte* fixedPart = data + kHeader + count;
-    std::memset(fixedPart, 0, fixed);
-    std::byte* tailAt = fixedPart + fixed;
-    const uint32_t tailStart = static_cast<uint32_t>(kHeader + count + fixed);
-    uint32_t tailUsed = 0;
-    uint32_t otherUsed = static_cast<uint32_t>(slotTexts);
-    auto putBytes = [&](std::byte* at, const std::string& s) {
-        put(at, tailStart + otherUsed);
-        put(at + sizeof(uint32_t), static_cast<uint32_t>(s.size()));
-        if (!s.empty()) std::memcpy(tailAt + otherUsed, s.data(), s.size());
-        otherUsed += static_cast<uint32_t>(s.size());
-    };
+    std::memset(data + kHeader, 0, states + fixed);
+    std::byte* fixedPart = data + kHeader + states;
+    const uint32_t tailStart = static_cast<uint32_t>(kHeader + states + fixed);
+    uint32_t tailEnd = tailStart;
     for (size_t i = 0; i < count; ++i) {
         const Value& v = values[i];
-        const uint8_t width = widthAt(i);
-        uint8_t tag = static_cast<uint8_t>(v.kind());
-        std::byte* at = fixedPart + layout->offset(i < fields ? i : fields);
-        const bool kept = fitsSlot(v, width);
-        if (!kept) {
-            tags[i] = tag | kAside;
-            aside->emplace_back(static_cast<uint32_t>(i), v);
-        } else if (width == kTextSlot) {
-            const std::string* bytes = v.asText() ? v.asText() : v.asBlob();
-            if (bytes && !bytes->empty()) std::memcpy(tailAt + tailUsed, bytes->data(), bytes->size());
-            if (bytes) tailUsed += static_cast<uint32_t>(bytes->size());
-            tags[i] = tag;
-        }
-        // A text field's slot says where its text ends whatever it holds.
-        if (width == kTextSlot) {
-            put(at, tailStart + tailUsed);
+        const State st = stateFor(v, i);
+        data[kHeader + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
+        if (st == kAside) aside->emplace_back(static_cast<uint32_t>(i), v);
+        if (i >= fields) continue;
+        const FieldType type = layout->types_[i];
+        std::byte* at = fixedPart + layout->offset_[i];
+        if (isTextSlot(type)) {
+            // A text field's slot says where its text ends whatever it holds.
+            const std::string* text = st != kOwn ? nullptr : v.asText() ? v.asText() : v.asBlob();
+            if (text && !text->empty()) std::memcpy(data + tailEnd, text->data(), text->size());
+            if (text) tailEnd += static_cast<uint32_t>(text->size());
+            put(at, tailEnd);
             continue;
         }
-        if (!kept) continue;
-        switch (v.kind()) {
-        case Value::Kind::Bool: put(at, static_cast<uint8_t>(*v.asBool())); break;
-        case Value::Kind::Int:
-            switch (width) {
-            case 1: put(at, static_cast<int8_t>(*v.asInt())); break;
-            case 2: put(at, static_cast<int16_t>(*v.asInt())); break;
-            case 4: put(at, static_cast<int32_t>(*v.asInt())); break;
-            default: put(at, *v.asInt()); break;
-            }
-            break;
-        case Value::Kind::Float: put(at, *v.asFloat()); break;
-        case Value::Kind::Money: put(at, v.asMoney()->raw()); break;
-        case Value::Kind::Date:
-            put(at, v.asDate()->Value);
-            tag |= static_cast<uint8_t>(static_cast<int>(v.datePart()) << kPartShift);
-            break;
-        case Value::Kind::Text: putBytes(at, *v.asText()); break;
-        case Value::Kind::Blob: putBytes(at, *v.asBlob()); break;
+        if (st != kOwn) continue;
+        switch (type) {
+        case FieldType::SmallInt: put(at, static_cast<int16_t>(*v.asInt())); break;
+        case FieldType::Integer: put(at, static_cast<int32_t>(*v.asInt())); break;
+        case FieldType::LargeInt: put(at, *v.asInt()); break;
+        case FieldType::Boolean: put(at, static_cast<uint8_t>(*v.asBool())); break;
+        case FieldType::Float: put(at, *v.asFloat()); break;
+        case FieldType::Currency: put(at, v.asMoney()->raw()); break;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime: put(at, v.asDate()->Value); break;
         default: break;
         }
-        tags[i] = tag;
     }
     std::free(data_);
     data_ = data;
@@ -254,45 +249,33 @@ Value RowValues::aside(size_t i) const {
 Value RowValues::operator[](size_t i) const {
     const size_t count = countOf(data_);
     if (i >= count) return Value::null();
-    const uint8_t tag = reinterpret_cast<const uint8_t*>(data_ + kHeader)[i];
-    if (tag & kAside) return aside(i);
-    const auto kind = static_cast<Value::Kind>(tag & kKindMask);
-    if (kind == Value::Kind::Unassigned) return Value();
-    // Past the layout's fields only an empty value has no slot.
-    if (kind == Value::Kind::Null || i >= layout_->fieldCount()) return Value::null();
-    const std::byte* at = data_ + kHeader + count + layout_->offset(i);
-    const uint8_t width = layout_->width(i);
-    switch (kind) {
-    case Value::Kind::Bool: return Value(take<uint8_t>(at) != 0);
-    case Value::Kind::Int:
-        switch (width) {
-        case 1: return Value(take<int8_t>(at));
-        case 2: return Value(take<int16_t>(at));
-        case 4: return Value(take<int32_t>(at));
-        default: return Value(take<int64_t>(at));
-        }
-    case Value::Kind::Float: return Value(take<double>(at));
-    case Value::Kind::Money: return Value(Currency::fromRaw(take<int64_t>(at)));
-    case Value::Kind::Date:
-        return Value::date(TDateTime(take<double>(at)), static_cast<DatePart>((tag >> kPartShift) & 3));
-    case Value::Kind::Text:
-    case Value::Kind::Blob: {
-        uint32_t start, length;
-        if (width == kTextSlot) {
-            const uint32_t end = take<uint32_t>(at);
-            start = static_cast<uint32_t>(kHeader + count + layout_->fixedBytes(count));
-            for (size_t k = i; k-- > 0;)
-                if (layout_->width(k) == kTextSlot) {
-                    start = take<uint32_t>(data_ + kHeader + count + layout_->offset(k));
-                    break;
-                }
-            length = end - start;
-        } else {
-            start = take<uint32_t>(at);
-            length = take<uint32_t>(at + sizeof(uint32_t));
-        }
-        std::string bytes(reinterpret_cast<const char*>(data_) + start, length);
-        return kind == Value::Kind::Text ? Value(std::move(bytes)) : Value::blob(std::move(bytes));
+    switch (stateOf(data_, i)) {
+    case kNull: return Value::null();
+    case kUnassigned: return Value();
+    case kAside: return aside(i);
+    case kOwn: break;
+    }
+    const size_t fixedStart = kHeader + stateBytes(count);
+    const std::byte* at = data_ + fixedStart + layout_->offset_[i];
+    const FieldType type = layout_->types_[i];
+    switch (type) {
+    case FieldType::SmallInt: return Value(take<int16_t>(at));
+    case FieldType::Integer: return Value(take<int32_t>(at));
+    case FieldType::LargeInt: return Value(take<int64_t>(at));
+    case FieldType::Boolean: return Value(take<uint8_t>(at) != 0);
+    case FieldType::Float: return Value(take<double>(at));
+    case FieldType::Currency: return Value(Currency::fromRaw(take<int64_t>(at)));
+    case FieldType::Date: return Value::date(TDateTime(take<double>(at)), DatePart::Date);
+    case FieldType::Time: return Value::date(TDateTime(take<double>(at)), DatePart::Time);
+    case FieldType::DateTime: return Value::date(TDateTime(take<double>(at)), DatePart::DateTime);
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob: {
+        const int32_t prev = layout_->prevText_[i];
+        const uint32_t start = prev < 0 ? static_cast<uint32_t>(fixedStart + layout_->fixedBytes(count))
+                                        : take<uint32_t>(data_ + fixedStart + layout_->offset_[size_t(prev)]);
+        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint32_t>(at) - start);
+        return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
     }
     default: return aside(i);
     }

@@ -13,34 +13,35 @@ namespace qx::db {
 
 // Where each field of a row sits in the row's fixed part: a slot as wide as
 // the field's type needs (two bytes for a small integer, four for an
-// integer, eight for the 64-bit kinds, a text's place in the row's tail).
-// Layouts are shared by every row of the same field types and live as long
-// as the program.
+// integer, eight for the 64-bit kinds and dates, one for a flag, four for
+// where a text field's bytes end in the row's tail). Layouts are shared by
+// every row of the same field types and live as long as the program.
 class RowLayout {
 public:
     // The layout of rows of these field types (in field order).
     static const RowLayout* of(const std::vector<FieldType>& types);
-    // The layout that holds these values at their natural widths (rows made
-    // by code without a dataset's fields).
+    // The layout of fields of these values' own kinds (rows made by code
+    // without a dataset's fields).
     static const RowLayout* fitting(const std::vector<Value>& values);
 
-    size_t fieldCount() const { return width_.size(); }
-    uint8_t width(size_t i) const { return width_[i]; }
-    uint32_t offset(size_t i) const { return offset_[i]; }
+    size_t fieldCount() const { return types_.size(); }
     // Bytes of the fixed part of the first `count` fields.
-    uint32_t fixedBytes(size_t count) const { return offset_[count < width_.size() ? count : width_.size()]; }
+    uint32_t fixedBytes(size_t count) const { return offset_[count < types_.size() ? count : types_.size()]; }
 
 private:
-    static const RowLayout* interned(std::vector<uint8_t> widths);
-    std::vector<uint8_t> width_;
-    std::vector<uint32_t> offset_;  // one more than the fields: the end of the fixed part
+    friend class RowValues;
+    static const RowLayout* interned(const std::vector<FieldType>& types);
+    std::vector<FieldType> types_;
+    std::vector<uint32_t> offset_;   // one more than the fields: the end of the fixed part
+    std::vector<int32_t> prevText_;  // the text field before each field, or -1
 };
 
-// The values of one record, kept in one block of memory: a tag byte per
-// value (its kind, and a date's part), the numbers, dates and flags in the
-// slots of the row's layout, texts and bytes as their bytes after them.
-// A value its slot cannot hold (an object, a text in a number's field, a
-// number wider than its field) is kept aside as it is. A row costs about
+// The values of one record, kept in one block of memory: two bits per
+// value (of its field's kind, null, unassigned, or kept aside), the
+// numbers, dates and flags in the slots of the row's layout, texts and bytes
+// as their bytes after them. A value of another kind than its field's (an
+// object, a text in a number's field, a number wider than its field, a time
+// stamp in a date's field) is kept aside as it is. A row costs about
 // what its values cost in plain types, where a vector of values costs the
 // value type's full size for each of them, and a heap block for every text
 // longer than a few characters.
@@ -78,7 +79,7 @@ private:
     Value aside(size_t i) const;
 
     const RowLayout* layout_ = nullptr;
-    std::byte* data_ = nullptr;  // count, tags, fixed part, tail
+    std::byte* data_ = nullptr;  // count, size, states, fixed part, tail
     std::unique_ptr<std::vector<std::pair<uint32_t, Value>>> aside_;
 };
 

@@ -22,7 +22,8 @@ struct Shown : VariantObject {
 TEST(RowValuesTest, EveryValueReadsBackAsWrittenWhateverItsField) {
     const std::vector<FieldType> types = {FieldType::SmallInt, FieldType::Integer, FieldType::LargeInt,
                                           FieldType::Float,    FieldType::Currency, FieldType::Boolean,
-                                          FieldType::Date,     FieldType::String,   FieldType::Memo,
+                                          FieldType::Date,     FieldType::Time,     FieldType::DateTime,
+                                          FieldType::String,   FieldType::Memo,
                                           FieldType::Blob,     FieldType::Unknown};
     const std::vector<Value> values = {
         Value(),
