@@ -22,6 +22,8 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "goods/KartQuery.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/FbQuerySource.h"
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
@@ -137,6 +139,20 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         w->free();
     }
 
+    // The bytes a row of a plain dataset over the register's statement holds,
+    // without the window: the dataset's own share of the register's rows.
+    double datasetRowBytes() {
+        const size_t before = qx::bench::HeapInUse();
+        FbQuerySource src(base.db.attachment());
+        ClientDataSet q(&src);
+        q.setSql(registerSql);
+        for (const auto& [n, v] : registerParams) q.setParam(n, v);
+        q.setPacketRecords(0);  // everything at open
+        q.open();
+        if (q.recordCount() != kRows) throw std::runtime_error("the register's statement is not whole");
+        return (double(qx::bench::HeapInUse()) - double(before)) / kRows;
+    }
+
     size_t raw(const std::string& sql, const TSqlParamValues& params) {
         Attachment& att = base.db.attachment();
         Transaction tx(att);
@@ -216,6 +232,8 @@ void RegisterToOldestVsRawAllRows(benchmark::State& state) {
     state.counters["row_bytes"] = qx::bench::median(b.rowBytes);
     state.counters["plain_row_bytes"] = b.plainRowBytes.front();
     state.counters["bytes_ratio"] = qx::bench::median(b.rowBytes) / b.plainRowBytes.front();
+    qx::bench::FreshMemory();
+    state.counters["dataset_row_bytes"] = b.datasetRowBytes();
 }
 BENCHMARK(RegisterToOldestVsRawAllRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -14,8 +14,10 @@ namespace {
 // The state of a value, two bits of the row's block.
 enum State : uint8_t { kOwn = 0, kNull = 1, kUnassigned = 2, kAside = 3 };
 
-// The block: the count of values, the block's size, then the states, the fixed part and the tail.
-constexpr size_t kHeader = 2 * sizeof(uint32_t);
+// The block: the count of values, then the states, the fixed part and the tail.
+constexpr size_t kHeader = sizeof(uint32_t);
+// The longest text a text field's slot holds (its length takes two bytes).
+constexpr size_t kSlotText = std::numeric_limits<uint16_t>::max();
 
 size_t stateBytes(size_t count) { return (count * 2 + 7) / 8; }
 
@@ -30,7 +32,7 @@ uint32_t widthOf(FieldType type) {
     case FieldType::Boolean: return 1;
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Blob: return 4;  // where the text ends in the tail
+    case FieldType::Blob: return 2;  // the text's length in the tail
     case FieldType::Unknown: return 0;
     default: return 8;  // 64-bit numbers, money, dates
     }
@@ -60,9 +62,8 @@ bool isOwn(const Value& v, FieldType type) {
         }
         return false;
     case Value::Kind::Text:
-        return (type == FieldType::String || type == FieldType::Memo) &&
-               v.asText()->size() <= std::numeric_limits<uint32_t>::max();
-    case Value::Kind::Blob: return type == FieldType::Blob && v.asBlob()->size() <= std::numeric_limits<uint32_t>::max();
+        return (type == FieldType::String || type == FieldType::Memo) && v.asText()->size() <= kSlotText;
+    case Value::Kind::Blob: return type == FieldType::Blob && v.asBlob()->size() <= kSlotText;
     default: return false;  // objects and arrays keep their own storage
     }
 }
@@ -96,7 +97,6 @@ T take(const std::byte* at) {
 }
 
 uint32_t countOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
-uint32_t bytesOf(const std::byte* data) { return take<uint32_t>(data + sizeof(uint32_t)); }
 
 State stateOf(const std::byte* data, size_t i) {
     const auto bits = static_cast<uint8_t>(data[kHeader + i / 4]);
@@ -139,7 +139,12 @@ const RowLayout* RowLayout::fitting(const std::vector<Value>& values) {
 
 RowValues::RowValues(const RowValues& other) : layout_(other.layout_) {
     if (other.data_) {
-        const uint32_t bytes = bytesOf(other.data_);
+        // The block's size: its fixed parts and the lengths of its texts.
+        const size_t count = countOf(other.data_);
+        const size_t fixedStart = kHeader + stateBytes(count);
+        size_t bytes = fixedStart + layout_->fixedBytes(count);
+        for (size_t i = 0; i < count && i < layout_->fieldCount(); ++i)
+            if (isTextSlot(layout_->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout_->offset_[i]);
         data_ = static_cast<std::byte*>(std::malloc(bytes));
         if (!data_) throw std::bad_alloc();
         std::memcpy(data_, other.data_, bytes);
@@ -196,11 +201,9 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         aside->reserve(asideCount);
     }
     put(data, static_cast<uint32_t>(count));
-    put(data + sizeof(uint32_t), static_cast<uint32_t>(bytes));
     std::memset(data + kHeader, 0, states + fixed);
     std::byte* fixedPart = data + kHeader + states;
-    const uint32_t tailStart = static_cast<uint32_t>(kHeader + states + fixed);
-    uint32_t tailEnd = tailStart;
+    size_t tailEnd = kHeader + states + fixed;
     for (size_t i = 0; i < count; ++i) {
         const Value& v = values[i];
         const State st = stateFor(v, i);
@@ -210,11 +213,11 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         const FieldType type = layout->types_[i];
         std::byte* at = fixedPart + layout->offset_[i];
         if (isTextSlot(type)) {
-            // A text field's slot says where its text ends whatever it holds.
+            // A text field's slot holds its text's length (none when the field holds no text).
             const std::string* text = st != kOwn ? nullptr : v.asText() ? v.asText() : v.asBlob();
             if (text && !text->empty()) std::memcpy(data + tailEnd, text->data(), text->size());
-            if (text) tailEnd += static_cast<uint32_t>(text->size());
-            put(at, tailEnd);
+            if (text) tailEnd += text->size();
+            put(at, static_cast<uint16_t>(text ? text->size() : 0));
             continue;
         }
         if (st != kOwn) continue;
@@ -271,10 +274,11 @@ Value RowValues::operator[](size_t i) const {
     case FieldType::String:
     case FieldType::Memo:
     case FieldType::Blob: {
-        const int32_t prev = layout_->prevText_[i];
-        const uint32_t start = prev < 0 ? static_cast<uint32_t>(fixedStart + layout_->fixedBytes(count))
-                                        : take<uint32_t>(data_ + fixedStart + layout_->offset_[size_t(prev)]);
-        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint32_t>(at) - start);
+        // The texts lie in field order after the fixed part.
+        size_t start = fixedStart + layout_->fixedBytes(count);
+        for (int32_t k = layout_->prevText_[i]; k >= 0; k = layout_->prevText_[size_t(k)])
+            start += take<uint16_t>(data_ + fixedStart + layout_->offset_[size_t(k)]);
+        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
         return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
     }
     default: return aside(i);

@@ -13,9 +13,9 @@ namespace qx::db {
 
 // Where each field of a row sits in the row's fixed part: a slot as wide as
 // the field's type needs (two bytes for a small integer, four for an
-// integer, eight for the 64-bit kinds and dates, one for a flag, four for
-// where a text field's bytes end in the row's tail). Layouts are shared by
-// every row of the same field types and live as long as the program.
+// integer, eight for the 64-bit kinds and dates, one for a flag, two for
+// the length of a text field's bytes in the row's tail). Layouts are shared
+// by every row of the same field types and live as long as the program.
 class RowLayout {
 public:
     // The layout of rows of these field types (in field order).
@@ -41,7 +41,7 @@ private:
 // numbers, dates and flags in the slots of the row's layout, texts and bytes
 // as their bytes after them. A value of another kind than its field's (an
 // object, a text in a number's field, a number wider than its field, a time
-// stamp in a date's field) is kept aside as it is. A row costs about
+// stamp in a date's field, a text of 64 KB or more) is kept aside as it is. A row costs about
 // what its values cost in plain types, where a vector of values costs the
 // value type's full size for each of them, and a heap block for every text
 // longer than a few characters.
@@ -79,7 +79,7 @@ private:
     Value aside(size_t i) const;
 
     const RowLayout* layout_ = nullptr;
-    std::byte* data_ = nullptr;  // count, size, states, fixed part, tail
+    std::byte* data_ = nullptr;  // count, states, fixed part, tail
     std::unique_ptr<std::vector<std::pair<uint32_t, Value>>> aside_;
 };
 

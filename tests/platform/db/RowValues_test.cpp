@@ -41,6 +41,7 @@ TEST(RowValuesTest, EveryValueReadsBackAsWrittenWhateverItsField) {
         Value::date(TDateTime(45351.5), DatePart::DateTime),
         Value(""),
         Value("Молоко 3,2% в пакете по одному литру"),
+        Value(std::string(70000, 'x')),
         Value::blob(std::string("\0\1\2", 3)),
         Value::object(std::make_shared<Shown>()),
     };
