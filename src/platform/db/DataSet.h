@@ -273,7 +273,10 @@ public:
     int displayRowCount() const;
     int displayRowOfCurrent() const;  // -1 when none
     Value displayValue(int row, int fieldIndex) const;
-    // The same without a copy; valid until the dataset changes (a null when there is no such value).
+    // The same by reference (a null when there is no such value). A stored
+    // record's value is read into one of a few places the dataset keeps: the
+    // reference holds while a reader reads a few dozen more, so a reader that
+    // keeps values of many rows copies them (displayValue()).
     const Value& displayValueRef(int row, int fieldIndex) const;
     std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
     // Every record the store holds, whatever the view shows (a filter, a
@@ -283,7 +286,7 @@ public:
     // edit buffer; reading neither scrolls nor fires events.
     int storedRecordCount() const { return static_cast<int>(records_.size()); }
     Bookmark storedBookmark(int index) const;
-    const Value& storedValue(int index, int fieldIndex) const;
+    const Value& storedValue(int index, int fieldIndex) const;  // held as displayValueRef()'s
     std::string storedText(int index, int fieldIndex) const;  // the field's displayText()
     // Makes sure `count` rows are available (fetches packets); returns the rows there are.
     // A dataset read from its end (readsFromEnd()) has every row after its
@@ -314,7 +317,8 @@ public:
     Event onCalcFields;
 
     // Value of a field of the record the fields read now (edit buffer, tested
-    // record while filtering, current record); null when there is none.
+    // record while filtering, current record); null when there is none. A
+    // stored record's value holds as displayValueRef()'s does.
     const Value& currentValue(int fieldIndex) const;
     void writeCurrentValue(int fieldIndex, Value v);  // used by Field
 
