@@ -31,7 +31,10 @@ inline double median(std::vector<double> v) {
 }
 
 // The bytes of the heap in use now.
-inline double heapInUse() { return double(mallinfo2().uordblks); }
+inline double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
 
 // A benchmark's fixture (its database and rows), built on first use and kept
 // for every benchmark of the program, so that no round pays for building it.

@@ -8,7 +8,9 @@
 //     built and opened, the first 50 rows read) against SELECT FIRST 50 ...
 //     ORDER BY the name;
 //   - the register scrolled to its first (oldest) document, against reading
-//     every row of the same statement raw;
+//     every row of the same statement raw; each round starts on fresh memory,
+//     and the bytes a row of the register holds are printed beside the bytes
+//     of its values in their plain types;
 //   - the register of entries "Проводки" of a book of 100,000 entries (the
 //     window made and opened on its first book, the first 50 rows' texts
 //     read) against SELECT FIRST 50 of its statement, joins and order;
@@ -23,12 +25,15 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "goods/KartQuery.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/FbQuerySource.h"
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
 #include "prices/FrmPrice.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include "HeapBytes.h"
 #include "Interleaved.h"
 #include "ShopBench.h"
 
@@ -146,10 +151,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         w->free();
     }
 
+    // The heap each row of the register held, and its values' plain bytes, per round.
+    std::vector<double> rowBytes, plainRowBytes;
     void registerToFirst() {
+        const size_t before = qx::bench::HeapInUse();
         TfrmReestr* w = openRegister();
         w->QueryReestr.first();
         if (w->QueryReestr.displayRowCount() != kRows) throw std::runtime_error("the register is not whole");
+        rowBytes.push_back((double(qx::bench::HeapInUse()) - double(before)) / kRows);
+        if (plainRowBytes.empty()) plainRowBytes.push_back(double(qx::bench::PlainBytes(w->QueryReestr)) / kRows);
         w->free();
     }
 
@@ -161,6 +171,20 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         registerSql = w->LastQuery.Text();
         registerParams = w->LastQuery.Params;
         w->free();
+    }
+
+    // The bytes a row of a plain dataset over the register's statement holds,
+    // without the window: the dataset's own share of the register's rows.
+    double datasetRowBytes() {
+        const size_t before = qx::bench::HeapInUse();
+        FbQuerySource src(base.db.attachment());
+        ClientDataSet q(&src);
+        q.setSql(registerSql);
+        for (const auto& [n, v] : registerParams) q.setParam(n, v);
+        q.setPacketRecords(0);  // everything at open
+        q.open();
+        if (q.recordCount() != kRows) throw std::runtime_error("the register's statement is not whole");
+        return (double(qx::bench::HeapInUse()) - double(before)) / kRows;
     }
 
     size_t raw(const std::string& sql, const TSqlParamValues& params) {
@@ -226,8 +250,16 @@ BENCHMARK(RegisterFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(b
 void RegisterToOldestVsRawAllRows(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.takeRegisterStatement();
-    qx::bench::RunInterleaved(state, {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); }, {}},
-                              3);
+    b.rowBytes.clear();
+    qx::bench::RunInterleaved(state,
+                              {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); },
+                               qx::bench::FreshMemory},
+                              5);
+    state.counters["row_bytes"] = qx::bench::median(b.rowBytes);
+    state.counters["plain_row_bytes"] = b.plainRowBytes.front();
+    state.counters["bytes_ratio"] = qx::bench::median(b.rowBytes) / b.plainRowBytes.front();
+    qx::bench::FreshMemory();
+    state.counters["dataset_row_bytes"] = b.datasetRowBytes();
 }
 BENCHMARK(RegisterToOldestVsRawAllRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The dataset layer against the same work done with plain prepared
 // statements, so that the layer's own cost stays visible: fetching 100,000
-// rows into a client dataset, and applying 10,000 inserts through its change
+// rows into a client dataset (with the bytes a row holds beside its values' plain
+// bytes, each round on fresh memory), and applying 10,000 inserts through its change
 // log. Each pair runs interleaved and prints the ratio ours/raw. Runs
 // against a fresh embedded database.
 
@@ -9,6 +10,7 @@
 #include "platform/db/Firebird.h"
 #include "support/FirebirdDatabase.h"
 
+#include "HeapBytes.h"
 #include "Interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -42,13 +44,19 @@ qx::test::FirebirdDatabase& database() {
 const char* kSelect = "SELECT Id, Name, Cena, Kol, DateDoc FROM Goods";
 const Value kDate = Value::date(TDateTime::fromDate(2024, 1, 1), DatePart::Date);
 
+// The heap a fetched row held, and its values' plain bytes, per round.
+std::vector<double> rowBytes, plainRowBytes;
+
 void fetchIntoClientDataSet() {
+    const size_t before = qx::bench::HeapInUse();
     FbQuerySource src(database().attachment());
     ClientDataSet q(&src);
     q.setSql(kSelect);
     q.setPacketRecords(0);  // everything at open
     q.open();
     if (q.recordCount() != kFetchRows) throw std::runtime_error("wrong row count");
+    rowBytes.push_back((double(qx::bench::HeapInUse()) - double(before)) / kFetchRows);
+    if (plainRowBytes.empty()) plainRowBytes.push_back(double(qx::bench::PlainBytes(q)) / kFetchRows);
     benchmark::DoNotOptimize(q.recordCount());
 }
 
@@ -91,7 +99,11 @@ void insertWithPreparedStatement() {
 }
 
 void FetchClientDataSetVsPreparedStatement(benchmark::State& state) {
-    qx::bench::RunInterleaved(state, {fetchIntoClientDataSet, fetchWithPreparedStatement, {}}, 15);
+    rowBytes.clear();
+    qx::bench::RunInterleaved(state, {fetchIntoClientDataSet, fetchWithPreparedStatement, qx::bench::FreshMemory}, 15);
+    state.counters["row_bytes"] = qx::bench::median(rowBytes);
+    state.counters["plain_row_bytes"] = plainRowBytes.front();
+    state.counters["bytes_ratio"] = qx::bench::median(rowBytes) / plainRowBytes.front();
 }
 BENCHMARK(FetchClientDataSetVsPreparedStatement)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

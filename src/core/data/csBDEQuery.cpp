@@ -199,7 +199,7 @@ void TcsBDEQuery::InitUpdateObjects(std::string_view TableName, std::string_view
 void TcsBDEQuery::removeRecord(qx::db::RecordData& rec) {
     qx::db::ClientDataSet::removeRecord(rec);
     if (logChanges() && rec.status != qx::db::RecordStatus::Inserted)
-        deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values});
+        deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values.toVector()});
 }
 
 void TcsBDEQuery::closeData() {
@@ -265,13 +265,15 @@ void TcsBDEQuery::ApplyWithUpdateObject() {
     for (const auto& r : records()) {
         if (r->status == qx::db::RecordStatus::Modified && r->original) {
             const std::string sql = statement(updateObject_->ModifySQL, "изменения");
-            work.push_back({sql, bind(sql, &r->values, *r->original), true});
+            const std::vector<qx::db::Value> now = r->values.toVector();
+            work.push_back({sql, bind(sql, &now, *r->original), true});
         }
     }
     for (const auto& r : records()) {
         if (r->status == qx::db::RecordStatus::Inserted) {
             const std::string sql = statement(updateObject_->InsertSQL, "добавления");
-            work.push_back({sql, bind(sql, &r->values, r->values), false});
+            const std::vector<qx::db::Value> now = r->values.toVector();
+            work.push_back({sql, bind(sql, &now, now), false});
         }
     }
     if (work.empty()) return;

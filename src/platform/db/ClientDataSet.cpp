@@ -154,14 +154,14 @@ void ClientDataSet::writeRecord(RecordData& rec, std::vector<Value>&, bool inser
     if (inserted) {
         rec.status = RecordStatus::Inserted;
     } else if (rec.status == RecordStatus::Unmodified) {
-        rec.original = std::make_unique<std::vector<Value>>(rec.values);
+        rec.original = std::make_unique<std::vector<Value>>(rec.values.toVector());
         rec.status = RecordStatus::Modified;
     }
 }
 
 void ClientDataSet::removeRecord(RecordData& rec) {
     if (!logChanges_ || rec.status == RecordStatus::Inserted) return;
-    deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values, rec.sourceKey});
+    deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values.toVector(), rec.sourceKey});
 }
 
 void ClientDataSet::masterChanged() {

@@ -142,9 +142,9 @@ void DataSet::buildFields() {
 void DataSet::calculate(std::vector<Value>& row) {
     if (computed_.empty()) return;
     row.resize(fields_.size());
-    const std::vector<Value>* savedRead = readRow_;
+    const RowRef savedRead = readRow_;
     std::vector<Value>* savedCalc = calcRow_;
-    readRow_ = &row;
+    readRow_ = {&row, nullptr};
     calcRow_ = &row;
     try {
         for (size_t i = fieldDefs_.size(); i < fields_.size(); ++i) {
@@ -168,9 +168,27 @@ void DataSet::calculate(std::vector<Value>& row) {
     calcRow_ = savedCalc;
 }
 
+void DataSet::calculateStored(RecordData& rec) {
+    if (computed_.empty()) return;
+    std::vector<Value> row = rec.values.toVector();
+    calculate(row);
+    rec.values.assign(rowLayout(), row);
+}
+
+const RowLayout* DataSet::rowLayout() {
+    if (!layout_) {
+        std::vector<FieldType> types;
+        types.reserve(fieldDefs_.size() + computed_.size());
+        for (const FieldDef& d : fieldDefs_) types.push_back(d.type);
+        for (const ComputedField& c : computed_) types.push_back(c.def.type);
+        layout_ = RowLayout::of(types);
+    }
+    return layout_;
+}
+
 void DataSet::recalculateFields() {
     if (!active() || computed_.empty()) return;
-    for (auto& r : records_) calculate(r->values);
+    for (auto& r : records_) calculateStored(*r);
     if (editing()) calculate(buffer_);
     notifyLinks(kLinkDataSet);
 }
@@ -189,11 +207,12 @@ void DataSet::open() {
         nextId_ = 1;
         fromEnd_ = false;
         headFetched_ = 0;
+        layout_ = nullptr;  // the fields may change with the opening
         openData();
         buildFields();
         fieldsReady_ = true;
         if (!computed_.empty())
-            for (auto& r : records_) calculate(r->values);
+            for (auto& r : records_) calculateStored(*r);
         if (filterExpr_) filterExpr_->bind(*this);
         computeMasterFilter();
         applySortSpec();
@@ -270,9 +289,9 @@ void DataSet::dropRecords() {
 RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
     auto rec = std::make_unique<RecordData>();
     rec->id = nextId_++;
-    rec->values = std::move(values);
+    if (fieldsReady_) calculate(values);
+    rec->values.assign(rowLayout(), values);
     rec->sourceKey = sourceKey;
-    if (fieldsReady_) calculate(rec->values);
     records_.push_back(std::move(rec));
     return *records_.back();
 }
@@ -291,8 +310,9 @@ void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     for (size_t k = 0; k < rows.size(); ++k) {
         auto rec = std::make_unique<RecordData>();
         rec->id = firstId + k;
-        rec->values = std::move(rows[k]);
-        if (fieldsReady_) calculate(rec->values);
+        if (fieldsReady_) calculate(rows[k]);
+        rec->values.assign(rowLayout(), rows[k]);
+        std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
         block.push_back(std::move(rec));
     }
     headId_ = firstId - 1;
@@ -327,8 +347,8 @@ bool DataSet::passes(const RecordData& rec) const {
     if (filtered_) {
         if (filterExpr_ && !filterExpr_->matches(rec.values, filterOptions_)) return false;
         if (onFilterRecord_) {
-            const std::vector<Value>* saved = readRow_;
-            readRow_ = &rec.values;
+            const RowRef saved = readRow_;
+            readRow_ = {nullptr, &rec.values};
             bool ok = false;
             try {
                 ok = onFilterRecord_(const_cast<DataSet&>(*this));
@@ -547,11 +567,19 @@ void DataSet::setRecNo(int recNo) {
 
 // ---- editing ------------------------------------------------------------------
 
+const Value& DataSet::valueRef(const RowRef& row, size_t i) const {
+    if (row.buffer) return i < row.buffer->size() ? (*row.buffer)[i] : kNull;
+    if (!row.stored || i >= row.stored->size()) return kNull;
+    Value& place = readValues_[nextReadValue_++ % readValues_.size()];
+    place = (*row.stored)[i];
+    return place;
+}
+
 const Value& DataSet::currentValue(int fieldIndex) const {
     size_t i = static_cast<size_t>(fieldIndex);
-    if (readRow_) return i < readRow_->size() ? (*readRow_)[i] : kNull;
+    if (readRow_.buffer || readRow_.stored) return valueRef(readRow_, i);
     if (editing()) return i < buffer_.size() ? buffer_[i] : kNull;
-    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return view_[cursor_]->values[i];
+    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return valueRef({nullptr, &view_[cursor_]->values}, i);
     return kNull;
 }
 
@@ -606,7 +634,7 @@ void DataSet::edit() {
         return;
     }
     fire(beforeEdit);
-    buffer_ = view_[cursor_]->values;
+    buffer_ = view_[cursor_]->values.toVector();
     state_ = DataSetState::Edit;
     modified_ = false;
     fire(afterEdit);
@@ -655,7 +683,7 @@ void DataSet::post() {
         rec->id = nextId_;
         writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
         ++nextId_;
-        rec->values = std::move(buffer_);
+        rec->values.assign(rowLayout(), buffer_);
         placed = rec.get();
         auto pos = records_.end();
         hint = static_cast<int>(view_.size());
@@ -668,7 +696,7 @@ void DataSet::post() {
     } else {
         RecordData& rec = *view_[cursor_];
         writeRecord(rec, buffer_, false);
-        rec.values = std::move(buffer_);
+        rec.values.assign(rowLayout(), buffer_);
         placed = &rec;
         hint = cursor_;
         view_.erase(view_.begin() + cursor_);
@@ -1184,25 +1212,23 @@ int DataSet::displayRowOfCurrent() const {
     return cursor_;
 }
 
-const std::vector<Value>& DataSet::rowValues(int row) const {
-    static const std::vector<Value> none;
+DataSet::RowRef DataSet::rowValues(int row) const {
     if (state_ == DataSetState::Insert) {
-        if (row == insertRow_) return buffer_;
+        if (row == insertRow_) return {&buffer_, nullptr};
         if (row > insertRow_) --row;
     } else if (state_ == DataSetState::Edit && row == cursor_) {
-        return buffer_;
+        return {&buffer_, nullptr};
     }
-    if (row < 0 || row >= static_cast<int>(view_.size())) return none;
-    return view_[row]->values;
+    if (row < 0 || row >= static_cast<int>(view_.size())) return {};
+    return {nullptr, &view_[row]->values};
 }
 
-const std::vector<Value>& DataSet::storedValues(int index) const {
-    static const std::vector<Value> none;
-    if (index < 0 || index >= static_cast<int>(records_.size())) return none;
+DataSet::RowRef DataSet::storedValues(int index) const {
+    if (index < 0 || index >= static_cast<int>(records_.size())) return {};
     const RecordData* rec = records_[static_cast<size_t>(index)].get();
     if (state_ == DataSetState::Edit && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && view_[cursor_] == rec)
-        return buffer_;
-    return rec->values;
+        return {&buffer_, nullptr};
+    return {nullptr, &rec->values};
 }
 
 Bookmark DataSet::storedBookmark(int index) const {
@@ -1211,52 +1237,44 @@ Bookmark DataSet::storedBookmark(int index) const {
 }
 
 const Value& DataSet::storedValue(int index, int fieldIndex) const {
-    const auto& r = storedValues(index);
-    return fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < r.size() ? r[static_cast<size_t>(fieldIndex)] : kNull;
+    return fieldIndex < 0 ? kNull : valueRef(storedValues(index), static_cast<size_t>(fieldIndex));
+}
+
+std::string DataSet::fieldTextOf(const RowRef& row, int fieldIndex) const {
+    const RowRef saved = readRow_;
+    readRow_ = row;
+    std::string t;
+    try {
+        t = field(fieldIndex).displayText();
+    } catch (...) {
+        readRow_ = saved;
+        throw;
+    }
+    readRow_ = saved;
+    return t;
 }
 
 std::string DataSet::storedText(int index, int fieldIndex) const {
-    const auto& r = storedValues(index);
+    const RowRef r = storedValues(index);
     if (r.empty() || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
-    const std::vector<Value>* saved = readRow_;
-    readRow_ = &r;
-    std::string t;
-    try {
-        t = field(fieldIndex).displayText();
-    } catch (...) {
-        readRow_ = saved;
-        throw;
-    }
-    readRow_ = saved;
-    return t;
+    return fieldTextOf(r, fieldIndex);
 }
 
 Value DataSet::displayValue(int row, int fieldIndex) const {
-    const auto& r = rowValues(row);
+    const RowRef r = rowValues(row);
     size_t i = static_cast<size_t>(fieldIndex);
-    return i < r.size() ? r[i] : Value::null();
+    if (r.buffer) return i < r.buffer->size() ? (*r.buffer)[i] : Value::null();
+    return r.stored && i < r.stored->size() ? (*r.stored)[i] : Value::null();
 }
 
 const Value& DataSet::displayValueRef(int row, int fieldIndex) const {
-    const auto& r = rowValues(row);
-    size_t i = static_cast<size_t>(fieldIndex);
-    return i < r.size() ? r[i] : kNull;
+    return fieldIndex < 0 ? kNull : valueRef(rowValues(row), static_cast<size_t>(fieldIndex));
 }
 
 std::string DataSet::displayText(int row, int fieldIndex) const {
-    const auto& r = rowValues(row);
+    const RowRef r = rowValues(row);
     if (r.empty()) return {};
-    const std::vector<Value>* saved = readRow_;
-    readRow_ = &r;
-    std::string t;
-    try {
-        t = field(fieldIndex).displayText();
-    } catch (...) {
-        readRow_ = saved;
-        throw;
-    }
-    readRow_ = saved;
-    return t;
+    return fieldTextOf(r, fieldIndex);
 }
 
 int DataSet::ensureRows(int count) {

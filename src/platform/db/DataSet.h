@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/db/Field.h"
+#include "platform/db/RowValues.h"
 #include "platform/db/Value.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +61,7 @@ enum class RecordStatus { Unmodified, Inserted, Modified };
 
 struct RecordData {
     uint64_t id = 0;                // bookmark identity
-    std::vector<Value> values;      // current values, in field order
+    RowValues values;               // current values, in field order
     RecordStatus status = RecordStatus::Unmodified;
     std::unique_ptr<std::vector<Value>> original;  // values as fetched, for modified records
     int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
@@ -271,7 +273,10 @@ public:
     int displayRowCount() const;
     int displayRowOfCurrent() const;  // -1 when none
     Value displayValue(int row, int fieldIndex) const;
-    // The same without a copy; valid until the dataset changes (a null when there is no such value).
+    // The same by reference (a null when there is no such value). A stored
+    // record's value is read into one of a few places the dataset keeps: the
+    // reference holds while a reader reads a few dozen more, so a reader that
+    // keeps values of many rows copies them (displayValue()).
     const Value& displayValueRef(int row, int fieldIndex) const;
     std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
     // Every record the store holds, whatever the view shows (a filter, a
@@ -281,7 +286,7 @@ public:
     // edit buffer; reading neither scrolls nor fires events.
     int storedRecordCount() const { return static_cast<int>(records_.size()); }
     Bookmark storedBookmark(int index) const;
-    const Value& storedValue(int index, int fieldIndex) const;
+    const Value& storedValue(int index, int fieldIndex) const;  // held as displayValueRef()'s
     std::string storedText(int index, int fieldIndex) const;  // the field's displayText()
     // Makes sure `count` rows are available (fetches packets); returns the rows there are.
     // A dataset read from its end (readsFromEnd()) has every row after its
@@ -312,7 +317,8 @@ public:
     Event onCalcFields;
 
     // Value of a field of the record the fields read now (edit buffer, tested
-    // record while filtering, current record); null when there is none.
+    // record while filtering, current record); null when there is none. A
+    // stored record's value holds as displayValueRef()'s does.
     const Value& currentValue(int fieldIndex) const;
     void writeCurrentValue(int fieldIndex, Value v);  // used by Field
 
@@ -396,8 +402,23 @@ private:
     void checkSortedBrowse();
     void computeMasterFilter();
     int findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options);
-    const std::vector<Value>& rowValues(int row) const;
-    const std::vector<Value>& storedValues(int index) const;
+    // A row the fields read: the edit buffer (or a row being computed) or a stored record.
+    struct RowRef {
+        const std::vector<Value>* buffer = nullptr;
+        const RowValues* stored = nullptr;
+        bool empty() const { return buffer ? buffer->empty() : (!stored || stored->empty()); }
+        size_t size() const { return buffer ? buffer->size() : (stored ? stored->size() : 0); }
+    };
+    RowRef rowValues(int row) const;
+    RowRef storedValues(int index) const;
+    // The value at i of a row, for the readers that take a reference: a
+    // stored record's value is read into one of a few places kept here.
+    const Value& valueRef(const RowRef& row, size_t i) const;
+    std::string fieldTextOf(const RowRef& row, int fieldIndex) const;
+    // The layout of this dataset's stored rows (its fields' types).
+    const RowLayout* rowLayout();
+    // Computes the computed fields of a stored record again.
+    void calculateStored(RecordData& rec);
     void fire(const Event& e) { if (e) e(*this); }
 
     std::string name_;
@@ -426,7 +447,12 @@ private:
 
     std::vector<Value> buffer_;  // edit/insert buffer
     int insertRow_ = -1;         // view row where the inserted record shows
-    mutable const std::vector<Value>* readRow_ = nullptr;  // record the fields read while filtering/displaying
+    mutable RowRef readRow_;     // record the fields read while filtering/displaying
+    // Values of stored records handed out by reference: a reader holds one
+    // while it reads a few more.
+    mutable std::array<Value, 64> readValues_;
+    mutable size_t nextReadValue_ = 0;
+    const RowLayout* layout_ = nullptr;
 
     std::string filterText_;
     std::shared_ptr<FilterExpression> filterExpr_;

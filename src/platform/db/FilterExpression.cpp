@@ -426,7 +426,8 @@ std::vector<std::string> chars(const std::string& s) {
     return out;
 }
 
-Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& opt) {
+template <class Row>
+Value eval(const Node& n, const Row& row, const FilterOptions& opt) {
     switch (n.op) {
         case Op::Literal: return n.value;
         case Op::Field: return row[static_cast<size_t>(n.fieldIndex)];
@@ -561,7 +562,8 @@ std::shared_ptr<FilterExpression> FilterExpression::parse(std::string_view text)
 
 void FilterExpression::bind(const DataSet& dataSet) { bindNode(*root_, dataSet); }
 
-bool FilterExpression::matches(const std::vector<Value>& row, const FilterOptions& options) const {
+template <class Row>
+bool FilterExpression::matchesRow(const Row& row, const FilterOptions& options) const {
     try {
         auto t = truth(eval(*root_, row, options));
         return t && *t;
@@ -571,6 +573,14 @@ bool FilterExpression::matches(const std::vector<Value>& row, const FilterOption
         // A conversion of a value the expression did not expect.
         evalError(e.what());
     }
+}
+
+bool FilterExpression::matches(const std::vector<Value>& row, const FilterOptions& options) const {
+    return matchesRow(row, options);
+}
+
+bool FilterExpression::matches(const RowValues& row, const FilterOptions& options) const {
+    return matchesRow(row, options);
 }
 
 std::string FragmentFilterExpression(const std::vector<std::string>& Fields, std::string_view Text, bool Anywhere) {

@@ -33,12 +33,15 @@ public:
     // unknown name). Must be called again when the fields change.
     void bind(const DataSet& dataSet);
     bool matches(const std::vector<Value>& row, const FilterOptions& options) const;
+    bool matches(const RowValues& row, const FilterOptions& options) const;
 
     struct Node;
     ~FilterExpression();
 
 private:
     FilterExpression() = default;
+    template <class Row>
+    bool matchesRow(const Row& row, const FilterOptions& options) const;
     std::unique_ptr<Node> root_;
 };
 

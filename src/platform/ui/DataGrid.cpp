@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace qx::ui {
 
@@ -878,7 +879,7 @@ void DataGrid::buildView() const {
     // whose footer keeps no smallest or largest value as bare amounts, any
     // other as the values themselves.
     constexpr int64_t kNoAmount = INT64_MIN;
-    std::vector<std::vector<const db::Value*>> countedValues(counted.size());
+    std::vector<std::vector<db::Value>> countedValues(counted.size());
     std::vector<std::vector<int64_t>> countedAmounts(counted.size());
     for (size_t k = 0; k < counted.size(); ++k) {
         const int fi = totals[counted[k]].fieldIndex();
@@ -897,7 +898,7 @@ void DataGrid::buildView() const {
         if (amounts) continue;
         auto& into = countedValues[k];
         into.resize(size_t(n));
-        for (int r = 0; r < n; ++r) into[size_t(r)] = &ds->displayValueRef(r, fi);
+        for (int r = 0; r < n; ++r) into[size_t(r)] = ds->displayValue(r, fi);
     }
     auto count = [&](std::vector<FooterTotal>& into, int r) {
         for (size_t k = 0; k < counted.size(); ++k) {
@@ -905,7 +906,7 @@ void DataGrid::buildView() const {
                 const int64_t a = countedAmounts[k][size_t(r)];
                 if (a != kNoAmount) into[counted[k]].addScaledMoney(a);
             } else {
-                into[counted[k]].add(*countedValues[k][size_t(r)]);
+                into[counted[k]].add(countedValues[k][size_t(r)]);
             }
         }
     };
@@ -951,7 +952,7 @@ void DataGrid::buildView() const {
             hooked.push_back(ds->field(g->fieldIndex()).hasGetText());
         }
         std::vector<std::string> texts(groups.size());
-        std::vector<const db::Value*> last(groups.size(), nullptr);
+        std::vector<std::optional<db::Value>> last(groups.size());
         const bool firstKnown = !firstIds.empty() && !hooked[0];
         view_.reserve(rows.size() + 16);
         for (size_t pos = 0; pos < rows.size(); ++pos) {
@@ -964,7 +965,7 @@ void DataGrid::buildView() const {
                     texts[level] = ds->displayText(r, fieldOf[level]);
                     formatted = true;
                 }
-                last[level] = &v;
+                last[level] = v;
             }
             // With no text formatted again every open group goes on.
             size_t same = open.size();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <unordered_map>
 
@@ -49,7 +50,7 @@ struct FieldKeys {
     std::vector<double> reals;
     std::string arena;            // texts: the collation keys one after another
     std::vector<size_t> ends;     // texts: where each key ends in the arena
-    std::vector<const db::Value*> values;
+    std::vector<db::Value> values;  // the dataset reads its rows' values by copy
 
     std::string_view text(size_t i) const {
         size_t from = i ? ends[i - 1] : 0;
@@ -66,7 +67,7 @@ struct FieldKeys {
             case KeyKind::Integer: r = ints[a] < ints[b] ? -1 : (ints[b] < ints[a] ? 1 : 0); break;
             case KeyKind::Real: r = reals[a] < reals[b] ? -1 : (reals[b] < reals[a] ? 1 : 0); break;
             case KeyKind::Text: r = text(a).compare(text(b)); break;
-            default: r = db::DataSet::compareValues(*values[a], *values[b]); break;
+            default: r = db::DataSet::compareValues(values[a], values[b]); break;
             }
         }
         return descending ? -r : r;
@@ -81,8 +82,7 @@ FieldKeys takeKeys(const db::DataSet& ds, const std::vector<int>& rows, const So
     k.null.resize(n);
     int cls = -1;
     for (size_t i = 0; i < n; ++i) {
-        const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
-        k.values[i] = &v;
+        const db::Value& v = k.values[i] = ds.displayValue(rows[i], by.fieldIndex);
         k.null[i] = v.isNull();
         if (v.isNull()) continue;
         int c = storageClass(v);
@@ -98,19 +98,19 @@ FieldKeys takeKeys(const db::DataSet& ds, const std::vector<int>& rows, const So
         k.kind = KeyKind::Integer;
         k.ints.resize(n);
         for (size_t i = 0; i < n; ++i)
-            if (!k.null[i]) k.ints[i] = integerKey(*k.values[i]);
+            if (!k.null[i]) k.ints[i] = integerKey(k.values[i]);
         break;
     case 5:
         k.kind = KeyKind::Real;
         k.reals.resize(n);
         for (size_t i = 0; i < n; ++i)
-            if (!k.null[i]) k.reals[i] = k.values[i]->get<double>();
+            if (!k.null[i]) k.reals[i] = k.values[i].get<double>();
         break;
     case 6:
         k.kind = KeyKind::Text;
         k.ends.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            if (!k.null[i]) db::appendNoCaseSortKey(k.values[i]->get<std::string>(), k.arena);
+            if (!k.null[i]) db::appendNoCaseSortKey(k.values[i].get<std::string>(), k.arena);
             k.ends[i] = k.arena.size();
         }
         break;
@@ -202,6 +202,7 @@ bool sortRepeatedTexts(const db::DataSet& ds, std::vector<int>& rows, const Sort
     const size_t n = rows.size();
     if (n < 2048) return false;
     std::unordered_map<std::string_view, uint32_t> ids;
+    std::deque<std::string> texts;
     std::vector<std::string_view> distinct;
     std::vector<uint32_t> idOf(n);
     constexpr uint32_t kNull = UINT32_MAX;
@@ -214,9 +215,11 @@ bool sortRepeatedTexts(const db::DataSet& ds, std::vector<int>& rows, const Sort
         }
         if (!v.is<std::string>()) return false;
         const std::string& text = v.get<std::string>();
-        auto [it, added] = ids.try_emplace(std::string_view(text), uint32_t(distinct.size()));
-        if (added) {
-            distinct.push_back(text);
+        auto it = ids.find(std::string_view(text));
+        if (it == ids.end()) {
+            // The dataset reads its values by copy: the distinct texts are kept here.
+            distinct.push_back(texts.emplace_back(text));
+            it = ids.emplace(distinct.back(), uint32_t(distinct.size() - 1)).first;
             // Mostly distinct texts: leave them to the comparison sort.
             if (distinct.size() > most || (i >= 1024 && distinct.size() * 2 > i)) return false;
         }
@@ -368,8 +371,8 @@ void FooterTotal::add(const db::Value& v) {
         }
     }
     if (kind_ == FooterKind::Min || kind_ == FooterKind::Max) {
-        if (!lo_ || db::DataSet::compareValues(v, *lo_) < 0) lo_ = &v;
-        if (!hi_ || db::DataSet::compareValues(v, *hi_) > 0) hi_ = &v;
+        if (!lo_ || db::DataSet::compareValues(v, *lo_) < 0) lo_ = v;
+        if (!hi_ || db::DataSet::compareValues(v, *hi_) > 0) hi_ = v;
     }
 }
 

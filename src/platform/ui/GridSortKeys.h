@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,8 @@ private:
     int64_t exact_ = 0;  // integers, or money scaled by 10,000
     double real_ = 0;
     int64_t count_ = 0;
-    const db::Value* lo_ = nullptr;  // points into the dataset's rows while counting
-    const db::Value* hi_ = nullptr;
+    std::optional<db::Value> lo_;
+    std::optional<db::Value> hi_;
 };
 
 } // namespace qx::ui

@@ -1,0 +1,296 @@
+#include "platform/db/RowValues.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+namespace qx::db {
+namespace {
+
+// The state of a value, two bits of the row's block.
+enum State : uint8_t { kOwn = 0, kNull = 1, kUnassigned = 2, kAside = 3 };
+
+// The block: the count of values, then the states, the fixed part and the tail.
+constexpr size_t kHeader = sizeof(uint32_t);
+// The longest text a text field's slot holds (its length takes two bytes).
+constexpr size_t kSlotText = std::numeric_limits<uint16_t>::max();
+
+size_t stateBytes(size_t count) { return (count * 2 + 7) / 8; }
+
+bool isTextSlot(FieldType type) {
+    return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
+}
+
+uint32_t widthOf(FieldType type) {
+    switch (type) {
+    case FieldType::SmallInt: return 2;
+    case FieldType::Integer: return 4;
+    case FieldType::Boolean: return 1;
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob: return 2;  // the text's length in the tail
+    case FieldType::Unknown: return 0;
+    default: return 8;  // 64-bit numbers, money, dates
+    }
+}
+
+bool intFits(int64_t v, FieldType type) {
+    switch (type) {
+    case FieldType::SmallInt: return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+    case FieldType::Integer: return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    case FieldType::LargeInt: return true;
+    default: return false;
+    }
+}
+
+// Whether a value is of its field's own kind (and fits its slot).
+bool isOwn(const Value& v, FieldType type) {
+    switch (v.kind()) {
+    case Value::Kind::Bool: return type == FieldType::Boolean;
+    case Value::Kind::Int: return intFits(*v.asInt(), type);
+    case Value::Kind::Float: return type == FieldType::Float;
+    case Value::Kind::Money: return type == FieldType::Currency;
+    case Value::Kind::Date:
+        switch (v.datePart()) {
+        case DatePart::Date: return type == FieldType::Date;
+        case DatePart::Time: return type == FieldType::Time;
+        case DatePart::DateTime: return type == FieldType::DateTime;
+        }
+        return false;
+    case Value::Kind::Text:
+        return (type == FieldType::String || type == FieldType::Memo) && v.asText()->size() <= kSlotText;
+    case Value::Kind::Blob: return type == FieldType::Blob && v.asBlob()->size() <= kSlotText;
+    default: return false;  // objects and arrays keep their own storage
+    }
+}
+
+FieldType ownType(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Bool: return FieldType::Boolean;
+    case Value::Kind::Int: return FieldType::LargeInt;
+    case Value::Kind::Float: return FieldType::Float;
+    case Value::Kind::Money: return FieldType::Currency;
+    case Value::Kind::Date:
+        return v.datePart() == DatePart::Date ? FieldType::Date
+               : v.datePart() == DatePart::Time ? FieldType::Time
+                                                : FieldType::DateTime;
+    case Value::Kind::Text: return FieldType::String;
+    case Value::Kind::Blob: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+template <class T>
+void put(std::byte* at, T v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+template <class T>
+T take(const std::byte* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+uint32_t countOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
+
+State stateOf(const std::byte* data, size_t i) {
+    const auto bits = static_cast<uint8_t>(data[kHeader + i / 4]);
+    return static_cast<State>((bits >> (i % 4 * 2)) & 3);
+}
+
+} // namespace
+
+const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
+    static std::mutex lock;
+    static std::map<std::vector<FieldType>, std::unique_ptr<RowLayout>> layouts;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& slot = layouts[types];
+    if (!slot) {
+        slot.reset(new RowLayout);
+        slot->types_ = types;
+        slot->offset_.reserve(types.size() + 1);
+        slot->prevText_.reserve(types.size());
+        uint32_t at = 0;
+        int32_t lastText = -1;
+        for (size_t i = 0; i < types.size(); ++i) {
+            slot->offset_.push_back(at);
+            slot->prevText_.push_back(lastText);
+            at += widthOf(types[i]);
+            if (isTextSlot(types[i])) lastText = static_cast<int32_t>(i);
+        }
+        slot->offset_.push_back(at);
+    }
+    return slot.get();
+}
+
+const RowLayout* RowLayout::of(const std::vector<FieldType>& types) { return interned(types); }
+
+const RowLayout* RowLayout::fitting(const std::vector<Value>& values) {
+    std::vector<FieldType> types;
+    types.reserve(values.size());
+    for (const Value& v : values) types.push_back(ownType(v));
+    return interned(types);
+}
+
+RowValues::RowValues(const RowValues& other) : layout_(other.layout_) {
+    if (other.data_) {
+        // The block's size: its fixed parts and the lengths of its texts.
+        const size_t count = countOf(other.data_);
+        const size_t fixedStart = kHeader + stateBytes(count);
+        size_t bytes = fixedStart + layout_->fixedBytes(count);
+        for (size_t i = 0; i < count && i < layout_->fieldCount(); ++i)
+            if (isTextSlot(layout_->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout_->offset_[i]);
+        data_ = static_cast<std::byte*>(std::malloc(bytes));
+        if (!data_) throw std::bad_alloc();
+        std::memcpy(data_, other.data_, bytes);
+    }
+    if (other.aside_) aside_ = std::make_unique<std::vector<std::pair<uint32_t, Value>>>(*other.aside_);
+}
+
+RowValues& RowValues::operator=(const RowValues& other) {
+    if (this != &other) RowValues(other).swap(*this);
+    return *this;
+}
+
+RowValues& RowValues::operator=(const std::vector<Value>& values) {
+    assign(layout_ ? layout_ : RowLayout::fitting(values), values);
+    return *this;
+}
+
+RowValues::~RowValues() { std::free(data_); }
+
+void RowValues::swap(RowValues& other) noexcept {
+    std::swap(layout_, other.layout_);
+    std::swap(data_, other.data_);
+    std::swap(aside_, other.aside_);
+}
+
+void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values) {
+    const size_t count = values.size();
+    if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
+    const size_t fields = layout->fieldCount();
+    auto typeAt = [&](size_t i) { return i < fields ? layout->types_[i] : FieldType::Unknown; };
+    auto stateFor = [&](const Value& v, size_t i) {
+        if (v.isUnassigned()) return kUnassigned;
+        if (v.isNull()) return kNull;
+        return isOwn(v, typeAt(i)) ? kOwn : kAside;
+    };
+    const size_t fixed = layout->fixedBytes(count);
+    const size_t states = stateBytes(count);
+    size_t tail = 0;
+    size_t asideCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = values[i];
+        const State st = stateFor(v, i);
+        if (st == kAside) ++asideCount;
+        else if (st == kOwn && v.asText()) tail += v.asText()->size();
+        else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
+    }
+    const size_t bytes = kHeader + states + fixed + tail;
+    if (bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
+    auto* data = static_cast<std::byte*>(std::malloc(bytes));
+    if (!data) throw std::bad_alloc();
+    std::unique_ptr<std::vector<std::pair<uint32_t, Value>>> aside;
+    if (asideCount) {
+        aside = std::make_unique<std::vector<std::pair<uint32_t, Value>>>();
+        aside->reserve(asideCount);
+    }
+    put(data, static_cast<uint32_t>(count));
+    std::memset(data + kHeader, 0, states + fixed);
+    std::byte* fixedPart = data + kHeader + states;
+    size_t tailEnd = kHeader + states + fixed;
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = values[i];
+        const State st = stateFor(v, i);
+        data[kHeader + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
+        if (st == kAside) aside->emplace_back(static_cast<uint32_t>(i), v);
+        if (i >= fields) continue;
+        const FieldType type = layout->types_[i];
+        std::byte* at = fixedPart + layout->offset_[i];
+        if (isTextSlot(type)) {
+            // A text field's slot holds its text's length (none when the field holds no text).
+            const std::string* text = st != kOwn ? nullptr : v.asText() ? v.asText() : v.asBlob();
+            if (text && !text->empty()) std::memcpy(data + tailEnd, text->data(), text->size());
+            if (text) tailEnd += text->size();
+            put(at, static_cast<uint16_t>(text ? text->size() : 0));
+            continue;
+        }
+        if (st != kOwn) continue;
+        switch (type) {
+        case FieldType::SmallInt: put(at, static_cast<int16_t>(*v.asInt())); break;
+        case FieldType::Integer: put(at, static_cast<int32_t>(*v.asInt())); break;
+        case FieldType::LargeInt: put(at, *v.asInt()); break;
+        case FieldType::Boolean: put(at, static_cast<uint8_t>(*v.asBool())); break;
+        case FieldType::Float: put(at, *v.asFloat()); break;
+        case FieldType::Currency: put(at, v.asMoney()->raw()); break;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime: put(at, v.asDate()->Value); break;
+        default: break;
+        }
+    }
+    std::free(data_);
+    data_ = data;
+    layout_ = layout;
+    aside_ = std::move(aside);
+}
+
+size_t RowValues::size() const { return countOf(data_); }
+
+Value RowValues::aside(size_t i) const {
+    if (aside_)
+        for (const auto& [at, v] : *aside_)
+            if (at == i) return v;
+    return Value::null();
+}
+
+Value RowValues::operator[](size_t i) const {
+    const size_t count = countOf(data_);
+    if (i >= count) return Value::null();
+    switch (stateOf(data_, i)) {
+    case kNull: return Value::null();
+    case kUnassigned: return Value();
+    case kAside: return aside(i);
+    case kOwn: break;
+    }
+    const size_t fixedStart = kHeader + stateBytes(count);
+    const std::byte* at = data_ + fixedStart + layout_->offset_[i];
+    const FieldType type = layout_->types_[i];
+    switch (type) {
+    case FieldType::SmallInt: return Value(take<int16_t>(at));
+    case FieldType::Integer: return Value(take<int32_t>(at));
+    case FieldType::LargeInt: return Value(take<int64_t>(at));
+    case FieldType::Boolean: return Value(take<uint8_t>(at) != 0);
+    case FieldType::Float: return Value(take<double>(at));
+    case FieldType::Currency: return Value(Currency::fromRaw(take<int64_t>(at)));
+    case FieldType::Date: return Value::date(TDateTime(take<double>(at)), DatePart::Date);
+    case FieldType::Time: return Value::date(TDateTime(take<double>(at)), DatePart::Time);
+    case FieldType::DateTime: return Value::date(TDateTime(take<double>(at)), DatePart::DateTime);
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob: {
+        // The texts lie in field order after the fixed part.
+        size_t start = fixedStart + layout_->fixedBytes(count);
+        for (int32_t k = layout_->prevText_[i]; k >= 0; k = layout_->prevText_[size_t(k)])
+            start += take<uint16_t>(data_ + fixedStart + layout_->offset_[size_t(k)]);
+        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
+        return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
+    }
+    default: return aside(i);
+    }
+}
+
+std::vector<Value> RowValues::toVector() const {
+    const size_t n = size();
+    std::vector<Value> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+} // namespace qx::db
