@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -42,32 +43,57 @@ double floatField(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? f->asFloat() : 0;
 }
 
-TDocRow readRow(const qx::db::DataSet& Row) {
+// The columns a row calculation reads, looked up once per dataset: a
+// document's rows are read one after another through the same fields.
+struct RowFields {
+    explicit RowFields(const qx::db::DataSet& Row) {
+        for (size_t i = 0; i < std::size(kMoney); ++i) money[i] = Row.findField(kMoney[i]);
+        for (size_t i = 0; i < std::size(kFloat); ++i) floats[i] = Row.findField(kFloat[i]);
+        labelNDS = Row.findField("Label_NDS");
+        labelNP = Row.findField("Label_NP");
+    }
+    // The stored row's columns, for a statement that reads only these.
+    static std::string columns(const char* Table) {
+        std::string out;
+        for (const char* c : kFloat) out += std::string(out.empty() ? "" : ", ") + Table + "." + c;
+        for (const char* c : kMoney) out += std::string(", ") + Table + "." + c;
+        return out;
+    }
+    static constexpr const char* kMoney[] = {"Cena",     "Cena_R",      "CenaPrice",  "CenaP",      "Summa",
+                                             "SummaNP",  "SummaNDS",    "SummaOutNDS", "SummaOutNP", "CenaOutNDS",
+                                             "Summa_Nac", "Cena_Nac",   "Skidka",     "Nakidka",    "CenaV",
+                                             "SummaV"};
+    static constexpr const char* kFloat[] = {"Kol", "NP", "NDS", "Proc_Nac"};
+    const qx::db::Field* money[std::size(kMoney)];
+    const qx::db::Field* floats[std::size(kFloat)];
+    const qx::db::Field* labelNDS;
+    const qx::db::Field* labelNP;
+};
+
+TDocRow readRow(const RowFields& F) {
+    auto m = [&](size_t i) {
+        const qx::db::Field* f = F.money[i];
+        return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+    };
+    auto d = [&](size_t i) {
+        const qx::db::Field* f = F.floats[i];
+        return f && !f->isNull() ? f->asFloat() : 0;
+    };
     TDocRow r;
-    r.Kol = floatField(Row, "Kol");
-    r.Cena = moneyField(Row, "Cena");
-    r.Cena_R = moneyField(Row, "Cena_R");
-    r.CenaPrice = moneyField(Row, "CenaPrice");
-    r.CenaP = moneyField(Row, "CenaP");
-    r.NP = floatField(Row, "NP");
-    r.NDS = floatField(Row, "NDS");
-    r.Summa = moneyField(Row, "Summa");
-    r.SummaNP = moneyField(Row, "SummaNP");
-    r.SummaNDS = moneyField(Row, "SummaNDS");
-    r.SummaOutNDS = moneyField(Row, "SummaOutNDS");
-    r.SummaOutNP = moneyField(Row, "SummaOutNP");
-    r.CenaOutNDS = moneyField(Row, "CenaOutNDS");
-    r.Summa_Nac = moneyField(Row, "Summa_Nac");
-    r.Cena_Nac = moneyField(Row, "Cena_Nac");
-    r.Skidka = moneyField(Row, "Skidka");
-    r.Nakidka = moneyField(Row, "Nakidka");
-    r.CenaV = moneyField(Row, "CenaV");
-    r.SummaV = moneyField(Row, "SummaV");
-    r.Proc_Nac = floatField(Row, "Proc_Nac");
-    if (const qx::db::Field* f = Row.findField("Label_NDS"); f && !f->isNull()) r.LabelNDS = f->asFloat();
-    if (const qx::db::Field* f = Row.findField("Label_NP"); f && !f->isNull()) r.LabelNP = f->asFloat();
+    r.Kol = d(0);
+    r.NP = d(1);
+    r.NDS = d(2);
+    r.Proc_Nac = d(3);
+    Currency* money[] = {&r.Cena,     &r.Cena_R,      &r.CenaPrice,  &r.CenaP,      &r.Summa,    &r.SummaNP,
+                         &r.SummaNDS, &r.SummaOutNDS, &r.SummaOutNP, &r.CenaOutNDS, &r.Summa_Nac, &r.Cena_Nac,
+                         &r.Skidka,   &r.Nakidka,     &r.CenaV,      &r.SummaV};
+    for (size_t i = 0; i < std::size(money); ++i) *money[i] = m(i);
+    if (F.labelNDS && !F.labelNDS->isNull()) r.LabelNDS = F.labelNDS->asFloat();
+    if (F.labelNP && !F.labelNP->isNull()) r.LabelNP = F.labelNP->asFloat();
     return r;
 }
+
+TDocRow readRow(const qx::db::DataSet& Row) { return readRow(RowFields(Row)); }
 
 } // namespace
 
@@ -281,12 +307,17 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         const bool vat4 = DocumentSettingsOf(shop_).isCalcNDSW4Digit;
         auto roundBase = [&](Currency v) { return vat4 ? RoundMoney4(v.toDouble()) : RoundMoney(v.toDouble()); };
 
+        // A calculation model's formulas may name any column of the row;
+        // without one only the calculated columns are read.
         TcsViewQuery rows;
         rows.SetSQLConnection(&conn);
-        rows.SetSQL("SELECT Doc.*, Label.NP as Label_NP, Label.NDS as Label_NDS \n"
+        rows.SetSQL("SELECT " + (model ? std::string("Doc.*") : "Doc.Id, " + RowFields::columns("Doc")) +
+                    ", Label.NP as Label_NP, Label.NDS as Label_NDS \n"
                     "FROM Doc  LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\n"
                     "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
         OpenByParam(&rows, "IdDoc", Variant(IdDoc));
+        const RowFields fields(rows);
+        const qx::db::Field& rowId = rows["Id"];
         struct Update {
             int id;
             TSqlParamValues params;
@@ -298,8 +329,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         int count = 0;
         TaxBuckets buckets;
         for (; !rows.eof(); rows.next()) {
-            TDocRow r = readRow(rows);
-            const TDocRow stored = r;
+            TDocRow r = readRow(fields);
             bool changed = false;
             const double nds = useNDS ? r.LabelNDS.value_or(0) : 0;
             const double np = isNP ? r.LabelNP.value_or(0) : 0;
@@ -315,11 +345,11 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             calc.UseNDS = useNDS;
             calc.Vat4Digits = vat4;
             if (model) calc.Model = ModelCalcRowHook(*model, rows, "Id");
-            rowIds.push_back(std::to_string(rows["Id"].asInteger()));
+            if (model) rowIds.push_back(std::to_string(rowId.asInteger()));
             changed = CalcDocRow(r, calc) || changed;
             if (changed) {
                 auto money = [](Currency c) { return qx::db::Value(c); };
-                updates.push_back({rows["Id"].asInteger(),
+                updates.push_back({rowId.asInteger(),
                                    {{"Cena", money(r.Cena)},
                                     {"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
                                     {"SummaNDS", money(r.SummaNDS)}, {"SummaNP", money(r.SummaNP)},
@@ -328,7 +358,6 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
                                     {"Proc_Nac", r.Proc_Nac}, {"Cena_Nac", money(r.Cena_Nac)},
                                     {"Skidka", money(r.Skidka)}}});
             }
-            (void)stored;
             sumNDS += r.SummaNDS;
             sumNP += r.SummaNP;
             sumSumma += r.Summa;
