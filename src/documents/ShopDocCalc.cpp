@@ -2,6 +2,7 @@
 // row dataset.
 
 #include "documents/DocRowCalc.h"
+#include "documents/DocTotals.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
@@ -199,19 +200,87 @@ TcsCurrency& DocCurrencies(TShop& Shop) {
 
 namespace {
 
-struct TaxBuckets {
-    Currency summa0, summa10, summa18, summa20, nds10, nds18, nds20;
-    // The base and the VAT of a rate into its bucket (0, 10, 18, 20; any
-    // other rate is in none).
-    void add(double rate, Currency base, Currency nds) {
-        if (rate == 0) summa0 += base;
-        else if (rate == 10) summa10 += base, nds10 += nds;
-        else if (rate == 18) summa18 += base, nds18 += nds;
-        else if (rate == 20) summa20 += base, nds20 += nds;
-    }
-};
+// The calculated columns of a row the recalculation writes back.
+constexpr const char* kRowUpdate =
+    "UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
+    "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
+    "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
+    "WHERE Id = :Id";
+
+TSqlParamValues RowUpdateParams(const TDocRow& r) {
+    auto money = [](Currency c) { return qx::db::Value(c); };
+    return {{"Cena", money(r.Cena)},
+            {"NP", r.NP},
+            {"NDS", r.NDS},
+            {"Summa", money(r.Summa)},
+            {"SummaNDS", money(r.SummaNDS)},
+            {"SummaNP", money(r.SummaNP)},
+            {"SummaOutNDS", money(r.SummaOutNDS)},
+            {"SummaOutNP", money(r.SummaOutNP)},
+            {"CenaOutNDS", money(r.CenaOutNDS)},
+            {"Summa_Nac", money(r.Summa_Nac)},
+            {"Proc_Nac", r.Proc_Nac},
+            {"Cena_Nac", money(r.Cena_Nac)},
+            {"Skidka", money(r.Skidka)}};
+}
 
 } // namespace
+
+TDocTotals::TDocTotals(const Moves& Move, bool IsNP_, bool Vat4)
+    : IsNP(IsNP_), calcNDS_(Move.CalcNDS), nalogFromCena2_(Move.NalogFromCena2), useZatrat_(Move.UseZatrat == 1) {
+    calc_.NPInCena = Move.NPInCena == 1;
+    calc_.ChangeCenaIfOutNP = Move.ChangeCenaIfOutNP;
+    calc_.NalogFromCena2 = Move.NalogFromCena2;
+    calc_.UseCena2 = Move.UseCena2;
+    calc_.UseNP = Move.UseNP;
+    calc_.KeepDiscount = Move.UseSkidka > 0 || Move.ShowColumnSkidkaByRow;
+    calc_.IsNP = IsNP;
+    calc_.UseNDS = calcNDS_;
+    calc_.Vat4Digits = Vat4;
+}
+
+void TDocTotals::bucket(double Rate, Currency Base, Currency Nds) {
+    if (Rate == 0) Summa0 += Base;
+    else if (Rate == 10) Summa10 += Base, NDS10 += Nds;
+    else if (Rate == 18) Summa18 += Base, NDS18 += Nds;
+    else if (Rate == 20) Summa20 += Base, NDS20 += Nds;
+}
+
+bool TDocTotals::Add(TDocRow& r, const TDocRowCalc& Calc) {
+    bool changed = false;
+    const double nds = calcNDS_ ? r.LabelNDS.value_or(0) : 0;
+    const double np = IsNP ? r.LabelNP.value_or(0) : 0;
+    if (nds != r.NDS || np != r.NP) changed = true, r.NDS = nds, r.NP = np;
+    changed = CalcDocRow(r, Calc) || changed;
+    SumNDS += r.SummaNDS;
+    SumNP += r.SummaNP;
+    SumSumma += r.Summa;
+    SumNac += r.Summa_Nac;
+    SumV += r.SummaV;
+    SumKol += r.Kol;
+    ++Count;
+    if (calcNDS_) {
+        const Currency base = nalogFromCena2_ ? r.Summa + r.Summa_Nac - r.SummaNP : r.Summa - r.SummaNP;
+        const Currency b = calc_.Vat4Digits ? RoundMoney4(base.toDouble()) : RoundMoney(base.toDouble());
+        const Currency v = calc_.Vat4Digits ? RoundMoney4(r.SummaNDS.toDouble()) : RoundMoney(r.SummaNDS.toDouble());
+        bucket(r.NDS, b, v);
+    }
+    return changed;
+}
+
+void TDocTotals::AddCost(double Rate, Currency Summa, Currency Vat) {
+    if (calcNDS_) {
+        CostNDS += Vat;
+        bucket(Rate, RoundMoney(Summa.toDouble()), RoundMoney(Vat.toDouble()));
+    }
+    CostSum += Summa;
+    if (useZatrat_) SumSumma += Summa;
+}
+
+void TDocTotals::Finish() {
+    if (calc_.Vat4Digits)
+        for (Currency* b : {&Summa0, &Summa10, &Summa18, &Summa20, &NDS10, &NDS18, &NDS20}) *b = RoundMoney(*b);
+}
 
 bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText, bool CheckDates, bool WriteLog) {
     ErrorText.clear();
@@ -303,9 +372,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             return true;
         }
         const bool useNDS = move.CalcNDS;
-        const bool isNP = hInt("IsNP") == 1;
-        const bool vat4 = DocumentSettingsOf(shop_).isCalcNDSW4Digit;
-        auto roundBase = [&](Currency v) { return vat4 ? RoundMoney4(v.toDouble()) : RoundMoney(v.toDouble()); };
+        TDocTotals totals(move, hInt("IsNP") == 1, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
 
         // A calculation model's formulas may name any column of the row;
         // without one only the calculated columns are read.
@@ -324,52 +391,14 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         };
         std::vector<Update> updates;
         std::vector<std::string> rowIds;
-        Currency sumNDS, sumNP, sumSumma, sumNac, sumV;
-        double sumKol = 0;
-        int count = 0;
-        TaxBuckets buckets;
         for (; !rows.eof(); rows.next()) {
             TDocRow r = readRow(fields);
-            bool changed = false;
-            const double nds = useNDS ? r.LabelNDS.value_or(0) : 0;
-            const double np = isNP ? r.LabelNP.value_or(0) : 0;
-            if (nds != r.NDS || np != r.NP) changed = true, r.NDS = nds, r.NP = np;
-            TDocRowCalc calc;
-            calc.NPInCena = move.NPInCena == 1;
-            calc.ChangeCenaIfOutNP = move.ChangeCenaIfOutNP;
-            calc.NalogFromCena2 = move.NalogFromCena2;
-            calc.UseCena2 = move.UseCena2;
-            calc.UseNP = move.UseNP;
-            calc.KeepDiscount = move.UseSkidka > 0 || move.ShowColumnSkidkaByRow;
-            calc.IsNP = isNP;
-            calc.UseNDS = useNDS;
-            calc.Vat4Digits = vat4;
-            if (model) calc.Model = ModelCalcRowHook(*model, rows, "Id");
-            if (model) rowIds.push_back(std::to_string(rowId.asInteger()));
-            changed = CalcDocRow(r, calc) || changed;
-            if (changed) {
-                auto money = [](Currency c) { return qx::db::Value(c); };
-                updates.push_back({rowId.asInteger(),
-                                   {{"Cena", money(r.Cena)},
-                                    {"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
-                                    {"SummaNDS", money(r.SummaNDS)}, {"SummaNP", money(r.SummaNP)},
-                                    {"SummaOutNDS", money(r.SummaOutNDS)}, {"SummaOutNP", money(r.SummaOutNP)},
-                                    {"CenaOutNDS", money(r.CenaOutNDS)}, {"Summa_Nac", money(r.Summa_Nac)},
-                                    {"Proc_Nac", r.Proc_Nac}, {"Cena_Nac", money(r.Cena_Nac)},
-                                    {"Skidka", money(r.Skidka)}}});
+            TDocRowCalc calc = totals.RowCalc();
+            if (model) {
+                calc.Model = ModelCalcRowHook(*model, rows, "Id");
+                rowIds.push_back(std::to_string(rowId.asInteger()));
             }
-            sumNDS += r.SummaNDS;
-            sumNP += r.SummaNP;
-            sumSumma += r.Summa;
-            sumNac += r.Summa_Nac;
-            sumV += r.SummaV;
-            sumKol += r.Kol;
-            ++count;
-            if (useNDS || move.CalcNDS) {
-                const Currency base =
-                    roundBase(move.NalogFromCena2 ? r.Summa + r.Summa_Nac - r.SummaNP : r.Summa - r.SummaNP);
-                buckets.add(r.NDS, base, roundBase(r.SummaNDS));
-            }
+            if (totals.Add(r, calc)) updates.push_back({rowId.asInteger(), RowUpdateParams(r)});
         }
         rows.close();
         if (model) {
@@ -380,10 +409,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             // One statement, prepared once, for every changed row.
             TcsViewQuery update;
             update.SetSQLConnection(&conn);
-            update.SetSQL("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
-                          "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
-                          "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
-                          "WHERE Id = :Id");
+            update.SetSQL(kRowUpdate);
             update.Prepare();
             for (const Update& u : updates) {
                 for (const auto& [name, value] : u.params) update.ParamByName(name) = qx::db::storedValue(value);
@@ -392,7 +418,6 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             }
         }
         // The cost rows.
-        Currency costNDS, costSum;
         struct CostRow {
             int id;
             Currency summa, summaNDS;
@@ -417,55 +442,87 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
                 if (!exec("UPDATE Doc_Z SET NDS = :NDS, SummaNDS = :SummaNDS WHERE Id = :Id",
                           {{"NDS", c.rate}, {"SummaNDS", vat}, {"Id", c.id}}))
                     throw std::runtime_error(LastError);
-            if (useNDS) {
-                costNDS += vat;
-                buckets.add(c.rate, RoundMoney(c.summa.toDouble()), RoundMoney(vat.toDouble()));
-            }
-            costSum += c.summa;
-            if (move.UseZatrat == 1) sumSumma += c.summa;
+            totals.AddCost(c.rate, c.summa, vat);
         }
-        if (vat4)
-            for (Currency* b : {&buckets.summa0, &buckets.summa10, &buckets.summa18, &buckets.summa20, &buckets.nds10,
-                                &buckets.nds18, &buckets.nds20})
-                *b = RoundMoney(*b);
-        const bool isOrder = isInvoice == 1;
-        bool differs = hMoney("SummaNP") != sumNP || hMoney("SummaNDS") != sumNDS + costNDS ||
-                       hMoney("SummaNDS_Z") != costNDS || hMoney("Summa0") != buckets.summa0 ||
-                       hMoney("Summa10") != buckets.summa10 || hMoney("Summa18") != buckets.summa18 ||
-                       hMoney("Summa20") != buckets.summa20 || hMoney("SummaNDS10") != buckets.nds10 ||
-                       hMoney("SummaNDS18") != buckets.nds18 || hMoney("SummaNDS20") != buckets.nds20;
-        if (RecalcHeader)
-            differs = differs || hMoney("Summa") != sumSumma || hMoney("Summa2") != sumNac ||
-                      hMoney("SummaV") != sumV || hInt("CountRow") != count || hMoney("SumZ") != costSum ||
-                      (isOrder && h["KolInvoice"].asFloat() != sumKol);
-        if (differs) {
-            std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
-                              "\t\tSumma0 = :Summa0, Summa10 = :Summa10, Summa18 = :Summa18, Summa20 = :Summa20,"
-                              "\t\tSummaNDS10 = :SummaNDS10, SummaNDS18 = :SummaNDS18, SummaNDS20 = :SummaNDS20";
-            std::vector<std::pair<std::string, Variant>> p = {
-                {"SummaNDS", sumNDS + costNDS}, {"SummaNP", sumNP},          {"SummaNDS_Z", costNDS},
-                {"Summa0", buckets.summa0},     {"Summa10", buckets.summa10}, {"Summa18", buckets.summa18},
-                {"Summa20", buckets.summa20},   {"SummaNDS10", buckets.nds10}, {"SummaNDS18", buckets.nds18},
-                {"SummaNDS20", buckets.nds20},  {"IdDoc", IdDoc}};
-            if (RecalcHeader) {
-                sql += "\t\t, Summa = :Summa, Summa2 = :Summa2, SumZ = :SumZ, CountRow = :CountRow, SummaV = :SummaV ";
-                p.push_back({"Summa", sumSumma});
-                p.push_back({"Summa2", sumNac});
-                p.push_back({"SumZ", costSum});
-                p.push_back({"CountRow", count});
-                p.push_back({"SummaV", sumV});
-                if (isOrder) {
-                    sql += ", KolInvoice = :KolInvoice";
-                    p.push_back({"KolInvoice", sumKol});
-                }
-            }
-            sql += "\tWHERE Id = :IdDoc";
-            if (!exec(sql, p)) throw std::runtime_error(LastError);
-        }
+        totals.Finish();
+        writeTaxTotals(h, IdDoc, totals, RecalcHeader);
+        const Currency sumSumma = totals.SumSumma;
         if (!RecalcHeader && RoundMoney(hMoney("Summa")) != RoundMoney(sumSumma))
             ErrorText += " Внимание!!! Несоответствие \tсумм по документу. Сумма = " + RoundMoney(hMoney("Summa")).toFixed(2) +
                          " по строкам документа сумма = " + RoundMoney(sumSumma).toFixed(2);
         storeModel();
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
+
+void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& T, bool RecalcHeader) {
+    auto hInt = [&](const char* name) {
+        const qx::db::Field* f = H.findField(name);
+        return f && !f->isNull() ? f->asInteger() : 0;
+    };
+    const bool isOrder = hInt("IsInvoice") == 1;
+    bool differs = moneyField(H, "SummaNP") != T.SumNP || moneyField(H, "SummaNDS") != T.SumNDS + T.CostNDS ||
+                   moneyField(H, "SummaNDS_Z") != T.CostNDS || moneyField(H, "Summa0") != T.Summa0 ||
+                   moneyField(H, "Summa10") != T.Summa10 || moneyField(H, "Summa18") != T.Summa18 ||
+                   moneyField(H, "Summa20") != T.Summa20 || moneyField(H, "SummaNDS10") != T.NDS10 ||
+                   moneyField(H, "SummaNDS18") != T.NDS18 || moneyField(H, "SummaNDS20") != T.NDS20;
+    if (RecalcHeader)
+        differs = differs || moneyField(H, "Summa") != T.SumSumma || moneyField(H, "Summa2") != T.SumNac ||
+                  moneyField(H, "SummaV") != T.SumV || hInt("CountRow") != T.Count || moneyField(H, "SumZ") != T.CostSum ||
+                  (isOrder && floatField(H, "KolInvoice") != T.SumKol);
+    if (!differs) return;
+    std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
+                      "\t\tSumma0 = :Summa0, Summa10 = :Summa10, Summa18 = :Summa18, Summa20 = :Summa20,"
+                      "\t\tSummaNDS10 = :SummaNDS10, SummaNDS18 = :SummaNDS18, SummaNDS20 = :SummaNDS20";
+    std::vector<std::pair<std::string, Variant>> p = {
+        {"SummaNDS", T.SumNDS + T.CostNDS}, {"SummaNP", T.SumNP},       {"SummaNDS_Z", T.CostNDS},
+        {"Summa0", T.Summa0},               {"Summa10", T.Summa10},     {"Summa18", T.Summa18},
+        {"Summa20", T.Summa20},             {"SummaNDS10", T.NDS10},    {"SummaNDS18", T.NDS18},
+        {"SummaNDS20", T.NDS20},            {"IdDoc", IdDoc}};
+    if (RecalcHeader) {
+        sql += "\t\t, Summa = :Summa, Summa2 = :Summa2, SumZ = :SumZ, CountRow = :CountRow, SummaV = :SummaV ";
+        p.push_back({"Summa", T.SumSumma});
+        p.push_back({"Summa2", T.SumNac});
+        p.push_back({"SumZ", T.CostSum});
+        p.push_back({"CountRow", T.Count});
+        p.push_back({"SummaV", T.SumV});
+        if (isOrder) {
+            sql += ", KolInvoice = :KolInvoice";
+            p.push_back({"KolInvoice", T.SumKol});
+        }
+    }
+    sql += "\tWHERE Id = :IdDoc";
+    if (!exec(sql, p)) throw std::runtime_error(LastError);
+}
+
+bool TShopDoc::WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        OwnGlobalTransaction tx(conn);
+        TcsViewQuery h;
+        h.SetSQLConnection(&conn);
+        h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
+        OpenByParam(&h, "IdDoc", Variant(IdDoc));
+        auto hInt = [&](const char* name) {
+            const qx::db::Field* f = h.findField(name);
+            return f && !f->isNull() ? f->asInteger() : 0;
+        };
+        // Only what the recalculation itself would sum: a new draft with a
+        // kind of movement, no calculation model and no cost rows.
+        TcsViewQuery z;
+        z.SetSQLConnection(&conn);
+        z.SetSQL("SELECT FIRST 1 Id FROM Doc_Z WHERE IdDoc = :IdDoc");
+        OpenByParam(&z, "IdDoc", Variant(IdDoc));
+        if (h.isEmpty() || hInt("Status") != 0 || hInt("IdMoves") < 1 || hInt("IdModelCalc") > 0 ||
+            (hInt("IsNP") == 1) != Totals.IsNP || Totals.CostSum != Currency() || !z.isEmpty())
+            throw std::logic_error("Итоги документа (Id=" + std::to_string(IdDoc) +
+                                   ") не могут быть записаны без пересчета налогов");
+        writeTaxTotals(h, IdDoc, Totals, true);
         tx.commit();
         return true;
     } catch (const std::exception& e) {
