@@ -39,6 +39,18 @@ Currency moneyField(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
 }
 
+int intField(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+// The document's header, read in the connection's transaction.
+void openHeader(TcsViewQuery& H, TqxSqlConnection& Conn, int IdDoc) {
+    H.SetSQLConnection(&Conn);
+    H.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
+    OpenByParam(&H, "IdDoc", Variant(IdDoc));
+}
+
 double floatField(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
     return f && !f->isNull() ? f->asFloat() : 0;
@@ -293,17 +305,12 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction tx(conn);
         TcsViewQuery h;
-        h.SetSQLConnection(&conn);
-        h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
-        OpenByParam(&h, "IdDoc", Variant(IdDoc));
+        openHeader(h, conn, IdDoc);
         if (h.isEmpty()) {
             ErrorText = badId;
             return false;
         }
-        auto hInt = [&](const char* name) {
-            const qx::db::Field* f = h.findField(name);
-            return f && !f->isNull() ? f->asInteger() : 0;
-        };
+        auto hInt = [&](const char* name) { return intField(h, name); };
         auto hMoney = [&](const char* name) {
             const qx::db::Field* f = h.findField(name);
             return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
@@ -460,11 +467,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
 }
 
 void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& T, bool RecalcHeader) {
-    auto hInt = [&](const char* name) {
-        const qx::db::Field* f = H.findField(name);
-        return f && !f->isNull() ? f->asInteger() : 0;
-    };
-    const bool isOrder = hInt("IsInvoice") == 1;
+    const bool isOrder = intField(H, "IsInvoice") == 1;
     bool differs = moneyField(H, "SummaNP") != T.SumNP || moneyField(H, "SummaNDS") != T.SumNDS + T.CostNDS ||
                    moneyField(H, "SummaNDS_Z") != T.CostNDS || moneyField(H, "Summa0") != T.Summa0 ||
                    moneyField(H, "Summa10") != T.Summa10 || moneyField(H, "Summa18") != T.Summa18 ||
@@ -472,7 +475,7 @@ void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTot
                    moneyField(H, "SummaNDS18") != T.NDS18 || moneyField(H, "SummaNDS20") != T.NDS20;
     if (RecalcHeader)
         differs = differs || moneyField(H, "Summa") != T.SumSumma || moneyField(H, "Summa2") != T.SumNac ||
-                  moneyField(H, "SummaV") != T.SumV || hInt("CountRow") != T.Count || moneyField(H, "SumZ") != T.CostSum ||
+                  moneyField(H, "SummaV") != T.SumV || intField(H, "CountRow") != T.Count || moneyField(H, "SumZ") != T.CostSum ||
                   (isOrder && floatField(H, "KolInvoice") != T.SumKol);
     if (!differs) return;
     std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
@@ -505,13 +508,8 @@ bool TShopDoc::WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& 
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction tx(conn);
         TcsViewQuery h;
-        h.SetSQLConnection(&conn);
-        h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
-        OpenByParam(&h, "IdDoc", Variant(IdDoc));
-        auto hInt = [&](const char* name) {
-            const qx::db::Field* f = h.findField(name);
-            return f && !f->isNull() ? f->asInteger() : 0;
-        };
+        openHeader(h, conn, IdDoc);
+        auto hInt = [&](const char* name) { return intField(h, name); };
         // Only what the recalculation itself would sum: a new draft with a
         // kind of movement, no calculation model and no cost rows.
         TcsViewQuery z;
