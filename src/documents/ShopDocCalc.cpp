@@ -21,6 +21,7 @@
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -37,11 +38,6 @@ namespace {
 Currency moneyField(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
     return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
-}
-
-int intField(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
 }
 
 // The document's header, read in the connection's transaction.
@@ -310,7 +306,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             ErrorText = badId;
             return false;
         }
-        auto hInt = [&](const char* name) { return intField(h, name); };
+        auto hInt = [&](const char* name) { return qx::db::intOf(h, name); };
         auto hMoney = [&](const char* name) {
             const qx::db::Field* f = h.findField(name);
             return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
@@ -467,7 +463,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
 }
 
 void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& T, bool RecalcHeader) {
-    const bool isOrder = intField(H, "IsInvoice") == 1;
+    const bool isOrder = qx::db::intOf(H, "IsInvoice") == 1;
     bool differs = moneyField(H, "SummaNP") != T.SumNP || moneyField(H, "SummaNDS") != T.SumNDS + T.CostNDS ||
                    moneyField(H, "SummaNDS_Z") != T.CostNDS || moneyField(H, "Summa0") != T.Summa0 ||
                    moneyField(H, "Summa10") != T.Summa10 || moneyField(H, "Summa18") != T.Summa18 ||
@@ -475,7 +471,8 @@ void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTot
                    moneyField(H, "SummaNDS18") != T.NDS18 || moneyField(H, "SummaNDS20") != T.NDS20;
     if (RecalcHeader)
         differs = differs || moneyField(H, "Summa") != T.SumSumma || moneyField(H, "Summa2") != T.SumNac ||
-                  moneyField(H, "SummaV") != T.SumV || intField(H, "CountRow") != T.Count || moneyField(H, "SumZ") != T.CostSum ||
+                  moneyField(H, "SummaV") != T.SumV || qx::db::intOf(H, "CountRow") != T.Count ||
+                  moneyField(H, "SumZ") != T.CostSum ||
                   (isOrder && floatField(H, "KolInvoice") != T.SumKol);
     if (!differs) return;
     std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
@@ -509,7 +506,7 @@ bool TShopDoc::WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& 
         OwnGlobalTransaction tx(conn);
         TcsViewQuery h;
         openHeader(h, conn, IdDoc);
-        auto hInt = [&](const char* name) { return intField(h, name); };
+        auto hInt = [&](const char* name) { return qx::db::intOf(h, name); };
         // Only what the recalculation itself would sum: a new draft with a
         // kind of movement, no calculation model and no cost rows.
         TcsViewQuery z;
