@@ -366,19 +366,8 @@ public:
         r.LabelNDS = LabelNDS;
         if (!totals_.Add(r)) return;
         // The columns the recalculation writes back.
-        V[money_[0]] = Value(r.Cena);
-        V[money_[3]] = Value(r.Summa);
-        V[money_[4]] = Value(r.SummaNP);
-        V[money_[5]] = Value(r.SummaNDS);
-        V[money_[6]] = Value(r.SummaOutNDS);
-        V[money_[7]] = Value(r.SummaOutNP);
-        V[money_[8]] = Value(r.CenaOutNDS);
-        V[money_[9]] = Value(r.Summa_Nac);
-        V[money_[10]] = Value(r.Cena_Nac);
-        V[money_[11]] = Value(r.Skidka);
-        V[float_[1]] = Value(r.NP);
-        V[float_[2]] = Value(r.NDS);
-        V[float_[3]] = Value(r.Proc_Nac);
+        for (size_t i : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}) V[money_[i]] = Value(*money[i]);
+        for (size_t i : {1, 2, 3}) V[float_[i]] = Value(*floats[i]);
     }
     bool needsLabelNDS() const { return calcNDS_; }
     TDocTotals& totals() { return totals_; }
