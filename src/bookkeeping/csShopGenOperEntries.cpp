@@ -27,7 +27,14 @@ bool isPrefixOf(const std::string& Start, const std::string& Text) {
 }
 
 // The value as text, left-aligned in Width characters and cut to them.
-std::string field(const std::string& Value, int Width) { return PadRightStr(StrLeft(Value, Width), Width, " "); }
+std::string field(const std::string& Value, int Width) {
+    // Numbers and the other short Latin texts only need their blanks: a run
+    // builds these keys for every entry.
+    if (Value.size() <= static_cast<size_t>(Width) &&
+        std::all_of(Value.begin(), Value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Value + std::string(static_cast<size_t>(Width) - Value.size(), ' ');
+    return PadRightStr(StrLeft(Value, Width), Width, " ");
+}
 
 // A formula's result read as a number: blanks left out, "." or "," as the
 // decimal point; 0 when it is no number.

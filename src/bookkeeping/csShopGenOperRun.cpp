@@ -82,6 +82,8 @@ constexpr const char* kOldEntriesCheck =
     "(BuhOper.DateOper < :DateActual) or \n"
     "(KtDateA.DateActual > BuhOper.DateOper))";
 
+constexpr const char* kDeleteEntries = "DELETE FROM BuhOper WHERE IdMain = :IdDoc and IsManual = 0";
+
 constexpr const char* kInsertEntry =
     "INSERT INTO BuhOper (\n"
     "  Id, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, \n"
@@ -345,7 +347,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
     size_t oldCount = 0;
     int written = 0;
     std::string error;
-    if (!LookIdentityOper && !DeleteOldEntries(id, error)) {
+    if (!LookIdentityOper && !deleteOldEntriesFirst(id, error)) {
         WriteDocProtocol("Ошибка при удалении старых проводок по документу: \r" + error);
         DocError = true;
     } else {
@@ -504,11 +506,26 @@ bool TcsShopGenOper::DeleteOldEntries(int IdDoc, std::string& Error) {
             }
         q.close();
     }
-    TcsViewQuery& d = keptQuery(kSlotDelete, "DELETE FROM BuhOper WHERE IdMain = :IdDoc and IsManual = 0");
+    TcsViewQuery& d = keptQuery(kSlotDelete, kDeleteEntries);
     d.ParamByName("IdDoc") = IdDoc;
     const bool ok = shop_.ExecQuery(&d);
     DeleteBufferEntries(IdDoc, Error);
     return ok;
+}
+
+bool TcsShopGenOper::deleteOldEntriesFirst(int IdDoc, std::string& Error) {
+    // Right after the document's savepoint. A document without generated
+    // entries (the first run over a period) has none to check: they are
+    // deleted first, and only when there were some is that taken back and
+    // the entries checked before they go.
+    Error.clear();
+    TcsViewQuery& d = keptQuery(kSlotDelete, kDeleteEntries);
+    d.ParamByName("IdDoc") = IdDoc;
+    if (!shop_.ExecQuery(&d)) return false;
+    if (d.RowsAffected() == 0) return DeleteBufferEntries(IdDoc, Error);
+    execInRun(kRollbackToSavepoint);
+    execInRun(kSavepoint);
+    return DeleteOldEntries(IdDoc, Error);
 }
 
 bool TcsShopGenOper::DeleteBufferEntries(int IdDoc, std::string& Error) {

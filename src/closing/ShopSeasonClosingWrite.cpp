@@ -23,6 +23,8 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocRowCalc.h"
+#include "documents/DocTotals.h"
+#include "documents/DocumentSettings.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -37,7 +39,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -340,13 +344,56 @@ private:
     std::vector<Slot> money_, float_;
 };
 
+// An incoming row as the tax recalculation would read it back, summed into
+// its document's totals while it is written: the row takes its goods
+// item's VAT and is calculated again, and what changed is written with it.
+// The header then gets its totals without the rows read back.
+class RowTotals {
+public:
+    RowTotals(const Writer& W, TShop& Shop, const Moves& Move)
+        : totals_(Move, false, DocumentSettingsOf(Shop).isCalcNDSW4Digit), calcNDS_(Move.CalcNDS) {
+        for (size_t i = 0; i < std::size(kMoney); ++i) money_[i] = W.slot(kMoney[i]);
+        for (size_t i = 0; i < std::size(kFloat); ++i) float_[i] = W.slot(kFloat[i]);
+    }
+    void add(std::vector<Value>& V, std::optional<double> LabelNDS) {
+        TDocRow r;
+        Currency* money[] = {&r.Cena,       &r.Cena_R,     &r.CenaP,     &r.Summa,    &r.SummaNP,
+                             &r.SummaNDS,   &r.SummaOutNDS, &r.SummaOutNP, &r.CenaOutNDS, &r.Summa_Nac,
+                             &r.Cena_Nac,   &r.Skidka,     &r.Nakidka,   &r.CenaV,    &r.SummaV};
+        double* floats[] = {&r.Kol, &r.NP, &r.NDS, &r.Proc_Nac};
+        for (size_t i = 0; i < std::size(money); ++i) *money[i] = Currency::fromRaw(V[money_[i]].asScaled4());
+        for (size_t i = 0; i < std::size(floats); ++i) *floats[i] = V[float_[i]].asDouble();
+        r.LabelNDS = LabelNDS;
+        if (!totals_.Add(r)) return;
+        // The columns the recalculation writes back.
+        for (size_t i : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}) V[money_[i]] = Value(*money[i]);
+        for (size_t i : {1, 2, 3}) V[float_[i]] = Value(*floats[i]);
+    }
+    bool needsLabelNDS() const { return calcNDS_; }
+    TDocTotals& totals() { return totals_; }
+
+private:
+    static constexpr const char* kMoney[] = {"CENA",     "CENA_R",   "CENAP",  "SUMMA",   "SUMMANP",
+                                             "SUMMANDS", "SUMMAOUTNDS", "SUMMAOUTNP", "CENAOUTNDS", "SUMMA_NAC",
+                                             "CENA_NAC", "SKIDKA",   "NAKIDKA", "CENAV",  "SUMMAV"};
+    static constexpr const char* kFloat[] = {"KOL", "NP", "NDS", "PROC_NAC"};
+    TDocTotals totals_;
+    bool calcNDS_;
+    size_t money_[std::size(kMoney)];
+    size_t float_[std::size(kFloat)];
+};
+
 // The header totals of a written goods document from its rows; the
 // incoming document through the document service's tax recalculation,
 // which works on drafts, so it is written as a draft and posted here.
-void finishDocument(TShop& Shop, db::Transaction& Tx, db::Attachment& Att, int IdDoc, bool Recalc) {
+void finishDocument(TShop& Shop, db::Transaction& Tx, db::Attachment& Att, int IdDoc, bool Recalc,
+                    RowTotals* Totals = nullptr) {
     std::string error;
     TShopDoc& doc = ShopDocOf(Shop);
-    if (Recalc) {
+    if (Totals) {
+        Totals->totals().Finish();
+        if (!doc.WriteRowTotals(IdDoc, Totals->totals(), error)) throw std::runtime_error(error);
+    } else if (Recalc) {
         if (!doc.RecalcNalog(IdDoc, true, error, false, false)) throw std::runtime_error(error);
     } else if (!doc.UpdateHeaderSums(IdDoc, error)) {
         throw std::runtime_error(error);
@@ -407,6 +454,8 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
     for (const std::string& f : extraIn) sExtraIn.push_back(w.slot(f));
     for (const std::string& f : extraOut) sExtraOut.push_back(w.slot(f));
     std::vector<Value> v;
+    // The goods items' VAT rates, read once when a kind of movement counts VAT.
+    std::optional<std::map<int, double>> labelNds;
 
     db::Statement relinkAll(w.att(), "UPDATE CalcSum0 SET IdRowIn = :NewRow, IdDocIn = :NewDoc WHERE Id = :Id");
     db::Statement shrink(w.att(), "UPDATE CalcSum0 SET Kol = Kol - :Rest WHERE Id = :Id");
@@ -451,6 +500,16 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
         in.TypeMove = moveIn.TypeMove;
         w.insertHeader(in);
         w.log(in.Id);
+        // Without a kind of movement the recalculation leaves rows and header.
+        std::optional<RowTotals> totals;
+        if (in.IdMoves > 0) totals.emplace(w, shop_, moveIn);
+        if (totals && totals->needsLabelNDS() && !labelNds) {
+            labelNds.emplace();
+            db::Statement q(w.att(), "SELECT Id, NDS FROM Label");
+            db::Cursor c = q.open(w.tx());
+            while (c.next())
+                if (!c[1].isNull()) (*labelNds)[static_cast<int>(c[0].asInt64())] = c[1].asDouble();
+        }
         Header out;
         Moves moveOut;
 
@@ -641,10 +700,16 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
                     for (size_t k = 0; k < extraOut.size(); ++k)
                         v[sExtraOut[k]] = Value(-Currency::fromDouble(perUnit[k].toDouble() * Q));
                 }
+                if (incoming && totals) {
+                    std::optional<double> labelRate;
+                    if (labelNds)
+                        if (auto it = labelNds->find(idLabel); it != labelNds->end()) labelRate = it->second;
+                    totals->add(v, labelRate);
+                }
                 w.insertRow(v);
             }
         }
-        finishDocument(shop_, w.tx(), w.att(), in.Id, true);
+        finishDocument(shop_, w.tx(), w.att(), in.Id, true, totals ? &*totals : nullptr);
         if (out.Id > 0) finishDocument(shop_, w.tx(), w.att(), out.Id, false);
     }
     own.commit();

@@ -34,6 +34,7 @@ class TcsViewQuery;
 struct Moves;
 class TModelCalc;
 struct TDocRowCalc;
+class TDocTotals;
 struct TTotalSum;
 struct TDocSaveArgs;
 struct TCashRowChange;
@@ -277,6 +278,14 @@ public:
     // ErrorText and the result stays true.
     bool RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText, bool CheckDates, bool WriteLog);
 
+    // The header totals of a new draft whose rows the caller has just
+    // written and summed through TDocTotals as it wrote them (so each row
+    // is stored as RecalcNalog would leave it): the header gets what
+    // RecalcNalog(IdDoc, true, ...) would write, without the rows read
+    // back. Only for a draft with a kind of movement, no calculation model
+    // and no cost rows; anything else is refused (false, ErrorText).
+    bool WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& ErrorText);
+
     // Consignment prices, first in, first out within one warehouse section:
     // Prices holds "IdLabel=quantity" lines; each value becomes the price of
     // that quantity ("0.00" format) over the opening stock (at the opening
@@ -401,6 +410,9 @@ public:
     TShopResort& Resort() { return resort_; }
 
 private:
+    // The header's VAT by rate and (RecalcHeader) its totals from Totals,
+    // written only when one differs from the header H read.
+    void writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& Totals, bool RecalcHeader);
     TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
     bool isStockKeeping(int IdType);
     // Runs a statement (bound parameters) in the global transaction when one

@@ -2,6 +2,7 @@
 // row dataset.
 
 #include "documents/DocRowCalc.h"
+#include "documents/DocTotals.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
@@ -20,6 +21,7 @@
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -37,37 +40,69 @@ Currency moneyField(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
 }
 
+// The document's header, read in the connection's transaction.
+void openHeader(TcsViewQuery& H, TqxSqlConnection& Conn, int IdDoc) {
+    H.SetSQLConnection(&Conn);
+    H.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
+    OpenByParam(&H, "IdDoc", Variant(IdDoc));
+}
+
 double floatField(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
     return f && !f->isNull() ? f->asFloat() : 0;
 }
 
-TDocRow readRow(const qx::db::DataSet& Row) {
+// The columns a row calculation reads, looked up once per dataset: a
+// document's rows are read one after another through the same fields.
+struct RowFields {
+    explicit RowFields(const qx::db::DataSet& Row) {
+        for (size_t i = 0; i < std::size(kMoney); ++i) money[i] = Row.findField(kMoney[i]);
+        for (size_t i = 0; i < std::size(kFloat); ++i) floats[i] = Row.findField(kFloat[i]);
+        labelNDS = Row.findField("Label_NDS");
+        labelNP = Row.findField("Label_NP");
+    }
+    // The stored row's columns, for a statement that reads only these.
+    static std::string columns(const char* Table) {
+        std::string out;
+        for (const char* c : kFloat) out += std::string(out.empty() ? "" : ", ") + Table + "." + c;
+        for (const char* c : kMoney) out += std::string(", ") + Table + "." + c;
+        return out;
+    }
+    static constexpr const char* kMoney[] = {"Cena",     "Cena_R",      "CenaPrice",  "CenaP",      "Summa",
+                                             "SummaNP",  "SummaNDS",    "SummaOutNDS", "SummaOutNP", "CenaOutNDS",
+                                             "Summa_Nac", "Cena_Nac",   "Skidka",     "Nakidka",    "CenaV",
+                                             "SummaV"};
+    static constexpr const char* kFloat[] = {"Kol", "NP", "NDS", "Proc_Nac"};
+    const qx::db::Field* money[std::size(kMoney)];
+    const qx::db::Field* floats[std::size(kFloat)];
+    const qx::db::Field* labelNDS;
+    const qx::db::Field* labelNP;
+};
+
+TDocRow readRow(const RowFields& F) {
+    auto m = [&](size_t i) {
+        const qx::db::Field* f = F.money[i];
+        return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+    };
+    auto d = [&](size_t i) {
+        const qx::db::Field* f = F.floats[i];
+        return f && !f->isNull() ? f->asFloat() : 0;
+    };
     TDocRow r;
-    r.Kol = floatField(Row, "Kol");
-    r.Cena = moneyField(Row, "Cena");
-    r.Cena_R = moneyField(Row, "Cena_R");
-    r.CenaPrice = moneyField(Row, "CenaPrice");
-    r.CenaP = moneyField(Row, "CenaP");
-    r.NP = floatField(Row, "NP");
-    r.NDS = floatField(Row, "NDS");
-    r.Summa = moneyField(Row, "Summa");
-    r.SummaNP = moneyField(Row, "SummaNP");
-    r.SummaNDS = moneyField(Row, "SummaNDS");
-    r.SummaOutNDS = moneyField(Row, "SummaOutNDS");
-    r.SummaOutNP = moneyField(Row, "SummaOutNP");
-    r.CenaOutNDS = moneyField(Row, "CenaOutNDS");
-    r.Summa_Nac = moneyField(Row, "Summa_Nac");
-    r.Cena_Nac = moneyField(Row, "Cena_Nac");
-    r.Skidka = moneyField(Row, "Skidka");
-    r.Nakidka = moneyField(Row, "Nakidka");
-    r.CenaV = moneyField(Row, "CenaV");
-    r.SummaV = moneyField(Row, "SummaV");
-    r.Proc_Nac = floatField(Row, "Proc_Nac");
-    if (const qx::db::Field* f = Row.findField("Label_NDS"); f && !f->isNull()) r.LabelNDS = f->asFloat();
-    if (const qx::db::Field* f = Row.findField("Label_NP"); f && !f->isNull()) r.LabelNP = f->asFloat();
+    r.Kol = d(0);
+    r.NP = d(1);
+    r.NDS = d(2);
+    r.Proc_Nac = d(3);
+    Currency* money[] = {&r.Cena,     &r.Cena_R,      &r.CenaPrice,  &r.CenaP,      &r.Summa,    &r.SummaNP,
+                         &r.SummaNDS, &r.SummaOutNDS, &r.SummaOutNP, &r.CenaOutNDS, &r.Summa_Nac, &r.Cena_Nac,
+                         &r.Skidka,   &r.Nakidka,     &r.CenaV,      &r.SummaV};
+    for (size_t i = 0; i < std::size(money); ++i) *money[i] = m(i);
+    if (F.labelNDS && !F.labelNDS->isNull()) r.LabelNDS = F.labelNDS->asFloat();
+    if (F.labelNP && !F.labelNP->isNull()) r.LabelNP = F.labelNP->asFloat();
     return r;
 }
+
+TDocRow readRow(const qx::db::DataSet& Row) { return readRow(RowFields(Row)); }
 
 } // namespace
 
@@ -173,19 +208,87 @@ TcsCurrency& DocCurrencies(TShop& Shop) {
 
 namespace {
 
-struct TaxBuckets {
-    Currency summa0, summa10, summa18, summa20, nds10, nds18, nds20;
-    // The base and the VAT of a rate into its bucket (0, 10, 18, 20; any
-    // other rate is in none).
-    void add(double rate, Currency base, Currency nds) {
-        if (rate == 0) summa0 += base;
-        else if (rate == 10) summa10 += base, nds10 += nds;
-        else if (rate == 18) summa18 += base, nds18 += nds;
-        else if (rate == 20) summa20 += base, nds20 += nds;
-    }
-};
+// The calculated columns of a row the recalculation writes back.
+constexpr const char* kRowUpdate =
+    "UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
+    "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
+    "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
+    "WHERE Id = :Id";
+
+TSqlParamValues RowUpdateParams(const TDocRow& r) {
+    auto money = [](Currency c) { return qx::db::Value(c); };
+    return {{"Cena", money(r.Cena)},
+            {"NP", r.NP},
+            {"NDS", r.NDS},
+            {"Summa", money(r.Summa)},
+            {"SummaNDS", money(r.SummaNDS)},
+            {"SummaNP", money(r.SummaNP)},
+            {"SummaOutNDS", money(r.SummaOutNDS)},
+            {"SummaOutNP", money(r.SummaOutNP)},
+            {"CenaOutNDS", money(r.CenaOutNDS)},
+            {"Summa_Nac", money(r.Summa_Nac)},
+            {"Proc_Nac", r.Proc_Nac},
+            {"Cena_Nac", money(r.Cena_Nac)},
+            {"Skidka", money(r.Skidka)}};
+}
 
 } // namespace
+
+TDocTotals::TDocTotals(const Moves& Move, bool IsNP_, bool Vat4)
+    : IsNP(IsNP_), calcNDS_(Move.CalcNDS), nalogFromCena2_(Move.NalogFromCena2), useZatrat_(Move.UseZatrat == 1) {
+    calc_.NPInCena = Move.NPInCena == 1;
+    calc_.ChangeCenaIfOutNP = Move.ChangeCenaIfOutNP;
+    calc_.NalogFromCena2 = Move.NalogFromCena2;
+    calc_.UseCena2 = Move.UseCena2;
+    calc_.UseNP = Move.UseNP;
+    calc_.KeepDiscount = Move.UseSkidka > 0 || Move.ShowColumnSkidkaByRow;
+    calc_.IsNP = IsNP;
+    calc_.UseNDS = calcNDS_;
+    calc_.Vat4Digits = Vat4;
+}
+
+void TDocTotals::bucket(double Rate, Currency Base, Currency Nds) {
+    if (Rate == 0) Summa0 += Base;
+    else if (Rate == 10) Summa10 += Base, NDS10 += Nds;
+    else if (Rate == 18) Summa18 += Base, NDS18 += Nds;
+    else if (Rate == 20) Summa20 += Base, NDS20 += Nds;
+}
+
+bool TDocTotals::Add(TDocRow& r, const TDocRowCalc& Calc) {
+    bool changed = false;
+    const double nds = calcNDS_ ? r.LabelNDS.value_or(0) : 0;
+    const double np = IsNP ? r.LabelNP.value_or(0) : 0;
+    if (nds != r.NDS || np != r.NP) changed = true, r.NDS = nds, r.NP = np;
+    changed = CalcDocRow(r, Calc) || changed;
+    SumNDS += r.SummaNDS;
+    SumNP += r.SummaNP;
+    SumSumma += r.Summa;
+    SumNac += r.Summa_Nac;
+    SumV += r.SummaV;
+    SumKol += r.Kol;
+    ++Count;
+    if (calcNDS_) {
+        const Currency base = nalogFromCena2_ ? r.Summa + r.Summa_Nac - r.SummaNP : r.Summa - r.SummaNP;
+        const Currency b = calc_.Vat4Digits ? RoundMoney4(base.toDouble()) : RoundMoney(base.toDouble());
+        const Currency v = calc_.Vat4Digits ? RoundMoney4(r.SummaNDS.toDouble()) : RoundMoney(r.SummaNDS.toDouble());
+        bucket(r.NDS, b, v);
+    }
+    return changed;
+}
+
+void TDocTotals::AddCost(double Rate, Currency Summa, Currency Vat) {
+    if (calcNDS_) {
+        CostNDS += Vat;
+        bucket(Rate, RoundMoney(Summa.toDouble()), RoundMoney(Vat.toDouble()));
+    }
+    CostSum += Summa;
+    if (useZatrat_) SumSumma += Summa;
+}
+
+void TDocTotals::Finish() {
+    if (calc_.Vat4Digits)
+        for (Currency* b : {&Summa0, &Summa10, &Summa18, &Summa20, &NDS10, &NDS18, &NDS20}) *b = RoundMoney(*b);
+}
 
 bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText, bool CheckDates, bool WriteLog) {
     ErrorText.clear();
@@ -198,17 +301,12 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction tx(conn);
         TcsViewQuery h;
-        h.SetSQLConnection(&conn);
-        h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
-        OpenByParam(&h, "IdDoc", Variant(IdDoc));
+        openHeader(h, conn, IdDoc);
         if (h.isEmpty()) {
             ErrorText = badId;
             return false;
         }
-        auto hInt = [&](const char* name) {
-            const qx::db::Field* f = h.findField(name);
-            return f && !f->isNull() ? f->asInteger() : 0;
-        };
+        auto hInt = [&](const char* name) { return qx::db::intOf(h, name); };
         auto hMoney = [&](const char* name) {
             const qx::db::Field* f = h.findField(name);
             return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
@@ -277,70 +375,33 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             return true;
         }
         const bool useNDS = move.CalcNDS;
-        const bool isNP = hInt("IsNP") == 1;
-        const bool vat4 = DocumentSettingsOf(shop_).isCalcNDSW4Digit;
-        auto roundBase = [&](Currency v) { return vat4 ? RoundMoney4(v.toDouble()) : RoundMoney(v.toDouble()); };
+        TDocTotals totals(move, hInt("IsNP") == 1, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
 
+        // A calculation model's formulas may name any column of the row;
+        // without one only the calculated columns are read.
         TcsViewQuery rows;
         rows.SetSQLConnection(&conn);
-        rows.SetSQL("SELECT Doc.*, Label.NP as Label_NP, Label.NDS as Label_NDS \n"
+        rows.SetSQL("SELECT " + (model ? std::string("Doc.*") : "Doc.Id, " + RowFields::columns("Doc")) +
+                    ", Label.NP as Label_NP, Label.NDS as Label_NDS \n"
                     "FROM Doc  LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\n"
                     "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
         OpenByParam(&rows, "IdDoc", Variant(IdDoc));
+        const RowFields fields(rows);
+        const qx::db::Field& rowId = rows["Id"];
         struct Update {
             int id;
             TSqlParamValues params;
         };
         std::vector<Update> updates;
         std::vector<std::string> rowIds;
-        Currency sumNDS, sumNP, sumSumma, sumNac, sumV;
-        double sumKol = 0;
-        int count = 0;
-        TaxBuckets buckets;
         for (; !rows.eof(); rows.next()) {
-            TDocRow r = readRow(rows);
-            const TDocRow stored = r;
-            bool changed = false;
-            const double nds = useNDS ? r.LabelNDS.value_or(0) : 0;
-            const double np = isNP ? r.LabelNP.value_or(0) : 0;
-            if (nds != r.NDS || np != r.NP) changed = true, r.NDS = nds, r.NP = np;
-            TDocRowCalc calc;
-            calc.NPInCena = move.NPInCena == 1;
-            calc.ChangeCenaIfOutNP = move.ChangeCenaIfOutNP;
-            calc.NalogFromCena2 = move.NalogFromCena2;
-            calc.UseCena2 = move.UseCena2;
-            calc.UseNP = move.UseNP;
-            calc.KeepDiscount = move.UseSkidka > 0 || move.ShowColumnSkidkaByRow;
-            calc.IsNP = isNP;
-            calc.UseNDS = useNDS;
-            calc.Vat4Digits = vat4;
-            if (model) calc.Model = ModelCalcRowHook(*model, rows, "Id");
-            rowIds.push_back(std::to_string(rows["Id"].asInteger()));
-            changed = CalcDocRow(r, calc) || changed;
-            if (changed) {
-                auto money = [](Currency c) { return qx::db::Value(c); };
-                updates.push_back({rows["Id"].asInteger(),
-                                   {{"Cena", money(r.Cena)},
-                                    {"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
-                                    {"SummaNDS", money(r.SummaNDS)}, {"SummaNP", money(r.SummaNP)},
-                                    {"SummaOutNDS", money(r.SummaOutNDS)}, {"SummaOutNP", money(r.SummaOutNP)},
-                                    {"CenaOutNDS", money(r.CenaOutNDS)}, {"Summa_Nac", money(r.Summa_Nac)},
-                                    {"Proc_Nac", r.Proc_Nac}, {"Cena_Nac", money(r.Cena_Nac)},
-                                    {"Skidka", money(r.Skidka)}}});
+            TDocRow r = readRow(fields);
+            TDocRowCalc calc = totals.RowCalc();
+            if (model) {
+                calc.Model = ModelCalcRowHook(*model, rows, "Id");
+                rowIds.push_back(std::to_string(rowId.asInteger()));
             }
-            (void)stored;
-            sumNDS += r.SummaNDS;
-            sumNP += r.SummaNP;
-            sumSumma += r.Summa;
-            sumNac += r.Summa_Nac;
-            sumV += r.SummaV;
-            sumKol += r.Kol;
-            ++count;
-            if (useNDS || move.CalcNDS) {
-                const Currency base =
-                    roundBase(move.NalogFromCena2 ? r.Summa + r.Summa_Nac - r.SummaNP : r.Summa - r.SummaNP);
-                buckets.add(r.NDS, base, roundBase(r.SummaNDS));
-            }
+            if (totals.Add(r, calc)) updates.push_back({rowId.asInteger(), RowUpdateParams(r)});
         }
         rows.close();
         if (model) {
@@ -351,10 +412,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             // One statement, prepared once, for every changed row.
             TcsViewQuery update;
             update.SetSQLConnection(&conn);
-            update.SetSQL("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
-                          "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
-                          "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
-                          "WHERE Id = :Id");
+            update.SetSQL(kRowUpdate);
             update.Prepare();
             for (const Update& u : updates) {
                 for (const auto& [name, value] : u.params) update.ParamByName(name) = qx::db::storedValue(value);
@@ -363,7 +421,6 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             }
         }
         // The cost rows.
-        Currency costNDS, costSum;
         struct CostRow {
             int id;
             Currency summa, summaNDS;
@@ -388,55 +445,79 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
                 if (!exec("UPDATE Doc_Z SET NDS = :NDS, SummaNDS = :SummaNDS WHERE Id = :Id",
                           {{"NDS", c.rate}, {"SummaNDS", vat}, {"Id", c.id}}))
                     throw std::runtime_error(LastError);
-            if (useNDS) {
-                costNDS += vat;
-                buckets.add(c.rate, RoundMoney(c.summa.toDouble()), RoundMoney(vat.toDouble()));
-            }
-            costSum += c.summa;
-            if (move.UseZatrat == 1) sumSumma += c.summa;
+            totals.AddCost(c.rate, c.summa, vat);
         }
-        if (vat4)
-            for (Currency* b : {&buckets.summa0, &buckets.summa10, &buckets.summa18, &buckets.summa20, &buckets.nds10,
-                                &buckets.nds18, &buckets.nds20})
-                *b = RoundMoney(*b);
-        const bool isOrder = isInvoice == 1;
-        bool differs = hMoney("SummaNP") != sumNP || hMoney("SummaNDS") != sumNDS + costNDS ||
-                       hMoney("SummaNDS_Z") != costNDS || hMoney("Summa0") != buckets.summa0 ||
-                       hMoney("Summa10") != buckets.summa10 || hMoney("Summa18") != buckets.summa18 ||
-                       hMoney("Summa20") != buckets.summa20 || hMoney("SummaNDS10") != buckets.nds10 ||
-                       hMoney("SummaNDS18") != buckets.nds18 || hMoney("SummaNDS20") != buckets.nds20;
-        if (RecalcHeader)
-            differs = differs || hMoney("Summa") != sumSumma || hMoney("Summa2") != sumNac ||
-                      hMoney("SummaV") != sumV || hInt("CountRow") != count || hMoney("SumZ") != costSum ||
-                      (isOrder && h["KolInvoice"].asFloat() != sumKol);
-        if (differs) {
-            std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
-                              "\t\tSumma0 = :Summa0, Summa10 = :Summa10, Summa18 = :Summa18, Summa20 = :Summa20,"
-                              "\t\tSummaNDS10 = :SummaNDS10, SummaNDS18 = :SummaNDS18, SummaNDS20 = :SummaNDS20";
-            std::vector<std::pair<std::string, Variant>> p = {
-                {"SummaNDS", sumNDS + costNDS}, {"SummaNP", sumNP},          {"SummaNDS_Z", costNDS},
-                {"Summa0", buckets.summa0},     {"Summa10", buckets.summa10}, {"Summa18", buckets.summa18},
-                {"Summa20", buckets.summa20},   {"SummaNDS10", buckets.nds10}, {"SummaNDS18", buckets.nds18},
-                {"SummaNDS20", buckets.nds20},  {"IdDoc", IdDoc}};
-            if (RecalcHeader) {
-                sql += "\t\t, Summa = :Summa, Summa2 = :Summa2, SumZ = :SumZ, CountRow = :CountRow, SummaV = :SummaV ";
-                p.push_back({"Summa", sumSumma});
-                p.push_back({"Summa2", sumNac});
-                p.push_back({"SumZ", costSum});
-                p.push_back({"CountRow", count});
-                p.push_back({"SummaV", sumV});
-                if (isOrder) {
-                    sql += ", KolInvoice = :KolInvoice";
-                    p.push_back({"KolInvoice", sumKol});
-                }
-            }
-            sql += "\tWHERE Id = :IdDoc";
-            if (!exec(sql, p)) throw std::runtime_error(LastError);
-        }
+        totals.Finish();
+        writeTaxTotals(h, IdDoc, totals, RecalcHeader);
+        const Currency sumSumma = totals.SumSumma;
         if (!RecalcHeader && RoundMoney(hMoney("Summa")) != RoundMoney(sumSumma))
             ErrorText += " Внимание!!! Несоответствие \tсумм по документу. Сумма = " + RoundMoney(hMoney("Summa")).toFixed(2) +
                          " по строкам документа сумма = " + RoundMoney(sumSumma).toFixed(2);
         storeModel();
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
+
+void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& T, bool RecalcHeader) {
+    const bool isOrder = qx::db::intOf(H, "IsInvoice") == 1;
+    bool differs = moneyField(H, "SummaNP") != T.SumNP || moneyField(H, "SummaNDS") != T.SumNDS + T.CostNDS ||
+                   moneyField(H, "SummaNDS_Z") != T.CostNDS || moneyField(H, "Summa0") != T.Summa0 ||
+                   moneyField(H, "Summa10") != T.Summa10 || moneyField(H, "Summa18") != T.Summa18 ||
+                   moneyField(H, "Summa20") != T.Summa20 || moneyField(H, "SummaNDS10") != T.NDS10 ||
+                   moneyField(H, "SummaNDS18") != T.NDS18 || moneyField(H, "SummaNDS20") != T.NDS20;
+    if (RecalcHeader)
+        differs = differs || moneyField(H, "Summa") != T.SumSumma || moneyField(H, "Summa2") != T.SumNac ||
+                  moneyField(H, "SummaV") != T.SumV || qx::db::intOf(H, "CountRow") != T.Count ||
+                  moneyField(H, "SumZ") != T.CostSum ||
+                  (isOrder && floatField(H, "KolInvoice") != T.SumKol);
+    if (!differs) return;
+    std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
+                      "\t\tSumma0 = :Summa0, Summa10 = :Summa10, Summa18 = :Summa18, Summa20 = :Summa20,"
+                      "\t\tSummaNDS10 = :SummaNDS10, SummaNDS18 = :SummaNDS18, SummaNDS20 = :SummaNDS20";
+    std::vector<std::pair<std::string, Variant>> p = {
+        {"SummaNDS", T.SumNDS + T.CostNDS}, {"SummaNP", T.SumNP},       {"SummaNDS_Z", T.CostNDS},
+        {"Summa0", T.Summa0},               {"Summa10", T.Summa10},     {"Summa18", T.Summa18},
+        {"Summa20", T.Summa20},             {"SummaNDS10", T.NDS10},    {"SummaNDS18", T.NDS18},
+        {"SummaNDS20", T.NDS20},            {"IdDoc", IdDoc}};
+    if (RecalcHeader) {
+        sql += "\t\t, Summa = :Summa, Summa2 = :Summa2, SumZ = :SumZ, CountRow = :CountRow, SummaV = :SummaV ";
+        p.push_back({"Summa", T.SumSumma});
+        p.push_back({"Summa2", T.SumNac});
+        p.push_back({"SumZ", T.CostSum});
+        p.push_back({"CountRow", T.Count});
+        p.push_back({"SummaV", T.SumV});
+        if (isOrder) {
+            sql += ", KolInvoice = :KolInvoice";
+            p.push_back({"KolInvoice", T.SumKol});
+        }
+    }
+    sql += "\tWHERE Id = :IdDoc";
+    if (!exec(sql, p)) throw std::runtime_error(LastError);
+}
+
+bool TShopDoc::WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        OwnGlobalTransaction tx(conn);
+        TcsViewQuery h;
+        openHeader(h, conn, IdDoc);
+        auto hInt = [&](const char* name) { return qx::db::intOf(h, name); };
+        // Only what the recalculation itself would sum: a new draft with a
+        // kind of movement, no calculation model and no cost rows.
+        TcsViewQuery z;
+        z.SetSQLConnection(&conn);
+        z.SetSQL("SELECT FIRST 1 Id FROM Doc_Z WHERE IdDoc = :IdDoc");
+        OpenByParam(&z, "IdDoc", Variant(IdDoc));
+        if (h.isEmpty() || hInt("Status") != 0 || hInt("IdMoves") < 1 || hInt("IdModelCalc") > 0 ||
+            (hInt("IsNP") == 1) != Totals.IsNP || Totals.CostSum != Currency() || !z.isEmpty())
+            throw std::logic_error("Итоги документа (Id=" + std::to_string(IdDoc) +
+                                   ") не могут быть записаны без пересчета налогов");
+        writeTaxTotals(h, IdDoc, Totals, true);
         tx.commit();
         return true;
     } catch (const std::exception& e) {

@@ -161,13 +161,30 @@ void TcsParserFormula::CalcExpression(const std::string& Expression, std::string
     Prepare();
     // The report engine's evaluation, with this formula's names first and
     // the owner's function handler in the engine's chain.
-    qx::report::TfrReport report;
+    // A formula evaluated from inside another one's evaluation (a function
+    // of the owner calling back) gets an engine of its own, as the outer
+    // one's names must stay. The kept engine starts afresh now and then, so
+    // that texts made up on the fly do not pile up in it.
+    std::unique_ptr<qx::report::TfrReport> own;
+    if (calcDepth_ > 0) {
+        own = std::make_unique<qx::report::TfrReport>();
+    } else if (!calc_ || ++calcCalls_ % 4096 == 0) {
+        calc_ = std::make_unique<qx::report::TfrReport>();
+        calc_->KeepCalcState = true;
+    }
+    qx::report::TfrReport& report = own ? *own : *calc_;
+    report.ScriptVariables.Clear();
+    struct Depth {
+        int& d;
+        explicit Depth(int& D) : d(D) { ++d; }
+        ~Depth() { --d; }
+    } depth{calcDepth_};
     for (const std::string& name : Interpretator->Variables.Names())
         report.ScriptVariables.Set(name, Interpretator->Variables.Get(name));
     report.OnGetValue = [this](const std::string& Name, Variant& Value) {
         if (OnGetValue) OnGetValue(Name, Value);
     };
-    if (OnFunction) report.OnUserFunction = OnFunction;
+    report.OnUserFunction = OnFunction;
     try {
         Result = report.Calc(Expression);
     } catch (const std::exception& e) {

@@ -34,6 +34,9 @@
 namespace qx::db {
 class DataSet;
 }
+namespace qx::report {
+class TfrReport;
+}
 
 class TcsParserFormula {
 public:
@@ -64,4 +67,11 @@ public:
     void Evaluate(std::vector<std::string>& Lines, std::string& ErrorText, Variant& Result);
     void CalcExpression(const std::string& Expression, std::string& ErrorText, Variant& Result);
     void RunFormulaScript(const std::vector<std::string>& Lines, std::string& ErrorText, Variant& Result);
+
+private:
+    // The report engine that evaluates the expressions, kept with what it
+    // compiled: a parser evaluates the same formulas again and again.
+    std::unique_ptr<qx::report::TfrReport> calc_;
+    int calcDepth_ = 0;
+    unsigned calcCalls_ = 0;
 };

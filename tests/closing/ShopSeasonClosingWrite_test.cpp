@@ -156,6 +156,43 @@ TEST_F(ShopSeasonClosingWriteTest, GoodsRowsFollowTheFifoRemaindersAndTheGroupCo
               3);
 }
 
+TEST_F(ShopSeasonClosingWriteTest, TheIncomingDocumentIsWrittenAsTheTaxRecalculationWouldLeaveIt) {
+    // A kind with VAT: the goods items' rates replace the rates the balance
+    // lines carry (0 instead of 20, 10 kept, none for an item without one).
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, CalcNDS) VALUES (25, 'Приход с НДС', '+', 0, "
+         "20, 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, NDS, Status) VALUES (2, '2', 'Товар 2', 1, 10, 0)");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, Status) VALUES (3, '3', 'Товар 3', 1, 0)");
+    auto c = writer();
+    c->Entries.ListIdMovesRest = "25,16";
+    ASSERT_TRUE(c->TakeSettingsFromWindow()) << c->ErrorListText();
+    c->GoodRestList = {{"201", {"1=3,100,20", "2=7,70.07,10", "3=1,0.33,20"}}};
+    for (const char* key : {"1_1", "1_2", "1_3"}) c->GroupRestList.SetString(key, "0,0");
+    c->GroupRestList.SetString("1_1", "3,100");
+    c->GroupRestList.SetString("1_2", "7,70.07");
+    c->GroupRestList.SetString("1_3", "1,0.33");
+    std::string error;
+    ASSERT_TRUE(c->RunStep(12, error)) << error;
+    const int id = int(value("SELECT Id FROM Main WHERE IdMoves = 25").asInt64());
+    const std::string header = "SELECT Summa, SummaNDS, SummaNP, SummaNDS_Z, Summa0, Summa10, Summa18, Summa20, "
+                               "SummaNDS10, SummaNDS18, SummaNDS20, Summa2, SumZ, CountRow, SummaV FROM Main WHERE Id = " +
+                               std::to_string(id);
+    const std::string lines = "SELECT Id, Kol, Cena, NP, NDS, Summa, SummaNDS, SummaNP, SummaOutNDS, SummaOutNP, "
+                              "CenaOutNDS, Summa_Nac, Proc_Nac, Cena_Nac, Skidka FROM Doc WHERE IdDoc = " +
+                              std::to_string(id) + " ORDER BY Id";
+    const Lines written = rowsOf(header), writtenRows = rowsOf(lines);
+    EXPECT_EQ(writtenRows.size(), 3u);
+    EXPECT_EQ(rowsOf("SELECT NDS FROM Doc WHERE IdDoc = " + std::to_string(id) + " ORDER BY Id"),
+              (Lines{"0", "10", "0"}));
+
+    // The recalculation itself, run on the same document, changes nothing.
+    exec("UPDATE Main SET Status = 0 WHERE Id = " + std::to_string(id));
+    ASSERT_TRUE(doc().RecalcNalog(id, true, error, false, false)) << error;
+    EXPECT_EQ(rowsOf(header), written);
+    EXPECT_EQ(rowsOf(lines), writtenRows);
+    EXPECT_NE(written.front().find("170.4"), std::string::npos) << written.front();
+}
+
 TEST_F(ShopSeasonClosingWriteTest, ObjectsRecordsAndCounterpartyDocumentsBecomeDocumentsWithTheirPaymentLinks) {
     auto c = writer();
     // A debt to the suppliers object and three accountable persons.

@@ -14,6 +14,36 @@
 
 namespace {
 
+// One parser evaluates the same formulas for many documents: each time
+// with the names it has then, also when a function of the owner evaluates
+// another formula on it in the middle.
+TEST(csParserFormula, AFormulaEvaluatedAgainTakesTheNamesOfItsOwnCall) {
+    TcsParserFormula f;
+    f.Prepare();
+    f.OnFunction = [&](const std::string& name, std::vector<Variant>&, Variant& value) {
+        if (name != "INNER") return false;
+        std::string error;
+        f.CalcExpression("A * 100", error, value);
+        return true;
+    };
+    for (int a : {1, 5, 7}) {
+        f.Interpretator->Variables.Set("A", Variant(a));
+        std::string error;
+        Variant result;
+        f.CalcExpression("A + 1", error, result);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(result.toString(), std::to_string(a + 1));
+        f.CalcExpression("INNER() + A", error, result);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(result.toString(), std::to_string(a * 101));
+    }
+    f.Interpretator->Variables.Remove("A");
+    std::string error;
+    Variant result;
+    f.CalcExpression("A + 1", error, result);
+    EXPECT_NE(error, "");
+}
+
 TEST(csParserFormula, ExpressionsAndScriptsGiveTheirValueOrAnErrorText) {
     struct Case {
         std::vector<std::string> lines;

@@ -108,9 +108,12 @@ void TcsViewQuery::openData() {
         for (const qx::db::ColumnInfo& c : cursor_->columns()) {
             // Two columns of one name (a join's "ID" and "ID") get the
             // second a suffix, so both stay reachable.
-            std::string name = c.name;
-            for (int n = 1; taken.count(UpperCaseAnsi(name)) > 0; ++n) name = c.name + "_" + std::to_string(n);
-            taken.insert(UpperCaseAnsi(name));
+            std::string name = c.name, folded = UpperCaseAnsi(name);
+            for (int n = 1; taken.count(folded) > 0; ++n) {
+                name = c.name + "_" + std::to_string(n);
+                folded = UpperCaseAnsi(name);
+            }
+            taken.insert(std::move(folded));
             const FieldType type = FieldTypeOfColumn(c);
             const int size = type == FieldType::String ? static_cast<int>(c.size) : 0;
             fieldDefs().push_back({name, type, size, false});

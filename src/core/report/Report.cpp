@@ -1411,9 +1411,17 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
 }
 
 Variant TfrReport::Calc(const std::string& expression) {
-    if (state_) return state_->evaluate(expression);
+    if (state_ && !keptCalcState_) return state_->evaluate(expression);
+    if (state_ && KeepCalcState) {
+        // Fields found by an earlier call may be gone: only the compiled
+        // expressions carry over.
+        state_->fieldBindings.clear();
+        return state_->evaluate(expression);
+    }
     // Outside a preparation: a state of its own for this one evaluation.
     state_ = std::make_unique<PrepareState>(*this);
+    keptCalcState_ = KeepCalcState;
+    if (keptCalcState_) return state_->evaluate(expression);
     struct Drop {
         std::unique_ptr<PrepareState>& s;
         ~Drop() { s.reset(); }
@@ -1464,6 +1472,7 @@ bool TfrReport::PrepareReport() {
     for (int pass = 0; pass < 2; ++pass) {
         Prepared.Clear();
         state_ = std::make_unique<PrepareState>(*this);
+        keptCalcState_ = false;
         state_->totalPages = knownTotal;
         struct Reset {
             TfrReport& r;

@@ -204,6 +204,10 @@ public:
     // The value of an expression in the report's context (the evaluation the
     // memos use); raises ReportError.
     Variant Calc(const std::string& expression);
+    // Outside a preparation Calc keeps its evaluation state from one call to
+    // the next: an expression evaluated again is not compiled again (an
+    // owner that evaluates the same formulas for thousands of documents).
+    bool KeepCalcState = false;
     // Functions by the dispatch chain; false when nobody knows the name.
     bool CallFunction(const std::string& name, std::vector<Variant>& args, Variant& value);
     // Name lookup by the chain above; false when nobody knows the name.
@@ -217,6 +221,8 @@ private:
     std::vector<TfrDataset*> datasets_;
     std::vector<std::unique_ptr<TfrDataset>> ownedDatasets_;
     std::unique_ptr<PrepareState> state_;
+    // state_ is the one Calc keeps (KeepCalcState), not a preparation's.
+    bool keptCalcState_ = false;
     bool running_ = false;
     // The designed state: the template text the run started from, and
     // putting it back into the same objects.
