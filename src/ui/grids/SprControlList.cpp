@@ -331,6 +331,8 @@ ModalResult TFormSprList::Execute() {
         Search->SearchTimer()->setEnabled(true);
         Search->SearchTimer()->restart();
     }
+    // A list its caller left untitled would show the program's name.
+    if (IsEmptyStr(Form->caption())) Form->setCaption("Выбор из списка");
     ModalResult r = Form->showModal();
     if (layoutLoaded_) Grid->SaveLayoutOfUser();
     Grid->setVisible(false);
