@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <filesystem>
 
 using namespace qx::ui;
@@ -189,6 +192,17 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
     EXPECT_NE(qx::report::test::PdfPageText(pdf, 1).find("Настройка прав доступа"), std::string::npos);
     for (const char* cell : {"Анна", "ANNA", "Кассиры", "Пользователь", "Склад", "Группа", "Кассир 69"})
         EXPECT_NE(all.find(cell), std::string::npos) << cell;
+}
+
+// The window's commands are named in the user's language.
+TEST_F(MakeUserTest, TheCommandsAreNamedInRussian) {
+    for (qx::ui::Button* b : {window->AUserRights, window->AUserReportsRights, window->AUserFieldsRights,
+                              window->AReTreeTasks, window->ABurnSmartCard, window->ACopyRights}) {
+        ASSERT_TRUE(b);
+        const std::string c = b->caption();
+        EXPECT_EQ(std::count_if(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }), 0)
+            << c;
+    }
 }
 
 TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
