@@ -215,7 +215,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         const char* title;
         int width;
     };
-    for (Col c : {Col{"ID", "ID", 40}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 80},
+    for (Col c : {Col{"ID", "№", 40}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 80},
                   Col{"USERNAME", "Имя", 160}, Col{"USERCODE", "Код", 70}, Col{"USERGROUP", "Группа", 100}}) {
         TcsColumn* col = grdUsers->CreateColumn();
         col->SetFieldName(c.field);

@@ -185,7 +185,7 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
     std::string all;
     for (int p = 1; p <= pages; ++p) {
         const std::string text = qx::report::test::PdfPageText(pdf, p);
-        for (const char* title : {"ID", "Статус", "Тип", "Имя", "Код", "Группа"})
+        for (const char* title : {"№", "Статус", "Тип", "Имя", "Код", "Группа"})
             EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << p;
         all += text;
     }

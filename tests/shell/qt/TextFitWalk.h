@@ -202,7 +202,7 @@ private:
     // NAMESPR1, CENAPRICE1, LABELCENA_NAME: Latin capitals, digits and
     // underscores only, as the database names its fields.
     static bool looksLikeAFieldName(const std::string& text) {
-        if (text.size() < 4) return false;
+        if (text.size() < 2) return false;
         bool letter = false;
         for (char c : text) {
             if (c >= 'A' && c <= 'Z') letter = true;
