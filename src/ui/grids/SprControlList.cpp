@@ -19,7 +19,7 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 TcsFormSpr::TcsFormSpr(Component* owner) : Form(owner) {
-    setCaption("csFormSpr");
+    setCaption("Выбор из списка");
     setBounds(0, 0, 560, 420);
     // The bar at the top that holds the navigator.
     auto* bar = add<Panel>("dxBar");
