@@ -43,7 +43,8 @@ const char* docFieldsTable(int Mode) { return Mode == 3 ? "MoveByCell" : "Main";
 bool TfrmDocFields::Prepare() {
     FieldDefs = ReadFieldDefinitions("MAIN", IdReestrFields);
     if (FieldDefs.empty()) {
-        ShowInfo("Не настроен реестр произвольной информации в документе");
+        ShowInfo("Не настроен реестр произвольной информации в документе: в нем нет полей (\"Настройка\" > "
+                 "\"Дополнительная информация в документах\")");
         return false;
     }
     if (sbFields) sbFields->free();

@@ -188,7 +188,11 @@ void TReestrCommands::itemEditAnyFieldsClick() {
             else fields = intOf(h.First("IdType1")) == R.Oper.Id ? R.Oper.IdReestrFields1 : R.Oper.IdReestrFields2;
         }
         if (fields <= 0) {
-            ShowInfo("Не настроен реестр произвольной информации в документе");
+            // Only a kind of movement has the setting on a page of its card.
+            ShowInfo(R.IdMoves > 0 ? "Не настроен реестр произвольной информации в документе (\"Настройка\" > \"Виды "
+                                     "движения\" > \"" + Trim(R.Move.Name) + "\" > страница \"Интерфейс\" > \"Реестр "
+                                     "дополнительной информации вне документа\")"
+                                   : std::string("Не настроен реестр произвольной информации в документе"));
             return;
         }
         if (!Links.EditDocFields) {

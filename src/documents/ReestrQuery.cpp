@@ -637,22 +637,28 @@ TReestrColumns MakeReestrColumns(const TReestrColumnsInput& In) {
          .Width = 80,
          .GroupByDate = true});
     add({.Field = "Ndoc", .Caption = "№ док", .Width = 55, .GroupFooterCount = true, .GroupRowFormat = "Кол. док. = #"});
+    // A side the kind or the object leaves unnamed is titled by what it
+    // is, never by its field.
+    auto named = [](const std::string& Caption, const char* Otherwise) {
+        return Trim(Caption).empty() ? std::string(Otherwise) : Caption;
+    };
+    const std::string where = named(In.KontrAgentName1, "Куда/ кому"), from = named(In.KontrAgentName2, "От кого");
     if (In.HasOper) {
         if (In.ShowCounterpart)
             add({.Field = sign == "+" ? "NameSpr1" : sign == "-" ? "NameSpr2" : "NameSpr0",
-                 .Caption = sign == "+" ? In.KontrAgentName1 : sign == "-" ? In.KontrAgentName2 : In.AnalitName,
+                 .Caption = sign == "+" ? where : sign == "-" ? from : named(In.AnalitName, "Аналитика"),
                  .Width = 100});
         add({.Field = sign == "+" ? "NameType2" : sign == "-" ? "NameType1" : "NameType",
              .Caption = "Кому/ от кого",
              .Width = 80});
         add({.Field = sign == "+" ? "NameSpr2" : sign == "-" ? "NameSpr1" : "NameSpr",
-             .Caption = sign == "+" ? In.KontrAgentName2 : sign == "-" ? In.KontrAgentName1 : In.KontrAgentName,
+             .Caption = sign == "+" ? from : sign == "-" ? where : named(In.KontrAgentName, "Контрагент"),
              .Width = 130});
     } else {
         add({.Field = "NameType1", .Caption = "Объект учета по дебету", .Width = 100});
         add({.Field = "NameType2", .Caption = "Объект учета по кредиту", .Width = 100});
-        add({.Field = "NameSpr1", .Caption = In.KontrAgentName1, .Width = 100});
-        add({.Field = "NameSpr2", .Caption = In.KontrAgentName2, .Width = 100});
+        add({.Field = "NameSpr1", .Caption = where, .Width = 100});
+        add({.Field = "NameSpr2", .Caption = from, .Width = 100});
     }
     if (In.ShowSums) {
         money("Summa", Trim(In.SummaName).empty() ? "Сумма" : In.SummaName, true, "Сумма = ,0.00", true);

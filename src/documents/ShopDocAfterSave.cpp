@@ -160,8 +160,12 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
         if (shop_.UseKKM && DocMove.IsKKM == 2 && intOf(Header, "IsKKM") == 0 && kkm) {
             if (DocMove.KindChekKKM == 2)
                 kkm->PrintReturnCheckByDoc(intOf(Header, "IdSpr1"), idDoc, DocMove);
+            // Nobody took the payment of a document saved in its form: the
+            // cashier counts it in the payment dialog, unless the kind's
+            // receipt is a sale paid otherwise than in cash ("Продажа безнал").
             else if (DocMove.KindChekKKM == 1 || DocMove.KindChekKKM == 3)
-                kkm->PrintCheckByDoc(intOf(Header, "IdSpr2"), idDoc, DocMove.KindChekKKM, DocMove, 0);
+                kkm->PrintCheckByDoc(intOf(Header, "IdSpr2"), idDoc, DocMove.KindChekKKM, DocMove,
+                                     DocMove.KindChekKKM != 3, 0);
             reopen(Header);
         }
         const std::string printed = DocSaveState(shop_).PrintedDocs;

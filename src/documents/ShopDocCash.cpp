@@ -23,8 +23,9 @@ public:
     bool CloseCheckByDoc(int IdDoc, const Moves& DocMove) override {
         return kkm() && kkm()->CloseCheckByDoc(IdDoc, DocMove);
     }
-    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChek, const Moves& DocMove, int IdSubject) override {
-        return kkm() && kkm()->PrintCheckByDoc(IdSection, IdDoc, KindChek, DocMove, false, IdSubject);
+    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChek, const Moves& DocMove, bool AskChange,
+                         int IdSubject) override {
+        return kkm() && kkm()->PrintCheckByDoc(IdSection, IdDoc, KindChek, DocMove, AskChange, IdSubject);
     }
     bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove) override {
         return kkm() && kkm()->PrintReturnCheckByDoc(IdSection, IdDoc, DocMove, true, 0);

@@ -873,7 +873,8 @@ void finishReceipt(TSaveContext& c) {
     // A receipt the register refused is no printed document: the cashier
     // is told at once, the document keeps no mark of the register.
     auto printed = [&](int IdDoc, int Subject) {
-        if (kkm->PrintCheckByDoc(docSection, IdDoc, m.KindChekKKM, m, Subject)) return true;
+        // The payment was taken before the save: no dialog again.
+        if (kkm->PrintCheckByDoc(docSection, IdDoc, m.KindChekKKM, m, false, Subject)) return true;
         // A receipt printed before, which the cashier chose not to repeat.
         const qx::db::Value mark =
             SelectOneValue(c.shop.DatabaseName(), "SELECT IsKKM FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});

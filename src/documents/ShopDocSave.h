@@ -115,8 +115,10 @@ public:
     virtual bool PrintBarCode(const std::string& Code) = 0;
     // Closes the open receipt of the document with its payments.
     virtual bool CloseCheckByDoc(int IdDoc, const Moves& DocMove) = 0;
-    // Prints the whole receipt of a saved document.
-    virtual bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChek, const Moves& DocMove, int IdSubject) = 0;
+    // Prints the whole receipt of a saved document; AskChange shows the
+    // payment dialog first.
+    virtual bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChek, const Moves& DocMove, bool AskChange,
+                                 int IdSubject) = 0;
     virtual bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove) = 0;
     // Whether the register serves several logical devices.
     virtual bool SeveralDevices() { return false; }

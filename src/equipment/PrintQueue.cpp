@@ -38,6 +38,9 @@ std::unique_ptr<qx::os::NamedMutex>& printQueueLock() {
     return lock;
 }
 
+// The window's title while the queue serves; a stopped queue says so instead.
+const char* const kServingCaption = "Сервис чековых принтеров. Очередь печати";
+
 std::string queueTime(TDateTime t) { return t.Value > 0 ? FormatDateTime("hh:nn:ss", t) : std::string(); }
 
 } // namespace
@@ -45,7 +48,7 @@ std::string queueTime(TDateTime t) { return t.Value > 0 ? FormatDateTime("hh:nn:
 TfrmPrintQueue::TfrmPrintQueue(Component* owner)
     : Form(owner), rows_(std::make_unique<qx::db::ClientDataSet>()), source_(std::make_unique<qx::db::DataSource>()) {
     setName("frmPrintQueue");
-    setCaption("-");
+    setCaption(kServingCaption);
     setFormStyle(FormStyle::StayOnTop);
     setClientSize(560, 330);
     setKeyPreview(true);
@@ -160,7 +163,7 @@ void TfrmPrintQueue::setIsDisabled(bool Disabled) {
         if (Disabled) thread_->SetDisabled(true);
         else thread_->CheckNow();
     }
-    if (changedState) setCaption(Disabled ? "Сервис чековых принтеров. Очередь печати остановлена" : "-");
+    if (changedState) setCaption(Disabled ? "Сервис чековых принтеров. Очередь печати остановлена" : kServingCaption);
 }
 
 void TfrmPrintQueue::doShow() {
@@ -187,7 +190,7 @@ void TfrmPrintQueue::acRefreshExecute() {
     else if (thread_) {
         thread_->Restart();
         isDisabled_ = false;
-        setCaption("-");
+        setCaption(kServingCaption);
     }
     RefreshGrid();
 }

@@ -23,6 +23,11 @@ using qx::devices::DeviceError;
 
 namespace {
 
+// Said wherever the cashier's password is needed and not set.
+const char* const kNoCashierPassword =
+    "Укажите в настройке параметров кассы пароль кассира (\"Настройка\" > \"Настройка параметров внешнего "
+    "оборудования\" > страница \"Касса\" > \"Пароль кассира\")";
+
 const char* const kLineBreak = "\r\n";
 const char* const kCashError = "Ошибка в работе ККМ ";
 // How long a busy register (code 80) is asked again, and how often.
@@ -236,7 +241,8 @@ void TcsCash::SetConnected(bool Value) {
         if (GetStatus() != 0) call("BreakReceipt");
     }
     if (Kind <= 0) {
-        ReportError("Ошибка в настройке оборудования. Не указана модель ККМ  ");
+        ReportError("Ошибка в настройке оборудования. Не указана модель ККМ (\"Настройка\" > \"Настройка параметров "
+                    "внешнего оборудования\" > страница \"Касса\" > \"Модель\")");
         connected_ = false;
     } else if (!Driver) {
         // Not used: the driver's absence was said when it was looked for.
@@ -269,7 +275,7 @@ void TcsCash::Reconnect(bool Value) {
 std::string TcsCash::emptyPasswordDefault(const std::string& Password) {
     if (!Trim(Password).empty()) return Password;
     // No password of the maker is kept here: the driver knows its own.
-    ReportError("Укажите в настройке параметров кассы пароль кассира");
+    ReportError(kNoCashierPassword);
     return DefaultPassword();
 }
 
@@ -592,7 +598,7 @@ std::string TcsCash::modePassword(int Mode, const std::string& Password) {
 
 int TcsCash::SetMode(int Mode, const std::string& Password) {
     if (!isAtol() && Kind != 4) return 0;
-    if (Trim(Password).empty()) ReportError("Укажите в настройке параметров кассы пароль кассира");
+    if (Trim(Password).empty()) ReportError(kNoCashierPassword);
     const std::string password = modePassword(Mode, Password);
     if (!isAtol() || !Driver) return 0;
     put("Password", Variant(password));

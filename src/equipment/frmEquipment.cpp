@@ -1,5 +1,6 @@
 #include "equipment/frmEquipment.h"
 
+#include "equipment/PrintersService.h"
 #include "equipment/ShopKKM.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -561,6 +562,28 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     pnlPrinter = pagePanel(pages, "Printer", "Принтер");
     cbPrintInLinux =
         check(*pnlPrinter, "cbPrintInLinux", "Используется очередь печати в среде Linux + Wine + CUPS ", 8, 8, 520);
+    // The ESC/POS receipt printers are no device of one workstation: the print
+    // queue's reference lists hold them for every station, so this page only
+    // says where they are set up. The note and the button sit outside the
+    // page's edit area, so that they work without editing the row.
+    {
+        auto* printerPage = dynamic_cast<TabSheet*>(pnlPrinter->parent());
+        auto* receipt = printerPage->add<Panel>("pnlReceiptPrinters");
+        receipt->setAlign(Align::Bottom);
+        receipt->setBevelOuter(Bevel::None);
+        receipt->setHeight(140);
+        lblReceiptPrinters = receipt->add<Label>("lblReceiptPrinters");
+        lblReceiptPrinters->setWordWrap(true);
+        lblReceiptPrinters->setBounds(8, 4, 640, 96);
+        lblReceiptPrinters->setCaption(
+            "Чековые принтеры ESC/POS настраиваются не здесь, а в справочниках очереди печати: модели принтеров "
+            "(ширина строки, кодовая таблица), станции и принтеры (порт или сетевой адрес). Справочники создаёт "
+            "пункт конструктора справочников \"Формирование справочников для чековых принтеров\". Порт и скорость "
+            "принтера находит, связь проверяет, состояние показывает и логотипы загружает окно \"Сервис чековых "
+            "принтеров\".");
+        btnPrintersService = button(*receipt, "btnPrintersService", "Сервис чековых принтеров", 8, 104, 220);
+        btnPrintersService->OnClick = [](Component*) { ShowPrintersService(); };
+    }
 
     // "Принтер этикеток "
     pnlLabelPrinter = pagePanel(pages, "LabelPrinter", "Принтер этикеток ");
@@ -649,6 +672,7 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
 
 void TfrmEquipment::FormShow() {
     btnLabelPrinter->setVisible(bool(EquipmentLabelPrinterSearch));
+    btnPrintersService->setVisible(MainShop && MainShop->User && MainShop->User->HasRight(3, 355));
     OpenList(CurrentComputerName);
 }
 

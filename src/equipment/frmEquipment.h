@@ -160,6 +160,10 @@ public:
     // "Рабочая станция", "Принтер"
     qx::ui::Panel *pnlWorkstation = nullptr, *pnlPrinter = nullptr;
     qx::ui::CheckBox *cbSmallMonitor = nullptr, *cbPowerOff = nullptr, *cbPrintInLinux = nullptr;
+    // Where the receipt printers of the print queue are set up, and the
+    // button to their service window (shown with the right on it).
+    qx::ui::Label* lblReceiptPrinters = nullptr;
+    qx::ui::Button* btnPrintersService = nullptr;
     // "Весы"
     qx::ui::Panel* pnlScale = nullptr;
     qx::ui::CheckBox* cbScale = nullptr;

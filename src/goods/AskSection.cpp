@@ -29,7 +29,7 @@ TAskSectionChoice& lastChoice() {
 } // namespace
 
 TfrmAskSection::TfrmAskSection(Component* owner) : Form(owner) {
-    setCaption("-");
+    setCaption("Выбор объекта учета и раздела");
     setPosition(FormPosition::ScreenCenter);
     pnlSection = add<TAskSectionPanel>("pnlSection");
     const int width = pnlSection->width(), height = pnlSection->height();

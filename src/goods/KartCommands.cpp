@@ -3,6 +3,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "goods/KartHooks.h"
@@ -60,7 +61,13 @@ TKartDeleteResult DeleteKartCard(TShop& Shop, int IdLabel, int IdSection, const 
     const bool service = Shop.ShopLabel && Shop.ShopLabel->IsLabelService(IdLabel);
     if (service) {
         if (kol0 != 0) {
-            ShowInfo("Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий.");
+            const TSelectedRows rows =
+                selectRows(db, "SELECT c.Name FROM Label l JOIN LabelCategory c ON c.Id = l.IdCategory WHERE l.Id = :IdLabel",
+                           {{"IdLabel", qx::db::Value(IdLabel)}});
+            const qx::db::Value& category = rows.First("Name");
+            ShowInfo("Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий "
+                     "(\"Настройка\" > \"Категории ТМЦ\" > \"" +
+                     (category.isNull() ? std::string() : Trim(category.asString())) + "\" > \"Тип категории\").");
             return TKartDeleteResult::Refused;
         }
     } else if (RoundToDigits(3, kol0) != 0 || RoundToDigits(3, kolTek) != 0) {

@@ -279,7 +279,7 @@ void TfrmBankPPReestr::MakeColumns() {
         const char* Field;
         const char* Caption;
         int Width;
-    } kColumns[] = {{"ID", "", 20},
+    } kColumns[] = {{"ID", " ", 20},
                     {"NUMDOC", "№ док-та", 50},
                     {"DATEDOC", "Дата док-та", 60},
                     {"NAMEPLAT", "Плательщик", 180},

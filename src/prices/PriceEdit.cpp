@@ -95,6 +95,8 @@ void TfrmPriceEdit::buildLines() {
         price->setBounds(ScaleToScreen(250), ScaleToScreen(top), ScaleToScreen(95), ScaleToScreen(22));
         price->setVisible(shownColumn);
         if (n > 0) price->OnExit = [this, n](Component*) { OnExitCena(n); };
+        markup->OnKeyPress = [this, n](Component*, char32_t& ch) { refuseTyped(MarkupEdit(n), n, true, ch); };
+        price->OnKeyPress = [this, n](Component*, char32_t& ch) { refuseTyped(PriceEdit(n), n, false, ch); };
         lines_.insert(lines_.end(), {l, markup, price});
         if (n > 0) {
             auto* stored = add<Label>("L_Cena_" + std::to_string(n));
@@ -159,7 +161,9 @@ void TfrmPriceEdit::FormShow() {
         PriceEdit(0)->setEnabled(true);
         MarkupEdit(0)->setVisible(true);
         MarkupEdit(0)->setEnabled(true);
-        setActiveControl(MarkupEdit(0));
+        // The price is what the card is opened for; the markup beside it
+        // is the way round.
+        setActiveControl(PriceEdit(0));
         return;
     }
     // With price-change documents the card shows the prices pending in the
@@ -252,6 +256,25 @@ void TfrmPriceEdit::OnExitCena(int N) {
     TEditNumber* e = PriceEdit(N);
     if (!e || N < 1 || accounting_) return;
     if (calc_.PriceLeft(N, e->GetCurrencyValue())) showColumns();
+}
+
+void TfrmPriceEdit::refuseTyped(TEditNumber* e, int N, bool Markup, char32_t& ch) {
+    if (!e || ch < 32) return;
+    std::string why;
+    if (Markup) {
+        const bool nothingToMarkUp = accounting_ ? lastPrice_.isZero() : !calc_.MarkupEditable(N);
+        if (nothingToMarkUp)
+            why = "Наценка не вводится: у товара нет цены последнего прихода (или курса ее валюты), наценку не от "
+                  "чего считать. Введите цену.";
+        else if (e->readOnly())
+            why = "Наценка не редактируется: отметьте \"Наценка\" вверху карточки.";
+    } else if (e->readOnly()) {
+        why = "Цена не редактируется: отметьте \"Цена\" вверху карточки.";
+    }
+    if (why.empty()) return;
+    // A key that Ok would not take into account is said so at once.
+    ch = 0;
+    ShowWarning(why);
 }
 
 void TfrmPriceEdit::OnExitNacenka(int N) {

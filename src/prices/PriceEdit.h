@@ -54,6 +54,9 @@ public:
 
 private:
     void buildLines();
+    // A key typed into an edit whose value OK would not take: refused with
+    // the reason.
+    void refuseTyped(TEditNumber* e, int N, bool Markup, char32_t& ch);
     // The accounting price's markup over the last purchase price.
     Currency markupOf(Currency Value) const;
     // The price columns' prices and markups into their edits.

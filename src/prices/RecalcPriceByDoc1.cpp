@@ -121,7 +121,8 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         const TSelectedRows n = SelectRows(shop_.DatabaseName(), "SELECT Name FROM Shops WHERE Id = :Id",
                                            {{"Id", qx::db::Value(idShop_)}});
         ShowWarning("Для \"" + (n.Empty() ? std::string() : Trim(n.Field(0, "NAME").asString())) +
-                    "\" в ОПС не заданы колонки прайса");
+                    "\" в ОПС не заданы колонки прайса (\"Настройка\" > \"Общие параметры системы\" > раздел \"" +
+                    setting.PriceSection + "\" > \"Количество колонок в прайсе\")");
         return false;
     }
     if (TcsCommonSetting* ini = shop_.csCommonSetting) {

@@ -397,7 +397,10 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     if (column < 1) {
         const qx::db::Value name =
             SelectOneValue(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", qx::db::Value(IdShop)}});
-        ShowWarning("Для \"" + (name.isEmpty() ? std::string() : Trim(name.asString())) + "\" в ОПС не заданы колонки прайса");
+        const std::string section = MainShop->PriceSetting(IdShop).PriceSection;
+        ShowWarning("Для \"" + (name.isEmpty() ? std::string() : Trim(name.asString())) +
+                    "\" в ОПС не заданы колонки прайса (\"Настройка\" > \"Общие параметры системы\" > раздел \"" +
+                    section + "\" > \"Количество колонок в прайсе\")");
         return false;
     }
     TRecalcPriceByDoc calc(*MainShop, IdShop);

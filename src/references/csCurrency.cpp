@@ -42,7 +42,8 @@ void TcsCurrency::LoadMainCurrency() {
         codes_[id] = text(rows.Field(i, "Code"));
         if (qx::db::intOf(rows.Field(i, "IsMainCurrency")) == 1 && ++marked == 1) IdMainCurrency = id;
     }
-    if (marked > 1) ShowInfo("Проверьте настройку <Основная валюта> в справочнике валют");
+    if (marked > 1) ShowInfo("Проверьте настройку <Основная валюта> в справочнике валют (\"Справочники\" > \"Справочник "
+                             "валют\" > \"Основная валюта\": она отмечена у нескольких валют)");
     if (IdMainCurrency) codes_[0] = codes_[IdMainCurrency];
 }
 

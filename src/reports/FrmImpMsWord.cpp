@@ -172,12 +172,12 @@ void ApplyWordPageSetup(TfrDesigner& designer, const WordPageSetup& s) {
 // ------------------------------------------------------------------ the window
 
 TFrmImpMsWord::TFrmImpMsWord(Component* owner, TfrDesigner& designer) : Form(owner), designer_(designer) {
-    setCaption("");
+    setCaption("Импорт из документа Word");
     setPosition(FormPosition::ScreenCenter);
     setClientSize(520, 150);
 
     btnOpen = add<Button>("btnOpen");
-    btnOpen->setCaption("Open Ms Word File");
+    btnOpen->setCaption("Открыть файл Word");
     btnOpen->setBounds(8, 8, 140, 25);
     btnOpen->OnClick = [this](Component*) { OpenDocument(); };
     lblFile = add<Label>("lblFile");
@@ -198,17 +198,17 @@ TFrmImpMsWord::TFrmImpMsWord(Component* owner, TfrDesigner& designer) : Form(own
     tbCommands->setBounds(0, 36, 520, 30);
     tbCommands->setShowCaptions(true);
     tbCommands->setButtonSize(100, 26);
-    btnSelectBand = tbCommands->addButton("btnSelectBand", "Select Bend");
+    btnSelectBand = tbCommands->addButton("btnSelectBand", "Полоса");
     btnSelectBand->OnClick = [this](Component*) { ChooseBand(); };
-    btnNewReport = tbCommands->addButton("btnNewReport", "New Report");
+    btnNewReport = tbCommands->addButton("btnNewReport", "Новый отчет");
     btnNewReport->OnClick = [this](Component*) { NewReport(); };
-    btnNewPage = tbCommands->addButton("btnNewPage", "New Page");
+    btnNewPage = tbCommands->addButton("btnNewPage", "Новая страница");
     btnNewPage->OnClick = [this](Component*) { NewPage(); };
     // Stays down while an import runs; released, it stops the import.
-    btnImport = tbCommands->addButton("btnImport", "Import");
+    btnImport = tbCommands->addButton("btnImport", "Импорт");
     btnImport->setStyle(ToolButton::Style::Check);
     btnImport->OnClick = [this](Component*) { ImportClicked(); };
-    btnPageSetup = tbCommands->addButton("btnPageSetup", "Get Page Setup");
+    btnPageSetup = tbCommands->addButton("btnPageSetup", "Поля страницы");
     btnPageSetup->OnClick = [this](Component*) { GetPageSetup(); };
 
     sbStatus = add<StatusBar>("sbStatus");
@@ -322,7 +322,7 @@ void TFrmImpMsWord::ImportClicked() {
     if (!self) return;
     if (designer_.Redraw) designer_.Redraw();
     done();
-    sbStatus->setPanelText(0, "End Import");
+    sbStatus->setPanelText(0, "Импорт завершен");
     sbStatus->setPanelText(1, "");
 }
 

@@ -112,7 +112,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         action(this, "AUserFieldsRights", "Назначить права на поля ввода", x, [this] { EditRights(2); });
     AUserFieldsRights->setHint("Назначить права на поля ввода  в диалоговых формах");
     AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
-    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
+    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать смарт-карту", x, [this] { BurnSmartCard(); });
     // Offered in the popup only; the button is the action's holder.
     ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
     ACopyRights->setVisible(false);
@@ -215,7 +215,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         const char* title;
         int width;
     };
-    for (Col c : {Col{"ID", "ID", 40}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 80},
+    for (Col c : {Col{"ID", "№", 40}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 80},
                   Col{"USERNAME", "Имя", 160}, Col{"USERCODE", "Код", 70}, Col{"USERGROUP", "Группа", 100}}) {
         TcsColumn* col = grdUsers->CreateColumn();
         col->SetFieldName(c.field);

@@ -36,7 +36,7 @@ const std::vector<int>& TfrmRichEdit::FontSizes() {
 }
 
 TfrmRichEdit::TfrmRichEdit(ui::Component* owner) : TFormKart(owner) {
-    setCaption("Rich Edit ");
+    setCaption("Редактирование текста");
     setBounds(0, 0, 640, 460);
     setPosition(ui::FormPosition::ScreenCenter);
 

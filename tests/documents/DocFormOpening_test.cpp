@@ -116,6 +116,35 @@ TEST_F(DocFormOpeningTest, EveryModeOfTheRegisterOpensTheFormAsTheModeSays) {
     }
 }
 
+// The document's two sides are labelled as its kind names them; a side the
+// kind leaves unnamed says which way the goods go.
+TEST_F(DocFormOpeningTest, TheSidesAreLabelledAsTheKindNamesThem) {
+    addDoc(51, 1);
+    TfrmReestr* w = openingRegister();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char *name1, *name2, *own, *other;
+    } cases[] = {
+        {"", "", "От кого", "Куда/ кому"},
+        {"Покупатель", "Склад отгрузки", "Склад отгрузки", "Покупатель"},
+    };
+    for (const auto& k : cases) {
+        exec("UPDATE Moves SET KontrAgentName1 = :N1, KontrAgentName2 = :N2 WHERE Id = 1",
+             {{"N1", std::string(k.name1)}, {"N2", std::string(k.name2)}});
+        std::string own, other;
+        app().responder().whenShown("frmDoc").action([&](Form& f) {
+            auto& d = dynamic_cast<TfrmDoc&>(f);
+            own = d.lblAnalit->caption();
+            other = d.lblKontrAgent->caption();
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(51));
+        w->Commands->itemEnterClick();
+        EXPECT_EQ(own, k.own) << k.name2;
+        EXPECT_EQ(other, k.other) << k.name1;
+    }
+    exec("UPDATE Moves SET KontrAgentName1 = NULL, KontrAgentName2 = NULL WHERE Id = 1");
+}
+
 // A copy of more than 4000 rows is a large document: grid mode only and the
 // local table's extra indexes; 4000 rows are not.
 TEST_F(DocFormOpeningTest, OnlyACopyOfMoreThan4000RowsIsALargeDocument) {

@@ -310,6 +310,8 @@ TEST_F(DocFormOrdersTest, StoragePlacesAndBatchValuesOfIncomingRows) {
     exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) VALUES "
          "(2, 10, 100, 2, 2, 8, 8)");
     exec("INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (5, 'Партионные', 3)");
+    exec("INSERT INTO LabelCategory (Id, Name) VALUES (6, 'Штучные')");
+    exec("UPDATE Label SET IdCategory = 6 WHERE Id = 101");
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_TRUE(f.itemKartByCellIn->visible());
@@ -362,7 +364,8 @@ TEST_F(DocFormOrdersTest, StoragePlacesAndBatchValuesOfIncomingRows) {
         ASSERT_TRUE(t.locate("IdRow", qx::db::Value(632)));
         boxes.clear();
         EXPECT_FALSE(f.itemKartByBatchClick());
-        EXPECT_EQ(boxes, std::vector<std::string>{"Не настроен тип картотеки"});
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не настроен тип картотеки (\"Настройка\" > \"Категории ТМЦ\" > "
+                                                  "\"Штучные\" > \"Вид параллельной картотеки\")"});
         exec("UPDATE Label SET IdCategory = 5 WHERE Id = 100");
         ASSERT_TRUE(t.locate("IdRow", qx::db::Value(631)));
         app().responder().whenShown("frmKartByBatchEdit").result(mr::Cancel);
@@ -388,7 +391,7 @@ TEST_F(DocFormOrdersTest, StoragePlacesAndBatchValuesOfIncomingRows) {
                   .asString(),
               "63");
     exec("DELETE FROM DefineSprFields WHERE Id = 9001");
-    exec("UPDATE Label SET IdCategory = NULL WHERE Id = 100");
+    exec("UPDATE Label SET IdCategory = NULL WHERE Id IN (100, 101)");
     shop->UseKartByCell = false;
 }
 

@@ -275,8 +275,8 @@ TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
         // The automatic start of a new document is no plain start.
         {V::Automatic, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }), ""},
         {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true; }),
-         "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице "
-         "ИНТЕРФЕЙС)"},
+         "Введите код секции\r(Код секции по умолчанию можно установить: \"Настройка\" > \"Виды движения\" > страница "
+         "\"Интерфейс\" > \"Код секции по умолчанию\")"},
     };
     for (const Case& c : cases) {
         TPacketInputCase flags = c.Flags;

@@ -440,6 +440,36 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
+TEST_F(ReestrCommandsDocWorkTest, AdditionalInformationThatIsNotSetUpNamesWhereItIsSet) {
+    const struct {
+        const char* fields;  // Moves.IdReestrFields
+        const char* box;
+    } cases[] = {
+        {"NULL", "Не настроен реестр произвольной информации в документе (\"Настройка\" > \"Виды движения\" > "
+                 "\"Расход\" > страница \"Интерфейс\" > \"Реестр дополнительной информации вне документа\")"},
+        {"5", "Не настроен реестр произвольной информации в документе: в нем нет полей (\"Настройка\" > "
+              "\"Дополнительная информация в документах\")"},
+    };
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    addDoc(98, 1);
+    ReestrLinks().EditDocFields = [this](int IdDoc, int IdReestrFields) {
+        return EditDocFields(*shop, IdDoc, IdReestrFields);
+    };
+    for (const auto& k : cases) {
+        exec(std::string("UPDATE Moves SET IdReestrFields = ") + k.fields + " WHERE Id = 1");
+        TfrmReestr* w = open(1);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(98)));
+        boxes.clear();
+        w->Commands->itemEditAnyFieldsClick();
+        ASSERT_FALSE(boxes.empty()) << k.fields;
+        EXPECT_EQ(boxes.back(), k.box);
+        w->free();
+    }
+    ReestrLinks().EditDocFields = nullptr;
+    exec("UPDATE Moves SET IdReestrFields = NULL WHERE Id = 1");
+}
+
 TEST_F(ReestrCommandsDocWorkTest, PrintFormsGetTheRegisterUnderBothNames) {
     addDoc(91, 1);
     TfrmReestr* w = open(1);

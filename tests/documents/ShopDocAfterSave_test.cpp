@@ -62,6 +62,46 @@ TEST_F(ShopDocAfterSaveTest, APrintedReceiptIsPostedOrTheCashierIsToldItStaysADr
     }
 }
 
+// A register that notes the receipts it is asked to print.
+class NotingRegister : public TDocCashRegister {
+public:
+    std::vector<std::string> printed;
+    bool InUse() override { return true; }
+    bool Connected() override { return true; }
+    std::string LastError() override { return {}; }
+    bool RegisterSumDiscount(Currency) override { return true; }
+    bool PrintReceiptText(const std::string&) override { return true; }
+    bool PrintBarCode(const std::string&) override { return true; }
+    bool CloseCheckByDoc(int, const Moves&) override { return true; }
+    bool PrintCheckByDoc(int, int IdDoc, int KindChek, const Moves&, bool AskChange, int) override {
+        printed.push_back(std::to_string(IdDoc) + " kind " + std::to_string(KindChek) + (AskChange ? " asked" : ""));
+        return true;
+    }
+    bool PrintReturnCheckByDoc(int, int IdDoc, const Moves&) override {
+        printed.push_back("return " + std::to_string(IdDoc));
+        return true;
+    }
+};
+
+// A receipt printed when a document of an always-printing kind is saved in
+// its form asks the payment first, unless the kind's receipt is a sale paid
+// otherwise than in cash.
+TEST_F(ShopDocAfterSaveTest, AReceiptPrintedAtSaveAsksThePaymentUnlessTheKindSellsWithoutCash) {
+    auto kkm = std::make_shared<NotingRegister>();
+    auto previous = SetDocCashRegister(kkm);
+    const bool used = shop->UseKKM;
+    shop->UseKKM = true;
+    move.IsKKM = 2;
+    for (const int kind : {1, 3}) {
+        exec("UPDATE Main SET IsKKM = 0, Status = 0 WHERE Id = 1");
+        move.KindChekKKM = kind;
+        afterSave(1);
+    }
+    shop->UseKKM = used;
+    SetDocCashRegister(previous);
+    EXPECT_EQ(kkm->printed, (std::vector<std::string>{"1 kind 1 asked", "1 kind 3"}));
+}
+
 TEST_F(ShopDocAfterSaveTest, ARefusedPostingIsToldAndFormsNoPayment) {
     exec("UPDATE Setting SET DateActual = '01.04.2024'");
     move.CashReal = true;

@@ -54,8 +54,8 @@ public:
         return true;
     }
     bool printOk = true;
-    bool PrintCheckByDoc(int, int IdDoc, int, const Moves&, int) override {
-        calls.push_back("print " + std::to_string(IdDoc));
+    bool PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool AskChange, int) override {
+        calls.push_back("print " + std::to_string(IdDoc) + (AskChange ? " asking the payment" : ""));
         return printOk;
     }
     bool PrintReturnCheckByDoc(int, int IdDoc, const Moves&) override {

@@ -433,7 +433,7 @@ TEST_F(PrintServerTest, OneInstanceOfTheMachineHostsTheServerOfAnEnterprise) {
     EXPECT_EQ(PrintQueueWindow()->caption(), "Сервис чековых принтеров. Очередь печати остановлена");
     SetPrintServerDisabled(false);
     EXPECT_FALSE(PrintQueueWindow()->PrintThread()->Disabled());
-    EXPECT_EQ(PrintQueueWindow()->caption(), "-");
+    EXPECT_EQ(PrintQueueWindow()->caption(), "Сервис чековых принтеров. Очередь печати");
     EXPECT_TRUE(ShowPrintQueueWindow());
     EXPECT_TRUE(PrintQueueWindow()->visible());
     StopPrintQueueServer();

@@ -209,7 +209,8 @@ TEST_F(CashTest, AnEmptyPasswordIsTheOneTheDriverReports) {
     auto cash = make(3, "");
     EXPECT_EQ(cash->CasherPassword, "30");
     ASSERT_FALSE(boxes.texts.empty());
-    EXPECT_EQ(boxes.texts[0], "Укажите в настройке параметров кассы пароль кассира");
+    EXPECT_EQ(boxes.texts[0], "Укажите в настройке параметров кассы пароль кассира (\"Настройка\" > \"Настройка параметров "
+                              "внешнего оборудования\" > страница \"Касса\" > \"Пароль кассира\")");
     sim<AtolDriverSimulator>(*cash).set("DefaultPassword", Variant("77"));
     cash->CasherPassword.clear();
     cash->SetConnected(true);
@@ -224,7 +225,9 @@ TEST_F(CashTest, WithoutAModelOrADriverTheRegisterSaysSoAndStaysOff) {
     EXPECT_FALSE(none.DeviceUse);
     none.SetConnected(true);
     EXPECT_FALSE(none.Connected());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Ошибка в настройке оборудования. Не указана модель ККМ  "});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Ошибка в настройке оборудования. Не указана модель ККМ (\"Настройка\" > "
+                                                   "\"Настройка параметров внешнего оборудования\" > страница "
+                                                   "\"Касса\" > \"Модель\")"});
 
     boxes.texts.clear();
     DriverRegistry::instance().setSimulatorsAllowed(false);

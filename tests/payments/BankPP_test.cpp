@@ -470,7 +470,7 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
             columns.emplace_back(c->fieldName(), c->caption(), c->width());
     }
     EXPECT_EQ(columns, (std::vector<std::tuple<std::string, std::string, int>>{{"DOPNOTE", "Особые отметки", 90},
-                                                                               {"ID", "", 20},
+                                                                               {"ID", " ", 20},
                                                                                {"NUMDOC", "№ док-та", 50},
                                                                                {"DATEDOC", "Дата док-та", 60},
                                                                                {"BIKPOL", "БИК получателя", 90},

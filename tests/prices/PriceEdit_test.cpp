@@ -135,6 +135,41 @@ TEST_F(PriceEditTest, TheAccountingPriceChangesOnlyWithoutStock) {
     EXPECT_DOUBLE_EQ(stored(8, "Cena_R"), 75);
 }
 
+// The card opens on the price; a key typed where OK would not take it (a
+// markup without a purchase price, an edit not ticked for editing) is
+// refused with the reason, and the value stays as it was.
+TEST_F(PriceEditTest, APriceFirstAndAKeyOkWouldIgnoreIsRefusedAloud) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE LabelCena SET LastCena_P = 0 WHERE IdLabel = 31 AND IdShop = 8"));
+    struct Case {
+        int IdShop;
+        bool Markup;
+        const char* said;
+    };
+    const Case cases[] = {
+        {8, true, "нет цены последнего прихода"},
+        {7, true, "отметьте \"Наценка\""},
+    };
+    for (const Case& k : cases) {
+        auto c = card(k.IdShop);
+        EXPECT_EQ(c->activeControl(), c->PriceEdit(k.IdShop == 8 ? 0 : 1)) << k.IdShop;
+        TEditNumber* e = c->MarkupEdit(k.IdShop == 8 ? 0 : 1);
+        const double before = e->GetValue();
+        boxes.clear();
+        c->setActiveControl(e);
+        c->typeText("5");
+        ASSERT_EQ(boxes.size(), 1u) << k.IdShop;
+        EXPECT_NE(boxes[0].find(k.said), std::string::npos) << boxes[0];
+        EXPECT_DOUBLE_EQ(e->GetValue(), before);
+    }
+    // Typed into the price, a key is taken as always.
+    auto c = card(8);
+    boxes.clear();
+    type(*c, c->PriceEdit(0), "70");
+    EXPECT_TRUE(boxes.empty());
+    c->BtnOk1->click();
+    EXPECT_DOUBLE_EQ(stored(8, "Cena_R"), 70);
+}
+
 TEST_F(PriceEditTest, APriceChangedElsewhereAfterTheCardOpenedIsLeftAndNamed) {
     auto c = card(7);
     {

@@ -113,3 +113,21 @@ TEST_F(RecalcPriceByDoc1Test, TheBasicColumnsDefaultFormulaCurrencyAndMarks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecalcPriceByDoc1Test, APriceListWithoutColumnsNamesTheSettingThatGivesThem) {
+    // Price lists kept per group, this group's count of columns typed below
+    // one (an unset count reads as two).
+    shop->PriceByIdShop = true;
+    setting("ПРАЙС_IDSHOP9", "NPrice", skInteger, "-1");
+    boxes.clear();
+    TRecalcPriceByDoc1Run run(*shop, 9, Moves{});
+    EXPECT_FALSE(run.Load(""));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Для \"Опт\" в ОПС не заданы колонки прайса (\"Настройка\" > \"Общие "
+                                              "параметры системы\" > раздел \"ПРАЙС_IDSHOP9\" > \"Количество колонок в "
+                                              "прайсе\")"});
+    shop->PriceByIdShop = false;
+}
+
+} // namespace

@@ -91,7 +91,8 @@ TEST_F(csCurrencyTest, SeveralBaseCurrenciesAreReported) {
     cur.LoadMainCurrency();
     EXPECT_EQ(cur.IdMainCurrency, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Проверьте настройку <Основная валюта> в справочнике валют");
+    EXPECT_EQ(boxes[0], "Проверьте настройку <Основная валюта> в справочнике валют (\"Справочники\" > \"Справочник "
+                        "валют\" > \"Основная валюта\": она отмечена у нескольких валют)");
 }
 
 class csCurrencyFormsTest : public csCurrencyTest {

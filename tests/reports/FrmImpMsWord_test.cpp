@@ -179,13 +179,15 @@ TEST_F(FrmImpMsWordTest, ATableBecomesOneNamedMemoPerCellAndMergedCellsSpanTheir
     auto* d = openDesigner();
     const TfrPage& page = report.Page(0);
     useTool(*d, [&](TFrmImpMsWord& w) {
+        EXPECT_EQ(w.caption(), "Импорт из документа Word");
+        EXPECT_EQ(w.btnOpen->caption(), "Открыть файл Word");
         EXPECT_FALSE(w.pnlTable->enabled());
         EXPECT_EQ(w.lblFile->caption(), "__");
         openAndImport(w, file, 1);
         EXPECT_TRUE(w.pnlTable->enabled());
         EXPECT_EQ(w.lblFile->caption(), "act.docx");
         EXPECT_EQ(w.edTable->maxValue(), 2);
-        EXPECT_EQ(w.sbStatus->panels()[0].text, "End Import");
+        EXPECT_EQ(w.sbStatus->panels()[0].text, "Импорт завершен");
         EXPECT_FALSE(w.btnImport->down());
         w.edTable->setValue(2);
         w.btnImport->click();
@@ -382,7 +384,7 @@ TEST_F(FrmImpMsWordTest, ASecondImportPressStopsAfterTheCurrentCellKeepingTheCel
         w.btnImport->click();
         EXPECT_FALSE(w.btnImport->down());
         EXPECT_FALSE(w.Importing());
-        EXPECT_EQ(w.sbStatus->panels()[0].text, "End Import");
+        EXPECT_EQ(w.sbStatus->panels()[0].text, "Импорт завершен");
     });
     EXPECT_NE(memo("Tbl1_1_1"), nullptr);
     EXPECT_NE(memo("Tbl1_1_2"), nullptr);

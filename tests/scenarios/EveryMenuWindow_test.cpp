@@ -240,6 +240,7 @@ void EveryMenuWindow::walk(bool pageMenu) {
               checker.checked().end());
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    EXPECT_TRUE(checker.unreadable().empty()) << joined(checker.unreadable());
     // The windows still wider than the smallest screen (800 pixels); no
     // other may join them.
     static const std::set<std::string> kStillWide = {

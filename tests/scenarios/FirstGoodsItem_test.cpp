@@ -1827,6 +1827,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // Each window on the way showed its texts whole.
     EXPECT_GE(checker->windows(), 20);
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
+    EXPECT_TRUE(checker->unreadable().empty()) << qx::test::fits::joined(checker->unreadable());
 }
 
 // The second workstation's side (see secondWorkstation): skipped unless

@@ -111,6 +111,7 @@ TEST_F(HelpTest, F1ShowsTheTopicAndAnEditedNoteIsSavedAsRichText) {
     w->pcHelp->setActivePageIndex(3);
     app().responder().whenShown("frmRichEdit").action([](Form& f) {
         auto& e = static_cast<TfrmRichEdit&>(f);
+        EXPECT_EQ(f.caption(), "Редактирование текста");
         e.Editor->setFocus();
         f.typeText("важно");
         e.Editor->selectAll();

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <filesystem>
 
 using namespace qx::ui;
@@ -182,13 +185,24 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
     std::string all;
     for (int p = 1; p <= pages; ++p) {
         const std::string text = qx::report::test::PdfPageText(pdf, p);
-        for (const char* title : {"ID", "Статус", "Тип", "Имя", "Код", "Группа"})
+        for (const char* title : {"№", "Статус", "Тип", "Имя", "Код", "Группа"})
             EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << p;
         all += text;
     }
     EXPECT_NE(qx::report::test::PdfPageText(pdf, 1).find("Настройка прав доступа"), std::string::npos);
     for (const char* cell : {"Анна", "ANNA", "Кассиры", "Пользователь", "Склад", "Группа", "Кассир 69"})
         EXPECT_NE(all.find(cell), std::string::npos) << cell;
+}
+
+// The window's commands are named in the user's language.
+TEST_F(MakeUserTest, TheCommandsAreNamedInRussian) {
+    for (qx::ui::Button* b : {window->AUserRights, window->AUserReportsRights, window->AUserFieldsRights,
+                              window->AReTreeTasks, window->ABurnSmartCard, window->ACopyRights}) {
+        ASSERT_TRUE(b);
+        const std::string c = b->caption();
+        EXPECT_EQ(std::count_if(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }), 0)
+            << c;
+    }
 }
 
 TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {

@@ -209,6 +209,12 @@ void TfrmDoc::ReadHeader() {
     }
     const std::string label = plus ? Move.KontrAgentName2 : Move.KontrAgentName1;
     lblKontrAgent->setCaption(!Trim(label).empty() ? Trim(label) : plus ? "От кого" : "Куда/ кому");
+    // The own side is named by the kind too: a sale's warehouse is where
+    // the goods go from, not where they go to.
+    if (Move.Id > 0) {
+        const std::string own = Trim(plus ? Move.KontrAgentName1 : Move.KontrAgentName2);
+        lblAnalit->setCaption(!own.empty() ? own : plus ? "Куда/ кому" : "От кого");
+    }
     const bool canEdit = !IsViewOnly();
     // Header-only editing keeps the sides as stored.
     pnlKontrAgent->SetEnabled(canEdit && DocState != dsHeader);

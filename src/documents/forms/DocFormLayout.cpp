@@ -145,9 +145,8 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
             ShowWarning("Код контрагента необходимо выбрать из справочника");
             if (pnlKontrAgent->Enabled()) FocusControl(pnlKontrAgent->CodeEdit());
         } else {
-            ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
-                        "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
-                        Trim(CorrOpers.Name) + ">)");
+            ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить: \"Настройка\" > "
+                        "\"Объекты учета\" > \"" + Trim(CorrOpers.Name) + "\" > страница \"Общие\" > \"Код по умолчанию\")");
         }
         return false;
     }

@@ -386,18 +386,22 @@ void TfrmDocLargeKart::ShowDocRowGrid() {
     const bool cena1 = DocMove.UseCena1 && ShowSumma;
     column("nRow", "N п/п", 34);
     column("Code", "Код", 75);
-    column("BarCode", goods ? goods->BarCodeName : std::string(), 100, useBarCode);
+    // A name the settings leave blank is shown as what the column holds.
+    auto named = [](const std::string& Name, const char* Otherwise) {
+        return Trim(Name).empty() ? std::string(Otherwise) : Name;
+    };
+    column("BarCode", named(goods ? goods->BarCodeName : std::string(), "Штрих код"), 100, useBarCode);
     column("Name", "Наименование", 200);
     column("kol", "Кол-во", 40);
     column("Ed", "Ед.изм.", 30);
-    column("Cena", DocMove.NameCena1, 50, cena1);
+    column("Cena", named(DocMove.NameCena1, "Цена"), 50, cena1);
     column("Summa", "Сумма", 75, cena1);
     column("CenaV", "Цена в валюте", 55, cena1 && DocMove.UseCurrency);
     column("SummaV", "Сумма в валюте", 75, cena1 && DocMove.UseCurrency);
     column("Label_ARTIKUL", "Артикул", 40, cena1 && !ShowOnlyMainColumns && tblDoc->findField("Label_ARTIKUL"));
     column("NDS", "Ставка НДС", 75, cena1 && !ShowOnlyMainColumns && DocMove.CalcNDS);
     column("SummaNDS", "Сумма НДС", 75, cena1 && !ShowOnlyMainColumns && DocMove.CalcNDS);
-    column("Cena_R", DocMove.NameCena2, 65, DocMove.UseCena2 && ShowSumma);
+    column("Cena_R", named(DocMove.NameCena2, "Цена розничная"), 65, DocMove.UseCena2 && ShowSumma);
     column("Skidka", "Скидка", 65, DocMove.UseSkidka > 0 || DocMove.ShowColumnSkidkaByRow);
     column("InputKolLarge", "Пачки", 40, !ShowOnlyMainColumns);
     column("InputKol", "Шт.", 40, !ShowOnlyMainColumns);

@@ -67,7 +67,7 @@ std::vector<TDocRowColumn> DocRowColumns(const TDocRowColumnsInput& In) {
     add("kol", "Кол-во", 55, ",0.###");
     add("Ed", "Ед.изм.", 45);
     if (price1) {
-        add("Cena", Trim(m.NameCena1), 65);
+        add("Cena", nameOr(m.NameCena1, "Цена"), 65);
         add("CenaSeb", "Себестоимость", 65).Hidden = true;
         add("Summa", nameOr(m.SummaName, "Сумма"), 75, ",0.00");
         if (m.UseCurrency) {
@@ -77,7 +77,7 @@ std::vector<TDocRowColumn> DocRowColumns(const TDocRowColumnsInput& In) {
     }
     if (price2 && !m.NotShowNac) add("proc_nac", nameOr(m.NacenkaName, "% нац"), 50);
     if (price2) {
-        add("Cena_R", Trim(m.NameCena2), 65);
+        add("Cena_R", nameOr(m.NameCena2, "Цена розничная"), 65);
         add("Summa_nac", nameOr(m.SummaNacName, "Сумма нац"), 75, ",0.00");
         add("Summa_All", nameOr(m.SummaAllName, "Сумма итого"), 75, ",0.00");
     }

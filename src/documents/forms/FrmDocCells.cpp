@@ -8,6 +8,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/csDocument.h"
@@ -220,13 +221,17 @@ bool TfrmDoc::itemKartByBatchClick() {
     const int idLabel = qx::db::intOf(t, "IdLabel");
     const int idRow = qx::db::intOf(t, "IdRow");
     if (idLabel < 1) return false;
-    const qx::db::Value list = SelectOneValue(MainConnectionName,
-                                              "SELECT c.IdBatchList FROM Label l JOIN LabelCategory c ON c.Id = l.IdCategory "
+    const TSelectedRows category = SelectRows(MainConnectionName,
+                                              "SELECT c.IdBatchList, c.Name FROM Label l JOIN LabelCategory c ON c.Id = l.IdCategory "
                                               "WHERE l.Id = :Id",
                                               {{"Id", qx::db::Value(idLabel)}});
+    const qx::db::Value& list = category.First("IdBatchList");
     const int idBatchList = list.isNull() ? 0 : int(list.asInt64());
     if (idBatchList <= 0) {
-        ShowInfo("Не настроен тип картотеки");
+        const qx::db::Value& categoryName = category.First("Name");
+        const std::string name = categoryName.isNull() ? std::string() : Trim(categoryName.asString());
+        ShowInfo("Не настроен тип картотеки (\"Настройка\" > \"Категории ТМЦ\" > " +
+                 (name.empty() ? std::string() : "\"" + name + "\" > ") + "\"Вид параллельной картотеки\")");
         return false;
     }
     const std::string name = "IDROWDOC_" + std::to_string(idRow);

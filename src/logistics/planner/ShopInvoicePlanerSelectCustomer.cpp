@@ -72,6 +72,8 @@ TfrmShopInvoicePlanerSelectCustomer::TfrmShopInvoicePlanerSelectCustomer(Compone
     grdTypeKontragents->setAlign(Align::Left);
     grdTypeKontragents->setWidth(220);
     grdTypeKontragents->SetReadOnly(true);
+    // The kinds are listed by name alone, not by every field of their query.
+    grdTypeKontragents->addColumn("NAME", "Наименование", 200);
     grdTypeKontragents->setDataSource(&datTypeKontragents);
 
     auto* right = add<Panel>("pnlRight");
@@ -142,7 +144,6 @@ void TfrmShopInvoicePlanerSelectCustomer::Preload(const std::vector<TChosenCusto
 
 void TfrmShopInvoicePlanerSelectCustomer::FormShow() {
     datTypeKontragents.setDataSet(TypeKontragents);
-    if (grdTypeKontragents->columnCount() == 0) grdTypeKontragents->addColumn("NAME", "Наименование", 200);
     if (TypeKontragents) TypeKontragents->afterScroll = [this](qx::db::DataSet&) { grdTypeKontragentsClick(); };
     openKind_ = -1;
     grdTypeKontragentsClick();

@@ -5,6 +5,8 @@
 #include "platform/ui/RichText.h"
 #include "platform/ui/Application.h"
 
+#include <cctype>
+
 namespace qx::ui {
 
 namespace {
@@ -73,7 +75,16 @@ bool runPrintDialog(PrintDialogRequest& request) {
         return false;
     }
     PrintDialogRunner r = slot<PrintDialogRunner>();
-    return r(request);
+    if (!r(request)) return false;
+    // Printed into a file the pages are a PDF: a name typed without its
+    // extension would be a file nothing opens by its name.
+    std::string& file = request.setup.outputFile;
+    if (!file.empty()) {
+        std::string ext = os::extension(file);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".pdf") file += ".pdf";
+    }
+    return true;
 }
 
 bool runPageSetupDialog(PageSetup& setup) {

@@ -359,7 +359,7 @@ void EditMasterFieldsLink(TfrDesigner& designer, TfrView& object) {
 TfrDBSQLEditorForm::TfrDBSQLEditorForm(Component* owner) : Form(owner) {
     setBorderStyle(BorderStyle::Sizeable);
     setPosition(FormPosition::ScreenCenter);
-    setCaption("SQL");
+    setCaption("Текст запроса SQL");
     setClientSize(700, 360);
     memSql = add<TcsSyntaxMemo>("memSql");
     memSql->SetSyntaxType(stSQL);

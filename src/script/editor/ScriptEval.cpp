@@ -23,9 +23,9 @@ TfrmScriptEval::TfrmScriptEval(Component* owner, std::function<qx::script::Scrip
     tbEval = add<ToolBar>("tbEval");
     tbEval->setAlign(Align::Top);
     tbEval->setShowCaptions(true);
-    btnEvaluate = tbEval->addButton("btnEvaluate", "Evaluate", 14);
+    btnEvaluate = tbEval->addButton("btnEvaluate", "Вычислить", 14);
     btnEvaluate->OnClick = [this](Component*) { EvaluateClick(); };
-    btnModify = tbEval->addButton("btnModify", "Modify", 7);
+    btnModify = tbEval->addButton("btnModify", "Изменить", 7);
     btnModify->OnClick = [this](Component*) { ModifyClick(); };
 
     lblExpression = add<Label>("lblExpression");

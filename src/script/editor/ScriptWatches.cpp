@@ -25,7 +25,7 @@ std::string WatchValueText(qx::script::Script* Interpreter, const std::string& E
 TfrmScriptWatches::TfrmScriptWatches(Component* owner, std::function<qx::script::Script*()> Interpreter)
     : Form(owner), interpreter_(std::move(Interpreter)) {
     setName("frmScriptWatches");
-    setCaption("Watches");
+    setCaption("Контрольные значения");
     setBorderStyle(BorderStyle::SizeToolWin);
     setBounds(0, 0, 360, 240);
 
@@ -63,10 +63,10 @@ TfrmScriptWatches::TfrmScriptWatches(Component* owner, std::function<qx::script:
     pnlTitles->setAlign(Align::Top);
     pnlTitles->setHeight(18);
     auto* name = pnlTitles->add<Label>("lblWatchName");
-    name->setCaption("Watch Name");
+    name->setCaption("Выражение");
     name->setBounds(4, 2, 170, 14);
     auto* value = pnlTitles->add<Label>("lblValue");
-    value->setCaption("Value");
+    value->setCaption("Значение");
     value->setBounds(180, 2, 170, 14);
 
     leWatch = add<ListBox>("leWatch");

@@ -210,7 +210,8 @@ bool TShop::SelectShop() {
         }
     } else {
         if (!ReadShops(CodeShop, shop)) {
-            ShowInfo("Укажите код магазина по умолчанию в настройке");
+            ShowInfo("Укажите код магазина по умолчанию в настройке (\"Настройка\" > \"Общие параметры системы\" > раздел "
+                     "\"ОСНОВНАЯ_НАСТРОЙКА\" > \"Основной IdShop\")");
             return false;
         }
         CurrentIdShop = shop.ID;

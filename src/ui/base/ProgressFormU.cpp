@@ -256,9 +256,9 @@ void TProgressForm::Show() {
     TfrmProgress& w = *window_;
     w.pnlStop->setVisible(ShowStopButton);
     Stopped = false;
-    w.setCaption(Caption);
+    w.setCaption(shownCaption());
     // A long title widens the window.
-    const int titleWidth = TitleBarWidth(w, Caption);
+    const int titleWidth = TitleBarWidth(w, shownCaption());
     if (titleWidth > w.width()) w.setWidth(std::min(titleWidth, qx::ui::app().screen().width));
     w.Memo->setLines(lines_);
     SetPosition(0);
@@ -280,7 +280,7 @@ void TProgressForm::UpdateText() {
     std::vector<std::string> shown = lines_;
     if (shown.size() > kUpdateTextLines) shown.erase(shown.begin(), shown.end() - kUpdateTextLines);
     w.Memo->setLines(shown);
-    w.setCaption(Caption);
+    w.setCaption(shownCaption());
     w.repaint();
 }
 

@@ -98,6 +98,8 @@ public:
 
 private:
     void RefreshWindow();
+    // The window's title: the caller's caption, or what the window does.
+    std::string shownCaption() const { return Caption.find_first_not_of(' ') == std::string::npos ? "Выполнение" : Caption; }
     void ShowMessageLine();
     int64_t now() const;
 

@@ -19,7 +19,7 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 TcsFormSpr::TcsFormSpr(Component* owner) : Form(owner) {
-    setCaption("csFormSpr");
+    setCaption("Выбор из списка");
     setBounds(0, 0, 560, 420);
     // The bar at the top that holds the navigator.
     auto* bar = add<Panel>("dxBar");
@@ -331,6 +331,8 @@ ModalResult TFormSprList::Execute() {
         Search->SearchTimer()->setEnabled(true);
         Search->SearchTimer()->restart();
     }
+    // A list its caller left untitled would show the program's name.
+    if (IsEmptyStr(Form->caption())) Form->setCaption("Выбор из списка");
     ModalResult r = Form->showModal();
     if (layoutLoaded_) Grid->SaveLayoutOfUser();
     Grid->setVisible(false);

@@ -93,7 +93,8 @@ void TcsListIdGrid::SetListId(const std::string& List) {
         if (!FieldName.empty() && (!ColumnByField(FieldName) || ColumnCount() == 0 || ColumnCount() > 2)) {
             TcsColumn* c = CreateColumn();
             c->SetFieldName(FieldName);
-            c->setTitle(Caption);
+            // A list its window does not title is a list of names.
+            c->setTitle(Caption.find_first_not_of(' ') == std::string::npos ? "Наименование" : Caption);
             c->setWidth(350);
             c->setTitleAlignment(Alignment::Center);
         }

@@ -286,6 +286,39 @@ TEST_F(PreviewTest, ANameTypedWithAnExportsExtensionIsSavedInThatFormat) {
     EXPECT_NE(PdfPageText(pdf, 1).find("Строка"), std::string::npos);
 }
 
+// A name typed without its extension: the pages printed into a file, or
+// saved as the PDF type, land in a file named *.pdf.
+TEST_F(PreviewTest, APdfTypedWithoutItsExtensionIsNamedPdf) {
+    qx::test::TempDir dir;
+    auto previous = SetPrintBackend(MakeFolderBackend(dir.path().string(), {"Office"}));
+    form->SetReport(report.Prepared, "Накладная");
+    ui::setPrintDialogRunner([&](ui::PrintDialogRequest& r) {
+        r.setup.outputFile = (dir / "накладная").string();
+        return true;
+    });
+    form->pressKey(ui::vk::F9);
+    EXPECT_TRUE(std::filesystem::exists(dir / "накладная.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "накладная"));
+    int pdfType = 0;
+    ui::setFileDialogRunner([&](ui::FileDialogRequest& r) {
+        // The types after the prepared report's own, from 2.
+        std::vector<std::string> parts;
+        for (size_t at = 0, bar; at <= r.filter.size(); at = bar + 1) {
+            bar = std::min(r.filter.find('|', at), r.filter.size());
+            parts.push_back(r.filter.substr(at, bar - at));
+        }
+        for (size_t i = 1; i < parts.size(); i += 2)
+            if (parts[i] == "*.pdf") pdfType = int(i / 2) + 1;
+        r.fileName = (dir / "счет").string();
+        r.filterIndex = pdfType;
+        return true;
+    });
+    form->pressKey('S', ui::shift::Ctrl);
+    EXPECT_GT(pdfType, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "счет.pdf"));
+    SetPrintBackend(previous);
+}
+
 TEST_F(PreviewTest, AModalWindowWaitsUntilItIsClosed) {
     bool paged = false;
     app().responder().whenShown("TfrPreviewForm")

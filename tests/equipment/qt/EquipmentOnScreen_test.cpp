@@ -25,6 +25,7 @@
 
 #include "support/KeyStrokes.h"
 #include "support/QtTestEnvironment.h"
+#include "shell/qt/TextFitWalk.h"
 
 using namespace qx::ui;
 using namespace qx::ui::test;
@@ -41,6 +42,16 @@ protected:
         SetSettingSecretKey("");
         delete base;
     }
+    // The window over the row "KASSA-QT", shown at 1000 x 600.
+    static FormPtr<TfrmEquipment> shownRow() {
+        auto form = makeForm<TfrmEquipment>(nullptr, nullptr);
+        form->DatabaseName = MainConnectionName;
+        form->CurrentComputerName = "KASSA-QT";
+        form->setWindowState(WindowState::Normal);
+        form->setBounds(0, 0, 1000, 600);
+        form->show();
+        return form;
+    }
     static inline MainConnectionDatabase* base = nullptr;
 };
 
@@ -56,12 +67,7 @@ TEST_F(EquipmentOnScreen, AUserTypesTheScannerAndRegisterSettingsAndSavesThemWit
                   "'PORT=COM2', 'ACCESSPASSWORD=kept')");
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    auto form = makeForm<TfrmEquipment>(nullptr, nullptr);
-    form->DatabaseName = MainConnectionName;
-    form->CurrentComputerName = "KASSA-QT";
-    form->setWindowState(WindowState::Normal);
-    form->setBounds(0, 0, 1000, 600);
-    form->show();
+    auto form = shownRow();
     ASSERT_EQ(form->RowName(), "KASSA-QT");
     form->bBtnEdit();
     ASSERT_TRUE(form->BtnOk1->visible());
@@ -115,6 +121,24 @@ TEST_F(EquipmentOnScreen, AUserTypesTheScannerAndRegisterSettingsAndSavesThemWit
     form.reset();
     presenter.reset();
     app().reset();
+}
+
+} // namespace
+
+namespace {
+
+// The page "Принтер" as it opens: the note on the receipt printers and the
+// button to their service fit on the page.
+TEST_F(EquipmentOnScreen, ThePrinterPagesReceiptPrinterNoteFits) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto form = shownRow();
+    form->btnPrintersService->setVisible(true);
+    form->pcEquipment->setActivePage(dynamic_cast<TabSheet*>(form->pnlPrinter->parent()));
+    qx::test::fits::FitChecker checker(*presenter);
+    checker.check(*form);
+    EXPECT_EQ(qx::test::fits::joined(checker.misfits()), "");
+    form->close();
 }
 
 } // namespace

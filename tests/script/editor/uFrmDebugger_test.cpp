@@ -525,6 +525,7 @@ TEST_F(DebuggerWindowTest, WatchesShowValuesAndUndefinedRowsStay) {
         auto* watches = w.find<TfrmScriptWatches>("frmScriptWatches");
         ASSERT_NE(watches, nullptr);
         EXPECT_TRUE(watches->visible());
+        EXPECT_EQ(watches->caption(), "Контрольные значения");
         EXPECT_TRUE(watches->Rows().empty());
         watches->pressKey(vk::F11);
         EXPECT_TRUE(watches->Rows().empty()) << "refresh of an empty list does nothing";

@@ -86,6 +86,10 @@ public:
     }
 
     const std::vector<std::string>& misfits() const { return misfits_; }
+    // The texts a person cannot read as words: a field's own name as a
+    // column's title, a window titled with nothing, a dash or the program's
+    // name instead of what it shows.
+    const std::vector<std::string>& unreadable() const { return unreadable_; }
     static constexpr int kSmallestScreenWidth = 800;
     // The classes of the windows wider than the smallest screen, with the
     // width each needs.
@@ -145,6 +149,12 @@ private:
     // that asks for none (Openbox keeps them on dialogs): all three count.
     void checkTitle(Form& form, QWidget* window) {
         const QString title = window->windowTitle();
+        const QString bare = title.trimmed();
+        // (A window without a title bar, as the splash, shows none.)
+        if (form.borderStyle() != BorderStyle::None &&
+            (bare.isEmpty() || bare == QLatin1String("-") ||
+             bare.compare(QLatin1String("Quaxel"), Qt::CaseInsensitive) == 0))
+            unreadable_.push_back(form.className() + " " + form.name() + " title \"" + title.toStdString() + "\"");
         if (title.trimmed().isEmpty()) return;
         QFont bold = QApplication::font();
         bold.setBold(true);
@@ -173,6 +183,8 @@ private:
             if (c->width() <= 0) continue;
             const std::string title = c->title();
             if (title.empty()) continue;
+            if (looksLikeAFieldName(title))
+                unreadable_.push_back(form.className() + " " + grid.name() + " column \"" + title + "\"");
             int need = 0;
             if (grid.titleWordWrap()) {
                 for (const QString& word : QString::fromStdString(title).split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -185,6 +197,18 @@ private:
                 misfits_.push_back(form.className() + " " + grid.name() + " column \"" + title + "\": needs " +
                                    std::to_string(need) + " pixels, has " + std::to_string(c->width()));
         }
+    }
+
+    // NAMESPR1, CENAPRICE1, LABELCENA_NAME: Latin capitals, digits and
+    // underscores only, as the database names its fields.
+    static bool looksLikeAFieldName(const std::string& text) {
+        if (text.size() < 2) return false;
+        bool letter = false;
+        for (char c : text) {
+            if (c >= 'A' && c <= 'Z') letter = true;
+            else if (!(c >= '0' && c <= '9') && c != '_') return false;
+        }
+        return letter;
     }
 
     void checkWidget(Form& form, QWidget*, QWidget* w) {
@@ -241,7 +265,7 @@ private:
     }
 
     qt::QtPresenter& presenter_;
-    std::vector<std::string> misfits_, checked_;
+    std::vector<std::string> misfits_, checked_, unreadable_;
     std::set<const DataGrid*> gridsSeen_;
     std::map<std::string, int> wide_;
     int windows_ = 0;

@@ -369,6 +369,7 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_TRUE(pickers.empty()) << "no field picker in:" << joined(pickers);
     EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    EXPECT_TRUE(checker.unreadable().empty()) << joined(checker.unreadable());
     if (TfrmMain* f = form.get()) {
         f->close();
         if (TfrmMain* still = form.get()) still->free();

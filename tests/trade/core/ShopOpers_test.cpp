@@ -97,7 +97,8 @@ TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     shop->CodeShop = 5;
     EXPECT_FALSE(shop->SelectShop());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Укажите код магазина по умолчанию в настройке");
+    EXPECT_EQ(boxes[0], "Укажите код магазина по умолчанию в настройке (\"Настройка\" > \"Общие параметры системы\" > "
+                        "раздел \"ОСНОВНАЯ_НАСТРОЙКА\" > \"Основной IdShop\")");
     shop->CodeShop = 2;
     EXPECT_TRUE(shop->SelectShop());
     EXPECT_EQ(shop->CurrentIdShop, 2);

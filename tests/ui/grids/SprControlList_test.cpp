@@ -187,9 +187,12 @@ TEST_F(ListWindowTest, EnterChoosesEscCancelsCtrlEnterPostsAndStays) {
     ASSERT_FALSE(list->StatusBar->panels().empty());
     EXPECT_EQ(list->StatusBar->panels()[0].text, "F3: Сортировка");
 
-    app().responder().whenShown("TcsFormSpr").key(vk::Down).key(vk::Return);
+    // A list its caller did not title is still titled for the user.
+    std::string title;
+    app().responder().whenShown("TcsFormSpr").action([&](Form& f) { title = f.caption(); }).key(vk::Down).key(vk::Return);
     EXPECT_EQ(list->Execute(), mr::Ok);
     EXPECT_EQ(ds["NAME"].asString(), "Хлеб");
+    EXPECT_EQ(title, "Выбор из списка");
 
     app().responder().whenShown("TcsFormSpr").key(vk::Escape);
     EXPECT_EQ(list->Execute(), mr::Cancel);

@@ -351,28 +351,28 @@ void QtPresenter::formShown(Form& form) {
                         form.position() == FormPosition::MainFormCenter ||
                         form.position() == FormPosition::OwnerFormCenter);
     const QPoint place(form.left(), form.top());
+    auto* fw = dynamic_cast<FormWidget*>(w);
     if (kept) {
-        w->move(place);
+        // The model keeps the place of the client area. The window's own
+        // geometry (without the frame, which the window manager adds later
+        // and of a height known only then) is set, so that the manager
+        // keeps the client where it is told; a move would place the frame
+        // there and the window would creep down by its title at every start.
+        const QPoint inner = fw ? QPoint(0, fw->barHeight()) : QPoint();
+        w->setGeometry(QRect(place - inner, w->size()));
     } else if (QScreen* s = QGuiApplication::primaryScreen()) {
         QRect g = s->availableGeometry();
         w->move(g.center() - QPoint(form.width() / 2, form.height() / 2));
     }
     w->setWindowModality(form.isModal() ? Qt::ApplicationModal : Qt::NonModal);
+    keepAboveTheModalWindow(form, w);
     w->show();
-    // The model keeps the place of the client area: the window goes so that
-    // its client area, below the frame and the menu bar, lands there; else
-    // a window kept and opened again would creep down at every start.
-    if (auto* fw = dynamic_cast<FormWidget*>(w); fw && kept) {
-        const QPoint offset = fw->client->mapToGlobal(QPoint(0, 0)) - fw->pos();
-        if (!offset.isNull()) {
-            ++syncing_;
-            w->move(place - offset);
-            --syncing_;
-        }
-    }
+    if (fw && kept) placeClientAt(*fw, place);
     w->raise();
     w->activateWindow();
     paintWhenExposed(w);
+    // The frame may have come meanwhile: the client stays where it was kept.
+    if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
     ++syncing_;
@@ -380,6 +380,29 @@ void QtPresenter::formShown(Form& form) {
     --syncing_;
     if (!self) return;
     if (Control* a = form.activeControl()) focusChanged(form, a);
+}
+
+void QtPresenter::placeClientAt(FormWidget& fw, QPoint place) {
+    const QPoint shift = place - fw.client->mapToGlobal(QPoint(0, 0));
+    if (shift.isNull()) return;
+    ++syncing_;
+    fw.setGeometry(fw.geometry().translated(shift));
+    --syncing_;
+}
+
+void QtPresenter::keepAboveTheModalWindow(Form& form, QWidget* w) {
+    // A window opened from a modal one (the preview of a document's print
+    // form) would be blocked behind it: it is made the modal window's own,
+    // which stays below it and lets it take input.
+    if (form.isModal() || &form == app().mainForm()) return;
+    QWidget* modal = nullptr;
+    for (Form* f : app().openForms())
+        if (f != &form && f->isModal() && f->visible())
+            if (QWidget* mw = widgetOf(*f); mw && mw->isVisible()) modal = mw;
+    w->winId();
+    if (QWindow* handle = w->windowHandle()) {
+        handle->setTransientParent(modal ? modal->windowHandle() : nullptr);
+    }
 }
 
 void QtPresenter::paintWhenExposed(QWidget* w) {

@@ -12,10 +12,12 @@
 
 class QWidget;
 class QTimer;
+class QPoint;
 
 namespace qx::ui::qt {
 
 class ControlAdapter;
+class FormWidget;
 
 // Shows the form model as Qt Widgets: one widget per control, made when its
 // form is first shown by the adapter of the control's class (QtAdapter.h). Property changes of the model flow to the widgets;
@@ -85,6 +87,10 @@ private:
     void applyLookAndFeel();
     // Waits (briefly) until a window just shown is on the screen and draws it.
     void paintWhenExposed(QWidget* window);
+    // Moves a shown window so that its client area is at the place.
+    void placeClientAt(FormWidget& window, QPoint place);
+    // A window opened while a modal one is up belongs to it.
+    void keepAboveTheModalWindow(Form& form, QWidget* window);
     void buildChildren(Control& control);
     void syncAll(Control& control);
     void syncGeometry(Control& control);

@@ -37,9 +37,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -202,6 +204,46 @@ TEST_F(Screen, AModalFormRunsANestedLoopUntilAButtonGivesItsResult) {
     app().post([this] { qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click(); });
     EXPECT_EQ(form->showModal(), mr::Ok);
     EXPECT_FALSE(presenter->widgetOf(*form)->isVisible());
+}
+
+// The windows the toolkit blocks behind a modal window, as they are told.
+struct BlockedWindows : QObject {
+    std::set<QObject*> blocked;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) blocked.insert(o);
+        else if (e->type() == QEvent::WindowUnblocked) blocked.erase(o);
+        return false;
+    }
+};
+
+// A window opened from a modal one (a document's print preview) stays above
+// it and takes input while the modal window waits.
+TEST_F(Screen, AWindowOpenedFromAModalOneStaysAboveItAndTakesInput) {
+    BlockedWindows watch;
+    qApp->installEventFilter(&watch);
+    Form* preview = app().createForm<Form>("frmPreview");
+    preview->setCaption("Просмотр");
+    preview->setClientSize(300, 120);
+    auto* find = preview->add<Edit>("edFind");
+    find->setBounds(10, 10, 200, 24);
+    bool blocked = true, above = false;
+    app().post([&] {
+        preview->show();
+        QApplication::processEvents();
+        QWidget* pw = presenter->widgetOf(*preview);
+        blocked = watch.blocked.count(pw) > 0 || watch.blocked.count(pw->windowHandle()) > 0;
+        above = pw->windowHandle()->transientParent() == presenter->widgetOf(*form)->windowHandle();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click();
+    });
+    EXPECT_EQ(form->showModal(), mr::Ok);
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(above);
+    // Shown with no modal window up, a window is nobody's.
+    preview->hide();
+    preview->show();
+    QApplication::processEvents();
+    EXPECT_EQ(presenter->widgetOf(*preview)->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(Screen, WorkPostedFromAnotherThreadRunsInTheModalLoopOfTheMainThread) {
