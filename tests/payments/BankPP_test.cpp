@@ -564,7 +564,8 @@ TEST_F(BankPPTest, UserFieldScriptsSeeTheCardAndTheSaveNumbersAnOrderLeftWithout
     noteField(true);
     shop->IDOPERS = ",5,";
     shop->IDREESTRFIELDS = 7;
-    order(1, "000001", 100);
+    // A number the counter does not give whatever ran before in this suite.
+    order(1, "777777", 100);
     exec("UPDATE PlatBank SET DOPNOTE = '', KindPlat = 'Почтой' WHERE Id = 1");
     TfrmBankPPReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr);
@@ -604,7 +605,7 @@ TEST_F(BankPPTest, UserFieldScriptsSeeTheCardAndTheSaveNumbersAnOrderLeftWithout
     EXPECT_TRUE(fieldFocused);
     const std::string number = value("SELECT NumDoc FROM PlatBank WHERE Id = 1").asString();
     EXPECT_FALSE(number.empty());
-    EXPECT_NE(number, "000001");
+    EXPECT_NE(number, "777777");
     EXPECT_EQ(value("SELECT DOPNOTE FROM PlatBank WHERE Id = 1").asString(), "срочно");
 }
 
