@@ -511,7 +511,6 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     ASSERT_TRUE(objects->setActiveControl(objects->grdPlatOper));
     objects->pressKey(vk::Insert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    boxes.press("Создать группу прав для объекта учета <Склад>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Склад> ?\n");
     objects->pgc->setActivePage(objects->pgCommon);

@@ -420,7 +420,6 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     objects->pgc->setActivePage(objects->pgInterface);
     checker->check(*objects);
     tick(*objects, *objects->chkShowInReestr);
-    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
     objects->pgc->setActivePage(objects->pgCommon);
@@ -489,7 +488,6 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkDoReserveInInvoice")));
         }
         moves->pgc->setActivePage(moves->Page("Общие"));
-        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
         // (The first kind of movement also offers the price list's columns.)
         const std::vector<std::string> asked = boxes.take();
@@ -1266,7 +1264,6 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     clickPopup(*objects->PopupMenu, "Изменить");
     objects->pgc->setActivePage(objects->pgInterface);
     tick(*objects, *objects->chkShowInReestr);
-    boxes.press("Создать группу прав для объекта учета <Касса>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Касса> ?\n");
     objects->pgc->setActivePage(objects->pgCommon);

@@ -344,7 +344,6 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     objects->pgc->setActivePage(objects->pgInterface);
     checker->check(*objects);
     tick(*objects, *objects->chkShowInReestr);
-    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
     objects->pgc->setActivePage(objects->pgCommon);
@@ -414,7 +413,6 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         moves->pressKey(vk::Insert);
         EXPECT_EQ(responder().pendingScripts(), 0u);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCorrOperDefault")), "Контрагенты");
-        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
         // (The first kind of movement also offers the price list's columns.)
         const std::vector<std::string> asked = boxes.take();
@@ -1294,7 +1292,6 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         kinds->pressKey(vk::Insert);
         EXPECT_EQ(responder().pendingScripts(), 0u);
         pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbCorrOperDefault")), restName);
-        boxes.press("Создать группу прав для вида движения <" + restName + ">", "Да");
         clickOn("btnOk")(*kinds);
         boxes.take();
         kinds->close();

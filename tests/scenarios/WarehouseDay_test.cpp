@@ -263,7 +263,6 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     objects->pgc->setActivePage(objects->pgInterface);
     checker->check(*objects);
     tick(*objects, *objects->chkShowInReestr);
-    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
     objects->pgc->setActivePage(objects->pgCommon);
@@ -315,7 +314,6 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
         moves->pgc->setActivePage(moves->Page("Общие"));
-        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
         // (The first kind of movement also offers the price list's columns.)
         const std::vector<std::string> asked = boxes.take();
