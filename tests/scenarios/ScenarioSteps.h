@@ -150,7 +150,8 @@ inline std::function<void(Form&)> clickOn(std::string name) {
     return [name](Form& f) {
         auto* b = dynamic_cast<Button*>(findControl(f, name));
         ASSERT_TRUE(b) << name << "\n" << dumpForm(f);
-        ASSERT_TRUE(b->enabled()) << name;
+        // A person clicks only what is shown.
+        ASSERT_TRUE(b->visible() && b->enabled()) << name;
         b->click();
     };
 }
@@ -294,7 +295,7 @@ inline void openSection(TfrmMain& main, const std::string& pageCaption, const st
     const SectionItem at = findSectionItem(main, pageCaption, std::nullopt, itemCaption, false);
     if (!at.item)
         FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
-    ASSERT_TRUE(at.item->enabled()) << itemCaption;
+    ASSERT_TRUE(at.item->visible() && at.item->enabled()) << itemCaption;
     clickSectionItem(at);
 }
 
