@@ -154,7 +154,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         .type("Основной")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(charts->btnInsert->enabled());
-    charts->btnInsert->click();
+    clickShown(charts->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const int idPlan = int(SelectOneValue(MainConnectionName, "SELECT Id FROM BuhPlan WHERE Name = 'Основной'").asInt64());
     ASSERT_GT(idPlan, 0);
@@ -180,7 +180,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         .action([&](Form& f) { dynamic_cast<Edit&>(*findControl(f, "D_DATEACTUAL")).setText(""); })
         .type(yearStart)
         .action(clickOn("BtnOk1"));
-    books->btnInsert->click();
+    clickShown(books->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const TSelectedRows book =
         SelectRows(MainConnectionName, "SELECT Id, IdBuhPlan, DateBegin, DateActual FROM BuhBooks WHERE Name = 'Основная книга'");
@@ -370,7 +370,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     // 8. The founders' contribution in cash, typed by hand: Insert, the
     // date, debit 50, credit 80, the sum and the text, OK.
     ASSERT_TRUE(entries->dbNavigator->Buttons(nbInsert1)->visible());
-    entries->dbNavigator->Buttons(nbInsert1)->click();
+    clickShown(entries->dbNavigator->Buttons(nbInsert1));
     ASSERT_TRUE(entries->Editing());
     ASSERT_EQ(entries->activeControl(), entries->edtDateOper);
     entries->typeText(FormatDateTime("dd.mm.yyyy", today));
@@ -401,7 +401,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(Currency::fromRaw(entry.Rows[0][3].asScaled4()), Currency(1000));
     EXPECT_EQ(entry.Rows[0][4].asDateTime(), today.datePart());
     // Corrected: Edit, the sum, OK.
-    entries->dbNavigator->Buttons(nbEdit1)->click();
+    clickShown(entries->dbNavigator->Buttons(nbEdit1));
     ASSERT_TRUE(entries->Editing());
     ASSERT_TRUE(entries->setActiveControl(entries->edtSumma));
     entries->typeText("1500.00");
@@ -425,10 +425,10 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     saldo->typeText("50");
     ASSERT_EQ(Trim(saldo->current().fieldByName("NAME").asString()), "Касса");
     saldo->setActiveControl(saldo->grd);
-    saldo->dbNavigator->Buttons(nbEdit1)->click();
+    clickShown(saldo->dbNavigator->Buttons(nbEdit1));
     ASSERT_TRUE(saldo->Editing());
     saldo->typeText("5000.00");
-    saldo->dbNavigator->Buttons(nbPost1)->click();
+    clickShown(saldo->dbNavigator->Buttons(nbPost1));
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_FALSE(saldo->Editing());
     saldo->close();
@@ -467,7 +467,9 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         .action(clickInto("E_NAME"))
         .type("ООО Поставщик")
         .action(clickOn("BtnOk1"));
-    analytic->btnInsert->click();
+    // Its buttons show once the list of its records is clicked into.
+    ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+    clickShown(analytic->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const int idSupplier =
         int(SelectOneValue(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Name = 'ООО Поставщик'").asInt64());
@@ -545,7 +547,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
                 f.setModalResult(mr::Cancel);
             }
         });
-    receipts->nav->Buttons(nbInsert1)->click();
+    clickShown(receipts->nav->Buttons(nbInsert1));
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows receipt = SelectRows(
@@ -739,7 +741,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
                 f.setModalResult(mr::Cancel);
             }
         });
-    orders->nav->Buttons(nbInsert1)->click();
+    clickShown(orders->nav->Buttons(nbInsert1));
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     ASSERT_TRUE(orders->qPlatBank.locate("NUMDOC", qx::db::Value("000001")));

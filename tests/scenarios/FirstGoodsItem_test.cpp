@@ -293,12 +293,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .key(vk::Tab)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmEditUser&>(f).edtCode); })
         .type("MARIA")
-        .action([](Form& f) { static_cast<TfrmEditUser&>(f).BitBtn1->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmEditUser&>(f).BitBtn1); })
         .type("касса-2")
         .key(vk::Tab)
         .type("касса-2")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmEditUser&>(f).BtnOk1->click(); });
+        .action([](Form& f) { clickShown(static_cast<TfrmEditUser&>(f).BtnOk1); });
     users->setActiveControl(users->grdUsers);
     users->pressKey(vk::Insert);
     ASSERT_EQ(users->qUsers.fieldByName("USERCODE").value().asString(), "MARIA") << text(boxes.take());
@@ -309,9 +309,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         rights.csDbTreeView1->setSelected(node);
         f.setActiveControl(rights.csDbTreeView1);
         f.pressKey(vk::Space, shift::None, U' ');
-        rights.BtnOk1->click();
+        clickShown(rights.BtnOk1);
     });
-    users->AUserRights->click();
+    clickShown(users->AUserRights);
     EXPECT_NE(SelectOneValue(MainConnectionName, "SELECT UserRight FROM Users WHERE UserCode = 'MARIA'").asString().find(",301,"),
               std::string::npos);
     EXPECT_EQ(text(boxes.take()), "");
@@ -329,7 +329,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .type("CENA_R")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(groups->btnInsert->enabled());
-    groups->btnInsert->click();
+    clickShown(groups->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
     ASSERT_GT(idShop, 0);
@@ -532,7 +532,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             .action(clickInto("E_NAME"))
             .type(name)
             .action(clickOn("BtnOk1"));
-        analytic->btnInsert->click();
+        // Its buttons show once the list of its records is clicked into.
+        ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+        clickShown(analytic->btnInsert);
         EXPECT_EQ(text(boxes.take()), "");
         const TSelectedRows record =
             SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
@@ -657,7 +659,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
             ASSERT_TRUE(nav);
             ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            nav->Buttons(nbInsert1)->click();
+            clickShown(nav->Buttons(nbInsert1));
             f.setActiveControl(findControl(f, "grid"));
         })
         .key(vk::Return);
@@ -666,7 +668,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .action(clickInto("E_NAME"))
         .type("шт")
         .action(clickOn("BtnOk1"));
-    prices->nbInsert->click();
+    clickShown(prices->nbInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const TSelectedRows item =
         SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
@@ -692,7 +694,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             .whenShown("TcsFormSpr")
             .action([](Form& f) { f.setActiveControl(findControl(f, "grid")); })
             .key(vk::Return);
-        prices->nbInsert->click();
+        clickShown(prices->nbInsert);
         EXPECT_EQ(text(boxes.take()), "") << name;
     }
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Ed = 'шт'").asInt64(), 3);
@@ -863,7 +865,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->visible());
     // "Новый" is open to the administrator, whose rights the new kind gave.
     ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->enabled());
-    receipts->nav->Buttons(nbInsert1)->click();
+    clickShown(receipts->nav->Buttons(nbInsert1));
     // The kefir written out with Space has no price yet: the save warns.
     EXPECT_EQ(text(boxes.take()), text({"В документе 1 строк с нулевой ценой. Проверьте документ !!!"}));
     EXPECT_EQ(responder().pendingScripts(), 0u);
@@ -1025,7 +1027,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     responder().whenShown("frmDoc").action([&invoicePdf, &invoiceFrp, this](Form& f) {
         auto& d = static_cast<TfrmDoc&>(f);
         ASSERT_TRUE(d.DBNavigator11->Buttons(nbPreview1)->visible()) << dumpForm(f);
-        d.DBNavigator11->Buttons(nbPreview1)->click();
+        clickShown(d.DBNavigator11->Buttons(nbPreview1));
         auto* preview = openForm<qx::report::TfrPreviewForm>();
         ASSERT_TRUE(preview) << text(boxes.take());
         EXPECT_EQ(preview->PageCount(), 1);
@@ -1033,13 +1035,13 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             typeIntoFileDialog(invoicePdf.string());
             return qx::ui::qt::showQtFileDialog(r);
         });
-        preview->btnSave->click();
+        clickShown(preview->btnSave);
         // And as a prepared report, to be looked at again later.
         setFileDialogRunner([&invoiceFrp](FileDialogRequest& r) {
             r.fileName = invoiceFrp.string();
             return true;
         });
-        preview->btnSave->click();
+        clickShown(preview->btnSave);
         setFileDialogRunner(saved);
         preview->close();
         f.setModalResult(mr::Cancel);
@@ -1212,7 +1214,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .key(vk::Return, shift::Ctrl);
     responder().whenShown("frmDoc").action([&proxyPdf, this](Form& f) {
         auto& d = static_cast<TfrmDoc&>(f);
-        d.DBNavigator11->Buttons(nbPreview1)->click();
+        clickShown(d.DBNavigator11->Buttons(nbPreview1));
         std::vector<qx::report::TfrPreviewForm*> previews;
         for (Form* open : app().openForms())
             if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(open)) previews.push_back(p);
@@ -1227,7 +1229,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             r.fileName = proxyPdf.string();
             return true;
         });
-        preview->btnSave->click();
+        clickShown(preview->btnSave);
         setFileDialogRunner(saved);
         preview->close();
         f.setModalResult(mr::Cancel);
@@ -1402,11 +1404,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(scripts) << text(boxes.take());
     EXPECT_EQ(scripts->caption(), "Настройка скриптов");
     responder().whenShown("TfrmcsTreeDbNode").type("Мои скрипты").key(vk::Return, shift::Ctrl);
-    scripts->TreePanel->btnAdd->click();
+    clickShown(scripts->TreePanel->btnAdd);
     ASSERT_TRUE(scripts->TreePanel->tv->selected());
     EXPECT_EQ(scripts->TreePanel->tv->selected()->text(), "Мои скрипты");
     responder().whenShown("TfrmcsTreeDbNode").type("Приветствие").key(vk::Return, shift::Ctrl);
-    scripts->TreePanel->btnAdd->click();
+    clickShown(scripts->TreePanel->btnAdd);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     ASSERT_TRUE(scripts->TreePanel->tv->selected());
     ASSERT_EQ(scripts->TreePanel->tv->selected()->text(), "Приветствие");
@@ -1451,7 +1453,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     {
         auto* users = openForm<TfrmMakeUser>();
         ASSERT_TRUE(users) << text(boxes.take());
-        users->AReTreeTasks->click();
+        clickShown(users->AReTreeTasks);
         boxes.take();
         users->close();
     }
@@ -1485,7 +1487,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
     // The goods movement beside the list names the receipt.
     ASSERT_TRUE(kart->btnMoves->visible());
-    kart->btnMoves->click();
+    clickShown(kart->btnMoves);
     ASSERT_TRUE(kart->frmMovesKart);
     {
         qx::db::DataSet& moves = kart->frmMovesKart->qMoves;
@@ -1552,7 +1554,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
                 }
                 clickOn("BtnOk1")(f);
             });
-        shipments->nav->Buttons(nbInsert1)->click();
+        clickShown(shipments->nav->Buttons(nbInsert1));
     }
     EXPECT_EQ(responder().pendingScripts(), 0u);
     // The row card refused the first quantity and the empty document was
@@ -1581,7 +1583,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             return true;
         });
         shipments->setActiveControl(shipments->grd);
-        shipments->nav->Buttons(nbExcel1)->click();
+        clickShown(shipments->nav->Buttons(nbExcel1));
         setFileDialogRunner(saved);
         EXPECT_EQ(text(boxes.take()), "");
         std::ifstream in(book, std::ios::binary);
@@ -1631,8 +1633,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // The goods movement has the shipment's row at the receipt's price: its
     // panel, open since it was last shown, is closed and opened again on the
     // item's row.
-    if (kart->btnMoves->down()) kart->btnMoves->click();
-    kart->btnMoves->click();
+    if (kart->btnMoves->down()) clickShown(kart->btnMoves);
+    clickShown(kart->btnMoves);
     ASSERT_TRUE(kart->frmMovesKart);
     {
         qx::db::DataSet& moves = kart->frmMovesKart->qMoves;
@@ -1673,7 +1675,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .key(vk::F2)
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
         .action(clickOn("BtnOk1"));
-    orders->nav->Buttons(nbInsert1)->click();
+    clickShown(orders->nav->Buttons(nbInsert1));
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows order = SelectRows(
@@ -1731,7 +1733,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Черновик>");
     receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
     boxes.press("Удалить документ?", "Да");
-    receipts->nav->Buttons(nbDelete1)->click();
+    clickShown(receipts->nav->Buttons(nbDelete1));
     EXPECT_EQ(text(boxes.take()), "Удалить документ?\n");
     receipts->close();
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
@@ -1763,7 +1765,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             f.setActiveControl(eq.edtCasherPassword);
         })
         .type("30")
-        .action([](Form& f) { static_cast<TfrmEquipment&>(f).BtnOk1->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmEquipment&>(f).BtnOk1); })
         .result(mr::Cancel);
     openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
     EXPECT_EQ(text(boxes.take()), "");

@@ -254,7 +254,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .type("CENA_R")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(groups->btnInsert->enabled());
-    groups->btnInsert->click();
+    clickShown(groups->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
     ASSERT_GT(idShop, 0);
@@ -456,7 +456,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             .action(clickInto("E_NAME"))
             .type(name)
             .action(clickOn("BtnOk1"));
-        analytic->btnInsert->click();
+        // Its buttons show once the list of its records is clicked into.
+        ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+        clickShown(analytic->btnInsert);
         EXPECT_EQ(text(boxes.take()), "");
         const TSelectedRows record =
             SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
@@ -543,7 +545,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
             ASSERT_TRUE(nav);
             ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            nav->Buttons(nbInsert1)->click();
+            clickShown(nav->Buttons(nbInsert1));
             f.setActiveControl(findControl(f, "grid"));
         })
         .key(vk::Return);
@@ -552,7 +554,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(clickInto("E_NAME"))
         .type("шт")
         .action(clickOn("BtnOk1"));
-    prices->nbInsert->click();
+    clickShown(prices->nbInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const TSelectedRows item =
         SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
@@ -645,7 +647,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             f.setActiveControl(eq.edtCasherPassword);
         })
         .type("30")
-        .action([](Form& f) { static_cast<TfrmEquipment&>(f).BtnOk1->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmEquipment&>(f).BtnOk1); })
         .result(mr::Cancel);
     openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
     EXPECT_EQ(text(boxes.take()), "");
@@ -686,7 +688,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .type("F5")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(payKinds->btnInsert->enabled());
-    payKinds->btnInsert->click();
+    clickShown(payKinds->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     // The bank card beside it: a payment type of its own on the register,
     // no change given from it, charged on the bank's pin pad.
@@ -711,7 +713,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             pick(f, dynamic_cast<ComboBox&>(*findControl(f, "B_ISUSEPLATTERMINAL")), "Банковский терминал");
         })
         .action(clickOn("BtnOk1"));
-    payKinds->btnInsert->click();
+    clickShown(payKinds->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     payKinds->close();
@@ -781,7 +783,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("П001")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
         .action(clickOn("BtnOk1"));
     // The goods card: Enter on the item opens its row, where the quantity
     // is typed.
@@ -804,7 +806,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("50")
         .action(clickOn("BtnOk1"));
-    incoming->nav->Buttons(nbInsert1)->click();
+    clickShown(incoming->nav->Buttons(nbInsert1));
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows received = SelectRows(MainConnectionName,
@@ -841,7 +843,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("К001")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
         .action(clickOn("BtnOk1"));
     // In the goods card the cashier scans the pack: it comes into the
     // receipt; Enter on it opens its row, where she types the quantity.
@@ -877,7 +879,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .key(vk::Tab)
         .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
         .action(clickOn("BtnOk"));
-    sales->nav->Buttons(nbInsert1)->click();
+    clickShown(sales->nav->Buttons(nbInsert1));
     // The sale kind keeps its documents as drafts (its default): the
     // cashier is told the printed sale is not posted yet, and where that is set.
     EXPECT_EQ(text(boxes.take()), kPrintedDraft);
@@ -966,7 +968,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("К001")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
         .result(mr::Cancel);
     responder()
         .whenShown("frmDocLargeKart")
@@ -986,7 +988,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .whenShown("frmPaperEof")
         .action([&paperText](Form& f) { paperText = dynamic_cast<Label&>(*findControl(f, "Msg")).text(); })
         .action(clickOn("BtnCancel1"));
-    sales->nav->Buttons(nbInsert1)->click();
+    clickShown(sales->nav->Buttons(nbInsert1));
     EXPECT_EQ(paperText, "В ККМ закончилась бумага.\r" + PaperEofHint());
     EXPECT_EQ(text(boxes.take()),
               "Запись данных в локальную таблицу завершилась с ошибкой. Текст ошибки: Ошибка ККМ: Нет бумаги\n");
@@ -1031,7 +1033,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("К001")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
         .action(clickOn("BtnOk1"));
     responder()
         .whenShown("frmDocLargeKart")
@@ -1054,7 +1056,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
         .action(clickOn("BtnOk"));
     responder().whenShown("frmPaperEof").action(clickOn("BtnCancel1"));
-    sales->nav->Buttons(nbInsert1)->click();
+    clickShown(sales->nav->Buttons(nbInsert1));
     EXPECT_EQ(text(boxes.take()), "Ошибка при выводе чека на ККМ: Нет бумаги\n");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(change, "30 р.30 к.");
@@ -1089,7 +1091,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("К001")
         .key(vk::Tab)
-        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
         .action(clickOn("BtnOk1"));
     responder()
         .whenShown("frmDocLargeKart")
@@ -1105,7 +1107,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // The money goes back in cash: the payment window offers the whole sum
     // in cash and the cashier takes it.
     responder().whenShown("frmAskChange").action(clickOn("BtnOk"));
-    refunds->nav->Buttons(nbInsert1)->click();
+    clickShown(refunds->nav->Buttons(nbInsert1));
     EXPECT_EQ(text(boxes.take()), kPrintedDraft);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     calls = atol.Calls();
@@ -1151,7 +1153,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(clickInto("E_COMPUTERNAME"))
         .type(workstation)
         .action(clickOn("BtnOk1"));
-    stations->btnInsert->click();
+    clickShown(stations->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     stations->close();
@@ -1186,7 +1188,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             f.pressKey(vk::F2);
         })
         .action(clickOn("BtnOk1"));
-    printers->btnInsert->click();
+    clickShown(printers->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     printers->close();
@@ -1337,13 +1339,13 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             kinds.csDbTreeView1->setSelected(node);
             l.setActiveControl(kinds.csDbTreeView1);
             l.pressKey(vk::Space, shift::None, U' ');
-            kinds.BtnOk1->click();
+            clickShown(kinds.BtnOk1);
         });
         k.setActiveControl(k.grdLISTIDMOVESREST);
         k.pressKey(vk::Insert);
         k.pgMain->setActivePage(k.tsSettings);
         tick(k, *k.chbLETSTATUS0DOCINARC);
-        k.BtnOk->click();
+        clickShown(k.BtnOk);
     });
     openSection(*main, "Настройка", "Закрытие периода");
     EXPECT_EQ(responder().pendingScripts(), 0u);

@@ -156,6 +156,15 @@ inline std::function<void(Form&)> clickOn(std::string name) {
     };
 }
 
+// A click on a button (or a menu item) a person sees: one hidden or greyed
+// out is a failure, not a click.
+template <class Clickable>
+void clickShown(Clickable* c) {
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->visible() && c->enabled()) << c->caption();
+    c->click();
+}
+
 // A click on an item of a drop-down list: the list opens, the item is
 // clicked and the list closes.
 inline void pick(Form& f, ComboBox& combo, const std::string& item) {

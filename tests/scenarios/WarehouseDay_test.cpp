@@ -179,7 +179,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         .type("CENA_R")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(groups->btnInsert->enabled());
-    groups->btnInsert->click();
+    clickShown(groups->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
     ASSERT_GT(idShop, 0);
@@ -355,7 +355,9 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             .action(clickInto("E_NAME"))
             .type(name)
             .action(clickOn("BtnOk1"));
-        analytic->btnInsert->click();
+        // Its buttons show once the list of its records is clicked into.
+        ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+        clickShown(analytic->btnInsert);
         EXPECT_EQ(text(boxes.take()), "");
         const TSelectedRows record =
             SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
@@ -443,7 +445,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
             ASSERT_TRUE(nav);
             ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            nav->Buttons(nbInsert1)->click();
+            clickShown(nav->Buttons(nbInsert1));
             f.setActiveControl(findControl(f, "grid"));
         })
         .key(vk::Return);
@@ -452,7 +454,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         .action(clickInto("E_NAME"))
         .type("шт")
         .action(clickOn("BtnOk1"));
-    prices->nbInsert->click();
+    clickShown(prices->nbInsert);
     EXPECT_EQ(text(boxes.take()), "");
     const TSelectedRows item =
         SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
@@ -511,7 +513,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         });
     // The kind written, the rights tree is made again: its section is new,
     // and the administrator may open it.
-    kinds->btnInsert->click();
+    clickShown(kinds->btnInsert);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     kinds->close();
@@ -548,7 +550,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             .key(vk::F2)
             .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
             .action(clickOn("BtnOk1"));
-        reestr.nav->Buttons(nbInsert1)->click();
+        clickShown(reestr.nav->Buttons(nbInsert1));
     };
     openSection(*main, "Товары", "Приход");
     auto* receipts = openForm<TfrmReestr>();
@@ -778,7 +780,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             eq.pcEquipment->setActivePage(dynamic_cast<TabSheet*>(eq.pnlScaner->parent()));
             tick(f, *eq.cbScaner);
             pick(f, *eq.plScaner.Port, "COM3");
-            eq.BtnOk1->click();
+            clickShown(eq.BtnOk1);
         })
         .result(mr::Cancel);
     openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
@@ -816,9 +818,9 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         .action([&](Form& f) {
             auto& w = static_cast<TfrmStoreHouseOrder&>(f);
             ASSERT_TRUE(w.btnCheckQuantity->enabled());
-            w.btnCheckQuantity->click();
+            clickShown(w.btnCheckQuantity);
             ASSERT_TRUE(w.btnAutoInput->enabled());
-            if (!w.btnAutoInput->down()) w.btnAutoInput->click();
+            if (!w.btnAutoInput->down()) clickShown(w.btnAutoInput);
             scanner.answer("4601234567893\r").pause(150).answer("4601234567893\r").start();
             EXPECT_TRUE(scanner.finish());
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
