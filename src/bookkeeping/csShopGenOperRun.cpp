@@ -113,6 +113,10 @@ struct TcsShopGenOper::TRun {
     // still describe it (BuhState_Date did not move since the list was
     // read); it is still there.
     bool Writing = false;
+    // A document's savepoint stays until the next document sets its own
+    // under the same name (which releases it) or the run ends: one
+    // statement less per document.
+    bool SavepointSet = false;
     bool Actual = true;
     bool Exists = true;
     // The list file's lines wait here and go in blocks: one open of the
@@ -260,6 +264,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
                 genDocument(run, list);
             }
             run.FlushList();
+            if (run.SavepointSet) execInRun(kReleaseSavepoint);
             RunDocuments = processed;
             for (const std::string& l : RunEndLines(processed, LookIdentityOper ? run.Changed : -1)) WriteProtocol(l);
             if (CommitAtEnd) {
@@ -328,6 +333,7 @@ void TcsShopGenOper::beginWriting(TRun& Run, const qx::db::DataSet& List, int Id
     if (!Run.Exists || qx::db::dateOf(q, "BuhState_Date") != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
     q.close();
     execInRun(kSavepoint);
+    Run.SavepointSet = true;
     Run.Writing = true;
 }
 
@@ -423,7 +429,6 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
         Run.Error = true;
         SetBuhState(0, id, error);
     } else {
-        if (Run.Writing) execInRun(kReleaseSavepoint);
         if (written > 0 || (unchanged && oldCount > 0) || oper.LetManualOperByDoc != 0) {
             if (Run.OutIds) Run.OutIds->push_back(std::to_string(id));
             if (Run.Actual) SetBuhState(1, id, error);
