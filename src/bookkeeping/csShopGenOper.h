@@ -377,8 +377,9 @@ private:
     void bindRunParams(TcsViewQuery& Query) const;
     void execInRun(const char* Sql);
     // DeleteOldEntries for a document whose savepoint was just set: the
-    // check of the entries' dates runs only when there were entries.
-    bool deleteOldEntriesFirst(int IdDoc, std::string& Error);
+    // check and the deletion run only when its locked row said it had
+    // generated entries.
+    bool deleteOldEntriesFirst(int IdDoc, bool HasOld, std::string& Error);
     // The run's read transaction (the caller's global one, else the
     // connection's long read-only one) and its parameters.
     uint32_t readLevel_ = 0;

@@ -113,6 +113,12 @@ struct TcsShopGenOper::TRun {
     // still describe it (BuhState_Date did not move since the list was
     // read); it is still there.
     bool Writing = false;
+    // A document's savepoint stays until the next document sets its own
+    // under the same name (which releases it) or the run ends: one
+    // statement less per document.
+    bool SavepointSet = false;
+    // The locked row's document had generated entries.
+    bool HasOld = true;
     bool Actual = true;
     bool Exists = true;
     // The list file's lines wait here and go in blocks: one open of the
@@ -260,6 +266,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
                 genDocument(run, list);
             }
             run.FlushList();
+            if (run.SavepointSet) execInRun(kReleaseSavepoint);
             RunDocuments = processed;
             for (const std::string& l : RunEndLines(processed, LookIdentityOper ? run.Changed : -1)) WriteProtocol(l);
             if (CommitAtEnd) {
@@ -317,7 +324,12 @@ void TcsShopGenOper::beginWriting(TRun& Run, const qx::db::DataSet& List, int Id
     // one's entries. A date that moved since the list was read means the
     // document was saved meanwhile: its entries are written but not
     // marked as actual.
-    TcsViewQuery& q = keptQuery(kSlotState, "SELECT BuhState_Date FROM Main WHERE Id = :IdMain WITH LOCK");
+    // The same read says whether the document has generated entries: one
+    // without them (the first run over a period) needs no check and no
+    // deletion.
+    TcsViewQuery& q = keptQuery(kSlotState, "SELECT BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = "
+                                            "Main.Id AND BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id = :IdMain "
+                                            "WITH LOCK");
     q.ParamByName("IdMain") = IdDoc;
     RetryOnLockConflict([&] {
         q.close();
@@ -325,9 +337,11 @@ void TcsShopGenOper::beginWriting(TRun& Run, const qx::db::DataSet& List, int Id
         return 0;
     });
     Run.Exists = !q.isEmpty();
+    Run.HasOld = !Run.Exists || qx::db::intOf(q, "HasOld") != 0;
     if (!Run.Exists || qx::db::dateOf(q, "BuhState_Date") != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
     q.close();
     execInRun(kSavepoint);
+    Run.SavepointSet = true;
     Run.Writing = true;
 }
 
@@ -347,7 +361,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
     size_t oldCount = 0;
     int written = 0;
     std::string error;
-    if (!LookIdentityOper && !deleteOldEntriesFirst(id, error)) {
+    if (!LookIdentityOper && !deleteOldEntriesFirst(id, Run.HasOld, error)) {
         WriteDocProtocol("Ошибка при удалении старых проводок по документу: \r" + error);
         DocError = true;
     } else {
@@ -423,7 +437,6 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
         Run.Error = true;
         SetBuhState(0, id, error);
     } else {
-        if (Run.Writing) execInRun(kReleaseSavepoint);
         if (written > 0 || (unchanged && oldCount > 0) || oper.LetManualOperByDoc != 0) {
             if (Run.OutIds) Run.OutIds->push_back(std::to_string(id));
             if (Run.Actual) SetBuhState(1, id, error);
@@ -513,18 +526,11 @@ bool TcsShopGenOper::DeleteOldEntries(int IdDoc, std::string& Error) {
     return ok;
 }
 
-bool TcsShopGenOper::deleteOldEntriesFirst(int IdDoc, std::string& Error) {
-    // Right after the document's savepoint. A document without generated
-    // entries (the first run over a period) has none to check: they are
-    // deleted first, and only when there were some is that taken back and
-    // the entries checked before they go.
+bool TcsShopGenOper::deleteOldEntriesFirst(int IdDoc, bool HasOld, std::string& Error) {
+    // Right after the document's savepoint; the row lock keeps another
+    // workstation from giving it entries since it was read.
     Error.clear();
-    TcsViewQuery& d = keptQuery(kSlotDelete, kDeleteEntries);
-    d.ParamByName("IdDoc") = IdDoc;
-    if (!shop_.ExecQuery(&d)) return false;
-    if (d.RowsAffected() == 0) return DeleteBufferEntries(IdDoc, Error);
-    execInRun(kRollbackToSavepoint);
-    execInRun(kSavepoint);
+    if (!HasOld) return DeleteBufferEntries(IdDoc, Error);
     return DeleteOldEntries(IdDoc, Error);
 }
 
