@@ -122,8 +122,6 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     pnlMoves = dockPanel("pnlMoves", "Движение по карточке ТМЦ", "pnlMovesFloat");
     pnlMoves->setAlign(Align::Client);
     pnlImage = dockPanel("pnlImage", "Изображение", "pnlImageFloat");
-    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
-    frmMovesKart->setAlign(Align::Client);
     frmImage = pnlImage->add<TfrmImage>("frmImage");
     frmImage->setAlign(Align::Client);
     // Closing a panel releases its toggle.
@@ -303,7 +301,16 @@ void TfrmPrice::hideEmptyDockSites() {
     DockSiteRight->setVisible(any);
 }
 
+void TfrmPrice::ensureMovesKart() {
+    // The movements frame is made when its panel first shows: most openings
+    // of the list never show it.
+    if (frmMovesKart || !pnlMoves->visible()) return;
+    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
+    frmMovesKart->setAlign(Align::Client);
+}
+
 void TfrmPrice::fillInfoPanels(int IdLabel) {
+    ensureMovesKart();
     if (IdLabel <= 0) return;
     // A panel that cannot show its item is no reason to stop the list.
     if (pnlMoves->visible()) try {
@@ -330,6 +337,7 @@ void TfrmPrice::RefreshInfoPanels() {
 
 void TfrmPrice::btnMovesClick() {
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    ensureMovesKart();
     if (btnMoves->down()) fillInfoPanels(currentLabel());
     hideEmptyDockSites();
 }
@@ -1116,6 +1124,7 @@ void TfrmPrice::FormShow() {
     }
     for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, std::pair{btnImage, pnlImage}})
         ShowInfoDockPanel(*panel, button->visible() && button->down());
+    ensureMovesKart();
     hideEmptyDockSites();
     infoShown_ = -1;
     timerLastCena_->setEnabled(true);
