@@ -1044,7 +1044,8 @@ void TfrmPrice::FormShow() {
     // The group's price list first: reading it may add the field of a column
     // just set up in the settings, which the catalogue below must see.
     if (Shop && IdShop > 0) Shop->PriceSetting(IdShop);
-    const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
+    const std::vector<TCatalogueField> stored =
+        Shop ? Shop->CachedTableFields("LABELCENA") : CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
     };
