@@ -792,11 +792,7 @@ void TfrmPrice::deactivate() {
 }
 
 void TfrmPrice::RefreshFormCaption() {
-    std::string group;
-    if (Shop && IdShop > 0) {
-        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
-        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
-    }
+    const std::string& group = groupName_;
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
     if (BatchView) {
         // The batch cards' list names neither search nor filter.
@@ -1052,6 +1048,7 @@ void TfrmPrice::FormShow() {
     // The price fields by the group's kind of price.
     Shops group;
     if (Shop && IdShop > 0) Shop->ReadShops(IdShop, group);
+    groupName_ = Trim(group.Name);
     std::string look;
     if (Shop && Shop->csCommonSetting)
         Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");

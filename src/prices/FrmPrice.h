@@ -240,6 +240,8 @@ private:
     void hideEmptyDockSites();
     int currentLabel() const;
     int infoShown_ = -1;
+    // The name of the group shown, read with the group at the showing.
+    std::string groupName_;
     bool panelsRestored_ = false;
     bool groupShown_ = false;
     std::string layoutKey_;
