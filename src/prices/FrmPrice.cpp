@@ -122,8 +122,6 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     pnlMoves = dockPanel("pnlMoves", "Движение по карточке ТМЦ", "pnlMovesFloat");
     pnlMoves->setAlign(Align::Client);
     pnlImage = dockPanel("pnlImage", "Изображение", "pnlImageFloat");
-    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
-    frmMovesKart->setAlign(Align::Client);
     frmImage = pnlImage->add<TfrmImage>("frmImage");
     frmImage->setAlign(Align::Client);
     // Closing a panel releases its toggle.
@@ -303,7 +301,16 @@ void TfrmPrice::hideEmptyDockSites() {
     DockSiteRight->setVisible(any);
 }
 
+void TfrmPrice::ensureMovesKart() {
+    // The movements frame is made when its panel first shows: most openings
+    // of the list never show it.
+    if (frmMovesKart || !pnlMoves->visible()) return;
+    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
+    frmMovesKart->setAlign(Align::Client);
+}
+
 void TfrmPrice::fillInfoPanels(int IdLabel) {
+    ensureMovesKart();
     if (IdLabel <= 0) return;
     // A panel that cannot show its item is no reason to stop the list.
     if (pnlMoves->visible()) try {
@@ -330,6 +337,7 @@ void TfrmPrice::RefreshInfoPanels() {
 
 void TfrmPrice::btnMovesClick() {
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    ensureMovesKart();
     if (btnMoves->down()) fillInfoPanels(currentLabel());
     hideEmptyDockSites();
 }
@@ -784,11 +792,7 @@ void TfrmPrice::deactivate() {
 }
 
 void TfrmPrice::RefreshFormCaption() {
-    std::string group;
-    if (Shop && IdShop > 0) {
-        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
-        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
-    }
+    const std::string& group = groupName_;
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
     if (BatchView) {
         // The batch cards' list names neither search nor filter.
@@ -1036,13 +1040,15 @@ void TfrmPrice::FormShow() {
     // The group's price list first: reading it may add the field of a column
     // just set up in the settings, which the catalogue below must see.
     if (Shop && IdShop > 0) Shop->PriceSetting(IdShop);
-    const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
+    const std::vector<TCatalogueField> stored =
+        Shop ? Shop->CachedTableFields("LABELCENA") : CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
     };
     // The price fields by the group's kind of price.
     Shops group;
     if (Shop && IdShop > 0) Shop->ReadShops(IdShop, group);
+    groupName_ = Trim(group.Name);
     std::string look;
     if (Shop && Shop->csCommonSetting)
         Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
@@ -1116,6 +1122,7 @@ void TfrmPrice::FormShow() {
     }
     for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, std::pair{btnImage, pnlImage}})
         ShowInfoDockPanel(*panel, button->visible() && button->down());
+    ensureMovesKart();
     hideEmptyDockSites();
     infoShown_ = -1;
     timerLastCena_->setEnabled(true);

@@ -145,6 +145,7 @@ public:
     qx::ui::ToolButton *btnMoves = nullptr, *btnImage = nullptr;
     qx::ui::DockSite* DockSiteRight = nullptr;
     qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr;
+    // Made when pnlMoves first shows.
     TfrmMovesKart* frmMovesKart = nullptr;
     TfrmImage* frmImage = nullptr;
     TFormLayout* FormLayout = nullptr;
@@ -235,9 +236,12 @@ public:
 private:
     bool batchAccounting() const;
     void fillInfoPanels(int IdLabel);
+    void ensureMovesKart();
     void hideEmptyDockSites();
     int currentLabel() const;
     int infoShown_ = -1;
+    // The name of the group shown, read with the group at the showing.
+    std::string groupName_;
     bool panelsRestored_ = false;
     bool groupShown_ = false;
     std::string layoutKey_;

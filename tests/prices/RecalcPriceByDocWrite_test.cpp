@@ -165,12 +165,14 @@ TEST_F(RecalcPriceByDocWriteTest, TheSameItemOnTwoRowsIsWrittenTwiceTheHigherPri
     ASSERT_TRUE(r.Load(6110));
     ASSERT_EQ(r.Lines.size(), 4u);
     ASSERT_TRUE(r.Lines[0].Out.Marked && r.Lines[3].Out.Marked);
+    // The suite's earlier runs may have left changes of the item's price.
+    const int64_t before = value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 11 AND IdLabel = 611").asInt64();
     ASSERT_TRUE(r.Write());
     // The run's own first write is not taken for another workstation's change.
     EXPECT_TRUE(r.Kept.empty());
     EXPECT_EQ(r.Written, 3);
     EXPECT_EQ(byDocPrices(), "132 110 55");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 11 AND IdLabel = 611").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 11 AND IdLabel = 611").asInt64() - before, 2);
     // Both rows of the item end with the price the list ends with.
     EXPECT_EQ(byDocRowPrices(), "132 110 55");
     EXPECT_DOUBLE_EQ(value("SELECT CenaPrice FROM Doc WHERE Id = 61104").asDouble(), 132);

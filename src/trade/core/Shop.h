@@ -16,6 +16,7 @@
 //
 // Members of subsystems that are not built yet stay null.
 
+#include "core/data/CommonSql.h"
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
 #include "core/data/SortedList.h"
@@ -323,6 +324,10 @@ public:
     bool GetFieldLengthByName(std::string_view Name, int& Length);
     // Forgets the cached columns of a table.
     void ClearFieldLengthCache(std::string_view TableName);
+    // The columns of a table as the catalogue lists them, read once per
+    // connect and kept until ClearFieldLengthCache forgets the table (every
+    // place that adds a column calls it).
+    const std::vector<TCatalogueField>& CachedTableFields(std::string_view TableName);
 
     // ---- record locks -----------------------------------------------------------------
     // Takes the lock of a record: true when this call took it. A record
@@ -591,6 +596,8 @@ private:
     std::string databaseName_;
     std::unique_ptr<TShopMakeRights> makeRights_;
     std::unique_ptr<TSortedList> fieldTypeCache_;
+    std::map<std::string, std::vector<TCatalogueField>, std::less<>> tableFields_;
+    uint64_t tableFieldsGeneration_ = 0;
     std::unique_ptr<TcsViewQuery> catalogueQuery_;
     std::unique_ptr<TSortedList> codeLengthCache_;
     std::map<int, int> treeTaskCache_;

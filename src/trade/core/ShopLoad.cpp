@@ -425,6 +425,10 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
         joined += name + ";";
     }
     if (created) addMissingPriceColumns(p.NPrice);
+    // A price list read anew may have columns another workstation added:
+    // the price tables' columns are read again too.
+    tableFields_.erase("LABELCENA");
+    tableFields_.erase("DOCPRICEROW");
     p.NPriceBasic = p.NPrice < 1 ? 0
                                  : s.ReadChoice(Section, "NPriceBasic", "Не использовать;" + joined, 0,
                                                 "Базовая колонка прайса");

@@ -151,7 +151,20 @@ bool TShop::GetFieldLengthByName(std::string_view Name, int& Length) {
     return GetFieldLength(UpperCaseRus(Name.substr(0, split)), UpperCaseRus(Name.substr(split + 1)), Length);
 }
 
+const std::vector<TCatalogueField>& TShop::CachedTableFields(std::string_view TableName) {
+    TqxSqlConnection& conn = Connection();
+    if (conn.ConnectGeneration() != tableFieldsGeneration_) {
+        tableFields_.clear();
+        tableFieldsGeneration_ = conn.ConnectGeneration();
+    }
+    const std::string table = UpperCaseRus(Trim(TableName));
+    auto it = tableFields_.find(table);
+    if (it == tableFields_.end()) it = tableFields_.emplace(table, CatalogueFields(conn, table)).first;
+    return it->second;
+}
+
 void TShop::ClearFieldLengthCache(std::string_view TableName) {
+    tableFields_.erase(UpperCaseRus(Trim(TableName)));
     const std::string prefix = UpperCaseRus(TableName) + "_";
     for (int i = fieldTypeCache_->Count() - 1; i >= 0; --i)
         if (UpperCaseRus(fieldTypeCache_->NameAt(i)).starts_with(prefix)) fieldTypeCache_->Delete(i);
