@@ -1,27 +1,15 @@
 #pragma once
 
-// Memory as the benchmarks count it: the heap in use (small blocks and the
-// large ones the allocator maps alone), the memory handed back before a
-// round so that each round starts on fresh pages, and the bytes a dataset's
-// values take in their plain C++ types.
+// The bytes a dataset's values take in their plain C++ types, to set beside
+// the heap its rows hold (HeapInUse).
 
+#include "Interleaved.h"
 #include "platform/db/DataSet.h"
-
-#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace qx::bench {
-
-inline size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
-// Gives the memory freed so far back to the system: the next round pays for
-// its pages as a program does that has not run the same work before.
-inline void FreshMemory() { malloc_trim(0); }
 
 // The bytes of one value in its plain type: an int16, int32 or int64, a
 // double, money as int64, a date as a double, a flag as a bool; a text or

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <malloc.h>
 #include <vector>
@@ -30,11 +31,16 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The bytes of the heap in use now.
-inline double heapInUse() {
+// The bytes of the heap in use now: small blocks and the large ones the
+// allocator maps alone.
+inline size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd);
+    return m.uordblks + m.hblkhd;
 }
+
+// Gives the memory freed so far back to the system: the next round pays for
+// its pages as a program does that has not run the same work before.
+inline void FreshMemory() { malloc_trim(0); }
 
 // A benchmark's fixture (its database and rows), built on first use and kept
 // for every benchmark of the program, so that no round pays for building it.
@@ -50,11 +56,11 @@ inline void RunInterleaved(benchmark::State& state, const Pair& pair, int rounds
     using Clock = std::chrono::steady_clock;
     std::vector<double> ours, raw, ratios, oursHeap, rawHeap;
     auto timed = [&](const std::function<void()>& fn, std::vector<double>* heap = nullptr) {
-        const double before = heapInUse();
+        const double before = double(HeapInUse());
         const auto start = Clock::now();
         fn();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (heap) heap->push_back(heapInUse() - before);
+        if (heap) heap->push_back(double(HeapInUse()) - before);
         if (pair.reset) pair.reset();
         return ms;
     };

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <cstddef>
 #include <memory>
@@ -131,15 +130,9 @@ void Run(benchmark::State& state, const Work& work, int rounds) {
     };
     // Each round starts on fresh memory: what the round before freed goes
     // back to the system, so neither side grows into pages already faulted in.
-    pair.reset = [] { malloc_trim(0); };
+    pair.reset = qx::bench::FreshMemory;
     qx::bench::RunInterleaved(state, pair, rounds);
     lua_close(L);
-}
-
-// The heap in use: small blocks and the ones malloc maps on their own.
-std::size_t heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
 }
 
 // Compiling a large generated script (about 1 MB) against loading the same
@@ -167,7 +160,7 @@ void Compile(benchmark::State& state) {
         script.reset();
         if (L) lua_close(L);
         L = nullptr;
-        malloc_trim(0);
+        qx::bench::FreshMemory();
     };
     qx::bench::Pair pair;
     auto nextOurs = [&] {
@@ -185,16 +178,16 @@ void Compile(benchmark::State& state) {
     // After each side: count what it keeps, free it, and set up the next
     // round on fresh memory (Lua's empty state is made here, untimed).
     pair.reset = [&] {
-        const double kept = static_cast<double>(heapInUse()) - static_cast<double>(before);
+        const double kept = static_cast<double>(qx::bench::HeapInUse()) - static_cast<double>(before);
         (ranOurs ? oursKept : luaKept).push_back(kept);
         fresh();
         if (ranOurs) L = newLua();  // Lua runs next
         else nextOurs();
-        before = heapInUse();
+        before = qx::bench::HeapInUse();
     };
     fresh();
     nextOurs();
-    before = heapInUse();
+    before = qx::bench::HeapInUse();
     // Nine rounds: a loaded machine moves single rounds by a third.
     qx::bench::RunInterleaved(state, pair, 9);
     fresh();
