@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BuhOper.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CheckedProcedureName.h"
 #include "core/data/FileUtils.h"
 #include "core/data/ModifySettingU.h"
@@ -13,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/SqlText.h"
 #include "platform/os/TextCase.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
@@ -434,7 +436,8 @@ void TcsShopGenOper::DeleteListFile() const {
 
 std::string TcsShopGenOper::DocumentListSql(const std::string& Condition) const {
     std::string sql =
-        "SELECT Main.*, T1.Code as CodeType1, T2.Code as CodeType2, \n"
+        "SELECT " + (listColumns_.empty() ? std::string("Main.*") : listColumns_) +
+        ", T1.Code as CodeType1, T2.Code as CodeType2, \n"
         "T1.Name as NameType1_, T2.Name as NameType2_, \n"
         "T1.IdBuhBook as IdDtBuhBook, T2.IdBuhBook as IdKtBuhBook, \n"
         "c1.Id_Type as IdTypeSpr1, c2.Id_Type as IdTypeSpr2, \n"
@@ -452,6 +455,54 @@ std::string TcsShopGenOper::DocumentListSql(const std::string& Condition) const 
            Condition;
     if (MinStatusForGenOper > 0) sql += " AND Main.Status+0 >= " + std::to_string(MinStatusForGenOper);
     return sql + "\nORDER BY Main.DateDoc, Main.Id";
+}
+
+std::string TcsShopGenOper::RunHeaderColumns() {
+    // A formula sees a header column only by the name it writes (its
+    // variables are the names its text holds): the texts of the typical
+    // operations tell every column a run can need.
+    std::vector<std::string> texts;
+    for (const char* sql : {"SELECT * FROM Codopa", "SELECT * FROM Codop"}) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL(sql);
+        q.open();
+        for (; !q.eof(); q.next())
+            for (int i = 0; i < q.fieldCount(); ++i)
+                if (const qx::db::Field& f = q.field(i); !f.isNull() && qx::db::isTextType(f.type()))
+                    texts.push_back(f.asString());
+    }
+    if (DO_ALL_GENOPER)
+        for (const TOperRow& r : LoadOperRows(0))
+            for (const std::string* t : {&r.NameOper, &r.Dt_SchetF, &r.Kt_SchetF, &r.Dt_CodeF, &r.Kt_CodeF, &r.Formula})
+                texts.push_back(*t);
+    // The run's own: the document, its state, its objects of accounting,
+    // analytics, currency and the caption's names.
+    std::vector<std::string> wanted{"ID",      "NDOC",    "DATEDOC",  "SUMMA",     "STATUS",    "BUHSTATE",
+                                    "BUHSTATE_DATE", "ISINVOICE", "IDTYPE1", "IDTYPE2", "IDSPR1", "IDSPR2",
+                                    "IDMOVES", "IDCURRENCY", "IDSUBJECT", "NAMETYPE1", "NAMETYPE2", "NAMESPR1",
+                                    "NAMESPR2"};
+    auto nameChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    };
+    for (const std::string& text : texts) {
+        const std::string u = qx::os::upperLatin(text);
+        for (size_t at = u.find("MAIN."); at != std::string::npos; at = u.find("MAIN.", at + 5)) {
+            size_t end = at + 5;
+            while (end < u.size() && nameChar(u[end])) ++end;
+            // "MAIN." before a quote or an expression: a name made as the
+            // formula runs; every column stays.
+            if (end == at + 5) return {};
+            wanted.push_back(u.substr(at + 5, end - at - 5));
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    const int dialect = shop_.Connection().Attachment().dialect();
+    std::string columns;
+    for (const TCatalogueField& f : CatalogueFields(shop_.Connection(), "MAIN"))
+        if (std::binary_search(wanted.begin(), wanted.end(), f.Name))
+            columns += (columns.empty() ? "Main." : ", Main.") + qx::db::sqlIdentifier(f.Name, dialect);
+    return columns;
 }
 
 void TcsShopGenOper::SetCurrentDocument(const qx::db::DataSet& Header) {

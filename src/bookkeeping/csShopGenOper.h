@@ -153,8 +153,14 @@ public:
     // ---- formulas over a document ---------------------------------------------------
     // The documents list of a run over the wrapped condition: Main with the
     // codes, names and books of its objects of accounting and analytics,
-    // ordered by date and id.
+    // ordered by date and id. Within a run only the header columns that its
+    // formulas name and the run itself reads are fetched (RunHeaderColumns).
     std::string DocumentListSql(const std::string& Condition) const;
+    // The columns of Main a run over the typical operations as they are now
+    // needs ("Main.Id, Main.NDoc, ..."): the run's own and every one that a
+    // text of Codop or Codopa names as MAIN.<column>; empty (all columns)
+    // when a text writes "MAIN." before anything but a name.
+    std::string RunHeaderColumns();
     // Makes the current row of a documents list the current document: the
     // header, the prefix "MAIN." with the header as data source, the
     // caption line, no error.
@@ -385,6 +391,8 @@ private:
     uint32_t readLevel_ = 0;
     std::vector<std::string>* runParams_ = nullptr;
     std::string runCondition_;
+    // The header columns the current run's list fetches; empty: Main.*.
+    std::string listColumns_;
     std::unique_ptr<TcsViewQuery> oldEntries_;
     std::vector<int> sameBooks_;
     // The system's date of actuality, read once a run in its writing
@@ -395,6 +403,10 @@ private:
     std::optional<bool> manualOffered_;
     std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;
+    // The row sources each formula of the run names (FormulaSourcePrefixes),
+    // found once a run, not once a document.
+    std::map<std::string, std::vector<std::string>> formulaSources_;
+    const std::vector<std::string>& formulaSources(const std::string& Formula);
 
     TTypicalOper findTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);
     void readSettings();

@@ -187,6 +187,12 @@ void TcsShopGenOper::ResetRunCaches() {
     operCache_.clear();
     systemDate_.reset();
     bufferUsed_.reset();
+    formulaSources_.clear();
+}
+
+const std::vector<std::string>& TcsShopGenOper::formulaSources(const std::string& Formula) {
+    if (const auto it = formulaSources_.find(Formula); it != formulaSources_.end()) return it->second;
+    return formulaSources_[Formula] = FormulaSourcePrefixes(Formula);
 }
 
 const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int IdCodop) {
@@ -314,9 +320,18 @@ bool TcsShopGenOper::AddProvodka() {
 
 std::string TcsShopGenOper::EntryKey(int DtSchet, int DtAnalitic, int KtSchet, int KtAnalitic, int IdBook,
                                      const std::string& Name) {
-    return field(std::to_string(DtSchet), 10) + field(std::to_string(DtAnalitic), 10) +
-           field(std::to_string(KtSchet), 10) + field(std::to_string(KtAnalitic), 10) +
-           field(std::to_string(IdBook), 10) + field(Name, 250);
+    // A run names its entries with a few texts again and again: each is cut
+    // and padded once (a Cyrillic name is decoded for it).
+    thread_local std::map<std::string, std::string, std::less<>> names;
+    auto named = names.find(Name);
+    if (named == names.end()) {
+        if (names.size() >= 4096) names.clear();
+        named = names.emplace(Name, field(Name, 250)).first;
+    }
+    std::string key = field(std::to_string(DtSchet), 10) + field(std::to_string(DtAnalitic), 10) +
+                      field(std::to_string(KtSchet), 10) + field(std::to_string(KtAnalitic), 10) +
+                      field(std::to_string(IdBook), 10);
+    return key += named->second;
 }
 
 std::string TcsShopGenOper::ComparisonLine(TDateTime DateDoc, TDateTime DateOper, const std::string& NDoc,

@@ -247,6 +247,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
         try {
             list.SetSQLConnection(&conn);
             list.JoinTransactionLevel = static_cast<int16_t>(readLevel_);
+            listColumns_ = RunHeaderColumns();
             list.SetSQL(DocumentListSql(runCondition_));
             bindRunParams(list);
             list.open();
@@ -294,6 +295,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
         if (oldEntries_) oldEntries_->close();
         run.Insert.reset();
         runParams_ = nullptr;
+        listColumns_.clear();
         sources_.clear();
         rowSets_.clear();
     }

@@ -368,7 +368,9 @@ void TcsShopGenOper::LoadRowSets(const std::vector<TOperRow>& Rows) {
     const TDateTime date = qx::db::dateOf(*header_, "DateDoc");
     for (const char* kind : kGroupedKinds) {
         const bool named = std::any_of(Rows.begin(), Rows.end(), [&](const TOperRow& r) {
-            return r.IsCommonScript != 1 && UpperCaseRus(r.Formula).find(kind) != std::string::npos;
+            if (r.IsCommonScript == 1) return false;
+            const std::vector<std::string>& sources = formulaSources(r.Formula);
+            return std::find(sources.begin(), sources.end(), kind) != sources.end();
         });
         if (!named) continue;
         TcsViewQuery& q = PrepareSourceQuery(kind, sourceCondition_);
@@ -387,11 +389,14 @@ void TcsShopGenOper::LoadRowSets(const std::vector<TOperRow>& Rows) {
             else break;
         }
         std::vector<TGenOperRow>& set = rowSets_[kind];
+        // The variables' names, made once for the document's rows.
+        std::vector<std::string> names;
+        for (int i = 0; i < q.fieldCount(); ++i) names.push_back(kind + UpperCaseRus(q.field(i).name()));
         for (; !q.eof() && qx::db::intOf(q, "IdMain") == id; q.next()) {
             TGenOperRow row;
             for (int i = 0; i < q.fieldCount(); ++i) {
                 const qx::db::Field& f = q.field(i);
-                const std::string name = kind + UpperCaseRus(f.name());
+                const std::string& name = names[static_cast<size_t>(i)];
                 const qx::db::FieldType t = f.type();
                 if (!qx::db::isNumericType(t) && !qx::db::isTextType(t) && t != qx::db::FieldType::Date &&
                     t != qx::db::FieldType::DateTime) {
@@ -425,7 +430,8 @@ void TcsShopGenOper::EvalOperRows(int IdCodop, bool AllowedForOrders) {
             EvalCommonScript(row);
             continue;
         }
-        const std::string kind = RowSourcePrefix(row.Formula);
+        const std::vector<std::string>& sources = formulaSources(row.Formula);
+        const std::string kind = sources.empty() ? "MAIN." : sources.front();
         if (kind == "MAIN.") {
             SetCurrentRow(kind, header, nullptr);
             EvalOperRow(row);

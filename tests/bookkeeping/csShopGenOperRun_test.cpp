@@ -153,6 +153,26 @@ TEST_F(GenOperRunTest, ASaleGetsItsEntriesAndAnUnchangedOneIsLeftAlone) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE Id = -5").asInt64(), 1);
 }
 
+TEST_F(GenOperRunTest, ARunReadsTheHeaderColumnsItsFormulasName) {
+    addSale(1081, "01.07.2024");
+    exec("UPDATE Main SET Prim = 'срочно', Summa2 = 50 WHERE Id = 1081");
+    exec("UPDATE Codopa SET NameOper = 'Списание [Main.Prim]', Formula = 'main.Summa2 * 2' WHERE Id = 2");
+    const std::string columns = gen().RunHeaderColumns() + ",";
+    for (const char* c : {"Main.ID,", "Main.DATEDOC,", "Main.PRIM,", "Main.SUMMA2,", "Main.IDSPR1,"})
+        EXPECT_NE(columns.find(c), std::string::npos) << c << " in " << columns;
+    EXPECT_EQ(columns.find("Main.SUMMAOPL,"), std::string::npos) << columns;
+    std::string error;
+    ASSERT_TRUE(gen().GenOper({1081}, error)) << protocol();
+    EXPECT_EQ(entries(1081)[1], "90/0 41 100.00 Списание срочно book 1 01.07.2024");
+
+    // "MAIN." before a text: a name made as the formula runs, so every
+    // column is read, and the entries stay the same.
+    exec("UPDATE Codopa SET NameOperF = '''MAIN.'' + ''PRIM''' WHERE Id = 3");
+    EXPECT_EQ(gen().RunHeaderColumns(), "");
+    ASSERT_TRUE(gen().GenOper({1081}, error)) << protocol();
+    EXPECT_EQ(entries(1081)[1], "90/0 41 100.00 Списание срочно book 1 01.07.2024");
+}
+
 TEST_F(GenOperRunTest, ADocumentInErrorKeepsItsOldEntries) {
     addSale(1081, "01.07.2024");
     addSale(1082, "02.07.2024");
