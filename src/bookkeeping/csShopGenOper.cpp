@@ -565,7 +565,16 @@ void TcsShopGenOper::bindRecord(const std::string& Prefix, TcsViewQuery& Query) 
 void TcsShopGenOper::LoadRefVariables(const std::string& Prefix, const qx::db::DataSet* DataSet,
                                       const TGenOperRow* Row, const std::string& Suffix) {
     const std::string p = UpperCaseRus(Prefix);
+    // A referred record is read only for a name with a part after the
+    // reference ("MAIN.IDTYPE1.CODE"): most formulas name none.
+    const bool referred = parser_ && std::any_of(parser_->VariableNames.begin(), parser_->VariableNames.end(),
+                                                 [&](const std::string& n) {
+                                                     const size_t at = n.find(p);
+                                                     return at != std::string::npos &&
+                                                            n.find('.', at + p.size()) != std::string::npos;
+                                                 });
     for (const Reference& r : kReferences) {
+        if (!referred) break;
         if (r.slot <= 2 && !startsWith(p, "MAIN")) continue;
         const std::string tag = p + r.name + ".";
         if (!pendingContains(tag)) continue;
