@@ -5,6 +5,7 @@
 #include "platform/db/TextFold.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qx::db {
 namespace {
@@ -222,6 +223,7 @@ void DataSet::open() {
         cursor_ = view_.empty() ? -1 : 0;
         bof_ = true;
         eof_ = view_.empty();
+        settleStore();
     } catch (...) {
         state_ = DataSetState::Inactive;
         fieldsReady_ = false;
@@ -282,15 +284,34 @@ void DataSet::refresh() {
 void DataSet::dropRecords() {
     view_.clear();
     records_.clear();
+    freeRecords_.clear();
+    arena_.clear();
     cursor_ = -1;
     bof_ = eof_ = true;
 }
 
+RecordPtr DataSet::newRecord() {
+    void* place;
+    if (freeRecords_.empty()) {
+        place = arena_.allocate(sizeof(RecordData), alignof(RecordData));
+    } else {
+        place = freeRecords_.back();
+        freeRecords_.pop_back();
+    }
+    return RecordPtr(new (place) RecordData);
+}
+
+void DataSet::forgetRecord(RecordPtr rec) {
+    RecordData* place = rec.get();
+    rec.reset();
+    freeRecords_.push_back(place);
+}
+
 RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
-    auto rec = std::make_unique<RecordData>();
+    RecordPtr rec = newRecord();
     rec->id = nextId_++;
     if (fieldsReady_) calculate(values);
-    rec->values.assign(rowLayout(), values);
+    rec->values.assign(rowLayout(), values, &arena_);
     rec->sourceKey = sourceKey;
     records_.push_back(std::move(rec));
     return *records_.back();
@@ -304,14 +325,14 @@ void DataSet::startFromEnd() {
 
 void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     if (rows.empty()) return;
-    std::vector<std::unique_ptr<RecordData>> block;
+    std::vector<RecordPtr> block;
     block.reserve(rows.size());
     const uint64_t firstId = headId_ - rows.size() + 1;
     for (size_t k = 0; k < rows.size(); ++k) {
-        auto rec = std::make_unique<RecordData>();
+        RecordPtr rec = newRecord();
         rec->id = firstId + k;
         if (fieldsReady_) calculate(rows[k]);
-        rec->values.assign(rowLayout(), rows[k]);
+        rec->values.assign(rowLayout(), rows[k], &arena_);
         std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
         block.push_back(std::move(rec));
     }
@@ -319,7 +340,13 @@ void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     records_.insert(records_.begin(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
 
-void DataSet::restoreRecord(std::unique_ptr<RecordData> rec) {
+void DataSet::restoreRecord(std::unique_ptr<RecordData> from) {
+    RecordPtr rec = newRecord();
+    rec->id = from->id;
+    rec->values = std::move(from->values);
+    rec->status = from->status;
+    rec->original = std::move(from->original);
+    rec->sourceKey = from->sourceKey;
     auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id > rec->id; });
     records_.insert(it, std::move(rec));
 }
@@ -458,7 +485,16 @@ bool DataSet::fetchPacket() {
             if (passes(*records_[i])) view_.push_back(records_[i].get());
         if (cursor_ < 0 && !view_.empty()) cursor_ = 0;
     }
+    settleStore();
     return true;
+}
+
+void DataSet::settleStore() {
+    // The last packet is in: the store and the view hold no room to grow
+    // (records appended by code later take it again as vectors do).
+    if (!allFetched()) return;
+    records_.shrink_to_fit();
+    view_.shrink_to_fit();
 }
 
 void DataSet::fetchAllRecords() {
@@ -483,6 +519,7 @@ void DataSet::fetchAllRecords() {
         rebuildView(id);
         if (fromEnd_ && sortIdx_.empty() && view_.size() > viewBefore) headFetched_ += view_.size() - viewBefore;
     }
+    settleStore();
 }
 
 // ---- navigation -------------------------------------------------------------
@@ -679,11 +716,16 @@ void DataSet::post() {
     RecordData* placed;
     int hint;
     if (state_ == DataSetState::Insert) {
-        auto rec = std::make_unique<RecordData>();
+        RecordPtr rec = newRecord();
         rec->id = nextId_;
-        writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+        try {
+            writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+        } catch (...) {
+            forgetRecord(std::move(rec));
+            throw;
+        }
         ++nextId_;
-        rec->values.assign(rowLayout(), buffer_);
+        rec->values.assign(rowLayout(), buffer_, &arena_);
         placed = rec.get();
         auto pos = records_.end();
         hint = static_cast<int>(view_.size());
@@ -737,7 +779,9 @@ void DataSet::deleteRecord() {
     }
     int pos = cursor_;
     view_.erase(view_.begin() + pos);
-    records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; }));
+    auto gone = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; });
+    forgetRecord(std::move(*gone));
+    records_.erase(gone);
     cursor_ = view_.empty() ? -1 : std::min(pos, static_cast<int>(view_.size()) - 1);
     bof_ = eof_ = view_.empty();
     fire(afterDelete);

@@ -67,6 +67,13 @@ struct RecordData {
     int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
 };
 
+// A dataset's records live in its arena (RowArena): dropping one ends its
+// life, and its memory goes back when the dataset empties.
+struct RecordDrop {
+    void operator()(RecordData* rec) const noexcept { rec->~RecordData(); }
+};
+using RecordPtr = std::unique_ptr<RecordData, RecordDrop>;
+
 // The dataset model that lists, cards, grids and data-aware controls program
 // against. A dataset holds its records in memory (fetched from a query in
 // packets, loaded from a local table, or appended by code) and offers
@@ -352,7 +359,7 @@ protected:
     // fetchMore() is asked for every row at once (a dataset read from its end
     // then fetches them in one packet rather than in many).
     bool fetchingAll() const { return fetchingAll_; }
-    std::vector<std::unique_ptr<RecordData>>& records() { return records_; }
+    std::vector<RecordPtr>& records() { return records_; }
     // Puts a record back into the store at its place by id (cancelled deletes).
     void restoreRecord(std::unique_ptr<RecordData> rec);
     // Rebuilds the view after the store changed and tells the links. Call it
@@ -394,6 +401,7 @@ private:
     std::vector<Value> convertKey(const std::vector<Value>& values) const;
     bool fetchPacket();
     void fetchAllRecords();
+    void settleStore();
     void scrollTo(int index, bool atBof, bool atEof);
     int findInView(uint64_t id) const;
     void placeInView(RecordData* rec, int hint);
@@ -420,6 +428,10 @@ private:
     // Computes the computed fields of a stored record again.
     void calculateStored(RecordData& rec);
     void fire(const Event& e) { if (e) e(*this); }
+    // A new record in the arena (a place a deleted one left, when there is one).
+    RecordPtr newRecord();
+    // Ends a record's life; its place serves the next new record.
+    void forgetRecord(RecordPtr rec);
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
@@ -432,7 +444,10 @@ private:
     bool readOnly_ = false;
     bool emptied_ = false;
 
-    std::vector<std::unique_ptr<RecordData>> records_;  // store order
+    // The records and their rows; declared before them, so that it goes after them.
+    RowArena arena_;
+    std::vector<RecordData*> freeRecords_;  // places of deleted records
+    std::vector<RecordPtr> records_;  // store order
     std::vector<RecordData*> view_;                     // what navigation sees
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
