@@ -169,11 +169,11 @@ void DataSet::calculate(std::vector<Value>& row) {
     calcRow_ = savedCalc;
 }
 
-void DataSet::calculateStored(RecordData& rec) {
+void DataSet::calculateStored(RecordData& rec, RowArena* arena) {
     if (computed_.empty()) return;
     std::vector<Value> row = rec.values.toVector();
     calculate(row);
-    rec.values.assign(rowLayout(), row);
+    rec.values.assign(rowLayout(), row, arena);
 }
 
 const RowLayout* DataSet::rowLayout() {
@@ -213,7 +213,7 @@ void DataSet::open() {
         buildFields();
         fieldsReady_ = true;
         if (!computed_.empty())
-            for (auto& r : records_) calculateStored(*r);
+            for (auto& r : records_) calculateStored(*r, &arena_);
         if (filterExpr_) filterExpr_->bind(*this);
         computeMasterFilter();
         applySortSpec();
@@ -301,6 +301,12 @@ RecordPtr DataSet::newRecord() {
     return RecordPtr(new (place) RecordData);
 }
 
+RowArena* DataSet::rowArena() {
+    // Rows read before the fields are built are written again with their
+    // computed values (into the arena then); till then they take the heap.
+    return fieldsReady_ || computed_.empty() ? &arena_ : nullptr;
+}
+
 void DataSet::forgetRecord(RecordPtr rec) {
     RecordData* place = rec.get();
     rec.reset();
@@ -311,7 +317,7 @@ RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
     RecordPtr rec = newRecord();
     rec->id = nextId_++;
     if (fieldsReady_) calculate(values);
-    rec->values.assign(rowLayout(), values, &arena_);
+    rec->values.assign(rowLayout(), values, rowArena());
     rec->sourceKey = sourceKey;
     records_.push_back(std::move(rec));
     return *records_.back();
@@ -332,7 +338,7 @@ void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
         RecordPtr rec = newRecord();
         rec->id = firstId + k;
         if (fieldsReady_) calculate(rows[k]);
-        rec->values.assign(rowLayout(), rows[k], &arena_);
+        rec->values.assign(rowLayout(), rows[k], rowArena());
         std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
         block.push_back(std::move(rec));
     }

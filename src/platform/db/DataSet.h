@@ -425,8 +425,11 @@ private:
     std::string fieldTextOf(const RowRef& row, int fieldIndex) const;
     // The layout of this dataset's stored rows (its fields' types).
     const RowLayout* rowLayout();
-    // Computes the computed fields of a stored record again.
-    void calculateStored(RecordData& rec);
+    // Computes the computed fields of a stored record again (its row taken
+    // from the arena when one is given).
+    void calculateStored(RecordData& rec, RowArena* arena = nullptr);
+    // Where a row read from the source goes.
+    RowArena* rowArena();
     void fire(const Event& e) { if (e) e(*this); }
     // A new record in the arena (a place a deleted one left, when there is one).
     RecordPtr newRecord();

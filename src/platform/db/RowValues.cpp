@@ -15,13 +15,22 @@ namespace {
 // The state of a value, two bits of the row's block.
 enum State : uint8_t { kOwn = 0, kNull = 1, kUnassigned = 2, kAside = 3 };
 
-// The block starts with a word: the count of values and two flags. The
-// values kept aside follow it (a pointer, when there are any), then the
+// The block starts with a word: the number of the row's layout and three
+// flags. The count of values follows when it is not the layout's count of
+// fields, the values kept aside (a pointer) when there are any, then the
 // states, the fixed part and the tail.
 constexpr size_t kHeader = sizeof(uint32_t);
-constexpr uint32_t kCountMask = (uint32_t(1) << 30) - 1;
-constexpr uint32_t kHasAside = uint32_t(1) << 30;
-constexpr uint32_t kBorrowed = uint32_t(1) << 31;
+constexpr uint32_t kNumberMask = (uint32_t(1) << 24) - 1;
+constexpr uint32_t kHasAside = uint32_t(1) << 24;
+constexpr uint32_t kBorrowed = uint32_t(1) << 25;
+constexpr uint32_t kOwnCount = uint32_t(1) << 26;
+
+// Layouts by number, in pages that never move: a row's block is read
+// without the lock that hands numbers out.
+constexpr size_t kLayoutPage = 4096;
+constexpr size_t kLayoutPages = (size_t(kNumberMask) + 1) / kLayoutPage;
+const RowLayout** layoutPages[kLayoutPages];
+uint32_t layoutCount = 0;
 // The longest text a text field's slot holds (its length takes two bytes).
 constexpr size_t kSlotText = std::numeric_limits<uint16_t>::max();
 
@@ -110,9 +119,9 @@ T take(const std::byte* at) {
 }
 
 uint32_t headOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
-uint32_t countOf(const std::byte* data) { return headOf(data) & kCountMask; }
-// Where the states start.
-size_t statesAt(const std::byte* data) { return kHeader + (headOf(data) & kHasAside ? sizeof(void*) : 0); }
+// Where the pointer to the values kept aside is, and where the states start.
+size_t asideAt(const std::byte* data) { return kHeader + (headOf(data) & kOwnCount ? sizeof(uint32_t) : 0); }
+size_t statesAt(const std::byte* data) { return asideAt(data) + (headOf(data) & kHasAside ? sizeof(void*) : 0); }
 
 State stateOf(const std::byte* data, size_t i) {
     const auto bits = static_cast<uint8_t>(data[statesAt(data) + i / 4]);
@@ -127,7 +136,12 @@ const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
     std::lock_guard<std::mutex> hold(lock);
     auto& slot = layouts[types];
     if (!slot) {
+        if (layoutCount > kNumberMask) throw std::length_error("too many row layouts");
         slot.reset(new RowLayout);
+        slot->number_ = layoutCount++;
+        const RowLayout**& page = layoutPages[slot->number_ / kLayoutPage];
+        if (!page) page = new const RowLayout*[kLayoutPage];
+        page[slot->number_ % kLayoutPage] = slot.get();
         slot->types_ = types;
         slot->offset_.reserve(types.size() + 1);
         slot->prevText_.reserve(types.size());
@@ -143,6 +157,8 @@ const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
     }
     return slot.get();
 }
+
+const RowLayout* RowLayout::numbered(uint32_t number) { return layoutPages[number / kLayoutPage][number % kLayoutPage]; }
 
 const RowLayout* RowLayout::of(const std::vector<FieldType>& types) { return interned(types); }
 
@@ -182,21 +198,22 @@ void RowArena::clear() {
     reserved_ = 0;
 }
 
-RowValues::RowValues(const RowValues& other) : layout_(other.layout_) {
+RowValues::RowValues(const RowValues& other) {
     if (!other.data_) return;
     // The block's size: its fixed parts and the lengths of its texts.
-    const size_t count = countOf(other.data_);
+    const RowLayout* layout = other.layout();
+    const size_t count = other.size();
     const size_t fixedStart = statesAt(other.data_) + stateBytes(count);
-    size_t bytes = fixedStart + layout_->fixedBytes(count);
-    for (size_t i = 0; i < count && i < layout_->fieldCount(); ++i)
-        if (isTextSlot(layout_->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout_->offset_[i]);
+    size_t bytes = fixedStart + layout->fixedBytes(count);
+    for (size_t i = 0; i < count && i < layout->fieldCount(); ++i)
+        if (isTextSlot(layout->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout->offset_[i]);
     std::unique_ptr<Aside> aside;
     if (const Aside* from = other.asideValues()) aside = std::make_unique<Aside>(*from);
     data_ = static_cast<std::byte*>(std::malloc(bytes));
     if (!data_) throw std::bad_alloc();
     std::memcpy(data_, other.data_, bytes);
     put(data_, headOf(other.data_) & ~kBorrowed);
-    if (aside) put(data_ + kHeader, aside.release());
+    if (aside) put(data_ + asideAt(data_), aside.release());
 }
 
 RowValues::RowValues(RowValues&& other) {
@@ -224,7 +241,8 @@ RowValues& RowValues::operator=(RowValues&& other) {
 }
 
 RowValues& RowValues::operator=(const std::vector<Value>& values) {
-    assign(layout_ ? layout_ : RowLayout::fitting(values), values);
+    const RowLayout* own = layout();
+    assign(own ? own : RowLayout::fitting(values), values);
     return *this;
 }
 
@@ -239,12 +257,13 @@ void RowValues::release() {
 
 bool RowValues::borrowed() const { return (headOf(data_) & kBorrowed) != 0; }
 
+const RowLayout* RowValues::layout() const { return data_ ? RowLayout::numbered(headOf(data_) & kNumberMask) : nullptr; }
+
 const RowValues::Aside* RowValues::asideValues() const {
-    return headOf(data_) & kHasAside ? take<Aside*>(data_ + kHeader) : nullptr;
+    return headOf(data_) & kHasAside ? take<Aside*>(data_ + asideAt(data_)) : nullptr;
 }
 
 void RowValues::exchange(RowValues& other) noexcept {
-    std::swap(layout_, other.layout_);
     std::swap(data_, other.data_);
 }
 
@@ -258,7 +277,7 @@ void RowValues::swap(RowValues& other) {
 
 void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values, RowArena* arena) {
     const size_t count = values.size();
-    if (count > kCountMask) throw std::length_error("too many values in a row");
+    if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
     const size_t fields = layout->fieldCount();
     auto typeAt = [&](size_t i) { return i < fields ? layout->types_[i] : FieldType::Unknown; };
     auto stateFor = [&](const Value& v, size_t i) {
@@ -277,7 +296,9 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         else if (st == kOwn && v.asText()) tail += v.asText()->size();
         else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
     }
-    const size_t statesStart = kHeader + (asideCount ? sizeof(void*) : 0);
+    const bool ownCount = count != fields;
+    const size_t asideStart = kHeader + (ownCount ? sizeof(uint32_t) : 0);
+    const size_t statesStart = asideStart + (asideCount ? sizeof(void*) : 0);
     const size_t bytes = statesStart + states + fixed + tail;
     if (bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
     std::unique_ptr<Aside> aside;
@@ -289,8 +310,9 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         if (stateFor(values[i], i) == kAside) aside->emplace_back(static_cast<uint32_t>(i), values[i]);
     auto* data = static_cast<std::byte*>(arena ? arena->allocate(bytes, 1) : std::malloc(bytes));
     if (!data) throw std::bad_alloc();
-    put(data, static_cast<uint32_t>(count) | (asideCount ? kHasAside : 0) | (arena ? kBorrowed : 0));
-    if (aside) put(data + kHeader, aside.release());
+    put(data, layout->number_ | (asideCount ? kHasAside : 0) | (arena ? kBorrowed : 0) | (ownCount ? kOwnCount : 0));
+    if (ownCount) put(data + kHeader, static_cast<uint32_t>(count));
+    if (aside) put(data + asideStart, aside.release());
     std::memset(data + statesStart, 0, states + fixed);
     std::byte* fixedPart = data + statesStart + states;
     size_t tailEnd = statesStart + states + fixed;
@@ -325,10 +347,12 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
     }
     release();
     data_ = data;
-    layout_ = layout;
 }
 
-size_t RowValues::size() const { return countOf(data_); }
+size_t RowValues::size() const {
+    if (!data_) return 0;
+    return headOf(data_) & kOwnCount ? take<uint32_t>(data_ + kHeader) : layout()->fieldCount();
+}
 
 Value RowValues::aside(size_t i) const {
     if (const Aside* values = asideValues())
@@ -338,7 +362,7 @@ Value RowValues::aside(size_t i) const {
 }
 
 Value RowValues::operator[](size_t i) const {
-    const size_t count = countOf(data_);
+    const size_t count = size();
     if (i >= count) return Value::null();
     switch (stateOf(data_, i)) {
     case kNull: return Value::null();
@@ -346,9 +370,10 @@ Value RowValues::operator[](size_t i) const {
     case kAside: return aside(i);
     case kOwn: break;
     }
+    const RowLayout* rows = layout();
     const size_t fixedStart = statesAt(data_) + stateBytes(count);
-    const std::byte* at = data_ + fixedStart + layout_->offset_[i];
-    const FieldType type = layout_->types_[i];
+    const std::byte* at = data_ + fixedStart + rows->offset_[i];
+    const FieldType type = rows->types_[i];
     switch (type) {
     case FieldType::SmallInt: return Value(take<int16_t>(at));
     case FieldType::Integer: return Value(take<int32_t>(at));
@@ -363,9 +388,9 @@ Value RowValues::operator[](size_t i) const {
     case FieldType::Memo:
     case FieldType::Blob: {
         // The texts lie in field order after the fixed part.
-        size_t start = fixedStart + layout_->fixedBytes(count);
-        for (int32_t k = layout_->prevText_[i]; k >= 0; k = layout_->prevText_[size_t(k)])
-            start += take<uint16_t>(data_ + fixedStart + layout_->offset_[size_t(k)]);
+        size_t start = fixedStart + rows->fixedBytes(count);
+        for (int32_t k = rows->prevText_[i]; k >= 0; k = rows->prevText_[size_t(k)])
+            start += take<uint16_t>(data_ + fixedStart + rows->offset_[size_t(k)]);
         std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
         return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
     }

@@ -31,6 +31,9 @@ public:
 private:
     friend class RowValues;
     static const RowLayout* interned(const std::vector<FieldType>& types);
+    // The layout a row's block names by its number.
+    static const RowLayout* numbered(uint32_t number);
+    uint32_t number_ = 0;
     std::vector<FieldType> types_;
     std::vector<uint32_t> offset_;   // one more than the fields: the end of the fixed part
     std::vector<int32_t> prevText_;  // the text field before each field, or -1
@@ -60,7 +63,8 @@ private:
     size_t reserved_ = 0;
 };
 
-// The values of one record, kept in one block of memory: two bits per
+// The values of one record, kept in one block of memory (that names the
+// row's layout, so the row itself is one pointer): two bits per
 // value (of its field's kind, null, unassigned, or kept aside), the
 // numbers, dates and flags in the slots of the row's layout, texts and bytes
 // as their bytes after them. A value of another kind than its field's (an
@@ -106,11 +110,13 @@ private:
     Value aside(size_t i) const;
     const Aside* asideValues() const;
     bool borrowed() const;
+    const RowLayout* layout() const;
     void release();
     void exchange(RowValues& other) noexcept;
 
-    const RowLayout* layout_ = nullptr;
-    std::byte* data_ = nullptr;  // count and flags, values kept aside, states, fixed part, tail
+    // The layout's number and flags, the count (when it is not the layout's),
+    // values kept aside, states, fixed part, tail.
+    std::byte* data_ = nullptr;
 };
 
 } // namespace qx::db
