@@ -5,6 +5,7 @@
 #include "platform/db/Value.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,12 +58,13 @@ struct AggregateAsk {
 };
 
 // How records are kept by the in-memory store.
-enum class RecordStatus { Unmodified, Inserted, Modified };
+enum class RecordStatus : uint8_t { Unmodified, Inserted, Modified };
 
 struct RecordData {
-    uint64_t id = 0;                // bookmark identity
+    // The bookmark identity and the status share a word (identities stay far below 2^56).
+    uint64_t id : 56 = 0;
+    RecordStatus status : 8 = RecordStatus::Unmodified;
     RowValues values;               // current values, in field order
-    RecordStatus status = RecordStatus::Unmodified;
     std::unique_ptr<std::vector<Value>> original;  // values as fetched, for modified records
     int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
 };
@@ -404,6 +406,8 @@ private:
     void settleStore();
     void scrollTo(int index, bool atBof, bool atEof);
     int findInView(uint64_t id) const;
+    // The first row of the view the test holds for (the view's size when none does).
+    size_t firstInView(const std::function<bool(const RecordData&)>& atOrAfter) const;
     void placeInView(RecordData* rec, int hint);
     void applySortSpec();
     void resortOrRestore(std::string oldNames, std::string oldIndex);
@@ -451,7 +455,45 @@ private:
     RowArena arena_;
     std::vector<RecordData*> freeRecords_;  // places of deleted records
     std::vector<RecordPtr> records_;  // store order
-    std::vector<RecordData*> view_;                     // what navigation sees
+    // What navigation sees: the store itself while nothing narrows or orders
+    // it (no list of its own then), or a list of the store's records.
+    class View {
+    public:
+        explicit View(const std::vector<RecordPtr>& store) : store_(store) {}
+        bool shared() const { return shared_; }
+        void share() {
+            shared_ = true;
+            std::vector<RecordData*>().swap(own_);
+        }
+        void set(std::vector<RecordData*> records) {
+            shared_ = false;
+            own_ = std::move(records);
+        }
+        void clear() { set({}); }
+        size_t size() const { return shared_ ? store_.size() : own_.size(); }
+        bool empty() const { return size() == 0; }
+        RecordData* operator[](size_t i) const { return shared_ ? store_[i].get() : own_[i]; }
+        // Changes that follow the same change of the store: a shared view has them already.
+        void insert(size_t at, RecordData* rec) {
+            if (!shared_) own_.insert(own_.begin() + static_cast<std::ptrdiff_t>(at), rec);
+        }
+        void prepend(const std::vector<RecordData*>& recs) {
+            if (!shared_) own_.insert(own_.begin(), recs.begin(), recs.end());
+        }
+        void append(RecordData* rec) {
+            if (!shared_) own_.push_back(rec);
+        }
+        void erase(size_t at) {
+            if (!shared_) own_.erase(own_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        void shrink() { own_.shrink_to_fit(); }
+
+    private:
+        const std::vector<RecordPtr>& store_;
+        std::vector<RecordData*> own_;
+        bool shared_ = false;
+    };
+    View view_{records_};
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
     uint64_t nextId_ = 1;
