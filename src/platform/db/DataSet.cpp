@@ -285,6 +285,7 @@ void DataSet::dropRecords() {
     view_.clear();
     records_.clear();
     freeRecords_.clear();
+    recordArena_.clear();
     arena_.clear();
     cursor_ = -1;
     bof_ = eof_ = true;
@@ -293,7 +294,7 @@ void DataSet::dropRecords() {
 RecordPtr DataSet::newRecord() {
     void* place;
     if (freeRecords_.empty()) {
-        place = arena_.allocate(sizeof(RecordData), alignof(RecordData));
+        place = recordArena_.allocate(sizeof(RecordData), alignof(RecordData));
     } else {
         place = freeRecords_.back();
         freeRecords_.pop_back();

@@ -451,8 +451,10 @@ private:
     bool readOnly_ = false;
     bool emptied_ = false;
 
-    // The records and their rows; declared before them, so that it goes after them.
+    // The rows and the records (apart, so that the rows need no padding);
+    // declared before the records, so that they go after them.
     RowArena arena_;
+    RowArena recordArena_;
     std::vector<RecordData*> freeRecords_;  // places of deleted records
     std::vector<RecordPtr> records_;  // store order
     // What navigation sees: the store itself while nothing narrows or orders
