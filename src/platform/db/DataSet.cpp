@@ -319,7 +319,7 @@ RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
     rec->id = nextId_++;
     if (fieldsReady_) calculate(values);
     rec->values.assign(rowLayout(), values, rowArena());
-    rec->sourceKey = sourceKey;
+    rec->setSourceKey(sourceKey);
     records_.push_back(std::move(rec));
     return *records_.back();
 }
@@ -352,8 +352,8 @@ void DataSet::restoreRecord(std::unique_ptr<RecordData> from) {
     rec->id = from->id;
     rec->values = std::move(from->values);
     rec->status = from->status;
-    rec->original = std::move(from->original);
-    rec->sourceKey = from->sourceKey;
+    if (from->original()) rec->setOriginal(*from->original());
+    rec->setSourceKey(from->sourceKey());
     auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id > rec->id; });
     records_.insert(it, std::move(rec));
 }

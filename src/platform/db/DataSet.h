@@ -64,9 +64,38 @@ struct RecordData {
     // The bookmark identity and the status share a word (identities stay far below 2^56).
     uint64_t id : 56 = 0;
     RecordStatus status : 8 = RecordStatus::Unmodified;
-    RowValues values;               // current values, in field order
-    std::unique_ptr<std::vector<Value>> original;  // values as fetched, for modified records
-    int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
+    RowValues values;  // current values, in field order
+
+    // The values as fetched, kept for a modified record (null otherwise).
+    const std::vector<Value>* original() const { return extra_ ? extra_->original.get() : nullptr; }
+    void setOriginal(std::vector<Value> values) {
+        more().original = std::make_unique<std::vector<Value>>(std::move(values));
+    }
+    void dropOriginal() {
+        if (extra_) extra_->original.reset();
+        dropEmptyExtra();
+    }
+    // The source's own row key (rowid of a local table), 0 when it has none.
+    int64_t sourceKey() const { return extra_ ? extra_->sourceKey : 0; }
+    void setSourceKey(int64_t key) {
+        if (key != 0 || extra_) more().sourceKey = key;
+        dropEmptyExtra();
+    }
+
+private:
+    // What few records have, in a block of its own: a fetched record holds none.
+    struct Extra {
+        std::unique_ptr<std::vector<Value>> original;
+        int64_t sourceKey = 0;
+    };
+    Extra& more() {
+        if (!extra_) extra_ = std::make_unique<Extra>();
+        return *extra_;
+    }
+    void dropEmptyExtra() {
+        if (extra_ && !extra_->original && extra_->sourceKey == 0) extra_.reset();
+    }
+    std::unique_ptr<Extra> extra_;
 };
 
 // A dataset's records live in its arena (RowArena): dropping one ends its
