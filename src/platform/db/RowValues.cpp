@@ -178,7 +178,6 @@ void* RowArena::allocate(size_t bytes, size_t align) {
         auto* chunk = static_cast<std::byte*>(std::malloc(size));
         if (!chunk) throw std::bad_alloc();
         chunks_.push_back(chunk);
-        reserved_ += size;
         if (size != kChunk) return chunk;
         at_ = chunk;
         left_ = size;
@@ -195,7 +194,6 @@ void RowArena::clear() {
     std::vector<std::byte*>().swap(chunks_);
     at_ = nullptr;
     left_ = 0;
-    reserved_ = 0;
 }
 
 RowValues::RowValues(const RowValues& other) {

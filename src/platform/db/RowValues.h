@@ -53,14 +53,11 @@ public:
     // `bytes` at an address aligned to `align` (a power of two up to 16).
     void* allocate(size_t bytes, size_t align);
     void clear();
-    // The bytes taken from the heap.
-    size_t reserved() const { return reserved_; }
 
 private:
     std::vector<std::byte*> chunks_;
     std::byte* at_ = nullptr;
     size_t left_ = 0;
-    size_t reserved_ = 0;
 };
 
 // The values of one record, kept in one block of memory (that names the
