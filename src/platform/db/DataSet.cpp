@@ -283,8 +283,9 @@ void DataSet::refresh() {
 
 void DataSet::dropRecords() {
     view_.clear();
-    records_.clear();
-    freeRecords_.clear();
+    // The memory goes with the records (a closed dataset keeps no room for them).
+    std::vector<RecordPtr>().swap(records_);
+    std::vector<RecordData*>().swap(freeRecords_);
     recordArena_.clear();
     arena_.clear();
     cursor_ = -1;
