@@ -199,7 +199,7 @@ void TcsBDEQuery::InitUpdateObjects(std::string_view TableName, std::string_view
 void TcsBDEQuery::removeRecord(qx::db::RecordData& rec) {
     qx::db::ClientDataSet::removeRecord(rec);
     if (logChanges() && rec.status != qx::db::RecordStatus::Inserted)
-        deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values.toVector()});
+        deleted_.push_back({rec.id, rec.original() ? *rec.original() : rec.values.toVector()});
 }
 
 void TcsBDEQuery::closeData() {
@@ -263,10 +263,10 @@ void TcsBDEQuery::ApplyWithUpdateObject() {
         work.push_back({sql, bind(sql, nullptr, d.values), true});
     }
     for (const auto& r : records()) {
-        if (r->status == qx::db::RecordStatus::Modified && r->original) {
+        if (r->status == qx::db::RecordStatus::Modified && r->original()) {
             const std::string sql = statement(updateObject_->ModifySQL, "изменения");
             const std::vector<qx::db::Value> now = r->values.toVector();
-            work.push_back({sql, bind(sql, &now, *r->original), true});
+            work.push_back({sql, bind(sql, &now, *r->original()), true});
         }
     }
     for (const auto& r : records()) {

@@ -154,14 +154,14 @@ void ClientDataSet::writeRecord(RecordData& rec, std::vector<Value>&, bool inser
     if (inserted) {
         rec.status = RecordStatus::Inserted;
     } else if (rec.status == RecordStatus::Unmodified) {
-        rec.original = std::make_unique<std::vector<Value>>(rec.values.toVector());
+        rec.setOriginal(rec.values.toVector());
         rec.status = RecordStatus::Modified;
     }
 }
 
 void ClientDataSet::removeRecord(RecordData& rec) {
     if (!logChanges_ || rec.status == RecordStatus::Inserted) return;
-    deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values.toVector(), rec.sourceKey});
+    deleted_.push_back({rec.id, rec.original() ? *rec.original() : rec.values.toVector(), rec.sourceKey()});
 }
 
 void ClientDataSet::masterChanged() {
@@ -192,7 +192,7 @@ int ClientDataSet::changeCount() const {
 void ClientDataSet::mergeChangeLog() {
     for (auto& r : records()) {
         r->status = RecordStatus::Unmodified;
-        r->original.reset();
+        r->dropOriginal();
     }
     deleted_.clear();
 }
@@ -206,15 +206,15 @@ void ClientDataSet::cancelUpdates() {
                               [](const auto& r) { return r->status == RecordStatus::Inserted; }),
                recs.end());
     for (auto& r : recs) {
-        if (r->status == RecordStatus::Modified && r->original) r->values = std::move(*r->original);
-        r->original.reset();
+        if (r->status == RecordStatus::Modified && r->original()) r->values = *r->original();
+        r->dropOriginal();
         r->status = RecordStatus::Unmodified;
     }
     for (auto& d : deleted_) {
         auto rec = std::make_unique<RecordData>();
         rec->id = d.id;
         rec->values = std::move(d.values);
-        rec->sourceKey = d.sourceKey;
+        rec->setSourceKey(d.sourceKey);
         restoreRecord(std::move(rec));
     }
     deleted_.clear();
@@ -304,18 +304,18 @@ int ClientDataSet::applyUpdates() {
         work.push_back(std::move(p));
     }
     for (auto& r : records()) {
-        if (r->status != RecordStatus::Modified || !r->original) continue;
+        if (r->status != RecordStatus::Modified || !r->original()) continue;
         Pending p{ReconcileError::Kind::Update, {r->id}, {}, {}};
         std::string set;
         for (auto& c : writable) {
             size_t i = static_cast<size_t>(c.index);
-            if (r->values[i] == (*r->original)[i]) continue;
+            if (r->values[i] == (*r->original())[i]) continue;
             if (!set.empty()) set += ", ";
             set += c.sql + " = :" + c.param;
             p.params.set(c.param, r->values[i]);
         }
         if (set.empty()) continue;
-        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*r->original, p.params);
+        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*r->original(), p.params);
         work.push_back(std::move(p));
     }
     for (auto& r : records()) {
@@ -435,9 +435,9 @@ std::vector<Value> ClientDataSet::aggregates(const std::vector<AggregateAsk>& as
         for (auto& r : records()) {
             if (r->status == RecordStatus::Inserted) {
                 change(a, r->values[i], false);
-            } else if (r->status == RecordStatus::Modified && r->original) {
+            } else if (r->status == RecordStatus::Modified && r->original()) {
                 change(a, r->values[i], false);
-                change(a, (*r->original)[i], true);
+                change(a, (*r->original())[i], true);
             }
         }
         for (auto& d : deleted_) change(a, d.values[i], true);

@@ -5,6 +5,7 @@
 #include "platform/db/TextFold.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qx::db {
 namespace {
@@ -168,11 +169,11 @@ void DataSet::calculate(std::vector<Value>& row) {
     calcRow_ = savedCalc;
 }
 
-void DataSet::calculateStored(RecordData& rec) {
+void DataSet::calculateStored(RecordData& rec, RowArena* arena) {
     if (computed_.empty()) return;
     std::vector<Value> row = rec.values.toVector();
     calculate(row);
-    rec.values.assign(rowLayout(), row);
+    rec.values.assign(rowLayout(), row, arena);
 }
 
 const RowLayout* DataSet::rowLayout() {
@@ -212,7 +213,7 @@ void DataSet::open() {
         buildFields();
         fieldsReady_ = true;
         if (!computed_.empty())
-            for (auto& r : records_) calculateStored(*r);
+            for (auto& r : records_) calculateStored(*r, &arena_);
         if (filterExpr_) filterExpr_->bind(*this);
         computeMasterFilter();
         applySortSpec();
@@ -222,6 +223,7 @@ void DataSet::open() {
         cursor_ = view_.empty() ? -1 : 0;
         bof_ = true;
         eof_ = view_.empty();
+        settleStore();
     } catch (...) {
         state_ = DataSetState::Inactive;
         fieldsReady_ = false;
@@ -281,17 +283,44 @@ void DataSet::refresh() {
 
 void DataSet::dropRecords() {
     view_.clear();
-    records_.clear();
+    // The memory goes with the records (a closed dataset keeps no room for them).
+    std::vector<RecordPtr>().swap(records_);
+    std::vector<RecordData*>().swap(freeRecords_);
+    recordArena_.clear();
+    arena_.clear();
     cursor_ = -1;
     bof_ = eof_ = true;
 }
 
+RecordPtr DataSet::newRecord() {
+    void* place;
+    if (freeRecords_.empty()) {
+        place = recordArena_.allocate(sizeof(RecordData), alignof(RecordData));
+    } else {
+        place = freeRecords_.back();
+        freeRecords_.pop_back();
+    }
+    return RecordPtr(new (place) RecordData);
+}
+
+RowArena* DataSet::rowArena() {
+    // Rows read before the fields are built are written again with their
+    // computed values (into the arena then); till then they take the heap.
+    return fieldsReady_ || computed_.empty() ? &arena_ : nullptr;
+}
+
+void DataSet::forgetRecord(RecordPtr rec) {
+    RecordData* place = rec.get();
+    rec.reset();
+    freeRecords_.push_back(place);
+}
+
 RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
-    auto rec = std::make_unique<RecordData>();
+    RecordPtr rec = newRecord();
     rec->id = nextId_++;
     if (fieldsReady_) calculate(values);
-    rec->values.assign(rowLayout(), values);
-    rec->sourceKey = sourceKey;
+    rec->values.assign(rowLayout(), values, rowArena());
+    rec->setSourceKey(sourceKey);
     records_.push_back(std::move(rec));
     return *records_.back();
 }
@@ -304,14 +333,14 @@ void DataSet::startFromEnd() {
 
 void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     if (rows.empty()) return;
-    std::vector<std::unique_ptr<RecordData>> block;
+    std::vector<RecordPtr> block;
     block.reserve(rows.size());
     const uint64_t firstId = headId_ - rows.size() + 1;
     for (size_t k = 0; k < rows.size(); ++k) {
-        auto rec = std::make_unique<RecordData>();
+        RecordPtr rec = newRecord();
         rec->id = firstId + k;
         if (fieldsReady_) calculate(rows[k]);
-        rec->values.assign(rowLayout(), rows[k]);
+        rec->values.assign(rowLayout(), rows[k], rowArena());
         std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
         block.push_back(std::move(rec));
     }
@@ -319,7 +348,13 @@ void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     records_.insert(records_.begin(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
 
-void DataSet::restoreRecord(std::unique_ptr<RecordData> rec) {
+void DataSet::restoreRecord(std::unique_ptr<RecordData> from) {
+    RecordPtr rec = newRecord();
+    rec->id = from->id;
+    rec->values = std::move(from->values);
+    rec->status = from->status;
+    if (from->original()) rec->setOriginal(*from->original());
+    rec->setSourceKey(from->sourceKey());
     auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id > rec->id; });
     records_.insert(it, std::move(rec));
 }
@@ -389,16 +424,20 @@ int DataSet::compareToKey(const RecordData& rec, const std::vector<Value>& key, 
 
 void DataSet::rebuildView(uint64_t keepId) {
     int old = cursor_;
-    // Built aside first: a filter that fails on some record leaves the view
-    // and the cursor as they were.
-    std::vector<RecordData*> next;
-    next.reserve(records_.size());
-    for (auto& r : records_)
-        if (passes(*r)) next.push_back(r.get());
-    if (!sortIdx_.empty())
-        std::stable_sort(next.begin(), next.end(),
-                         [this](const RecordData* a, const RecordData* b) { return compareKeys(*a, *b) < 0; });
-    view_ = std::move(next);
+    if (sortIdx_.empty() && !viewRestricted()) {
+        view_.share();
+    } else {
+        // Built aside first: a filter that fails on some record leaves the view
+        // and the cursor as they were.
+        std::vector<RecordData*> next;
+        next.reserve(records_.size());
+        for (auto& r : records_)
+            if (passes(*r)) next.push_back(r.get());
+        if (!sortIdx_.empty())
+            std::stable_sort(next.begin(), next.end(),
+                             [this](const RecordData* a, const RecordData* b) { return compareKeys(*a, *b) < 0; });
+        view_.set(std::move(next));
+    }
     int found = keepId ? findInView(keepId) : -1;
     if (found >= 0) cursor_ = found;
     else if (view_.empty()) cursor_ = -1;
@@ -414,17 +453,25 @@ void DataSet::placeInView(RecordData* rec, int hint) {
         if (sortIdx_.empty()) {
             at = std::clamp(hint, 0, static_cast<int>(view_.size()));
         } else {
-            auto it = std::upper_bound(view_.begin(), view_.end(), rec, [this](const RecordData* a, const RecordData* b) {
-                return compareKeys(*a, *b) < 0;
-            });
-            at = static_cast<int>(it - view_.begin());
+            at = static_cast<int>(firstInView([&](const RecordData& r) { return compareKeys(*rec, r) < 0; }));
         }
-        view_.insert(view_.begin() + at, rec);
+        view_.insert(static_cast<size_t>(at), rec);
         cursor_ = at;
     } else {
         cursor_ = view_.empty() ? -1 : std::clamp(hint, 0, static_cast<int>(view_.size()) - 1);
     }
     bof_ = eof_ = view_.empty();
+}
+
+size_t DataSet::firstInView(const std::function<bool(const RecordData&)>& atOrAfter) const {
+    // The view is ordered so that the records the test holds for follow the others.
+    size_t lo = 0, hi = view_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (atOrAfter(*view_[mid])) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
 }
 
 int DataSet::findInView(uint64_t id) const {
@@ -447,7 +494,7 @@ bool DataSet::fetchPacket() {
         std::vector<RecordData*> head;
         for (size_t i = 0; i < records_.size() - before; ++i)
             if (passes(*records_[i])) head.push_back(records_[i].get());
-        view_.insert(view_.begin(), head.begin(), head.end());
+        view_.prepend(head);
         const int added = static_cast<int>(head.size());
         headFetched_ += head.size();
         if (cursor_ >= 0) cursor_ += added;
@@ -455,16 +502,27 @@ bool DataSet::fetchPacket() {
         if (insertRow_ >= 0) insertRow_ += added;
     } else {
         for (size_t i = before; i < records_.size(); ++i)
-            if (passes(*records_[i])) view_.push_back(records_[i].get());
+            if (passes(*records_[i])) view_.append(records_[i].get());
         if (cursor_ < 0 && !view_.empty()) cursor_ = 0;
     }
+    settleStore();
     return true;
+}
+
+void DataSet::settleStore() {
+    // The last packet is in: the store and the view hold no room to grow
+    // (records appended by code later take it again as vectors do).
+    if (!allFetched()) return;
+    records_.shrink_to_fit();
+    view_.shrink();
 }
 
 void DataSet::fetchAllRecords() {
     // Everything at once, then one pass over the view (not one per packet).
     bool any = false;
     const size_t viewBefore = view_.size();
+    // The current record, taken before a shared view grows (at its top when read from the end).
+    const uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
     fetchingAll_ = true;
     try {
         while (!allFetched()) {
@@ -475,14 +533,15 @@ void DataSet::fetchAllRecords() {
         }
     } catch (...) {
         fetchingAll_ = false;
+        if (any && view_.shared() && state_ != DataSetState::Inactive) rebuildView(id);
         throw;
     }
     fetchingAll_ = false;
     if (any && state_ != DataSetState::Inactive) {
-        uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
         rebuildView(id);
         if (fromEnd_ && sortIdx_.empty() && view_.size() > viewBefore) headFetched_ += view_.size() - viewBefore;
     }
+    settleStore();
 }
 
 // ---- navigation -------------------------------------------------------------
@@ -679,11 +738,16 @@ void DataSet::post() {
     RecordData* placed;
     int hint;
     if (state_ == DataSetState::Insert) {
-        auto rec = std::make_unique<RecordData>();
+        RecordPtr rec = newRecord();
         rec->id = nextId_;
-        writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+        try {
+            writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+        } catch (...) {
+            forgetRecord(std::move(rec));
+            throw;
+        }
         ++nextId_;
-        rec->values.assign(rowLayout(), buffer_);
+        rec->values.assign(rowLayout(), buffer_, &arena_);
         placed = rec.get();
         auto pos = records_.end();
         hint = static_cast<int>(view_.size());
@@ -699,7 +763,7 @@ void DataSet::post() {
         rec.values.assign(rowLayout(), buffer_);
         placed = &rec;
         hint = cursor_;
-        view_.erase(view_.begin() + cursor_);
+        view_.erase(static_cast<size_t>(cursor_));
     }
     leaveEditing(DataSetState::Browse);
     placeInView(placed, hint);
@@ -736,8 +800,10 @@ void DataSet::deleteRecord() {
         notifyLinks(kLinkEditing);
     }
     int pos = cursor_;
-    view_.erase(view_.begin() + pos);
-    records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; }));
+    view_.erase(static_cast<size_t>(pos));
+    auto gone = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; });
+    forgetRecord(std::move(*gone));
+    records_.erase(gone);
     cursor_ = view_.empty() ? -1 : std::min(pos, static_cast<int>(view_.size()) - 1);
     bof_ = eof_ = view_.empty();
     fire(afterDelete);
@@ -1003,24 +1069,20 @@ void DataSet::checkSortedBrowse() {
 bool DataSet::findKey(const std::vector<Value>& values) {
     checkSortedBrowse();
     std::vector<Value> key = convertKey(values);
-    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
-        return compareToKey(*r, k, false) < 0;
-    });
-    if (it == view_.end() || compareToKey(**it, key, false) != 0) return false;
+    const size_t at = firstInView([&](const RecordData& r) { return compareToKey(r, key, false) >= 0; });
+    if (at == view_.size() || compareToKey(*view_[at], key, false) != 0) return false;
     fire(beforeScroll);
-    scrollTo(static_cast<int>(it - view_.begin()), false, false);
+    scrollTo(static_cast<int>(at), false, false);
     return true;
 }
 
 void DataSet::findNearest(const std::vector<Value>& values) {
     checkSortedBrowse();
     std::vector<Value> key = convertKey(values);
-    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
-        return compareToKey(*r, k, true) < 0;
-    });
+    const size_t at = firstInView([&](const RecordData& r) { return compareToKey(r, key, true) >= 0; });
     fire(beforeScroll);
-    if (it == view_.end()) scrollTo(static_cast<int>(view_.size()) - 1, false, true);
-    else scrollTo(static_cast<int>(it - view_.begin()), false, false);
+    if (at == view_.size()) scrollTo(static_cast<int>(view_.size()) - 1, false, true);
+    else scrollTo(static_cast<int>(at), false, false);
 }
 
 void DataSet::setRange(const std::vector<Value>& start, const std::vector<Value>& end) {
@@ -1175,7 +1237,8 @@ std::vector<Value> DataSet::aggregates(const std::vector<AggregateAsk>& asks) {
     if (!active()) return out;
     fetchAllRecords();
     std::vector<int64_t> counts(asks.size(), 0);
-    for (const RecordData* r : view_) {
+    for (size_t row = 0; row < view_.size(); ++row) {
+        const RecordData* r = view_[row];
         for (size_t a = 0; a < asks.size(); ++a) {
             size_t i = static_cast<size_t>(asks[a].fieldIndex);
             if (i >= r->values.size()) continue;

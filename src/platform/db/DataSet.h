@@ -5,6 +5,7 @@
 #include "platform/db/Value.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,15 +58,52 @@ struct AggregateAsk {
 };
 
 // How records are kept by the in-memory store.
-enum class RecordStatus { Unmodified, Inserted, Modified };
+enum class RecordStatus : uint8_t { Unmodified, Inserted, Modified };
 
 struct RecordData {
-    uint64_t id = 0;                // bookmark identity
-    RowValues values;               // current values, in field order
-    RecordStatus status = RecordStatus::Unmodified;
-    std::unique_ptr<std::vector<Value>> original;  // values as fetched, for modified records
-    int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
+    // The bookmark identity and the status share a word (identities stay far below 2^56).
+    uint64_t id : 56 = 0;
+    RecordStatus status : 8 = RecordStatus::Unmodified;
+    RowValues values;  // current values, in field order
+
+    // The values as fetched, kept for a modified record (null otherwise).
+    const std::vector<Value>* original() const { return extra_ ? extra_->original.get() : nullptr; }
+    void setOriginal(std::vector<Value> values) {
+        more().original = std::make_unique<std::vector<Value>>(std::move(values));
+    }
+    void dropOriginal() {
+        if (extra_) extra_->original.reset();
+        dropEmptyExtra();
+    }
+    // The source's own row key (rowid of a local table), 0 when it has none.
+    int64_t sourceKey() const { return extra_ ? extra_->sourceKey : 0; }
+    void setSourceKey(int64_t key) {
+        if (key != 0 || extra_) more().sourceKey = key;
+        dropEmptyExtra();
+    }
+
+private:
+    // What few records have, in a block of its own: a fetched record holds none.
+    struct Extra {
+        std::unique_ptr<std::vector<Value>> original;
+        int64_t sourceKey = 0;
+    };
+    Extra& more() {
+        if (!extra_) extra_ = std::make_unique<Extra>();
+        return *extra_;
+    }
+    void dropEmptyExtra() {
+        if (extra_ && !extra_->original && extra_->sourceKey == 0) extra_.reset();
+    }
+    std::unique_ptr<Extra> extra_;
 };
+
+// A dataset's records live in its arena (RowArena): dropping one ends its
+// life, and its memory goes back when the dataset empties.
+struct RecordDrop {
+    void operator()(RecordData* rec) const noexcept { rec->~RecordData(); }
+};
+using RecordPtr = std::unique_ptr<RecordData, RecordDrop>;
 
 // The dataset model that lists, cards, grids and data-aware controls program
 // against. A dataset holds its records in memory (fetched from a query in
@@ -352,7 +390,7 @@ protected:
     // fetchMore() is asked for every row at once (a dataset read from its end
     // then fetches them in one packet rather than in many).
     bool fetchingAll() const { return fetchingAll_; }
-    std::vector<std::unique_ptr<RecordData>>& records() { return records_; }
+    std::vector<RecordPtr>& records() { return records_; }
     // Puts a record back into the store at its place by id (cancelled deletes).
     void restoreRecord(std::unique_ptr<RecordData> rec);
     // Rebuilds the view after the store changed and tells the links. Call it
@@ -394,8 +432,11 @@ private:
     std::vector<Value> convertKey(const std::vector<Value>& values) const;
     bool fetchPacket();
     void fetchAllRecords();
+    void settleStore();
     void scrollTo(int index, bool atBof, bool atEof);
     int findInView(uint64_t id) const;
+    // The first row of the view the test holds for (the view's size when none does).
+    size_t firstInView(const std::function<bool(const RecordData&)>& atOrAfter) const;
     void placeInView(RecordData* rec, int hint);
     void applySortSpec();
     void resortOrRestore(std::string oldNames, std::string oldIndex);
@@ -417,9 +458,16 @@ private:
     std::string fieldTextOf(const RowRef& row, int fieldIndex) const;
     // The layout of this dataset's stored rows (its fields' types).
     const RowLayout* rowLayout();
-    // Computes the computed fields of a stored record again.
-    void calculateStored(RecordData& rec);
+    // Computes the computed fields of a stored record again (its row taken
+    // from the arena when one is given).
+    void calculateStored(RecordData& rec, RowArena* arena = nullptr);
+    // Where a row read from the source goes.
+    RowArena* rowArena();
     void fire(const Event& e) { if (e) e(*this); }
+    // A new record in the arena (a place a deleted one left, when there is one).
+    RecordPtr newRecord();
+    // Ends a record's life; its place serves the next new record.
+    void forgetRecord(RecordPtr rec);
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
@@ -432,8 +480,51 @@ private:
     bool readOnly_ = false;
     bool emptied_ = false;
 
-    std::vector<std::unique_ptr<RecordData>> records_;  // store order
-    std::vector<RecordData*> view_;                     // what navigation sees
+    // The rows and the records (apart, so that the rows need no padding);
+    // declared before the records, so that they go after them.
+    RowArena arena_;
+    RowArena recordArena_;
+    std::vector<RecordData*> freeRecords_;  // places of deleted records
+    std::vector<RecordPtr> records_;  // store order
+    // What navigation sees: the store itself while nothing narrows or orders
+    // it (no list of its own then), or a list of the store's records.
+    class View {
+    public:
+        explicit View(const std::vector<RecordPtr>& store) : store_(store) {}
+        bool shared() const { return shared_; }
+        void share() {
+            shared_ = true;
+            std::vector<RecordData*>().swap(own_);
+        }
+        void set(std::vector<RecordData*> records) {
+            shared_ = false;
+            own_ = std::move(records);
+        }
+        void clear() { set({}); }
+        size_t size() const { return shared_ ? store_.size() : own_.size(); }
+        bool empty() const { return size() == 0; }
+        RecordData* operator[](size_t i) const { return shared_ ? store_[i].get() : own_[i]; }
+        // Changes that follow the same change of the store: a shared view has them already.
+        void insert(size_t at, RecordData* rec) {
+            if (!shared_) own_.insert(own_.begin() + static_cast<std::ptrdiff_t>(at), rec);
+        }
+        void prepend(const std::vector<RecordData*>& recs) {
+            if (!shared_) own_.insert(own_.begin(), recs.begin(), recs.end());
+        }
+        void append(RecordData* rec) {
+            if (!shared_) own_.push_back(rec);
+        }
+        void erase(size_t at) {
+            if (!shared_) own_.erase(own_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        void shrink() { own_.shrink_to_fit(); }
+
+    private:
+        const std::vector<RecordPtr>& store_;
+        std::vector<RecordData*> own_;
+        bool shared_ = false;
+    };
+    View view_{records_};
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
     uint64_t nextId_ = 1;

@@ -1,5 +1,6 @@
 #include "platform/db/RowValues.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,8 +15,22 @@ namespace {
 // The state of a value, two bits of the row's block.
 enum State : uint8_t { kOwn = 0, kNull = 1, kUnassigned = 2, kAside = 3 };
 
-// The block: the count of values, then the states, the fixed part and the tail.
+// The block starts with a word: the number of the row's layout and three
+// flags. The count of values follows when it is not the layout's count of
+// fields, the values kept aside (a pointer) when there are any, then the
+// states, the fixed part and the tail.
 constexpr size_t kHeader = sizeof(uint32_t);
+constexpr uint32_t kNumberMask = (uint32_t(1) << 24) - 1;
+constexpr uint32_t kHasAside = uint32_t(1) << 24;
+constexpr uint32_t kBorrowed = uint32_t(1) << 25;
+constexpr uint32_t kOwnCount = uint32_t(1) << 26;
+
+// Layouts by number, in pages that never move: a row's block is read
+// without the lock that hands numbers out.
+constexpr size_t kLayoutPage = 4096;
+constexpr size_t kLayoutPages = (size_t(kNumberMask) + 1) / kLayoutPage;
+const RowLayout** layoutPages[kLayoutPages];
+uint32_t layoutCount = 0;
 // The longest text a text field's slot holds (its length takes two bytes).
 constexpr size_t kSlotText = std::numeric_limits<uint16_t>::max();
 
@@ -29,6 +44,7 @@ uint32_t widthOf(FieldType type) {
     switch (type) {
     case FieldType::SmallInt: return 2;
     case FieldType::Integer: return 4;
+    case FieldType::Date: return 4;  // whole days
     case FieldType::Boolean: return 1;
     case FieldType::String:
     case FieldType::Memo:
@@ -47,6 +63,12 @@ bool intFits(int64_t v, FieldType type) {
     }
 }
 
+// A date's slot holds whole days (a date with a time of day is kept aside).
+bool isWholeDay(double days) {
+    return std::trunc(days) == days && days >= std::numeric_limits<int32_t>::min() &&
+           days <= std::numeric_limits<int32_t>::max();
+}
+
 // Whether a value is of its field's own kind (and fits its slot).
 bool isOwn(const Value& v, FieldType type) {
     switch (v.kind()) {
@@ -56,7 +78,7 @@ bool isOwn(const Value& v, FieldType type) {
     case Value::Kind::Money: return type == FieldType::Currency;
     case Value::Kind::Date:
         switch (v.datePart()) {
-        case DatePart::Date: return type == FieldType::Date;
+        case DatePart::Date: return type == FieldType::Date && isWholeDay(v.asDate()->Value);
         case DatePart::Time: return type == FieldType::Time;
         case DatePart::DateTime: return type == FieldType::DateTime;
         }
@@ -96,10 +118,13 @@ T take(const std::byte* at) {
     return v;
 }
 
-uint32_t countOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
+uint32_t headOf(const std::byte* data) { return data ? take<uint32_t>(data) : 0; }
+// Where the pointer to the values kept aside is, and where the states start.
+size_t asideAt(const std::byte* data) { return kHeader + (headOf(data) & kOwnCount ? sizeof(uint32_t) : 0); }
+size_t statesAt(const std::byte* data) { return asideAt(data) + (headOf(data) & kHasAside ? sizeof(void*) : 0); }
 
 State stateOf(const std::byte* data, size_t i) {
-    const auto bits = static_cast<uint8_t>(data[kHeader + i / 4]);
+    const auto bits = static_cast<uint8_t>(data[statesAt(data) + i / 4]);
     return static_cast<State>((bits >> (i % 4 * 2)) & 3);
 }
 
@@ -111,7 +136,12 @@ const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
     std::lock_guard<std::mutex> hold(lock);
     auto& slot = layouts[types];
     if (!slot) {
+        if (layoutCount > kNumberMask) throw std::length_error("too many row layouts");
         slot.reset(new RowLayout);
+        slot->number_ = layoutCount++;
+        const RowLayout**& page = layoutPages[slot->number_ / kLayoutPage];
+        if (!page) page = new const RowLayout*[kLayoutPage];
+        page[slot->number_ % kLayoutPage] = slot.get();
         slot->types_ = types;
         slot->offset_.reserve(types.size() + 1);
         slot->prevText_.reserve(types.size());
@@ -128,6 +158,8 @@ const RowLayout* RowLayout::interned(const std::vector<FieldType>& types) {
     return slot.get();
 }
 
+const RowLayout* RowLayout::numbered(uint32_t number) { return layoutPages[number / kLayoutPage][number % kLayoutPage]; }
+
 const RowLayout* RowLayout::of(const std::vector<FieldType>& types) { return interned(types); }
 
 const RowLayout* RowLayout::fitting(const std::vector<Value>& values) {
@@ -137,40 +169,111 @@ const RowLayout* RowLayout::fitting(const std::vector<Value>& values) {
     return interned(types);
 }
 
-RowValues::RowValues(const RowValues& other) : layout_(other.layout_) {
-    if (other.data_) {
-        // The block's size: its fixed parts and the lengths of its texts.
-        const size_t count = countOf(other.data_);
-        const size_t fixedStart = kHeader + stateBytes(count);
-        size_t bytes = fixedStart + layout_->fixedBytes(count);
-        for (size_t i = 0; i < count && i < layout_->fieldCount(); ++i)
-            if (isTextSlot(layout_->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout_->offset_[i]);
-        data_ = static_cast<std::byte*>(std::malloc(bytes));
-        if (!data_) throw std::bad_alloc();
-        std::memcpy(data_, other.data_, bytes);
+void* RowArena::allocate(size_t bytes, size_t align) {
+    constexpr size_t kChunk = 64 * 1024;
+    size_t pad = (align - reinterpret_cast<uintptr_t>(at_) % align) % align;
+    if (!at_ || pad + bytes > left_) {
+        // A block larger than a quarter chunk gets a chunk of its own; the current one stays.
+        const size_t size = bytes > kChunk / 4 ? bytes : kChunk;
+        auto* chunk = static_cast<std::byte*>(std::malloc(size));
+        if (!chunk) throw std::bad_alloc();
+        chunks_.push_back(chunk);
+        if (size != kChunk) return chunk;
+        at_ = chunk;
+        left_ = size;
+        pad = 0;
     }
-    if (other.aside_) aside_ = std::make_unique<std::vector<std::pair<uint32_t, Value>>>(*other.aside_);
+    std::byte* out = at_ + pad;
+    at_ = out + bytes;
+    left_ -= pad + bytes;
+    return out;
+}
+
+void RowArena::clear() {
+    for (std::byte* chunk : chunks_) std::free(chunk);
+    std::vector<std::byte*>().swap(chunks_);
+    at_ = nullptr;
+    left_ = 0;
+}
+
+RowValues::RowValues(const RowValues& other) {
+    if (!other.data_) return;
+    // The block's size: its fixed parts and the lengths of its texts.
+    const RowLayout* layout = other.layout();
+    const size_t count = other.size();
+    const size_t fixedStart = statesAt(other.data_) + stateBytes(count);
+    size_t bytes = fixedStart + layout->fixedBytes(count);
+    for (size_t i = 0; i < count && i < layout->fieldCount(); ++i)
+        if (isTextSlot(layout->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout->offset_[i]);
+    std::unique_ptr<Aside> aside;
+    if (const Aside* from = other.asideValues()) aside = std::make_unique<Aside>(*from);
+    data_ = static_cast<std::byte*>(std::malloc(bytes));
+    if (!data_) throw std::bad_alloc();
+    std::memcpy(data_, other.data_, bytes);
+    put(data_, headOf(other.data_) & ~kBorrowed);
+    if (aside) put(data_ + asideAt(data_), aside.release());
+}
+
+RowValues::RowValues(RowValues&& other) {
+    if (other.borrowed()) {
+        RowValues(other).exchange(*this);
+    } else {
+        exchange(other);
+    }
 }
 
 RowValues& RowValues::operator=(const RowValues& other) {
-    if (this != &other) RowValues(other).swap(*this);
+    if (this != &other) {
+        RowValues copy(other);
+        exchange(copy);
+    }
+    return *this;
+}
+
+RowValues& RowValues::operator=(RowValues&& other) {
+    if (this != &other) {
+        RowValues moved(std::move(other));
+        exchange(moved);
+    }
     return *this;
 }
 
 RowValues& RowValues::operator=(const std::vector<Value>& values) {
-    assign(layout_ ? layout_ : RowLayout::fitting(values), values);
+    const RowLayout* own = layout();
+    assign(own ? own : RowLayout::fitting(values), values);
     return *this;
 }
 
-RowValues::~RowValues() { std::free(data_); }
+RowValues::~RowValues() { release(); }
 
-void RowValues::swap(RowValues& other) noexcept {
-    std::swap(layout_, other.layout_);
-    std::swap(data_, other.data_);
-    std::swap(aside_, other.aside_);
+void RowValues::release() {
+    if (!data_) return;
+    delete asideValues();
+    if (!borrowed()) std::free(data_);
+    data_ = nullptr;
 }
 
-void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values) {
+bool RowValues::borrowed() const { return (headOf(data_) & kBorrowed) != 0; }
+
+const RowLayout* RowValues::layout() const { return data_ ? RowLayout::numbered(headOf(data_) & kNumberMask) : nullptr; }
+
+const RowValues::Aside* RowValues::asideValues() const {
+    return headOf(data_) & kHasAside ? take<Aside*>(data_ + asideAt(data_)) : nullptr;
+}
+
+void RowValues::exchange(RowValues& other) noexcept {
+    std::swap(data_, other.data_);
+}
+
+void RowValues::swap(RowValues& other) {
+    if (!borrowed() && !other.borrowed()) return exchange(other);
+    // A borrowed block stays with its row: each side takes a copy of the other.
+    RowValues mine(*this), theirs(other);
+    exchange(theirs);
+    other.exchange(mine);
+}
+
+void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values, RowArena* arena) {
     const size_t count = values.size();
     if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
     const size_t fields = layout->fieldCount();
@@ -191,24 +294,30 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         else if (st == kOwn && v.asText()) tail += v.asText()->size();
         else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
     }
-    const size_t bytes = kHeader + states + fixed + tail;
+    const bool ownCount = count != fields;
+    const size_t asideStart = kHeader + (ownCount ? sizeof(uint32_t) : 0);
+    const size_t statesStart = asideStart + (asideCount ? sizeof(void*) : 0);
+    const size_t bytes = statesStart + states + fixed + tail;
     if (bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
-    auto* data = static_cast<std::byte*>(std::malloc(bytes));
-    if (!data) throw std::bad_alloc();
-    std::unique_ptr<std::vector<std::pair<uint32_t, Value>>> aside;
+    std::unique_ptr<Aside> aside;
     if (asideCount) {
-        aside = std::make_unique<std::vector<std::pair<uint32_t, Value>>>();
+        aside = std::make_unique<Aside>();
         aside->reserve(asideCount);
     }
-    put(data, static_cast<uint32_t>(count));
-    std::memset(data + kHeader, 0, states + fixed);
-    std::byte* fixedPart = data + kHeader + states;
-    size_t tailEnd = kHeader + states + fixed;
+    for (size_t i = 0; i < count; ++i)
+        if (stateFor(values[i], i) == kAside) aside->emplace_back(static_cast<uint32_t>(i), values[i]);
+    auto* data = static_cast<std::byte*>(arena ? arena->allocate(bytes, 1) : std::malloc(bytes));
+    if (!data) throw std::bad_alloc();
+    put(data, layout->number_ | (asideCount ? kHasAside : 0) | (arena ? kBorrowed : 0) | (ownCount ? kOwnCount : 0));
+    if (ownCount) put(data + kHeader, static_cast<uint32_t>(count));
+    if (aside) put(data + asideStart, aside.release());
+    std::memset(data + statesStart, 0, states + fixed);
+    std::byte* fixedPart = data + statesStart + states;
+    size_t tailEnd = statesStart + states + fixed;
     for (size_t i = 0; i < count; ++i) {
         const Value& v = values[i];
         const State st = stateFor(v, i);
-        data[kHeader + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
-        if (st == kAside) aside->emplace_back(static_cast<uint32_t>(i), v);
+        data[statesStart + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
         if (i >= fields) continue;
         const FieldType type = layout->types_[i];
         std::byte* at = fixedPart + layout->offset_[i];
@@ -228,29 +337,30 @@ void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values
         case FieldType::Boolean: put(at, static_cast<uint8_t>(*v.asBool())); break;
         case FieldType::Float: put(at, *v.asFloat()); break;
         case FieldType::Currency: put(at, v.asMoney()->raw()); break;
-        case FieldType::Date:
+        case FieldType::Date: put(at, static_cast<int32_t>(v.asDate()->Value)); break;
         case FieldType::Time:
         case FieldType::DateTime: put(at, v.asDate()->Value); break;
         default: break;
         }
     }
-    std::free(data_);
+    release();
     data_ = data;
-    layout_ = layout;
-    aside_ = std::move(aside);
 }
 
-size_t RowValues::size() const { return countOf(data_); }
+size_t RowValues::size() const {
+    if (!data_) return 0;
+    return headOf(data_) & kOwnCount ? take<uint32_t>(data_ + kHeader) : layout()->fieldCount();
+}
 
 Value RowValues::aside(size_t i) const {
-    if (aside_)
-        for (const auto& [at, v] : *aside_)
+    if (const Aside* values = asideValues())
+        for (const auto& [at, v] : *values)
             if (at == i) return v;
     return Value::null();
 }
 
 Value RowValues::operator[](size_t i) const {
-    const size_t count = countOf(data_);
+    const size_t count = size();
     if (i >= count) return Value::null();
     switch (stateOf(data_, i)) {
     case kNull: return Value::null();
@@ -258,9 +368,10 @@ Value RowValues::operator[](size_t i) const {
     case kAside: return aside(i);
     case kOwn: break;
     }
-    const size_t fixedStart = kHeader + stateBytes(count);
-    const std::byte* at = data_ + fixedStart + layout_->offset_[i];
-    const FieldType type = layout_->types_[i];
+    const RowLayout* rows = layout();
+    const size_t fixedStart = statesAt(data_) + stateBytes(count);
+    const std::byte* at = data_ + fixedStart + rows->offset_[i];
+    const FieldType type = rows->types_[i];
     switch (type) {
     case FieldType::SmallInt: return Value(take<int16_t>(at));
     case FieldType::Integer: return Value(take<int32_t>(at));
@@ -268,16 +379,16 @@ Value RowValues::operator[](size_t i) const {
     case FieldType::Boolean: return Value(take<uint8_t>(at) != 0);
     case FieldType::Float: return Value(take<double>(at));
     case FieldType::Currency: return Value(Currency::fromRaw(take<int64_t>(at)));
-    case FieldType::Date: return Value::date(TDateTime(take<double>(at)), DatePart::Date);
+    case FieldType::Date: return Value::date(TDateTime(double(take<int32_t>(at))), DatePart::Date);
     case FieldType::Time: return Value::date(TDateTime(take<double>(at)), DatePart::Time);
     case FieldType::DateTime: return Value::date(TDateTime(take<double>(at)), DatePart::DateTime);
     case FieldType::String:
     case FieldType::Memo:
     case FieldType::Blob: {
         // The texts lie in field order after the fixed part.
-        size_t start = fixedStart + layout_->fixedBytes(count);
-        for (int32_t k = layout_->prevText_[i]; k >= 0; k = layout_->prevText_[size_t(k)])
-            start += take<uint16_t>(data_ + fixedStart + layout_->offset_[size_t(k)]);
+        size_t start = fixedStart + rows->fixedBytes(count);
+        for (int32_t k = rows->prevText_[i]; k >= 0; k = rows->prevText_[size_t(k)])
+            start += take<uint16_t>(data_ + fixedStart + rows->offset_[size_t(k)]);
         std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
         return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
     }

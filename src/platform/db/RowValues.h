@@ -31,12 +31,37 @@ public:
 private:
     friend class RowValues;
     static const RowLayout* interned(const std::vector<FieldType>& types);
+    // The layout a row's block names by its number.
+    static const RowLayout* numbered(uint32_t number);
+    uint32_t number_ = 0;
     std::vector<FieldType> types_;
     std::vector<uint32_t> offset_;   // one more than the fields: the end of the fixed part
     std::vector<int32_t> prevText_;  // the text field before each field, or -1
 };
 
-// The values of one record, kept in one block of memory: two bits per
+// Memory for many rows (and the records that hold them) that go together: a
+// dataset's rows come from here rather than a heap block each, and are given
+// back all at once (clear()). A block once handed out stays until then, so
+// what is freed before leaves a hole the next clear() takes back.
+class RowArena {
+public:
+    RowArena() = default;
+    RowArena(const RowArena&) = delete;
+    RowArena& operator=(const RowArena&) = delete;
+    ~RowArena() { clear(); }
+
+    // `bytes` at an address aligned to `align` (a power of two up to 16).
+    void* allocate(size_t bytes, size_t align);
+    void clear();
+
+private:
+    std::vector<std::byte*> chunks_;
+    std::byte* at_ = nullptr;
+    size_t left_ = 0;
+};
+
+// The values of one record, kept in one block of memory (that names the
+// row's layout, so the row itself is one pointer): two bits per
 // value (of its field's kind, null, unassigned, or kept aside), the
 // numbers, dates and flags in the slots of the row's layout, texts and bytes
 // as their bytes after them. A value of another kind than its field's (an
@@ -45,6 +70,10 @@ private:
 // what its values cost in plain types, where a vector of values costs the
 // value type's full size for each of them, and a heap block for every text
 // longer than a few characters.
+//
+// The block may come from a RowArena; the row then only borrows it: copies,
+// moves and rows written again take a heap block of their own, so no row
+// outlives the arena's memory but the ones placed there.
 //
 // Values read by position come back as values (a copy); rows are written
 // whole from a vector of values.
@@ -55,18 +84,16 @@ public:
     RowValues() = default;
     RowValues(const RowLayout* layout, const std::vector<Value>& values) { assign(layout, values); }
     RowValues(const RowValues& other);
-    RowValues(RowValues&& other) noexcept { swap(other); }
+    RowValues(RowValues&& other);
     RowValues& operator=(const RowValues& other);
-    RowValues& operator=(RowValues&& other) noexcept {
-        RowValues(std::move(other)).swap(*this);
-        return *this;
-    }
+    RowValues& operator=(RowValues&& other);
     // Rewrites the row, keeping its layout (or the values' own when it has none).
     RowValues& operator=(const std::vector<Value>& values);
     ~RowValues();
 
-    void assign(const RowLayout* layout, const std::vector<Value>& values);
-    void swap(RowValues& other) noexcept;
+    // Writes the row; its block comes from the arena when one is given.
+    void assign(const RowLayout* layout, const std::vector<Value>& values, RowArena* arena = nullptr);
+    void swap(RowValues& other);
 
     size_t size() const;
     bool empty() const { return size() == 0; }
@@ -76,11 +103,17 @@ public:
     std::vector<Value> toVector() const;
 
 private:
+    using Aside = std::vector<std::pair<uint32_t, Value>>;
     Value aside(size_t i) const;
+    const Aside* asideValues() const;
+    bool borrowed() const;
+    const RowLayout* layout() const;
+    void release();
+    void exchange(RowValues& other) noexcept;
 
-    const RowLayout* layout_ = nullptr;
-    std::byte* data_ = nullptr;  // count, states, fixed part, tail
-    std::unique_ptr<std::vector<std::pair<uint32_t, Value>>> aside_;
+    // The layout's number and flags, the count (when it is not the layout's),
+    // values kept aside, states, fixed part, tail.
+    std::byte* data_ = nullptr;
 };
 
 } // namespace qx::db

@@ -456,6 +456,9 @@ TEST_F(ClientDataSetTest, AListOpenedAtItsEndReadsOnlyItsLastRowsUntilMovedUp) {
     EXPECT_EQ(q.recordCount(), 100);
     q.refresh();  // the same row after reopening
     EXPECT_EQ(q["Id"].asInteger(), 169);
+    q.fetchAllRows();  // the rows before it come in; the current row stays
+    EXPECT_EQ(q["Id"].asInteger(), 169);
+    EXPECT_EQ(q.recordCount(), 123);
     q.first();
     EXPECT_EQ(q["Id"].asInteger(), 1);
     EXPECT_EQ(q.recordCount(), 123);

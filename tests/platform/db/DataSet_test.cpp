@@ -342,3 +342,45 @@ TEST_F(Goods, EmptyingMarksTheDataSetUntilItCloses) {
     ds.close();
     EXPECT_FALSE(ds.emptied());
 }
+
+// Records keep their own values through many edits, deletes that leave
+// places new records take, and a store emptied and filled again.
+TEST_F(Goods, RecordsKeepTheirValuesThroughEditsDeletesAndRefilling) {
+    ds.setRecNo(2);
+    const Bookmark second = ds.bookmark();
+    auto name = [](int length) {
+        std::string out;
+        for (int k = 0; k < length; ++k) out += "ж";
+        return out;
+    };
+    for (int i = 0; i < 300; ++i) {
+        ds.edit();
+        ds["Name"].setAsString(name(i % 10));
+        ds["Cena"].setAsString(std::to_string(i) + ".5");
+        ds.post();
+    }
+    ds.setRecNo(3);
+    ds.deleteRecord();
+    ds.deleteRecord();
+    add(6, "после удаления", "1", "05.02.2024");
+    add(7, "ещё одна", "2", "06.02.2024");
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 5, 6, 7}));
+    ds.gotoBookmark(second);
+    EXPECT_EQ(ds["Name"].asString(), name(9));
+    EXPECT_EQ(ds["Cena"].asString(), "299.5");
+    ds.locate("Id", Value(6));
+    EXPECT_EQ(ds["Name"].asString(), "после удаления");
+    EXPECT_EQ(ds["DateDoc"].asString(), "05.02.2024");
+
+    for (int round = 0; round < 2; ++round) {
+        ds.emptyDataSet();
+        for (int i = 1; i <= 500; ++i)
+            ds.appendRecord({Value(i), Value("товар " + std::to_string(i)), Value(Currency::fromRaw(i * 10001LL)),
+                             Value::date(TDateTime::fromDate(2024, 1, 1) + i, DatePart::Date)});
+        ASSERT_EQ(ds.recordCount(), 500);
+        ds.setRecNo(250);
+        EXPECT_EQ(ds["Name"].asString(), "товар 250");
+        EXPECT_EQ(ds["Cena"].value(), Value(Currency::fromRaw(250 * 10001LL)));
+        EXPECT_EQ(ds["DateDoc"].asString(), "07.09.2024");
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,45 @@ TEST(RowValuesTest, ARowWrittenAgainKeepsItsLayoutAndReadsPastItsEndAsNull) {
     fitted = std::vector<Value>{Value(true), Value("x")};
     EXPECT_EQ(fitted.toVector(), (std::vector<Value>{Value(true), Value("x")}));
     EXPECT_TRUE(RowValues().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Rows placed in an arena read as the others do; a copy, a move or a swap
+// takes a block of its own, so it outlives the arena's memory.
+TEST(RowValuesTest, RowsOfAnArenaLeaveItAsRowsOfTheirOwn) {
+    const RowLayout* layout = RowLayout::of({FieldType::Integer, FieldType::String, FieldType::Date, FieldType::Float});
+    const std::vector<Value> first = {Value(1), Value("первая строка"), Value::date(TDateTime(45351.0), DatePart::Date),
+                                      Value(0.5)};
+    // A date with a time of day and a day beyond the slot's range are kept aside.
+    const std::vector<Value> second = {Value(2), Value(std::string(70000, 'y')),
+                                       Value::date(TDateTime(45351.25), DatePart::Date), Value("не число")};
+    const std::vector<Value> third = {Value(3), Value::null(), Value::date(TDateTime(-1e12), DatePart::Date), Value()};
+    RowValues copied, moved, swapped(layout, {Value(9)});
+    {
+        RowArena arena;
+        RowValues a, b, c;
+        a.assign(layout, first, &arena);
+        b.assign(layout, second, &arena);
+        c.assign(layout, third, &arena);
+        EXPECT_EQ(a.toVector(), first);
+        EXPECT_EQ(b.toVector(), second);
+        EXPECT_EQ(c.toVector(), third);
+        copied = a;
+        moved = std::move(b);
+        swapped.swap(c);
+        EXPECT_EQ(c.toVector(), std::vector<Value>{Value(9)});
+        b = std::vector<Value>{Value(4)};  // written again: a block of its own
+        EXPECT_EQ(b.toVector(), std::vector<Value>{Value(4)});
+        a.~RowValues();
+        new (&a) RowValues(std::move(copied));
+        copied = a;
+    }
+    EXPECT_EQ(copied.toVector(), first);
+    EXPECT_EQ(moved.toVector(), second);
+    EXPECT_EQ(swapped.toVector(), third);
 }
 
 } // namespace
