@@ -193,7 +193,9 @@ void TfrmKart::buildComponents() {
     grdKart->setAlign(Align::Client);
     grdKart->FieldIDName = "KART_IDLABEL";
     grdKart->InitSetting();
-    grdKart->SetGridMode(false);
+    // The list is read a screen at a time as it scrolls; sorting goes
+    // through the list's statement, never through rows loaded in the grid.
+    grdKart->SetPossibleGridMode(pmOnlyGridMode);
     grdKart->SetReadOnly(true);
     grdKart->setDataSource(&datKart);
 
