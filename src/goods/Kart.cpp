@@ -182,12 +182,8 @@ void TfrmKart::buildComponents() {
     pnlMoves->setAlign(Align::Client);
     pnlImage = panel("pnlImage", "Изображение", "pnlImageFloat", pnlImageFloat);
     pnlIncludes = panel("pnlIncludes", "Где используется", "pnlIncludesFloat", pnlIncludesFloat);
-    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", Kart.DatabaseName);
-    frmMovesKart->setAlign(Align::Client);
     frmImage = pnlImage->add<TfrmImage>("frmImage");
     frmImage->setAlign(Align::Client);
-    frmIncludesKart = pnlIncludes->add<TfrmIncludes>("frmIncludesKart", Kart.DatabaseName);
-    frmIncludesKart->setAlign(Align::Client);
 
     grdKart = add<TqxDBGrid>("grdKart");
     grdKart->setAlign(Align::Client);
@@ -308,6 +304,7 @@ void TfrmKart::buildComponents() {
         for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, {btnImage, pnlImage}, {btnIncludes, pnlIncludes}})
             if (button->visible() && button->down()) button->OnClick(button);
             else ShowInfoDockPanel(*panel, false);
+        ensureInfoFrames();
         hideEmptyDockSites();
     };
 }
@@ -351,8 +348,8 @@ void TfrmKart::readSettings() {
 
 bool TfrmKart::SetupSection() {
     Kart.Shop = Shop.get();
-    frmMovesKart->Shop = Shop.get();
-    frmIncludesKart->User = Shop ? Shop->User : nullptr;
+    if (frmMovesKart) frmMovesKart->Shop = Shop.get();
+    if (frmIncludesKart) frmIncludesKart->User = Shop ? Shop->User : nullptr;
     readSettings();
     GridLock lock(grdKart);
     btnIncludes->setVisible(KartHooks().OffersIncludes && KartHooks().OffersIncludes());
@@ -994,7 +991,23 @@ void TfrmKart::TimerLastCena_PTimer() {
     FLastCenaIdLabel = id;
 }
 
+void TfrmKart::ensureInfoFrames() {
+    // The movements and "Где используется" frames are made when their panel
+    // first shows: most openings of the list show neither.
+    if (!frmMovesKart && pnlMoves->visible()) {
+        frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", Kart.DatabaseName);
+        frmMovesKart->setAlign(Align::Client);
+        frmMovesKart->Shop = Shop.get();
+    }
+    if (!frmIncludesKart && pnlIncludes->visible()) {
+        frmIncludesKart = pnlIncludes->add<TfrmIncludes>("frmIncludesKart", Kart.DatabaseName);
+        frmIncludesKart->setAlign(Align::Client);
+        frmIncludesKart->User = Shop ? Shop->User : nullptr;
+    }
+}
+
 void TfrmKart::fillInfoPanels(int IdLabel) {
+    ensureInfoFrames();
     if (pnlMoves->visible()) try {
             frmMovesKart->ShowMoves(IdLabel);
         } catch (const std::exception& e) {
@@ -1036,6 +1049,7 @@ void TfrmKart::TimerShowInfoTimer() {
 
 void TfrmKart::btnMovesClick() {
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    ensureInfoFrames();
     if (btnMoves->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }
@@ -1048,6 +1062,7 @@ void TfrmKart::btnImageClick() {
 
 void TfrmKart::btnIncludesClick() {
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
+    ensureInfoFrames();
     if (btnIncludes->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }

@@ -79,6 +79,7 @@ public:
     qx::ui::DockSite *DockSiteLeft = nullptr, *DockSiteRight = nullptr;
     qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr, *pnlIncludes = nullptr;
     qx::ui::FloatDockSite *pnlMovesFloat = nullptr, *pnlImageFloat = nullptr, *pnlIncludesFloat = nullptr;
+    // Made when their panels first show.
     TfrmMovesKart* frmMovesKart = nullptr;
     TfrmImage* frmImage = nullptr;
     TfrmIncludes* frmIncludesKart = nullptr;
@@ -174,6 +175,7 @@ private:
     void buildComponents();
     void readSettings();
     void formClose();
+    void ensureInfoFrames();
     void fillInfoPanels(int IdLabel);
     void hideEmptyDockSites();
     void locate(int IdLabel);
