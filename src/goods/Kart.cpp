@@ -421,7 +421,11 @@ bool TfrmKart::SetupSection() {
     Kart.IdShop = FIdShop;
     Kart.ByBatch = FByBatch;
     Kart.CenaFieldName = FCenaFieldName;
-    if (FLastIdSection != FIdSection) Kart.LookLabelFields();
+    if (FLastIdSection != FIdSection) {
+        if (categoriesSection_ == FIdSection) Kart.LookLabelFields(sectionCategories_);
+        else Kart.LookLabelFields();
+    }
+    categoriesSection_ = 0;
     FLabelCategories = Kart.FLabelCategories;
     edtIncrementalSearch->SetLikeStartLength(Kart.NStartSearch);
     edtIncrementalSearch->SetLikeMinLength(Kart.NLocalSearch);
@@ -719,6 +723,7 @@ void TfrmKart::lcSectionChange() {
     if (!r.Empty()) {
         FCodeSection = Trim(r.Field(0, "CODE").isNull() ? std::string() : r.Field(0, "CODE").asString());
         FNameSection = Trim(r.Field(0, "NAME").isNull() ? std::string() : r.Field(0, "NAME").asString());
+        setSectionCategories(r.Field(0, "LABELCATEGORIES"));
     }
     setCaption("Картотека <" + FNameTypeOper + "> " + " (" + FCodeSection + ") - " + FNameSection + ". ");
     SetupSection();
@@ -1137,29 +1142,41 @@ TfrmKart* ShowKartFormForSection(TShop& Shop, int IdTypeOper, int IdRights, int 
     k->FIdTypeOper = IdTypeOper;
     TReadQuery q;
     q.SetDatabaseName(Shop.DatabaseName());
-    q.SetSQL("SELECT Name, IdShop, IdShopCena, Type_Spr FROM Type_oper WHERE Id = :Id");
+    // The object and the sections of its kind in one reading.
+    q.SetSQL("SELECT t.Name, t.IdShop, t.IdShopCena, t.Type_Spr, s.Id AS Section_Id, s.Code AS Section_Code, "
+             "s.Name AS Section_Name, s.LabelCategories AS Section_LabelCategories FROM Type_oper t "
+             "LEFT JOIN CommonSpr s ON s.Id_Type = t.Type_Spr AND s.Status >= 0 WHERE t.Id = :Id ORDER BY s.Name");
     q.SetParams({{"Id", db::Value(IdTypeOper)}});
     TSelectedRows t = q.OpenRows();
-    int typeSpr = 0;
+    TSelectedRows sections;
     if (!t.Empty()) {
         k->FNameTypeOper = Trim(t.Field(0, "NAME").isNull() ? std::string() : t.Field(0, "NAME").asString());
         k->FIdShop = std::max(1, intOf(t.Field(0, "IDSHOP")));
         k->FIdShopCena = intOf(t.Field(0, "IDSHOPCENA")) > 0 ? intOf(t.Field(0, "IDSHOPCENA")) : k->FIdShop;
-        typeSpr = intOf(t.Field(0, "TYPE_SPR"));
     }
-    q.SetSQL("SELECT Id, Code, Name FROM CommonSpr WHERE Id_Type = :T AND Status >= 0 ORDER BY Name");
-    q.SetParams({{"T", db::Value(typeSpr)}});
-    const TSelectedRows sections = q.OpenRows();
+    if (!t.Empty() && !t.Field(0, "TYPE_SPR").isNull()) {
+        sections = std::move(t);
+    } else {
+        // Without an object, or one without a kind, the sections of kind 0.
+        q.SetSQL("SELECT Id AS Section_Id, Code AS Section_Code, Name AS Section_Name, LabelCategories AS "
+                 "Section_LabelCategories FROM CommonSpr WHERE Id_Type = 0 AND Status >= 0 ORDER BY Name");
+        q.SetParams({});
+        sections = q.OpenRows();
+    }
     std::vector<std::string> names;
     std::vector<Variant> keys;
     k->sectionIdsForCombo().clear();
     for (size_t i = 0; i < sections.Rows.size(); ++i) {
-        const int id = intOf(sections.Field(i, "ID"));
-        const std::string code = sections.Field(i, "CODE").isNull() ? "" : Trim(sections.Field(i, "CODE").asString());
-        const std::string name = sections.Field(i, "NAME").isNull() ? "" : Trim(sections.Field(i, "NAME").asString());
+        if (sections.Field(i, "SECTION_ID").isNull()) continue;
+        const int id = intOf(sections.Field(i, "SECTION_ID"));
+        const db::Value& c = sections.Field(i, "SECTION_CODE");
+        const db::Value& n = sections.Field(i, "SECTION_NAME");
+        const std::string code = c.isNull() ? "" : Trim(c.asString());
+        const std::string name = n.isNull() ? "" : Trim(n.asString());
         if (id == IdSection) {
             k->FCodeSection = code;
             k->FNameSection = name;
+            k->setSectionCategories(sections.Field(i, "SECTION_LABELCATEGORIES"));
         }
         k->sectionIdsForCombo().push_back(id);
         names.push_back(name);

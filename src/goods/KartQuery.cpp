@@ -96,10 +96,13 @@ std::string ListIndexText(const std::vector<std::string>& Lines, int Value) {
 }
 
 void TKartQuery::LookLabelFields() {
+    LookLabelFields(
+        SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}}));
+}
+
+void TKartQuery::LookLabelFields(const qx::db::Value& Categories) {
     FLabelCategories.clear();
-    const qx::db::Value categories =
-        SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}});
-    if (!categories.isNull()) FLabelCategories = Trim(categories.asString());
+    if (!Categories.isNull()) FLabelCategories = Trim(Categories.asString());
     TGoodsUserFieldLists lists = ReadGoodsUserFieldLists(DatabaseName, FLabelCategories, FLabelPrefix, UseKartByBatch);
     NStartSearch = lists.NStartSearch;
     NLocalSearch = lists.NLocalSearch;

@@ -108,7 +108,11 @@ public:
     std::map<std::string, std::string> SortReplaces;
 
     // ---- building ------------------------------------------------------------------
+    // Reads the section's goods categories (CommonSpr.LabelCategories), then
+    // the user fields of the goods they show; the second form takes the
+    // categories as the caller has already read them with the section.
     void LookLabelFields();
+    void LookLabelFields(const qx::db::Value& Categories);
     void InitKindCena();
     void SetSortFields();
     void SetIncrementalParam(const std::string& SearchEditText);
