@@ -427,8 +427,11 @@ bool TfrmKart::SetupSection() {
     }
     categoriesSection_ = 0;
     FLabelCategories = Kart.FLabelCategories;
-    edtIncrementalSearch->SetLikeStartLength(Kart.NStartSearch);
-    edtIncrementalSearch->SetLikeMinLength(Kart.NLocalSearch);
+    // Only a search needs the lengths: they are read when it first does.
+    edtIncrementalSearch->SetLikeLengthsReader([this] {
+        const TGoodsSearchLengths& l = Kart.SearchLengths();
+        return std::pair{l.NStartSearch, l.NLocalSearch};
+    });
     Kart.InitKindCena();
     Kart.SetSortFields();
     grdKart->NoSortFields = Kart.NoSortFields;

@@ -103,9 +103,8 @@ void TKartQuery::LookLabelFields() {
 void TKartQuery::LookLabelFields(const qx::db::Value& Categories) {
     FLabelCategories.clear();
     if (!Categories.isNull()) FLabelCategories = Trim(Categories.asString());
+    searchLengths_.reset();
     TGoodsUserFieldLists lists = ReadGoodsUserFieldLists(DatabaseName, FLabelCategories, FLabelPrefix, UseKartByBatch);
-    NStartSearch = lists.NStartSearch;
-    NLocalSearch = lists.NLocalSearch;
     // The user fields of the goods shown in lists join the goods fields.
     for (const auto& [name, value] : lists.LabelFields) {
         const std::string n = name;
@@ -126,6 +125,11 @@ void TKartQuery::LookLabelFields(const qx::db::Value& Categories) {
     FBatchListIndexFieldList = std::move(lists.BatchListIndexFields);
     FBatchListIndexTextList = std::move(lists.BatchListIndexTexts);
     FBatchDisplayFormatList = std::move(lists.BatchDisplayFormats);
+}
+
+const TGoodsSearchLengths& TKartQuery::SearchLengths() {
+    if (!searchLengths_) searchLengths_ = ReadGoodsSearchLengths(DatabaseName, FLabelCategories);
+    return *searchLengths_;
 }
 
 void TKartQuery::InitKindCena() {

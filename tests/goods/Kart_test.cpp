@@ -131,8 +131,8 @@ TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
     TfrmKart* k = open();
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->FLabelCategories, "5");
-    EXPECT_EQ(k->Kart.NStartSearch, 3);
-    EXPECT_EQ(k->Kart.NLocalSearch, 2);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 3);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeMinLength(), 2);
     // The other section from the window's own combo.
     const std::vector<Variant>& sections = k->lcSection->keys();
     const auto second = std::find(sections.begin(), sections.end(), Variant(202));
@@ -140,8 +140,8 @@ TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
     k->lcSection->selectByUser(int(second - sections.begin()));
     ASSERT_EQ(k->FIdSection, 202);
     EXPECT_EQ(k->FLabelCategories, "6");
-    EXPECT_EQ(k->Kart.NStartSearch, 4);
-    EXPECT_EQ(k->Kart.NLocalSearch, 1);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 4);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeMinLength(), 1);
     EXPECT_EQ(k->caption(), "Картотека <Склады>  (02) - Второй. ");
     // A section changed since is read anew when a window is made for it.
     k->close();
@@ -149,7 +149,7 @@ TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
     k = open(201);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->FLabelCategories, "6");
-    EXPECT_EQ(k->Kart.NStartSearch, 4);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 4);
 }
 
 TEST_F(KartTest, AWindowFreedAfterItsShopLeavesTheShopAlone) {
