@@ -96,8 +96,9 @@ Digits digitsOfDouble(double v, int decimals) {
     if (!std::isfinite(v)) { d.whole = ""; d.frac.assign(static_cast<size_t>(decimals), '0'); return d; }
     // Round the value as its 15 significant digits show it, half away from
     // zero, as the classic formatting does (2.5 -> 3, 1.005 -> 1.01).
+    // The same digits as printf's "%.14e", without its format parsing.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14).ptr = '\0';
     std::string mant;
     for (const char* p = buf; *p && *p != 'e'; ++p)
         if (*p != '.') mant += *p;
