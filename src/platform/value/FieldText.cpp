@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace qx::db {
 namespace {
@@ -192,17 +191,18 @@ std::string render(const Section& s, Digits d, bool showSign) {
 
 template <class MakeDigits>
 std::string formatWith(std::string_view pattern, bool negative, bool zero, MakeDigits make) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= pattern.size(); ++i)
+    // Only the first three sections (positive; negative; zero) count.
+    std::string_view parts[3];
+    size_t count = 0, start = 0;
+    for (size_t i = 0; i <= pattern.size() && count < 3; ++i)
         if (i == pattern.size() || pattern[i] == ';') {
-            parts.push_back(pattern.substr(start, i - start));
+            parts[count++] = pattern.substr(start, i - start);
             start = i + 1;
         }
     std::string_view use = parts[0];
     bool sign = true;
-    if (zero && parts.size() >= 3 && !parts[2].empty()) use = parts[2];
-    else if (negative && parts.size() >= 2 && !parts[1].empty()) { use = parts[1]; sign = false; }
+    if (zero && count >= 3 && !parts[2].empty()) use = parts[2];
+    else if (negative && count >= 2 && !parts[1].empty()) { use = parts[1]; sign = false; }
     Section s = parseSection(use);
     Digits d = make(s.maxFrac);
     return render(s, d, sign);
