@@ -4,9 +4,10 @@
 //   - the document register of a warehouse's incoming documents, which opens
 //     on its newest document (the window built and opened, the last 50 rows'
 //     texts read) against SELECT FIRST 50 ... ORDER BY DateDoc DESC;
-//   - the card index of a warehouse section in name order (its statement
-//     built and opened, the first 50 rows read) against SELECT FIRST 50 ...
-//     ORDER BY the name;
+//   - the card index "Картотека" of a warehouse section in name order (the
+//     window made and opened on the section as the menu opens it, the first
+//     50 rows' texts read, freed) against SELECT FIRST 50 of its own
+//     statement and order;
 //   - the register scrolled to its first (oldest) document, against reading
 //     every row of the same statement raw; each round starts on fresh memory,
 //     and the bytes a row of the register holds are printed beside the bytes
@@ -24,7 +25,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
-#include "goods/KartQuery.h"
+#include "goods/Kart.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FbQuerySource.h"
 #include "platform/db/Firebird.h"
@@ -59,7 +60,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         // hundred a day), and 100,000 goods items on its cards.
         base.db.exec({
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr) VALUES (1, 'SKL', 'Склад', 1, 1)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад')",
             "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (2, 'Приход', '+', 0)",
             "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
@@ -92,6 +93,8 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             "i = i + 1; END END",
         });
         shop.CurrentIdShop = 1;
+        // The card index of the warehouse's sections may be opened.
+        user.Rights.SetText("3=,301,");
         // The program's start loads the settings into memory.
         settings.LoadCache();
     }
@@ -220,16 +223,15 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
 
     // ---- the card index
 
-    TKartQuery kart{MainConnectionName};
+    TfrmKart* openKart() {
+        TfrmKart* k = ShowKartFormForSection(shop, 1, 301, 10);
+        if (!k || !k->Kart.Query().active()) throw std::runtime_error("the card index did not open");
+        return k;
+    }
     void kartFirstScreen() {
-        kart.Query().close();
-        kart.IdSection = 10;
-        kart.LookLabelFields();
-        kart.InitKindCena();
-        kart.SetSortFields();
-        kart.InitQuery();
-        kart.Open();
-        readFirstScreen(kart.Query(), "the card index");
+        TfrmKart* k = openKart();
+        readFirstScreen(k->Kart.Query(), "the card index");
+        k->free();
     }
 };
 
@@ -284,10 +286,11 @@ BENCHMARK(PriceListFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(
 
 void CardIndexFirstScreenVsRawFirst50(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
-    b.kartFirstScreen();
-    const std::string sql = b.kart.SqlText();
-    TSqlParamValues params = b.kart.Params();
-    const std::string raw = withFirst(sql, "L.FULLNAME_IND");
+    TfrmKart* k = b.openKart();
+    std::string raw = k->Kart.SqlText();
+    const TSqlParamValues params = k->Kart.Params();
+    k->free();
+    raw.replace(0, 6, "SELECT FIRST " + std::to_string(kScreen));
     qx::bench::RunInterleaved(state, {[&] { b.kartFirstScreen(); }, [&] { b.raw(raw, params); }, {}}, 7);
 }
 BENCHMARK(CardIndexFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

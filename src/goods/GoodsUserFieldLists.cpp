@@ -54,12 +54,9 @@ void bindUserFieldListTexts(qx::db::DataSet& Q, const std::vector<std::string>& 
 
 } // namespace
 
-TGoodsUserFieldLists ReadGoodsUserFieldLists(const std::string& DatabaseName, const std::string& CategoryList,
-                                             const std::string& LabelPrefix, bool WithBatchFields,
-                                             TGoodsCatalogueCache* Cache) {
-    TGoodsUserFieldLists L;
-    const std::string categories = Trim(CategoryList);
-    const TSqlCondition c = SQLWhereFromCommaString(categories, "LabelCategory.Id");
+TGoodsSearchLengths ReadGoodsSearchLengths(const std::string& DatabaseName, const std::string& CategoryList) {
+    TGoodsSearchLengths L;
+    const TSqlCondition c = SQLWhereFromCommaString(Trim(CategoryList), "LabelCategory.Id");
     TReadQuery q;
     q.SetDatabaseName(DatabaseName);
     q.SetSQL("SELECT Id, NStartSearch, NLocalSearch FROM LabelCategory " +
@@ -71,6 +68,15 @@ TGoodsUserFieldLists ReadGoodsUserFieldLists(const std::string& DatabaseName, co
         L.NStartSearch = start.isNull() ? 0 : static_cast<int>(start.asInt64());
         L.NLocalSearch = local.isNull() ? 0 : static_cast<int>(local.asInt64());
     }
+    return L;
+}
+
+TGoodsUserFieldLists ReadGoodsUserFieldLists(const std::string& DatabaseName, const std::string& CategoryList,
+                                             const std::string& LabelPrefix, bool WithBatchFields,
+                                             TGoodsCatalogueCache* Cache) {
+    TGoodsUserFieldLists L;
+    const std::string categories = Trim(CategoryList);
+    const TSqlCondition c = SQLWhereFromCommaString(categories, "LabelCategory.Id");
     TUserFieldStrings select, additionTables;
     // A section that names its categories shows the user fields of those.
     const TSqlCondition fieldsOfCategories = SQLWhereFromCommaString(categories, "DefineSprFields.IdTypeSpr");

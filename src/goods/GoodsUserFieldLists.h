@@ -16,9 +16,12 @@ namespace qx::db {
 class DataSet;
 }
 
-struct TGoodsUserFieldLists {
-    // The first category's search lengths (start and local, 0: none).
+// The first category's search lengths (start and local, 0: none).
+struct TGoodsSearchLengths {
     int NStartSearch = 0, NLocalSearch = 0;
+};
+
+struct TGoodsUserFieldLists {
     // Goods fields shown: upper-case name (a Label column, or "TABLE.COLUMN")
     // and "caption;width", only names the catalogue has.
     std::vector<std::pair<std::string, std::string>> LabelFields;
@@ -34,9 +37,12 @@ struct TGoodsUserFieldLists {
     std::vector<std::string> UserFieldsInfo, DependentFields;
 };
 
+// The search lengths of the first of the categories of CategoryList (comma
+// separated ids; empty: every category).
+TGoodsSearchLengths ReadGoodsSearchLengths(const std::string& DatabaseName, const std::string& CategoryList);
+
 // Reads the lists for the categories of CategoryList (comma separated ids;
-// empty: every category): the search lengths of the first category, the
-// goods fields with LabelPrefix, and with WithBatchFields the batch fields of
+// empty: every category): the goods fields with LabelPrefix, and with WithBatchFields the batch fields of
 // the categories' batch lists (every batch field when no category is named).
 TGoodsUserFieldLists ReadGoodsUserFieldLists(const std::string& DatabaseName, const std::string& CategoryList,
                                              const std::string& LabelPrefix, bool WithBatchFields,

@@ -182,18 +182,16 @@ void TfrmKart::buildComponents() {
     pnlMoves->setAlign(Align::Client);
     pnlImage = panel("pnlImage", "Изображение", "pnlImageFloat", pnlImageFloat);
     pnlIncludes = panel("pnlIncludes", "Где используется", "pnlIncludesFloat", pnlIncludesFloat);
-    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", Kart.DatabaseName);
-    frmMovesKart->setAlign(Align::Client);
     frmImage = pnlImage->add<TfrmImage>("frmImage");
     frmImage->setAlign(Align::Client);
-    frmIncludesKart = pnlIncludes->add<TfrmIncludes>("frmIncludesKart", Kart.DatabaseName);
-    frmIncludesKart->setAlign(Align::Client);
 
     grdKart = add<TqxDBGrid>("grdKart");
     grdKart->setAlign(Align::Client);
     grdKart->FieldIDName = "KART_IDLABEL";
     grdKart->InitSetting();
-    grdKart->SetGridMode(false);
+    // The list is read a screen at a time as it scrolls; sorting goes
+    // through the list's statement, never through rows loaded in the grid.
+    grdKart->SetPossibleGridMode(pmOnlyGridMode);
     grdKart->SetReadOnly(true);
     grdKart->setDataSource(&datKart);
 
@@ -306,6 +304,7 @@ void TfrmKart::buildComponents() {
         for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, {btnImage, pnlImage}, {btnIncludes, pnlIncludes}})
             if (button->visible() && button->down()) button->OnClick(button);
             else ShowInfoDockPanel(*panel, false);
+        ensureInfoFrames();
         hideEmptyDockSites();
     };
 }
@@ -349,8 +348,8 @@ void TfrmKart::readSettings() {
 
 bool TfrmKart::SetupSection() {
     Kart.Shop = Shop.get();
-    frmMovesKart->Shop = Shop.get();
-    frmIncludesKart->User = Shop ? Shop->User : nullptr;
+    if (frmMovesKart) frmMovesKart->Shop = Shop.get();
+    if (frmIncludesKart) frmIncludesKart->User = Shop ? Shop->User : nullptr;
     readSettings();
     GridLock lock(grdKart);
     btnIncludes->setVisible(KartHooks().OffersIncludes && KartHooks().OffersIncludes());
@@ -422,10 +421,17 @@ bool TfrmKart::SetupSection() {
     Kart.IdShop = FIdShop;
     Kart.ByBatch = FByBatch;
     Kart.CenaFieldName = FCenaFieldName;
-    if (FLastIdSection != FIdSection) Kart.LookLabelFields();
+    if (FLastIdSection != FIdSection) {
+        if (categoriesSection_ == FIdSection) Kart.LookLabelFields(sectionCategories_);
+        else Kart.LookLabelFields();
+    }
+    categoriesSection_ = 0;
     FLabelCategories = Kart.FLabelCategories;
-    edtIncrementalSearch->SetLikeStartLength(Kart.NStartSearch);
-    edtIncrementalSearch->SetLikeMinLength(Kart.NLocalSearch);
+    // Only a search needs the lengths: they are read when it first does.
+    edtIncrementalSearch->SetLikeLengthsReader([this] {
+        const TGoodsSearchLengths& l = Kart.SearchLengths();
+        return std::pair{l.NStartSearch, l.NLocalSearch};
+    });
     Kart.InitKindCena();
     Kart.SetSortFields();
     grdKart->NoSortFields = Kart.NoSortFields;
@@ -720,6 +726,7 @@ void TfrmKart::lcSectionChange() {
     if (!r.Empty()) {
         FCodeSection = Trim(r.Field(0, "CODE").isNull() ? std::string() : r.Field(0, "CODE").asString());
         FNameSection = Trim(r.Field(0, "NAME").isNull() ? std::string() : r.Field(0, "NAME").asString());
+        setSectionCategories(r.Field(0, "LABELCATEGORIES"));
     }
     setCaption("Картотека <" + FNameTypeOper + "> " + " (" + FCodeSection + ") - " + FNameSection + ". ");
     SetupSection();
@@ -992,7 +999,23 @@ void TfrmKart::TimerLastCena_PTimer() {
     FLastCenaIdLabel = id;
 }
 
+void TfrmKart::ensureInfoFrames() {
+    // The movements and "Где используется" frames are made when their panel
+    // first shows: most openings of the list show neither.
+    if (!frmMovesKart && pnlMoves->visible()) {
+        frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", Kart.DatabaseName);
+        frmMovesKart->setAlign(Align::Client);
+        frmMovesKart->Shop = Shop.get();
+    }
+    if (!frmIncludesKart && pnlIncludes->visible()) {
+        frmIncludesKart = pnlIncludes->add<TfrmIncludes>("frmIncludesKart", Kart.DatabaseName);
+        frmIncludesKart->setAlign(Align::Client);
+        frmIncludesKart->User = Shop ? Shop->User : nullptr;
+    }
+}
+
 void TfrmKart::fillInfoPanels(int IdLabel) {
+    ensureInfoFrames();
     if (pnlMoves->visible()) try {
             frmMovesKart->ShowMoves(IdLabel);
         } catch (const std::exception& e) {
@@ -1034,6 +1057,7 @@ void TfrmKart::TimerShowInfoTimer() {
 
 void TfrmKart::btnMovesClick() {
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    ensureInfoFrames();
     if (btnMoves->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }
@@ -1046,6 +1070,7 @@ void TfrmKart::btnImageClick() {
 
 void TfrmKart::btnIncludesClick() {
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
+    ensureInfoFrames();
     if (btnIncludes->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }
@@ -1120,29 +1145,41 @@ TfrmKart* ShowKartFormForSection(TShop& Shop, int IdTypeOper, int IdRights, int 
     k->FIdTypeOper = IdTypeOper;
     TReadQuery q;
     q.SetDatabaseName(Shop.DatabaseName());
-    q.SetSQL("SELECT Name, IdShop, IdShopCena, Type_Spr FROM Type_oper WHERE Id = :Id");
+    // The object and the sections of its kind in one reading.
+    q.SetSQL("SELECT t.Name, t.IdShop, t.IdShopCena, t.Type_Spr, s.Id AS Section_Id, s.Code AS Section_Code, "
+             "s.Name AS Section_Name, s.LabelCategories AS Section_LabelCategories FROM Type_oper t "
+             "LEFT JOIN CommonSpr s ON s.Id_Type = t.Type_Spr AND s.Status >= 0 WHERE t.Id = :Id ORDER BY s.Name");
     q.SetParams({{"Id", db::Value(IdTypeOper)}});
     TSelectedRows t = q.OpenRows();
-    int typeSpr = 0;
+    TSelectedRows sections;
     if (!t.Empty()) {
         k->FNameTypeOper = Trim(t.Field(0, "NAME").isNull() ? std::string() : t.Field(0, "NAME").asString());
         k->FIdShop = std::max(1, intOf(t.Field(0, "IDSHOP")));
         k->FIdShopCena = intOf(t.Field(0, "IDSHOPCENA")) > 0 ? intOf(t.Field(0, "IDSHOPCENA")) : k->FIdShop;
-        typeSpr = intOf(t.Field(0, "TYPE_SPR"));
     }
-    q.SetSQL("SELECT Id, Code, Name FROM CommonSpr WHERE Id_Type = :T AND Status >= 0 ORDER BY Name");
-    q.SetParams({{"T", db::Value(typeSpr)}});
-    const TSelectedRows sections = q.OpenRows();
+    if (!t.Empty() && !t.Field(0, "TYPE_SPR").isNull()) {
+        sections = std::move(t);
+    } else {
+        // Without an object, or one without a kind, the sections of kind 0.
+        q.SetSQL("SELECT Id AS Section_Id, Code AS Section_Code, Name AS Section_Name, LabelCategories AS "
+                 "Section_LabelCategories FROM CommonSpr WHERE Id_Type = 0 AND Status >= 0 ORDER BY Name");
+        q.SetParams({});
+        sections = q.OpenRows();
+    }
     std::vector<std::string> names;
     std::vector<Variant> keys;
     k->sectionIdsForCombo().clear();
     for (size_t i = 0; i < sections.Rows.size(); ++i) {
-        const int id = intOf(sections.Field(i, "ID"));
-        const std::string code = sections.Field(i, "CODE").isNull() ? "" : Trim(sections.Field(i, "CODE").asString());
-        const std::string name = sections.Field(i, "NAME").isNull() ? "" : Trim(sections.Field(i, "NAME").asString());
+        if (sections.Field(i, "SECTION_ID").isNull()) continue;
+        const int id = intOf(sections.Field(i, "SECTION_ID"));
+        const db::Value& c = sections.Field(i, "SECTION_CODE");
+        const db::Value& n = sections.Field(i, "SECTION_NAME");
+        const std::string code = c.isNull() ? "" : Trim(c.asString());
+        const std::string name = n.isNull() ? "" : Trim(n.asString());
         if (id == IdSection) {
             k->FCodeSection = code;
             k->FNameSection = name;
+            k->setSectionCategories(sections.Field(i, "SECTION_LABELCATEGORIES"));
         }
         k->sectionIdsForCombo().push_back(id);
         names.push_back(name);

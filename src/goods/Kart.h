@@ -79,6 +79,7 @@ public:
     qx::ui::DockSite *DockSiteLeft = nullptr, *DockSiteRight = nullptr;
     qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr, *pnlIncludes = nullptr;
     qx::ui::FloatDockSite *pnlMovesFloat = nullptr, *pnlImageFloat = nullptr, *pnlIncludesFloat = nullptr;
+    // Made when their panels first show.
     TfrmMovesKart* frmMovesKart = nullptr;
     TfrmImage* frmImage = nullptr;
     TfrmIncludes* frmIncludesKart = nullptr;
@@ -165,6 +166,12 @@ public:
     std::vector<int>& sectionIdsForCombo() { return sectionIds_; }
     void setCombos(int IdTypeOper, const std::string& TypeOperName, const std::vector<std::string>& Sections,
                    const std::vector<::Variant>& Keys, int IdSection);
+    // The goods categories of FIdSection as the opener read them with the
+    // section, taken by the next SetupSection instead of reading them again.
+    void setSectionCategories(const qx::db::Value& Categories) {
+        sectionCategories_ = Categories;
+        categoriesSection_ = FIdSection;
+    }
 
     // The scanner serves the window while it is active.
     void activate() override;
@@ -174,6 +181,7 @@ private:
     void buildComponents();
     void readSettings();
     void formClose();
+    void ensureInfoFrames();
     void fillInfoPanels(int IdLabel);
     void hideEmptyDockSites();
     void locate(int IdLabel);
@@ -187,6 +195,8 @@ private:
     std::vector<int> sectionIds_;
     bool settingCombos_ = false;
     bool layoutRestored_ = false;
+    qx::db::Value sectionCategories_;
+    int categoriesSection_ = 0;
 };
 
 // Opens the card index of an object of accounting (0: any) with a rights

@@ -96,13 +96,15 @@ std::string ListIndexText(const std::vector<std::string>& Lines, int Value) {
 }
 
 void TKartQuery::LookLabelFields() {
+    LookLabelFields(
+        SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}}));
+}
+
+void TKartQuery::LookLabelFields(const qx::db::Value& Categories) {
     FLabelCategories.clear();
-    const qx::db::Value categories =
-        SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}});
-    if (!categories.isNull()) FLabelCategories = Trim(categories.asString());
+    if (!Categories.isNull()) FLabelCategories = Trim(Categories.asString());
+    searchLengths_.reset();
     TGoodsUserFieldLists lists = ReadGoodsUserFieldLists(DatabaseName, FLabelCategories, FLabelPrefix, UseKartByBatch);
-    NStartSearch = lists.NStartSearch;
-    NLocalSearch = lists.NLocalSearch;
     // The user fields of the goods shown in lists join the goods fields.
     for (const auto& [name, value] : lists.LabelFields) {
         const std::string n = name;
@@ -123,6 +125,11 @@ void TKartQuery::LookLabelFields() {
     FBatchListIndexFieldList = std::move(lists.BatchListIndexFields);
     FBatchListIndexTextList = std::move(lists.BatchListIndexTexts);
     FBatchDisplayFormatList = std::move(lists.BatchDisplayFormats);
+}
+
+const TGoodsSearchLengths& TKartQuery::SearchLengths() {
+    if (!searchLengths_) searchLengths_ = ReadGoodsSearchLengths(DatabaseName, FLabelCategories);
+    return *searchLengths_;
 }
 
 void TKartQuery::InitKindCena() {

@@ -21,9 +21,11 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
+#include "goods/GoodsUserFieldLists.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,14 +103,21 @@ public:
     // Price columns: field = display format ("CenaPrice1=0.00").
     std::vector<std::pair<std::string, std::string>> FCenaColumnList;
     std::string FLabelCategories;
-    int NStartSearch = 0, NLocalSearch = 0;
     // Columns not offered for sorting, and sort replacements (display column
     // -> SQL expression), all in capitals.
     std::vector<std::string> NoSortFields;
     std::map<std::string, std::string> SortReplaces;
 
     // ---- building ------------------------------------------------------------------
+    // Reads the section's goods categories (CommonSpr.LabelCategories), then
+    // the user fields of the goods they show; the second form takes the
+    // categories as the caller has already read them with the section.
     void LookLabelFields();
+    void LookLabelFields(const qx::db::Value& Categories);
+    // The search lengths of the section's first goods category, read the
+    // first time they are asked for after LookLabelFields (the list opens
+    // without them; the first search needs them).
+    const TGoodsSearchLengths& SearchLengths();
     void InitKindCena();
     void SetSortFields();
     void SetIncrementalParam(const std::string& SearchEditText);
@@ -157,6 +166,7 @@ private:
     bool checkedField(const std::string& Table, const std::string& Column) const;
 
     std::unique_ptr<TcsQuery> query_;
+    std::optional<TGoodsSearchLengths> searchLengths_;
     std::string sql_;
     TSqlParamValues params_;
     std::string searchField_;

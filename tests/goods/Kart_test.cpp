@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class KartTest : public GoodsFixture {
@@ -116,6 +118,38 @@ TEST_F(KartTest, OpensWithTheCaptionAndOneWindowServesASection) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->FIdSection, 202);
     EXPECT_EQ(other->caption(), "Картотека <Склады>  (02) - Второй. ");
+}
+
+TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
+    for (const char* sql : {
+             "INSERT INTO LabelCategory (Id, Name, Status, NStartSearch, NLocalSearch) VALUES (5, 'Молочные', 0, 3, 2)",
+             "INSERT INTO LabelCategory (Id, Name, Status, NStartSearch, NLocalSearch) VALUES (6, 'Прочие', 0, 4, 1)",
+             "UPDATE CommonSpr SET LabelCategories = '5' WHERE Id = 201",
+             "UPDATE CommonSpr SET LabelCategories = '6' WHERE Id = 202",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->FLabelCategories, "5");
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 3);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeMinLength(), 2);
+    // The other section from the window's own combo.
+    const std::vector<Variant>& sections = k->lcSection->keys();
+    const auto second = std::find(sections.begin(), sections.end(), Variant(202));
+    ASSERT_NE(second, sections.end());
+    k->lcSection->selectByUser(int(second - sections.begin()));
+    ASSERT_EQ(k->FIdSection, 202);
+    EXPECT_EQ(k->FLabelCategories, "6");
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 4);
+    EXPECT_EQ(k->edtIncrementalSearch->LikeMinLength(), 1);
+    EXPECT_EQ(k->caption(), "Картотека <Склады>  (02) - Второй. ");
+    // A section changed since is read anew when a window is made for it.
+    k->close();
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSpr SET LabelCategories = '6' WHERE Id = 201"));
+    k = open(201);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->FLabelCategories, "6");
+    EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 4);
 }
 
 TEST_F(KartTest, AWindowFreedAfterItsShopLeavesTheShopAlone) {

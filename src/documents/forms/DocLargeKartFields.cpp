@@ -31,8 +31,9 @@ void TfrmDocLargeKart::LookLabelFields() {
     if (UserFieldsRead && categories == UserFieldsCategories) return;
     UserFields = ReadGoodsUserFieldLists(qLabel.DatabaseName(), Trim(CategoryList), Fields.LabelPrefix,
                                          BatchFieldsShown(), &catalogue_);
-    NStartSearch = UserFields.NStartSearch;
-    NLocalSearch = UserFields.NLocalSearch;
+    const TGoodsSearchLengths lengths = ReadGoodsSearchLengths(qLabel.DatabaseName(), CategoryList);
+    NStartSearch = lengths.NStartSearch;
+    NLocalSearch = lengths.NLocalSearch;
     UserFieldsCategories = categories;
     UserFieldsRead = true;
     // Another set of columns: the layout in place is kept for its user and

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace qx::db {
 namespace {
@@ -96,8 +95,9 @@ Digits digitsOfDouble(double v, int decimals) {
     if (!std::isfinite(v)) { d.whole = ""; d.frac.assign(static_cast<size_t>(decimals), '0'); return d; }
     // Round the value as its 15 significant digits show it, half away from
     // zero, as the classic formatting does (2.5 -> 3, 1.005 -> 1.01).
+    // The same digits as printf's "%.14e", without its format parsing.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14).ptr = '\0';
     std::string mant;
     for (const char* p = buf; *p && *p != 'e'; ++p)
         if (*p != '.') mant += *p;
@@ -191,17 +191,18 @@ std::string render(const Section& s, Digits d, bool showSign) {
 
 template <class MakeDigits>
 std::string formatWith(std::string_view pattern, bool negative, bool zero, MakeDigits make) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= pattern.size(); ++i)
+    // Only the first three sections (positive; negative; zero) count.
+    std::string_view parts[3];
+    size_t count = 0, start = 0;
+    for (size_t i = 0; i <= pattern.size() && count < 3; ++i)
         if (i == pattern.size() || pattern[i] == ';') {
-            parts.push_back(pattern.substr(start, i - start));
+            parts[count++] = pattern.substr(start, i - start);
             start = i + 1;
         }
     std::string_view use = parts[0];
     bool sign = true;
-    if (zero && parts.size() >= 3 && !parts[2].empty()) use = parts[2];
-    else if (negative && parts.size() >= 2 && !parts[1].empty()) { use = parts[1]; sign = false; }
+    if (zero && count >= 3 && !parts[2].empty()) use = parts[2];
+    else if (negative && count >= 2 && !parts[1].empty()) { use = parts[1]; sign = false; }
     Section s = parseSection(use);
     Digits d = make(s.maxFrac);
     return render(s, d, sign);

@@ -12,6 +12,7 @@
 #include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
+#include <tuple>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -173,6 +174,10 @@ void TqxIncrementalSearch::BindGrid(DataGrid* Grid) {
     if (TqxDBGrid* g = CurrentControl()) {
         g->SearchStartLength = likeStartLength_;
         g->SearchFilterLength = likeMinLength_;
+        Watch<TqxIncrementalSearch> self(this);
+        g->ReadSearchLengths = [self] {
+            if (TqxIncrementalSearch* s = self.get()) s->readLikeLengths();
+        };
     }
     KeyPressEvent previous = Grid->OnKeyPress;
     Watch<TqxIncrementalSearch> self(this);
@@ -182,14 +187,41 @@ void TqxIncrementalSearch::BindGrid(DataGrid* Grid) {
     };
 }
 
+int TqxIncrementalSearch::LikeStartLength() const {
+    readLikeLengths();
+    return likeStartLength_;
+}
+
+int TqxIncrementalSearch::LikeMinLength() const {
+    readLikeLengths();
+    return likeMinLength_;
+}
+
 void TqxIncrementalSearch::SetLikeStartLength(int N) {
+    likeLengthsReader_ = nullptr;
     likeStartLength_ = N;
     if (TqxDBGrid* g = CurrentControl()) g->SearchStartLength = N;
 }
 
 void TqxIncrementalSearch::SetLikeMinLength(int N) {
+    likeLengthsReader_ = nullptr;
     likeMinLength_ = N;
     if (TqxDBGrid* g = CurrentControl()) g->SearchFilterLength = N;
+}
+
+void TqxIncrementalSearch::SetLikeLengthsReader(std::function<std::pair<int, int>()> Read) {
+    likeLengthsReader_ = std::move(Read);
+}
+
+void TqxIncrementalSearch::readLikeLengths() const {
+    if (!likeLengthsReader_) return;
+    const auto read = std::move(likeLengthsReader_);
+    likeLengthsReader_ = nullptr;
+    std::tie(likeStartLength_, likeMinLength_) = read();
+    if (TqxDBGrid* g = CurrentControl()) {
+        g->SearchStartLength = likeStartLength_;
+        g->SearchFilterLength = likeMinLength_;
+    }
 }
 
 void TqxIncrementalSearch::ClearText() {
@@ -445,6 +477,7 @@ std::string TqxIncrementalSearch::MoreCharsText(int N) {
 }
 
 void TqxIncrementalSearch::StripFragmentSymbols() {
+    readLikeLengths();
     const std::string like = LikeSymbol();
     std::string t = text();
     if (likeStartLength_ <= 0 || !(startsWith(t, like) || startsWith(t, "*"))) return;
@@ -454,6 +487,7 @@ void TqxIncrementalSearch::StripFragmentSymbols() {
 }
 
 bool TqxIncrementalSearch::CancelLikeFilter() {
+    readLikeLengths();
     DataGrid* g = grid_.get();
     db::DataSet* ds = g ? g->dataSet() : nullptr;
     std::string t = text();
@@ -470,6 +504,7 @@ bool TqxIncrementalSearch::CancelLikeFilter() {
 }
 
 bool TqxIncrementalSearch::ApplyLikeFilter() {
+    readLikeLengths();
     DataGrid* g = grid_.get();
     db::DataSet* ds = g ? g->dataSet() : nullptr;
     std::string t = text();

@@ -27,8 +27,9 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TcsQuery;
 class TcsTable;
@@ -76,10 +77,14 @@ public:
 
     TqxDBGrid* CurrentControl() const { return dynamic_cast<TqxDBGrid*>(grid_.get()); }
     void SetCurrentControl(TqxDBGrid* Grid);
-    int LikeStartLength() const { return likeStartLength_; }
+    int LikeStartLength() const;
     void SetLikeStartLength(int N);
-    int LikeMinLength() const { return likeMinLength_; }
+    int LikeMinLength() const;
     void SetLikeMinLength(int N);
+    // The two lengths read when a search first needs them (the first key
+    // typed, the grid's data info) instead of now; Read gives the start and
+    // the local length. Setting a length drops a reader not yet asked.
+    void SetLikeLengthsReader(std::function<std::pair<int, int>()> Read);
     const std::string& LastText() const { return lastText_; }
     bool TypingMode() const { return typing_; }
     qx::ui::Timer* SearchTimer() const { return timer_; }
@@ -131,7 +136,10 @@ private:
     qx::ui::Label* hintLabel_ = nullptr;
     std::string lastText_, hintText_;
     bool typing_ = false;
-    int likeStartLength_ = 0, likeMinLength_ = 0;
+    // Asks the reader once, if one waits.
+    void readLikeLengths() const;
+    mutable int likeStartLength_ = 0, likeMinLength_ = 0;
+    mutable std::function<std::pair<int, int>()> likeLengthsReader_;
     qx::db::DataSet* scrollHooked_ = nullptr;
     bool scrollArmed_ = false, searchingTable_ = false;
     // Set while the edit is being left: handing the focus to the grid from

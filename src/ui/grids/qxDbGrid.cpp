@@ -915,6 +915,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
                 lines.push_back("\t********\tЛокальный фильтр ********\t");
                 lines.push_back(q->filter());
             }
+            if (ReadSearchLengths) ReadSearchLengths();
             if (SearchStartLength > 0) {
                 lines.push_back("");
                 lines.push_back("\t********\tПараметры инкрементального поиска ********\t");

@@ -249,6 +249,8 @@ public:
     qx::ui::GridColumn* PressedColumn = nullptr;
     qx::ui::ShiftState ReleaseShift = 0;
     int SearchStartLength = 0, SearchFilterLength = 0;
+    // Puts the two lengths in place when their search reads them late.
+    std::function<void()> ReadSearchLengths;
     std::vector<qx::ui::Watch<TqxDropBox>> FloatPanels;
 
     TOnGetIconIndexEvent OnGetIconIndex;
