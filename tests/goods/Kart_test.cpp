@@ -150,6 +150,10 @@ TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->FLabelCategories, "6");
     EXPECT_EQ(k->edtIncrementalSearch->LikeStartLength(), 4);
+    // The suite's other searches type three letters: the sections go back to no category.
+    k->close();
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id IN (201, 202)");
+    exec("DELETE FROM LabelCategory WHERE Id IN (5, 6)");
 }
 
 TEST_F(KartTest, AWindowFreedAfterItsShopLeavesTheShopAlone) {
