@@ -1,8 +1,10 @@
 // The card index on screen through the Qt presenter (offscreen platform):
-// a search typed key by key, a scanned code and the "Остатки" button, and a
-// picture of the window.
+// a search typed key by key (also under a goods category's longer start), a
+// scanned code, the "Остатки" button, the movements panel made at its first
+// showing, and a picture of the window.
 
 #include "goods/GoodsFixture.h"
+#include "goods/GoodsInfoMoves.h"
 #include "goods/Kart.h"
 #include "equipment/csScaner.h"
 #include "platform/db/Field.h"
@@ -68,7 +70,7 @@ protected:
         TcsQuery& q = kart->Kart.Query();
         auto bm = q.bookmark();
         for (q.first(); !q.eof(); q.next()) out.push_back(q.fieldByName("KART_IDLABEL").asInteger());
-        q.gotoBookmark(bm);
+        if (!bm.empty()) q.gotoBookmark(bm);
         return out;
     }
     void open() {
@@ -105,6 +107,35 @@ TEST_F(KartOnScreen, TypingKeyByKeyMovesToTheItem) {
     EXPECT_NE(kart->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << kart->caption();
 }
 
+TEST_F(KartOnScreen, ASectionsGoodsCategoryFilterStartsAtItsOwnLength) {
+    for (const char* sql : {"INSERT INTO LabelCategory (Id, Name, Status, NStartSearch, NLocalSearch) "
+                            "VALUES (7, 'Молочные', 0, 4, 1)",
+                            "UPDATE CommonSpr SET LabelCategories = '7' WHERE Id = 201",
+                            "UPDATE Label SET IdCategory = 7 WHERE Id BETWEEN 1 AND 4"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    open();
+    kart->grdKart->setFocus();
+    QApplication::processEvents();
+    // Three letters are short of the category's start: the list waits for one more.
+    qx::ui::test::strokeOnScreen(*presenter, *kart, qx::ui::test::typed(QStringLiteral("кеф")));
+    QTest::qWait(500);
+    QApplication::processEvents();
+    EXPECT_EQ(kart->edtIncrementalSearch->text(), "КЕФ");
+    EXPECT_EQ(rows(), std::vector<int>{});
+    EXPECT_EQ(kart->edtIncrementalSearch->HintText(), "Введите еще 1 символ");
+    // The fourth narrows it.
+    qx::ui::test::strokeOnScreen(*presenter, *kart, qx::ui::test::typed(QStringLiteral("и")));
+    QTest::qWait(500);
+    QApplication::processEvents();
+    EXPECT_EQ(kart->edtIncrementalSearch->text(), "КЕФИ");
+    EXPECT_EQ(rows(), (std::vector<int>{3}));
+    kart->close();
+    for (const char* sql : {"UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 201",
+                            "UPDATE Label SET IdCategory = NULL WHERE Id BETWEEN 1 AND 4",
+                            "DELETE FROM LabelCategory WHERE Id = 7"})
+        EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+}
+
 TEST_F(KartOnScreen, AScannedCodeSelectsItsItemAndOnlyStockNarrowsTheList) {
     open();
     equipment.Scaner->DeliverBarCode("4600002");
@@ -120,10 +151,16 @@ TEST_F(KartOnScreen, AScannedCodeSelectsItsItemAndOnlyStockNarrowsTheList) {
     EXPECT_TRUE(kart->btnShowOnlyOstatki->down());
     EXPECT_EQ(rows(), (std::vector<int>{1, 3}));
 
-    // The movements panel docks beside the list.
-    kart->btnMoves->click();
+    // The movements panel docks beside the list, its frame made as it first shows.
+    EXPECT_EQ(kart->frmMovesKart, nullptr);
+    auto* moves = qobject_cast<QAbstractButton*>(presenter->widgetOf(*kart->btnMoves));
+    ASSERT_NE(moves, nullptr);
+    moves->click();
     QApplication::processEvents();
     EXPECT_TRUE(kart->pnlMoves->visible());
+    ASSERT_NE(kart->frmMovesKart, nullptr);
+    ASSERT_NE(presenter->widgetOf(*kart->frmMovesKart), nullptr);
+    EXPECT_TRUE(presenter->widgetOf(*kart->frmMovesKart)->isVisible());
     EXPECT_TRUE(kart->DockSiteRight->visible());
     QPixmap shot = presenter->grab(*kart);
     ASSERT_FALSE(shot.isNull());
