@@ -573,18 +573,18 @@ void TcsShopGenOper::LoadRefVariables(const std::string& Prefix, const qx::db::D
                                                      return at != std::string::npos &&
                                                             n.find('.', at + p.size()) != std::string::npos;
                                                  });
-    for (const Reference& r : kReferences) {
-        if (!referred) break;
-        if (r.slot <= 2 && !startsWith(p, "MAIN")) continue;
-        const std::string tag = p + r.name + ".";
-        if (!pendingContains(tag)) continue;
-        const Variant id = rowValue(DataSet, Row, p, r.column, Suffix);
-        if (id.isEmpty()) continue;
-        TcsViewQuery& q = keptQuery(r.slot, r.sql);
-        q.ParamByName("id") = id.asInt64();
-        q.open();
-        bindRecord(tag, q);
-    }
+    if (referred)
+        for (const Reference& r : kReferences) {
+            if (r.slot <= 2 && !startsWith(p, "MAIN")) continue;
+            const std::string tag = p + r.name + ".";
+            if (!pendingContains(tag)) continue;
+            const Variant id = rowValue(DataSet, Row, p, r.column, Suffix);
+            if (id.isEmpty()) continue;
+            TcsViewQuery& q = keptQuery(r.slot, r.sql);
+            q.ParamByName("id") = id.asInt64();
+            q.open();
+            bindRecord(tag, q);
+        }
     if (DataSet) Parser().SetVariablesFromDataSet(*DataSet, p, Suffix);
 }
 

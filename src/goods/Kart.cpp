@@ -1057,7 +1057,6 @@ void TfrmKart::TimerShowInfoTimer() {
 
 void TfrmKart::btnMovesClick() {
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
-    ensureInfoFrames();
     if (btnMoves->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }
@@ -1070,7 +1069,6 @@ void TfrmKart::btnImageClick() {
 
 void TfrmKart::btnIncludesClick() {
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
-    ensureInfoFrames();
     if (btnIncludes->down()) fillInfoPanels(CurrentIdLabel());
     hideEmptyDockSites();
 }
