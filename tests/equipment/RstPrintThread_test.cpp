@@ -328,6 +328,9 @@ TEST_F(PrintServerTest, TheQueueWindowOffersNoReprintOfAJobAnotherLiveServerIsPr
     ASSERT_TRUE(w->Setup(base.params(), "WS-A", settings, logs.path().string()));
     // The window's own server has had its first pass; the next is a minute away.
     ASSERT_TRUE(printServerWait([&] { return w->PrintThread()->PassCount() >= 1; }));
+    // A pass counts from its start: one more here waits for that one to end,
+    // so that it claims none of the jobs queued next.
+    w->PrintThread()->RunPass();
     // A job broken off by a server that is gone: its claim has no live holder.
     const int brokenOff = queueJob(2);
     base.exec({"UPDATE RESTAURANT_PRINTQUEUE SET Status = 1 WHERE Id = " + std::to_string(brokenOff)});
@@ -379,6 +382,9 @@ TEST_F(PrintServerTest, TheJobsOfADeletedPrinterAreListedUntilMarkedDone) {
     w->OperatorDb = [&op] { return &op; };
     ASSERT_TRUE(w->Setup(base.params(), "WS-B", settings, logs.path().string()));
     ASSERT_TRUE(printServerWait([&] { return w->PrintThread()->PassCount() >= 1; }));
+    // A pass counts from its start: one more here waits for that one to end,
+    // so that it claims none of the jobs queued next.
+    w->PrintThread()->RunPass();
     // WS-A's kitchen printer is deleted with a job still waiting: no server
     // prints it, and every server's window shows it.
     const int orphan = queueJob(2);
