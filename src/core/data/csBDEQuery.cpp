@@ -198,8 +198,8 @@ void TcsBDEQuery::InitUpdateObjects(std::string_view TableName, std::string_view
 
 void TcsBDEQuery::removeRecord(qx::db::RecordData& rec) {
     qx::db::ClientDataSet::removeRecord(rec);
-    if (logChanges() && rec.status != qx::db::RecordStatus::Inserted)
-        deleted_.push_back({rec.id, rec.original() ? *rec.original() : rec.values.toVector()});
+    if (logChanges() && rec.status() != qx::db::RecordStatus::Inserted)
+        deleted_.push_back({rec.id(), originalOf(rec) ? *originalOf(rec) : rec.values().toVector()});
 }
 
 void TcsBDEQuery::closeData() {
@@ -257,22 +257,22 @@ void TcsBDEQuery::ApplyWithUpdateObject() {
     std::vector<Work> work;
     for (const Deleted& d : deleted_) {
         const bool restored = std::any_of(records().begin(), records().end(),
-                                          [&](const auto& r) { return r->id == d.id; });
+                                          [&](const auto& r) { return r->id() == d.id; });
         if (restored) continue;
         const std::string sql = statement(updateObject_->DeleteSQL, "удаления");
         work.push_back({sql, bind(sql, nullptr, d.values), true});
     }
     for (const auto& r : records()) {
-        if (r->status == qx::db::RecordStatus::Modified && r->original()) {
+        if (r->status() == qx::db::RecordStatus::Modified && originalOf(*r)) {
             const std::string sql = statement(updateObject_->ModifySQL, "изменения");
-            const std::vector<qx::db::Value> now = r->values.toVector();
-            work.push_back({sql, bind(sql, &now, *r->original()), true});
+            const std::vector<qx::db::Value> now = r->values().toVector();
+            work.push_back({sql, bind(sql, &now, *originalOf(*r)), true});
         }
     }
     for (const auto& r : records()) {
-        if (r->status == qx::db::RecordStatus::Inserted) {
+        if (r->status() == qx::db::RecordStatus::Inserted) {
             const std::string sql = statement(updateObject_->InsertSQL, "добавления");
-            const std::vector<qx::db::Value> now = r->values.toVector();
+            const std::vector<qx::db::Value> now = r->values().toVector();
             work.push_back({sql, bind(sql, &now, now), false});
         }
     }

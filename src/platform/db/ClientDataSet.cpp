@@ -152,16 +152,16 @@ void ClientDataSet::emptyDataSet() {
 void ClientDataSet::writeRecord(RecordData& rec, std::vector<Value>&, bool inserted) {
     if (!logChanges_) return;
     if (inserted) {
-        rec.status = RecordStatus::Inserted;
-    } else if (rec.status == RecordStatus::Unmodified) {
-        rec.setOriginal(rec.values.toVector());
-        rec.status = RecordStatus::Modified;
+        rec.setStatus(RecordStatus::Inserted);
+    } else if (rec.status() == RecordStatus::Unmodified) {
+        setOriginal(rec, rec.values().toVector());
+        rec.setStatus(RecordStatus::Modified);
     }
 }
 
 void ClientDataSet::removeRecord(RecordData& rec) {
-    if (!logChanges_ || rec.status == RecordStatus::Inserted) return;
-    deleted_.push_back({rec.id, rec.original() ? *rec.original() : rec.values.toVector(), rec.sourceKey()});
+    if (!logChanges_ || rec.status() == RecordStatus::Inserted) return;
+    deleted_.push_back({rec.id(), originalOf(rec) ? *originalOf(rec) : rec.values().toVector(), sourceKeyOf(rec)});
 }
 
 void ClientDataSet::masterChanged() {
@@ -184,15 +184,15 @@ void ClientDataSet::masterChanged() {
 
 int ClientDataSet::changeCount() const {
     int n = static_cast<int>(deleted_.size());
-    for (auto& r : const_cast<ClientDataSet*>(this)->records())
-        if (r->status != RecordStatus::Unmodified) ++n;
+    for (auto& r : records())
+        if (r->status() != RecordStatus::Unmodified) ++n;
     return n;
 }
 
 void ClientDataSet::mergeChangeLog() {
     for (auto& r : records()) {
-        r->status = RecordStatus::Unmodified;
-        r->dropOriginal();
+        r->setStatus(RecordStatus::Unmodified);
+        dropOriginal(*r);
     }
     deleted_.clear();
 }
@@ -201,22 +201,13 @@ void ClientDataSet::cancelUpdates() {
     if (!active()) return;
     cancel();
     Bookmark keep = bookmark();
-    auto& recs = records();
-    recs.erase(std::remove_if(recs.begin(), recs.end(),
-                              [](const auto& r) { return r->status == RecordStatus::Inserted; }),
-               recs.end());
-    for (auto& r : recs) {
-        if (r->status == RecordStatus::Modified && r->original()) r->values = *r->original();
-        r->dropOriginal();
-        r->status = RecordStatus::Unmodified;
+    dropRecordsIf([](const RecordData& r) { return r.status() == RecordStatus::Inserted; });
+    for (auto& r : records()) {
+        if (r->status() == RecordStatus::Modified && originalOf(*r)) rewriteRecord(*r, *originalOf(*r));
+        dropOriginal(*r);
+        r->setStatus(RecordStatus::Unmodified);
     }
-    for (auto& d : deleted_) {
-        auto rec = std::make_unique<RecordData>();
-        rec->id = d.id;
-        rec->values = std::move(d.values);
-        rec->setSourceKey(d.sourceKey);
-        restoreRecord(std::move(rec));
-    }
+    for (auto& d : deleted_) restoreRecord(d.id, d.values, d.sourceKey);
     deleted_.clear();
     dataChanged(keep);
 }
@@ -304,26 +295,26 @@ int ClientDataSet::applyUpdates() {
         work.push_back(std::move(p));
     }
     for (auto& r : records()) {
-        if (r->status != RecordStatus::Modified || !r->original()) continue;
-        Pending p{ReconcileError::Kind::Update, {r->id}, {}, {}};
+        if (r->status() != RecordStatus::Modified || !originalOf(*r)) continue;
+        Pending p{ReconcileError::Kind::Update, {r->id()}, {}, {}};
         std::string set;
         for (auto& c : writable) {
             size_t i = static_cast<size_t>(c.index);
-            if (r->values[i] == (*r->original())[i]) continue;
+            if (r->values()[i] == (*originalOf(*r))[i]) continue;
             if (!set.empty()) set += ", ";
             set += c.sql + " = :" + c.param;
-            p.params.set(c.param, r->values[i]);
+            p.params.set(c.param, r->values()[i]);
         }
         if (set.empty()) continue;
-        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*r->original(), p.params);
+        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*originalOf(*r), p.params);
         work.push_back(std::move(p));
     }
     for (auto& r : records()) {
-        if (r->status != RecordStatus::Inserted) continue;
-        Pending p{ReconcileError::Kind::Insert, {r->id}, {}, {}};
+        if (r->status() != RecordStatus::Inserted) continue;
+        Pending p{ReconcileError::Kind::Insert, {r->id()}, {}, {}};
         std::string cols, vals;
         for (auto& c : writable) {
-            const Value& v = r->values[static_cast<size_t>(c.index)];
+            const Value& v = r->values()[static_cast<size_t>(c.index)];
             if (v.isNull()) continue;
             if (!cols.empty()) { cols += ", "; vals += ", "; }
             cols += c.sql;
@@ -433,11 +424,11 @@ std::vector<Value> ClientDataSet::aggregates(const std::vector<AggregateAsk>& as
     for (size_t a = 0; a < asks.size(); ++a) {
         size_t i = static_cast<size_t>(asks[a].fieldIndex);
         for (auto& r : records()) {
-            if (r->status == RecordStatus::Inserted) {
-                change(a, r->values[i], false);
-            } else if (r->status == RecordStatus::Modified && r->original()) {
-                change(a, r->values[i], false);
-                change(a, (*r->original())[i], true);
+            if (r->status() == RecordStatus::Inserted) {
+                change(a, r->values()[i], false);
+            } else if (r->status() == RecordStatus::Modified && originalOf(*r)) {
+                change(a, r->values()[i], false);
+                change(a, (*originalOf(*r))[i], true);
             }
         }
         for (auto& d : deleted_) change(a, d.values[i], true);

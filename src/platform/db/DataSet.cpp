@@ -169,11 +169,11 @@ void DataSet::calculate(std::vector<Value>& row) {
     calcRow_ = savedCalc;
 }
 
-void DataSet::calculateStored(RecordData& rec, RowArena* arena) {
+void DataSet::calculateStored(RecordData& rec) {
     if (computed_.empty()) return;
-    std::vector<Value> row = rec.values.toVector();
+    std::vector<Value> row = rec.values().toVector();
     calculate(row);
-    rec.values.assign(rowLayout(), row, arena);
+    rec.rewrite(rowLayout(), row);
 }
 
 const RowLayout* DataSet::rowLayout() {
@@ -213,7 +213,15 @@ void DataSet::open() {
         buildFields();
         fieldsReady_ = true;
         if (!computed_.empty())
-            for (auto& r : records_) calculateStored(*r, &arena_);
+            for (auto& r : records_) {
+                // Read before their computed values could be had, on the
+                // heap: they go into the arena with them now.
+                std::vector<Value> row = r->values().toVector();
+                calculate(row);
+                RecordPtr placed = newRecord(r->id(), row, true);
+                placed->setStatus(r->status());
+                r = std::move(placed);
+            }
         if (filterExpr_) filterExpr_->bind(*this);
         computeMasterFilter();
         applySortSpec();
@@ -283,80 +291,175 @@ void DataSet::refresh() {
 
 void DataSet::dropRecords() {
     view_.clear();
-    // The memory goes with the records (a closed dataset keeps no room for them).
+    // The memory goes with the records (a closed dataset keeps no room for
+    // them); the records first, as their rows may hold values apart.
     std::vector<RecordPtr>().swap(records_);
-    std::vector<RecordData*>().swap(freeRecords_);
-    recordArena_.clear();
+    extras_.clear();
     arena_.clear();
     cursor_ = -1;
     bof_ = eof_ = true;
 }
 
-RecordPtr DataSet::newRecord() {
-    void* place;
-    if (freeRecords_.empty()) {
-        place = recordArena_.allocate(sizeof(RecordData), alignof(RecordData));
-    } else {
-        place = freeRecords_.back();
-        freeRecords_.pop_back();
-    }
-    return RecordPtr(new (place) RecordData);
+RecordData* RecordData::make(void* place, uint64_t id, bool onHeap, const RowLayout* layout,
+                             const std::vector<Value>& values) {
+    auto* rec = new (place) RecordData;
+    rec->setWord(static_cast<uint32_t>(id) | (onHeap ? kOnHeap : 0));
+    RowBlock::write(rec->place(), layout, values);
+    return rec;
 }
 
-RowArena* DataSet::rowArena() {
-    // Rows read before the fields are built are written again with their
-    // computed values (into the arena then); till then they take the heap.
-    return fieldsReady_ || computed_.empty() ? &arena_ : nullptr;
+const std::byte* RecordData::row() const {
+    if (!(word() & kMoved)) return place();
+    const std::byte* block;
+    std::memcpy(&block, place(), sizeof block);
+    return block;
 }
+
+void RecordData::rewrite(const RowLayout* layout, const std::vector<Value>& values) {
+    // Written aside first, so that a failure leaves the row as it was.
+    const size_t bytes = RowBlock::bytes(layout, values);
+    auto* block = static_cast<std::byte*>(std::malloc(bytes));
+    if (!block) throw std::bad_alloc();
+    try {
+        RowBlock::write(block, layout, values);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    // The place holds at least what it holds now, and a pointer.
+    if (!(word() & kMoved) && bytes <= std::max(RowBlock::bytesOf(place()), sizeof(std::byte*))) {
+        RowBlock::release(place());
+        std::memcpy(place(), block, bytes);  // the values kept aside go with it
+        std::free(block);
+        return;
+    }
+    release();
+    std::memcpy(place(), &block, sizeof block);
+    setWord(word() | kMoved);
+}
+
+void RecordData::release() noexcept {
+    if (!(word() & kMoved)) return RowBlock::release(place());
+    std::byte* block;
+    std::memcpy(&block, place(), sizeof block);
+    RowBlock::release(block);
+    std::free(block);
+    setWord(word() & ~kMoved);
+}
+
+void RecordDrop::operator()(RecordData* rec) const noexcept {
+    rec->release();
+    if (rec->onHeap()) std::free(rec);
+}
+
+uint64_t DataSet::takeId(uint64_t& next) const {
+    if (next > RecordData::kMaxId) throw DataSetError("Набор данных " + name_ + ": слишком много записей");
+    return next++;
+}
+
+RecordPtr DataSet::newRecord(uint64_t id, const std::vector<Value>& values, bool inArena) {
+    const RowLayout* layout = rowLayout();
+    const size_t bytes = RecordData::bytesFor(RowBlock::bytes(layout, values));
+    void* place = inArena ? arena_.allocate(bytes, 1) : std::malloc(bytes);
+    if (!place) throw std::bad_alloc();
+    try {
+        return RecordPtr(RecordData::make(place, id, !inArena, layout, values));
+    } catch (...) {
+        if (!inArena) std::free(place);
+        throw;
+    }
+}
+
+bool DataSet::readsIntoArena() const { return fieldsReady_ || computed_.empty(); }
 
 void DataSet::forgetRecord(RecordPtr rec) {
-    RecordData* place = rec.get();
+    extras_.erase(rec->id());
     rec.reset();
-    freeRecords_.push_back(place);
 }
 
 RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
-    RecordPtr rec = newRecord();
-    rec->id = nextId_++;
     if (fieldsReady_) calculate(values);
-    rec->values.assign(rowLayout(), values, rowArena());
-    rec->setSourceKey(sourceKey);
-    records_.push_back(std::move(rec));
-    return *records_.back();
+    const uint64_t id = takeId(nextId_);
+    records_.push_back(newRecord(id, values, readsIntoArena()));
+    RecordData& rec = *records_.back();
+    setSourceKey(rec, sourceKey);
+    return rec;
 }
 
 void DataSet::startFromEnd() {
     fromEnd_ = true;
-    headId_ = uint64_t(1) << 40;
+    // Half the identities for the rows read, counting down; the other half
+    // for the records code adds, counting up.
+    headId_ = (RecordData::kMaxId + 1) / 2;
     nextId_ = headId_ + 1;
 }
 
 void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     if (rows.empty()) return;
+    if (rows.size() >= headId_) throw DataSetError("Набор данных " + name_ + ": слишком много записей");
     std::vector<RecordPtr> block;
     block.reserve(rows.size());
     const uint64_t firstId = headId_ - rows.size() + 1;
     for (size_t k = 0; k < rows.size(); ++k) {
-        RecordPtr rec = newRecord();
-        rec->id = firstId + k;
         if (fieldsReady_) calculate(rows[k]);
-        rec->values.assign(rowLayout(), rows[k], rowArena());
+        block.push_back(newRecord(firstId + k, rows[k], readsIntoArena()));
         std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
-        block.push_back(std::move(rec));
     }
     headId_ = firstId - 1;
     records_.insert(records_.begin(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
 
-void DataSet::restoreRecord(std::unique_ptr<RecordData> from) {
-    RecordPtr rec = newRecord();
-    rec->id = from->id;
-    rec->values = std::move(from->values);
-    rec->status = from->status;
-    if (from->original()) rec->setOriginal(*from->original());
-    rec->setSourceKey(from->sourceKey());
-    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id > rec->id; });
+void DataSet::restoreRecord(uint64_t id, const std::vector<Value>& values, int64_t sourceKey) {
+    RecordPtr rec = newRecord(id, values, false);
+    RecordData& placed = *rec;
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id() > id; });
     records_.insert(it, std::move(rec));
+    extras_.erase(id);
+    setSourceKey(placed, sourceKey);
+}
+
+void DataSet::dropRecordsIf(const std::function<bool(const RecordData&)>& gone) {
+    for (const auto& r : records_)
+        if (gone(*r)) extras_.erase(r->id());
+    records_.erase(std::remove_if(records_.begin(), records_.end(), [&](const RecordPtr& r) { return gone(*r); }),
+                   records_.end());
+}
+
+void DataSet::rewriteRecord(RecordData& rec, const std::vector<Value>& values) { rec.rewrite(rowLayout(), values); }
+
+const std::vector<Value>* DataSet::originalOf(const RecordData& rec) const {
+    if (extras_.empty()) return nullptr;
+    auto it = extras_.find(rec.id());
+    return it == extras_.end() ? nullptr : it->second.original.get();
+}
+
+void DataSet::setOriginal(const RecordData& rec, std::vector<Value> values) {
+    extras_[rec.id()].original = std::make_unique<std::vector<Value>>(std::move(values));
+}
+
+void DataSet::dropOriginal(const RecordData& rec) {
+    if (extras_.empty()) return;
+    auto it = extras_.find(rec.id());
+    if (it == extras_.end()) return;
+    it->second.original.reset();
+    if (it->second.sourceKey == 0) extras_.erase(it);
+}
+
+int64_t DataSet::sourceKeyOf(const RecordData& rec) const {
+    if (extras_.empty()) return 0;
+    auto it = extras_.find(rec.id());
+    return it == extras_.end() ? 0 : it->second.sourceKey;
+}
+
+void DataSet::setSourceKey(const RecordData& rec, int64_t key) {
+    if (key != 0) {
+        extras_[rec.id()].sourceKey = key;
+        return;
+    }
+    auto it = extras_.find(rec.id());
+    if (it == extras_.end()) return;
+    it->second.sourceKey = 0;
+    if (!it->second.original) extras_.erase(it);
 }
 
 void DataSet::dataChanged(Bookmark keep) {
@@ -371,7 +474,7 @@ bool DataSet::passes(const RecordData& rec) const {
     if (masterFilterOn_) {
         if (masterEmpty_) return false;
         for (auto& [idx, v] : masterFilter_) {
-            const Value& x = rec.values[static_cast<size_t>(idx)];
+            const Value& x = rec.values()[static_cast<size_t>(idx)];
             if (x.isEmpty() || v.isEmpty() || compareStored(x, v, false) != 0) return false;
         }
     }
@@ -380,10 +483,10 @@ bool DataSet::passes(const RecordData& rec) const {
         if (compareToKey(rec, rangeEnd_, false) > 0) return false;
     }
     if (filtered_) {
-        if (filterExpr_ && !filterExpr_->matches(rec.values, filterOptions_)) return false;
+        if (filterExpr_ && !filterExpr_->matches(rec.values(), filterOptions_)) return false;
         if (onFilterRecord_) {
             const RowRef saved = readRow_;
-            readRow_ = {nullptr, &rec.values};
+            readRow_ = {nullptr, &rec};
             bool ok = false;
             try {
                 ok = onFilterRecord_(const_cast<DataSet&>(*this));
@@ -401,7 +504,7 @@ bool DataSet::passes(const RecordData& rec) const {
 int DataSet::compareKeys(const RecordData& a, const RecordData& b) const {
     for (size_t k = 0; k < sortIdx_.size(); ++k) {
         size_t i = static_cast<size_t>(sortIdx_[k]);
-        int c = compareStored(a.values[i], b.values[i]);
+        int c = compareStored(a.values()[i], b.values()[i]);
         if (c != 0) return sortDesc_[k] ? -c : c;
     }
     return 0;
@@ -409,7 +512,7 @@ int DataSet::compareKeys(const RecordData& a, const RecordData& b) const {
 
 int DataSet::compareToKey(const RecordData& rec, const std::vector<Value>& key, bool prefix) const {
     for (size_t k = 0; k < key.size() && k < sortIdx_.size(); ++k) {
-        const Value& x = rec.values[static_cast<size_t>(sortIdx_[k])];
+        const Value& x = rec.values()[static_cast<size_t>(sortIdx_[k])];
         int c;
         if (prefix && k + 1 == key.size() && x.is<std::string>() && key[k].is<std::string>()) {
             const std::string& p = key[k].get<std::string>();
@@ -476,7 +579,7 @@ size_t DataSet::firstInView(const std::function<bool(const RecordData&)>& atOrAf
 
 int DataSet::findInView(uint64_t id) const {
     for (size_t i = 0; i < view_.size(); ++i)
-        if (view_[i]->id == id) return static_cast<int>(i);
+        if (view_[i]->id() == id) return static_cast<int>(i);
     return -1;
 }
 
@@ -486,7 +589,7 @@ bool DataSet::fetchPacket() {
     bool more = fetchMore();
     if (records_.size() == before) return more && fetchPacket();
     if (!sortIdx_.empty()) {
-        uint64_t id = cursor_ >= 0 ? view_[cursor_]->id : 0;
+        uint64_t id = cursor_ >= 0 ? view_[cursor_]->id() : 0;
         rebuildView(id);
     } else if (fromEnd_) {
         // The packet came in before the records held: the view grows at
@@ -522,7 +625,7 @@ void DataSet::fetchAllRecords() {
     bool any = false;
     const size_t viewBefore = view_.size();
     // The current record, taken before a shared view grows (at its top when read from the end).
-    const uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
+    const uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id() : 0;
     fetchingAll_ = true;
     try {
         while (!allFetched()) {
@@ -628,9 +731,11 @@ void DataSet::setRecNo(int recNo) {
 
 const Value& DataSet::valueRef(const RowRef& row, size_t i) const {
     if (row.buffer) return i < row.buffer->size() ? (*row.buffer)[i] : kNull;
-    if (!row.stored || i >= row.stored->size()) return kNull;
+    if (!row.stored) return kNull;
+    const RowView values = row.stored->values();
+    if (i >= values.size()) return kNull;
     Value& place = readValues_[nextReadValue_++ % readValues_.size()];
-    place = (*row.stored)[i];
+    place = values[i];
     return place;
 }
 
@@ -638,7 +743,7 @@ const Value& DataSet::currentValue(int fieldIndex) const {
     size_t i = static_cast<size_t>(fieldIndex);
     if (readRow_.buffer || readRow_.stored) return valueRef(readRow_, i);
     if (editing()) return i < buffer_.size() ? buffer_[i] : kNull;
-    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return valueRef({nullptr, &view_[cursor_]->values}, i);
+    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return valueRef({nullptr, view_[cursor_]}, i);
     return kNull;
 }
 
@@ -693,7 +798,7 @@ void DataSet::edit() {
         return;
     }
     fire(beforeEdit);
-    buffer_ = view_[cursor_]->values.toVector();
+    buffer_ = view_[cursor_]->values().toVector();
     state_ = DataSetState::Edit;
     modified_ = false;
     fire(afterEdit);
@@ -738,16 +843,16 @@ void DataSet::post() {
     RecordData* placed;
     int hint;
     if (state_ == DataSetState::Insert) {
-        RecordPtr rec = newRecord();
-        rec->id = nextId_;
+        uint64_t next = nextId_;
+        RecordPtr rec = newRecord(takeId(next), buffer_, false);
         try {
             writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+            rec->rewrite(rowLayout(), buffer_);  // with what the source filled in
         } catch (...) {
             forgetRecord(std::move(rec));
             throw;
         }
-        ++nextId_;
-        rec->values.assign(rowLayout(), buffer_, &arena_);
+        nextId_ = next;
         placed = rec.get();
         auto pos = records_.end();
         hint = static_cast<int>(view_.size());
@@ -760,7 +865,7 @@ void DataSet::post() {
     } else {
         RecordData& rec = *view_[cursor_];
         writeRecord(rec, buffer_, false);
-        rec.values.assign(rowLayout(), buffer_);
+        rec.rewrite(rowLayout(), buffer_);
         placed = &rec;
         hint = cursor_;
         view_.erase(static_cast<size_t>(cursor_));
@@ -831,7 +936,7 @@ void DataSet::appendRecord(const std::vector<Value>& values) {
 
 Bookmark DataSet::bookmark() const {
     if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size())) return {};
-    return {view_[cursor_]->id};
+    return {view_[cursor_]->id()};
 }
 
 bool DataSet::bookmarkValid(const Bookmark& b) {
@@ -880,7 +985,7 @@ int DataSet::findRecord(std::string_view keyFields, const std::vector<Value>& ke
         const RecordData& rec = *view_[r];
         bool ok = true;
         for (size_t k = 0; k < idx.size() && ok; ++k) {
-            const Value& x = rec.values[static_cast<size_t>(idx[k])];
+            const Value& x = rec.values()[static_cast<size_t>(idx[k])];
             const Value& v = vals[k];
             if (v.isEmpty() || x.isEmpty()) { ok = v.isEmpty() && x.isEmpty(); continue; }
             if (x.is<std::string>() && v.is<std::string>()) {
@@ -918,7 +1023,7 @@ std::vector<Value> DataSet::lookup(std::string_view keyFields, const std::vector
     int r = findRecord(keyFields, keyValues, {});
     if (r < 0) return {};
     std::vector<Value> out;
-    for (auto& n : splitFieldNames(resultFields)) out.push_back(view_[r]->values[static_cast<size_t>(fieldByName(n).index())]);
+    for (auto& n : splitFieldNames(resultFields)) out.push_back(view_[r]->values()[static_cast<size_t>(fieldByName(n).index())]);
     return out;
 }
 
@@ -1241,8 +1346,8 @@ std::vector<Value> DataSet::aggregates(const std::vector<AggregateAsk>& asks) {
         const RecordData* r = view_[row];
         for (size_t a = 0; a < asks.size(); ++a) {
             size_t i = static_cast<size_t>(asks[a].fieldIndex);
-            if (i >= r->values.size()) continue;
-            const Value& v = r->values[i];
+            if (i >= r->values().size()) continue;
+            const Value& v = r->values()[i];
             if (v.isEmpty()) continue;
             ++counts[a];
             switch (asks[a].kind) {
@@ -1283,7 +1388,7 @@ DataSet::RowRef DataSet::rowValues(int row) const {
         return {&buffer_, nullptr};
     }
     if (row < 0 || row >= static_cast<int>(view_.size())) return {};
-    return {nullptr, &view_[row]->values};
+    return {nullptr, view_[row]};
 }
 
 DataSet::RowRef DataSet::storedValues(int index) const {
@@ -1291,12 +1396,12 @@ DataSet::RowRef DataSet::storedValues(int index) const {
     const RecordData* rec = records_[static_cast<size_t>(index)].get();
     if (state_ == DataSetState::Edit && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && view_[cursor_] == rec)
         return {&buffer_, nullptr};
-    return {nullptr, &rec->values};
+    return {nullptr, rec};
 }
 
 Bookmark DataSet::storedBookmark(int index) const {
     if (index < 0 || index >= static_cast<int>(records_.size())) return {};
-    return {records_[static_cast<size_t>(index)]->id};
+    return {records_[static_cast<size_t>(index)]->id()};
 }
 
 const Value& DataSet::storedValue(int index, int fieldIndex) const {
@@ -1327,7 +1432,7 @@ Value DataSet::displayValue(int row, int fieldIndex) const {
     const RowRef r = rowValues(row);
     size_t i = static_cast<size_t>(fieldIndex);
     if (r.buffer) return i < r.buffer->size() ? (*r.buffer)[i] : Value::null();
-    return r.stored && i < r.stored->size() ? (*r.stored)[i] : Value::null();
+    return r.stored ? r.stored->values()[i] : Value::null();
 }
 
 const Value& DataSet::displayValueRef(int row, int fieldIndex) const {

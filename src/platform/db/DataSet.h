@@ -4,13 +4,16 @@
 #include "platform/db/RowValues.h"
 #include "platform/db/Value.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qx::db {
@@ -60,48 +63,65 @@ struct AggregateAsk {
 // How records are kept by the in-memory store.
 enum class RecordStatus : uint8_t { Unmodified, Inserted, Modified };
 
-struct RecordData {
-    // The bookmark identity and the status share a word (identities stay far below 2^56).
-    uint64_t id : 56 = 0;
-    RecordStatus status : 8 = RecordStatus::Unmodified;
-    RowValues values;  // current values, in field order
+// One record of a dataset and its row, in one piece of memory: a word (its
+// identity, status and where its row is), then the row's block (RowBlock).
+// The records a dataset reads live in its arena, those code adds on the heap.
+// A row written again that no longer fits its place moves to a block of its
+// own, which the place then points to. What few records have beside their
+// row (the values as fetched, the source's row key) the dataset keeps by
+// identity.
+class RecordData {
+public:
+    RecordData(const RecordData&) = delete;
+    RecordData& operator=(const RecordData&) = delete;
 
-    // The values as fetched, kept for a modified record (null otherwise).
-    const std::vector<Value>* original() const { return extra_ ? extra_->original.get() : nullptr; }
-    void setOriginal(std::vector<Value> values) {
-        more().original = std::make_unique<std::vector<Value>>(std::move(values));
+    uint64_t id() const { return word() & kIdMask; }
+    RecordStatus status() const { return static_cast<RecordStatus>((word() >> kStatusShift) & 3); }
+    void setStatus(RecordStatus status) {
+        setWord((word() & ~(uint32_t(3) << kStatusShift)) | (uint32_t(status) << kStatusShift));
     }
-    void dropOriginal() {
-        if (extra_) extra_->original.reset();
-        dropEmptyExtra();
-    }
-    // The source's own row key (rowid of a local table), 0 when it has none.
-    int64_t sourceKey() const { return extra_ ? extra_->sourceKey : 0; }
-    void setSourceKey(int64_t key) {
-        if (key != 0 || extra_) more().sourceKey = key;
-        dropEmptyExtra();
-    }
+    // The current values, in field order.
+    RowView values() const { return RowView(row()); }
+
+    // The largest identity a record takes.
+    static constexpr uint64_t kMaxId = (uint64_t(1) << 28) - 1;
 
 private:
-    // What few records have, in a block of its own: a fetched record holds none.
-    struct Extra {
-        std::unique_ptr<std::vector<Value>> original;
-        int64_t sourceKey = 0;
-    };
-    Extra& more() {
-        if (!extra_) extra_ = std::make_unique<Extra>();
-        return *extra_;
-    }
-    void dropEmptyExtra() {
-        if (extra_ && !extra_->original && extra_->sourceKey == 0) extra_.reset();
-    }
-    std::unique_ptr<Extra> extra_;
-};
+    friend class DataSet;
+    friend struct RecordDrop;
+    static constexpr uint32_t kIdMask = (uint32_t(1) << 28) - 1;
+    static constexpr int kStatusShift = 28;
+    static constexpr uint32_t kMoved = uint32_t(1) << 30;  // the place holds a pointer to the row's block
+    static constexpr uint32_t kOnHeap = uint32_t(1) << 31; // the record is a heap block of its own
+    // The bytes a record of a row of `rowBytes` takes.
+    static size_t bytesFor(size_t rowBytes) { return sizeof(RecordData) + std::max(rowBytes, sizeof(std::byte*)); }
+    // Writes a record into `place` (bytesFor(RowBlock::bytes(...)) of it).
+    static RecordData* make(void* place, uint64_t id, bool onHeap, const RowLayout* layout,
+                            const std::vector<Value>& values);
+    // Writes the row again: in its place when it fits, else in a block of its own.
+    void rewrite(const RowLayout* layout, const std::vector<Value>& values);
+    // Releases the row (its record's memory is its holder's to free).
+    void release() noexcept;
+    bool onHeap() const { return word() & kOnHeap; }
 
-// A dataset's records live in its arena (RowArena): dropping one ends its
-// life, and its memory goes back when the dataset empties.
+    RecordData() = default;
+    uint32_t word() const {
+        uint32_t w;
+        std::memcpy(&w, word_, sizeof w);
+        return w;
+    }
+    void setWord(uint32_t w) { std::memcpy(word_, &w, sizeof w); }
+    std::byte* place() { return reinterpret_cast<std::byte*>(this) + sizeof(RecordData); }
+    const std::byte* place() const { return reinterpret_cast<const std::byte*>(this) + sizeof(RecordData); }
+    const std::byte* row() const;
+    std::byte word_[4];  // then the row's block, or the pointer to it
+};
+static_assert(sizeof(RecordData) == 4 && alignof(RecordData) == 1);
+
+// Ends a record's life, and gives its memory back when it is a heap block
+// (the arena's records go back when the dataset empties).
 struct RecordDrop {
-    void operator()(RecordData* rec) const noexcept { rec->~RecordData(); }
+    void operator()(RecordData* rec) const noexcept;
 };
 using RecordPtr = std::unique_ptr<RecordData, RecordDrop>;
 
@@ -390,9 +410,20 @@ protected:
     // fetchMore() is asked for every row at once (a dataset read from its end
     // then fetches them in one packet rather than in many).
     bool fetchingAll() const { return fetchingAll_; }
-    std::vector<RecordPtr>& records() { return records_; }
+    const std::vector<RecordPtr>& records() const { return records_; }
     // Puts a record back into the store at its place by id (cancelled deletes).
-    void restoreRecord(std::unique_ptr<RecordData> rec);
+    void restoreRecord(uint64_t id, const std::vector<Value>& values, int64_t sourceKey);
+    // Drops the stored records that `gone` names (their view places must be rebuilt: dataChanged()).
+    void dropRecordsIf(const std::function<bool(const RecordData&)>& gone);
+    // Writes a stored record's row again.
+    void rewriteRecord(RecordData& rec, const std::vector<Value>& values);
+    // The values as fetched, kept for a modified record (null otherwise).
+    const std::vector<Value>* originalOf(const RecordData& rec) const;
+    void setOriginal(const RecordData& rec, std::vector<Value> values);
+    void dropOriginal(const RecordData& rec);
+    // The source's own row key (rowid of a local table), 0 when it has none.
+    int64_t sourceKeyOf(const RecordData& rec) const;
+    void setSourceKey(const RecordData& rec, int64_t key);
     // Rebuilds the view after the store changed and tells the links. Call it
     // with the bookmark taken before the change: the view may point at
     // records that are gone, so it is not read here.
@@ -446,9 +477,9 @@ private:
     // A row the fields read: the edit buffer (or a row being computed) or a stored record.
     struct RowRef {
         const std::vector<Value>* buffer = nullptr;
-        const RowValues* stored = nullptr;
-        bool empty() const { return buffer ? buffer->empty() : (!stored || stored->empty()); }
-        size_t size() const { return buffer ? buffer->size() : (stored ? stored->size() : 0); }
+        const RecordData* stored = nullptr;
+        bool empty() const { return size() == 0; }
+        size_t size() const { return buffer ? buffer->size() : (stored ? stored->values().size() : 0); }
     };
     RowRef rowValues(int row) const;
     RowRef storedValues(int index) const;
@@ -458,16 +489,18 @@ private:
     std::string fieldTextOf(const RowRef& row, int fieldIndex) const;
     // The layout of this dataset's stored rows (its fields' types).
     const RowLayout* rowLayout();
-    // Computes the computed fields of a stored record again (its row taken
-    // from the arena when one is given).
-    void calculateStored(RecordData& rec, RowArena* arena = nullptr);
-    // Where a row read from the source goes.
-    RowArena* rowArena();
+    // Computes the computed fields of a stored record again.
+    void calculateStored(RecordData& rec);
+    // Whether a record read from the source goes into the arena (not while
+    // its computed values are still to come: it is placed again then).
+    bool readsIntoArena() const;
     void fire(const Event& e) { if (e) e(*this); }
-    // A new record in the arena (a place a deleted one left, when there is one).
-    RecordPtr newRecord();
-    // Ends a record's life; its place serves the next new record.
+    // A new record with these values, in the arena or on the heap.
+    RecordPtr newRecord(uint64_t id, const std::vector<Value>& values, bool inArena);
+    // Ends a record's life and forgets what the dataset kept of it.
     void forgetRecord(RecordPtr rec);
+    // The identity the next record takes (from `next`, which then moves on).
+    uint64_t takeId(uint64_t& next) const;
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
@@ -480,12 +513,16 @@ private:
     bool readOnly_ = false;
     bool emptied_ = false;
 
-    // The rows and the records (apart, so that the rows need no padding);
-    // declared before the records, so that they go after them.
+    // The records read, with their rows; declared before the records, so
+    // that it goes after them.
     RowArena arena_;
-    RowArena recordArena_;
-    std::vector<RecordData*> freeRecords_;  // places of deleted records
     std::vector<RecordPtr> records_;  // store order
+    // What few records have beside their row, by identity.
+    struct RecordExtra {
+        std::unique_ptr<std::vector<Value>> original;
+        int64_t sourceKey = 0;
+    };
+    std::unordered_map<uint64_t, RecordExtra> extras_;
     // What navigation sees: the store itself while nothing narrows or orders
     // it (no list of its own then), or a list of the store's records.
     class View {

@@ -579,7 +579,7 @@ bool FilterExpression::matches(const std::vector<Value>& row, const FilterOption
     return matchesRow(row, options);
 }
 
-bool FilterExpression::matches(const RowValues& row, const FilterOptions& options) const {
+bool FilterExpression::matches(const RowView& row, const FilterOptions& options) const {
     return matchesRow(row, options);
 }
 

@@ -33,7 +33,7 @@ public:
     // unknown name). Must be called again when the fields change.
     void bind(const DataSet& dataSet);
     bool matches(const std::vector<Value>& row, const FilterOptions& options) const;
-    bool matches(const RowValues& row, const FilterOptions& options) const;
+    bool matches(const RowView& row, const FilterOptions& options) const;
 
     struct Node;
     ~FilterExpression();

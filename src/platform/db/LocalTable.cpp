@@ -96,10 +96,10 @@ void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValue
         db_.execSql(cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                  : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")",
                     params);
-        rec.setSourceKey(sqlite3_last_insert_rowid(db_.handle()));
+        setSourceKey(rec, sqlite3_last_insert_rowid(db_.handle()));
         // Columns left empty may have taken their defaults.
         Params key;
-        key.set("RowId", Value(static_cast<long long>(rec.sourceKey())));
+        key.set("RowId", Value(static_cast<long long>(sourceKeyOf(rec))));
         for (size_t i = 0; i < columnSql_.size(); ++i)
             if (newValues[i].isNull()) {
                 Value v = db_.selectValue("SELECT " + columnSql_[i] + " FROM " + table + " WHERE rowid = :RowId", key);
@@ -109,13 +109,13 @@ void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValue
     }
     std::string set;
     for (size_t i = 0; i < columnSql_.size(); ++i) {
-        if (newValues[i] == rec.values[i]) continue;
+        if (newValues[i] == rec.values()[i]) continue;
         std::string p = "P" + std::to_string(i);
         set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :" + p;
         params.set(p, newValues[i]);
     }
     if (set.empty()) return;
-    params.set("RowId", Value(static_cast<long long>(rec.sourceKey())));
+    params.set("RowId", Value(static_cast<long long>(sourceKeyOf(rec))));
     if (db_.execSql("UPDATE " + table + " SET " + set + " WHERE rowid = :RowId", params) != 1)
         throw DataSetError("Запись таблицы '" + tableName_ + "' не найдена (удалена другим пользователем)");
 }
@@ -123,7 +123,7 @@ void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValue
 void LocalTable::removeRecord(RecordData& rec) {
     if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     Params params;
-    params.set("RowId", Value(static_cast<long long>(rec.sourceKey())));
+    params.set("RowId", Value(static_cast<long long>(sourceKeyOf(rec))));
     writeThrough([&] {
         db_.execSql("DELETE FROM " + quoteIdentifier(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
     });

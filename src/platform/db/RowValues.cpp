@@ -196,17 +196,201 @@ void RowArena::clear() {
     left_ = 0;
 }
 
-RowValues::RowValues(const RowValues& other) {
-    if (!other.data_) return;
-    // The block's size: its fixed parts and the lengths of its texts.
-    const RowLayout* layout = other.layout();
-    const size_t count = other.size();
-    const size_t fixedStart = statesAt(other.data_) + stateBytes(count);
+namespace {
+
+using Aside = std::vector<std::pair<uint32_t, Value>>;
+
+const Aside* asideOf(const std::byte* data) {
+    return headOf(data) & kHasAside ? take<Aside*>(data + asideAt(data)) : nullptr;
+}
+
+FieldType typeAt(const RowLayout::Types& types, size_t i) { return i < types.size() ? types[i] : FieldType::Unknown; }
+
+State stateFor(const RowLayout::Types& types, const Value& v, size_t i) {
+    if (v.isUnassigned()) return kUnassigned;
+    if (v.isNull()) return kNull;
+    return isOwn(v, typeAt(types, i)) ? kOwn : kAside;
+}
+
+// Where the parts of a block of these values go.
+struct Plan {
+    size_t count = 0, asideCount = 0, asideStart = 0, statesStart = 0, bytes = 0;
+    bool ownCount = false;
+};
+
+} // namespace
+
+const RowLayout* RowView::layout() const { return data_ ? RowLayout::numbered(headOf(data_) & kNumberMask) : nullptr; }
+
+size_t RowView::size() const {
+    if (!data_) return 0;
+    return headOf(data_) & kOwnCount ? take<uint32_t>(data_ + kHeader) : layout()->fieldCount();
+}
+
+Value RowView::aside(size_t i) const {
+    if (const Aside* values = asideOf(data_))
+        for (const auto& [at, v] : *values)
+            if (at == i) return v;
+    return Value::null();
+}
+
+Value RowView::operator[](size_t i) const {
+    const size_t count = size();
+    if (i >= count) return Value::null();
+    switch (stateOf(data_, i)) {
+    case kNull: return Value::null();
+    case kUnassigned: return Value();
+    case kAside: return aside(i);
+    case kOwn: break;
+    }
+    const RowLayout* rows = layout();
+    const size_t fixedStart = statesAt(data_) + stateBytes(count);
+    const std::byte* at = data_ + fixedStart + rows->offset_[i];
+    const FieldType type = rows->types_[i];
+    switch (type) {
+    case FieldType::SmallInt: return Value(take<int16_t>(at));
+    case FieldType::Integer: return Value(take<int32_t>(at));
+    case FieldType::LargeInt: return Value(take<int64_t>(at));
+    case FieldType::Boolean: return Value(take<uint8_t>(at) != 0);
+    case FieldType::Float: return Value(take<double>(at));
+    case FieldType::Currency: return Value(Currency::fromRaw(take<int64_t>(at)));
+    case FieldType::Date: return Value::date(TDateTime(double(take<int32_t>(at))), DatePart::Date);
+    case FieldType::Time: return Value::date(TDateTime(take<double>(at)), DatePart::Time);
+    case FieldType::DateTime: return Value::date(TDateTime(take<double>(at)), DatePart::DateTime);
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob: {
+        // The texts lie in field order after the fixed part.
+        size_t start = fixedStart + rows->fixedBytes(count);
+        for (int32_t k = rows->prevText_[i]; k >= 0; k = rows->prevText_[size_t(k)])
+            start += take<uint16_t>(data_ + fixedStart + rows->offset_[size_t(k)]);
+        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
+        return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
+    }
+    default: return aside(i);
+    }
+}
+
+std::vector<Value> RowView::toVector() const {
+    const size_t n = size();
+    std::vector<Value> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+namespace {
+
+Plan planOf(const RowLayout* layout, const std::vector<Value>& values) {
+    Plan p;
+    p.count = values.size();
+    if (p.count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
+    const RowLayout::Types& types = layout->types();
+    size_t tail = 0;
+    for (size_t i = 0; i < p.count; ++i) {
+        const Value& v = values[i];
+        const State st = stateFor(types, v, i);
+        if (st == kAside) ++p.asideCount;
+        else if (st == kOwn && v.asText()) tail += v.asText()->size();
+        else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
+    }
+    p.ownCount = p.count != types.size();
+    p.asideStart = kHeader + (p.ownCount ? sizeof(uint32_t) : 0);
+    p.statesStart = p.asideStart + (p.asideCount ? sizeof(void*) : 0);
+    p.bytes = p.statesStart + stateBytes(p.count) + layout->fixedBytes(p.count) + tail;
+    if (p.bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
+    return p;
+}
+
+// The values kept aside, made before the block is written (the only part
+// that may fail).
+std::unique_ptr<Aside> asideFor(const RowLayout* layout, const std::vector<Value>& values, const Plan& p) {
+    if (!p.asideCount) return nullptr;
+    auto aside = std::make_unique<Aside>();
+    aside->reserve(p.asideCount);
+    for (size_t i = 0; i < p.count; ++i)
+        if (stateFor(layout->types(), values[i], i) == kAside) aside->emplace_back(static_cast<uint32_t>(i), values[i]);
+    return aside;
+}
+
+void writeBlock(std::byte* data, const RowLayout* layout, const std::vector<Value>& values, const Plan& p,
+                std::unique_ptr<Aside> aside, uint32_t flags) noexcept {
+    const RowLayout::Types& types = layout->types();
+    const size_t count = p.count;
+    const size_t fields = types.size();
+    const size_t states = stateBytes(count);
+    const size_t fixed = layout->fixedBytes(count);
+    put(data, layout->number() | (aside ? kHasAside : 0) | flags | (p.ownCount ? kOwnCount : 0));
+    if (p.ownCount) put(data + kHeader, static_cast<uint32_t>(count));
+    if (aside) put(data + p.asideStart, aside.release());
+    std::memset(data + p.statesStart, 0, states + fixed);
+    std::byte* fixedPart = data + p.statesStart + states;
+    size_t tailEnd = p.statesStart + states + fixed;
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = values[i];
+        const State st = stateFor(types, v, i);
+        data[p.statesStart + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
+        if (i >= fields) continue;
+        const FieldType type = types[i];
+        std::byte* at = fixedPart + layout->offset(i);
+        if (isTextSlot(type)) {
+            // A text field's slot holds its text's length (none when the field holds no text).
+            const std::string* text = st != kOwn ? nullptr : v.asText() ? v.asText() : v.asBlob();
+            if (text && !text->empty()) std::memcpy(data + tailEnd, text->data(), text->size());
+            if (text) tailEnd += text->size();
+            put(at, static_cast<uint16_t>(text ? text->size() : 0));
+            continue;
+        }
+        if (st != kOwn) continue;
+        switch (type) {
+        case FieldType::SmallInt: put(at, static_cast<int16_t>(*v.asInt())); break;
+        case FieldType::Integer: put(at, static_cast<int32_t>(*v.asInt())); break;
+        case FieldType::LargeInt: put(at, *v.asInt()); break;
+        case FieldType::Boolean: put(at, static_cast<uint8_t>(*v.asBool())); break;
+        case FieldType::Float: put(at, *v.asFloat()); break;
+        case FieldType::Currency: put(at, v.asMoney()->raw()); break;
+        case FieldType::Date: put(at, static_cast<int32_t>(v.asDate()->Value)); break;
+        case FieldType::Time:
+        case FieldType::DateTime: put(at, v.asDate()->Value); break;
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
+size_t RowBlock::bytes(const RowLayout* layout, const std::vector<Value>& values) {
+    return planOf(layout, values).bytes;
+}
+
+void RowBlock::write(std::byte* at, const RowLayout* layout, const std::vector<Value>& values) {
+    const Plan p = planOf(layout, values);
+    writeBlock(at, layout, values, p, asideFor(layout, values, p), kBorrowed);
+}
+
+size_t RowBlock::bytesOf(const std::byte* block) {
+    // Its fixed parts and the lengths of its texts.
+    const RowView row(block);
+    const RowLayout* layout = row.layout();
+    const size_t count = row.size();
+    const size_t fixedStart = statesAt(block) + stateBytes(count);
     size_t bytes = fixedStart + layout->fixedBytes(count);
     for (size_t i = 0; i < count && i < layout->fieldCount(); ++i)
-        if (isTextSlot(layout->types_[i])) bytes += take<uint16_t>(other.data_ + fixedStart + layout->offset_[i]);
+        if (isTextSlot(layout->types_[i])) bytes += take<uint16_t>(block + fixedStart + layout->offset_[i]);
+    return bytes;
+}
+
+void RowBlock::release(std::byte* block) noexcept {
+    if (!block) return;
+    delete asideOf(block);
+    put(block, headOf(block) & ~kHasAside);
+}
+
+RowValues::RowValues(const RowValues& other) {
+    if (!other.data_) return;
+    const size_t bytes = RowBlock::bytesOf(other.data_);
     std::unique_ptr<Aside> aside;
-    if (const Aside* from = other.asideValues()) aside = std::make_unique<Aside>(*from);
+    if (const Aside* from = asideOf(other.data_)) aside = std::make_unique<Aside>(*from);
     data_ = static_cast<std::byte*>(std::malloc(bytes));
     if (!data_) throw std::bad_alloc();
     std::memcpy(data_, other.data_, bytes);
@@ -248,18 +432,12 @@ RowValues::~RowValues() { release(); }
 
 void RowValues::release() {
     if (!data_) return;
-    delete asideValues();
+    delete asideOf(data_);
     if (!borrowed()) std::free(data_);
     data_ = nullptr;
 }
 
 bool RowValues::borrowed() const { return (headOf(data_) & kBorrowed) != 0; }
-
-const RowLayout* RowValues::layout() const { return data_ ? RowLayout::numbered(headOf(data_) & kNumberMask) : nullptr; }
-
-const RowValues::Aside* RowValues::asideValues() const {
-    return headOf(data_) & kHasAside ? take<Aside*>(data_ + asideAt(data_)) : nullptr;
-}
 
 void RowValues::exchange(RowValues& other) noexcept {
     std::swap(data_, other.data_);
@@ -274,134 +452,13 @@ void RowValues::swap(RowValues& other) {
 }
 
 void RowValues::assign(const RowLayout* layout, const std::vector<Value>& values, RowArena* arena) {
-    const size_t count = values.size();
-    if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("too many values in a row");
-    const size_t fields = layout->fieldCount();
-    auto typeAt = [&](size_t i) { return i < fields ? layout->types_[i] : FieldType::Unknown; };
-    auto stateFor = [&](const Value& v, size_t i) {
-        if (v.isUnassigned()) return kUnassigned;
-        if (v.isNull()) return kNull;
-        return isOwn(v, typeAt(i)) ? kOwn : kAside;
-    };
-    const size_t fixed = layout->fixedBytes(count);
-    const size_t states = stateBytes(count);
-    size_t tail = 0;
-    size_t asideCount = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Value& v = values[i];
-        const State st = stateFor(v, i);
-        if (st == kAside) ++asideCount;
-        else if (st == kOwn && v.asText()) tail += v.asText()->size();
-        else if (st == kOwn && v.asBlob()) tail += v.asBlob()->size();
-    }
-    const bool ownCount = count != fields;
-    const size_t asideStart = kHeader + (ownCount ? sizeof(uint32_t) : 0);
-    const size_t statesStart = asideStart + (asideCount ? sizeof(void*) : 0);
-    const size_t bytes = statesStart + states + fixed + tail;
-    if (bytes > std::numeric_limits<uint32_t>::max()) throw std::length_error("a row too large to keep");
-    std::unique_ptr<Aside> aside;
-    if (asideCount) {
-        aside = std::make_unique<Aside>();
-        aside->reserve(asideCount);
-    }
-    for (size_t i = 0; i < count; ++i)
-        if (stateFor(values[i], i) == kAside) aside->emplace_back(static_cast<uint32_t>(i), values[i]);
-    auto* data = static_cast<std::byte*>(arena ? arena->allocate(bytes, 1) : std::malloc(bytes));
+    const Plan p = planOf(layout, values);
+    std::unique_ptr<Aside> aside = asideFor(layout, values, p);
+    auto* data = static_cast<std::byte*>(arena ? arena->allocate(p.bytes, 1) : std::malloc(p.bytes));
     if (!data) throw std::bad_alloc();
-    put(data, layout->number_ | (asideCount ? kHasAside : 0) | (arena ? kBorrowed : 0) | (ownCount ? kOwnCount : 0));
-    if (ownCount) put(data + kHeader, static_cast<uint32_t>(count));
-    if (aside) put(data + asideStart, aside.release());
-    std::memset(data + statesStart, 0, states + fixed);
-    std::byte* fixedPart = data + statesStart + states;
-    size_t tailEnd = statesStart + states + fixed;
-    for (size_t i = 0; i < count; ++i) {
-        const Value& v = values[i];
-        const State st = stateFor(v, i);
-        data[statesStart + i / 4] |= static_cast<std::byte>(st << (i % 4 * 2));
-        if (i >= fields) continue;
-        const FieldType type = layout->types_[i];
-        std::byte* at = fixedPart + layout->offset_[i];
-        if (isTextSlot(type)) {
-            // A text field's slot holds its text's length (none when the field holds no text).
-            const std::string* text = st != kOwn ? nullptr : v.asText() ? v.asText() : v.asBlob();
-            if (text && !text->empty()) std::memcpy(data + tailEnd, text->data(), text->size());
-            if (text) tailEnd += text->size();
-            put(at, static_cast<uint16_t>(text ? text->size() : 0));
-            continue;
-        }
-        if (st != kOwn) continue;
-        switch (type) {
-        case FieldType::SmallInt: put(at, static_cast<int16_t>(*v.asInt())); break;
-        case FieldType::Integer: put(at, static_cast<int32_t>(*v.asInt())); break;
-        case FieldType::LargeInt: put(at, *v.asInt()); break;
-        case FieldType::Boolean: put(at, static_cast<uint8_t>(*v.asBool())); break;
-        case FieldType::Float: put(at, *v.asFloat()); break;
-        case FieldType::Currency: put(at, v.asMoney()->raw()); break;
-        case FieldType::Date: put(at, static_cast<int32_t>(v.asDate()->Value)); break;
-        case FieldType::Time:
-        case FieldType::DateTime: put(at, v.asDate()->Value); break;
-        default: break;
-        }
-    }
+    writeBlock(data, layout, values, p, std::move(aside), arena ? kBorrowed : 0);
     release();
     data_ = data;
-}
-
-size_t RowValues::size() const {
-    if (!data_) return 0;
-    return headOf(data_) & kOwnCount ? take<uint32_t>(data_ + kHeader) : layout()->fieldCount();
-}
-
-Value RowValues::aside(size_t i) const {
-    if (const Aside* values = asideValues())
-        for (const auto& [at, v] : *values)
-            if (at == i) return v;
-    return Value::null();
-}
-
-Value RowValues::operator[](size_t i) const {
-    const size_t count = size();
-    if (i >= count) return Value::null();
-    switch (stateOf(data_, i)) {
-    case kNull: return Value::null();
-    case kUnassigned: return Value();
-    case kAside: return aside(i);
-    case kOwn: break;
-    }
-    const RowLayout* rows = layout();
-    const size_t fixedStart = statesAt(data_) + stateBytes(count);
-    const std::byte* at = data_ + fixedStart + rows->offset_[i];
-    const FieldType type = rows->types_[i];
-    switch (type) {
-    case FieldType::SmallInt: return Value(take<int16_t>(at));
-    case FieldType::Integer: return Value(take<int32_t>(at));
-    case FieldType::LargeInt: return Value(take<int64_t>(at));
-    case FieldType::Boolean: return Value(take<uint8_t>(at) != 0);
-    case FieldType::Float: return Value(take<double>(at));
-    case FieldType::Currency: return Value(Currency::fromRaw(take<int64_t>(at)));
-    case FieldType::Date: return Value::date(TDateTime(double(take<int32_t>(at))), DatePart::Date);
-    case FieldType::Time: return Value::date(TDateTime(take<double>(at)), DatePart::Time);
-    case FieldType::DateTime: return Value::date(TDateTime(take<double>(at)), DatePart::DateTime);
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Blob: {
-        // The texts lie in field order after the fixed part.
-        size_t start = fixedStart + rows->fixedBytes(count);
-        for (int32_t k = rows->prevText_[i]; k >= 0; k = rows->prevText_[size_t(k)])
-            start += take<uint16_t>(data_ + fixedStart + rows->offset_[size_t(k)]);
-        std::string bytes(reinterpret_cast<const char*>(data_) + start, take<uint16_t>(at));
-        return type == FieldType::Blob ? Value::blob(std::move(bytes)) : Value(std::move(bytes));
-    }
-    default: return aside(i);
-    }
-}
-
-std::vector<Value> RowValues::toVector() const {
-    const size_t n = size();
-    std::vector<Value> out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) out.push_back((*this)[i]);
-    return out;
 }
 
 } // namespace qx::db

@@ -24,12 +24,18 @@ public:
     // without a dataset's fields).
     static const RowLayout* fitting(const std::vector<Value>& values);
 
+    using Types = std::vector<FieldType>;
     size_t fieldCount() const { return types_.size(); }
+    const Types& types() const { return types_; }
+    uint32_t number() const { return number_; }
+    uint32_t offset(size_t i) const { return offset_[i]; }
     // Bytes of the fixed part of the first `count` fields.
     uint32_t fixedBytes(size_t count) const { return offset_[count < types_.size() ? count : types_.size()]; }
 
 private:
     friend class RowValues;
+    friend class RowView;
+    friend struct RowBlock;
     static const RowLayout* interned(const std::vector<FieldType>& types);
     // The layout a row's block names by its number.
     static const RowLayout* numbered(uint32_t number);
@@ -58,6 +64,42 @@ private:
     std::vector<std::byte*> chunks_;
     std::byte* at_ = nullptr;
     size_t left_ = 0;
+};
+
+// A row's values read where they lie, in a block (of a row, or the one a
+// dataset's record keeps inside itself), without owning them.
+class RowView {
+public:
+    RowView() = default;
+    explicit RowView(const std::byte* block) : data_(block) {}
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    // The value at i (null past the end).
+    Value operator[](size_t i) const;
+    // Every value, in order.
+    std::vector<Value> toVector() const;
+
+private:
+    friend class RowValues;
+    friend struct RowBlock;
+    const RowLayout* layout() const;
+    Value aside(size_t i) const;
+    const std::byte* data_ = nullptr;
+};
+
+// The block a row's values take, for holders that place it themselves (a
+// dataset's record keeps its row inside its own memory). A block written
+// here belongs to its holder: it is never freed by a row, only released.
+struct RowBlock {
+    // The bytes the block of these values takes.
+    static size_t bytes(const RowLayout* layout, const std::vector<Value>& values);
+    // Writes the block into `at` (bytes(layout, values) of them).
+    static void write(std::byte* at, const RowLayout* layout, const std::vector<Value>& values);
+    // The bytes a written block takes.
+    static size_t bytesOf(const std::byte* block);
+    // Frees what the block holds apart (the values kept aside), not the block.
+    static void release(std::byte* block) noexcept;
 };
 
 // The values of one record, kept in one block of memory (that names the
@@ -95,19 +137,17 @@ public:
     void assign(const RowLayout* layout, const std::vector<Value>& values, RowArena* arena = nullptr);
     void swap(RowValues& other);
 
-    size_t size() const;
+    size_t size() const { return view().size(); }
     bool empty() const { return size() == 0; }
     // The value at i (null past the end).
-    Value operator[](size_t i) const;
+    Value operator[](size_t i) const { return view()[i]; }
     // Every value, in order.
-    std::vector<Value> toVector() const;
+    std::vector<Value> toVector() const { return view().toVector(); }
+    RowView view() const { return RowView(data_); }
 
 private:
-    using Aside = std::vector<std::pair<uint32_t, Value>>;
-    Value aside(size_t i) const;
-    const Aside* asideValues() const;
     bool borrowed() const;
-    const RowLayout* layout() const;
+    const RowLayout* layout() const { return view().layout(); }
     void release();
     void exchange(RowValues& other) noexcept;
 

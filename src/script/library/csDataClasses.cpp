@@ -257,26 +257,26 @@ public:
 protected:
     void writeRecord(db::RecordData& rec, std::vector<db::Value>& newValues, bool inserted) override {
         for (const db::IndexDef& index : indexDefs())
-            if (index.unique && duplicateOf(index, newValues, rec.id) >= 0)
+            if (index.unique && duplicateOf(index, newValues, rec.id()) >= 0)
                 throw db::DataSetError("Нарушение уникальности ключа индекса " + index.name);
         if (db::DataSet* source = mirror_.dataSet()) {
             writeThrough(*source, [&](db::DataSet& s) {
                 if (inserted) s.append();
                 else {
-                    s.gotoBookmark({std::uint64_t(rec.sourceKey())});
+                    s.gotoBookmark({std::uint64_t(sourceKeyOf(rec))});
                     s.edit();
                 }
                 for (std::size_t i = 0; i < columns_.size() && i < newValues.size(); ++i) s.field(columns_[i]).setValue(newValues[i]);
                 s.post();
-                if (inserted) rec.setSourceKey(std::int64_t(s.bookmark().id));
+                if (inserted) setSourceKey(rec, std::int64_t(s.bookmark().id));
             });
         }
         db::ClientDataSet::writeRecord(rec, newValues, inserted);
     }
     void removeRecord(db::RecordData& rec) override {
-        if (db::DataSet* source = mirror_.dataSet(); source && rec.sourceKey() != 0)
+        if (db::DataSet* source = mirror_.dataSet(); source && sourceKeyOf(rec) != 0)
             writeThrough(*source, [&](db::DataSet& s) {
-                s.gotoBookmark({std::uint64_t(rec.sourceKey())});
+                s.gotoBookmark({std::uint64_t(sourceKeyOf(rec))});
                 s.deleteRecord();
             });
         db::ClientDataSet::removeRecord(rec);
@@ -323,7 +323,7 @@ private:
             at = 0;
             const db::Bookmark here = bookmark();
             for (const auto& r : records())
-                if (r->id == here.id) at = r->sourceKey();
+                if (r->id() == here.id) at = sourceKeyOf(*r);
         }
         dropRecords();
         for (int r = 0; r < source->storedRecordCount(); ++r) {
@@ -333,7 +333,7 @@ private:
         }
         db::Bookmark keep;
         for (const auto& r : records())
-            if (at != 0 && r->sourceKey() == at) keep.id = r->id;
+            if (at != 0 && sourceKeyOf(*r) == at) keep.id = r->id();
         dataChanged(keep);
     }
 

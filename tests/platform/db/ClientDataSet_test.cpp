@@ -479,4 +479,62 @@ TEST_F(ClientDataSetTest, AListOpenedAtItsEndReadsOnlyItsLastRowsUntilMovedUp) {
     EXPECT_EQ(q["Id"].asInteger(), 1);
 }
 
+// A row read keeps its values however it is written again: longer than its
+// place, shorter, with a text too long for a row's own slot, and back to the
+// values as fetched when the log is cancelled; a computed field's rows, read
+// before it could be computed, carry its values from the opening on.
+TEST_F(ClientDataSetTest, RowsReadKeepTheirValuesWrittenAgainLongerShorterAndBack) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id, Name, Note FROM Goods ORDER BY Id");
+    q.addCalculatedField("Label", FieldType::String, 60);
+    q.onCalcFields = [](DataSet& d) { d["Label"].setAsString(d["Name"].asString() + "#" + d["Id"].asString()); };
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q["Label"].asString(), "Молоко#1");
+    const std::string longNote(70000, 'n');  // past what a row's slot holds
+    struct Step {
+        int recNo;
+        std::string name, note;
+    };
+    const std::vector<Step> steps = {
+        {2, "Хлеб ржаной нарезной", longNote},  // longer, with a text kept aside
+        {2, "Х", ""},                           // shorter again, once moved out
+        {1, "Мол", "коротко"},                  // shorter, in its own place
+        {3, "Масло сливочное высшего сорта", "и снова длиннее"},
+    };
+    for (const Step& s : steps) {
+        q.setRecNo(s.recNo);
+        q.edit();
+        q["Name"].setAsString(s.name);
+        q["Note"].setAsString(s.note);
+        q.post();
+        EXPECT_EQ(q["Name"].asString(), s.name);
+        EXPECT_EQ(q["Note"].asString(), s.note);
+        EXPECT_EQ(q["Label"].asString(), s.name + "#" + std::to_string(s.recNo));
+    }
+    q.setRecNo(2);
+    q.edit();
+    q["Note"].setAsString(longNote);
+    q.post();
+    q.setRecNo(1);
+    EXPECT_EQ(q["Name"].asString(), "Мол");
+    q.setRecNo(2);
+    EXPECT_EQ(q["Note"].asString(), longNote);
+    q.setRecNo(3);
+    q.deleteRecord();
+    EXPECT_EQ(q.changeCount(), 3);
+
+    q.cancelUpdates();
+    EXPECT_EQ(q.changeCount(), 0);
+    ASSERT_EQ(q.recordCount(), 3);
+    const std::vector<std::string> names = {"Молоко", "Хлеб", "Масло"};
+    for (int r = 1; r <= 3; ++r) {
+        q.setRecNo(r);
+        EXPECT_EQ(q["Name"].asString(), names[size_t(r - 1)]);
+        EXPECT_TRUE(q["Note"].isNull());
+        EXPECT_EQ(q["Label"].asString(), names[size_t(r - 1)] + "#" + std::to_string(r));
+    }
+}
+
 }  // namespace
