@@ -9,6 +9,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -100,11 +101,14 @@ void useUtf8FileNames() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+std::atomic<bool> engineStarted{false};
+
 IMaster* master() {
     static IMaster* m = [] {
         useUtf8FileNames();
         useUsersOwnLockFolder();
         useProgramsOwnRoot();
+        engineStarted = true;
         return fb_get_master_interface();
     }();
     return m;
@@ -376,6 +380,12 @@ struct ParamSlot {
 };
 
 } // namespace
+
+void ShutdownEngine() noexcept {
+    if (!engineStarted) return;
+    // Ten seconds for the attachments still open to finish; none should be.
+    fb_shutdown(10000, fb_shutrsn_app_stopped);
+}
 
 // ---------------------------------------------------------------- Attachment
 

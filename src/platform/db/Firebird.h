@@ -44,6 +44,12 @@ struct CreateOptions {
 
 class Transaction;
 
+// Stops the embedded engine and waits for its threads, when anything of this
+// program started it: a program calls it last, with every attachment closed,
+// so that no engine thread still runs (a killed attachment's clean-up) while
+// the program's exit unloads the engine's code under it.
+void ShutdownEngine() noexcept;
+
 class Attachment {
 public:
     static Attachment attach(const ConnectParams& params);
