@@ -383,7 +383,8 @@ bool TfrmKart::SetupSection() {
     FCenaFieldName = KartCenaFieldName(cenaInKart_, columns);
     lblNac->setVisible(FCenaFieldName.rfind("CENAPRICE", 0) == 0 && lookPriceNacenka_);
     FBaseCaption = caption();
-    CheckUserRights();
+    // The status bar shows the keys once the section is set up.
+    applyButtonRights();
     // A cell command shows only when the cells are kept and the program has
     // the window it needs.
     const TKartHooks& cells = KartHooks();
@@ -541,6 +542,11 @@ void TfrmKart::RefreshFormCaption() {
 }
 
 void TfrmKart::CheckUserRights() {
+    applyButtonRights();
+    csStatusBar1->ShowShortcuts();
+}
+
+void TfrmKart::applyButtonRights() {
     auto has = [this](int kind, int id) { return Shop && Shop->User && Shop->User->HasRight(kind, id); };
     const TKartButtonRights r = KartButtonRights(FByBatch, FIdRights, useRightsOnPrint_, has);
     DBNavigator11->Buttons(nbPrint1)->SetLocked(r.PrintLocked);
@@ -554,7 +560,6 @@ void TfrmKart::CheckUserRights() {
     DBNavigator11->Buttons(nbFilter1)->SetLocked(false);
     DBNavigator11->Buttons(nbFilterOff1)->SetLocked(false);
     itemLastCena_P->setEnabled(r.LastCenaEnabled);
-    csStatusBar1->ShowShortcuts();
 }
 
 int TfrmKart::CurrentIdLabel() {
@@ -755,7 +760,7 @@ void TfrmKart::edtIncrementalSearchEnter() {
 }
 
 void TfrmKart::grdKartEnter() {
-    SprPopup->CheckItems();
+    // Showing the keys checks the menu's items against the navigator first.
     csStatusBar1->SourcePopupMenu = SprPopup;
     csStatusBar1->ShowShortcuts();
 }

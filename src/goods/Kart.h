@@ -187,6 +187,8 @@ private:
     void locate(int IdLabel);
     std::string searchColumnCaption() const;
     void syncSearchToQuery();
+    // The navigator's buttons and the last price command as the rights allow.
+    void applyButtonRights();
 
     bool useKartByCell_ = false, useKartByBatch_ = false, useLabelAnalog_ = false, rememberLastSearch_ = false;
     bool autoContextSearch_ = false, useGridSetting_ = false, useRightsOnPrint_ = false;

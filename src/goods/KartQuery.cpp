@@ -432,24 +432,39 @@ void TKartQuery::qKartAfterOpen() {
     lists.BatchListIndexFields = FBatchListIndexFieldList;
     lists.BatchListIndexTexts = FBatchListIndexTextList;
     BindGoodsUserFieldTexts(q, lists, ByBatch);
-    // Packs and pieces of the stock, the free quantity and the reserve.
+    // Packs and pieces of the stock, the free quantity and the reserve. Each
+    // text reads the quantity and the pack size of its row: the two fields
+    // are found once and looked up again only when the list's fields change.
+    struct Source {
+        const TcsQuery* q;
+        std::string name;
+        mutable int index = -1;
+        const qx::db::Field* get() const {
+            if (index >= 0 && index < q->fieldCount() && q->field(index).name() == name) return &q->field(index);
+            const qx::db::Field* f = q->findField(name);
+            index = f ? f->index() : -1;
+            return f;
+        }
+        double value() const {
+            const qx::db::Field* f = get();
+            return f && !f->isNull() ? f->asFloat() : 0;
+        }
+    };
     const std::pair<const char*, const char*> pairs[] = {
         {"KOLTEK", "KART_KOLTEK"}, {"KOLFREE", "KART_KOLFREE"}, {"KOLINVOICE", "KART_KOLINVOICE"}};
     for (const auto& [part, source] : pairs) {
-        const std::string src = source;
+        const Source kol{&q, source}, pack{&q, "LABEL_LARGEKOEF"};
         if (qx::db::Field* f = q.findField(std::string("KART_") + part + "LARGE"))
-            f->setOnGetText([&q, src](const qx::db::Field& F, bool Display) {
+            f->setOnGetText([kol, pack](const qx::db::Field& F, bool Display) {
                 if (!Display) return F.asString();
-                const qx::db::Field* pack = q.findField("LABEL_LARGEKOEF");
-                const qx::db::Field* kol = q.findField(src);
-                return KolLargeText(kol && !kol->isNull() ? kol->asFloat() : 0, pack && !pack->isNull() ? pack->asFloat() : 0);
+                const double size = pack.value();
+                return size > 0 ? KolLargeText(kol.value(), size) : std::string();
             });
         if (qx::db::Field* f = q.findField(std::string("KART_") + part + "SMALL"))
-            f->setOnGetText([&q, src](const qx::db::Field& F, bool Display) {
+            f->setOnGetText([kol, pack](const qx::db::Field& F, bool Display) {
                 if (!Display) return F.asString();
-                const qx::db::Field* pack = q.findField("LABEL_LARGEKOEF");
-                const qx::db::Field* kol = q.findField(src);
-                return KolSmallText(kol && !kol->isNull() ? kol->asFloat() : 0, pack && !pack->isNull() ? pack->asFloat() : 0);
+                const double size = pack.value();
+                return size > 0 ? KolSmallText(kol.value(), size) : std::string();
             });
     }
 }

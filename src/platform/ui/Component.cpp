@@ -10,11 +10,32 @@ bool sameName(std::string_view a, std::string_view b) { return qx::os::sameTextL
 
 Component::Component(Component* owner) : owner_(owner) {
     if (owner_) owner_->components_.push_back(this);
+}
+
+void Component::publishCommonProperties() {
     defineProperty("Name", [this] { return Variant(name_); },
                    [this](const Variant& v) { setName(v.asString()); });
     defineProperty("Tag", [this] { return Variant(tag_); },
                    [this](const Variant& v) { tag_ = v.asIntOr(); });
     defineProperty("ClassName", [this] { return Variant(className()); });
+}
+
+void Component::ensureCommonProperties() const {
+    if (commonPublished_) return;
+    auto* self = const_cast<Component*>(this);
+    self->commonPublished_ = true;
+    // The common definitions go before the ones made so far.
+    std::deque<Property> own = std::move(self->properties_);
+    self->properties_.clear();
+    self->publishingCommon_ = true;
+    try {
+        self->publishCommonProperties();
+    } catch (...) {
+        self->publishingCommon_ = false;
+        throw;
+    }
+    self->publishingCommon_ = false;
+    for (Property& p : own) self->properties_.push_back(std::move(p));
 }
 
 Component::~Component() {
@@ -68,6 +89,7 @@ void Component::defineProperty(std::string_view name, Getter get, Setter set) {
 }
 
 const Component::Property* Component::findProperty(std::string_view name) const {
+    ensureCommonProperties();
     for (auto it = properties_.rbegin(); it != properties_.rend(); ++it)
         if (it->name.size() == name.size() && sameName(it->name, name)) return &*it;
     return nullptr;
@@ -114,11 +136,18 @@ void Component::setProperty(std::string_view name, const Variant& value) {
     p->set(value);
 }
 
-void Component::defineMethod(std::string_view name, Method fn) { methods_[qx::os::upperLatin(name)] = std::move(fn); }
+void Component::defineMethod(std::string_view name, Method fn) {
+    // A common method never replaces a subclass's own of the same name.
+    if (publishingCommon_) methods_.emplace(qx::os::upperLatin(name), std::move(fn));
+    else methods_[qx::os::upperLatin(name)] = std::move(fn);
+}
 
-bool Component::hasMethod(std::string_view name) const { return methods_.count(qx::os::upperLatin(name)) != 0; }
+bool Component::hasMethod(std::string_view name) const {
+    ensureCommonProperties();
+    return methods_.count(qx::os::upperLatin(name)) != 0; }
 
 Variant Component::callMethod(std::string_view name, const std::vector<Variant>& args) {
+    ensureCommonProperties();
     auto it = methods_.find(qx::os::upperLatin(name));
     if (it == methods_.end()) throw UiError("Unknown method " + std::string(name) + " of " + name_);
     return it->second(args);
@@ -127,6 +156,7 @@ Variant Component::callMethod(std::string_view name, const std::vector<Variant>&
 std::vector<std::string> Component::propertyNames() const {
     // Sorted by the upper-cased name, each name once, as its latest
     // definition spells it.
+    ensureCommonProperties();
     std::map<std::string, std::string_view> byKey;
     for (const Property& p : properties_) byKey[qx::os::upperLatin(p.name)] = p.name;
     std::vector<std::string> names;

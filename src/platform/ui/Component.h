@@ -127,6 +127,12 @@ protected:
     // definition with the same name replaces the earlier one.
     void defineProperty(std::string_view name, Getter get, Setter set = {});
     void defineMethod(std::string_view name, Method fn);
+    // The properties and methods every instance of a base class publishes
+    // alike: defined the first time any property or method is asked for,
+    // as if before those of the subclasses (whose definitions of the same
+    // names win). A window builds hundreds of components and scripts ask
+    // hardly any of them. An override calls its base class's first.
+    virtual void publishCommonProperties();
 
     // Frees the owned components now; destructors of classes whose members
     // the owned components use call it first.
@@ -148,6 +154,7 @@ private:
     };
     // The latest definition of the name, case ignored; null when none.
     const Property* findProperty(std::string_view name) const;
+    void ensureCommonProperties() const;
     Component* owner_ = nullptr;
     std::vector<Component*> components_;
     std::string name_;
@@ -159,6 +166,8 @@ private:
     std::map<std::string, Method> methods_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool destroying_ = false;
+    bool commonPublished_ = false;
+    bool publishingCommon_ = false;
 };
 
 // A pointer that reads as null once its component is freed.

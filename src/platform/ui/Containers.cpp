@@ -353,6 +353,10 @@ void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
 
 ToolButton::ToolButton(Component* owner) : Control(owner) {
     setTabStop(false);
+}
+
+void ToolButton::publishCommonProperties() {
+    Control::publishCommonProperties();
     defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asIntOr())); });
     defineProperty("Down", [this] { return Variant(down_); }, [this](const Variant& v) { setDown(v.asBoolOr()); });
     defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },

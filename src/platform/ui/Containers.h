@@ -236,6 +236,9 @@ public:
     void mouseUp(MouseButton button, ShiftState shift, int x, int y) override;
     void mouseClick() override;
 
+protected:
+    void publishCommonProperties() override;
+
 private:
     Style style_ = Style::Button;
     int imageIndex_ = -1;

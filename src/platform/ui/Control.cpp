@@ -54,7 +54,10 @@ size_t utf8Length(std::string_view s) {
     return n;
 }
 
-Control::Control(Component* owner) : Component(owner) {
+Control::Control(Component* owner) : Component(owner) {}
+
+void Control::publishCommonProperties() {
+    Component::publishCommonProperties();
     defineProperty("Left", [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(int(v.asIntOr())); });
     defineProperty("Top", [this] { return Variant(top()); }, [this](const Variant& v) { setTop(int(v.asIntOr())); });
     defineProperty("Width", [this] { return Variant(width()); }, [this](const Variant& v) { setWidth(int(v.asIntOr())); });

@@ -350,6 +350,7 @@ protected:
     // that depend on their children (a scroll box's range) follow here.
     virtual void childrenChanged();
     void componentRemoved(Component* c) override;
+    void publishCommonProperties() override;
     void prepareDestroy() override;
     virtual Component* ownerForChildren();
     // Bounds set by the parent's alignment: no realignment of the parent again.

@@ -95,7 +95,10 @@ int measureGridTextWidth(const Font& font, std::string_view text) {
 // --- GridColumn --------------------------------------------------------------
 
 GridColumn::GridColumn(Component* owner, std::string fieldName)
-    : Component(owner), grid_(dynamic_cast<DataGrid*>(owner)), fieldName_(std::move(fieldName)) {
+    : Component(owner), grid_(dynamic_cast<DataGrid*>(owner)), fieldName_(std::move(fieldName)) {}
+
+void GridColumn::publishCommonProperties() {
+    Component::publishCommonProperties();
     defineProperty("FieldName", [this] { return Variant(fieldName_); },
                    [this](const Variant& v) { setFieldName(v.asString()); });
     defineProperty("Caption", [this] { return Variant(title()); }, [this](const Variant& v) { setTitle(v.asString()); });

@@ -147,6 +147,9 @@ public:
     // The "..." of a button-edit column was pressed.
     std::function<void(GridColumn& column)> OnEditButtonClick;
 
+protected:
+    void publishCommonProperties() override;
+
 private:
     friend class DataGrid;
     void changedStructure();

@@ -12,6 +12,10 @@ MenuItem::MenuItem(Component* owner) : Component(owner) {
         parent_ = p;
         p->items_.push_back(this);
     }
+}
+
+void MenuItem::publishCommonProperties() {
+    Component::publishCommonProperties();
     defineProperty("Caption", [this] { return Variant(caption_); },
                    [this](const Variant& v) { caption_ = v.asString(); });
     defineProperty("Enabled", [this] { return Variant(enabled_); },

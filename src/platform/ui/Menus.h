@@ -64,6 +64,7 @@ public:
 
 protected:
     void componentRemoved(Component* c) override;
+    void publishCommonProperties() override;
 
 private:
     std::vector<MenuItem*> items_;

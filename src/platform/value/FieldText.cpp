@@ -93,6 +93,17 @@ Digits digitsOfScaled(int64_t unscaled, int scale, int decimals) {
 Digits digitsOfDouble(double v, int decimals) {
     Digits d;
     if (!std::isfinite(v)) { d.whole = ""; d.frac.assign(static_cast<size_t>(decimals), '0'); return d; }
+    // A whole number below 10^15 (pieces, most quantities) is its own
+    // digits: its 15 significant digits have nothing to round.
+    if (const double a = std::fabs(v); a < 1e15 && a == std::trunc(a)) {
+        if (a > 0) {
+            char buf[24];
+            d.whole.assign(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(a)).ptr);
+        }
+        d.frac.assign(static_cast<size_t>(decimals), '0');
+        d.negative = v < 0;
+        return d;
+    }
     // Round the value as its 15 significant digits show it, half away from
     // zero, as the classic formatting does (2.5 -> 3, 1.005 -> 1.01).
     // The same digits as printf's "%.14e", without its format parsing.

@@ -549,9 +549,10 @@ void TqxContextSearch::BindGrid(DataGrid* Grid) {
     const ShortCut f7 = makeShortCut(vk::F7, 0);
     // The older edit looks among the top-level items only.
     const bool deep = !older_;
+    const std::string searchCaption = UpperCaseRus("Поиск по фрагменту");
     std::function<void(const MenuItem&)> look = [&](const MenuItem& item) {
         for (const MenuItem* it : item.items()) {
-            if (UpperCaseRus(it->caption()) == UpperCaseRus("Поиск по фрагменту")) hasCaption = true;
+            if (!hasCaption && UpperCaseRus(it->caption()) == searchCaption) hasCaption = true;
             if (it->shortCut() == f7) hasF7 = true;
             if (deep) look(*it);
         }

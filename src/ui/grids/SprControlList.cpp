@@ -112,14 +112,17 @@ void TNavigatorPopup::CheckItems() {
     std::function<void(qx::ui::MenuItem&)> park = [&](qx::ui::MenuItem& item) {
         for (qx::ui::MenuItem* sub : item.items()) park(*sub);
         if (&item == &items() || item.name().empty()) return;
+        const bool hide = !item.enabled() && !item.visible() && item.shortCut();
+        const bool restore = (item.enabled() || item.visible()) && !item.shortCut() && !parked_.empty();
+        if (!hide && !restore) return;
         std::string key = UpperCaseRus(item.name());
         auto entry = std::find_if(parked_.begin(), parked_.end(),
                                   [&](const std::string& l) { return qx::os::nameOf(l) == key; });
-        if (!item.enabled() && !item.visible() && item.shortCut()) {
+        if (hide) {
             if (entry != parked_.end()) parked_.erase(entry);
             parked_.push_back(key + "=" + shortCutToText(item.shortCut()));
             item.setShortCut(0);
-        } else if ((item.enabled() || item.visible()) && !item.shortCut() && entry != parked_.end()) {
+        } else if (entry != parked_.end()) {
             item.setShortCut(textToShortCut(qx::os::valueOf(*entry)));
             parked_.erase(entry);
         }

@@ -54,6 +54,13 @@ TEST(FieldText, NumberPatterns) {
         {"0.00;(0.00);ноль", 0.0, "ноль"},
         {"#", 0.0, "0"},
         {"0.0 руб.", 12.25, "12.3 руб."},
+        // Whole numbers, the common quantities, as the general way shows them.
+        {"#.###", 6.0, "6"},
+        {"#.###", -6.0, "-6"},
+        {"#,##0.00", -1234567.0, "-1 234 567.00"},
+        {"0.###", -0.0, "0"},
+        {"#.###", 999999999999999.0, "999999999999999"},
+        {"#.###", 1e15, "1000000000000000"},
     };
     for (auto& c : cases) EXPECT_EQ(formatNumber(c.pattern, c.v), c.out) << c.pattern;
     EXPECT_EQ(formatScaled4("#,##0.00", 123456789012345), "12 345 678 901.23");

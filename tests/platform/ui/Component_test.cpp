@@ -9,6 +9,8 @@
 
 #include "UiTestSupport.h"
 
+#include <algorithm>
+
 using namespace qx::ui;
 
 namespace {
@@ -87,6 +89,36 @@ TEST(Component, MethodsAndListPropertiesAreReachedByName) {
     EXPECT_EQ(e->passwordChar(), U'*');
     EXPECT_TRUE(e->hasMethod("SETFOCUS"));
     EXPECT_THROW(e->callMethod("Explode"), UiError);
+}
+
+// A control that publishes a property and a method under names every
+// control has.
+struct OwnCaption : Control {
+    explicit OwnCaption(Component* owner) : Control(owner) {
+        defineProperty("Caption", [] { return Variant(std::string("своя")); });
+        defineMethod("Click", [this](const std::vector<Variant>&) {
+            ++clicks;
+            return Variant();
+        });
+    }
+    int clicks = 0;
+};
+
+TEST(Component, AClassOwnDefinitionOfACommonNameWinsOverTheCommonOne) {
+    Component owner;
+    auto* c = owner.make<OwnCaption>("OWN");
+    EXPECT_EQ(c->property("caption").asString(), "своя");
+    EXPECT_FALSE(c->isPropertyWritable("Caption"));
+    c->callMethod("CLICK");
+    EXPECT_EQ(c->clicks, 1);
+    // The common ones are all there beside it, each name once.
+    c->setProperty("Left", 7);
+    EXPECT_EQ(c->left(), 7);
+    EXPECT_EQ(c->property("Name").asString(), "OWN");
+    EXPECT_TRUE(c->hasMethod("Repaint"));
+    const std::vector<std::string> names = c->propertyNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Caption"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Left"), 1);
 }
 
 // One of each control, on a form with a popup menu.
