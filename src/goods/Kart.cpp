@@ -352,6 +352,8 @@ bool TfrmKart::SetupSection() {
     if (frmIncludesKart) frmIncludesKart->User = Shop ? Shop->User : nullptr;
     readSettings();
     GridLock lock(grdKart);
+    // The stored values of the window below come from one look at the file.
+    const TFormLayout::Reading layoutReading(*FormLayout);
     btnIncludes->setVisible(KartHooks().OffersIncludes && KartHooks().OffersIncludes());
     btnMoves->setVisible(mayShowMoves_);
     btnImage->setVisible(showImage_);

@@ -146,9 +146,22 @@ void TFormLayout::OwnerDestroy(Component* sender) {
     }
 }
 
+bool TFormLayout::readableFile(std::string& file) const {
+    if (readings_ == 0) {
+        file = GetFileName();
+        return std::filesystem::exists(file);
+    }
+    if (readingExists_ < 0) {
+        readingFile_ = GetFileName();
+        readingExists_ = std::filesystem::exists(readingFile_) ? 1 : 0;
+    }
+    file = readingFile_;
+    return readingExists_ == 1;
+}
+
 void TFormLayout::LoadFormPosition() {
-    const std::string file = GetFileName();
-    if (layoutName_.empty() || !std::filesystem::exists(file)) return;
+    std::string file;
+    if (layoutName_.empty() || !readableFile(file)) return;
     const std::string value = qx::os::IniFile(file).ReadString(kForms, layoutName_, "");
     if (countSeparators(value) <= 3) return;
     const auto stored = parseStored(value);
@@ -169,6 +182,7 @@ void TFormLayout::LoadFormPosition() {
 void TFormLayout::SaveLayout() {
     if (layoutName_.empty()) return;
     const std::string file = GetFileName();
+    fileWritten();
     try {
         qx::os::IniFile ini(file);
         const Form& f = form();
@@ -197,8 +211,8 @@ void TFormLayout::SaveLayout() {
 void TFormLayout::LoadControlBounds(Control* control) {
     if (!control) return;
     try {
-        const std::string file = GetFileName();
-        if (!std::filesystem::exists(file)) return;
+        std::string file;
+        if (!readableFile(file)) return;
         const std::string value = qx::os::IniFile(file).ReadString(kForms, layoutName_ + "_" + control->name(), "");
         if (countSeparators(value) <= 2) return;
         const auto stored = parseStored(value + ";");
@@ -213,6 +227,7 @@ void TFormLayout::LoadControlBounds(Control* control) {
 void TFormLayout::SaveControlBounds(Control* control) {
     if (!control) return;
     try {
+        fileWritten();
         qx::os::IniFile(GetFileName()).WriteString(kForms, layoutName_ + "_" + control->name(), geometry(*control));
     } catch (const std::exception&) {
         ShowError("Произошла ошибка при сохранении параметров формы");
@@ -225,6 +240,7 @@ std::string TFormLayout::controlValueKey(const std::string& name) const {
 
 void TFormLayout::WriteControlValue(const std::string& name, const std::string& value) {
     try {
+        fileWritten();
         qx::os::IniFile(GetFileName()).WriteString(kFormsControl, controlValueKey(name), value);
     } catch (const std::exception&) {
         ShowError("Произошла ошибка при сохранении параметров формы");
@@ -233,8 +249,8 @@ void TFormLayout::WriteControlValue(const std::string& name, const std::string& 
 
 std::string TFormLayout::ReadControlValue(const std::string& name) const {
     try {
-        const std::string file = GetFileName();
-        if (!std::filesystem::exists(file)) return {};
+        std::string file;
+        if (!readableFile(file)) return {};
         return qx::os::IniFile(file).ReadString(kFormsControl, controlValueKey(name), "");
     } catch (...) {
         return {};

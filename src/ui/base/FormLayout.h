@@ -82,16 +82,38 @@ public:
     void WriteControlValue(const std::string& name, const std::string& value);
     std::string ReadControlValue(const std::string& name) const;
 
+    // The reads made while a Reading lives take the file's name and whether
+    // it is there once (a window setting itself up reads a dozen values);
+    // a write in between looks again.
+    class Reading {
+    public:
+        explicit Reading(const TFormLayout& Layout) : layout_(Layout) { ++layout_.readings_; }
+        ~Reading() {
+            if (--layout_.readings_ == 0) layout_.readingExists_ = -1;
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        const TFormLayout& layout_;
+    };
+
 private:
     qx::ui::Form& form() const;
     void OwnerCreate(qx::ui::Component* sender);
     void OwnerDestroy(qx::ui::Component* sender);
     std::string controlValueKey(const std::string& name) const;
+    // The profile file to read and whether it exists.
+    bool readableFile(std::string& file) const;
+    void fileWritten() const { readingExists_ = -1; }
 
     bool setLayout_ = false;
     std::string layoutName_;
     qx::ui::NotifyEvent ownerCreate_;
     qx::ui::NotifyEvent ownerDestroy_;
+    mutable int readings_ = 0;
+    mutable int readingExists_ = -1;  // -1 not looked at yet
+    mutable std::string readingFile_;
 };
 
 // Keeps a window's place and size per logged-in user (a layout named after

@@ -177,6 +177,16 @@ TEST_F(FormLayoutTest, ControlBoundsAndValuesAreKeptUnderTheLayoutName) {
     EXPECT_EQ(f->pnlLeft->width(), 260);
 }
 
+TEST_F(FormLayoutTest, ReadsSharingOneLookAtTheFileSeeAWriteMadeBetweenThem) {
+    auto f = makeForm<TfrmLayoutTest>(nullptr, false);
+    const TFormLayout::Reading reading(*f->Layout);
+    EXPECT_EQ(f->Layout->ReadControlValue("btnShowOnlyOstatki"), "");
+    // The first write makes the file.
+    f->Layout->WriteControlValue("btnShowOnlyOstatki", "-1");
+    EXPECT_EQ(f->Layout->ReadControlValue("btnShowOnlyOstatki"), "-1");
+    EXPECT_EQ(f->Layout->ReadControlValue("IsShowMoves"), "");
+}
+
 TEST_F(FormLayoutTest, ProfileFileIsTheUsersElseTheHomeFolders) {
     auto f = makeForm<TfrmLayoutTest>(nullptr, false);
     f->Layout->ProfilePath = "U:\\Profiles\\";
