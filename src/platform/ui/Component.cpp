@@ -144,7 +144,8 @@ void Component::defineMethod(std::string_view name, Method fn) {
 
 bool Component::hasMethod(std::string_view name) const {
     ensureCommonProperties();
-    return methods_.count(qx::os::upperLatin(name)) != 0; }
+    return methods_.count(qx::os::upperLatin(name)) != 0;
+}
 
 Variant Component::callMethod(std::string_view name, const std::vector<Variant>& args) {
     ensureCommonProperties();
