@@ -353,8 +353,12 @@ void RecordDrop::operator()(RecordData* rec) const noexcept {
 }
 
 uint64_t DataSet::takeId(uint64_t& next) const {
-    if (next > RecordData::kMaxId) throw DataSetError("Набор данных " + name_ + ": слишком много записей");
+    if (next > RecordData::kMaxId) refuseMoreRecords();
     return next++;
+}
+
+void DataSet::refuseMoreRecords() const {
+    throw DataSetError("Набор данных " + name_ + ": слишком много записей");
 }
 
 RecordPtr DataSet::newRecord(uint64_t id, const std::vector<Value>& values, bool inArena) {
@@ -396,7 +400,7 @@ void DataSet::startFromEnd() {
 
 void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
     if (rows.empty()) return;
-    if (rows.size() >= headId_) throw DataSetError("Набор данных " + name_ + ": слишком много записей");
+    if (rows.size() >= headId_) refuseMoreRecords();
     std::vector<RecordPtr> block;
     block.reserve(rows.size());
     const uint64_t firstId = headId_ - rows.size() + 1;
@@ -442,7 +446,11 @@ void DataSet::dropOriginal(const RecordData& rec) {
     auto it = extras_.find(rec.id());
     if (it == extras_.end()) return;
     it->second.original.reset();
-    if (it->second.sourceKey == 0) extras_.erase(it);
+    dropEmptyExtra(it);
+}
+
+void DataSet::dropEmptyExtra(std::unordered_map<uint64_t, RecordExtra>::iterator it) {
+    if (!it->second.original && it->second.sourceKey == 0) extras_.erase(it);
 }
 
 int64_t DataSet::sourceKeyOf(const RecordData& rec) const {
@@ -459,7 +467,7 @@ void DataSet::setSourceKey(const RecordData& rec, int64_t key) {
     auto it = extras_.find(rec.id());
     if (it == extras_.end()) return;
     it->second.sourceKey = 0;
-    if (!it->second.original) extras_.erase(it);
+    dropEmptyExtra(it);
 }
 
 void DataSet::dataChanged(Bookmark keep) {

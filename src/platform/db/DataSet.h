@@ -501,6 +501,7 @@ private:
     void forgetRecord(RecordPtr rec);
     // The identity the next record takes (from `next`, which then moves on).
     uint64_t takeId(uint64_t& next) const;
+    [[noreturn]] void refuseMoreRecords() const;
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
@@ -523,6 +524,7 @@ private:
         int64_t sourceKey = 0;
     };
     std::unordered_map<uint64_t, RecordExtra> extras_;
+    void dropEmptyExtra(std::unordered_map<uint64_t, RecordExtra>::iterator it);
     // What navigation sees: the store itself while nothing narrows or orders
     // it (no list of its own then), or a list of the store's records.
     class View {

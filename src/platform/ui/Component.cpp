@@ -31,7 +31,10 @@ void Component::ensureCommonProperties() const {
     try {
         self->publishCommonProperties();
     } catch (...) {
+        // Left as it was: its own definitions, the common ones asked for again next time.
         self->publishingCommon_ = false;
+        self->commonPublished_ = false;
+        self->properties_ = std::move(own);
         throw;
     }
     self->publishingCommon_ = false;
