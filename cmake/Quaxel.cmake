@@ -39,6 +39,22 @@ function(_quaxel_test_code_flags target)
   endif()
 endfunction()
 
+# The program's own code is compiled with the build type's flags (-O2 -g for
+# the program a user runs). A build made only to run the tests may take
+# lighter ones: at -O1 with line tables only the libraries compile in about
+# two thirds of the time and a whole build takes a fraction of the disk,
+# while a debugger and a sanitizer report still name the file and line.
+# Applied, after the build type's flags and except in a Debug build, to every
+# library of src/ and the shared precompiled headers they reuse.
+set(QUAXEL_CODE_FLAGS "" CACHE STRING
+    "Optimisation and debug flags of the program's libraries (after the build type's; empty: the build type's)")
+
+function(_quaxel_code_flags target)
+  if(QUAXEL_CODE_FLAGS)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${QUAXEL_CODE_FLAGS}>")
+  endif()
+endfunction()
+
 set(QUAXEL_PCH_STD_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem> <functional>
     <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view> <utility>
@@ -60,6 +76,10 @@ function(_quaxel_pch_target kind out)
     set(headers ${QUAXEL_PCH_STD_HEADERS})
     if(kind MATCHES "test$")
       _quaxel_test_code_flags(${target})
+    else()
+      _quaxel_code_flags(${target})
+    endif()
+    if(kind MATCHES "test$")
       target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
       list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
     endif()
@@ -370,6 +390,7 @@ function(quaxel_library name)
   add_library(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  _quaxel_code_flags(${name})
   _quaxel_use_pch(${name} std ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
 endfunction()

@@ -10,10 +10,13 @@ build_dir=${BUILD_DIR:-build}
 # to date, which does nothing when nothing changed. The configure output is
 # kept in the build folder and shown when it fails; the build shows its
 # progress (the first build takes several minutes).
-if [ ! -f "$build_dir/build.ninja" ]; then
+# A folder that scripts/test.sh configured has the lighter flags of the
+# tests' build: it is configured again with the build type's own.
+if [ ! -f "$build_dir/build.ninja" ] ||
+   grep -q '^QUAXEL_CODE_FLAGS:STRING=.' "$build_dir/CMakeCache.txt" 2>/dev/null; then
   mkdir -p "$build_dir"
   echo "== configuring $build_dir"
-  cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} > "$build_dir/configure.log" 2>&1 ||
+  cmake -S . -B "$build_dir" -G Ninja -DQUAXEL_CODE_FLAGS= ${CMAKE_ARGS:-} > "$build_dir/configure.log" 2>&1 ||
     { cat "$build_dir/configure.log"; exit 1; }
 fi
 echo "== building quaxel"
