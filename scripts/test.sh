@@ -34,5 +34,8 @@ step build scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Many tests wait on a peer, a time-out or the disk rather than on a core, so
-# twice as many run as there are cores.
-step tests ctest --test-dir "$build_dir" --output-on-failure -j "$(( $(nproc) * 2 ))"
+# more run at once than there are cores: twice as many on a small machine,
+# four more on a large one.
+cores=$(nproc)
+jobs=$(( cores * 2 < cores + 4 ? cores * 2 : cores + 4 ))
+step tests ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
