@@ -987,6 +987,17 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idInvoiceForm = int(invoiceForm.Rows[0][0].asInt64());
     EXPECT_EQ(Trim(invoiceForm.Rows[0][1].asString()), "Накладная.frf");
     EXPECT_EQ(printForms->CurrentId(), idInvoiceForm);
+    // The form just added is the administrator's: "Дизайнер" opens it at once.
+    bool designed = false;
+    responder().whenShown("frmReportDesigner").action([&designed](Form& f) {
+        designed = true;
+        EXPECT_NE(f.caption().find("Накладная"), std::string::npos) << f.caption();
+        f.setModalResult(mr::Cancel);
+    });
+    clickShown(printForms->btnDesigner);
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
     printForms->close();
     // The kind of movement's page "Печатные формы": Enter on the list of the
     // open document's forms opens the set-up window for marking; Space marks
