@@ -376,11 +376,14 @@ std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, co
         [&](const std::vector<std::string>& fields) {
             ++r;
             if (r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
-            // Columns cut off would be data lost without a word.
-            if (fields.size() > static_cast<std::size_t>(kMaxSheetCols))
+            // Columns cut off would be data lost without a word; empty
+            // fields past the last one that holds something are no data.
+            std::size_t used = fields.size();
+            while (used > 0 && fields[used - 1].empty()) --used;
+            if (used > static_cast<std::size_t>(kMaxSheetCols))
                 fileError(file, "в строке " + std::to_string(r) + " столбцов больше, чем вмещает лист (" +
                                     std::to_string(kMaxSheetCols) + ")");
-            for (std::size_t c = 0; c < fields.size(); ++c) {
+            for (std::size_t c = 0; c < used; ++c) {
                 Variant value = CellValueOfText(fields[c]);
                 budget.take(value);
                 sheet.setCell(r, static_cast<int>(c) + 1, std::move(value));

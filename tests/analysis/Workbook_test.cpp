@@ -245,8 +245,8 @@ TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
         {"row.xlsx", craftedXlsx({{"sheet1.xml", sheetXml("<row r=\"2147483647\"/><row><c><v>1</v></c></row>")}}), {},
          "неверный номер строки 2147483647"},
         {"quote.csv", "a,b\r\n\"c," + std::string(4000, 'd') + "\r\ne,f\r\n", {}, "кавычка в строке 2 не закрыта"},
-        {"columns.csv", std::string(300000, ',') + "\r\n", {}, "столбцов больше, чем вмещает лист (16384)"},
-        {"tabs.txt", "1\t2\r\n" + std::string(20000, '\t'), {}, "в строке 2 столбцов больше"},
+        {"columns.csv", std::string(300000, ',') + "x\r\n", {}, "столбцов больше, чем вмещает лист (16384)"},
+        {"tabs.txt", "1\t2\r\n" + std::string(20000, '\t') + "x", {}, "в строке 2 столбцов больше"},
         {"large.csv", std::string(2000, 'a'), smallFile, "файл больше 1000 байт"},
     };
     for (const Case& c : cases) {
@@ -268,6 +268,10 @@ TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
 // empty cells, not a refused file.
 TEST(WorkbookFiles, DatesOutsideTheCalendarStayNumbersAndBlankDatesStayEmpty) {
     qx::test::TempDir dir;
+    // Empty fields past the sheet's last column hold nothing and are no refusal.
+    writeBytes(dir / "trailing.csv", "a" + std::string(20000, ',') + "\r\n");
+    EXPECT_EQ(ReadWorkbook(dir / "trailing.csv")->sheet(0).cells().size(), 1u);
+
     const std::string styles = "<styleSheet><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
     writeBytes(dir / "dates.xlsx",
                craftedXlsx({{"sheet1.xml", sheetXml("<row><c s=\"0\"><v>1e300</v></c><c s=\"0\"><v>-1e9</v></c>"

@@ -1283,7 +1283,15 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
     method(r, message, "function  IsBodyEncodingRequired: Boolean", [](Self v, Args&) { return Variant(messageOf(v).IsBodyEncodingRequired()); });
     method(r, message, "function  IsBodyEmpty: Boolean", [](Self v, Args&) { return Variant(messageOf(v).IsBodyEmpty()); });
     method(r, message, "procedure LoadFromFile(const AFileName: string; const AHeadersOnly: Boolean = False)", [](Self v, Args& a) {
-        messageOf(v).Decode(readLocal(toText(a[0])), toBool(a[1]));
+        const std::string name = toText(a[0]);
+        MimeMessage& m = messageOf(v);
+        const std::string text = readLocal(name);
+        // A message the reader refuses names its file.
+        try {
+            m.Decode(text, toBool(a[1]));
+        } catch (const std::runtime_error& e) {
+            raiseError("Файл " + name + ": " + e.what(), "EIdException");
+        }
         return Variant();
     });
     method(r, message, "procedure LoadFromStream(AStream: TStream; const AHeadersOnly: Boolean = False)", [](Self v, Args& a) {

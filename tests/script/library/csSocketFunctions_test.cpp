@@ -358,6 +358,18 @@ TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
     EXPECT_EQ(eml.find("Акт"), std::string::npos) << "non-ASCII header text goes as encoded words";
 }
 
+// A message file the reader refuses names its file, and the message stays empty.
+TEST_F(SocketFunctions, ARefusedMessageFileIsNamed) {
+    std::string nested = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 0; i < 100; ++i)
+        nested += "--b" + std::to_string(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i + 1) + "\"\r\n\r\n";
+    putFile(path("deep.eml"), nested);
+    EXPECT_EQ(run("var m: TIdMessage; r: String; begin m := TIdMessage.Create(nil); m.Subject := 'было'; "
+                  "try m.LoadFromFile('" + path("deep.eml") + "', False); except r := ExceptionMessage; end; "
+                  "r := r + '|' + m.Subject; m.Free; end."),
+              "Файл " + path("deep.eml") + ": Письмо не прочитано: части вложены глубже 32 уровней|");
+}
+
 TEST_F(SocketFunctions, TheSmsSenderSaysItIsNotConnected) {
     EXPECT_EQ(run("var s: TWebSMSSender; r: String; begin s := TWebSMSSender.Create; "
                   "if not s.SendSMS('+79990000000', 'код 1234') then r := s.ErrorText; s.Free; end."),
