@@ -81,6 +81,9 @@ TEST_F(FreezeTest, RanksScrollColumnByColumnAndTheFrozenOnesNeverMove) {
     tree->SetFreezeScrollColumnCount(2);
     EXPECT_EQ(tree->FreezeScrollPos(), 0);
     EXPECT_EQ(tree->FreezeScrollMax(), 3);
+    tree->Header().ClearColumns();
+    EXPECT_EQ(tree->GetFreezeColumnIndex(0), -2);
+    EXPECT_EQ(tree->FreezeScrollMax(), 0);
 }
 
 TEST_F(FreezeTest, TheBarRunsOverColumnPositionsAndHidesWhenEverythingFits) {
@@ -101,6 +104,19 @@ TEST_F(FreezeTest, TheBarRunsOverColumnPositionsAndHidesWhenEverythingFits) {
     EXPECT_EQ(tree->FreezeScrollPos(), 4);
     hscroll(ScrollCode::EndScroll);
     EXPECT_FALSE(tree->ThumbTracking());
+    // Freezing off: every column back, the bar in pixels again.
+    auto& o = tree->TreeOptions();
+    o.SetFreezeScrollOptions(o.FreezeScrollOptions() & ~toFreezeHScroll);
+    EXPECT_EQ(tree->FreezeScrollPos(), 0);
+    EXPECT_EQ(shown().size(), 10u);
+    EXPECT_EQ(bar.max, 499);
+    EXPECT_EQ(bar.page, 400);
+    hscroll(ScrollCode::ThumbTrack, 30);
+    EXPECT_EQ(tree->OffsetX(), 30);
+    EXPECT_EQ(tree->ColumnLeft(0), -30);
+    o.SetFreezeScrollOptions(o.FreezeScrollOptions() | toFreezeHScroll);
+    EXPECT_EQ(tree->OffsetX(), 0);
+    EXPECT_EQ(bar.max, 8);
     tree->setWidth(600);
     EXPECT_FALSE(tree->scrollBar(ScrollBarKind::Horizontal).visible);
     tree->SetScrollBarsAlwaysVisible(true);
