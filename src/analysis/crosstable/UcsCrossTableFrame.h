@@ -19,6 +19,7 @@
 // edit is refused) are member functions that tests call directly; the tree
 // only shows them.
 
+#include "core/data/Variant.h"
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Containers.h"
@@ -90,6 +91,9 @@ public:
     std::vector<std::string> FieldNamesForColumn;
     // The cells; the frame's own. Its connection and statement are the owner's.
     TcsQuery* ClientDataSet() const { return clientDataSet_.get(); }
+    // The one reference scripts get to ClientDataSet for the frame's life:
+    // what they reach through it (ClientDataSet.SQL) outlives the expression.
+    ::Variant ScriptClientDataSet;
     std::string FieldIdForRowInData;
     std::string FieldIdForColumnInData;
     std::string FieldNameForData;

@@ -7,6 +7,7 @@
 #include "core/script/HostObjects.h"
 #include "core/script/Registry.h"
 #include "core/script/StdClasses.h"
+#include "platform/db/DataSet.h"
 #include "ui/base/ScriptComponents.h"
 
 #include <memory>
@@ -134,6 +135,25 @@ std::shared_ptr<const qx::script::EventAdapterClass> frameEventAdapter(const cha
         });
 }
 
+// The cells' data set tells the script that a new cell's record was made,
+// so that the script fills its other columns (the budget it belongs to).
+std::shared_ptr<const qx::script::EventAdapterClass> newRecordEventAdapter() {
+    return std::make_shared<qx::script::FunctionEventAdapter>(
+        "TfsNotifyEvent", [](const Variant& target, const qx::script::EventInfo& event, std::shared_ptr<qx::script::EventBinding> b) {
+            qx::db::DataSet* d = qx::script::dataSetOf(target);
+            if (!d) raiseError("У объекта нет события " + event.name);
+            d->onNewRecord = nullptr;
+            if (!b) return;
+            d->onNewRecord = [b, target](qx::db::DataSet&) {
+                std::vector<Variant> args{target};
+                b->call(args);
+            };
+            b->onReset = [target] {
+                if (qx::db::DataSet* x = qx::script::dataSetOf(target)) x->onNewRecord = nullptr;
+            };
+        });
+}
+
 class TcsCrossTableFunction : public qx::script::Module {
 public:
     explicit TcsCrossTableFunction(Unit& u) : unit_(u) {
@@ -177,8 +197,10 @@ public:
         // The frame's other published properties.
         r.prop(c, "ClientDataSet", "TcsQuery", [](Self v) {
             TcsCrossTableFrame& f = frameOf(v);
-            return qx::script::trackedObject(static_cast<qx::db::DataSet*>(f.ClientDataSet()), "TcsQuery", f.lifeToken(),
-                                             "TDataSet");
+            if (f.ScriptClientDataSet.isNil() || !f.ScriptClientDataSet.liveObject())
+                f.ScriptClientDataSet = qx::script::trackedObject(static_cast<qx::db::DataSet*>(f.ClientDataSet()),
+                                                                  "TcsQuery", f.lifeToken(), "TDataSet");
+            return f.ScriptClientDataSet;
         });
         using DataSetGet = qx::db::DataSet* (TcsCrossTableFrame::*)() const;
         using DataSetSet = void (TcsCrossTableFrame::*)(qx::db::DataSet*);
@@ -236,6 +258,7 @@ public:
             r.prop(c, name, "Word", [m](Self v) { return Variant(std::int64_t{frameOf(v).*m}); },
                    [m](Self v, const Variant& x) { frameOf(v).*m = std::uint16_t(toInt(x)); });
         }
+        if (ClassInfo* q = u.findClass("TcsQuery")) u.addEvent(q, "OnNewRecord", newRecordEventAdapter());
         r.prop(c, "IdValueCurrentRow", "Integer", [](Self v) { return Variant(std::int64_t{frameOf(v).IdValueCurrentRow()}); });
         r.prop(c, "IdValueCurrentColumn", "Integer",
                [](Self v) { return Variant(std::int64_t{frameOf(v).IdValueCurrentColumn()}); });
