@@ -471,3 +471,51 @@ TEST_F(CrossTableTest, TheExportWritesTheTableAsShownWithGroupRowsTotalsAndCells
     EXPECT_TRUE(std::filesystem::exists(dir / "Кнопка.xlsx"));
     EXPECT_EQ(boxes, Lines{"Cоздан файл: \"" + (dir / "Кнопка.xlsx").string() + "\""});
 }
+
+TEST_F(CrossTableTest, FailedOpeningsAndMissingFieldsEndTheBuildOrTheLoadWithTheirTexts) {
+    TcsCrossTableFrame& f = makeFrame();
+    f.FieldNameForColumn = "CAPTION";
+    boxes.clear();
+    f.LoadGrid();
+    EXPECT_EQ(boxes, Lines{"Не найдено поле FieldIdForColumn или FieldNameForColumn"});
+    EXPECT_EQ(panel(f, 0), "Ошибка открытия DataSetColumns");
+    EXPECT_FALSE(f.VSTFS->visible());
+    f.FieldNameForColumn = "NAME";
+    columns->SetSqlText("select Id, Name from NO_SUCH_TABLE");
+    f.LoadGrid();
+    EXPECT_EQ(panel(f, 0), "Ошибка открытия DataSetColumns");
+    columns->SetSqlText(kColumnsSql);
+    rows->SetSqlText("select a.Id, a.Code, a.Name, a.Name as GroupName from NO_SUCH_TABLE a");
+    f.LoadGrid();
+    EXPECT_EQ(panel(f, 0), "Ошибка открытия DataSetRows");
+    EXPECT_EQ(f.DataColumns().size(), 2u);  // the columns made so far stay
+
+    rows->SetSqlText(kRowsSql);
+    rows->open();
+    f.LoadGrid();
+    f.FieldNameForData = "AMOUNT";
+    boxes.clear();
+    f.LoadData();
+    EXPECT_EQ(boxes, Lines{"Не найдено поле FieldIdForRowInData, FieldIdForColumnInData, или FFieldNameForData"});
+    EXPECT_EQ(panel(f, 0), "Ошибка загрузки данных");
+    EXPECT_TRUE(f.Modified());
+    EXPECT_FALSE(f.ClientDataSet()->active());
+    // The next load asks to save first, as after any failed load.
+    f.FieldNameForData = "SUMMA";
+    boxes.clear();
+    answer = 2;
+    f.LoadData();
+    EXPECT_EQ(boxes, Lines{"Данные были изменены. Сохранить перед обновлением?"});
+    EXPECT_EQ(panel(f, 0), "Готово");
+}
+
+TEST_F(CrossTableTest, TheFrameClosesTheDataSetsItWasGivenWhenItGoes) {
+    TcsCrossTableFrame& f = makeFrame();
+    f.LoadGrid();
+    f.LoadData();
+    rows->open();
+    ASSERT_TRUE(columns->active());
+    f.free();
+    EXPECT_FALSE(rows->active());
+    EXPECT_FALSE(columns->active());
+}
