@@ -1075,6 +1075,19 @@ void TCustomVirtualStringTree::resized() {
     PaintBox::resized();
 }
 
+void TCustomVirtualStringTree::publishCommonProperties() {
+    PaintBox::publishCommonProperties();
+    defineProperty("RootNodeCount", [this] { return Variant(RootNodeCount()); },
+                   [this](const Variant& v) { SetRootNodeCount(int(v.asIntOr())); });
+    defineProperty("TotalCount", [this] { return Variant(TotalCount()); });
+    defineProperty("DefaultNodeHeight", [this] { return Variant(nodeHeight_); },
+                   [this](const Variant& v) { SetDefaultNodeHeight(int(v.asIntOr())); });
+    defineProperty("Indent", [this] { return Variant(indent_); }, [this](const Variant& v) { SetIndent(int(v.asIntOr())); });
+    defineProperty("FocusedColumn", [this] { return Variant(focusedColumn_); },
+                   [this](const Variant& v) { SetFocusedColumn(int(v.asIntOr())); });
+    defineProperty("WantTabs", [this] { return Variant(wantTabs_); }, [this](const Variant& v) { wantTabs_ = v.asBoolOr(); });
+}
+
 // --- painting ---------------------------------------------------------------
 
 void TCustomVirtualStringTree::DoAfterCellPaint(Canvas& canvas, TVirtualNode* node, int column, const Rect& cellRect) {

@@ -467,6 +467,7 @@ protected:
     void defaultMouseUp(MouseButton button, ShiftState shift, int x, int y) override;
     void defaultDblClick() override {}
     void resized() override;
+    void publishCommonProperties() override;
 
     // Copies the settings every string tree has from another one: options,
     // header, the published properties but the node data size and the

@@ -87,6 +87,12 @@ void TCustomVirtualStringTreeFreezeScroll::SetFreezeScrollOptions(TVTFreezeScrol
     if (auto* o = dynamic_cast<TCustomStringTreeFreezeScrollOptions*>(&TreeOptions())) o->SetFreezeScrollOptions(value);
 }
 
+void TCustomVirtualStringTreeFreezeScroll::publishCommonProperties() {
+    TCustomVirtualStringTreeAssignable::publishCommonProperties();
+    defineProperty("FreezeScrollColumnCount", [this] { return Variant(freezeCount_); },
+                   [this](const Variant& v) { SetFreezeScrollColumnCount(int(v.asIntOr())); });
+}
+
 bool TCustomVirtualStringTreeFreezeScroll::freezing() const { return FreezeScrollOptions() & toFreezeHScroll; }
 
 TVirtualTreeColumnFreezeScroll& TCustomVirtualStringTreeFreezeScroll::freezeColumn(int index) const {

@@ -123,6 +123,7 @@ public:
     void UserVisibilityChanged();
 
 protected:
+    void publishCommonProperties() override;
     void DoAfterCellPaint(Canvas& canvas, TVirtualNode* node, int column, const Rect& cellRect) override;
     void DoAfterPaint(Canvas& canvas) override;
     void DoHeaderDragged(int column, int oldPosition) override;

@@ -288,12 +288,13 @@ TEST_F(CrossScriptTest, ScriptProceduresCheckValuesColourCellsAndTakeTheModified
 TEST_F(CrossScriptTest, ScriptsReachTheFrameAndItsPartsAndTheModuleTakesItsNamesWithIt) {
     std::string text = std::string(kEventsScript)
                            .replace(std::string(kEventsScript).find("  Selected: Integer;"), 0,
-                                    "  R1, R2, R3, R6: String;\n  R4: Integer;\n  R5, R7: Boolean;\n");
+                                    "  R1, R2, R3, R6: String;\n  R4, R8: Integer;\n  R5, R7: Boolean;\n");
     TcsCrossTableFrame& f = runOnHost(text.replace(
         text.rfind("end."), 4,
         "  R1 := CT.VSTFS.ClassName; R2 := CT.ToolBar.ClassName; R3 := CT.StatusBar.ClassName;\n"
         "  R4 := CT.ClientDataSet.RecordCount; R5 := CT.Modified; CT.Modified := True;\n"
         "  R6 := CT.FieldNamesForRow.Text; R7 := CT.ShowSum; CT.SumCaption := 'Всего';\n"
+        "  R8 := CT.VSTFS.FreezeScrollColumnCount; CT.VSTFS.DefaultNodeHeight := 20;\n"
         "end."));
     qx::script::Script* e = scripter.Engine("S1");
     ASSERT_NE(e, nullptr);
@@ -307,6 +308,8 @@ TEST_F(CrossScriptTest, ScriptsReachTheFrameAndItsPartsAndTheModuleTakesItsNames
     EXPECT_EQ(e->variable("R6").toString(), "NAME=Статья\r\n");
     EXPECT_TRUE(e->variable("R7").toBool());
     EXPECT_EQ(f.SumCaption, "Всего");
+    EXPECT_EQ(e->variable("R8").toString(), "4");
+    EXPECT_EQ(f.VSTFS->DefaultNodeHeight(), 20);
 
 }
 
