@@ -156,8 +156,11 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     pnlFilter->setHeight(30);
     pnlFilter->setCaption("");
     tbFilter = pnlFilter->add<ToolBar>("tbFilter");
+    // A bar of its own button only, left of the period and the account.
+    tbFilter->setAlign(Align::None);
     tbFilter->setBounds(0, 2, 150, 26);
     tbFilter->setShowCaptions(true);
+    tbFilter->setAutoSize(true);
     btnAutoFilter = tbFilter->addButton("btnAutoFilter", "Фильтр по условию");
     btnAutoFilter->setStyle(ToolButton::Style::Check);
     btnAutoFilter->setHint("Фильтр по условию");
