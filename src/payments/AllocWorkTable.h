@@ -136,6 +136,11 @@ void SetLinkAmount(TPlatLink& Link, double Part, bool InCurrency, TcsCurrency& C
                    double CursV);
 
 constexpr const char* kAllocError = "Ошибка при процедуре разноски платежей. Текст ошибки: ";
+// Where a payment's sides get the kind of counterparty that the allocation
+// looks for: said under the refusal that names the sides.
+constexpr const char* kCounterpartyKindPlace =
+    "\n\nВид контрагента (поставщик или покупатель) задается для объекта учета: \"Настройка\" > "
+    "\"Объекты учета\" > \"Изменить\" > страница \"Платежи\" > \"Вид контрагента\"";
 constexpr const char* kDeleteError = "Ошибка при попытке выполнить удаление старых записей";
 
 } // namespace payments_alloc

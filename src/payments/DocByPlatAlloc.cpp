@@ -522,7 +522,7 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
     wait.HideMessage();
     if (processed == 0)
         ShowInfo("'" + vstr(h.First("NameType1")) + "' не является получателем денежных средств\n'" +
-                 vstr(h.First("NameType2")) + "' не является плательщиком");
+                 vstr(h.First("NameType2")) + "' не является плательщиком" + kCounterpartyKindPlace);
     return confirmed;
 }
 

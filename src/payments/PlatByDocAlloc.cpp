@@ -921,7 +921,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
     wait.HideMessage();
     if (processed == 0 && !handedOver && !Silent)
         ShowInfo("<" + text(h.First("NameType1")) + "> не является получателем денежных средств\n<" +
-                 text(h.First("NameType2")) + "> не является плательщиком");
+                 text(h.First("NameType2")) + "> не является плательщиком" + kCounterpartyKindPlace);
     return wrote;
 }
 

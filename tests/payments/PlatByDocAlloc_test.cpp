@@ -6,6 +6,7 @@
 #include "documents/ReestrCommandsFixture.h"
 
 #include "core/data/AppHooks.h"
+#include "payments/AllocWorkTable.h"
 #include "payments/DocByPlat.h"
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PlatByDoc.h"
@@ -152,7 +153,8 @@ TEST_F(PlatByDocAllocTest, TheSidesAndTheSignDecideTheKindAndItsDocuments) {
             EXPECT_EQ(boxes, std::vector<std::string>{});
         } else {
             EXPECT_EQ(boxes, std::vector<std::string>{"<Банк> не является получателем денежных средств\n"
-                                                      "<Банк> не является плательщиком"});
+                                                      "<Банк> не является плательщиком" +
+                                                      std::string(payments_alloc::kCounterpartyKindPlace)});
         }
     }
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc"), 0);

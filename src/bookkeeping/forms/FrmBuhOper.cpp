@@ -1,6 +1,7 @@
 #include "bookkeeping/forms/FrmBuhOper.h"
 
 #include "bookkeeping/BuhOper.h"
+#include "bookkeeping/BuhOperEdit.h"
 #include "bookkeeping/forms/BuhOperSearch.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
@@ -426,7 +427,7 @@ void TfrmBuhOper::InitForm() {
     }
     const int chosen = cbBooks->itemIndex();
     IdBook = chosen >= 0 && size_t(chosen) < bookIds_.size() ? bookIds_[size_t(chosen)] : 0;
-    if (IdBook <= 0) ShowError("Не настроен список бухгалтерских книг");
+    if (IdBook <= 0) ShowError(std::string("Не настроен список бухгалтерских книг") + kBooksPlace);
 
     // The filters of a whole book.
     const bool book = IdMain <= 0;
