@@ -6,10 +6,13 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -136,6 +139,49 @@ std::function<void()>& SeasonClosingEndProgram() {
     return end;
 }
 
+namespace {
+
+// Whether the closing's row is held by a living run. The claim is the lock
+// of a transaction of the run's attachment: a workstation that died in the
+// middle of a run (its process killed, its connection cut) left the row
+// behind without the lock. Such a row is taken away here, and the run's
+// record gets its end, with a line in the log.
+bool claimHeld(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin) {
+    TqxSqlConnection& conn = Shop.Connection();
+    try {
+        OwnTransaction t(conn);
+        qx::db::Statement lock(t.att(), "SELECT Id FROM ProcessesList WHERE Id = :Id WITH LOCK");
+        lock.set("Id", kSeasonClosingProcess);
+        // Fetched, so that the engine tries the lock.
+        {
+            qx::db::Cursor c = lock.open(t.tx());
+            if (!c.next()) return false;
+        }
+        qx::db::Statement del(t.att(), "DELETE FROM ProcessesList WHERE Id = :Id");
+        del.set("Id", kSeasonClosingProcess);
+        del.execute(t.tx());
+        qx::db::Statement end(t.att(),
+                              "UPDATE Arc_SeasonList SET DateEnd = :DateEnd, ErrorText = :ErrorText WHERE DateEnd IS NULL "
+                              "AND IsError = 1 AND ComputerName = :ComputerName AND DateBegin >= :ClaimBegin");
+        const std::string text = "Закрытие периода прервано: компьютер " + Computer + " завершил работу, не закончив его";
+        end.set("DateEnd", qx::db::Value(TDateTime::now()));
+        end.set("ErrorText", qx::db::Value(text));
+        end.set("ComputerName", qx::db::Value(Computer));
+        end.set("ClaimBegin", qx::db::Value(ClaimBegin));
+        end.execute(t.tx());
+        t.commit();
+        Shop.WriteErrorLog(text + " (начало " + DateTimeToStrOrEmpty(ClaimBegin) + "); его отметка снята");
+        return false;
+    } catch (const std::exception& e) {
+        if (IsLockConflict(e)) return true;
+        // Not known to be dead: taken for a living run.
+        Shop.WriteErrorLog(std::string("Закрытие периода: отметка не проверена: ") + e.what());
+        return true;
+    }
+}
+
+} // namespace
+
 TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
     TSeasonClosingInProgress out;
     if (Shop.HoldsProcess(kSeasonClosingProcess)) return out;
@@ -144,13 +190,15 @@ TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
     // holds the claim while its row is written.
     const TSelectedRows rows = SelectRows(
         Shop.DatabaseName(),
-        "SELECT a.NewSeasonDate, a.ComputerName FROM ProcessesList p JOIN Arc_SeasonList a ON a.ComputerName = "
-        "p.ComputerName AND a.DateEnd IS NULL WHERE p.Id = :Id ORDER BY a.Id DESC",
+        "SELECT a.NewSeasonDate, a.ComputerName, p.DateBegin FROM ProcessesList p JOIN Arc_SeasonList a ON "
+        "a.ComputerName = p.ComputerName AND a.DateEnd IS NULL WHERE p.Id = :Id ORDER BY a.Id DESC",
         {{"Id", qx::db::Value(kSeasonClosingProcess)}});
     if (rows.Empty()) return out;
+    const std::string computer = Trim(rows.Rows[0][1].asString());
+    if (!claimHeld(Shop, computer, rows.Rows[0][2].isNull() ? TDateTime() : rows.Rows[0][2].asDateTime())) return out;
     out.Running = true;
     out.NewSeasonDate = rows.Rows[0][0].asDateTime().datePart();
-    out.ComputerName = Trim(rows.Rows[0][1].asString());
+    out.ComputerName = computer;
     return out;
 }
 
@@ -160,6 +208,19 @@ void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc) {
     if (!c.Running || DateDoc.datePart() >= c.NewSeasonDate) return;
     throw std::runtime_error("Идет закрытие периода на дату " + dateText(c.NewSeasonDate) + " (компьютер " +
                              c.ComputerName + "): документы ранее этой даты изменять нельзя");
+}
+
+void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {
+    if (DateDoc.isEmptyDate()) return;
+    RefuseChangeWhileClosing(Shop, DateDoc);
+    // The period start as the database has it now: a closing that ended
+    // while this change ran has moved it.
+    const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");
+    if (r.Empty() || r.First("MinDate").isNull()) return;
+    const TDateTime start = r.First("MinDate").asDateTime().datePart();
+    if (DateDoc.datePart() < start && start > Shop.MinDate.datePart())
+        throw std::runtime_error("Период закрыт на дату " + dateText(start) +
+                                 " на другой рабочей станции: документы ранее этой даты изменять нельзя");
 }
 
 // ---------------------------------------------------------------------------
@@ -645,7 +706,9 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     }
     // One closing at a time. A real run keeps the claim to its end, and the
     // document steps of other workstations refuse the days it closes; a
-    // test run only makes sure that no real run is under way.
+    // test run only makes sure that no real run is under way. A claim left
+    // by a run that died goes first.
+    SeasonClosingInProgress(shop_);
     {
         std::string holder;
         TDateTime since;
@@ -685,10 +748,20 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         // The archive takes every column the documents have now; its columns
         // are made before the run's transaction, each committed on its own.
         if (!test && DoWriteDocsToArchve) EnsureArchiveColumns(shop_.Connection().Attachment());
-        // Balances and deletions see one state of the data.
+        // Balances and deletions see one state of the data: every document
+        // of the closed days is held by the run's transaction before the
+        // first balance is read, so a change of one under way elsewhere ends
+        // first (and is in the balances) or fails.
         if (!test) {
             StartDatabaseTransaction();
             transaction = true;
+            try {
+                PeriodDocumentsHeld = holdPeriodDocuments();
+            } catch (const std::exception& e) {
+                if (!IsLockConflict(e)) throw;
+                error = kPeriodDocumentsBusy;
+                throw;
+            }
         }
         bool stopped = false;
         for (const StepRow& s : kSteps) {
@@ -763,7 +836,18 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         }
         ShowError(error);
     }
+    PeriodDocumentsHeld = -1;
     if (shop_.HoldsProcess(kSeasonClosingProcess)) shop_.ReleaseProcess(kSeasonClosingProcess);
     if (EndProgramAfterRealRun && SeasonClosingEndProgram()) SeasonClosingEndProgram()();
     return ok;
+}
+
+int64_t TShopSeasonClosing::holdPeriodDocuments() {
+    // A change under way elsewhere usually ends within milliseconds; it is
+    // waited out a few seconds, then the run gives up.
+    return RetryOnLockConflict([&] {
+        return static_cast<int64_t>(SelectRows(shop_.DatabaseName(), "SELECT Id FROM Main WHERE DateDoc < :Dat WITH LOCK",
+                                               {{"Dat", qx::db::Value(NewSeasonDate)}})
+                                        .Rows.size());
+    });
 }
