@@ -1,5 +1,8 @@
 #include "equipment/RstPrintThread.h"
 
+#include "core/data/CommonUtil.h"
+#include "equipment/KkmReceiptState.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
@@ -721,11 +724,32 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
     return out;
 }
 
-bool ReprintQueueJob(Attachment& Att, int JobId) {
-    return rstExecute(Att,
-                      "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
-                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer),
-                      {{"Id", Variant(JobId)}}) == 1;
+std::string UnknownReceiptQuestion(Attachment& Att, int JobId) {
+    Transaction tx(Att);
+    const std::optional<TKkmReceiptState> row = KkmReceiptStateOfJob(Att, tx, JobId);
+    tx.commit();
+    if (!row) return {};
+    return std::string(kReceiptStateUnknown) + " (задание № " + std::to_string(JobId) + ", сумма " +
+           FormatMoneyOrEmpty(row->Summa) +
+           "). «Спросить ККМ»: сервер печати узнает у ККМ, закрыт ли чек, и напечатает его, только если он не закрыт. "
+           "Если ККМ не отвечает, проверьте контрольную ленту: «Напечатать снова» печатает чек еще раз.";
+}
+
+bool ReprintQueueJob(Attachment& Att, int JobId, bool ForgetReceipt) {
+    Transaction tx(Att);
+    Statement st(Att, "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
+                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer));
+    st.set("Id", Variant(JobId));
+    if (st.execute(tx) != 1) return false;
+    if (ForgetReceipt) {
+        // The operator has checked the tape: the job's receipt of unknown
+        // end is printed afresh.
+        Statement forget(Att, "DELETE FROM KKM_ReceiptState WHERE IdPrintQueue = :Id");
+        forget.set("Id", Variant(JobId));
+        forget.execute(tx);
+    }
+    tx.commit();
+    return true;
 }
 
 bool MarkQueueJobDone(Attachment& Att, int JobId) {

@@ -5,6 +5,7 @@
 
 #include "equipment/ShopKKM.h"
 #include "equipment/CashDeskSettings.h"
+#include "equipment/KkmReceiptState.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -255,46 +256,80 @@ void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, co
     }
 }
 
+namespace {
+
+// The receipt's row in KKM_ReceiptState, each change committed at once: it
+// has to outlive the program when the register's answer is lost.
+template <class Work>
+void receiptState(TShop& Shop, Work&& W) {
+    try {
+        OwnTransaction t(Shop.Connection());
+        W(t.att(), t.tx());
+        t.commit();
+    } catch (const std::exception& e) {
+        LogErrorToFile("TShop_KKM", "KKM_ReceiptState", e.what(), false);
+    }
+}
+
+std::string computerOf(TShop& Shop) { return Shop.User ? Shop.User->ComputerName : Shop.ComputerName; }
+
+} // namespace
+
 bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
     TShopAskChange& pay = AskChange();
     pay.IdDoc = IdDoc;
-    // The register's last receipt before this one settles a close whose
-    // answer is lost.
-    int numberBefore = 0;
-    Currency totalBefore;
-    const bool knownBefore = Cash->LastClosedReceipt(numberBefore, totalBefore);
+    // The register's receipt number before the close, written down with the
+    // receipt before the register is asked to close it: a close whose answer
+    // is lost, or a program that dies meanwhile, is settled by it later.
+    TKkmReceiptState row;
+    row.IdMain = IdDoc;
+    row.ComputerName = computerOf(shop_);
+    row.NumberBefore = RegisterReceiptNumber(*Cash);
+    row.Summa = pay.SummaCheck.isZero() ? pay.SummaMoney : pay.SummaCheck;
+    for (const TCardCharge& c : pay.CardCharges())
+        row.Note += (row.Note.empty() ? "Оплата по карте: " : ", ") + FormatMoneyOrEmpty(c.Amount);
+    receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { row.Id = AddKkmReceiptState(a, t, row); });
+    auto forget = [&] {
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row.Id); });
+    };
     bool ok = pay.PayListResult.empty() || RegisterPayments(pay.PayListResult);
     const bool closeSent = ok;
     if (ok) ok = Cash->CloseCheck(pay.SummaMoney) == 0;
-    if (!ok && closeSent && knownBefore) {
+    if (!ok && closeSent) {
         const std::string error = Cash->LastError;
-        int number = 0;
-        Currency total;
-        if (!Cash->LastClosedReceipt(number, total)) {
-            // Whether the receipt closed is not known: nothing is cancelled
-            // and no card payment goes back until the register tells.
-            WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", "Состояние чека на ККМ неизвестно: " + error);
-            unknownReceipts_[IdDoc] = {numberBefore, pay.TakeCardCharges()};
-            Cash->LastError = "ККМ не подтвердила закрытие чека. " + error;
-            return false;
-        }
-        if (number != numberBefore) {
+        switch (ReceiptFateNow(*Cash, row.NumberBefore)) {
+        case TReceiptFate::Closed:
             // Closed on the register; only its answer was lost.
             logDocAction(IdDoc, "Чек закрыт на ККМ, ответ на закрытие потерян");
             ok = true;
-        } else {
+            break;
+        case TReceiptFate::Unknown:
+            // Whether the receipt closed is not known: nothing is cancelled
+            // and no card payment goes back until the register tells, or the
+            // cashier after checking the tape.
+            WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", std::string(kReceiptStateUnknown) + ": " + error);
+            receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) {
+                MarkKkmReceiptUnknown(a, t, row.Id, row.Note.empty() ? error : row.Note + "; " + error);
+            });
+            unknownCharges_[IdDoc] = pay.TakeCardCharges();
+            Cash->LastError = "ККМ не подтвердила закрытие чека. " + error;
+            return false;
+        case TReceiptFate::NotClosed:
             Cash->LastError = error;
+            break;
         }
     }
     if (ok) {
         WriteKkmInfoToDoc(IdDoc, true, WritePayList, Cash->GetCheckNumber(), Cash->GetSessionNumber(),
                           Cash->GetRegNumber(), "");
+        forget();
         pay.CardPaymentsDone();
         return true;
     }
     std::string error = Cash->LastError;
     WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", "Ошибка на ККМ: " + Cash->GetErrorText() + " " + error);
     Cash->CancelCheck();
+    forget();
     // The card charged for this receipt goes back.
     pay.ReverseCardPayments();
     return false;
@@ -302,31 +337,75 @@ bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
 
 bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
     Closed = false;
-    const auto it = unknownReceipts_.find(IdDoc);
-    if (it == unknownReceipts_.end()) return true;
-    int number = 0;
-    Currency total;
-    if (!Cash->LastClosedReceipt(number, total)) {
-        ShowError("ККМ не отвечает: неизвестно, закрыт ли предыдущий чек по документу. Проверьте связь с ККМ.");
+    std::optional<TKkmReceiptState> row;
+    try {
+        OwnTransaction t(shop_.Connection());
+        row = KkmReceiptStateOfDoc(t.att(), t.tx(), IdDoc);
+        t.commit();
+    } catch (const std::exception& e) {
+        ShowError("Не удается прочитать состояние чека по документу: " + std::string(e.what()));
         return false;
     }
+    if (!row) return true;
+    std::vector<TCardCharge> charges;
+    if (const auto it = unknownCharges_.find(IdDoc); it != unknownCharges_.end()) {
+        charges = std::move(it->second);
+        unknownCharges_.erase(it);
+    }
+    auto forget = [&] {
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row->Id); });
+    };
     TShopAskChange& pay = AskChange();
-    std::vector<TCardCharge> charges = std::move(it->second.Charges);
-    const bool closed = number != it->second.NumberBefore;
-    unknownReceipts_.erase(it);
-    if (closed) {
+    // The card payment of a receipt that did not close goes back: through
+    // the terminal while this program still holds it, else by hand (the
+    // program was restarted meanwhile).
+    auto refundCharges = [&](std::vector<TCardCharge> Charges, const std::string& Note) {
+        if (Charges.empty()) {
+            if (Note.find("карт") != std::string::npos)
+                ShowWarning("Верните оплату по карте вручную: чек по документу не закрыт на ККМ (" + Note + ")");
+            return;
+        }
+        pay.RestoreCardCharges(std::move(Charges));
+        pay.ReverseCardPayments();
+    };
+    switch (ReceiptFateNow(*Cash, row->NumberBefore)) {
+    case TReceiptFate::Closed:
         // The receipt was printed: the document records it, the card
         // payment stands.
         WriteKkmInfoToDoc(IdDoc, true, false, Cash->GetCheckNumber(), Cash->GetSessionNumber(), Cash->GetRegNumber(),
                           "Чек закрыт на ККМ, ответ на закрытие потерян");
+        forget();
         Closed = true;
         return false;
+    case TReceiptFate::NotClosed:
+        // It did not close: whatever is left open is cancelled, the card
+        // payment goes back and the document may be printed.
+        Cash->CancelOpenReceipt();
+        forget();
+        logDocAction(IdDoc, "Чек не закрыт на ККМ: " + row->Note);
+        refundCharges(std::move(charges), row->Note);
+        return true;
+    case TReceiptFate::Unknown:
+        break;
     }
-    // It did not close: whatever is left open is cancelled, the card
-    // payment goes back and the document may be printed.
+    // The register cannot say: the cashier decides after checking the tape.
+    // Nobody at the screen means no.
+    if (row->State != kReceiptStateUnknown)
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) {
+            MarkKkmReceiptUnknown(a, t, row->Id, row->Note);
+        });
+    const std::string question = std::string(kReceiptStateUnknown) + " (сумма " + FormatMoneyOrEmpty(row->Summa) +
+                                 (row->Note.empty() ? "" : "; " + row->Note) +
+                                 "). Проверьте контрольную ленту ККМ. Если чек не напечатан, напечатать его снова" +
+                                 (row->Note.find("карт") != std::string::npos ? " и вернуть оплату по карте" : "") + "?";
+    if (AnyDialog("Печать чека", question, "Да(bkOk),!Нет(bkNo)") != 1) {
+        unknownCharges_[IdDoc] = std::move(charges);
+        return false;
+    }
     Cash->CancelOpenReceipt();
-    pay.RestoreCardCharges(std::move(charges));
-    pay.ReverseCardPayments();
+    forget();
+    logDocAction(IdDoc, "Чек печатается снова по решению кассира: " + std::string(kReceiptStateUnknown));
+    refundCharges(std::move(charges), row->Note);
     return true;
 }
 

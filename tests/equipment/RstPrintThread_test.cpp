@@ -4,6 +4,7 @@
 #include "equipment/RstPrintThread.h"
 
 #include "equipment/EquipmentSchema.h"
+#include "equipment/KkmReceiptState.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintQueue.h"
 #include "equipment/PrintQueueSchema.h"
@@ -36,7 +37,8 @@ namespace {
 class PrintServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        schema::ensureSchema(base.attachment(), {schema::kkmStationsSchema(), schema::printQueueSchema()});
+        schema::ensureSchema(base.attachment(),
+                             {schema::kkmStationsSchema(), schema::printQueueSchema(), schema::kkmReceiptStateSchema()});
         base.exec({
             "INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (1, 'Зал', 'WS-A')",
             "INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (2, 'Кухня', 'WS-B')",
