@@ -232,6 +232,10 @@ private:
     std::string computerName_;
     TPrintServerSettings settings_;
     std::optional<qx::db::Attachment> db_;
+    // The transaction that holds the lock of the job being printed
+    // (RESTAURANT_PRINTQUEUEHOLDS), and that job.
+    std::optional<qx::db::Transaction> holdTx_;
+    int heldJob_ = 0;
     std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     bool serving_ = false;
     int idStation_ = 0;
