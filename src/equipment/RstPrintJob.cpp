@@ -148,10 +148,13 @@ TRstReceipt RstReceiptPayments(Currency Amount, int Kind, Currency Money,
 TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job) {
     TqxCitizenPrinter& d = *p.Driver;
     const TPrintServerSettings& settings = t.Settings();
+    // Whether this job has told why the printer is not printing.
+    bool told = false;
     auto logState = [&](const std::string& text) {
         t.WriteLog(text);
         p.SetState(text);
         p.LastErrorTime = TDateTime::now();
+        told = true;
     };
     if (p.KindInterface != 0) {
         try {
@@ -162,6 +165,7 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.WriteLog(std::string("Не удается подключиться к принтеру:\rIP=") + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + "\r" + e.what());
             p.SetState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + " " + e.what());
             p.LastErrorTime = TDateTime::now();
+            told = true;
             t.AskDisableServer();
         }
     } else if (!d.IsConnected() || d.PortName() != p.PortName()) {
@@ -173,6 +177,7 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.WriteLog("Не удается открыть порт принтера: " + p.PortName() + "\r" + e.what());
             p.SetState("Не удается открыть порт принтера: " + p.PortName() + " " + e.what());
             p.LastErrorTime = TDateTime::now();
+            told = true;
             t.AskDisableServer();
         }
     }
@@ -199,6 +204,20 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.AskDisableNotReady();
             d.RequestStatus();
         }
+    }
+    if (!t.isDisabled() && !d.IsConnected() && !told) {
+        // The connection went while the status was asked: something that
+        // answers on the port, but not as a printer, or a printer that hung
+        // up. The reason is the driver's.
+        const std::string why = d.LastErrorText.empty() || d.LastErrorText == "disconnect"
+                                    ? std::string("соединение разорвано")
+                                    : d.LastErrorText;
+        if (p.KindInterface != 0)
+            logState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) +
+                     " " + why);
+        else
+            logState("Не удается открыть порт принтера: " + p.PortName() + " " + why);
+        t.AskDisableServer();
     }
     if (t.isDisabled() || !d.IsConnected() || d.flag(TqxCitizenPrinter::Offline)) {
         finishNet();

@@ -5,6 +5,7 @@
 
 #include "equipment/CommonMethodsRegister.h"
 #include "equipment/KkmReceiptState.h"
+#include "support/LoopbackPeer.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -377,6 +378,29 @@ TEST_F(RstPrintJobTest, ASilentNetworkPrinterIsNotReadyAndTheOperatorIsAsked) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Принтер: \r\"Бар\" адрес IP: 127.0.0.1\rНе готов.\rОтключить сервер печати?");
     EXPECT_EQ(printer.printed(), "");
+}
+
+// Something on the printer's port that answers, but not as a printer (a web
+// server, another device): the job waits and the state says why.
+TEST_F(RstPrintJobTest, SomethingThatAnswersLikeNoPrinterIsToldWithTheReason) {
+    qx::test::LoopbackPeer peer;
+    peer.expect(std::string("\x10\x04\x01", 3)).answer("HTTP/1.0 400 Bad Request\r\n\r\n").closeConnection();
+    peer.start();
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, KINDINTERFACE, ADDRESS, IDModel) "
+        "VALUES (10, 'Бар 2', 1, 1, '127.0.0.1', 1)");
+    const int order = job(10, Currency(), Currency(), 0, {{64, "Чай"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.FindPrinter(10)->Driver->NetPort = peer.port();
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(order), "0/pending");
+    EXPECT_EQ(server.FindPrinter(10)->State, "Не удается подключиться к принтеру: IP=127.0.0.1 Порт=" +
+                                                  std::to_string(peer.port()) +
+                                                  " неверный ответ на запрос состояния принтера");
+    EXPECT_EQ(server.FindPrinter(10)->ErrorCount, 1);
+    peer.finish();
 }
 
 TEST_F(RstPrintJobTest, APrinterGoingSilentMidJobFailsTheWholeJobAfterOneTimeOut) {
