@@ -258,6 +258,9 @@ void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, co
 
 namespace {
 
+// An amount to the kopeck as a register prints it: half a kopeck up.
+Currency tapeTotalOf(Currency Amount) { return Amount.rounded(2, RoundingRule::HalfAwayFromZero); }
+
 // The receipt's row in KKM_ReceiptState, each change committed at once: it
 // has to outlive the program when the register's answer is lost.
 template <class Work>
@@ -524,13 +527,19 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
     move.KindChekKKM = KindCheck == 2 ? 2 : 1;
     const Currency full = docFullAmount(IdDoc, KindCheck);
     const Currency docAmountAll = docAmount(IdDoc, KindCheck);
+    // The receipt's total as the tape shows it: the document's amount to the
+    // kopeck the register prints (the discount step below makes the
+    // register's total that). The payment is taken against it and the
+    // register is handed it, so the money counted, the tape and the payment
+    // rows agree to the kopeck.
+    const Currency tapeTotal = tapeTotalOf(docAmountAll);
     // The payment first: a cancelled payment or an impossible one leaves no
     // receipt open and no card charged.
     TShopAskChange& pay = AskChange();
     if (Ask || pay.PayListResult.empty()) {
         pay.Clear();
         pay.SummaFullCheck = full;
-        pay.SummaCheck = docAmountAll;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.IdScriptBeforeInput = move.RunScriptBeforeShowInputMoney;
         pay.KindCheck = KindCheck;
@@ -546,10 +555,10 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
             // The payment of the whole document was entered once: this part's
             // first line keeps only this part's amount.
             std::string& line = pay.PayListResult.front();
-            const Currency tendered = payAmount(line, 0) - (pay.SummaCheck - docAmountAll);
-            line = line.substr(0, line.find('=') + 1) + tendered.toFixed(2) + "," + docAmountAll.toFixed(2);
+            const Currency tendered = payAmount(line, 0) - (pay.SummaCheck - tapeTotal);
+            line = line.substr(0, line.find('=') + 1) + tendered.toFixed(2) + "," + tapeTotal.toFixed(2);
         }
-        pay.SummaMoney = docAmountAll;
+        pay.SummaMoney = tapeTotal;
     }
     // The bank's receipt of this payment, the header, the bar code.
     printTerminalText();
@@ -598,8 +607,19 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
             correction = RoundMoney(subtotal) - RoundMoney(linesAmount);
         }
     }
-    if (!RoundMoney(docAmount - linesAmount).isZero() || !correction.isZero()) {
-        const Currency discount = RoundMoney(linesAmount - docAmount) + correction;
+    // The lines' total brought to the tape's (the document's amount to the
+    // kopeck, as the payment was taken). For a document of a fraction of a
+    // kopeck the register's own total of its lines is what is brought there:
+    // it rounded each line itself.
+    const Currency due = tapeTotalOf(docAmount);
+    Currency lines = RoundMoney(linesAmount);
+    if (due != docAmount && correction.isZero()) {
+        const Currency subtotal = Cash->GetSubTotal();
+        if (subtotal > Currency() && subtotal - lines <= Currency::fromRaw(100) && lines - subtotal <= Currency::fromRaw(100))
+            lines = subtotal;
+    }
+    if (!(lines - due).isZero() || !correction.isZero()) {
+        const Currency discount = lines - due + correction;
         if (!discount.isZero() && Cash->Discount(discount) != 0) {
             logDocAction(IdDoc, "Ошибка в работе ККМ " + Cash->LastError);
             Cash->CancelCheck();
@@ -671,11 +691,13 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
     if (!Cash->Connected()) Cash->SetConnected(true);
     if (!Cash->Connected()) return false;
     const Currency amount = docSumOf(IdDoc);
+    // Paid back as the tape shows it: to the kopeck.
+    const Currency tapeTotal = tapeTotalOf(amount);
     // The payment first: nothing is opened for a cancelled one.
     if (Ask) {
         pay.Clear();
         pay.SummaFullCheck = amount;
-        pay.SummaCheck = amount;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.IdScriptBeforeInput = move.RunScriptBeforeShowInputMoney;
         pay.KindCheck = 2;
@@ -684,12 +706,12 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
     } else {
         // A return without the dialog pays back what the document says.
         pay.Clear();
-        pay.SummaCheck = amount;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.KindCheck = 2;
         pay.IdDoc = IdDoc;
         if (!move.KKM_PayList.empty()) pay.FillPayList();
-        pay.SummaMoney = amount;
+        pay.SummaMoney = tapeTotal;
     }
     printReportText("KKM_CHECK_HEADER_STRING");
     if (move.KKM_PrintBarCodeId) Cash->PrintBarCode(std::to_string(IdDoc));
@@ -711,8 +733,8 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
         ok = shop_.Documents().RegisterReceiptRow(move, r);
     } else {
         ok = registerRows(IdDoc, IdSection, 2, move, docAmount, linesAmount, true);
-        if (ok && !RoundMoney(docAmount - linesAmount).isZero())
-            ok = Cash->Discount(RoundMoney(linesAmount - docAmount)) == 0;
+        if (ok && !(RoundMoney(linesAmount) - tapeTotal).isZero())
+            ok = Cash->Discount(RoundMoney(linesAmount) - tapeTotal) == 0;
     }
     if (!ok) {
         logDocAction(IdDoc, "Ошибка в работе ККМ: строка не зарегистрирована. " + shop_.Documents().LastCashError());

@@ -349,6 +349,20 @@ TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment
     reg.linkBack();
 }
 
+// A document of 985.005: the tape shows 985.01, and that is what the payment
+// is taken against, what the register is handed and what the payment rows
+// keep.
+TEST_F(ReceiptsTest, AHalfKopeckDocumentIsPaidAndRecordedAsTheTapeShowsIt) {
+    document(1, "985.005");
+    row(11, 1, "1", "985.005", "985.005");
+    move.KKM_WritePayListByDoc = true;
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().current().LastTotal, Currency::fromDouble(985.01));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency::fromDouble(985.01));
+    EXPECT_EQ(driver().count("Discount"), 0);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
+}
+
 TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {
     document(1, "15.00");
     row(11, 1, "1", "5", "5.00");
