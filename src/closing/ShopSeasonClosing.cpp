@@ -27,6 +27,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -146,21 +147,43 @@ namespace {
 // middle of a run (its process killed, its connection cut) left the row
 // behind without the lock. Such a row is taken away here, and the run's
 // record gets its end, with a line in the log.
+bool claimHeldOnce(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin, bool& Known);
+
 bool claimHeld(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin) {
+    // A process that died a moment ago may still be taken for a living one
+    // by the first wait: asked twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool known = true;
+        if (!claimHeldOnce(Shop, Computer, ClaimBegin, known)) return false;
+        if (!known) return true;
+    }
+    return true;
+}
+
+bool claimHeldOnce(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin, bool& Known) {
+    Known = true;
     TqxSqlConnection& conn = Shop.Connection();
     try {
-        OwnTransaction t(conn);
-        qx::db::Statement lock(t.att(), "SELECT Id FROM ProcessesList WHERE Id = :Id WITH LOCK");
+        // The lock is waited for a moment: the engine finds out that the
+        // holder's process is gone only while somebody waits for its lock
+        // (a request that does not wait is refused at once, dead holder or
+        // not), and then lets every lock of that process go.
+        qx::db::TransactionOptions options;
+        options.wait = true;
+        options.lockTimeoutSeconds = 1;
+        qx::db::Attachment& att = conn.Attachment();
+        qx::db::Transaction tx(att, options);
+        qx::db::Statement lock(att, "SELECT Id FROM ProcessesList WHERE Id = :Id WITH LOCK");
         lock.set("Id", kSeasonClosingProcess);
         // Fetched, so that the engine tries the lock.
         {
-            qx::db::Cursor c = lock.open(t.tx());
+            qx::db::Cursor c = lock.open(tx);
             if (!c.next()) return false;
         }
-        qx::db::Statement del(t.att(), "DELETE FROM ProcessesList WHERE Id = :Id");
+        qx::db::Statement del(att, "DELETE FROM ProcessesList WHERE Id = :Id");
         del.set("Id", kSeasonClosingProcess);
-        del.execute(t.tx());
-        qx::db::Statement end(t.att(),
+        del.execute(tx);
+        qx::db::Statement end(att,
                               "UPDATE Arc_SeasonList SET DateEnd = :DateEnd, ErrorText = :ErrorText WHERE DateEnd IS NULL "
                               "AND IsError = 1 AND ComputerName = :ComputerName AND DateBegin >= :ClaimBegin");
         const std::string text = "Закрытие периода прервано: компьютер " + Computer + " завершил работу, не закончив его";
@@ -168,13 +191,15 @@ bool claimHeld(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin) {
         end.set("ErrorText", qx::db::Value(text));
         end.set("ComputerName", qx::db::Value(Computer));
         end.set("ClaimBegin", qx::db::Value(ClaimBegin));
-        end.execute(t.tx());
-        t.commit();
+        end.execute(tx);
+        tx.commit();
         Shop.WriteErrorLog(text + " (начало " + DateTimeToStrOrEmpty(ClaimBegin) + "); его отметка снята");
         return false;
     } catch (const std::exception& e) {
-        if (IsLockConflict(e)) return true;
+        // A holder that keeps its lock the moment waited lives.
+        if (IsLockConflict(e) || UpperCaseRus(e.what()).find("TIME-OUT") != std::string::npos) return true;
         // Not known to be dead: taken for a living run.
+        Known = false;
         Shop.WriteErrorLog(std::string("Закрытие периода: отметка не проверена: ") + e.what());
         return true;
     }
@@ -182,9 +207,16 @@ bool claimHeld(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin) {
 
 } // namespace
 
-TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
-    TSeasonClosingInProgress out;
-    if (Shop.HoldsProcess(kSeasonClosingProcess)) return out;
+namespace {
+
+// The claim of the closing's row as the database has it, held or not.
+struct ClaimRow {
+    TDateTime NewSeasonDate, ClaimBegin;
+    std::string ComputerName;
+};
+
+std::optional<ClaimRow> claimRow(TShop& Shop) {
+    if (Shop.HoldsProcess(kSeasonClosingProcess)) return std::nullopt;
     // The run's row is written after its claim of the closing's row, by the
     // same workstation, and gets its end when the run ends; a test run never
     // holds the claim while its row is written.
@@ -193,21 +225,32 @@ TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
         "SELECT a.NewSeasonDate, a.ComputerName, p.DateBegin FROM ProcessesList p JOIN Arc_SeasonList a ON "
         "a.ComputerName = p.ComputerName AND a.DateEnd IS NULL WHERE p.Id = :Id ORDER BY a.Id DESC",
         {{"Id", qx::db::Value(kSeasonClosingProcess)}});
-    if (rows.Empty()) return out;
-    const std::string computer = Trim(rows.Rows[0][1].asString());
-    if (!claimHeld(Shop, computer, rows.Rows[0][2].isNull() ? TDateTime() : rows.Rows[0][2].asDateTime())) return out;
+    if (rows.Empty()) return std::nullopt;
+    return ClaimRow{rows.Rows[0][0].asDateTime().datePart(),
+                    rows.Rows[0][2].isNull() ? TDateTime() : rows.Rows[0][2].asDateTime(),
+                    Trim(rows.Rows[0][1].asString())};
+}
+
+} // namespace
+
+TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
+    TSeasonClosingInProgress out;
+    const std::optional<ClaimRow> c = claimRow(Shop);
+    if (!c || !claimHeld(Shop, c->ComputerName, c->ClaimBegin)) return out;
     out.Running = true;
-    out.NewSeasonDate = rows.Rows[0][0].asDateTime().datePart();
-    out.ComputerName = computer;
+    out.NewSeasonDate = c->NewSeasonDate;
+    out.ComputerName = c->ComputerName;
     return out;
 }
 
 void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc) {
     if (DateDoc.isEmptyDate()) return;
-    const TSeasonClosingInProgress c = SeasonClosingInProgress(Shop);
-    if (!c.Running || DateDoc.datePart() >= c.NewSeasonDate) return;
-    throw std::runtime_error("Идет закрытие периода на дату " + dateText(c.NewSeasonDate) + " (компьютер " +
-                             c.ComputerName + "): документы ранее этой даты изменять нельзя");
+    // The days a claim names first: whether its holder lives is asked (which
+    // takes a moment) only for a document of those days.
+    const std::optional<ClaimRow> c = claimRow(Shop);
+    if (!c || DateDoc.datePart() >= c->NewSeasonDate || !claimHeld(Shop, c->ComputerName, c->ClaimBegin)) return;
+    throw std::runtime_error("Идет закрытие периода на дату " + dateText(c->NewSeasonDate) + " (компьютер " +
+                             c->ComputerName + "): документы ранее этой даты изменять нельзя");
 }
 
 void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {

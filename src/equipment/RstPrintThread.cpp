@@ -65,19 +65,33 @@ int64_t rstExecute(Attachment& att, const std::string& sql, const std::vector<st
 // transaction of the caller's attachment (Tx, or one of its own): a
 // conflict means held; the lock taken in Tx keeps a server from taking the
 // job until Tx ends.
-bool jobHeld(Attachment& Att, int JobId, Transaction* Tx = nullptr) {
+bool tryHoldLock(Attachment& Att, int JobId, Transaction& Tx) {
     try {
-        std::optional<Transaction> own;
-        if (!Tx) own.emplace(Att);
         Statement st(Att, "SELECT IdPrintQueue FROM RESTAURANT_PRINTQUEUEHOLDS WHERE IdPrintQueue = :Id WITH LOCK");
         st.set("Id", Variant(JobId));
-        Cursor c = st.open(Tx ? *Tx : *own);
+        Cursor c = st.open(Tx);
         c.next();
-        return false;
+        return true;
     } catch (const std::exception& e) {
-        if (IsLockConflict(e)) return true;
+        if (IsLockConflict(e) || UpperCaseRus(e.what()).find("TIME-OUT") != std::string::npos) return false;
         throw;
     }
+}
+
+bool jobHeld(Attachment& Att, int JobId, Transaction* Tx = nullptr) {
+    // First a lock waited for a moment, twice: the engine finds out that a
+    // holder's process is gone only while somebody waits for its lock.
+    qx::db::TransactionOptions waiting;
+    waiting.wait = true;
+    waiting.lockTimeoutSeconds = 1;
+    bool free = false;
+    for (int attempt = 0; attempt < 2 && !free; ++attempt) {
+        Transaction probe(Att, waiting);
+        free = tryHoldLock(Att, JobId, probe);
+    }
+    if (!free) return true;
+    // Then in the caller's transaction, kept until it ends.
+    return Tx && !tryHoldLock(Att, JobId, *Tx);
 }
 } // namespace
 

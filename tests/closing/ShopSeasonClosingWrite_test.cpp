@@ -8,10 +8,15 @@
 #include "closing/SeasonClosingFixture.h"
 #include "documents/ShopDocPost.h"
 #include "stock/ShopTempKart.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
 #include "support/WorkstationMeeting.h"
 #include "trade/core/Moves.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -551,6 +556,96 @@ TEST_F(ShopSeasonClosingRaceTest, AClosingWhoseWorkstationDiedLeavesNoClaimBehin
                         "ErrorText CONTAINING 'компьютер SKLAD2 завершил работу'"),
                   1);
     }
+}
+
+
+// A closing on another workstation's process killed (SIGKILL) in the middle
+// of its real run: while it lives it holds the closing and the old days;
+// once it is dead its claim is found stale, taken away with a line in the
+// log, its record ended, nothing of its run stays, and the next closing runs.
+TEST_F(ShopSeasonClosingRaceTest, AClosingProcessKilledHalfWayLeavesNoClaimBehind) {
+    month();
+    const Lines before = tables();
+    qx::test::TempDir dir{"quaxel-closing-killed"};
+    const qx::db::ConnectParams& p = conn->Params;
+    {
+        qx::test::SelfTestProcess dying(dir.path(), "ClosingWorkstationProcess.*",
+                                        {"QX_CLOSING_DIR=" + dir.path().string(), "QX_CLOSING_DB=" + p.database,
+                                         "QX_CLOSING_USER=" + p.user, "QX_CLOSING_PASSWORD=" + p.password});
+        ASSERT_TRUE(dying.waitForFile("claimed")) << dying.output();
+        const TSeasonClosingInProgress running = SeasonClosingInProgress(*shop);
+        EXPECT_TRUE(running.Running);
+        EXPECT_EQ(running.ComputerName, "SKLAD9");
+        EXPECT_THROW(RefuseChangeWhileClosing(*shop, date(2024, 3, 10)), std::runtime_error);
+        dying.kill();
+    }
+    EXPECT_FALSE(SeasonClosingInProgress(*shop).Running);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Arc_SeasonList WHERE ComputerName = 'SKLAD9' AND DateEnd IS NOT NULL AND "
+                    "ErrorText CONTAINING 'компьютер SKLAD9 завершил работу'"),
+              1);
+    EXPECT_EQ(tables(), before);
+    auto c = closer();
+    ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << arcError();
+    expectBalanceIsTheCardIndex();
+}
+
+// The killed closing's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(ClosingWorkstationProcess, RunsARealClosingUntilItIsKilled) {
+    const char* folderText = std::getenv("QX_CLOSING_DIR");
+    if (!folderText) GTEST_SKIP() << "the killed closing's test runs it as its second workstation";
+    const std::filesystem::path folder = folderText;
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_CLOSING_DB");
+    c.Params.user = std::getenv("QX_CLOSING_USER");
+    c.Params.password = std::getenv("QX_CLOSING_PASSWORD");
+    c.IsROSupported = true;
+    c.IsCustomSupported = true;
+    c.Open();
+    MainConnection = &c;
+    const MessageHandler previous = SetMessageHandler([](const MessageRequest&) { return 1; });
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    csCommonSetting = &settings;
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 1;
+    user.ComputerName = "SKLAD9";
+    TShop shop;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.MainDatabase = &c;
+    shop.GenId = &gen;
+    shop.User = &user;
+    shop.csCommonSetting = &settings;
+    shop.ComputerName = "SKLAD9";
+    shop.MinDate = TDateTime::fromDate(2024, 1, 1);
+    shop.DateActual = TDateTime::fromDate(2024, 1, 1);
+    for (int n : SeasonClosingMissingWorks(true, true))
+        SeasonClosingStepWorks()[n] = [](TShopSeasonClosing&, std::string&) { return true; };
+    // Past its claim, its record and the hold of the old days, and past the
+    // balances: it waits there to be killed.
+    SeasonClosingStepWorks()[9] = [&](TShopSeasonClosing&, std::string&) {
+        std::ofstream(folder / "claimed") << "1";
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+    };
+    TShopSeasonClosing closing(shop);
+    closing.ReadSetting();
+    closing.Entries.IdTypeOperRest = 22;
+    closing.Entries.LetStatus0DocInArc = true;
+    closing.Entries.ListIdMovesRest = "15,16";
+    closing.Entries.ListIdMovesSeb = "19";
+    closing.Entries.SaveCalcSum0 = true;
+    closing.UseProcedureForDelete = false;
+    closing.IsCheckOnly = false;
+    closing.EndProgramAfterRealRun = false;
+    closing.RunClosing(TDateTime::fromDate(2024, 4, 1));
+    SetMessageHandler(previous);
+    ADD_FAILURE() << "the run was to be killed: " << closing.ErrorListText();
 }
 
 } // namespace
