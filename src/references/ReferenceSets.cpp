@@ -20,6 +20,10 @@ void RegisterReferenceSetInstaller(TReferenceSetInstaller Installer) {
     installers().push_back(std::move(Installer));
 }
 
+void UnregisterReferenceSetInstaller(const std::string& ItemName) {
+    std::erase_if(installers(), [&](const TReferenceSetInstaller& i) { return i.ItemName == ItemName; });
+}
+
 const std::vector<TReferenceSetInstaller>& ReferenceSetInstallers() { return installers(); }
 
 std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::string& Kind, TShop& Shop) {
