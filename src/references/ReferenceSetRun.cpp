@@ -268,7 +268,7 @@ void TReferenceSetRun::Run() {
                 reloadSettings(shop_);
             }
         }
-    if (set_.Finish) set_.Finish(shop_, finish_);
+    if (set_.Finish) set_.Finish(shop_, !result_.empty(), finish_);
 }
 
 std::vector<std::string> TReferenceSetRun::ReportLines() const {

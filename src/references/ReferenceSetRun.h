@@ -46,8 +46,9 @@ struct TReferenceSet {
     // hooks read).
     std::function<void(TReferenceSetWork&)> Prepare{};
     // After everything, outside any transaction (what the program reads
-    // again, the rights tree); lines it adds go into the report.
-    std::function<void(TShop&, std::vector<std::string>& Report)> Finish{};
+    // again, the rights tree), told whether a definition was added or
+    // changed; lines it adds go into the report.
+    std::function<void(TShop&, bool Changed, std::vector<std::string>& Report)> Finish{};
     // Adds the catalogue's parts.
     std::function<void(TReferenceCatalogue&)> Catalogue{};
     // The hooks every part may name.
