@@ -102,6 +102,7 @@ bool reference(TReferenceSetWork& W, const std::string& Ref, std::string& Spr) {
         id = pickListOfTable(W, target, false);
     }
     if (id <= 0 && optional) return false;
+    if (id <= 0 && W.EmptyUnresolvedLinks) return true;
     if (id <= 0) W.UnresolvedLink = true;
     Spr = kind + std::to_string(id < 0 ? 0 : id);
     return true;

@@ -42,6 +42,10 @@ public:
     // A link was written with id 0 (its target is not defined yet): the
     // key is written again in the second pass.
     bool UnresolvedLink = false;
+    // A run without a second pass (the built-in tables) leaves such a link
+    // empty instead, as it always has: an id of one database is never
+    // guessed, and an empty link is not taken for a broken one.
+    bool EmptyUnresolvedLinks = false;
     // The statements the writers of this work share.
     TShopAnyTableStatements& Statements();
     // Whether DefineSprInAnyTable has the column (read once).

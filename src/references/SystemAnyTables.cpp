@@ -141,6 +141,7 @@ public:
     explicit Writer(TShop& Shop) : shop_(Shop), work_(Shop, builtInCatalogue()), db_(Shop.DatabaseName()) {
         // Failures are shown as they come and the run goes on.
         work_.RaiseFieldErrors = false;
+        work_.EmptyUnresolvedLinks = true;
     }
 
     TReferenceSetWork& work() { return work_; }

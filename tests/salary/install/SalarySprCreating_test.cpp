@@ -220,7 +220,9 @@ TEST_F(SalarySprCreatingTest, TheCommandLineReachesPostInAnyCaseAndNeedsTheRight
 }
 
 TEST_F(SalarySprCreatingTest, TheSocialTaxIndexIsMadeOnceWhateverIsMarked) {
-    exec("DROP INDEX SL_SOCIALTAXRATESBYFIRM_IDR");
+    // Another test may have made it first in this database (or not, run alone).
+    if (value("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'SL_SOCIALTAXRATESBYFIRM_IDR'").asInt64() > 0)
+        exec("DROP INDEX SL_SOCIALTAXRATESBYFIRM_IDR");
     EXPECT_EQ(value("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'SL_SOCIALTAXRATESBYFIRM_IDR'").asInt64(), 0);
     for (int i = 0; i < 2; ++i) {
         TReferenceSetRun r = run(false, false);
