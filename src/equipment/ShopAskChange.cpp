@@ -403,10 +403,14 @@ bool TAskChangeModel::platSaleCert() {
 bool TAskChangeModel::quaxelBonus() {
     if (!UseBonus) return true;
     if (!Bonus) return false;
-    if (!Bonus->RegisterSale(IdDoc, KindCheck == 2, userOwner(Shop), Bonus->SummaUsedBonus, SummaCheck)) return false;
-    Bonus->SummaUsedBonus = {};
-    Bonus->ReturnSummaBonusIn = {};
-    Bonus->ReturnSummaUsedBonus = {};
+    // Registered once: a payment tried again sends the same request.
+    const bool sent = BonusRows ? Bonus->SendSale(*BonusRows, IdDoc, KindCheck == 2, IdOwnerBase, Bonus->BonusPaid,
+                                                  SummaCheck)
+                                : Bonus->LocalMode || !Bonus->CardAccepted;
+    if (!sent) return false;
+    Bonus->BonusPaid = {};
+    Bonus->ReturnBonusIn = {};
+    Bonus->ReturnBonusUsed = {};
     return true;
 }
 
@@ -437,6 +441,8 @@ TShopAskChange::~TShopAskChange() = default;
 
 void TShopAskChange::Clear() {
     KindCheck = 0;
+    UseBonus = UseBonusLocal = false;
+    BonusRows = nullptr;
     SummaCheck = {};
     PayList.clear();
     ClearResult();
@@ -479,6 +485,9 @@ bool TShopAskChange::Execute() {
     m.IdScriptBeforeInput = IdScriptBeforeInput;
     m.HideDialogInReturn = shop_.Service<TCashDeskSettings>().IsHideAskChangeinReturn;
     m.UseBonus = UseBonus;
+    m.BonusRows = BonusRows;
+    m.IdOwnerBase = shop_.IdOwnerBase;
+    if (m.Bonus && UseBonus) m.Bonus->LocalMode = UseBonusLocal;
     m.IsPaid = true;
     form_->PrepareToPay();
     if (m.IsError) return false;
@@ -543,6 +552,19 @@ void TShopAskChange::ReverseCardPayments() {
         }
     }
     charges_.clear();
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->CancelSale();
+}
+
+void ForgetBonusCard(TShop& Shop) {
+    TcsEquipment* e = Shop.Devices ? Shop.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->ResetSaleData();
+}
+
+void TShopAskChange::CardPaymentsDone() {
+    charges_.clear();
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->SaleDone();
 }
 
 // ------------------------------------------------------- script function

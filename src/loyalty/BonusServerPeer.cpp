@@ -446,6 +446,8 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
                 TBsRecord out;
                 for (const auto& [name, value] : title)
                     if (upper(name).rfind("TITLE_", 0) == 0) out.emplace_back(name, value);
+                // What the sale accrued, which a return writes off in part.
+                BsSetField(out, "TITLE_SUMMABONUSIN", Variant(s.Accrued));
                 BsSetField(out, "TITLE_CARD_ID", c ? Variant(s.CardId) : Variant::null());
                 BsSetField(out, "TITLE_CARD_CODE", c ? BsField(*c, "CODE") : Variant::null());
                 for (const auto& [name, value] : row)

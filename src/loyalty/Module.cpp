@@ -1,6 +1,7 @@
 // Loyalty: bonus cards, their settings and reports, and certificates.
 
 #include "core/data/Module.h"
+#include "loyalty/BonusStation.h"
 #include "loyalty/LoyaltySchema.h"
 #include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
@@ -12,18 +13,28 @@ void QuaxelRegisterModule_loyalty() {
     m.Name = "loyalty";
     m.Depends = {"documents"};
     m.Schema = {schema::loyaltySchema};
+    // The loyalty items stand together in the card index, after its
+    // separator, and the station's registration among the settings.
     m.Sections = {
         {.Code = 92, .Opener = "ShowCertificateInfo",
+         .Menu = {"itemK", "itemQuaxelSaleCertCheck", "Проверка подарочного сертификата", 180},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Проверка подарочного сертификата"}},
+        // One item for both kinds of reports: the window offers the kinds
+        // the user holds.
         {.Code = 95, .Opener = "ShowBonusReports", .Condition = "Bonus",
+         .Menu = {"itemK", "itemQuaxelBonusReports", "Отчеты по бонусным картам", 170},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по всем картам"}},
         {.Code = 319, .Opener = "ShowBonusReports", .Condition = "Bonus",
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по одной карте"}},
         {.Code = 369, .Opener = "ShowBonusCardEditor",
+         .Menu = {"itemK", "itemQuaxelBonusCards", "Бонусные карты", 150},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Бонусные карты", .Operations = {2, 1}}},
         {.Code = 372, .Opener = "ShowBonusSettings",
+         .Open = [](const TSectionRequest&) { ShowBonusStationSettings(); },
+         .Menu = {"itemSetting", "itemQuaxelBonusStation", "Регистрация станции на сервере бонусов", 200},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Регистрация станции на сервере"}},
         {.Code = 8007, .Opener = "ShowBonusCards",
+         .Menu = {"itemK", "itemQuaxelBonusCRM", "Бонусные карты: CRM", 160},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". CRM", .Operations = {31, 32, 33, 24}}},
     };
     m.RightsNodes = {

@@ -1,19 +1,31 @@
 #pragma once
 
-// The cash desk's loyalty-card and gift-certificate clients as the
-// equipment and the payment dialog see them. They hold the options of
-// section КВАКСЕЛ_БОНУС and the current branch; this build has no bonus
-// server to speak to, so neither ever connects: a sale registers as it
-// would with the module off, and a certificate payment is refused.
+// The cash desk's loyalty-card and gift-certificate objects. The equipment
+// of the workstation owns one of each, fills their settings (section
+// КВАКСЕЛ_БОНУС) and the current branch, and switches them off when its
+// devices close. Cards and programmes live on the bonus server (its clients
+// in loyalty/BonusClient.h), or, for kinds of movement with
+// USEQUAXELBONUSLOCAL, in tables of the enterprise database.
+//
+//   Currency toSpend; bool done;
+//   if (!bonus.AskCard(toSpend, done, total)) return false;   // the card dialog
+//   ... the payment: bonus.SendSale(rows, idDoc, false, base, bonus.BonusPaid, sum)
 
 #include "core/data/Currency.h"
+#include "loyalty/BonusClient.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TcsCommonSetting;
+class TfrmQuaxelBonus;
+namespace qx::db {
+class DataSet;
+}
 
-// What both clients get of the enterprise: the current branch.
+// What both objects get of the enterprise: the current branch.
 struct TcsBonusBranch {
     std::string BranchName = "Не задан текущий филиал";
     int IdBranch = 1;
@@ -21,39 +33,92 @@ struct TcsBonusBranch {
 
 class TcsQuaxelBonus {
 public:
-    TcsBonusBranch Branch;
+    TcsQuaxelBonus();
+    ~TcsQuaxelBonus();
+    TcsQuaxelBonus(const TcsQuaxelBonus&) = delete;
+    TcsQuaxelBonus& operator=(const TcsQuaxelBonus&) = delete;
+
+    // Settings.
     bool PrintBonusInfo = true;
-    // "Label_" and the goods field that marks goods without bonuses; empty
+    // "Label_" and the goods field that marks goods earning no bonus; empty
     // when no field is named.
-    std::string WoBonusFieldName;
-    int BonusRoundRules = 0;
-    bool IsUseTradeCode = false;
+    std::string NoBonusFieldName;
+    int BonusRoundDigits = 0;
+    bool UseTradeCode = false;
     int IdReportByCardPrint = 0;
     int IdReportByCard = 0;
     int IdReportAllCards = 0;
     int IdReportAllCardsOlap = 0;
-    // The bonus module is switched on for the cash desk.
-    bool Active = false;
+    // The current branch.
+    int TradeCode = 1;
+    std::string TradeName = "Не задан текущий филиал";
 
-    // The current sale: the card and its amounts (emptied before free
-    // receipts and receipts by a document's sum).
-    std::string CardText;
-    Currency SummaUsedBonus;
-    Currency ReturnSummaBonusIn;
-    Currency ReturnSummaUsedBonus;
-    bool IsCard = false;
+    // The dialog and the clients exist.
+    bool Active = false;
+    // The card of the current receipt.
+    bool CardAccepted = false;
+    std::string CardCode;
+    int CardId = -1;
+    Currency BonusPaid;
+    Currency SummaNoBonus;
+    // The current document's kind works with the local tables.
+    bool LocalMode = false;
+    Currency DiscountPercent;
+    Currency PayPercent;
+    Currency ReturnBonusIn;
+    Currency ReturnBonusUsed;
+
+    void SetActive(bool Value);
+    // The card dialog with the receipt sum: True on OK (BonusToPay the sum
+    // to spend); else the card is forgotten.
+    bool AskCard(Currency& BonusToPay, bool& Done, Currency CheckSum);
+    // The receipt to the server (the document's rows, open); True when it
+    // is registered or there is nothing to register. The sale is kept under
+    // its request id until SaleDone or CancelSale.
+    bool SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, int IdOwnerBase, Currency BonusUsed,
+                  Currency CheckSum);
+    // The receipt whose sale was registered has failed (its save or its
+    // printing): the sale is taken back at the server. False when the
+    // cancel could not be sent (shown and written to the action log).
+    bool CancelSale();
+    // The receipt stands: its sale is no longer taken back.
+    void SaleDone() { registeredSale_.clear(); }
+    const std::string& RegisteredSale() const { return registeredSale_; }
+    // The return dialog over the document's rows.
+    bool AskReturn(qx::db::DataSet& Rows);
+    // One manual operation on a card (Kind is not used).
+    bool MakeManualOper(int CardId, int Kind, int InfoA, int InfoB, Currency Purchases, Currency Bonus);
+    // The windows of the sections.
+    void ShowCardEditor();
+    void ShowCardList();
+    void ShowReports(int Kinds);
+
+    // Receipts printed without the document's rows send nothing.
     void ResetSaleData();
 
-    bool Connected() const { return false; }
-    void Disconnect() {}
-    // True while the module is off; else false after saying it is not there.
-    bool RegisterSale(int IdDoc, bool IsReturn, int IdOwner, Currency UsedBonus, Currency SumWithDiscount);
-    // The sale of a document at the bonus server before it is saved: Sum
-    // takes what the bonuses pay, Flag whether they were used. Without a
-    // server the sale is never accepted (false, Sum 0, Flag false).
-    bool ApplySale(Currency Total, Currency& Sum, bool& Flag);
-    // A return registered at the bonus server; never without one.
-    bool RegisterReturn();
+    // The clients, made on first use (never in the local variant).
+    TCardInfoByBarCode& CardInfoByBarCode();
+    TCardInfo& CardInfo();
+    TSaleEditor& SaleEditor();
+    TManualOper& ManualOper();
+    // The card dialog (made by SetActive).
+    TfrmQuaxelBonus* Dialog() const { return dialog_.get(); }
+
+    // How the dialogs take the scanner and give it back (the equipment's).
+    std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> TakeScaner;
+    std::function<void(const void* Owner)> ReleaseScaner;
+    // Who works (the manual operation's operator and workstation).
+    std::string OperatorName;
+    std::string ComputerName;
+    // Writes a line of the document's action log (the equipment's).
+    std::function<void(int IdDoc, const std::string& Text)> LogDocAction;
+
+private:
+    struct Clients;
+    std::unique_ptr<Clients> clients_;
+    std::unique_ptr<TfrmQuaxelBonus, void (*)(TfrmQuaxelBonus*)> dialog_;
+    std::string registeredSale_;
+    int registeredDoc_ = 0;
 };
 
 class TcsQuaxelSaleCert {
@@ -90,10 +155,12 @@ public:
     bool ShowCertificateInfo();
 };
 
-// The workstation's certificate object, as the equipment that owns it tells
-// (none before the equipment is made). The equipment sets the source.
+// The workstation's objects, as the equipment that owns them tells (none
+// before the equipment is made). The equipment sets the sources.
 TcsQuaxelSaleCert* WorkstationSaleCert();
 void SetWorkstationSaleCertSource(TcsQuaxelSaleCert* (*Source)());
+TcsQuaxelBonus* WorkstationBonus();
+void SetWorkstationBonusSource(TcsQuaxelBonus* (*Source)());
 
 // Puts the module class of the certificate functions of scripts
 // ("TQuaxelBonusFunctions") into the engine's list.

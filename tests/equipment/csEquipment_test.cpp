@@ -378,11 +378,11 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
     TcsEquipment e;
     e.ComputerName = "KASSA-B";
     e.LoadSettings();  // no row: the options are read all the same
-    EXPECT_EQ(e.Bonus->Branch.BranchName, "Не задан текущий филиал");
+    EXPECT_EQ(e.Bonus->TradeName, "Не задан текущий филиал");
     EXPECT_EQ(e.SaleCert->Branch.IdBranch, 1);
     EXPECT_TRUE(e.Bonus->PrintBonusInfo);
     EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
-    EXPECT_EQ(e.Bonus->WoBonusFieldName, "");
+    EXPECT_EQ(e.Bonus->NoBonusFieldName, "");
     // Every option is now a setting of its own, with its caption.
     EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "15");
 
@@ -392,9 +392,9 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
                             "Upper(VarName) = 'WOBONUSFIELDNAME'",
                             {}));
     e.LoadSettings();
-    EXPECT_EQ(e.Bonus->Branch.BranchName, "Склад 2");
+    EXPECT_EQ(e.Bonus->TradeName, "Склад 2");
     EXPECT_EQ(e.SaleCert->Branch.IdBranch, 7);
-    EXPECT_EQ(e.Bonus->WoBonusFieldName, "Label_NOBONUS");
+    EXPECT_EQ(e.Bonus->NoBonusFieldName, "Label_NOBONUS");
 }
 
 TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
