@@ -10,6 +10,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "users/UserSchema.h"
 #include "loyalty/QuaxelBonus.h"
+#include "platform/db/ClientDataSet.h"
 #include "core/data/csDialog.h"
 #include "equipment/csScaner.h"
 #include "equipment/csCash.h"
@@ -383,8 +384,10 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
     EXPECT_TRUE(e.Bonus->PrintBonusInfo);
     EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
     EXPECT_EQ(e.Bonus->NoBonusFieldName, "");
-    // Every option is now a setting of its own, with its caption.
-    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "15");
+    // Every option is now a setting of its own, with its caption: fifteen
+    // of the cash desk and three of the bonus server's address, time-out
+    // and the station's token.
+    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "18");
 
     ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO FilialList (Id, Name, IsCurrent) VALUES (7, 'Склад 2', 1)", {}));
     ASSERT_TRUE(CommonQuery(MainConnectionName,
@@ -397,16 +400,17 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
     EXPECT_EQ(e.Bonus->NoBonusFieldName, "Label_NOBONUS");
 }
 
-TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
+TEST(LoyaltyClients, WithoutACardNothingIsRegisteredAndCertificatesAreRefused) {
     std::vector<std::string> boxes;
     MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
         boxes.push_back(r.text);
         return DefaultAnswer(r);
     });
     TcsQuaxelBonus bonus;
-    EXPECT_TRUE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
-    bonus.Active = true;
-    EXPECT_FALSE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    qx::db::ClientDataSet rows;
+    EXPECT_TRUE(bonus.SendSale(rows, 1, false, 0, Currency(), Currency()));
+    bonus.CardAccepted = true;
+    EXPECT_FALSE(bonus.SendSale(rows, 1, false, 0, Currency(), Currency()));  // the rows are not open
     TcsQuaxelSaleCert cert;
     Currency amount = Currency::fromRaw(50000);
     EXPECT_FALSE(cert.AskCertificatePayment(amount, Currency::fromRaw(100000)));
@@ -415,7 +419,7 @@ TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
     EXPECT_EQ(cert.PayByCertificate(5, error, 0, Currency::fromRaw(10000)), 1);
     EXPECT_EQ(cert.RefundByCertificate(), 0);
     SetMessageHandler(saved);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль бонусов не подключен", "Модуль подарочных сертификатов не подключен",
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль подарочных сертификатов не подключен",
                                                "Возврат по сертификату не возможен"}));
 }
 
