@@ -36,7 +36,6 @@ bool shortOfReceipt(Currency Paid, Currency Due) {
     return Paid.rounded(2, RoundingRule::HalfAwayFromZero) < Due.rounded(2, RoundingRule::HalfAwayFromZero);
 }
 
-int userOwner(TShop* Shop) { return Shop && Shop->User ? Shop->User->IdOwnerBaseFrom : 0; }
 
 } // namespace
 
@@ -232,7 +231,7 @@ bool TAskChangeModel::checkSaleCert() {
     setConst("FirstSumChek", Variant(SummaFullCheck));
     setConst("PayList", Variant(delimitedPayList(true)));
     Currency certificate;
-    const bool presented = SaleCert && SaleCert->AskCertificatePayment(certificate, SummaCheck);
+    const bool presented = SaleCert && SaleCert->AskPayment(certificate, SummaCheck);
     if (Shop) {
         SummaCheck = Shop->GetConst("SumChek").toMoney();
         SummaFullCheck = Shop->GetConst("FirstSumChek").toMoney();
@@ -392,10 +391,9 @@ bool TAskChangeModel::platSaleCert() {
         for (const TAskChangeKind& k : Kinds) {
             if (k.Id != id || k.Amount <= Currency()) continue;
             if (!SaleCert) return false;
-            std::string error;
-            const int result = KindCheck == 2 ? SaleCert->RefundByCertificate()
-                                              : SaleCert->PayByCertificate(IdDoc, error, userOwner(Shop), k.Amount);
-            if (result > 0) return false;
+            // A return cannot go back to a certificate: that kind refuses.
+            const int result = KindCheck == 2 ? SaleCert->ReturnBySaleCert() : SaleCert->PayBySaleCert(IdDoc, IdOwnerBase);
+            if (result != 0) return false;
         }
     return true;
 }

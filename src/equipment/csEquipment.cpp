@@ -130,6 +130,8 @@ TcsEquipment::TcsEquipment()
     // write to the document's action log.
     Bonus->TakeScaner = [this](TBarCodeEvent Handler, const void* Owner) { TakeScaner(std::move(Handler), Owner); };
     Bonus->ReleaseScaner = [this](const void* Owner) { ReleaseScaner(Owner); };
+    SaleCert->TakeScaner = Bonus->TakeScaner;
+    SaleCert->ReleaseScaner = Bonus->ReleaseScaner;
     Bonus->LogDocAction = [](int IdDoc, const std::string& Text) {
         if (MainShop && MainShop->User) MainShop->User->WriteDocAction(0, IdDoc, 16, "MAIN", Text, 0);
     };
@@ -411,7 +413,7 @@ void TcsEquipment::CloseDevices() noexcept {
     }
     try {
         if (Bonus && Bonus->Active) Bonus->SetActive(false);
-        if (SaleCert && SaleCert->Connected()) SaleCert->Disconnect();
+        if (SaleCert && SaleCert->Active) SaleCert->SetActive(false);
     } catch (...) {
         // The bonus server learns of the end by itself.
     }

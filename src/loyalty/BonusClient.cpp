@@ -1,5 +1,6 @@
 #include "loyalty/BonusClient.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/ModifySettingU.h"
 #include "loyalty/BonusServerPeer.h"
 #include "platform/devices/AutomationDriver.h"
@@ -235,4 +236,12 @@ std::unique_ptr<TQxBsClient> CreateBonusClient(std::string_view ProgId, const TB
             if (name == k) return std::make_unique<TQxBsClient>(std::string(name), Link);
     }
     throw std::runtime_error("Класс не зарегистрирован: " + std::string(ProgId));
+}
+
+std::unique_ptr<TQxBsClient> CreateBonusClientForWindow(std::string_view ProgId) {
+    try {
+        return CreateBonusClient(ProgId);
+    } catch (const std::exception& e) {
+        throw EQxBsError(std::string("Не найдена клиентская библиотека\nТекст ошибки: ") + e.what());
+    }
 }

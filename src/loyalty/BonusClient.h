@@ -138,3 +138,7 @@ QX_BS_CLIENT(TBsStation, "Station")
 // An object by its ProgID ("QuaxelBsCOMClient.CardInfo"); an unknown one
 // raises std::runtime_error with the system's message.
 std::unique_ptr<TQxBsClient> CreateBonusClient(std::string_view ProgId, const TBonusServerLink* Link = nullptr);
+// The same for the windows that make their objects when they open: a
+// failure is EQxBsError "Не найдена клиентская библиотека\nТекст ошибки: "
+// and the system's message.
+std::unique_ptr<TQxBsClient> CreateBonusClientForWindow(std::string_view ProgId);

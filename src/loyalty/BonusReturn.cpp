@@ -26,7 +26,7 @@ Currency moneyOr0(const Variant& v) {
     }
 }
 
-std::string sumText(Currency v) { return qx::db::formatNumber(",0.00", v.toDouble()); }
+std::string sumText(Currency v) { return FormatMoney(v); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Loyalty: bonus cards, their settings and reports, and certificates.
 
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
 #include "loyalty/BonusStation.h"
 #include "loyalty/LoyaltySchema.h"
 #include "loyalty/QuaxelBonus.h"
@@ -17,6 +18,10 @@ void QuaxelRegisterModule_loyalty() {
     // separator, and the station's registration among the settings.
     m.Sections = {
         {.Code = 92, .Opener = "ShowCertificateInfo",
+         .Open = [](const TSectionRequest&) {
+             if (TcsQuaxelSaleCert* cert = WorkstationSaleCert()) cert->ShowCertificateInfo();
+             else ShowError("Сервер подарочных сертификатов не подключен");
+         },
          .Menu = {"itemK", "itemQuaxelSaleCertCheck", "Проверка подарочного сертификата", 180},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Проверка подарочного сертификата"}},
         // One item for both kinds of reports: the window offers the kinds

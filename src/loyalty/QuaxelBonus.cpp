@@ -7,6 +7,12 @@
 #include "core/data/csDialog.h"
 #include "loyalty/BonusReturn.h"
 #include "loyalty/frmQuaxelBonus.h"
+#include "loyalty/frmQuaxelSaleCert.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/EditControls.h"
 #include "ui/grids/csPanelCode.h"
@@ -284,49 +290,266 @@ TcsQuaxelBonus* WorkstationBonus() { return bonusSource ? bonusSource() : nullpt
 
 void SetWorkstationBonusSource(TcsQuaxelBonus* (*Source)()) { bonusSource = Source; }
 
-bool TcsQuaxelSaleCert::AskCertificatePayment(Currency& Amount, Currency) {
-    Amount = Currency();
-    ShowError("Модуль подарочных сертификатов не подключен");
-    return false;
-}
-
-int TcsQuaxelSaleCert::PayByCertificate(int, std::string& ErrorText, int, Currency) {
-    ErrorText = "Модуль подарочных сертификатов не подключен";
-    return 1;
-}
-
-int TcsQuaxelSaleCert::RefundByCertificate() {
-    ShowWarning("Возврат по сертификату не возможен");
-    return 0;
-}
-
 namespace {
 
-// This build has no bonus server: every certificate operation ends here.
+void freeCertDialog(TfrmQuaxelSaleCert* f) {
+    if (f) f->free();
+}
+
+void setConst(const char* Name, const Variant& Value) {
+    if (MainShop) MainShop->SetConst(Name, Value);
+}
+
+std::string databaseName() { return MainShop ? MainShop->DatabaseName() : std::string("RADerovi"); }
+
+constexpr const char* kInsertMove =
+    "Insert into BONUS_CERTMOVES(Id,DATEDOC,DATEDOCSYS,OPERTYPE,IDTRADINGOBJECT,IDCERT,SUMMA,IdDoc)"
+    "values (Gen_Id(BONUS_CERTMOVES,1),current_timestamp,current_timestamp,:OPERTYPE,:IDTRADINGOBJECT,:IDCERT,:SUMMA,"
+    ":IdDoc)";
+
+// Without the workstation's equipment there is no certificate object to
+// ask: the same answer as a server that cannot be reached.
 constexpr const char* kNoBonusServer = "Сервер подарочных сертификатов не подключен";
 
 TcsQuaxelSaleCert* (*saleCertSource)() = nullptr;
 
 } // namespace
 
-int TcsQuaxelSaleCert::RegisterSale(Currency) {
-    ShowError(kNoBonusServer);
-    return -1;
+TcsQuaxelSaleCert::TcsQuaxelSaleCert() : dialog_(nullptr, freeCertDialog) {}
+
+TcsQuaxelSaleCert::~TcsQuaxelSaleCert() = default;
+
+void TcsQuaxelSaleCert::SetActive(bool Value) {
+    if (Value == Active) return;
+    if (Value) {
+        dialog_.reset(new TfrmQuaxelSaleCert(*this));
+        dialog_->created();
+        if (!UseLocalData) {
+            CertInfo();
+            MoveEditor();
+        }
+    } else {
+        dialog_.reset();
+        certInfo_.reset();
+        moves_.reset();
+    }
+    Active = Value;
 }
 
-int TcsQuaxelSaleCert::RegisterSaleByBarCode(const std::string&, Currency) {
-    ShowError(kNoBonusServer);
-    return -1;
+TCertInfoByBarCode& TcsQuaxelSaleCert::CertInfo() {
+    if (!certInfo_) certInfo_ = std::make_unique<TCertInfoByBarCode>();
+    return *certInfo_;
 }
 
-int TcsQuaxelSaleCert::GetStateByBarCode(const std::string&) {
-    ShowError(kNoBonusServer);
-    return -1;
+TCertMoveEditor& TcsQuaxelSaleCert::MoveEditor() {
+    if (!moves_) moves_ = std::make_unique<TCertMoveEditor>();
+    return *moves_;
+}
+
+void TcsQuaxelSaleCert::reset() {
+    CertId = -1;
+    CertCode.clear();
+    CertBarCode.clear();
+    ClearCertificates();
+}
+
+void TcsQuaxelSaleCert::AddCertificate(int Id, const std::string& Code, const std::string& BarCode, Currency Rest,
+                                       Currency PaySum) {
+    if (!FewPays) ClearCertificates();
+    for (const TcsCertObject& c : certificates_)
+        if (c.Id == Id) return;
+    certificates_.push_back({Code, BarCode, Id, Rest, PaySum < Currency() ? Currency() : PaySum});
+}
+
+Currency TcsQuaxelSaleCert::CertificatesRest() const {
+    Currency sum;
+    for (const TcsCertObject& c : certificates_) sum += c.Rest;
+    return sum;
+}
+
+void TcsQuaxelSaleCert::writeUserAction(int IdDoc, const std::string& Prim, const std::string& Table, int IdAction) {
+    if (MainShop && MainShop->User) MainShop->User->WriteDocAction(0, IdDoc, IdAction, Table, Prim, 0);
+}
+
+void TcsQuaxelSaleCert::WriteCertAction(int IdDoc, int KindOper, int ErrorCode, Currency Summa,
+                                        const std::string& BarCode, const std::string& Code) {
+    ExecStatement(databaseName(),
+                  "Insert into BONUSCERTACTION(Id,RecordColor,IdDoc,DateAction,KindOper,Summa,ErrorCode,Code,BarCode)"
+                  "values (Gen_Id(BONUSCERTACTION,1),:RecordColor,:IdDoc,current_timestamp,:KindOper,:Summa,:ErrorCode,"
+                  ":Code,:BarCode)",
+                  {{"RecordColor", Variant(std::string(ErrorCode != 0 ? "255255000" : ""))},
+                   {"IdDoc", Variant(IdDoc)},
+                   {"KindOper", Variant(KindOper)},
+                   {"Summa", Variant(Summa)},
+                   {"ErrorCode", Variant(ErrorCode)},
+                   {"Code", Variant(StrLeft(Code, 20))},
+                   {"BarCode", Variant(StrLeft(BarCode, 20))}});
 }
 
 bool TcsQuaxelSaleCert::ShowCertificateInfo() {
-    ShowError(kNoBonusServer);
+    if (!Active) SetActive(true);
+    dialog_->SetMode(2);
+    reset();
+    const bool ok = dialog_->showModal() == qx::ui::mr::Ok && CertId > 0;
+    reset();
+    return ok;
+}
+
+int TcsQuaxelSaleCert::GetStateByBarCode(const std::string& BarCode) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(2);
+    reset();
+    std::string code = BarCode;
+    dialog_->BarCodeEvent(code);
+    const int state = CertId > 0 ? dialog_->ShownState() : -1;
+    reset();
+    return state;
+}
+
+int TcsQuaxelSaleCert::registerSale(Currency Summa) {
+    const Currency amount = SaleFullSumma ? dialog_->Summa() : Summa;
+    if (UseLocalData) {
+        writeUserAction(CertId, "Продажа сертификата", "BONUS_CERT", 1);
+        ExecStatement(databaseName(), kInsertMove,
+                      {{"OPERTYPE", Variant(2)},
+                       {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
+                       {"IDCERT", Variant(CertId)},
+                       {"SUMMA", Variant(amount)},
+                       {"IdDoc", Variant::null()}});
+        return 0;
+    }
+    TCertMoveEditor& m = MoveEditor();
+    m.Clear();
+    m.Insert();
+    m.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+    m.SetField("OPERTYPE", Variant(2));
+    m.SetField("CERT_ID", Variant(CertId));
+    m.SetField("TRADE_CODE", Variant(std::to_string(Branch.IdBranch)));
+    m.SetField("TRADE_NAME", Variant(Branch.BranchName));
+    m.SetField("SUMMA", Variant(amount));
+    m.Post();
+    m.Apply("C:2:0_0:" + std::to_string(CertId));
+    writeUserAction(CertId, "Продажа сертификата. " + m.ErrorMessage(), "BONUS_CERT", 1);
+    if (m.ErrorCode() != 0) {
+        ShowError(m.ErrorMessage());
+        return m.ErrorCode();
+    }
+    return 0;
+}
+
+int TcsQuaxelSaleCert::RegisterSale(Currency Summa) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(1);
+    dialog_->PaySum = dialog_->CheckSum = Summa;
+    reset();
+    setConst("BONUS_CERTBARCODE", Variant(std::string()));
+    int result = -1;
+    if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
+        const std::string read = CertBarCode;
+        result = registerSale(Summa);
+        if (result == 0 && !UseLocalData) setConst("BONUS_CERTBARCODE", Variant(read));
+    }
+    reset();
+    return result;
+}
+
+int TcsQuaxelSaleCert::RegisterSaleByBarCode(const std::string& BarCode, Currency Summa) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(1);
+    dialog_->PaySum = dialog_->CheckSum = Summa;
+    reset();
+    std::string code = BarCode;
+    dialog_->BarCodeEvent(code);
+    const int result = Confirmed && CertId > 0 ? registerSale(Summa) : -1;
+    reset();
+    return result;
+}
+
+bool TcsQuaxelSaleCert::AskPayment(Currency& PaySum, Currency CheckSum) {
+    if (!Active) SetActive(true);
+    dialog_->PaySum = dialog_->CheckSum = CheckSum;
+    dialog_->SetMode(0);
+    reset();
+    if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
+        PaySum = dialog_->PaySum;
+        Confirmed = true;
+        return true;
+    }
+    CertCode.clear();
+    CertBarCode.clear();
+    PaySum = {};
+    Confirmed = false;
     return false;
+}
+
+int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
+    setConst("BONUS_CERTBARCODE", Variant(std::string()));
+    setConst("BONUS_CERTBARCODES", Variant(std::string()));
+    if (CertId < 1 || certificates_.empty()) return 1;
+    if (IdDoc > 0) writeUserAction(IdDoc, "Оплата сертификатом", "MAIN", 16);
+    std::string barCodes;
+    if (UseLocalData) {
+        // The receipt's certificates are one payment: all moves or none.
+        try {
+            if (!MainShop) throw std::runtime_error("нет соединения с базой данных");
+            OwnGlobalTransaction t(MainShop->Connection());
+            for (const TcsCertObject& c : certificates_) {
+                ExecStatement(databaseName(), kInsertMove,
+                              {{"OPERTYPE", Variant(3)},
+                               {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
+                               {"IDCERT", Variant(c.Id)},
+                               {"SUMMA", Variant(c.PaySum)},
+                               {"IdDoc", Variant(IdDoc)}});
+                barCodes += "," + c.BarCode;
+            }
+            t.commit();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Оплата сертификатом не прошла: ") + e.what());
+            return 2;
+        }
+        setConst("BONUS_CERTBARCODES", Variant(barCodes));
+        return 0;
+    }
+    // On the server too: one request for every certificate of the receipt,
+    // applied whole or refused whole.
+    TCertMoveEditor& m = MoveEditor();
+    m.Clear();
+    std::string ids;
+    for (const TcsCertObject& c : certificates_) {
+        m.Insert();
+        m.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+        m.SetField("OPERTYPE", Variant(3));
+        m.SetField("CERT_ID", Variant(c.Id));
+        m.SetField("TRADE_CODE", Variant(std::to_string(Branch.IdBranch)));
+        m.SetField("TRADE_NAME", Variant(Branch.BranchName));
+        m.SetField("SUMMA", Variant(c.PaySum));
+        m.SetField("INFOSTR", Variant(std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc)));
+        m.Post();
+        ids += (ids.empty() ? "" : ",") + std::to_string(c.Id);
+    }
+    m.Apply("C:3:" + std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc) + ":" + ids);
+    if (m.ErrorCode() != 0) ReportError("TcsQuaxelSaleCert", "PayBySaleCert", m.ErrorMessage(), false);
+    for (const TcsCertObject& c : certificates_) {
+        try {
+            WriteCertAction(IdDoc, 1, m.ErrorCode(), c.PaySum, c.BarCode, c.Code);
+        } catch (const std::exception& e) {
+            ReportError("TcsQuaxelSaleCert", "WriteCertAction", e.what(), false);
+        }
+        barCodes += "," + c.BarCode;
+    }
+    setConst("BONUS_CERTBARCODES", Variant(barCodes));
+    if (m.ErrorCode() != 0) {
+        ShowError(m.ErrorMessage());
+        return m.ErrorCode();
+    }
+    setConst("BONUS_CERTBARCODE", Variant(CertBarCode));
+    return 0;
+}
+
+int TcsQuaxelSaleCert::ReturnBySaleCert() {
+    ShowWarning("Возврат по сертификату не возможен");
+    // The payment dialog refuses the pay kind: nothing went back.
+    return 1;
 }
 
 TcsQuaxelSaleCert* WorkstationSaleCert() { return saleCertSource ? saleCertSource() : nullptr; }
@@ -387,17 +610,17 @@ void RegisterQuaxelBonusScriptFunctions() {
 
 void ReadBonusSettings(TcsCommonSetting& S, TcsQuaxelBonus& Bonus, TcsQuaxelSaleCert& Cert) {
     const std::string_view s = "КВАКСЕЛ_БОНУС";
-    Cert.CertUseLocalData = S.ReadBool(s, "CERTUSELOCALDATA", false, "ПС. Сертификаты хранятся в локальной базе");
-    Cert.CertManualInputCode = S.ReadBool(s, "CERTMANUALINPUTCODE", false, "ПС. Ручной ввод номера сертификата");
-    Cert.CertPayFullSumma = S.ReadBool(s, "CERTPAYFULLSUMMA", true, "ПС. Сертификат погашается полностью");
-    Cert.CertSaleFullSumma =
+    Cert.UseLocalData = S.ReadBool(s, "CERTUSELOCALDATA", false, "ПС. Сертификаты хранятся в локальной базе");
+    Cert.ManualInput = S.ReadBool(s, "CERTMANUALINPUTCODE", false, "ПС. Ручной ввод номера сертификата");
+    Cert.PayFullSumma = S.ReadBool(s, "CERTPAYFULLSUMMA", true, "ПС. Сертификат погашается полностью");
+    Cert.SaleFullSumma =
         S.ReadBool(s, "CERTSALEFULLSUMMA", true, "ПС. Сертификат продается только по номинальной сумме");
-    Cert.CertFewPays = S.ReadBool(s, "CERTFEWPAYS", false, "ПС. Оплатита несколькими сертификатами");
-    Cert.CertWorkOffline = S.ReadChoice(
+    Cert.FewPays = S.ReadBool(s, "CERTFEWPAYS", false, "ПС. Оплатита несколькими сертификатами");
+    Cert.OfflineBehaviour = S.ReadChoice(
         s, "CERTWORKOFFLINE",
         "Запрет;Проверка прав доступа (запрос пароля) на продолжение оплаты;Продолжение регистрации оплаты чека;", 0,
         "ПС. Поведение при отсутствии связи с сервером");
-    Cert.CertCheckCode = S.ReadChoice(
+    Cert.CodeControl = S.ReadChoice(
         s, "CERTCHECKCODE",
         "Не требуется подтверждения номера;Показать номер сертификата + Ввод номера;Скрыть номер сертификата + Ввод номера;",
         0, "ПС. Контроль номера сертификата");

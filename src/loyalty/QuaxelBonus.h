@@ -121,38 +121,87 @@ private:
     int registeredDoc_ = 0;
 };
 
+// One certificate of the payment list.
+struct TcsCertObject {
+    std::string Code;
+    std::string BarCode;
+    int Id = 0;
+    Currency Rest;
+    // The part of the receipt it pays; never below 0.
+    Currency PaySum;
+};
+
+class TfrmQuaxelSaleCert;
+
+// The workstation's gift-certificate object: certificates are sold, checked
+// and taken in payment through the dialog TfrmQuaxelSaleCert, on the bonus
+// server or, with CERTUSELOCALDATA, in the tables of the enterprise database
+// (BONUS_CERT, BONUS_CERTMOVES).
 class TcsQuaxelSaleCert {
 public:
+    TcsQuaxelSaleCert();
+    ~TcsQuaxelSaleCert();
+    TcsQuaxelSaleCert(const TcsQuaxelSaleCert&) = delete;
+    TcsQuaxelSaleCert& operator=(const TcsQuaxelSaleCert&) = delete;
+
     TcsBonusBranch Branch;
-    bool CertUseLocalData = false;
-    bool CertManualInputCode = false;
-    bool CertPayFullSumma = true;
-    bool CertSaleFullSumma = true;
-    bool CertFewPays = false;
-    int CertWorkOffline = 0;
-    int CertCheckCode = 0;
+    bool Active = false;
+    bool Confirmed = false;
+    std::string CertCode;
+    std::string CertBarCode;
+    int CertId = -1;
+    // Settings. ManualInput, OfflineBehaviour and CodeControl are read and
+    // used by nothing yet.
+    bool UseLocalData = false;
+    bool ManualInput = false;
+    bool PayFullSumma = true;
+    bool SaleFullSumma = true;
+    bool FewPays = false;
+    int OfflineBehaviour = 0;
+    int CodeControl = 0;
 
-    bool Connected() const { return false; }
-    void Disconnect() {}
-    // False with Amount 0 after saying the module is not there.
-    bool AskCertificatePayment(Currency& Amount, Currency ReceiptSum);
-    // 1: no certificate chosen (none can be here).
-    int PayByCertificate(int IdDoc, std::string& ErrorText, int IdOwner, Currency Amount);
-    // Says a return by certificate is not possible; 0.
-    int RefundByCertificate();
-
-    // A certificate sold for Summa, its bar code read in the certificate
-    // form or given: 0 when the sale was registered, -1 when cancelled or
-    // nothing was found (always here, after saying the bonus server is not
-    // connected).
+    void SetActive(bool Value);
+    // Check mode: true when a certificate was found and the dialog closed with OK.
+    bool ShowCertificateInfo();
+    // The state (0..5) of the certificate of the bar code; -1 when none.
+    int GetStateByBarCode(const std::string& BarCode);
+    // A sale: 0 done, -1 cancelled or nothing found, else the server's code.
     int RegisterSale(Currency Summa);
     int RegisterSaleByBarCode(const std::string& BarCode, Currency Summa);
-    // The certificate's state (0 issued ... 5 annulled), -1 when no
-    // certificate answers to the bar code or the server cannot be reached.
-    int GetStateByBarCode(const std::string& BarCode);
-    // The certificate form in its checking mode: true when a certificate was
-    // found and confirmed.
-    bool ShowCertificateInfo();
+    // The payment dialog's first step: the certificates and what they pay.
+    bool AskPayment(Currency& PaySum, Currency CheckSum);
+    // The second step: the payment registered, all certificates as one (0
+    // done, else the failure's code).
+    int PayBySaleCert(int IdDoc, int IdOwnerBase);
+    // A return cannot go back to a certificate: says so, 1.
+    int ReturnBySaleCert();
+
+    // The payment list.
+    void AddCertificate(int Id, const std::string& Code, const std::string& BarCode, Currency Rest, Currency PaySum);
+    void ClearCertificates() { certificates_.clear(); }
+    int CertificateCount() const { return static_cast<int>(certificates_.size()); }
+    Currency CertificatesRest() const;
+    const std::vector<TcsCertObject>& Certificates() const { return certificates_; }
+
+    // One row of the log of server payments.
+    void WriteCertAction(int IdDoc, int KindOper, int ErrorCode, Currency Summa, const std::string& BarCode,
+                         const std::string& Code);
+
+    TCertInfoByBarCode& CertInfo();
+    TCertMoveEditor& MoveEditor();
+    TfrmQuaxelSaleCert* Dialog() const { return dialog_.get(); }
+    // How the dialog takes the scanner and gives it back (the equipment's).
+    std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> TakeScaner;
+    std::function<void(const void* Owner)> ReleaseScaner;
+
+private:
+    void reset();
+    void writeUserAction(int IdDoc, const std::string& Prim, const std::string& Table, int IdAction);
+    int registerSale(Currency Summa);
+    std::unique_ptr<TCertInfoByBarCode> certInfo_;
+    std::unique_ptr<TCertMoveEditor> moves_;
+    std::unique_ptr<TfrmQuaxelSaleCert, void (*)(TfrmQuaxelSaleCert*)> dialog_;
+    std::vector<TcsCertObject> certificates_;
 };
 
 // The workstation's objects, as the equipment that owns them tells (none

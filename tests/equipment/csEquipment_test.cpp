@@ -382,7 +382,7 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
     EXPECT_EQ(e.Bonus->TradeName, "Не задан текущий филиал");
     EXPECT_EQ(e.SaleCert->Branch.IdBranch, 1);
     EXPECT_TRUE(e.Bonus->PrintBonusInfo);
-    EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
+    EXPECT_TRUE(e.SaleCert->PayFullSumma);
     EXPECT_EQ(e.Bonus->NoBonusFieldName, "");
     // Every option is now a setting of its own, with its caption: fifteen
     // of the cash desk and three of the bonus server's address, time-out
@@ -412,15 +412,11 @@ TEST(LoyaltyClients, WithoutACardNothingIsRegisteredAndCertificatesAreRefused) {
     bonus.CardAccepted = true;
     EXPECT_FALSE(bonus.SendSale(rows, 1, false, 0, Currency(), Currency()));  // the rows are not open
     TcsQuaxelSaleCert cert;
-    Currency amount = Currency::fromRaw(50000);
-    EXPECT_FALSE(cert.AskCertificatePayment(amount, Currency::fromRaw(100000)));
-    EXPECT_EQ(amount, Currency());
-    std::string error;
-    EXPECT_EQ(cert.PayByCertificate(5, error, 0, Currency::fromRaw(10000)), 1);
-    EXPECT_EQ(cert.RefundByCertificate(), 0);
+    // No certificate chosen: nothing to register; a return is refused.
+    EXPECT_EQ(cert.PayBySaleCert(5, 0), 1);
+    EXPECT_EQ(cert.ReturnBySaleCert(), 1);
     SetMessageHandler(saved);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль подарочных сертификатов не подключен",
-                                               "Возврат по сертификату не возможен"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Возврат по сертификату не возможен"}));
 }
 
 }  // namespace
