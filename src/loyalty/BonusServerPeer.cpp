@@ -282,6 +282,13 @@ TBsRecord TBonusServerPeer::cardView(const TBsRecord& card) const {
     } else {
         BsSetField(out, "BP_ID", Variant::null());
     }
+    // The holder's full name as the server keeps it.
+    std::string name;
+    for (const char* part : {"SURNAME", "FIRSTNAME", "LASTNAME"}) {
+        const std::string t = Trim(textOf(BsField(card, part)));
+        if (!t.empty()) name += (name.empty() ? "" : " ") + t;
+    }
+    BsSetField(out, "NAME", Variant(name));
     const Variant bonus = BsField(card, "BP_SummaBonus");
     BsSetField(out, "BP_SummaBonus", Variant(moneyOf(bonus)));
     return out;

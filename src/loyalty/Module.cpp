@@ -3,6 +3,7 @@
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "loyalty/BonusStation.h"
+#include "loyalty/QuaxelBsCardEditor.h"
 #include "loyalty/LoyaltySchema.h"
 #include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
@@ -32,6 +33,7 @@ void QuaxelRegisterModule_loyalty() {
         {.Code = 319, .Opener = "ShowBonusReports", .Condition = "Bonus",
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по одной карте"}},
         {.Code = 369, .Opener = "ShowBonusCardEditor",
+         .Open = [](const TSectionRequest&) { ShowBonusCardEditor(); },
          .Menu = {"itemK", "itemQuaxelBonusCards", "Бонусные карты", 150},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Бонусные карты", .Operations = {2, 1}}},
         {.Code = 372, .Opener = "ShowBonusSettings",

@@ -6,6 +6,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "loyalty/BonusReturn.h"
+#include "loyalty/QuaxelBsCardEditor.h"
 #include "loyalty/frmQuaxelBonus.h"
 #include "loyalty/frmQuaxelSaleCert.h"
 #include "core/data/AppExceptionHandler.h"
@@ -280,7 +281,7 @@ bool TcsQuaxelBonus::AskReturn(qx::db::DataSet& Rows) {
     return dialog->showModal() == qx::ui::mr::Ok;
 }
 
-void TcsQuaxelBonus::ShowCardEditor() { ShowError("Редактор бонусных карт в этой версии программы не подключен"); }
+void TcsQuaxelBonus::ShowCardEditor() { ShowBonusCardEditor(); }
 
 void TcsQuaxelBonus::ShowCardList() { ShowError("Список бонусных карт в этой версии программы не подключен"); }
 
