@@ -65,6 +65,8 @@ TBsAnswer failure(int code, const std::string& detail) {
 
 } // namespace
 
+std::string WebAddressRefusal(const std::string& Address) { return addressRefusal(Address); }
+
 TBonusServerLink& WorkstationBonusLink() {
     static TBonusServerLink link;
     return link;

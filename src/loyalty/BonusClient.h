@@ -51,6 +51,10 @@ std::string ResolveBonusAddress(const std::string& Setting);
 // КВАКСЕЛ_БОНУС into the workstation's link (the station: the computer name).
 void ReadBonusServerLink(TcsCommonSetting& Settings, const std::string& ComputerName);
 
+// Why a web address may not be used: empty when it is https, or plain http
+// to this machine (127.0.0.1, localhost, [::1]).
+std::string WebAddressRefusal(const std::string& Address);
+
 // The text of a transport failure of the codes of BonusProtocol.h.
 std::string BsTransportMessage(int Code, const std::string& Detail);
 

@@ -324,6 +324,11 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
         if (!c) return error(1, "Карта не найдена");
         return one(cardView(*c));
     }
+    if (path == "/CardInfo.OpenById") {
+        TBsRecord* c = findCardById(intOf(arg(r, 0)));
+        if (!c) return error(1, "Карта не найдена");
+        return one(cardView(*c));
+    }
     if (path == "/CardInfo.Open") {
         const std::string code = textOf(arg(r, 0));
         TBsRecord* c = findCard("CODE", code);

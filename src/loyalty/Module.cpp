@@ -4,6 +4,8 @@
 #include "core/data/csDialog.h"
 #include "loyalty/BonusStation.h"
 #include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/QuaxelCards.h"
+#include "loyalty/WebSMSSender.h"
 #include "loyalty/LoyaltySchema.h"
 #include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
@@ -41,6 +43,7 @@ void QuaxelRegisterModule_loyalty() {
          .Menu = {"itemSetting", "itemQuaxelBonusStation", "Регистрация станции на сервере бонусов", 200},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Регистрация станции на сервере"}},
         {.Code = 8007, .Opener = "ShowBonusCards",
+         .Open = [](const TSectionRequest&) { ShowBonusCardList(); },
          .Menu = {"itemK", "itemQuaxelBonusCRM", "Бонусные карты: CRM", 160},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". CRM", .Operations = {31, 32, 33, 24}}},
     };
@@ -53,6 +56,10 @@ void QuaxelRegisterModule_loyalty() {
     m.Conditions = {{.Name = "Bonus", .Holds = [](TShop& Shop) {
                          return Shop.User && (Shop.User->HasRight(9, 95) || Shop.User->HasRight(9, 319));
                      }}};
+    // The chosen cards' SMS and manual operations, unattended and from scripts too.
+    m.Processes = {BonusSmsProcess(), BonusManualOperProcess()};
+    // Scripts' SMS sender goes through the gateway of the settings.
+    m.ServiceHooks.push_back({.Name = "the SMS sender of scripts", .Install = InstallSmsScriptSender});
     // Gift certificates sold and checked by scripts.
     m.ScriptClasses.push_back({.Name = "TQuaxelBonusFunctions", .Install = RegisterQuaxelBonusScriptFunctions});
     RegisterModule(std::move(m));

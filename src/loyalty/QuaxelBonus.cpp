@@ -7,6 +7,7 @@
 #include "core/data/csDialog.h"
 #include "loyalty/BonusReturn.h"
 #include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/QuaxelCards.h"
 #include "loyalty/frmQuaxelBonus.h"
 #include "loyalty/frmQuaxelSaleCert.h"
 #include "core/data/AppExceptionHandler.h"
@@ -211,7 +212,11 @@ bool TcsQuaxelBonus::CancelSale() {
 }
 
 bool TcsQuaxelBonus::MakeManualOper(int ACardId, int, int InfoA, int InfoB, Currency Purchases, Currency Bonus) {
-    if (LocalMode) return true;
+    // The local tables keep no history of a card: nothing could be done.
+    if (LocalMode) {
+        ShowError("Ручные операции в локальном режиме не поддерживаются");
+        return false;
+    }
     TManualOper& op = ManualOper();
     op.Clear();
     op.Insert();
@@ -283,7 +288,7 @@ bool TcsQuaxelBonus::AskReturn(qx::db::DataSet& Rows) {
 
 void TcsQuaxelBonus::ShowCardEditor() { ShowBonusCardEditor(); }
 
-void TcsQuaxelBonus::ShowCardList() { ShowError("Список бонусных карт в этой версии программы не подключен"); }
+void TcsQuaxelBonus::ShowCardList() { ShowBonusCardList(); }
 
 void TcsQuaxelBonus::ShowReports(int) { ShowError("Отчеты по бонусным картам в этой версии программы не подключены"); }
 
