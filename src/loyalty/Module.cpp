@@ -4,7 +4,10 @@
 #include "core/data/csDialog.h"
 #include "loyalty/BonusStation.h"
 #include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/GetInventory.h"
+#include "loyalty/QuaxelBonusReports.h"
 #include "loyalty/QuaxelCards.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "loyalty/WebSMSSender.h"
 #include "loyalty/LoyaltySchema.h"
 #include "loyalty/QuaxelBonus.h"
@@ -29,10 +32,12 @@ void QuaxelRegisterModule_loyalty() {
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Проверка подарочного сертификата"}},
         // One item for both kinds of reports: the window offers the kinds
         // the user holds.
-        {.Code = 95, .Opener = "ShowBonusReports", .Condition = "Bonus",
+        {.Code = 95, .Opener = "ShowBonusReports", .Open = [](const TSectionRequest&) { ShowBonusReportsSection(); },
+         .Condition = "Bonus",
          .Menu = {"itemK", "itemQuaxelBonusReports", "Отчеты по бонусным картам", 170},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по всем картам"}},
-        {.Code = 319, .Opener = "ShowBonusReports", .Condition = "Bonus",
+        {.Code = 319, .Opener = "ShowBonusReports", .Open = [](const TSectionRequest&) { ShowBonusReportsSection(); },
+         .Condition = "Bonus",
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по одной карте"}},
         {.Code = 369, .Opener = "ShowBonusCardEditor",
          .Open = [](const TSectionRequest&) { ShowBonusCardEditor(); },
@@ -60,6 +65,8 @@ void QuaxelRegisterModule_loyalty() {
     m.Processes = {BonusSmsProcess(), BonusManualOperProcess()};
     // Scripts' SMS sender goes through the gateway of the settings.
     m.ServiceHooks.push_back({.Name = "the SMS sender of scripts", .Install = InstallSmsScriptSender});
+    // The price list's "Остатки по всей сети" and GetInventoryfromREST ask the stock service here.
+    m.ServiceHooks.push_back({.Name = "the stock inquiry", .Install = [] { SetShowStockFromServer(ShowStockFromServer); }});
     // Gift certificates sold and checked by scripts.
     m.ScriptClasses.push_back({.Name = "TQuaxelBonusFunctions", .Install = RegisterQuaxelBonusScriptFunctions});
     RegisterModule(std::move(m));

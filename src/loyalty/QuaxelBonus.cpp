@@ -290,7 +290,6 @@ void TcsQuaxelBonus::ShowCardEditor() { ShowBonusCardEditor(); }
 
 void TcsQuaxelBonus::ShowCardList() { ShowBonusCardList(); }
 
-void TcsQuaxelBonus::ShowReports(int) { ShowError("Отчеты по бонусным картам в этой версии программы не подключены"); }
 
 TcsQuaxelBonus* WorkstationBonus() { return bonusSource ? bonusSource() : nullptr; }
 
