@@ -37,7 +37,7 @@ void QuaxelRegisterModule_loyalty() {
          .Menu = {"itemK", "itemQuaxelBonusReports", "Отчеты по бонусным картам", 170},
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по всем картам"}},
         {.Code = 319, .Opener = "ShowBonusReports", .Open = [](const TSectionRequest&) { ShowBonusReportsSection(); },
-         .Condition = "Bonus",
+         .OpenerCaption = "Отчеты по бонусным картам", .Condition = "Bonus",
          .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по одной карте"}},
         {.Code = 369, .Opener = "ShowBonusCardEditor",
          .Open = [](const TSectionRequest&) { ShowBonusCardEditor(); },

@@ -120,10 +120,10 @@ Currency TfrmQuaxelCardsManualOper::Summa() const {
 TfmQuaxelCards::TfmQuaxelCards(Component* owner) : TFormKart(owner) {
     setName("fmQuaxelCards");
     setCaption("Кваксел. Бонус. Система лояльности ");
-    setBounds(0, 0, 1000, 640);
+    setBounds(0, 0, 790, 660);
     GroupBox* search = add<GroupBox>("grpSearch");
     search->setCaption("Поиск клиентов по условию");
-    search->setBounds(8, 8, 984, 150);
+    search->setBounds(8, 8, 774, 150);
     int x = 8, y = 20;
     auto edit = [&](const char* name, const char* caption, int w) {
         Label* l = search->add<Label>(std::string("lb") + name);
@@ -182,7 +182,7 @@ TfmQuaxelCards::TfmQuaxelCards(Component* owner) : TFormKart(owner) {
     edtAge2 = edit("edtAge2", "до:", 50);
     btnFind = search->add<Button>("btnFind");
     btnFind->setCaption("Поиск");
-    btnFind->setBounds(880, 100, 90, 25);
+    btnFind->setBounds(676, 112, 90, 25);
     btnFind->OnClick = [this](Component*) { btnFindClick(); };
 
     defineCardFields(tCard, false);
@@ -190,25 +190,25 @@ TfmQuaxelCards::TfmQuaxelCards(Component* owner) : TFormKart(owner) {
     dsCard.setDataSet(&tCard);
     dsData.setDataSet(&tData);
     grdCards = add<DataGrid>("grdCards");
-    grdCards->setBounds(8, 166, 560, 420);
+    grdCards->setBounds(8, 166, 420, 420);
     grdCards->setDataSource(&dsCard);
     for (auto [field, title] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CARDSTATE", "Сост."}, {"CODE", "Код"}, {"DATEBIRTH", "Дата рождения"}, {"NAME", "ФИО"},
              {"BP_NAME", "Программа"}, {"BP_SummaBonus", "Бонусы"}, {"FIXEDPERCENT", "Фикс. процент"},
              {"DISCOUNT", "% Скидки"}, {"SUMPURCHASES", "Сумма продаж"}, {"PHONE", "Телефон"}, {"EMAIL", "Эл. почта"},
              {"ISNOTSENDSMS", "Запрет SMS"}, {"ISNOTSENDEMAIL", "Запрет Email"}})
-        grdCards->addColumn(field, title, 70);
+        grdCards->addColumn(field, title, 100);
     grdCards->OnDblClick = [this](Component*) {
         btnAddClick();
         if (!tCard.eof()) tCard.next();
     };
     grdData = add<DataGrid>("grdData");
-    grdData->setBounds(640, 166, 352, 420);
+    grdData->setBounds(500, 166, 282, 420);
     grdData->setDataSource(&dsData);
     for (auto [field, title] : std::initializer_list<std::pair<const char*, const char*>>{
              {"STATE", "Отпр."}, {"CODE", "Код"}, {"DATEBIRTH", "Дата рождения"}, {"NAME", "ФИО"},
              {"PHONE", "Телефон"}, {"EMAIL", "Эл. почта"}})
-        grdData->addColumn(field, title, 60);
+        grdData->addColumn(field, title, 100);
     grdData->OnDblClick = [this](Component*) { btnDelClick(); };
     auto button = [this](const char* name, const char* caption, int bx, int by, int w, std::function<void()> run) {
         Button* b = add<Button>(name);
@@ -217,16 +217,16 @@ TfmQuaxelCards::TfmQuaxelCards(Component* owner) : TFormKart(owner) {
         b->OnClick = [run](Component*) { run(); };
         return b;
     };
-    btnAdd = button("btnAdd", ">", 576, 200, 56, [this] { btnAddClick(); });
-    btnAddAll = button("btnAddAll", ">>", 576, 230, 56, [this] { btnAddAllClick(); });
-    btnDel = button("btnDel", "<", 576, 270, 56, [this] { btnDelClick(); });
-    btnDelAll = button("btnDelAll", "<<", 576, 300, 56, [this] { btnDelAllClick(); });
-    btnClear = button("btnClear", "Очистить список", 640, 594, 120, [this] { btnDelAllClick(); });
+    btnAdd = button("btnAdd", ">", 436, 200, 56, [this] { btnAddClick(); });
+    btnAddAll = button("btnAddAll", ">>", 436, 230, 56, [this] { btnAddAllClick(); });
+    btnDel = button("btnDel", "<", 436, 270, 56, [this] { btnDelClick(); });
+    btnDelAll = button("btnDelAll", "<<", 436, 300, 56, [this] { btnDelAllClick(); });
+    btnClear = button("btnClear", "Очистить список", 500, 594, 130, [this] { btnDelAllClick(); });
     btnExport = button("btnExport", "Сохранить", 8, 594, 100, [this] { btnExportClick(false); });
-    btnExportData = button("btnExportData", "Сохранить", 768, 594, 100, [this] { btnExportClick(true); });
-    btnSendSMS = button("btnSendSMS", "SMS", 876, 594, 50, [this] { btnSendSMSClick(); });
-    btnSendEMAIL = button("btnSendEMAIL", "E-Mail", 930, 594, 60, [] {});
-    btnMakeManualOper = button("btnMakeManualOper", "Ручная операция", 116, 594, 140, [this] { btnMakeManualOperClick(); });
+    btnExportData = button("btnExportData", "Сохранить", 636, 594, 100, [this] { btnExportClick(true); });
+    btnSendSMS = button("btnSendSMS", "SMS", 500, 624, 70, [this] { btnSendSMSClick(); });
+    btnSendEMAIL = button("btnSendEMAIL", "E-Mail", 576, 624, 80, [] {});
+    btnMakeManualOper = button("btnMakeManualOper", "Ручная операция", 116, 594, 150, [this] { btnMakeManualOperClick(); });
     filter_ = CreateBonusClientForWindow("QuaxelBsCOMClient.CardInfoByFilter");
     OnShow = [this](Component*) { ApplyRights(); };
     OnClose = [](Component*, CloseAction& action) { action = CloseAction::Free; };

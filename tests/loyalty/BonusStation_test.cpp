@@ -10,7 +10,9 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "shell/MainForm.h"
 #include "shell/SectionDispatcher.h"
+#include "core/data/StrProc.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,24 @@ TEST_F(BonusStationTest, WithSimulatorsOnTheSimulatorIsOfferedAndAnswers) {
         EXPECT_EQ(f.lblResult->caption(), "Связь есть. Сервер: Симулятор сервера бонусов, версия 1.0");
     });
     EXPECT_EQ(settingRow("КВАКСЕЛ_БОНУС", "BONUSSERVERURL").Rows.at(0)[1].asString(), "Симулятор сервера бонусов");
+}
+
+} // namespace
+
+namespace {
+
+// The sections of the loyalty cards, the card index's import protocol among
+// them, each open a window (the reports while the user may run some).
+TEST(LoyaltySections, EveryOneOpensAWindow) {
+    std::map<std::string, std::string> state;
+    for (const std::string& line : SectionsReport()) {
+        const std::vector<std::string> parts = SplitText(line, '\t');
+        if (parts.size() == 4) state[parts[0]] = parts[3];
+    }
+    for (const char* code : {"393", "92", "95", "319", "369", "372", "8007"}) {
+        ASSERT_TRUE(state.count(code)) << code;
+        EXPECT_EQ(state[code].rfind("окно", 0), 0u) << code << ": " << state[code];
+    }
 }
 
 } // namespace
