@@ -144,7 +144,12 @@ public:
     qx::ui::Edit* edCFIRSTNAME = nullptr;
     qx::ui::Edit* edCLASTNAME = nullptr;
     qx::ui::Edit* edCPHONE = nullptr;
+    qx::ui::PageControl* pcCard = nullptr;
+    qx::ui::TabSheet* tsClient = nullptr;
+    qx::ui::TabSheet* tsAnketa = nullptr;
+    qx::ui::TabSheet* tsSeminars = nullptr;
     qx::ui::Panel* layAnketa = nullptr;
+    qx::ui::Panel* layAnketa2 = nullptr;
     TBsCheckList* chlbFAVORITEMESSAGES = nullptr;
     TBsCheckList* chlbFAVORITEMESTRANSPORTS = nullptr;
     TBsCheckList* chlbFAVORITESEMINARTIMES = nullptr;

@@ -52,7 +52,7 @@ TfrmQuaxelSaleCert::TfrmQuaxelSaleCert(TcsQuaxelSaleCert& Cert, Component* owner
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
     setKeyPreview(true);
-    setBounds(0, 0, 470, 340);
+    setBounds(0, 0, 560, 340);
     pcCertInfo = add<PageControl>("pcCertInfo");
     pcCertInfo->setBounds(8, 8, 446, 230);
     tsCertInput = pcCertInfo->addPage("tsCertInput", "Считайте код сертификата");
