@@ -398,7 +398,7 @@ TfrmSendSMS::TfrmSendSMS(Component* owner) : TFormKart(owner) {
     setName("frmSendSMS");
     setCaption("Отправка SMS");
     setFormStyle(FormStyle::StayOnTop);
-    setBounds(0, 0, 520, 460);
+    setBounds(0, 0, 520, 490);
     Label* t = add<Label>("lbSMS");
     t->setCaption("Текст сообщения:");
     t->setBounds(8, 8, 200, 17);
@@ -411,8 +411,11 @@ TfrmSendSMS::TfrmSendSMS(Component* owner) : TFormKart(owner) {
     rgKind = add<RadioGroup>("rgKind");
     rgKind->setCaption("Способ отправки");
     rgKind->setItems({"Напрямую", "Через очередь", "Через сервер бонусной системы"});
+    // Only sending directly is there: the queue and the bonus server's
+    // sending have no behaviour, and the choice stays on the first.
     rgKind->setItemIndex(0);
-    rgKind->setBounds(8, 150, 300, 80);
+    rgKind->OnClick = [this](Component*) { rgKind->setItemIndex(0); };
+    rgKind->setBounds(8, 150, 300, 100);
     chbSendInpacket = add<CheckBox>("chbSendInpacket");
     chbSendInpacket->setCaption("Отправлять в одном пакете");
     chbSendInpacket->setBounds(320, 150, 190, 19);
@@ -422,16 +425,16 @@ TfrmSendSMS::TfrmSendSMS(Component* owner) : TFormKart(owner) {
     schedule->setEnabled(false);
     Label* count = add<Label>("lbClientCount");
     count->setCaption("Выбрано для отправки");
-    count->setBounds(8, 240, 150, 17);
+    count->setBounds(8, 262, 150, 17);
     lblClientCount = add<Label>("lblClientCount");
-    lblClientCount->setBounds(160, 240, 200, 17);
+    lblClientCount->setBounds(160, 262, 200, 17);
     btnSend = add<Button>("btnSend");
     btnSend->setCaption("Отправить");
-    btnSend->setBounds(410, 236, 100, 25);
+    btnSend->setBounds(410, 258, 100, 25);
     btnSend->OnClick = [this](Component*) { btnSendClick(); };
     layGroupProgress = add<Panel>("layGroupProgress");
     layGroupProgress->setCaption("Ход выполнения");
-    layGroupProgress->setBounds(8, 270, 500, 50);
+    layGroupProgress->setBounds(8, 292, 500, 50);
     ProgressBar = layGroupProgress->add<qx::ui::ProgressBar>("ProgressBar");
     ProgressBar->setBounds(4, 20, 380, 20);
     btnCancel = layGroupProgress->add<Button>("btnCancel");
@@ -440,7 +443,7 @@ TfrmSendSMS::TfrmSendSMS(Component* owner) : TFormKart(owner) {
     btnCancel->OnClick = [this](Component*) { Abort = true; };
     layErrors = add<Panel>("layErrors");
     layErrors->setCaption("Ошибки");
-    layErrors->setBounds(8, 326, 500, 120);
+    layErrors->setBounds(8, 348, 500, 120);
     memErrors = layErrors->add<Memo>("memErrors");
     memErrors->setBounds(4, 18, 490, 96);
     OnShow = [this](Component*) { PrepareToShow(); };
