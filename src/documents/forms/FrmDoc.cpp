@@ -1034,9 +1034,14 @@ bool TfrmDoc::bonusOnSave() {
     }
     if (Trim(Move.TypeMove) != "-") return true;
     // A second attempt starts without the bonus discount of the first.
-    if (bonus->BonusPaid > Currency()) {
-        CalcDiscountBySumma(Currency());
-        bonus->BonusPaid = {};
+    try {
+        if (bonus->BonusPaid > Currency()) {
+            CalcDiscountBySumma(Currency());
+            bonus->BonusPaid = {};
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
     }
     bonus->SummaNoBonus = bonus->NoBonusFieldName.empty() ? Currency() : SummaByFlagField(bonus->NoBonusFieldName);
     bonus->DiscountPercent = {};
@@ -1044,14 +1049,20 @@ bool TfrmDoc::bonusOnSave() {
     Currency toPay;
     bool done = false;
     if (!bonus->AskCard(toPay, done, total)) return false;
-    if (bonus->DiscountPercent != Currency()) {
-        CalcDiscountByPercent(bonus->DiscountPercent.toDouble());
-        bonus->BonusPaid = {};
-    } else if (toPay > Currency() || done) {
-        if (toPay > Currency()) CalcDiscountBySumma(toPay);
-        bonus->BonusPaid = toPay;
-    } else {
-        bonus->BonusPaid = {};
+    // A discount the kind cannot give keeps the document unsaved, said.
+    try {
+        if (bonus->DiscountPercent != Currency()) {
+            CalcDiscountByPercent(bonus->DiscountPercent.toDouble());
+            bonus->BonusPaid = {};
+        } else if (toPay > Currency() || done) {
+            if (toPay > Currency()) CalcDiscountBySumma(toPay);
+            bonus->BonusPaid = toPay;
+        } else {
+            bonus->BonusPaid = {};
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
     }
     return true;
 }
