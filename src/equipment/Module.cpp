@@ -172,6 +172,11 @@ void QuaxelRegisterModule_equipment() {
         TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
         return devices ? devices->SaleCert : nullptr;
     });
+    // The loyalty sections reach the bonus object the same way.
+    SetWorkstationBonusSource([]() -> TcsQuaxelBonus* {
+        TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
+        return devices ? devices->Bonus : nullptr;
+    });
     // The registers on the print queue are administered only where the
     // queue's tables were made (by their reference set).
     m.Conditions.push_back({.Name = "PrintQueue", .Holds = [](TShop& Shop) {

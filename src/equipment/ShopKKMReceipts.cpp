@@ -757,6 +757,7 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{AskChange()};
+    ForgetBonusCard(shop_);
     if (KindCheck != 1 && KindCheck != 2) {
         ShowError("Не задан вид чека");
         return false;
@@ -859,6 +860,7 @@ bool TShop_KKM::PrintAnyCheck(Currency Summa, const std::string& Prim, int KindC
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{AskChange()};
+    ForgetBonusCard(shop_);
     shop_.Documents().ResetReceiptRows();
     if (!freeReceiptAllowed("PrintAnyCheck", KindCheck, IdSubject)) return false;
     if (!payFreeReceipt(Summa, Summa, KindCheck, Ask, PayList)) return false;

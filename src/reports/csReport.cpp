@@ -1,4 +1,6 @@
 #include "reports/csReport.h"
+
+#include "core/report/ReportDataset.h"
 #include "reports/SmtpSettings.h"
 
 #include "core/data/CommonSql.h"
@@ -219,6 +221,8 @@ bool TcsReport::loadReport(const Row& row, bool WithLog) {
         report_->LoadFromFile(file);
     }
     report_->FileName = file;
+    for (const auto& [name, data] : DataLinks)
+        if (data && !report_->FindDataset(name)) report_->AddDataset(std::make_unique<qx::report::TfrDBDataSet>(name, data));
     installUserFunction(*report_);
     if (row.TypeReport >= 10) applyStyleLibrary();
     report_->Title = row.Name;

@@ -3,6 +3,7 @@
 // the document, returns and receipts of a document's sum.
 
 #include "equipment/ShopKKM.h"
+#include "loyalty/frmQuaxelBonus.h"
 #include "equipment/CashDeskSettings.h"
 #include "equipment/CommonMethodsRegister.h"
 #include "equipment/KkmReceiptState.h"
@@ -209,6 +210,19 @@ TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
     ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
     ASSERT_TRUE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
     EXPECT_EQ(std::count(driver().Tape.begin(), driver().Tape.end(), "текст Добро пожаловать"), 1);
+}
+
+TEST_F(ReceiptsTest, TheBonusBlockOfTheCardDialogGoesOnTheTapeLineByLine) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(BonusSaleBlock(Currency(500), Currency(300), Currency(35))));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    const std::vector<std::string> block(driver().Tape.begin(), driver().Tape.begin() + 7);
+    EXPECT_EQ(block, (std::vector<std::string>{"текст ********************", "текст  Бонусная программа",
+                                               "текст Доступно:     500.00", "текст Списано:      300.00",
+                                               "текст Начислено:     35.00", "текст Остаток:      235.00",
+                                               "текст ********************"}));
+    EXPECT_EQ(ReportVariables().Get("KKM_CHECK_HEADER_STRING").asString(), "");
 }
 
 TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmarked) {

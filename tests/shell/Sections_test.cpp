@@ -23,14 +23,6 @@ namespace {
 // system that is not built yet (or, where said, cannot work yet).
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
-        // Equipment beyond the scanner.
-        // Loyalty, payments, prices.
-        {"92", "loyalty windows not built"},
-        {"95", "loyalty windows not built"},
-        {"319", "loyalty windows not built"},
-        {"369", "loyalty windows not built"},
-        {"372", "loyalty windows not built"},
-        {"8007", "loyalty windows not built"},
         // Salary: the windows of its services and of the personal accounts
         // and time sheets.
         {"4201", "accrual bases editor not built"},

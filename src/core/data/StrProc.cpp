@@ -424,3 +424,9 @@ std::string FieldSqlTypeName(qx::db::FieldType Type, int Size) {
 }
 
 std::string FieldSqlTypeName(const qx::db::Field& Field) { return FieldSqlTypeName(Field.type(), Field.size()); }
+
+std::string MaskedCardCode(std::string_view Code) {
+    const int n = Utf8Length(Code);
+    if (n <= 4) return std::string(Code);
+    return std::string(static_cast<std::size_t>(n - 4), '*') + StrRight(Code, 4);
+}

@@ -102,3 +102,7 @@ std::string OemToAnsiStr(std::string_view S);
 // (memo and binary), "Unknown" for the rest (Booleans included).
 std::string FieldSqlTypeName(qx::db::FieldType Type, int Size);
 std::string FieldSqlTypeName(const qx::db::Field& Field);
+
+// A card's code (a discount or bonus card, a certificate) as logs and
+// messages may keep it: all but its last four characters replaced by "*".
+std::string MaskedCardCode(std::string_view Code);
