@@ -116,6 +116,19 @@ inline std::vector<std::string> LinesWith(const std::vector<std::string>& lines,
     return out;
 }
 
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+// The lines one below the other (a test's trace).
+inline std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
 // The fields of a line split by "|".
 inline std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> out;

@@ -56,16 +56,6 @@ std::vector<Record> withId(const std::vector<Record>& records, unsigned id) {
     return out;
 }
 
-bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string dumpText(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-}
-
 // With QUAXEL_XLS_SAMPLES set to a folder, a written file goes there with
 // the CSV that its first sheet should give (scripts/check-xls.sh compares it
 // with what LibreOffice Calc reads).
@@ -129,7 +119,7 @@ TEST(ExcelWriter, WorkbookReadsBackInAnotherReader) {
     });
 
     const auto lines = qx::test::XlrdDump(file);
-    SCOPED_TRACE(dumpText(lines));
+    SCOPED_TRACE(qx::test::Joined(lines));
     EXPECT_TRUE(qx::test::LinesWith(lines, "error|").empty());
     for (const char* expected : {
              "sheet|0|Остатки|4|6",
@@ -145,7 +135,7 @@ TEST(ExcelWriter, WorkbookReadsBackInAnotherReader) {
              "colw|0|0|5000",
              "sheet|1|Sheet2|1|1",
          })
-        EXPECT_TRUE(hasLine(lines, expected)) << expected;
+        EXPECT_TRUE(qx::test::HasLine(lines, expected)) << expected;
     auto fmt = [&](int r, int c) {
         auto found = qx::test::LinesWith(lines, "fmt|0|" + std::to_string(r) + "|" + std::to_string(c) + "|");
         return found.empty() ? std::vector<std::string>{} : qx::test::Fields(found.front());
@@ -166,7 +156,7 @@ TEST(ExcelWriter, WorkbookReadsBackInAnotherReader) {
     EXPECT_EQ(fmt(3, 4).at(16), "90");
 
     const auto streams = qx::test::OleStreams(file);
-    EXPECT_EQ(streams.size(), 1u) << dumpText(streams);
+    EXPECT_EQ(streams.size(), 1u) << qx::test::Joined(streams);
     EXPECT_EQ(qx::test::Fields(streams.at(0)).at(1), "Workbook");
 
     // The second sheet is landscape: its SETUP has no portrait flag.
@@ -237,8 +227,8 @@ TEST(ExcelWriter, ALongTextContinuesInTheNextRecord) {
     const std::uint32_t ninth = get32(ext[0].data, 10);
     EXPECT_EQ(get16(stream, ninth), 7u);  // "текст 8"
     const auto lines = qx::test::XlrdDump(file);
-    EXPECT_TRUE(hasLine(lines, "cell|0|1|0|text|" + longText));
-    EXPECT_TRUE(hasLine(lines, "cell|0|9|0|text|текст 9"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|0|text|" + longText));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|9|0|text|текст 9"));
 }
 
 TEST(ExcelWriter, OnlyNumbersWriteNoStringTable) {
@@ -292,7 +282,7 @@ TEST(ExcelWriter, ManyMergedRangesGoIntoSeveralRecords) {
     EXPECT_EQ(get16(merged[1].data, 0), 74u);
     const auto lines = qx::test::XlrdDump(file);
     EXPECT_EQ(qx::test::LinesWith(lines, "merged|0|").size(), 1100u);
-    EXPECT_TRUE(hasLine(lines, "merged|0|1099|1100|0|3"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "merged|0|1099|1100|0|3"));
 }
 
 namespace {
