@@ -1,5 +1,7 @@
 #include "analysis/Workbook.h"
 
+#include "analysis/XlsFile.h"
+
 #include "core/data/DbfFile.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxZip.h"
@@ -546,8 +548,7 @@ namespace {
 
 std::unique_ptr<Workbook> readByExtension(const fs::path& file) {
     const std::string ext = lowerExtension(file);
-    if (ext == ".xls")
-        fileError(file, "формат XLS (Excel 97-2003) не читается; сохраните книгу в формате XLSX, CSV или TXT");
+    if (ext == ".xls") return ReadXlsWorkbook(file);
     if (ext == ".csv") return readDelimited(file, ',');
     if (ext == ".txt") return readDelimited(file, '\t');
     if (ext == ".dbf") return readDbf(file);
@@ -556,6 +557,8 @@ std::unique_ptr<Workbook> readByExtension(const fs::path& file) {
 }
 
 } // namespace
+
+bool IsDateFormatCode(std::string code) { return isDateFormatCode(std::move(code)); }
 
 std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file) {
     try {
@@ -758,6 +761,7 @@ void WriteWorkbook(const Workbook& book, const fs::path& file) {
         else writeDbf(*active, file);
         return;
     }
+    if (ext == ".xls") return WriteXlsWorkbook(book, file);
     writeXlsx(book, file);
 }
 

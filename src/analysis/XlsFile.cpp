@@ -1,0 +1,417 @@
+#include "analysis/XlsFile.h"
+
+#include "analysis/xls/CompoundFile.h"
+#include "analysis/xls/ExcelWriter.h"
+#include "platform/os/Utf16.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace qx::analysis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& name, const std::string& why) {
+    throw WorkbookFileError("Файл " + name + ": " + why);
+}
+
+unsigned get16(std::string_view s, std::size_t at) {
+    return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
+}
+std::uint32_t get32(std::string_view s, std::size_t at) { return get16(s, at) | get16(s, at + 2) << 16; }
+double getDouble(std::string_view s, std::size_t at) {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    double v;
+    static_assert(sizeof v == sizeof bits);
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// A damaged record: the reason, for the caller to name the file.
+struct BadRecord {
+    std::string why;
+};
+
+struct Record {
+    unsigned id = 0;
+    std::string_view data;
+};
+
+// The records of a stream from a position on.
+class Records {
+public:
+    Records(std::string_view stream, std::size_t at) : s_(stream), at_(at) {}
+    bool next(Record& r) {
+        if (at_ + 4 > s_.size()) return false;
+        r.id = get16(s_, at_);
+        const unsigned len = get16(s_, at_ + 2);
+        if (at_ + 4 + len > s_.size()) throw BadRecord{"запись за концом файла (файл обрезан)"};
+        r.data = s_.substr(at_ + 4, len);
+        at_ += 4 + len;
+        return true;
+    }
+    // The record that would come next, without taking it.
+    bool peek(Record& r) const {
+        Records copy = *this;
+        return copy.next(r);
+    }
+
+private:
+    std::string_view s_;
+    std::size_t at_;
+};
+
+// The bytes of a record and its CONTINUE records, read across their seams.
+class Pieces {
+public:
+    void add(std::string_view part) { parts_.push_back(part); }
+    std::size_t total() const {
+        std::size_t n = 0;
+        for (auto p : parts_) n += p.size();
+        return n;
+    }
+    unsigned byte() {
+        settle();
+        return static_cast<unsigned char>(parts_[part_][off_++]);
+    }
+    unsigned u16() { return byte() | byte() << 8; }
+    std::uint32_t u32() { return u16() | static_cast<std::uint32_t>(u16()) << 16; }
+    void skip(std::size_t n) {
+        while (n > 0) {
+            settle();
+            const std::size_t take = std::min(n, parts_[part_].size() - off_);
+            off_ += take;
+            n -= take;
+        }
+    }
+    // `count` characters; where they go on in the next record, that record
+    // starts with an option byte of its own.
+    std::u16string chars(std::size_t count, bool wide) {
+        std::u16string out;
+        out.reserve(std::min<std::size_t>(count, 65535));
+        while (out.size() < count) {
+            if (off_ >= current().size()) {
+                nextPart();
+                wide = (byte() & 1) != 0;
+                continue;
+            }
+            if (wide) {
+                if (off_ + 1 >= current().size()) throw BadRecord{"строка разорвана посреди знака"};
+                out.push_back(static_cast<char16_t>(get16(current(), off_)));
+                off_ += 2;
+            } else {
+                out.push_back(static_cast<char16_t>(static_cast<unsigned char>(current()[off_])));
+                ++off_;
+            }
+        }
+        return out;
+    }
+
+private:
+    std::string_view current() const { return part_ < parts_.size() ? parts_[part_] : std::string_view(); }
+    void nextPart() {
+        if (part_ + 1 >= parts_.size()) throw BadRecord{"строка длиннее своей записи"};
+        ++part_;
+        off_ = 0;
+    }
+    void settle() {
+        while (part_ < parts_.size() && off_ >= parts_[part_].size()) nextPart();
+        if (part_ >= parts_.size()) throw BadRecord{"строка длиннее своей записи"};
+    }
+
+    std::vector<std::string_view> parts_;
+    std::size_t part_ = 0, off_ = 0;
+};
+
+// A text with its count (of 1 or 2 bytes), option byte and characters,
+// with the rich-text runs and phonetic data after it skipped.
+std::string unicodeString(Pieces& p, bool byteCount) {
+    const std::size_t count = byteCount ? p.byte() : p.u16();
+    const unsigned options = p.byte();
+    std::size_t runs = 0, ext = 0;
+    if (options & 0x08) runs = p.u16();
+    if (options & 0x04) ext = p.u32();
+    std::string text = qx::os::utf16ToUtf8(p.chars(count, (options & 1) != 0));
+    p.skip(runs * 4);
+    p.skip(ext);
+    return text;
+}
+
+std::string recordString(std::string_view data, std::size_t at, bool byteCount) {
+    if (at > data.size()) throw BadRecord{"строка длиннее своей записи"};
+    Pieces p;
+    p.add(data.substr(at));
+    return unicodeString(p, byteCount);
+}
+
+bool isBuiltInDateFormat(unsigned id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
+
+double rkValue(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 1 ? v / 100 : v;
+}
+
+std::string errorText(unsigned code) {
+    switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    default: return "#N/A";
+    }
+}
+
+struct Globals {
+    std::vector<std::string> strings;
+    std::vector<unsigned> xfFormat;
+    std::unordered_map<unsigned, bool> dateFormat;  // custom formats by index
+    bool date1904 = false;
+    struct Sheet {
+        std::string name;
+        std::uint32_t pos;
+    };
+    std::vector<Sheet> sheets;
+
+    bool isDate(unsigned xf) const {
+        if (xf >= xfFormat.size()) return false;
+        const unsigned f = xfFormat[xf];
+        if (isBuiltInDateFormat(f)) return true;
+        auto it = dateFormat.find(f);
+        return it != dateFormat.end() && it->second;
+    }
+    Variant number(double v, unsigned xf) const {
+        if (!std::isfinite(v)) return Variant(v);
+        if (isDate(xf)) {
+            if (date1904) v += 1462;
+            return v == std::floor(v) ? Variant::date(TDateTime(v), DatePart::Date) : Variant(TDateTime(v));
+        }
+        if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0) return Variant(static_cast<std::int64_t>(v));
+        return Variant(v);
+    }
+};
+
+void checkBof(std::string_view data) {
+    if (data.size() < 4) throw BadRecord{"нет начала книги"};
+    const unsigned version = get16(data, 0);
+    if (version == 0x0500) throw BadRecord{"книга Excel 5.0/95 не читается; сохраните её в формате Excel 97-2003 или XLSX"};
+    if (version != 0x0600) throw BadRecord{"неизвестная версия книги Excel"};
+}
+
+Globals readGlobals(std::string_view stream) {
+    Globals g;
+    Records records(stream, 0);
+    Record r;
+    if (!records.next(r) || r.id != 0x0809) throw BadRecord{"нет начала книги"};
+    checkBof(r.data);
+    while (records.next(r)) {
+        switch (r.id) {
+        case 0x000A: return g;  // EOF
+        case 0x002F: throw BadRecord{"книга защищена паролем"};
+        case 0x0022:
+            if (r.data.size() >= 2) g.date1904 = get16(r.data, 0) == 1;
+            break;
+        case 0x041E: {  // FORMAT
+            if (r.data.size() < 2) throw BadRecord{"запись формата обрезана"};
+            g.dateFormat[get16(r.data, 0)] = IsDateFormatCode(recordString(r.data, 2, false));
+            break;
+        }
+        case 0x00E0:  // XF
+            if (r.data.size() < 4) throw BadRecord{"запись формата ячейки обрезана"};
+            g.xfFormat.push_back(get16(r.data, 2));
+            break;
+        case 0x0085: {  // BOUNDSHEET
+            if (r.data.size() < 8) throw BadRecord{"запись листа обрезана"};
+            if (static_cast<unsigned char>(r.data[5]) != 0) break;  // a chart or a macro sheet
+            g.sheets.push_back({recordString(r.data, 6, true), get32(r.data, 0)});
+            break;
+        }
+        case 0x00FC: {  // SST, with its CONTINUE records
+            if (r.data.size() < 8) throw BadRecord{"таблица строк обрезана"};
+            Pieces p;
+            p.add(r.data.substr(8));
+            Record more;
+            while (records.peek(more) && more.id == 0x003C) {
+                records.next(more);
+                p.add(more.data);
+            }
+            const std::uint32_t count = get32(r.data, 4);
+            // Every string takes three bytes at least.
+            if (count > p.total() / 3 + 1) throw BadRecord{"в таблице строк больше строк, чем в файле"};
+            g.strings.reserve(count);
+            for (std::uint32_t i = 0; i < count; ++i) g.strings.push_back(unicodeString(p, false));
+            break;
+        }
+        default: break;
+        }
+    }
+    throw BadRecord{"книга обрезана: нет конца её общей части"};
+}
+
+void readSheet(std::string_view stream, const Globals& g, const Globals::Sheet& info, Worksheet& sheet) {
+    if (info.pos >= stream.size()) throw BadRecord{"лист \"" + info.name + "\" за концом файла"};
+    Records records(stream, info.pos);
+    Record r;
+    if (!records.next(r) || r.id != 0x0809) throw BadRecord{"нет начала листа \"" + info.name + "\""};
+    checkBof(r.data);
+    auto cell = [&](std::string_view d, std::size_t need) {
+        if (d.size() < need) throw BadRecord{"запись ячейки обрезана"};
+    };
+    auto put = [&](unsigned row, unsigned col, Variant v) { sheet.setCell(int(row) + 1, int(col) + 1, std::move(v)); };
+    while (records.next(r)) {
+        const std::string_view d = r.data;
+        switch (r.id) {
+        case 0x000A: return;
+        case 0x00FD: {  // LABELSST
+            cell(d, 10);
+            const std::uint32_t index = get32(d, 6);
+            if (index >= g.strings.size()) throw BadRecord{"ссылка на строку за концом таблицы строк"};
+            put(get16(d, 0), get16(d, 2), Variant(g.strings[index]));
+            break;
+        }
+        case 0x0204:    // LABEL
+        case 0x00D6: {  // RSTRING
+            cell(d, 8);
+            put(get16(d, 0), get16(d, 2), Variant(recordString(d, 6, false)));
+            break;
+        }
+        case 0x0203:  // NUMBER
+            cell(d, 14);
+            put(get16(d, 0), get16(d, 2), g.number(getDouble(d, 6), get16(d, 4)));
+            break;
+        case 0x027E:  // RK
+            cell(d, 10);
+            put(get16(d, 0), get16(d, 2), g.number(rkValue(get32(d, 6)), get16(d, 4)));
+            break;
+        case 0x00BD: {  // MULRK
+            cell(d, 6);
+            const unsigned row = get16(d, 0), first = get16(d, 2);
+            const std::size_t n = (d.size() - 6) / 6;
+            for (std::size_t i = 0; i < n; ++i)
+                put(row, first + static_cast<unsigned>(i),
+                    g.number(rkValue(get32(d, 4 + 6 * i + 2)), get16(d, 4 + 6 * i)));
+            break;
+        }
+        case 0x0205:  // BOOLERR
+            cell(d, 8);
+            if (d[7]) put(get16(d, 0), get16(d, 2), Variant(errorText(static_cast<unsigned char>(d[6]))));
+            else put(get16(d, 0), get16(d, 2), Variant(d[6] != 0));
+            break;
+        case 0x0006: {  // FORMULA: its value as last calculated
+            cell(d, 20);
+            const unsigned row = get16(d, 0), col = get16(d, 2);
+            if (get16(d, 12) != 0xFFFF) {
+                put(row, col, g.number(getDouble(d, 6), get16(d, 4)));
+                break;
+            }
+            switch (static_cast<unsigned char>(d[6])) {
+            case 0: {
+                Record s;
+                if (records.peek(s) && s.id == 0x0207) {
+                    records.next(s);
+                    put(row, col, Variant(recordString(s.data, 0, false)));
+                }
+                break;
+            }
+            case 1: put(row, col, Variant(d[8] != 0)); break;
+            case 2: put(row, col, Variant(errorText(static_cast<unsigned char>(d[8])))); break;
+            default: break;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    throw BadRecord{"лист \"" + info.name + "\" обрезан"};
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string& name) {
+    if (bytes.size() > kMaxXlsFileBytes) refuse(name, "файл больше " + std::to_string(kMaxXlsFileBytes >> 20) + " МБ");
+    try {
+        const qx::xls::CompoundFileReader container(bytes);
+        if (!container.HasStream("Workbook")) {
+            if (container.HasStream("Book")) refuse(name, "книга Excel 5.0/95 не читается; сохраните её в формате Excel 97-2003 или XLSX");
+            refuse(name, "в файле нет книги Excel");
+        }
+        const std::string stream = container.ReadStream("Workbook");
+        const Globals g = readGlobals(stream);
+        auto book = std::make_unique<Workbook>(fs::path(name).filename().string());
+        book->removeAllSheets();
+        for (const Globals::Sheet& s : g.sheets) readSheet(stream, g, s, book->addSheet(s.name));
+        if (book->sheetCount() == 0) book->addSheet();
+        return book;
+    } catch (const qx::xls::CompoundFileError& e) {
+        refuse(name, e.what());
+    } catch (const BadRecord& e) {
+        refuse(name, e.why);
+    } catch (const WorkbookFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Two sheets of one name and the like: the file is at fault.
+        refuse(name, e.what());
+    }
+}
+
+std::unique_ptr<Workbook> ReadXlsWorkbook(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) refuse(file.string(), "файл не найден или не читается");
+    if (size > kMaxXlsFileBytes) refuse(file.string(), "файл больше " + std::to_string(kMaxXlsFileBytes >> 20) + " МБ");
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) refuse(file.string(), "файл не читается");
+    auto book = ReadXlsBytes(bytes, file.string());
+    book->setPath(file);
+    return book;
+}
+
+void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
+    using namespace qx::xls;
+    TXLSWorkbook out;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const Worksheet& sheet = book.sheet(i);
+        TXLSWorksheet* s = out.AddSheet();
+        s->SetName(sheet.name());
+        for (const auto& [at, value] : sheet.cells()) {
+            const int row = at.first - 1, col = at.second - 1;
+            if (row >= kXLSMaxRows || col >= kXLSMaxCols)
+                refuse(file.string(), "ячейка " + CellName({at.first, at.second}) + " листа \"" + sheet.name() +
+                                          "\" вне пределов книги Excel 97-2003");
+            TXLSRange* r = s->NewRange(col, row, col, row);
+            if (value.asInt() || value.asFloat() || value.asMoney()) {
+                r->SetValue(value.asInt() ? Variant(static_cast<double>(*value.asInt())) : value);
+            } else if (const TDateTime* d = value.asDate()) {
+                r->SetValue(Variant(d->Value));
+                const bool whole = d->Value == std::floor(d->Value);
+                r->NumberFormat = value.datePart() == DatePart::Time ? "hh:mm:ss"
+                                  : value.datePart() == DatePart::Date || whole ? "dd.mm.yyyy"
+                                                                                 : "dd.mm.yyyy hh:mm:ss";
+            } else {
+                r->SetValue(Variant(CellText(value)));
+            }
+        }
+    }
+    try {
+        TExcelWriter().Save(out, file.string());
+    } catch (const std::exception& e) {
+        refuse(file.string(), e.what());
+    }
+}
+
+} // namespace qx::analysis
