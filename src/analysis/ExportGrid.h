@@ -14,10 +14,13 @@
 #include <functional>
 #include <string>
 
-// The filters of the exports.
-inline constexpr const char* kGridExportFilter =
-    "Книга Excel 2003(*.xls)|*.xls|Книга Excel 2007(*.xlsx)|*.xlsx|XML файл (*.xml)|*.xml|HTML файл (*.html)|*.html|"
-    "TXT файл (*.txt)|*.txt|CSV файл (*.csv)|*.csv";
+// The filters of the exports: the five types of a grid, and CSV after them
+// (lists have always been exported to it).
+// clang-format off
+#define QX_GRID_EXPORT_TYPES "Книга Excel 2003(*.xls)|*.xls|Книга Excel 2007(*.xlsx)|*.xlsx|XML файл (*.xml)|*.xml|HTML файл (*.html)|*.html|TXT файл (*.txt)|*.txt"
+// clang-format on
+inline constexpr const char* kGridExportFilter = QX_GRID_EXPORT_TYPES "|CSV файл (*.csv)|*.csv";
+#undef QX_GRID_EXPORT_TYPES
 inline constexpr const char* kDataSourceExportFilter = "Книга Excel (*.xls)|*.XLS";
 
 // The save dialog of the exports and of scripts: Caption, the initial
