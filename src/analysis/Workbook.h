@@ -7,6 +7,7 @@
 // 97-2003, XlsFile.h), ".csv"
 // (comma-separated), ".txt" (tab-separated) and ".dbf" (dBASE III).
 
+#include "analysis/SheetLayout.h"
 #include "core/data/Variant.h"
 
 #include <filesystem>
@@ -93,7 +94,12 @@ public:
     // A selection that does not hold the active cell starts at its first cell.
     void select(const CellRange& range, std::optional<CellRef> active = std::nullopt);
 
+    // The look of the sheet's cells, rows and columns.
+    SheetLayout& layout() { return layout_; }
+    const SheetLayout& layout() const { return layout_; }
+
 private:
+    SheetLayout layout_;
     std::string name_;
     std::map<std::pair<int, int>, Variant> cells_;
     CellRef active_;

@@ -381,30 +381,83 @@ std::unique_ptr<Workbook> ReadXlsWorkbook(const fs::path& file) {
     return book;
 }
 
+namespace {
+
+void applyLook(qx::xls::TXLSRange& r, const CellLook& look) {
+    r.Font.Name = look.FontName;
+    r.Font.Size = look.FontSize;
+    r.Font.Bold = look.Bold;
+    r.Font.Italic = look.Italic;
+    r.Font.Underline = look.Underline;
+    r.Font.StrikeOut = look.StrikeOut;
+    r.Font.Color = look.FontColor;
+    r.FillPatternValue = look.FillPattern;
+    r.PatternColor = look.FillColor;
+    const int sides[4] = {qx::xls::bLeft, qx::xls::bRight, qx::xls::bTop, qx::xls::bBottom};
+    for (int i = 0; i < 4; ++i) {
+        r.Borders.Items(sides[i]).LineStyle = static_cast<std::uint8_t>(look.Borders[static_cast<std::size_t>(i)].Style);
+        r.Borders.Items(sides[i]).Color = look.Borders[static_cast<std::size_t>(i)].Color;
+    }
+    r.HAlign = static_cast<std::uint8_t>(look.HAlign);
+    r.VAlign = static_cast<std::uint8_t>(look.VAlign);
+    r.WrapText = look.Wrap;
+    r.Rotation = static_cast<std::uint8_t>(look.Rotation);
+    if (!look.NumberFormat.empty()) r.NumberFormat = look.NumberFormat;
+}
+
+void putCellValue(qx::xls::TXLSRange& r, const Variant& value) {
+    if (value.asInt() || value.asFloat() || value.asMoney()) {
+        r.SetValue(value.asInt() ? Variant(static_cast<double>(*value.asInt())) : value);
+    } else if (const TDateTime* d = value.asDate()) {
+        r.SetValue(Variant(d->Value));
+        const bool whole = d->Value == std::floor(d->Value);
+        if (r.NumberFormat.empty())
+            r.NumberFormat = value.datePart() == DatePart::Time                 ? "hh:mm:ss"
+                             : value.datePart() == DatePart::Date || whole ? "dd.mm.yyyy"
+                                                                            : "dd.mm.yyyy hh:mm:ss";
+    } else if (!value.isEmpty()) {
+        r.SetValue(Variant(CellText(value)));
+    }
+}
+
+} // namespace
+
 void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
     using namespace qx::xls;
     TXLSWorkbook out;
     for (int i = 0; i < book.sheetCount(); ++i) {
         const Worksheet& sheet = book.sheet(i);
+        const SheetLayout& layout = sheet.layout();
         TXLSWorksheet* s = out.AddSheet();
         s->SetName(sheet.name());
-        for (const auto& [at, value] : sheet.cells()) {
-            const int row = at.first - 1, col = at.second - 1;
-            if (row >= kXLSMaxRows || col >= kXLSMaxCols)
-                refuse(file.string(), "ячейка " + CellName({at.first, at.second}) + " листа \"" + sheet.name() +
+        auto check = [&](int row, int col) {
+            if (row - 1 >= kXLSMaxRows || col - 1 >= kXLSMaxCols)
+                refuse(file.string(), "ячейка " + CellName({row, col}) + " листа \"" + sheet.name() +
                                           "\" вне пределов книги Excel 97-2003");
-            TXLSRange* r = s->NewRange(col, row, col, row);
-            if (value.asInt() || value.asFloat() || value.asMoney()) {
-                r->SetValue(value.asInt() ? Variant(static_cast<double>(*value.asInt())) : value);
-            } else if (const TDateTime* d = value.asDate()) {
-                r->SetValue(Variant(d->Value));
-                const bool whole = d->Value == std::floor(d->Value);
-                r->NumberFormat = value.datePart() == DatePart::Time ? "hh:mm:ss"
-                                  : value.datePart() == DatePart::Date || whole ? "dd.mm.yyyy"
-                                                                                 : "dd.mm.yyyy hh:mm:ss";
-            } else {
-                r->SetValue(Variant(CellText(value)));
-            }
+        };
+        for (const CellSpan& m : layout.merged) {
+            check(m.bottom, m.right);
+            TXLSRange* r = s->NewRange(m.left - 1, m.top - 1, m.right - 1, m.bottom - 1);
+            applyLook(*r, layout.look(m.top, m.left));
+            putCellValue(*r, sheet.cell(m.top, m.left));
+        }
+        auto put = [&](int row, int col) {
+            if (layout.mergedAt(row, col)) return;
+            check(row, col);
+            TXLSRange* r = s->Range(col - 1, row - 1, col - 1, row - 1);
+            applyLook(*r, layout.look(row, col));
+            putCellValue(*r, sheet.cell(row, col));
+        };
+        for (const auto& [at, value] : sheet.cells()) put(at.first, at.second);
+        for (const auto& [at, look] : layout.looks)
+            if (!sheet.cells().count(at)) put(at.first, at.second);
+        for (const auto& [row, points] : layout.rowHeights) {
+            check(row, 1);
+            s->Row(row - 1)->Height = static_cast<int>(std::lround(points));
+        }
+        for (const auto& [col, chars] : layout.columnWidths) {
+            check(1, col);
+            s->Col(col - 1)->Width = static_cast<int>(std::lround(chars * 256));
         }
     }
     try {

@@ -163,7 +163,8 @@ bool sameLook(const TXLSRange& a, const TXLSRange& b) {
     for (int i = 0; i < 6; ++i)
         if (!sameBorder(a.Borders.Items(i), b.Borders.Items(i))) return false;
     return a.HAlign == b.HAlign && a.VAlign == b.VAlign && a.WrapText == b.WrapText && a.Rotation == b.Rotation &&
-           a.IsMerged() == b.IsMerged() && a.Pattern == b.Pattern && a.PatternColor == b.PatternColor;
+           a.IsMerged() == b.IsMerged() && a.Pattern == b.Pattern && a.PatternColor == b.PatternColor &&
+           a.FillPatternValue == b.FillPatternValue;
 }
 
 double rangeNumber(const Variant& v) {
@@ -472,7 +473,8 @@ void TExcelWriter::buildXFs(std::string& s) {
             std::uint32_t b2 = colorOf(top) | colorOf(bottom) << 7;
             const TXLSBorder* diagonal = up.LineStyle ? &up : down.LineStyle ? &down : nullptr;
             if (diagonal) b2 |= colorOf(*diagonal) << 14 | (diagonal->LineStyle & 0x0Fu) << 21;
-            b2 |= (static_cast<std::uint32_t>(XLSPatternValue(r.Pattern)) & 0x3F) << 26;
+            const std::int32_t fill = r.FillPatternValue >= 0 ? r.FillPatternValue : XLSPatternValue(r.Pattern);
+            b2 |= (static_cast<std::uint32_t>(fill) & 0x3F) << 26;
             put(body, 10, b1, 4);
             put(body, 14, b2, 4);
             put(body, 18, (static_cast<unsigned>(MapColor(r.PatternColor)) & 0x7F) | 0x2000, 2);

@@ -84,6 +84,9 @@ public:
     Variant Value;
     std::uint8_t Pattern = 0;  // 0 no fill, 17 solid
     XLSColor PatternColor = 0;
+    // The file's own fill pattern (0 none, 1 solid, 2 50% grey ... 18),
+    // when set, in place of Pattern's entry of the pattern table.
+    int FillPatternValue = -1;
 
     // A text keeps its lines apart by single line feeds (CR LF becomes LF);
     // other values are kept as they are.

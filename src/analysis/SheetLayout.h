@@ -1,0 +1,76 @@
+#pragma once
+
+// How a sheet of the workbook looks beside its values: per cell its font,
+// fill, borders, alignment, turn and number format; the merged ranges; row
+// heights and column widths; the frozen panes and whether the sheet shows.
+// Cells count from 1, as the sheet's own cells do. Colours are 0x00BBGGRR.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qx::analysis {
+
+// A border line: its style in the file format's numbering (0 none, 1 thin,
+// 2 medium, 5 thick, 6 double ...) and colour.
+struct CellBorderLine {
+    int Style = 0;
+    std::uint32_t Color = 0;
+    friend bool operator==(const CellBorderLine&, const CellBorderLine&) = default;
+};
+
+enum CellBorderSide { cbLeft = 0, cbRight = 1, cbTop = 2, cbBottom = 3 };
+
+struct CellLook {
+    std::string FontName = "Arial";
+    double FontSize = 10;  // points
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+    std::uint32_t FontColor = 0;
+    // 0 no fill, 1 solid, further the file format's patterns.
+    int FillPattern = 0;
+    std::uint32_t FillColor = 0xFFFFFF;
+    std::array<CellBorderLine, 4> Borders{};
+    // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify, 6 centre across.
+    int HAlign = 0;
+    // 0 top, 1 centre, 2 bottom, 3 justify.
+    int VAlign = 2;
+    bool Wrap = false;
+    int Rotation = 0;  // degrees
+    std::string NumberFormat;  // empty: General
+    bool Locked = true;
+    friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+struct CellSpan {
+    int top = 1, left = 1, bottom = 1, right = 1;
+    bool holds(int row, int col) const { return row >= top && row <= bottom && col >= left && col <= right; }
+    friend bool operator==(const CellSpan&, const CellSpan&) = default;
+};
+
+struct SheetLayout {
+    std::map<std::pair<int, int>, CellLook> looks;  // (row, column)
+    std::vector<CellSpan> merged;
+    std::map<int, double> rowHeights;    // points
+    std::map<int, double> columnWidths;  // characters
+    int frozenRows = 0, frozenColumns = 0;
+    bool visible = true;
+    bool isProtected = false;
+
+    // The look of a cell (the default one when it has none of its own).
+    const CellLook& look(int row, int col) const {
+        static const CellLook plain;
+        auto it = looks.find({row, col});
+        return it == looks.end() ? plain : it->second;
+    }
+    CellLook& lookToChange(int row, int col) { return looks[{row, col}]; }
+    const CellSpan* mergedAt(int row, int col) const {
+        for (const CellSpan& s : merged)
+            if (s.holds(row, col)) return &s;
+        return nullptr;
+    }
+};
+
+} // namespace qx::analysis

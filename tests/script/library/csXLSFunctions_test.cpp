@@ -1,0 +1,171 @@
+// Workbooks built, formatted, read and saved by scripts through the
+// spreadsheet file library: a table of script lines against what they leave
+// in the workbook, the file read back by xlrd, the protection of a file and
+// the module's names coming and going with it.
+
+#include "script/library/csXLSFunctions.h"
+
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
+#include "script/library/csFunctions.h"
+#include "support/TempDir.h"
+#include "support/XlsRead.h"
+#include "analysis/xls/CompoundFile.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qx::script;
+
+class XLSScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterFunctionLibrary();
+        RegisterXLSScriptFunctions();
+        resetGlobalUnit();
+        globalUnit();
+    }
+    void TearDown() override { resetGlobalUnit(); }
+    // The script's variable r, or the text of the error that stopped it.
+    std::string run(const std::string& body, const std::string& vars = {}) {
+        Script s;
+        s.setText("var f: TXLSFile; b: TXLSWorkbook; s: TXLSSheet; r: String; " + vars + " begin f := TXLSFile.Create; "
+                  "b := f.Workbook; s := b.Sheets[0]; " + body + " end.");
+        EXPECT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+        if (!s.compiled()) return "not compiled";
+        try {
+            s.execute();
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+        return s.variable("r").toString();
+    }
+    bool compiles(const std::string& text) {
+        Script s;
+        s.setText(text);
+        return s.compile();
+    }
+};
+
+TEST_F(XLSScripts, ScriptLinesLeaveTheirWorkbook) {
+    struct Case {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"s.Cells[1,2].Value := 5; r := IntToStr(s.Cells[1,2].Value) + s.Cells.CellByA1Ref['C2'].ValueAsString;", "55"},
+        {"s.Cells[0,0].FontBold := True; if s.Cells[0,0].FontBold then r := 'bold';", "bold"},
+        {"s.Cells[0,0].BorderStyle[xlBorderAll] := xlbsThin; r := IntToStr(s.Cells[0,0].BorderStyle[xlBorderLeft]) + "
+         "IntToStr(s.Cells[0,0].BorderStyle[xlBorderBottom]);",
+         "11"},
+        {"s.Ranges.AddFromA1Ref('A1:C2').MergeCells; if s.Cells[1,2].Merged then r := 'merged';", "merged"},
+        {"s.Cells[2,0].Value := 'x'; s.Rows.InsertRows(1, 3); r := s.Cells[5,0].ValueAsString + '|' + s.Cells[2,0].ValueAsString;",
+         "x|"},
+        {"s.Cells[0,1].Value := 'длинный текст'; s.Columns.AutoFit(0,0,0,0,0); r := FloatToStr(s.Columns[1].Width);", "14"},
+        {"s.Cells[0,1].Value := 'длинный текст'; s.Cells[5,1].Value := 'ab'; s.Columns.AutoFit(1,1,0,0,5); "
+         "r := FloatToStr(s.Columns[1].Width);",
+         "14"},
+        {"s.Cells[0,1].Value := 'длинный текст'; s.Cells[5,1].Value := 'ab'; s.Columns.AutoFit(1,1,5,5,100); "
+         "r := FloatToStr(s.Columns[1].Width);",
+         "3"},
+        {"s.Cells[0,0].Value := 7; b.Sheets.Copy(0, 1, 'Копия'); r := b.Sheets[1].Name + IntToStr(b.Sheets[1].Cells[0,0].Value);",
+         "Копия7"},
+        {"n := b.FormatStrings.FormatsCount; b.FormatStrings.AddFormat('0.000'); "
+         "r := IntToStr(b.FormatStrings.FormatsCount - n) + b.FormatStrings[n].FormatString;",
+         "10.000"},
+        {"s.Cells[2,1].Value := 1; s.Cells[4,3].Value := 2; q := TXLSRangeRect.Create; p := q; s.GetUsedRect(q); "
+         "r := IntToStr(p.RowFrom) + IntToStr(p.RowTo) + IntToStr(p.ColumnFrom) + IntToStr(p.ColumnTo);",
+         "2413"},
+        {"g := s.Ranges.AddFromA1Ref('B2:C3'); q := g.Rect[0]; p := g.Rect[0]; q.RowFrom := 9; "
+         "r := IntToStr(p.RowFrom) + IntToStr(g.Rect[0].RowFrom);",
+         "11"},
+        {"s.Columns[2].Width := 20; r := FloatToStr(s.Columns[2].Width);", "20"},
+        {"s.Cells[0,0].Merged := True; if s.Cells[0,0].Merged then r := 'yes';", "yes"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.body, "n: Integer; g: TXLSRange; p, q: TXLSRangeRect;"), c.expected) << c.body;
+}
+
+TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "script.xls").string();
+    const std::string body =
+        "s.Name := 'Отчёт'; s.Cells[0,0].Value := 'Итоги'; s.Cells[0,0].FontBold := True; "
+        "s.Ranges.AddFromA1Ref('A1:C1').MergeCells; s.Cells[1,0].Value := 12.5; "
+        "s.Cells[1,1].FillPattern := xlPatternSolid; s.Cells[1,1].FillPatternFGColorIndex := xlColorYellow; "
+        "s.Columns[0].Width := 20; s.Freeze(1, 0); f.SaveAs('" + file + "'); r := 'ok';";
+    ASSERT_EQ(run(body), "ok");
+    const auto lines = qx::test::XlrdDump(file);
+    SCOPED_TRACE(qx::test::Joined(lines));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|0|0|text|Итоги"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|0|number|12.5"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "merged|0|0|1|0|3"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "colw|0|0|5120"));
+    EXPECT_EQ(qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|0|0|").at(0)).at(5), "700");
+    const auto fill = qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|1|1|").at(0));
+    EXPECT_EQ(fill.at(10), "1");
+    EXPECT_EQ(fill.at(11), "FFFF00");
+    // Read again by the library.
+    EXPECT_EQ(run("f.OpenFile('" + file + "'); r := b.Sheets[0].Name + b.Sheets[0].Cells[0,0].ValueAsString;"),
+              "ОтчётИтоги");
+}
+
+TEST_F(XLSScripts, PasswordsAreRefusedAndTheProtectionIsToldOfAFile) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "plain.xls").string();
+    EXPECT_EQ(run("f.SaveAs('" + file + "'); r := IntToStr(GetXLSFileProtectionMethod('" + file + "'));"), "0");
+    EXPECT_EQ(run("f.SaveAsProtected('a.xls', 'секрет');"), "error: Файлы XLS с паролем не поддерживаются");
+    EXPECT_EQ(run("r := IntToStr(GetXLSFileProtectionMethod('" + (dir / "none.xls").string() + "'));"), "-1");
+    // The globals of a workbook encrypted with the format's standard RC4
+    // (FILEPASS type 1, version 1.1) and of one only obfuscated (type 0).
+    for (const auto& [type, expected] : {std::pair{1, "10"}, std::pair{0, "-1"}}) {
+        std::string stream;
+        auto rec = [&](unsigned id, const std::string& data) {
+            stream += char(id & 0xFF), stream += char(id >> 8);
+            stream += char(data.size() & 0xFF), stream += char(data.size() >> 8);
+            stream += data;
+        };
+        rec(0x0809, std::string("\x00\x06\x05\x00", 4) + std::string(12, '\0'));
+        std::string pass(54, '\0');
+        pass[0] = char(type);
+        pass[2] = pass[4] = 1;
+        rec(0x002F, pass);
+        rec(0x000A, "");
+        const std::string locked = (dir / ("locked" + std::to_string(type) + ".xls")).string();
+        std::ofstream out(locked, std::ios::binary);
+        qx::xls::WriteCompoundFile("Workbook", stream, [&](const char* d, std::size_t n) { out.write(d, std::streamsize(n)); });
+        out.close();
+        EXPECT_EQ(run("r := IntToStr(GetXLSFileProtectionMethod('" + locked + "'));"), expected) << type;
+    }
+}
+
+TEST_F(XLSScripts, TheModuleTakesItsNamesWithIt) {
+    EXPECT_TRUE(compiles("var f: TXLSFile; i: Integer; begin i := xlColorGray80 + bsThin + xlPaperA4; end."));
+    unregisterModuleClass("TcsXLSFunctions");
+    resetGlobalUnit();
+    globalUnit();
+    EXPECT_FALSE(compiles("var f: TXLSFile; begin end."));
+    EXPECT_FALSE(compiles("var i: Integer; begin i := xlColorGray80; end."));
+}
+
+TEST_F(XLSScripts, ABorderStyleNameKnownBeforeStaysAsItWas) {
+    unregisterModuleClass("TcsXLSFunctions");
+    struct Before : Module {
+        explicit Before(Unit& u) : unit(u) {
+            u.setOwnerMark(this);
+            u.addConst("bsThin", "Integer", Variant(std::int64_t{99}));
+            u.setOwnerMark(nullptr);
+        }
+        ~Before() override { unit.removeByOwner(this); }
+        Unit& unit;
+    };
+    registerModuleClass("TBorderNamesBefore", [](Unit& u) { return std::make_unique<Before>(u); });
+    RegisterXLSScriptFunctions();
+    resetGlobalUnit();
+    globalUnit();
+    EXPECT_EQ(run("r := IntToStr(bsThin) + ' ' + IntToStr(bsMedium);"), "99 2");
+    unregisterModuleClass("TBorderNamesBefore");
+}
