@@ -53,11 +53,19 @@ struct CellSpan {
 struct SheetLayout {
     std::map<std::pair<int, int>, CellLook> looks;  // (row, column)
     std::vector<CellSpan> merged;
+    // Formulas by cell ("SUM(A2:A11)", without "="); the cell's value is
+    // the formula's result as last computed.
+    std::map<std::pair<int, int>, std::string> formulas;
     std::map<int, double> rowHeights;    // points
     std::map<int, double> columnWidths;  // characters
     int frozenRows = 0, frozenColumns = 0;
     bool visible = true;
     bool isProtected = false;
+    std::string password;  // of the protection; only its hash goes into a file
+    // Outline levels of grouped rows and columns (1 to 7).
+    std::map<int, int> rowLevels, columnLevels;
+    // Page breaks: before these rows (first) and columns (second); 0 none.
+    std::vector<std::pair<int, int>> pageBreaks;
 
     // The look of a cell (the default one when it has none of its own).
     const CellLook& look(int row, int col) const {

@@ -4,6 +4,7 @@
 #include "analysis/xls/ExcelWriter.h"
 #include "platform/os/Utf16.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -458,6 +459,28 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
         for (const auto& [col, chars] : layout.columnWidths) {
             check(1, col);
             s->Col(col - 1)->Width = static_cast<int>(std::lround(chars * 256));
+        }
+        for (const auto& [row, level] : layout.rowLevels) {
+            check(row, 1);
+            TXLSRow* r = s->FindRow(row - 1);
+            if (!r) {
+                r = s->NewRow(row - 1);
+                r->CustomHeight = false;
+            }
+            r->OutlineLevel = std::clamp(level, 0, 7);
+        }
+        for (const auto& [col, level] : layout.columnLevels) {
+            check(1, col);
+            s->Col(col - 1)->OutlineLevel = std::clamp(level, 0, 7);
+        }
+        s->FrozenRows = layout.frozenRows;
+        s->FrozenCols = layout.frozenColumns;
+        s->Visible = layout.visible;
+        s->Protected = layout.isProtected;
+        s->PasswordHash = XLSPasswordHash(layout.password);
+        for (const auto& [row, col] : layout.pageBreaks) {
+            if (row > 0) s->RowBreaks.push_back(row);
+            if (col > 0) s->ColBreaks.push_back(col);
         }
     }
     try {

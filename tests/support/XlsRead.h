@@ -11,6 +11,8 @@
 //   fmt|0|r|c|format|weight|italic|font name|height|font rgb|pattern|fill rgb|left,right,top,bottom|h|v|wrap|rotation
 //   merged|0|rlo|rhi|clo|chi       (rhi and chi one past the last)
 //   rowh|0|r|height in twips
+//   rowlevel|0|r|level, collevel|0|c|level   (grouped rows and columns)
+//   pane|0|frozen|rows|columns, visible|0|1 or 0, rowbreak|0|row
 //   colw|0|c|width
 //   error|what xlrd raised
 
@@ -64,8 +66,14 @@ for si in range(book.nsheets):
         print("merged|%d|%d|%d|%d|%d" % ((si,) + tuple(m)))
     for r, info in sorted(sh.rowinfo_map.items()):
         print("rowh|%d|%d|%d" % (si, r, info.height))
+        if info.outline_level: print("rowlevel|%d|%d|%d" % (si, r, info.outline_level))
     for c, info in sorted(sh.colinfo_map.items()):
         print("colw|%d|%d|%d" % (si, c, info.width))
+        if info.outline_level: print("collevel|%d|%d|%d" % (si, c, info.outline_level))
+    print("pane|%d|%d|%d|%d" % (si, sh.panes_are_frozen, sh.horz_split_pos, sh.vert_split_pos))
+    print("visible|%d|%d" % (si, 1 - sh.visibility))
+    for b in sh.horizontal_page_breaks:
+        print("rowbreak|%d|%d" % (si, b[0]))
 )PY";
 
 inline const char* kOleStreamsScript = R"PY(

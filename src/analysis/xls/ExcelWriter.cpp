@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
 namespace qx::xls {
@@ -573,7 +574,7 @@ void TExcelWriter::writeGlobals(std::string& s) {
         sheetDirectory_[static_cast<std::size_t>(i)] = s.size() + 4;
         std::string d;
         u32(d, 0);
-        u8(d, 0);
+        u8(d, sheet.Visible ? 0 : 1);
         u8(d, 0);
         unicodeText(d, sheet.Name, true);
         record(s, 0x0085, d);
@@ -655,15 +656,32 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     record16(s, 0x002A, page.PrintHeadings ? 1 : 0);     // PRINTHEADERS
     record16(s, 0x002B, page.PrintGridLines ? 1 : 0);    // PRINTGRIDLINES
     record16(s, 0x0082, 1);                              // GRIDSET
-    u16(s, 0x0080);                                      // GUTS
+    int rowLevels = 0, colLevels = 0;
+    for (int k = 0; k < sheet.RowCount(); ++k) rowLevels = std::max(rowLevels, sheet.Rows(k)->OutlineLevel);
+    for (int k = 0; k < sheet.ColCount(); ++k) colLevels = std::max(colLevels, sheet.Cols(k)->OutlineLevel);
+    auto gutter = [](int levels) { return levels ? 17 + 12 * (levels - 1) : 0; };
+    u16(s, 0x0080);  // GUTS: the outline's room and levels
     u16(s, 8);
-    u32(s, 0);
-    u32(s, 0);
+    u16(s, static_cast<unsigned>(gutter(rowLevels)));
+    u16(s, static_cast<unsigned>(gutter(colLevels)));
+    u16(s, static_cast<unsigned>(rowLevels ? rowLevels + 1 : 0));
+    u16(s, static_cast<unsigned>(colLevels ? colLevels + 1 : 0));
     u16(s, 0x0225);  // DEFAULTROWHEIGHT
     u16(s, 4);
     u16(s, 0);
     u16(s, 255);
     record16(s, 0x0081, 0x04C1);  // WSBOOL
+    for (const auto& [id, breaks, isRow] : {std::tuple{0x001Bu, &sheet.RowBreaks, true}, std::tuple{0x001Au, &sheet.ColBreaks, false}}) {
+        if (breaks->empty()) continue;
+        std::string d;
+        u16(d, static_cast<unsigned>(breaks->size()));
+        for (int at : *breaks) {
+            u16(d, static_cast<unsigned>(at));
+            u16(d, 0);
+            u16(d, isRow ? 255 : 65535);
+        }
+        record(s, id, d);  // HORIZONTALPAGEBREAKS, VERTICALPAGEBREAKS
+    }
 
     const std::string header = headerText(page.HeaderLeft, page.HeaderCenter, page.HeaderRight);
     const std::string footer = headerText(page.FooterLeft, page.FooterCenter, page.FooterRight);
@@ -695,6 +713,10 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     f64(s, page.HeaderMargin);
     f64(s, page.FooterMargin);
     u16(s, static_cast<unsigned>(page.Copies));
+    if (sheet.Protected) {
+        record16(s, 0x0012, 1);  // PROTECT
+        record16(s, 0x0013, sheet.PasswordHash);  // PASSWORD
+    }
     record16(s, 0x0055, 8);  // DEFCOLWIDTH
     for (int k = 0; k < sheet.ColCount(); ++k) {
         const TXLSCol& col = *sheet.Cols(k);
@@ -704,7 +726,7 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
         u16(s, static_cast<unsigned>(col.Index));
         u16(s, static_cast<unsigned>(col.Width));
         u16(s, 0);
-        u16(s, 0);
+        u16(s, static_cast<unsigned>((col.OutlineLevel & 7) << 8));
         u16(s, 0);
     }
     u16(s, 0x0200);  // DIMENSIONS
@@ -733,8 +755,9 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
             row.u16(0x0208).u16(16).u16(static_cast<unsigned>(r));
             row.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.front()->Left));
             row.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.back()->Right + 1));
-            row.u16(rowObject ? static_cast<unsigned>(rowObject->Height * 20) : 255).u16(0).u16(0);
-            row.u32(rowObject ? 0x00000040u : 0u);
+            const bool custom = rowObject && rowObject->CustomHeight;
+            row.u16(custom ? static_cast<unsigned>(rowObject->Height * 20) : 255).u16(0).u16(0);
+            row.u32((custom ? 0x00000040u : 0u) | (rowObject ? static_cast<std::uint32_t>(rowObject->OutlineLevel & 7) : 0u));
             row.appendTo(s);
             if (first) afterFirstRow = s.size();
             firstCell.push_back(cells.size());
@@ -759,9 +782,10 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
         }
     }
 
+    const bool frozen = sheet.FrozenRows > 0 || sheet.FrozenCols > 0;
     u16(s, 0x023E);  // WINDOW2
     u16(s, 18);
-    u16(s, sheet.Index() == 0 ? 0x06B6 : 0x04B6);
+    u16(s, (sheet.Index() == 0 ? 0x06B6 : 0x04B6) | (frozen ? 0x0108 : 0));
     u16(s, 0);
     u16(s, 0);
     u16(s, 64);
@@ -769,9 +793,21 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     u16(s, 0);
     u16(s, 0);
     u32(s, 0);
+    // The pane the cursor is in: 3 top left, 2 bottom left, 1 top right, 0 bottom right.
+    unsigned pane = 3;
+    if (frozen) {
+        pane = sheet.FrozenRows > 0 && sheet.FrozenCols > 0 ? 0 : sheet.FrozenRows > 0 ? 2 : 1;
+        u16(s, 0x0041);  // PANE
+        u16(s, 10);
+        u16(s, static_cast<unsigned>(sheet.FrozenCols));
+        u16(s, static_cast<unsigned>(sheet.FrozenRows));
+        u16(s, static_cast<unsigned>(sheet.FrozenRows));
+        u16(s, static_cast<unsigned>(sheet.FrozenCols));
+        u16(s, pane);
+    }
     u16(s, 0x001D);  // SELECTION
     u16(s, 15);
-    u8(s, 3);
+    u8(s, pane);
     u16(s, 0);
     u16(s, 0);
     u16(s, 0);

@@ -22,6 +22,22 @@ std::string XLSLimitText(std::string_view text, std::size_t count) {
     return std::string(kept);
 }
 
+std::uint16_t XLSPasswordHash(std::string_view password) {
+    if (password.empty()) return 0;
+    std::uint32_t hash = 0;
+    std::size_t n = 0;
+    for (unsigned char c : password) {
+        ++n;
+        // Each character rotated left by its place within 15 bits.
+        std::uint32_t v = c;
+        for (std::size_t k = 0; k < n; ++k) v = ((v << 1) & 0x7FFF) | (v >> 14);
+        hash ^= v;
+    }
+    hash ^= static_cast<std::uint32_t>(n);
+    hash ^= 0xCE4B;
+    return static_cast<std::uint16_t>(hash);
+}
+
 std::int32_t XLSPatternValue(int pattern) {
     static constexpr std::int32_t kPatterns[20] = {0,     -4105, 9,     16,    -4121, 18,    17,
                                                    -4124, -4125, -4126, 15,    -4128, 13,    11,

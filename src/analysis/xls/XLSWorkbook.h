@@ -108,11 +108,16 @@ private:
 struct TXLSRow {
     int Index = 0;
     int Height = 255;  // points
+    // False for a row that is there for its outline level only: it keeps
+    // the sheet's default height.
+    bool CustomHeight = true;
+    int OutlineLevel = 0;  // 0 to 7
 };
 
 struct TXLSCol {
     int Index = 0;
     int Width = 2048;  // 1/256 of a character: 8 characters
+    int OutlineLevel = 0;
 };
 
 struct TXLSPageSetup {
@@ -148,6 +153,15 @@ public:
     // The used bounds, -1 while unset: widened by every new range, row
     // object (rows) and column object (columns), never narrowed.
     int FirstCol = -1, FirstRow = -1, LastCol = -1, LastRow = -1;
+    // Rows and columns frozen at the top and on the left (0: none).
+    int FrozenRows = 0, FrozenCols = 0;
+    bool Visible = true;
+    // Protected sheets keep their cells from being changed; the password's
+    // 16-bit hash goes with it (0: none).
+    bool Protected = false;
+    std::uint16_t PasswordHash = 0;
+    // Page breaks before these rows and columns.
+    std::vector<int> RowBreaks, ColBreaks;
 
     // The first 31 characters, trimmed.
     void SetName(std::string_view text);
@@ -238,6 +252,10 @@ public:
         (void)fileName;
     }
 };
+
+// The format's 16-bit hash of a sheet or workbook password (it hides the
+// password from a casual look only; it is no encryption).
+std::uint16_t XLSPasswordHash(std::string_view password);
 
 // The first `count` characters of a UTF-8 text, with characters of code 32
 // or less trimmed from both ends.

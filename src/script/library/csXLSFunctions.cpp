@@ -2,10 +2,16 @@
 
 #include "analysis/Workbook.h"
 #include "analysis/xls/CompoundFile.h"
+#include "core/script/Events.h"
+#include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "core/script/ScriptObjects.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/os/TextCase.h"
+#include "platform/ui/DataGrid.h"
+#include "ui/base/ScriptComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +81,14 @@ struct XlsData {
     Workbook book{"Книга1"};
     std::vector<std::pair<int, std::string>> formats = builtInFormats();
     bool isProtected = false;
+    // The script procedure of the file's onProgress.
+    std::shared_ptr<qx::script::EventBinding> progress;
+    void tell(double done) {
+        if (progress && progress->alive()) {
+            std::vector<Variant> args{Variant(done)};
+            progress->call(args);
+        }
+    }
     XlsData() { book.sheet(0).setName("Sheet1"); }
 };
 
@@ -97,6 +111,18 @@ struct NumberFormatValue {
 };
 struct CoordValue {
     int Row = 0, Column = 0;
+};
+
+// An export component of a script: the export file it writes into, what it
+// exports (a grid or a data source) and the script procedures of its events.
+struct ExportComponent {
+    Variant file;
+    Variant source;
+    std::map<std::string, std::shared_ptr<qx::script::EventBinding>> events;  // by upper-cased name
+    std::shared_ptr<qx::script::EventBinding> event(const std::string& upper) const {
+        auto it = events.find(upper);
+        return it == events.end() || !it->second || !it->second->alive() ? nullptr : it->second;
+    }
 };
 
 Handle at(std::shared_ptr<XlsData> data, int sheet = -1, int row = -1, int col = -1) {
@@ -537,6 +563,9 @@ private:
         registerCells(cells, cell);
         registerRowsColumns(rows, row, columns, column);
         registerRanges(ranges, range, rects);
+        registerCoords(u.findClass("TXLSCellCoords"));
+        registerExports(u.findClass("TXLSExportFile"), u.findClass("TXLSExportDBGrid"), u.findClass("TXLSExportDataSource"),
+                        file);
     }
 
     void registerValueClasses(ClassInfo* coord, ClassInfo* numberFormat, ClassInfo* rect) {
@@ -607,7 +636,9 @@ private:
         });
         method(file, "procedure SaveAs(const AFileName: String)", [](Handle& h, Args& a) {
             try {
+                h.data->tell(0);
                 qx::analysis::WriteWorkbook(h.data->book, toText(a.at(0)));
+                h.data->tell(100);
             } catch (const qx::analysis::WorkbookFileError& e) {
                 raiseError(e.what(), "EFCreateError");
             }
@@ -618,8 +649,10 @@ private:
         method(file, "procedure OpenProtectedFile(const AFileName: String; const APassword: String)", noPassword);
         method(file, "procedure OpenFile(const AFileName: String)", [](Handle& h, Args& a) {
             try {
+                h.data->tell(0);
                 auto read = qx::analysis::ReadWorkbook(toText(a.at(0)));
                 h.data->book = std::move(*read);
+                h.data->tell(100);
             } catch (const qx::analysis::WorkbookFileError& e) {
                 raiseError(e.what(), "EFOpenError");
             }
@@ -764,18 +797,39 @@ private:
         prop(sheet, "Visible", "Boolean", [](Handle& h) { return Variant(sheetOf(h).layout().visible); },
              [](Handle& h, const Variant& v) { sheetOf(h).layout().visible = qx::script::toBool(v); });
         prop(sheet, "isProtected", "Boolean", [](Handle& h) { return Variant(sheetOf(h).layout().isProtected); });
-        method(sheet, "procedure Protect(const APassword: String)", [](Handle& h, Args&) {
+        method(sheet, "procedure Protect(const APassword: String)", [](Handle& h, Args& a) {
             sheetOf(h).layout().isProtected = true;
+            sheetOf(h).layout().password = toText(a.at(0));
             return Variant();
         });
-        method(sheet, "function Unprotect(const APassword: String): Boolean", [](Handle& h, Args&) {
-            sheetOf(h).layout().isProtected = false;
+        method(sheet, "function Unprotect(const APassword: String): Boolean", [](Handle& h, Args& a) {
+            auto& l = sheetOf(h).layout();
+            if (l.isProtected && l.password != toText(a.at(0))) return Variant(false);
+            l.isProtected = false;
+            l.password.clear();
             return Variant(true);
         });
         method(sheet, "procedure UnProtectWithoutPassword", [](Handle& h, Args&) {
             sheetOf(h).layout().isProtected = false;
+            sheetOf(h).layout().password.clear();
             return Variant();
         });
+        auto group = [&](const char* declaration, bool rowsGroup, int by) {
+            method(sheet, declaration, [rowsGroup, by](Handle& h, Args& a) {
+                auto& levels = rowsGroup ? sheetOf(h).layout().rowLevels : sheetOf(h).layout().columnLevels;
+                for (int i = intArg(a, 0); i <= intArg(a, 1); ++i) {
+                    const int level = std::clamp(levels[i + 1] + by, 0, 7);
+                    if (level == 0) levels.erase(i + 1);
+                    else levels[i + 1] = level;
+                }
+                return Variant();
+            });
+        };
+        group("procedure GroupRows(const ARowFrom, ARowTo: Word)", true, 1);
+        group("procedure UnGroupRows(const ARowFrom, ARowTo: Word)", true, -1);
+        group("procedure GroupColumns(const AColumnFrom, AColumnTo: Byte)", false, 1);
+        group("procedure UnGroupColumns(const AColumnFrom, AColumnTo: Byte)", false, -1);
+        prop(sheet, "PageBreaks", "TXLSCellCoords", [](Handle& h) { return make(at(h.data, h.sheet), "TXLSCellCoords"); });
         method(sheet, "procedure Freeze(const ARow: Word; AColumn: Byte)", [](Handle& h, Args& a) {
             sheetOf(h).layout().frozenRows = intArg(a, 0);
             sheetOf(h).layout().frozenColumns = intArg(a, 1);
@@ -849,6 +903,19 @@ private:
                  const int r = h.row + 1, c = h.col + 1;
                  std::erase_if(m, [&](const CellSpan& s) { return s.holds(r, c); });
                  if (qx::script::toBool(v)) m.push_back({r, c, r, c});
+             });
+        prop(cell, "Formula", "String",
+             [](Handle& h) {
+                 const auto& f = sheetOf(h).layout().formulas;
+                 auto it = f.find({h.row + 1, h.col + 1});
+                 return Variant(it == f.end() ? std::string() : "=" + it->second);
+             },
+             [](Handle& h, const Variant& v) {
+                 std::string text = toText(v);
+                 if (!text.empty() && text.front() == '=') text.erase(0, 1);
+                 auto& f = sheetOf(h).layout().formulas;
+                 if (text.empty()) f.erase({h.row + 1, h.col + 1});
+                 else f[{h.row + 1, h.col + 1}] = text;
              });
         method(cell, "procedure Clear", [](Handle& h, Args&) {
             clearRect(sheetOf(h), h.row + 1, h.row + 1, h.col + 1, h.col + 1);
@@ -1068,6 +1135,227 @@ private:
                    outline(h, intArg(a, 0), intArg(a, 1), intArg(a, 2));
                    return Variant();
                });
+    }
+
+    // The page breaks of a sheet: Row and Column of each (0 for none).
+    void registerCoords(ClassInfo* coords) {
+        auto breaks = [](Handle& h) -> std::vector<std::pair<int, int>>& { return sheetOf(h).layout().pageBreaks; };
+        method(coords, "procedure Add(Row: Word; Column: Byte)", [breaks](Handle& h, Args& a) {
+            breaks(h).emplace_back(intArg(a, 0), intArg(a, 1));
+            return Variant();
+        });
+        method(coords, "procedure Remove(Ind: Integer)", [breaks](Handle& h, Args& a) {
+            auto& b = breaks(h);
+            const auto i = static_cast<std::size_t>(intArg(a, 0));
+            if (i >= b.size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
+            return Variant();
+        });
+        prop(coords, "ItemsCount", "Integer", [breaks](Handle& h) { return Variant(std::int64_t(breaks(h).size())); },
+             [](Handle&, const Variant&) {});
+        indexed(coords, "Item", "Integer", "TXLSCellCoord", [breaks](Handle& h, Args& a) {
+            auto& b = breaks(h);
+            const auto i = static_cast<std::size_t>(intArg(a, 0));
+            if (i >= b.size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+            return qx::script::ownedObject(std::make_unique<CoordValue>(CoordValue{b[i].first, b[i].second}), "TXLSCellCoord");
+        });
+    }
+
+    // ---- the export components
+
+    void registerExports(ClassInfo* exportFile, ClassInfo* grid, ClassInfo* source, ClassInfo* file) {
+        Unit& u = unit_;
+        if (exportFile) {
+            u.addConstructor(exportFile, "constructor Create(AOwner: TComponent)", [](const Variant&, const ClassInfo*, const std::string&, Args&) {
+                return make(at(std::make_shared<XlsData>()), "TXLSExportFile");
+            });
+            method(exportFile, "procedure SaveToFile(const AFileName: String)", [](Handle& h, Args& a) {
+                try {
+                    qx::analysis::WriteWorkbook(h.data->book, toText(a.at(0)));
+                } catch (const qx::analysis::WorkbookFileError& e) {
+                    raiseError(e.what(), "EFCreateError");
+                }
+                return Variant();
+            });
+            prop(exportFile, "Workbook", "TXLSWorkbook", [](Handle& h) { return make(at(h.data), "TXLSWorkBook"); });
+        }
+        auto binder = std::make_shared<qx::script::FunctionEventAdapter>(
+            "TXLSExportEvent", [](const Variant& object, const qx::script::EventInfo& event, std::shared_ptr<qx::script::EventBinding> b) {
+                if (auto* c = qx::script::objectAs<ExportComponent>(object)) c->events[event.upper] = std::move(b);
+            });
+        auto common = [&](ClassInfo* c, const char* className, const char* sourceProperty, const char* sourceType, bool grid) {
+            if (!c) return;
+            u.addConstructor(c, "constructor Create(AOwner: TComponent)", [className](const Variant&, const ClassInfo*, const std::string&, Args&) {
+                return qx::script::ownedObject(std::make_unique<ExportComponent>(), className, "TComponent");
+            });
+            auto comp = [](const Variant& self) -> ExportComponent& {
+                auto* e = qx::script::objectAs<ExportComponent>(self);
+                if (!e) raiseError("Объект не существует", "EAccessViolation");
+                return *e;
+            };
+            u.addProperty(c, "XLSExportFile", "TXLSExportFile",
+                          [comp](const Variant& self, const ClassInfo*, const std::string&) { return comp(self).file; },
+                          [comp](const Variant& self, const ClassInfo*, const std::string&, const Variant& v) { comp(self).file = v; });
+            u.addProperty(c, sourceProperty, sourceType,
+                          [comp](const Variant& self, const ClassInfo*, const std::string&) { return comp(self).source; },
+                          [comp](const Variant& self, const ClassInfo*, const std::string&, const Variant& v) { comp(self).source = v; });
+            u.addProperty(c, "Options", "TXLSExportOptions",
+                          [](const Variant&, const ClassInfo*, const std::string&) { return Variant(std::int64_t{1}); },
+                          [](const Variant&, const ClassInfo*, const std::string&, const Variant&) {});
+            auto run = [comp, grid](const Variant& self, int sheetIndex, const std::string* sheetName, int row, int col) {
+                ExportComponent& e = comp(self);
+                Handle* f = qx::script::objectAs<Handle>(e.file);
+                if (!f) raiseError("Не задан XLSExportFile", "Exception");
+                Workbook& b = f->data->book;
+                if (sheetName) {
+                    sheetIndex = -1;
+                    for (int i = 0; i < b.sheetCount(); ++i)
+                        if (qx::os::sameTextRus(b.sheet(i).name(), *sheetName)) sheetIndex = i;
+                    if (sheetIndex < 0) {
+                        b.addSheet(*sheetName);
+                        sheetIndex = b.sheetCount() - 1;
+                    }
+                }
+                if (sheetIndex < 0 || sheetIndex >= b.sheetCount()) raiseError("List index out of bounds (" + std::to_string(sheetIndex) + ")", "EListError");
+                exportInto(e, *f, sheetIndex, row, col, grid);
+                return Variant();
+            };
+            u.addMethod(c, "procedure ExportData(ASheetIndex: Integer; ARow, AColumn: Integer)",
+                        [run](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
+                            return run(self, intArg(a, 0), nullptr, intArg(a, 1), intArg(a, 2));
+                        });
+            u.addMethod(c, "procedure ExportDataSheetName(ASheetName: String; ARow, AColumn: Integer)",
+                        [run](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
+                            const std::string name = toText(a.at(0));
+                            return run(self, -1, &name, intArg(a, 1), intArg(a, 2));
+                        });
+            u.addEvent(c, grid ? "OnSaveColumn" : "OnSaveField", binder);
+            u.addEvent(c, "OnSaveTitle", binder);
+            u.addEvent(c, "OnSaveFooter", binder);
+        };
+        common(grid, "TXLSExportDBGrid", "DBGrid", "TComponent", true);
+        common(source, "TXLSExportDataSource", "DataSource", "TDataSource", false);
+        if (file) u.addEvent(file, "onProgress", std::make_shared<qx::script::FunctionEventAdapter>(
+            "TXLSProgressEvent", [](const Variant& object, const qx::script::EventInfo&, std::shared_ptr<qx::script::EventBinding> b) {
+                if (auto* h = qx::script::objectAs<Handle>(object)) h->data->progress = std::move(b);
+            }));
+    }
+
+    // One export of a grid's visible columns or a data source's visible
+    // fields: titles, data rows, and with a footer procedure the row after.
+    static void exportInto(ExportComponent& e, Handle& file, int sheetIndex, int row, int col, bool grid) {
+        Worksheet& ws = file.data->book.sheet(sheetIndex);
+        auto cellObject = [&](int r, int c) { return make(at(file.data, sheetIndex, r, c), "TXLSCell"); };
+        struct Column {
+            std::string title;
+            Variant object;  // the grid column or the field
+            qx::db::Field* field = nullptr;
+            qx::ui::GridColumn* gridColumn = nullptr;
+            int index = 0;
+            int width = 64;
+        };
+        std::vector<Column> columns;
+        qx::db::DataSet* ds = nullptr;
+        qx::ui::DataGrid* dataGrid = nullptr;
+        if (grid) {
+            dataGrid = qx::script::componentAs<qx::ui::DataGrid>(e.source);
+            if (!dataGrid) raiseError("Не задан DBGrid", "Exception");
+            ds = dataGrid->dataSource() ? dataGrid->dataSource()->dataSet() : nullptr;
+            for (qx::ui::GridColumn* c : dataGrid->visibleColumns())
+                columns.push_back({c->title(), qx::script::componentRef(c), c->field(), c, c->index(), c->width()});
+        } else {
+            qx::db::DataSource* src = qx::script::dataSourceOf(e.source);
+            ds = src ? src->dataSet() : nullptr;
+            if (!ds) raiseError("Не задан DataSource", "Exception");
+            for (int i = 0; i < ds->fieldCount(); ++i)
+                if (ds->field(i).visible())
+                    columns.push_back({ds->field(i).displayLabel(), qx::script::fieldRef(&ds->field(i)), &ds->field(i), nullptr, i,
+                                       std::max<int>(8, ds->field(i).size()) * 7});
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int c = col + static_cast<int>(i);
+            ws.setCell(row + 1, c + 1, Variant(columns[i].title));
+            CellLook& look = ws.layout().lookToChange(row + 1, c + 1);
+            look.Bold = true;
+            ws.layout().columnWidths[c + 1] = columns[i].width / 7.0;
+            if (auto b = e.event("ONSAVETITLE")) {
+                std::vector<Variant> args{Variant(std::int64_t{grid ? columns[i].index : c}), cellObject(row, c)};
+                b->call(args);
+            }
+        }
+        int r = row + 1;
+        if (ds) {
+            struct Place {
+                qx::db::DataSet& d;
+                qx::db::Bookmark mark;
+                bool had;
+                explicit Place(qx::db::DataSet& s) : d(s), mark(s.bookmark()), had(!s.isEmpty()) {}
+                ~Place() {
+                    if (had && d.bookmarkValid(mark)) d.gotoBookmark(mark);
+                }
+            } place(*ds);
+            const char* dataEvent = grid ? "ONSAVECOLUMN" : "ONSAVEFIELD";
+            for (ds->first(); !ds->eof(); ds->next(), ++r)
+                for (std::size_t i = 0; i < columns.size(); ++i) {
+                    const int c = col + static_cast<int>(i);
+                    if (qx::db::Field* f = columns[i].field; f && !f->isNull()) {
+                        const qx::db::Value v = f->value();
+                        if (qx::db::isNumericType(f->type()) || qx::db::isDateType(f->type())) ws.setCell(r + 1, c + 1, v);
+                        else ws.setCell(r + 1, c + 1, Variant(f->displayText()));
+                    }
+                    if (auto b = e.event(dataEvent)) {
+                        std::vector<Variant> args{columns[i].object, cellObject(r, c)};
+                        b->call(args);
+                    }
+                }
+        }
+        auto footer = e.event("ONSAVEFOOTER");
+        if (!footer) return;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int c = col + static_cast<int>(i);
+            std::string range = qx::analysis::RangeName({{row + 2, c + 1}, {std::max(row + 2, r), c + 1}});
+            std::vector<Variant> args{Variant(std::int64_t{grid ? columns[i].index : c}), cellObject(r, c), Variant(std::int64_t{0}),
+                                      Variant(range)};
+            if (!footer->call(args)) continue;
+            const int kind = static_cast<int>(toInt(args[2]));
+            range = toText(args[3]);
+            static const char* kNames[] = {"", "", "AVERAGE", "COUNT", "MIN", "MAX", "SUM"};
+            if (kind == 0) {
+                ws.setCell(r + 1, c + 1, Variant());
+                ws.layout().formulas.erase({r + 1, c + 1});
+            } else if (kind >= 2 && kind <= 6 && !range.empty()) {
+                ws.layout().formulas[{r + 1, c + 1}] = std::string(kNames[kind]) + "(" + range + ")";
+                ws.setCell(r + 1, c + 1, aggregate(ws, range, kind));
+            }
+        }
+    }
+
+    // The value of a footer's function over a range of the sheet.
+    static Variant aggregate(const Worksheet& ws, const std::string& range, int kind) {
+        auto span = qx::analysis::ParseRange(range);
+        if (!span) return Variant();
+        double sum = 0, lo = 0, hi = 0;
+        std::int64_t count = 0;
+        for (int r = span->first.row; r <= span->last.row; ++r)
+            for (int c = span->first.col; c <= span->last.col; ++c) {
+                const Variant v = ws.cell(r, c);
+                double x;
+                if (const std::int64_t* i = v.asInt()) x = static_cast<double>(*i);
+                else if (const double* f = v.asFloat()) x = *f;
+                else if (const Currency* m = v.asMoney()) x = m->toDouble();
+                else continue;
+                lo = count ? std::min(lo, x) : x;
+                hi = count ? std::max(hi, x) : x;
+                sum += x;
+                ++count;
+            }
+        switch (kind) {
+        case 2: return count ? Variant(sum / static_cast<double>(count)) : Variant(0.0);
+        case 3: return Variant(count);
+        case 4: return Variant(lo);
+        case 5: return Variant(hi);
+        default: return Variant(sum);
+        }
     }
 
     Unit& unit_;

@@ -6,7 +6,10 @@
 #include "script/library/csXLSFunctions.h"
 
 #include "core/script/Registry.h"
+#include "core/script/HostObjects.h"
 #include "core/script/Script.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
 #include "script/library/csFunctions.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
@@ -96,7 +99,9 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
         "s.Name := 'Отчёт'; s.Cells[0,0].Value := 'Итоги'; s.Cells[0,0].FontBold := True; "
         "s.Ranges.AddFromA1Ref('A1:C1').MergeCells; s.Cells[1,0].Value := 12.5; "
         "s.Cells[1,1].FillPattern := xlPatternSolid; s.Cells[1,1].FillPatternFGColorIndex := xlColorYellow; "
-        "s.Columns[0].Width := 20; s.Freeze(1, 0); f.SaveAs('" + file + "'); r := 'ok';";
+        "s.Columns[0].Width := 20; s.Freeze(1, 0); s.Cells[3,0].Value := 1; s.Cells[4,0].Value := 2; s.GroupRows(3, 4); "
+        "s.PageBreaks.Add(3, 0); s.Protect('пароль'); b.Sheets.Add('Скрытый'); b.Sheets[1].Visible := False; "
+        "f.SaveAs('" + file + "'); r := 'ok';";
     ASSERT_EQ(run(body), "ok");
     const auto lines = qx::test::XlrdDump(file);
     SCOPED_TRACE(qx::test::Joined(lines));
@@ -104,6 +109,12 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|0|number|12.5"));
     EXPECT_TRUE(qx::test::HasLine(lines, "merged|0|0|1|0|3"));
     EXPECT_TRUE(qx::test::HasLine(lines, "colw|0|0|5120"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "pane|0|1|1|0"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "rowlevel|0|3|1"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "rowlevel|0|4|1"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "rowbreak|0|3"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "visible|0|1"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "visible|1|0"));
     EXPECT_EQ(qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|0|0|").at(0)).at(5), "700");
     const auto fill = qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|1|1|").at(0));
     EXPECT_EQ(fill.at(10), "1");
@@ -168,4 +179,55 @@ TEST_F(XLSScripts, ABorderStyleNameKnownBeforeStaysAsItWas) {
     globalUnit();
     EXPECT_EQ(run("r := IntToStr(bsThin) + ' ' + IntToStr(bsMedium);"), "99 2");
     unregisterModuleClass("TBorderNamesBefore");
+}
+
+TEST_F(XLSScripts, ExportEventsReachTheScriptsProcedures) {
+    qx::db::ClientDataSet ds;
+    ds.addFieldDef("SUMMA", qx::db::FieldType::Integer);
+    ds.addFieldDef("NAME", qx::db::FieldType::String, 20);
+    ds.createDataSet();
+    for (int i = 1; i <= 10; ++i) {
+        ds.append();
+        ds["SUMMA"].setAsInteger(i);
+        ds["NAME"].setAsString("строка " + std::to_string(i));
+        ds.post();
+    }
+    qx::db::DataSource src{&ds};
+    auto exportWith = [&](const std::string& footer, bool bind) {
+        Script s;
+        s.setVariable("src", dataSourceRef(&src));
+        s.setText("var f: TXLSExportFile; e: TXLSExportDataSource; c: TXLSCell; r: String; titles: Integer;\n"
+                  "procedure Title(FieldIndex: Integer; XLSCell: TXLSCell); begin titles := titles + 1; end;\n"
+                  "procedure Footer(FieldIndex: Integer; XLSCell: TXLSCell; var TotalCalcType: Integer; var TotalRange: String);\n"
+                  "begin if FieldIndex = 0 then begin " + footer + " end; end;\n"
+                  "begin f := TXLSExportFile.Create(nil); e := TXLSExportDataSource.Create(nil); e.XLSExportFile := f;\n"
+                  "e.DataSource := src; e.OnSaveTitle := 'Title';\n" + std::string(bind ? "e.OnSaveFooter := 'Footer';\n" : "") +
+                  "e.ExportDataSheetName('Данные', 0, 0); c := f.Workbook.SheetByName('Данные').Cells[11, 0];\n"
+                  "r := c.ValueAsString + '|' + c.Formula + '|' + IntToStr(titles) + '|' + f.Workbook.Sheets[1].Cells[5, 1].ValueAsString; end.");
+        EXPECT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+        if (!s.compiled()) return std::string("not compiled");
+        try {
+            s.execute();
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+        return s.variable("r").toString();
+    };
+    EXPECT_EQ(exportWith("TotalCalcType := tcSum;", true), "55|=SUM(A2:A11)|2|строка 5");
+    EXPECT_EQ(exportWith("TotalCalcType := tcSum; TotalRange := 'A2:A3';", true), "3|=SUM(A2:A3)|2|строка 5");
+    EXPECT_EQ(exportWith("TotalCalcType := tcSum; TotalRange := ''; XLSCell.Value := 'итого';", true), "итого||2|строка 5");
+    EXPECT_EQ(exportWith("", true), "||2|строка 5");
+    EXPECT_EQ(exportWith("", false), "||2|строка 5");
+    EXPECT_EQ(ds.recNo(), 10);  // the record the dataset stood on
+}
+
+TEST_F(XLSScripts, ProgressCountsUp) {
+    qx::test::TempDir dir;
+    Script s;
+    s.setText("var f: TXLSFile; r: String;\n"
+              "procedure P(Progress: Extended); begin r := r + FloatToStr(Progress) + ' '; end;\n"
+              "begin f := TXLSFile.Create; f.onProgress := 'P'; f.SaveAs('" + (dir / "p.xls").string() + "'); end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    EXPECT_EQ(s.variable("r").toString(), "0 100 ");
 }
