@@ -13,6 +13,7 @@
 #include "script/library/csFunctions.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
+#include "support/XlsxRead.h"
 #include "analysis/xls/CompoundFile.h"
 
 #include <fstream>
@@ -122,6 +123,22 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
     // Read again by the library.
     EXPECT_EQ(run("f.OpenFile('" + file + "'); r := b.Sheets[0].Name + b.Sheets[0].Cells[0,0].ValueAsString;"),
               "ОтчётИтоги");
+}
+
+TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXlsx) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "script.xlsx").string();
+    ASSERT_EQ(run("s.Cells[0,0].Value := 'Итоги'; s.Cells[0,0].FontBold := True; s.Ranges.AddFromA1Ref('A1:C1').MergeCells; "
+                  "s.Cells[1,0].Value := 1; s.Cells[2,0].Value := 2; s.Cells[3,0].Value := 3; s.Cells[3,0].Formula := '=SUM(A2:A3)'; "
+                  "s.Freeze(1, 0); s.GroupRows(1, 2); f.SaveAs('" + file + "'); r := 'ok';"),
+              "ok");
+    const auto parts = qx::test::unzip(qx::test::readFile(file));
+    const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<mergeCell ref=\"A1:C1\"/>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<f>SUM(A2:A3)</f><v>3</v>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("state=\"frozen\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("outlineLevel=\"1\""), std::string::npos) << sheet;
+    EXPECT_NE(parts.at("xl/styles.xml").find("<b/>"), std::string::npos);
 }
 
 TEST_F(XLSScripts, PasswordsAreRefusedAndTheProtectionIsToldOfAFile) {
