@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -177,14 +178,28 @@ std::string errorText(unsigned code) {
     }
 }
 
+struct FontRecord {
+    std::string name;
+    double size = 10;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    unsigned color = 0x7FFF;
+};
+
 struct Globals {
     std::vector<std::string> strings;
     std::vector<unsigned> xfFormat;
+    std::vector<std::string> xfBodies;  // the 16 bytes after the font and format indexes
+    std::vector<unsigned> xfFont;
+    std::vector<FontRecord> fonts;
+    std::unordered_map<unsigned, std::string> formatCode;
+    std::vector<std::uint32_t> palette;  // from index 8, as 0x00BBGGRR
+    std::vector<std::optional<CellLook>> looks;  // by XF, made on first use
     std::unordered_map<unsigned, bool> dateFormat;  // custom formats by index
     bool date1904 = false;
     struct Sheet {
         std::string name;
         std::uint32_t pos;
+        bool visible = true;
     };
     std::vector<Sheet> sheets;
 
@@ -194,6 +209,58 @@ struct Globals {
         if (isBuiltInDateFormat(f)) return true;
         auto it = dateFormat.find(f);
         return it != dateFormat.end() && it->second;
+    }
+    std::uint32_t color(unsigned index) const {
+        if (index >= 8 && index - 8 < palette.size()) return palette[index - 8];
+        return qx::xls::XLSDefaultPaletteColor(static_cast<int>(index));
+    }
+    // The look of an XF; nullopt for the plain one.
+    const std::optional<CellLook>& lookOf(unsigned xf) {
+        static const std::optional<CellLook> none;
+        if (xf >= xfBodies.size()) return none;
+        if (looks.size() < xfBodies.size()) looks.resize(xfBodies.size());
+        if (!looks[xf]) looks[xf] = makeLook(xf);
+        return looks[xf]->FontName.empty() ? none : looks[xf];
+    }
+    CellLook makeLook(unsigned xf) const {
+        CellLook l;
+        const std::string& b = xfBodies[xf];
+        const unsigned fontIndex = xfFont[xf];
+        const unsigned f = fontIndex >= 4 ? fontIndex - 1 : fontIndex;
+        if (f < fonts.size()) {
+            const FontRecord& font = fonts[f];
+            l.FontName = font.name;
+            l.FontSize = font.size;
+            l.Bold = font.bold;
+            l.Italic = font.italic;
+            l.Underline = font.underline;
+            l.StrikeOut = font.strikeOut;
+            l.FontColor = font.color == 0x7FFF || font.color == 64 ? 0 : color(font.color);
+        }
+        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(b[at]); };
+        const unsigned align = byte(2);
+        l.HAlign = static_cast<int>(align & 7);
+        l.Wrap = (align & 8) != 0;
+        l.VAlign = static_cast<int>((align >> 4) & 7);
+        l.Rotation = byte(3);
+        const std::uint32_t b1 = get32(b, 6), b2 = get32(b, 10);
+        const unsigned fillColor = get16(b, 14) & 0x7F;
+        const int styles[4] = {int(b1 & 0xF), int((b1 >> 4) & 0xF), int((b1 >> 8) & 0xF), int((b1 >> 12) & 0xF)};
+        const unsigned colors[4] = {(b1 >> 16) & 0x7F, (b1 >> 23) & 0x7F, b2 & 0x7F, (b2 >> 7) & 0x7F};
+        for (int i = 0; i < 4; ++i)
+            l.Borders[static_cast<std::size_t>(i)] = {styles[i], styles[i] ? color(colors[i]) : 0};
+        l.FillPattern = static_cast<int>((b2 >> 26) & 0x3F);
+        if (l.FillPattern) l.FillColor = color(fillColor);
+        if (auto it = formatCode.find(xfFormat[xf]); it != formatCode.end() && !isBuiltInDateFormat(xfFormat[xf]))
+            l.NumberFormat = it->second;
+        // A look like the plain one is no look of its own (marked by an empty font name).
+        CellLook plain;
+        if (l == plain || (l.FontName == "Arial" && l.FontSize == 10 && !l.Bold && !l.Italic && !l.Underline && !l.StrikeOut &&
+                           l.FontColor == 0 && l.FillPattern == 0 && l.HAlign == 0 && !l.Wrap && l.VAlign == 2 &&
+                           l.Rotation == 0 && l.NumberFormat.empty() && styles[0] == 0 && styles[1] == 0 && styles[2] == 0 &&
+                           styles[3] == 0))
+            l.FontName.clear();
+        return l;
     }
     Variant number(double v, unsigned xf) const {
         if (!std::isfinite(v)) return Variant(v);
@@ -228,17 +295,46 @@ Globals readGlobals(std::string_view stream) {
             break;
         case 0x041E: {  // FORMAT
             if (r.data.size() < 2) throw BadRecord{"запись формата обрезана"};
-            g.dateFormat[get16(r.data, 0)] = IsDateFormatCode(recordString(r.data, 2, false));
+            const std::string code = recordString(r.data, 2, false);
+            g.dateFormat[get16(r.data, 0)] = IsDateFormatCode(code);
+            g.formatCode[get16(r.data, 0)] = code;
             break;
         }
         case 0x00E0:  // XF
-            if (r.data.size() < 4) throw BadRecord{"запись формата ячейки обрезана"};
+            if (r.data.size() < 20) throw BadRecord{"запись формата ячейки обрезана"};
+            g.xfFont.push_back(get16(r.data, 0));
             g.xfFormat.push_back(get16(r.data, 2));
+            g.xfBodies.emplace_back(r.data.substr(4, 16));
             break;
+        case 0x0031: {  // FONT
+            if (r.data.size() < 15) throw BadRecord{"запись шрифта обрезана"};
+            FontRecord f;
+            f.size = get16(r.data, 0) / 20.0;
+            const unsigned flags = get16(r.data, 2);
+            f.italic = (flags & 2) != 0;
+            f.strikeOut = (flags & 8) != 0;
+            f.color = get16(r.data, 4);
+            f.bold = get16(r.data, 6) >= 700;
+            f.underline = r.data[10] != 0;
+            f.name = recordString(r.data, 14, true);
+            g.fonts.push_back(std::move(f));
+            break;
+        }
+        case 0x0092: {  // PALETTE
+            if (r.data.size() < 2) throw BadRecord{"запись палитры обрезана"};
+            const unsigned n = std::min<unsigned>(get16(r.data, 0), static_cast<unsigned>((r.data.size() - 2) / 4));
+            g.palette.clear();
+            for (unsigned i = 0; i < n; ++i) {
+                const std::size_t at = 2 + 4 * i;
+                g.palette.push_back(static_cast<unsigned char>(r.data[at]) | static_cast<unsigned char>(r.data[at + 1]) << 8 |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(r.data[at + 2])) << 16);
+            }
+            break;
+        }
         case 0x0085: {  // BOUNDSHEET
             if (r.data.size() < 8) throw BadRecord{"запись листа обрезана"};
             if (static_cast<unsigned char>(r.data[5]) != 0) break;  // a chart or a macro sheet
-            g.sheets.push_back({recordString(r.data, 6, true), get32(r.data, 0)});
+            g.sheets.push_back({recordString(r.data, 6, true), get32(r.data, 0), (static_cast<unsigned char>(r.data[4]) & 3) == 0});
             break;
         }
         case 0x00FC: {  // SST, with its CONTINUE records
@@ -263,7 +359,7 @@ Globals readGlobals(std::string_view stream) {
     throw BadRecord{"книга обрезана: нет конца её общей части"};
 }
 
-void readSheet(std::string_view stream, const Globals& g, const Globals::Sheet& info, Worksheet& sheet) {
+void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, Worksheet& sheet) {
     if (info.pos >= stream.size()) throw BadRecord{"лист \"" + info.name + "\" за концом файла"};
     Records records(stream, info.pos);
     Record r;
@@ -271,6 +367,11 @@ void readSheet(std::string_view stream, const Globals& g, const Globals::Sheet& 
     checkBof(r.data);
     auto cell = [&](std::string_view d, std::size_t need) {
         if (d.size() < need) throw BadRecord{"запись ячейки обрезана"};
+    };
+    SheetLayout& layout = sheet.layout();
+    layout.visible = info.visible;
+    auto styled = [&](unsigned row, unsigned col, unsigned xf) {
+        if (const auto& look = g.lookOf(xf)) layout.looks[{int(row) + 1, int(col) + 1}] = *look;
     };
     auto put = [&](unsigned row, unsigned col, Variant v) { sheet.setCell(int(row) + 1, int(col) + 1, std::move(v)); };
     while (records.next(r)) {
@@ -282,29 +383,88 @@ void readSheet(std::string_view stream, const Globals& g, const Globals::Sheet& 
             const std::uint32_t index = get32(d, 6);
             if (index >= g.strings.size()) throw BadRecord{"ссылка на строку за концом таблицы строк"};
             put(get16(d, 0), get16(d, 2), Variant(g.strings[index]));
+            styled(get16(d, 0), get16(d, 2), get16(d, 4));
             break;
         }
         case 0x0204:    // LABEL
         case 0x00D6: {  // RSTRING
             cell(d, 8);
             put(get16(d, 0), get16(d, 2), Variant(recordString(d, 6, false)));
+            styled(get16(d, 0), get16(d, 2), get16(d, 4));
             break;
         }
         case 0x0203:  // NUMBER
             cell(d, 14);
             put(get16(d, 0), get16(d, 2), g.number(getDouble(d, 6), get16(d, 4)));
+            styled(get16(d, 0), get16(d, 2), get16(d, 4));
             break;
         case 0x027E:  // RK
             cell(d, 10);
             put(get16(d, 0), get16(d, 2), g.number(rkValue(get32(d, 6)), get16(d, 4)));
+            styled(get16(d, 0), get16(d, 2), get16(d, 4));
             break;
         case 0x00BD: {  // MULRK
             cell(d, 6);
             const unsigned row = get16(d, 0), first = get16(d, 2);
             const std::size_t n = (d.size() - 6) / 6;
-            for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t i = 0; i < n; ++i) {
                 put(row, first + static_cast<unsigned>(i),
                     g.number(rkValue(get32(d, 4 + 6 * i + 2)), get16(d, 4 + 6 * i)));
+                styled(row, first + static_cast<unsigned>(i), get16(d, 4 + 6 * i));
+            }
+            break;
+        }
+        case 0x0201:  // BLANK: a cell with a look and no value
+            cell(d, 6);
+            styled(get16(d, 0), get16(d, 2), get16(d, 4));
+            break;
+        case 0x00BE: {  // MULBLANK
+            cell(d, 6);
+            const unsigned row = get16(d, 0), first = get16(d, 2);
+            const std::size_t n = (d.size() - 6) / 2;
+            for (std::size_t i = 0; i < n; ++i) styled(row, first + static_cast<unsigned>(i), get16(d, 4 + 2 * i));
+            break;
+        }
+        case 0x00E5: {  // MERGEDCELLS
+            cell(d, 2);
+            const std::size_t n = std::min<std::size_t>(get16(d, 0), (d.size() - 2) / 8);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t at = 2 + 8 * i;
+                layout.merged.push_back({int(get16(d, at)) + 1, int(get16(d, at + 4)) + 1, int(get16(d, at + 2)) + 1,
+                                         int(get16(d, at + 6)) + 1});
+            }
+            break;
+        }
+        case 0x007D: {  // COLINFO
+            cell(d, 10);
+            const unsigned first = get16(d, 0), last = std::min(get16(d, 2), 255u);
+            const unsigned options = get16(d, 8);
+            for (unsigned c = first; c <= last; ++c) {
+                layout.columnWidths[int(c) + 1] = get16(d, 4) / 256.0;
+                if ((options >> 8) & 7) layout.columnLevels[int(c) + 1] = int((options >> 8) & 7);
+            }
+            break;
+        }
+        case 0x0208: {  // ROW
+            cell(d, 16);
+            const unsigned row = get16(d, 0);
+            const std::uint32_t options = get32(d, 12);
+            if (options & 0x40) layout.rowHeights[int(row) + 1] = (get16(d, 6) & 0x7FFF) / 20.0;
+            if (options & 7) layout.rowLevels[int(row) + 1] = int(options & 7);
+            break;
+        }
+        case 0x0041:  // PANE (frozen when WINDOW2 says so; the two agree in files of ours and of others)
+            cell(d, 10);
+            layout.frozenColumns = int(get16(d, 0));
+            layout.frozenRows = int(get16(d, 2));
+            break;
+        case 0x0012:  // PROTECT
+            if (d.size() >= 2) layout.isProtected = get16(d, 0) != 0;
+            break;
+        case 0x001B: {  // HORIZONTALPAGEBREAKS
+            cell(d, 2);
+            const std::size_t n = std::min<std::size_t>(get16(d, 0), (d.size() - 2) / 6);
+            for (std::size_t i = 0; i < n; ++i) layout.pageBreaks.emplace_back(int(get16(d, 2 + 6 * i)), 0);
             break;
         }
         case 0x0205:  // BOOLERR
@@ -351,7 +511,7 @@ std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string
             refuse(name, "в файле нет книги Excel");
         }
         const std::string stream = container.ReadStream("Workbook");
-        const Globals g = readGlobals(stream);
+        Globals g = readGlobals(stream);
         auto book = std::make_unique<Workbook>(fs::path(name).filename().string());
         book->removeAllSheets();
         for (const Globals::Sheet& s : g.sheets) readSheet(stream, g, s, book->addSheet(s.name));

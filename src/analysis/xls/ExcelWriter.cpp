@@ -189,6 +189,10 @@ XLSColor XLSSystemColor(XLSColor color) {
     return n < 31 ? bgr(kSystem[n]) : 0;
 }
 
+XLSColor XLSDefaultPaletteColor(int index) {
+    return index >= 8 && index < 64 ? bgr(kDefaultPaletteRgb[index - 8]) : 0;
+}
+
 TExcelWriter::TExcelWriter() { resetPalette(); }
 
 void TExcelWriter::resetPalette() {

@@ -36,6 +36,9 @@ public:
 // The value of a system colour (0x80000000 + n) on the desktop: window
 // text black, window white and so on; other values as they are.
 XLSColor XLSSystemColor(XLSColor color);
+// The colour of a palette index of the format's default palette (8 to 63);
+// 0 (black) for any other index.
+XLSColor XLSDefaultPaletteColor(int index);
 
 class TExcelWriter : public TCustomWriter {
 public:

@@ -2,6 +2,7 @@
 
 #include "analysis/Workbook.h"
 #include "analysis/xls/CompoundFile.h"
+#include "analysis/xls/ExcelWriter.h"
 #include "core/script/Events.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
@@ -57,18 +58,7 @@ const std::vector<std::pair<int, std::string>>& builtInFormats() {
 }
 
 // The palette's 56 colours (index 1 to 56) as 0x00BBGGRR.
-std::uint32_t paletteColor(int index) {
-    static constexpr std::uint32_t rgb[56] = {
-        0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
-        0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
-        0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
-        0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-        0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
-        0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
-    if (index < 1 || index > 56) return 0;
-    const std::uint32_t c = rgb[index - 1];
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+std::uint32_t paletteColor(int index) { return index >= 1 && index <= 56 ? qx::xls::XLSDefaultPaletteColor(index + 7) : 0; }
 
 int paletteIndex(std::uint32_t color) {
     for (int i = 1; i <= 56; ++i)

@@ -121,8 +121,12 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
     EXPECT_EQ(fill.at(10), "1");
     EXPECT_EQ(fill.at(11), "FFFF00");
     // Read again by the library.
-    EXPECT_EQ(run("f.OpenFile('" + file + "'); r := b.Sheets[0].Name + b.Sheets[0].Cells[0,0].ValueAsString;"),
-              "ОтчётИтоги");
+    EXPECT_EQ(run("f.OpenFile('" + file + "'); s := b.Sheets[0]; r := s.Name + s.Cells[0,0].ValueAsString + ' ' + "
+                  "BoolToStr(s.Cells[0,0].FontBold, True) + ' ' + BoolToStr(s.Cells[0,2].Merged, True) + ' ' + "
+                  "IntToStr(s.Cells[1,1].FillPattern) + ' ' + IntToStr(s.Cells[1,1].FillPatternFGColorIndex) + ' ' + "
+                  "FloatToStr(s.Columns[0].Width) + ' ' + BoolToStr(s.isProtected, True) + ' ' + "
+                  "BoolToStr(b.Sheets[1].Visible, True);"),
+              "ОтчётИтоги True True 1 6 20 True False");
 }
 
 TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXlsx) {
