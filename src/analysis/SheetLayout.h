@@ -50,6 +50,29 @@ struct CellSpan {
     friend bool operator==(const CellSpan&, const CellSpan&) = default;
 };
 
+struct CellComment {
+    std::string Text, Author;
+    int WidthPx = 0, HeightPx = 0;  // 0: the program's own size
+};
+
+// A check of what may be typed into cells: the kind (1 whole numbers, 2
+// numbers, 3 a list from cells, 4 a list of items, 5 dates, 6 times, 7 a
+// text length, 8 a formula), the comparison (1 between ... 8 less or
+// equal), the two limits or the list, the messages.
+struct CellValidation {
+    int Type = 0, Operation = 0, ErrorStyle = 0;
+    bool AllowBlank = true, InCellDropdown = true, ShowInputMessage = false, ShowErrorMessage = true;
+    std::string InputTitle, InputMessage, ErrorTitle, ErrorMessage, Expression1, Expression2;
+    std::vector<std::string> Items;  // a list of items
+    std::vector<CellSpan> Areas;
+};
+
+// A picture from a file at a cell (its other corner when stretched; -1 none).
+struct SheetImage {
+    std::string FileName;
+    int LeftColumn = 0, TopRow = 0, RightColumn = -1, BottomRow = -1;  // from 0
+};
+
 struct SheetLayout {
     std::map<std::pair<int, int>, CellLook> looks;  // (row, column)
     std::vector<CellSpan> merged;
@@ -66,6 +89,10 @@ struct SheetLayout {
     std::map<int, int> rowLevels, columnLevels;
     // Page breaks: before these rows (first) and columns (second); 0 none.
     std::vector<std::pair<int, int>> pageBreaks;
+    std::map<std::pair<int, int>, CellComment> comments;
+    std::vector<CellValidation> validations;
+    std::map<std::pair<int, int>, std::string> hyperlinks;
+    std::vector<SheetImage> images;
 
     // The look of a cell (the default one when it has none of its own).
     const CellLook& look(int row, int col) const {

@@ -2,6 +2,7 @@
 
 #include "analysis/xls/CompoundFile.h"
 #include "analysis/xls/ExcelWriter.h"
+#include "core/data/AppHooks.h"
 #include "platform/os/Utf16.h"
 
 #include <algorithm>
@@ -647,6 +648,23 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
         TExcelWriter().Save(out, file.string());
     } catch (const std::exception& e) {
         refuse(file.string(), e.what());
+    }
+    // What the format of this writer does not hold is said, not lost unseen.
+    std::vector<std::string> dropped;
+    auto any = [&](auto member) {
+        for (int i = 0; i < book.sheetCount(); ++i)
+            if (!(book.sheet(i).layout().*member).empty()) return true;
+        return false;
+    };
+    if (any(&SheetLayout::comments)) dropped.push_back("примечания");
+    if (any(&SheetLayout::validations)) dropped.push_back("проверки данных");
+    if (any(&SheetLayout::hyperlinks)) dropped.push_back("гиперссылки");
+    if (any(&SheetLayout::images)) dropped.push_back("рисунки");
+    if (any(&SheetLayout::formulas)) dropped.push_back("формулы (записаны их значения)");
+    if (!dropped.empty()) {
+        std::string text;
+        for (const std::string& d : dropped) text += (text.empty() ? "" : ", ") + d;
+        WriteErrorLog("Книга " + file.string() + " сохранена в формате Excel 97-2003 без: " + text);
     }
 }
 

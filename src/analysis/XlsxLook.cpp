@@ -142,6 +142,69 @@ lxw_error XlsxLooks::applySheet(lxw_worksheet* sheet, const Worksheet& source) {
         colBreaks.push_back(0);
         note(worksheet_set_v_pagebreaks(sheet, colBreaks.data()));
     }
+    for (const auto& [at, c] : l.comments) {
+        lxw_comment_options o{};
+        if (!c.Author.empty()) o.author = const_cast<char*>(c.Author.c_str());
+        if (c.WidthPx > 0) o.width = static_cast<uint16_t>(c.WidthPx);
+        if (c.HeightPx > 0) o.height = static_cast<uint16_t>(c.HeightPx);
+        note(worksheet_write_comment_opt(sheet, static_cast<lxw_row_t>(at.first - 1), static_cast<lxw_col_t>(at.second - 1),
+                                         c.Text.c_str(), &o));
+    }
+    for (const auto& [at, url] : l.hyperlinks) {
+        const std::string shown = CellText(source.cell(at.first, at.second));
+        note(worksheet_write_url_opt(sheet, static_cast<lxw_row_t>(at.first - 1), static_cast<lxw_col_t>(at.second - 1),
+                                     url.c_str(), formatOf(l.look(at.first, at.second)), shown.empty() ? nullptr : shown.c_str(),
+                                     nullptr));
+    }
+    for (const CellValidation& v : l.validations) {
+        static constexpr uint8_t kTypes[] = {LXW_VALIDATION_TYPE_ANY, LXW_VALIDATION_TYPE_INTEGER_FORMULA,
+                                             LXW_VALIDATION_TYPE_DECIMAL_FORMULA, LXW_VALIDATION_TYPE_LIST_FORMULA,
+                                             LXW_VALIDATION_TYPE_LIST, LXW_VALIDATION_TYPE_DATE_FORMULA,
+                                             LXW_VALIDATION_TYPE_TIME_FORMULA, LXW_VALIDATION_TYPE_LENGTH_FORMULA,
+                                             LXW_VALIDATION_TYPE_CUSTOM_FORMULA};
+        static constexpr uint8_t kCriteria[] = {LXW_VALIDATION_CRITERIA_NONE, LXW_VALIDATION_CRITERIA_BETWEEN,
+                                                LXW_VALIDATION_CRITERIA_NOT_BETWEEN, LXW_VALIDATION_CRITERIA_EQUAL_TO,
+                                                LXW_VALIDATION_CRITERIA_NOT_EQUAL_TO, LXW_VALIDATION_CRITERIA_GREATER_THAN,
+                                                LXW_VALIDATION_CRITERIA_LESS_THAN,
+                                                LXW_VALIDATION_CRITERIA_GREATER_THAN_OR_EQUAL_TO,
+                                                LXW_VALIDATION_CRITERIA_LESS_THAN_OR_EQUAL_TO};
+        if (v.Type <= 0 || v.Type > 8) continue;
+        lxw_data_validation d{};
+        d.validate = kTypes[v.Type];
+        d.criteria = v.Operation >= 0 && v.Operation <= 8 ? kCriteria[v.Operation] : static_cast<uint8_t>(LXW_VALIDATION_CRITERIA_NONE);
+        std::string one = v.Expression1, two = v.Expression2;
+        std::string inputTitle = v.InputTitle, inputMessage = v.InputMessage, errorTitle = v.ErrorTitle, errorMessage = v.ErrorMessage;
+        std::vector<const char*> items;
+        for (const std::string& i : v.Items) items.push_back(i.c_str());
+        items.push_back(nullptr);
+        if (v.Type == 4) {
+            d.value_list = const_cast<char**>(items.data());
+        } else if (v.Type == 3 || v.Type == 8 || d.criteria == LXW_VALIDATION_CRITERIA_NONE) {
+            d.value_formula = one.data();
+            if (d.criteria == LXW_VALIDATION_CRITERIA_NONE && v.Type != 3 && v.Type != 8) d.criteria = LXW_VALIDATION_CRITERIA_EQUAL_TO;
+        } else if (d.criteria == LXW_VALIDATION_CRITERIA_BETWEEN || d.criteria == LXW_VALIDATION_CRITERIA_NOT_BETWEEN) {
+            d.minimum_formula = one.data();
+            d.maximum_formula = two.data();
+        } else {
+            d.value_formula = one.data();
+        }
+        d.ignore_blank = v.AllowBlank ? LXW_VALIDATION_ON : LXW_VALIDATION_OFF;
+        d.dropdown = v.InCellDropdown ? LXW_VALIDATION_ON : LXW_VALIDATION_OFF;
+        d.show_input = v.ShowInputMessage ? LXW_VALIDATION_ON : LXW_VALIDATION_OFF;
+        d.show_error = v.ShowErrorMessage ? LXW_VALIDATION_ON : LXW_VALIDATION_OFF;
+        d.error_type = static_cast<uint8_t>(v.ErrorStyle == 1 ? LXW_VALIDATION_ERROR_TYPE_WARNING
+                                            : v.ErrorStyle == 2 ? LXW_VALIDATION_ERROR_TYPE_INFORMATION
+                                                                : LXW_VALIDATION_ERROR_TYPE_STOP);
+        if (!inputTitle.empty()) d.input_title = inputTitle.data();
+        if (!inputMessage.empty()) d.input_message = inputMessage.data();
+        if (!errorTitle.empty()) d.error_title = errorTitle.data();
+        if (!errorMessage.empty()) d.error_message = errorMessage.data();
+        for (const CellSpan& a : v.Areas)
+            note(worksheet_data_validation_range(sheet, static_cast<lxw_row_t>(a.top - 1), static_cast<lxw_col_t>(a.left - 1),
+                                                 static_cast<lxw_row_t>(a.bottom - 1), static_cast<lxw_col_t>(a.right - 1), &d));
+    }
+    for (const SheetImage& i : l.images)
+        note(worksheet_insert_image(sheet, static_cast<lxw_row_t>(i.TopRow), static_cast<lxw_col_t>(i.LeftColumn), i.FileName.c_str()));
     if (l.isProtected) worksheet_protect(sheet, l.password.empty() ? nullptr : l.password.c_str(), nullptr);
     if (!l.visible) worksheet_hide(sheet);
     return failed;

@@ -554,6 +554,8 @@ private:
         registerRowsColumns(rows, row, columns, column);
         registerRanges(ranges, range, rects);
         registerCoords(u.findClass("TXLSCellCoords"));
+        registerNotes(u.findClass("TXLSCellComments"), u.findClass("TXLSCellComment"), u.findClass("TXLSCellValidations"),
+                      u.findClass("TXLSCellValidation"), u.findClass("TXLSImages"), u.findClass("TXLSImage"), cell);
         registerExports(u.findClass("TXLSExportFile"), u.findClass("TXLSExportDBGrid"), u.findClass("TXLSExportDataSource"),
                         file);
     }
@@ -819,6 +821,9 @@ private:
         group("procedure UnGroupRows(const ARowFrom, ARowTo: Word)", true, -1);
         group("procedure GroupColumns(const AColumnFrom, AColumnTo: Byte)", false, 1);
         group("procedure UnGroupColumns(const AColumnFrom, AColumnTo: Byte)", false, -1);
+        part("CellComments", "TXLSCellComments");
+        part("CellValidations", "TXLSCellValidations");
+        part("Images", "TXLSImages");
         prop(sheet, "PageBreaks", "TXLSCellCoords", [](Handle& h) { return make(at(h.data, h.sheet), "TXLSCellCoords"); });
         method(sheet, "procedure Freeze(const ARow: Word; AColumn: Byte)", [](Handle& h, Args& a) {
             sheetOf(h).layout().frozenRows = intArg(a, 0);
@@ -1125,6 +1130,194 @@ private:
                    outline(h, intArg(a, 0), intArg(a, 1), intArg(a, 2));
                    return Variant();
                });
+    }
+
+    // Comments, validations, pictures and links of cells (kept by .xlsx).
+    void registerNotes(ClassInfo* comments, ClassInfo* comment, ClassInfo* validations, ClassInfo* validation,
+                       ClassInfo* images, ClassInfo* image, ClassInfo* cell) {
+        using qx::analysis::CellComment;
+        using qx::analysis::CellValidation;
+        using qx::analysis::SheetImage;
+        auto commentAt = [](Handle& h) -> CellComment& { return sheetOf(h).layout().comments[{h.row + 1, h.col + 1}]; };
+        indexed(comments, "Comment", "Integer, Integer", "TXLSCellComment", [](Handle& h, Args& a) {
+            return make(at(h.data, h.sheet, intArg(a, 0), intArg(a, 1)), "TXLSCellComment");
+        }, true);
+        indexed(comments, "Item", "Integer", "TXLSCellComment", [](Handle& h, Args& a) {
+            const auto& all = sheetOf(h).layout().comments;
+            auto it = all.begin();
+            const int i = intArg(a, 0);
+            if (i < 0 || i >= static_cast<int>(all.size())) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+            std::advance(it, i);
+            return make(at(h.data, h.sheet, it->first.first - 1, it->first.second - 1), "TXLSCellComment");
+        });
+        auto text = [&](const char* name, std::string CellComment::*f) {
+            prop(comment, name, "String", [commentAt, f](Handle& h) { return Variant(commentAt(h).*f); },
+                 [commentAt, f](Handle& h, const Variant& v) { commentAt(h).*f = toText(v); });
+        };
+        text("Text", &CellComment::Text);
+        text("Author", &CellComment::Author);
+        prop(comment, "RichFormat", "String", [](Handle&) { return Variant(std::string()); }, [](Handle&, const Variant&) {});
+        auto size = [&](const char* name, int CellComment::*f) {
+            prop(comment, name, "Integer", [commentAt, f](Handle& h) { return Variant(std::int64_t{commentAt(h).*f}); },
+                 [commentAt, f](Handle& h, const Variant& v) { commentAt(h).*f = static_cast<int>(toInt(v)); });
+        };
+        size("WidthPx", &CellComment::WidthPx);
+        size("HeightPx", &CellComment::HeightPx);
+        prop(comment, "Row", "Integer", [](Handle& h) { return Variant(std::int64_t{h.row}); });
+        prop(comment, "Column", "Integer", [](Handle& h) { return Variant(std::int64_t{h.col}); });
+        auto assign = [commentAt](Handle& h, const std::string& t, const std::string& author, bool addAuthor, int w, int hh) {
+            CellComment& c = commentAt(h);
+            c.Author = author;
+            c.Text = addAuthor && !author.empty() ? author + ":\n" + t : t;
+            c.WidthPx = w;
+            c.HeightPx = hh;
+        };
+        method(comment, "procedure Assign(const AText: String; const AAuthor: String;  const ARichFormat: String; const AddAuthorToText: Boolean)",
+               [assign](Handle& h, Args& a) {
+                   assign(h, toText(a.at(0)), toText(a.at(1)), qx::script::toBool(a.at(3)), 0, 0);
+                   return Variant();
+               });
+        method(comment, "procedure AssignWithSize(const AText: String; const AAuthor: String;  const ARichFormat: String;  const AWidthPx: Integer; const AHeightPx: Integer;const AddAuthorToText: Boolean)",
+               [assign](Handle& h, Args& a) {
+                   assign(h, toText(a.at(0)), toText(a.at(1)), qx::script::toBool(a.at(5)), intArg(a, 3), intArg(a, 4));
+                   return Variant();
+               });
+        method(comment, "procedure Clear", [](Handle& h, Args&) {
+            sheetOf(h).layout().comments.erase({h.row + 1, h.col + 1});
+            return Variant();
+        });
+
+        // Validations: a validation handle is its sheet and its place (in `row`).
+        auto validationOf = [](Handle& h) -> CellValidation& {
+            auto& all = sheetOf(h).layout().validations;
+            if (h.row < 0 || h.row >= static_cast<int>(all.size())) raiseError("List index out of bounds (" + std::to_string(h.row) + ")", "EListError");
+            return all[static_cast<std::size_t>(h.row)];
+        };
+        prop(validations, "Count", "Integer", [](Handle& h) { return Variant(std::int64_t(sheetOf(h).layout().validations.size())); });
+        indexed(validations, "Item", "Integer", "TXLSCellValidation", [](Handle& h, Args& a) {
+            return make(at(h.data, h.sheet, intArg(a, 0)), "TXLSCellValidation");
+        });
+        auto area = [](Args& a, std::size_t from) {
+            return CellSpan{intArg(a, from) + 1, intArg(a, from + 2) + 1, intArg(a, from + 1) + 1, intArg(a, from + 3) + 1};
+        };
+        method(validations, "procedure AddValidation(ValidationType: TXLSCellValidationType; Operation: TXLSCellValidationOperation;Expression1: String;Expression2: String; AllowBlank: Boolean;ShowInputMessage: Boolean; ShowErrorMessage: Boolean; ErrorStyle: TXLSCellValidationErrorStyle; InputTitle: String;InputMessage: String;ErrorTitle: String; ErrorMessage: String;AreaRowFrom, AreaRowTo: Word; AreaColumnFrom, AreaColumnTo: Byte)",
+               [area](Handle& h, Args& a) {
+                   CellValidation v;
+                   v.Type = intArg(a, 0);
+                   if (v.Type == 3) raiseError("Use AddListValidation method for list validations.", "Exception");
+                   if (v.Type == 4) raiseError("Use AddExplicitListValidation method for list validations.", "Exception");
+                   v.Operation = intArg(a, 1);
+                   v.Expression1 = toText(a.at(2));
+                   v.Expression2 = toText(a.at(3));
+                   v.AllowBlank = qx::script::toBool(a.at(4));
+                   v.ShowInputMessage = qx::script::toBool(a.at(5));
+                   v.ShowErrorMessage = qx::script::toBool(a.at(6));
+                   v.ErrorStyle = intArg(a, 7);
+                   v.InputTitle = toText(a.at(8));
+                   v.InputMessage = toText(a.at(9));
+                   v.ErrorTitle = toText(a.at(10));
+                   v.ErrorMessage = toText(a.at(11));
+                   v.Areas.push_back(area(a, 12));
+                   sheetOf(h).layout().validations.push_back(std::move(v));
+                   return Variant();
+               });
+        auto listValidation = [area](Handle& h, Args& a, bool explicitList) {
+            CellValidation v;
+            v.Type = explicitList ? 4 : 3;
+            std::size_t at = 0;
+            if (explicitList) {
+                const std::string values = toText(a.at(0)), separator = toText(a.at(1));
+                for (std::size_t from = 0;;) {
+                    const std::size_t sep = separator.empty() ? std::string::npos : values.find(separator, from);
+                    v.Items.push_back(values.substr(from, sep == std::string::npos ? std::string::npos : sep - from));
+                    if (sep == std::string::npos) break;
+                    from = sep + separator.size();
+                }
+                at = 2;
+            } else {
+                v.Expression1 = toText(a.at(0));
+                at = 1;
+            }
+            v.AllowBlank = qx::script::toBool(a.at(at));
+            v.InCellDropdown = qx::script::toBool(a.at(at + 1));
+            v.ShowInputMessage = qx::script::toBool(a.at(at + 2));
+            v.ShowErrorMessage = qx::script::toBool(a.at(at + 3));
+            v.ErrorStyle = intArg(a, at + 4);
+            v.InputTitle = toText(a.at(at + 5));
+            v.InputMessage = toText(a.at(at + 6));
+            v.ErrorTitle = toText(a.at(at + 7));
+            v.ErrorMessage = toText(a.at(at + 8));
+            v.Areas.push_back(area(a, at + 9));
+            sheetOf(h).layout().validations.push_back(std::move(v));
+            return Variant();
+        };
+        method(validations, "procedure AddListValidation(ListAreaFormula: String; AllowBlank: Boolean; InCellDropdown: Boolean;ShowInputMessage: Boolean; ShowErrorMessage: Boolean; ErrorStyle: TXLSCellValidationErrorStyle;InputTitle: String;  InputMessage: String; ErrorTitle: String; ErrorMessage: String;AreaRowFrom, AreaRowTo: Word; AreaColumnFrom, AreaColumnTo: Byte)",
+               [listValidation](Handle& h, Args& a) { return listValidation(h, a, false); });
+        method(validations, "procedure AddExplicitListValidation(ListValues: String;ListSeparator: String;AllowBlank: Boolean;InCellDropdown: Boolean;ShowInputMessage: Boolean;ShowErrorMessage: Boolean;ErrorStyle: TXLSCellValidationErrorStyle;InputTitle: String;  InputMessage: String; ErrorTitle: String;   ErrorMessage: String;AreaRowFrom, AreaRowTo: Word;AreaColumnFrom, AreaColumnTo: Byte)",
+               [listValidation](Handle& h, Args& a) { return listValidation(h, a, true); });
+        auto vText = [&](const char* name, std::string CellValidation::*f) {
+            prop(validation, name, "String", [validationOf, f](Handle& h) { return Variant(validationOf(h).*f); },
+                 [validationOf, f](Handle& h, const Variant& v) { validationOf(h).*f = toText(v); });
+        };
+        vText("InputTitle", &CellValidation::InputTitle);
+        vText("InputMessage", &CellValidation::InputMessage);
+        vText("ErrorTitle", &CellValidation::ErrorTitle);
+        vText("ErrorMessage", &CellValidation::ErrorMessage);
+        vText("Expression1", &CellValidation::Expression1);
+        vText("Expression2", &CellValidation::Expression2);
+        auto vInt = [&](const char* name, const char* type, int CellValidation::*f) {
+            prop(validation, name, type, [validationOf, f](Handle& h) { return Variant(std::int64_t{validationOf(h).*f}); },
+                 [validationOf, f](Handle& h, const Variant& v) { validationOf(h).*f = static_cast<int>(toInt(v)); });
+        };
+        vInt("ValidationType", "TXLSCellValidationType", &CellValidation::Type);
+        vInt("ValidationOperation", "TXLSCellValidationOperation", &CellValidation::Operation);
+        vInt("ErrorStyle", "TXLSCellValidationErrorStyle", &CellValidation::ErrorStyle);
+        auto vFlag = [&](const char* name, bool CellValidation::*f) {
+            prop(validation, name, "Boolean", [validationOf, f](Handle& h) { return Variant(validationOf(h).*f); },
+                 [validationOf, f](Handle& h, const Variant& v) { validationOf(h).*f = qx::script::toBool(v); });
+        };
+        vFlag("AllowBlank", &CellValidation::AllowBlank);
+        vFlag("InCellDropdown", &CellValidation::InCellDropdown);
+        vFlag("ShowInputMessage", &CellValidation::ShowInputMessage);
+        vFlag("ShowErrorMessage", &CellValidation::ShowErrorMessage);
+
+        // Pictures: a picture handle is its sheet and its place (in `row`).
+        auto imageOf = [](Handle& h) -> SheetImage& {
+            auto& all = sheetOf(h).layout().images;
+            if (h.row < 0 || h.row >= static_cast<int>(all.size())) raiseError("List index out of bounds (" + std::to_string(h.row) + ")", "EListError");
+            return all[static_cast<std::size_t>(h.row)];
+        };
+        prop(images, "Count", "Integer", [](Handle& h) { return Variant(std::int64_t(sheetOf(h).layout().images.size())); });
+        indexed(images, "Item", "Integer", "TXLSImage", [](Handle& h, Args& a) { return make(at(h.data, h.sheet, intArg(a, 0)), "TXLSImage"); },
+                true);
+        method(images, "procedure Add(AFileName: String; ALeftColumn, ATopRow: Integer)", [](Handle& h, Args& a) {
+            sheetOf(h).layout().images.push_back({toText(a.at(0)), intArg(a, 1), intArg(a, 2)});
+            return Variant();
+        });
+        method(images, "procedure AddStretch(AFileName: String; ALeftColumn, ATopRow, ARightColumn, ABottomRow: Integer)",
+               [](Handle& h, Args& a) {
+                   sheetOf(h).layout().images.push_back({toText(a.at(0)), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4)});
+                   return Variant();
+               });
+        prop(image, "FileName", "String", [imageOf](Handle& h) { return Variant(imageOf(h).FileName); });
+        prop(image, "LeftColumn", "Integer", [imageOf](Handle& h) { return Variant(std::int64_t{imageOf(h).LeftColumn}); });
+        prop(image, "TopRow", "Integer", [imageOf](Handle& h) { return Variant(std::int64_t{imageOf(h).TopRow}); });
+        prop(image, "RightColumn", "Integer", [imageOf](Handle& h) { return Variant(std::int64_t{imageOf(h).RightColumn}); });
+        prop(image, "BottomRow", "Integer", [imageOf](Handle& h) { return Variant(std::int64_t{imageOf(h).BottomRow}); });
+
+        prop(cell, "Hyperlink", "String",
+             [](Handle& h) {
+                 const auto& links = sheetOf(h).layout().hyperlinks;
+                 auto it = links.find({h.row + 1, h.col + 1});
+                 return Variant(it == links.end() ? std::string() : it->second);
+             },
+             [](Handle& h, const Variant& v) {
+                 auto& links = sheetOf(h).layout().hyperlinks;
+                 const std::string url = toText(v);
+                 if (url.empty()) links.erase({h.row + 1, h.col + 1});
+                 else links[{h.row + 1, h.col + 1}] = url;
+             });
+        prop(cell, "HyperlinkType", "TXLSCellHyperlinkType", {}, [](Handle&, const Variant&) {});
     }
 
     // The page breaks of a sheet: Row and Column of each (0 for none).

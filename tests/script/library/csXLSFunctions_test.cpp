@@ -134,15 +134,22 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXlsx) {
     const std::string file = (dir / "script.xlsx").string();
     ASSERT_EQ(run("s.Cells[0,0].Value := 'Итоги'; s.Cells[0,0].FontBold := True; s.Ranges.AddFromA1Ref('A1:C1').MergeCells; "
                   "s.Cells[1,0].Value := 1; s.Cells[2,0].Value := 2; s.Cells[3,0].Value := 3; s.Cells[3,0].Formula := '=SUM(A2:A3)'; "
-                  "s.Freeze(1, 0); s.GroupRows(1, 2); f.SaveAs('" + file + "'); r := 'ok';"),
-              "ok");
+                  "s.Freeze(1, 0); s.GroupRows(1, 2); s.CellComments[1, 0].Assign('проверено', 'Иванов', '', False); "
+                  "s.CellValidations.AddExplicitListValidation('да;нет', ';', True, True, False, True, cveStop, '', '', '', '', 5, 6, 0, 0); "
+                  "s.Cells[7,0].Value := 'сайт'; s.Cells[7,0].Hyperlink := 'https://example.org/'; "
+                  "r := s.CellComments[1, 0].Author + IntToStr(s.CellValidations.Count); f.SaveAs('" + file + "');"),
+              "Иванов1");
     const auto parts = qx::test::unzip(qx::test::readFile(file));
+    ASSERT_TRUE(parts.count("xl/comments1.xml"));
+    EXPECT_NE(parts.at("xl/comments1.xml").find("проверено"), std::string::npos);
     const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<mergeCell ref=\"A1:C1\"/>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("<f>SUM(A2:A3)</f><v>3</v>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("state=\"frozen\""), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("outlineLevel=\"1\""), std::string::npos) << sheet;
     EXPECT_NE(parts.at("xl/styles.xml").find("<b/>"), std::string::npos);
+    EXPECT_NE(sheet.find("<dataValidation"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<hyperlink ref=\"A8\""), std::string::npos) << sheet;
 }
 
 TEST_F(XLSScripts, PasswordsAreRefusedAndTheProtectionIsToldOfAFile) {
