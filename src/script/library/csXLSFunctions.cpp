@@ -296,8 +296,9 @@ public:
                           return Variant(std::int64_t{GetXLSFileProtectionMethod(toText(a.at(0)))});
                       },
                       "TXLSFile",
-                      "Возвращает способ которым защищен файл XLS "
-                      "(xfFileEncryptionNONE,xfFileEncryptionBIFF8Standard,xfFileEncryptionUnsupported)");
+                      // clang-format off
+                      "Возвращает способ которым защищен файл XLS (xfFileEncryptionNONE,xfFileEncryptionBIFF8Standard,xfFileEncryptionUnsupported)");
+        // clang-format on
         for (const auto& [name, sizeValue] : std::initializer_list<std::pair<const char*, int>>{
                  {"xlAutomatic", 65535}, {"xlDefaultColumnWidthPx", 64}, {"xlDefaultRowHeightPx", 17},
                  {"xlColWidthMult", 256}, {"xlRowHeightMult", 20}, {"xlWidthToPixMult_SmallFonts", 7},
