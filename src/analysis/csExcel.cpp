@@ -62,6 +62,7 @@ TcsExcel::TcsExcel(qx::ui::Component* owner) : Control(owner) {
 }
 
 TcsExcel::~TcsExcel() {
+    if (active_) deactivate();
     if (grid_) grid_->setDataSource(nullptr);
 }
 
@@ -349,8 +350,8 @@ void TcsExcel::FormShow() {
 
 void TcsExcel::SetShowCoolBar(bool On) {
     if (On == showCoolBar_) return;
-    if (book_) {
-        ShowInfo("Свойство ShowCoolBar можно изменять только для неактивного объекта csExcel");
+    if (layoutSaved_) {
+        ShowError("Свойство ShowCoolBar можно изменять только для неактивного объекта csExcel");
         return;
     }
     showCoolBar_ = On;
