@@ -73,6 +73,21 @@ struct SheetImage {
     int LeftColumn = 0, TopRow = 0, RightColumn = -1, BottomRow = -1;  // from 0
 };
 
+// How a sheet prints. Margins in inches; -1 rows or columns: none.
+struct SheetPageSetup {
+    int PaperSize = 9;  // A4, the file format's numbering
+    bool Landscape = false;
+    int Scale = 100;
+    int StartPageNum = 1;
+    int FitPagesWidth = 0, FitPagesHeight = 0;  // 0: no fitting
+    bool OverThenDown = false;
+    double HeaderMargin = 0.5, FooterMargin = 0.5, TopMargin = 1, BottomMargin = 1, LeftMargin = 0.75, RightMargin = 0.75;
+    bool BlackAndWhite = false, Draft = false, PrintGrid = false, PrintRowColLabels = false;
+    bool CenterHorizontally = false, CenterVertically = false;
+    std::string HeaderLeft, HeaderCenter, HeaderRight, FooterLeft, FooterCenter, FooterRight;
+    int TitleRowFrom = -1, TitleRowTo = -1, TitleColumnFrom = -1, TitleColumnTo = -1;  // from 0
+};
+
 struct SheetLayout {
     std::map<std::pair<int, int>, CellLook> looks;  // (row, column)
     std::vector<CellSpan> merged;
@@ -93,6 +108,7 @@ struct SheetLayout {
     std::vector<CellValidation> validations;
     std::map<std::pair<int, int>, std::string> hyperlinks;
     std::vector<SheetImage> images;
+    SheetPageSetup pageSetup;
 
     // The look of a cell (the default one when it has none of its own).
     const CellLook& look(int row, int col) const {

@@ -205,6 +205,36 @@ lxw_error XlsxLooks::applySheet(lxw_worksheet* sheet, const Worksheet& source) {
     }
     for (const SheetImage& i : l.images)
         note(worksheet_insert_image(sheet, static_cast<lxw_row_t>(i.TopRow), static_cast<lxw_col_t>(i.LeftColumn), i.FileName.c_str()));
+    const SheetPageSetup& ps = l.pageSetup;
+    const SheetPageSetup plainPage;
+    if (ps.Landscape) worksheet_set_landscape(sheet);
+    if (ps.PaperSize != plainPage.PaperSize) worksheet_set_paper(sheet, static_cast<uint8_t>(ps.PaperSize));
+    worksheet_set_margins(sheet, ps.LeftMargin, ps.RightMargin, ps.TopMargin, ps.BottomMargin);
+    auto headerText = [](const std::string& left, const std::string& centre, const std::string& right) {
+        std::string t;
+        if (!left.empty()) t += "&L" + left;
+        if (!centre.empty()) t += "&C" + centre;
+        if (!right.empty()) t += "&R" + right;
+        return t;
+    };
+    const std::string header = headerText(ps.HeaderLeft, ps.HeaderCenter, ps.HeaderRight);
+    const std::string footer = headerText(ps.FooterLeft, ps.FooterCenter, ps.FooterRight);
+    if (!header.empty()) note(worksheet_set_header(sheet, header.c_str()));
+    if (!footer.empty()) note(worksheet_set_footer(sheet, footer.c_str()));
+    if (ps.PrintGrid) worksheet_gridlines(sheet, LXW_SHOW_PRINT_GRIDLINES);
+    if (ps.CenterHorizontally) worksheet_center_horizontally(sheet);
+    if (ps.CenterVertically) worksheet_center_vertically(sheet);
+    if (ps.PrintRowColLabels) worksheet_print_row_col_headers(sheet);
+    if (ps.OverThenDown) worksheet_print_across(sheet);
+    if (ps.FitPagesWidth > 0 || ps.FitPagesHeight > 0)
+        worksheet_fit_to_pages(sheet, static_cast<uint16_t>(ps.FitPagesWidth), static_cast<uint16_t>(ps.FitPagesHeight));
+    else if (ps.Scale != 100 && ps.Scale >= 10 && ps.Scale <= 400)
+        worksheet_set_print_scale(sheet, static_cast<uint16_t>(ps.Scale));
+    if (ps.StartPageNum != 1 && ps.StartPageNum > 0) worksheet_set_start_page(sheet, static_cast<uint16_t>(ps.StartPageNum));
+    if (ps.TitleRowFrom >= 0 && ps.TitleRowTo >= ps.TitleRowFrom)
+        note(worksheet_repeat_rows(sheet, static_cast<lxw_row_t>(ps.TitleRowFrom), static_cast<lxw_row_t>(ps.TitleRowTo)));
+    if (ps.TitleColumnFrom >= 0 && ps.TitleColumnTo >= ps.TitleColumnFrom)
+        note(worksheet_repeat_columns(sheet, static_cast<lxw_col_t>(ps.TitleColumnFrom), static_cast<lxw_col_t>(ps.TitleColumnTo)));
     if (l.isProtected) worksheet_protect(sheet, l.password.empty() ? nullptr : l.password.c_str(), nullptr);
     if (!l.visible) worksheet_hide(sheet);
     return failed;

@@ -66,11 +66,18 @@ int paletteIndex(std::uint32_t color) {
     return 57;  // automatic
 }
 
+struct RangeData {
+    std::vector<CellSpan> rects;
+    std::string name;
+};
+
 // A workbook file of a script with its list of number formats.
 struct XlsData {
     Workbook book{"Книга1"};
     std::vector<std::pair<int, std::string>> formats = builtInFormats();
     bool isProtected = false;
+    // The ranges scripts made, per sheet, in the order they were made.
+    std::map<int, std::vector<std::shared_ptr<RangeData>>> ranges;
     // The script procedure of the file's onProgress.
     std::shared_ptr<qx::script::EventBinding> progress;
     void tell(double done) {
@@ -88,8 +95,16 @@ struct Handle {
     std::shared_ptr<XlsData> data;
     int sheet = -1;
     int row = -1, col = -1;  // from 0
-    std::vector<CellSpan> rects;
-    std::string name;
+    // A range's rectangles and name, shared by every handle of the range.
+    std::shared_ptr<RangeData> range;
+    std::vector<CellSpan>& Rects() {
+        if (!range) range = std::make_shared<RangeData>();
+        return range->rects;
+    }
+    std::string& Name() {
+        if (!range) range = std::make_shared<RangeData>();
+        return range->name;
+    }
 };
 
 struct RectValue {
@@ -143,7 +158,7 @@ int intArg(const Args& a, std::size_t i) { return static_cast<int>(toInt(a.at(i)
 
 // The cells of a handle: its rectangles, or its one cell.
 std::vector<CellSpan> spansOf(const Handle& h) {
-    if (!h.rects.empty()) return h.rects;
+    if (h.range && !h.range->rects.empty()) return h.range->rects;
     if (h.row >= 0 && h.col >= 0) return {{h.row + 1, h.col + 1, h.row + 1, h.col + 1}};
     return {};
 }
@@ -555,6 +570,7 @@ private:
         registerRowsColumns(rows, row, columns, column);
         registerRanges(ranges, range, rects);
         registerCoords(u.findClass("TXLSCellCoords"));
+        registerPageSetup(u.findClass("TXLSPageSetup"));
         registerNotes(u.findClass("TXLSCellComments"), u.findClass("TXLSCellComment"), u.findClass("TXLSCellValidations"),
                       u.findClass("TXLSCellValidation"), u.findClass("TXLSImages"), u.findClass("TXLSImage"), cell);
         registerExports(u.findClass("TXLSExportFile"), u.findClass("TXLSExportDBGrid"), u.findClass("TXLSExportDataSource"),
@@ -823,6 +839,7 @@ private:
         group("procedure GroupColumns(const AColumnFrom, AColumnTo: Byte)", false, 1);
         group("procedure UnGroupColumns(const AColumnFrom, AColumnTo: Byte)", false, -1);
         part("CellComments", "TXLSCellComments");
+        part("PageSetup", "TXLSPageSetup");
         part("CellValidations", "TXLSCellValidations");
         part("Images", "TXLSImages");
         prop(sheet, "PageBreaks", "TXLSCellCoords", [](Handle& h) { return make(at(h.data, h.sheet), "TXLSCellCoords"); });
@@ -1041,7 +1058,8 @@ private:
     void registerRanges(ClassInfo* ranges, ClassInfo* range, ClassInfo* rects) {
         auto newRange = [](Handle& h, std::vector<CellSpan> spans) {
             Handle r = at(h.data, h.sheet);
-            r.rects = std::move(spans);
+            r.Rects() = std::move(spans);
+            h.data->ranges[h.sheet].push_back(r.range);
             return make(r, "TXLSRange");
         };
         method(ranges, "function Add: TXLSRange", [newRange](Handle& h, Args&) { return newRange(h, {}); });
@@ -1059,27 +1077,47 @@ private:
             }
             return newRange(h, std::move(spans));
         });
+        prop(ranges, "RangesCount", "Integer", [](Handle& h) { return Variant(std::int64_t(h.data->ranges[h.sheet].size())); });
+        prop(ranges, "Sheet", "TXLSSheet", [](Handle& h) { return make(at(h.data, h.sheet), "TXLSSheet"); });
+        auto rangeHandle = [](Handle& h, const std::shared_ptr<RangeData>& d) {
+            Handle r = at(h.data, h.sheet);
+            r.range = d;
+            return make(r, "TXLSRange");
+        };
+        indexed(ranges, "Range", "Integer", "TXLSRange", [rangeHandle](Handle& h, Args& a) {
+            auto& list = h.data->ranges[h.sheet];
+            const int i = intArg(a, 0);
+            if (i < 0 || i >= static_cast<int>(list.size())) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+            return rangeHandle(h, list[static_cast<std::size_t>(i)]);
+        }, true);
+        indexed(ranges, "RangeByName", "String", "TXLSRange", [rangeHandle](Handle& h, Args& a) {
+            const std::string name = toText(a.at(0));
+            for (const auto& d : h.data->ranges[h.sheet])
+                if (qx::os::sameTextRus(d->name, name)) return rangeHandle(h, d);
+            return Variant::nil();
+        });
+        prop(range, "Sheet", "TXLSSheet", [](Handle& h) { return make(at(h.data, h.sheet), "TXLSSheet"); });
         method(rects, "procedure AddRect(const ARowFrom, ARowTo: Word; AColumnFrom, AColumnTo: Byte)", [](Handle& h, Args& a) {
-            h.rects.push_back({intArg(a, 0) + 1, intArg(a, 2) + 1, intArg(a, 1) + 1, intArg(a, 3) + 1});
+            h.Rects().push_back({intArg(a, 0) + 1, intArg(a, 2) + 1, intArg(a, 1) + 1, intArg(a, 3) + 1});
             return Variant();
         });
         method(rects, "procedure SetRect(const Ind: Integer;const ARowFrom, ARowTo: Word; AColumnFrom, AColumnTo: Byte)",
                [](Handle& h, Args& a) {
                    const auto i = static_cast<std::size_t>(intArg(a, 0));
-                   if (i >= h.rects.size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
-                   h.rects[i] = {intArg(a, 1) + 1, intArg(a, 3) + 1, intArg(a, 2) + 1, intArg(a, 4) + 1};
+                   if (i >= h.Rects().size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+                   h.Rects()[i] = {intArg(a, 1) + 1, intArg(a, 3) + 1, intArg(a, 2) + 1, intArg(a, 4) + 1};
                    return Variant();
                });
         indexed(rects, "Rect", "Integer", "TXLSRangeRect", [](Handle& h, Args& a) {
             const auto i = static_cast<std::size_t>(intArg(a, 0));
-            if (i >= h.rects.size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
-            const CellSpan& s = h.rects[i];
+            if (i >= h.Rects().size()) raiseError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
+            const CellSpan& s = h.Rects()[i];
             return qx::script::ownedObject(std::make_unique<RectValue>(RectValue{s.top - 1, s.bottom - 1, s.left - 1, s.right - 1}),
                                            "TXLSRangeRect");
         }, true);
         method(range, "procedure MergeCells", [](Handle& h, Args&) {
             auto& m = sheetOf(h).layout().merged;
-            for (const CellSpan& s : h.rects) {
+            for (const CellSpan& s : h.Rects()) {
                 std::erase_if(m, [&](const CellSpan& o) {
                     return o.left <= s.right && s.left <= o.right && o.top <= s.bottom && s.top <= o.bottom;
                 });
@@ -1088,8 +1126,8 @@ private:
             return Variant();
         });
         prop(range, "Merged", "Boolean", [](Handle& h) {
-            if (h.rects.empty()) return Variant(false);
-            for (const CellSpan& s : h.rects)
+            if (h.Rects().empty()) return Variant(false);
+            for (const CellSpan& s : h.Rects())
                 if (std::find(sheetOf(h).layout().merged.begin(), sheetOf(h).layout().merged.end(), s) ==
                     sheetOf(h).layout().merged.end())
                     return Variant(false);
@@ -1102,7 +1140,7 @@ private:
             });
             return Variant(empty);
         });
-        prop(range, "Name", "String", [](Handle& h) { return Variant(h.name); }, [](Handle& h, const Variant& v) { h.name = toText(v); });
+        prop(range, "Name", "String", [](Handle& h) { return Variant(h.Name()); }, [](Handle& h, const Variant& v) { h.Name() = toText(v); });
         prop(range, "Value", "Variant", {}, [](Handle& h, const Variant& v) {
             eachCell(h, [&](int r, int c) { sheetOf(h).setCell(r, c, v); });
         });
@@ -1111,7 +1149,7 @@ private:
         auto outline = [](Handle& h, int colorIndex, int style, int edge) {
             Worksheet& ws = sheetOf(h);
             const std::uint32_t color = paletteColor(colorIndex);
-            for (const CellSpan& s : h.rects)
+            for (const CellSpan& s : h.Rects())
                 for (int r = s.top; r <= s.bottom; ++r)
                     for (int c = s.left; c <= s.right; ++c) {
                         CellLook& l = ws.layout().lookToChange(r, c);
@@ -1319,6 +1357,79 @@ private:
                  else links[{h.row + 1, h.col + 1}] = url;
              });
         prop(cell, "HyperlinkType", "TXLSCellHyperlinkType", {}, [](Handle&, const Variant&) {});
+    }
+
+    // How a sheet prints.
+    void registerPageSetup(ClassInfo* page) {
+        if (!page) return;
+        using qx::analysis::SheetPageSetup;
+        unit_.addConstructor(page, "constructor Create(ASheet: TXLSSheet)", [](const Variant&, const ClassInfo*, const std::string&, Args& a) {
+            Handle& sheet = handle(a.at(0));
+            return make(at(sheet.data, sheet.sheet), "TXLSPageSetup");
+        });
+        auto setup = [](Handle& h) -> SheetPageSetup& { return sheetOf(h).layout().pageSetup; };
+        auto flag = [&](const char* name, bool SheetPageSetup::*f) {
+            prop(page, name, "Boolean", [setup, f](Handle& h) { return Variant(setup(h).*f); },
+                 [setup, f](Handle& h, const Variant& v) { setup(h).*f = qx::script::toBool(v); });
+        };
+        auto integer = [&](const char* name, const char* type, int SheetPageSetup::*f) {
+            prop(page, name, type, [setup, f](Handle& h) { return Variant(std::int64_t{setup(h).*f}); },
+                 [setup, f](Handle& h, const Variant& v) { setup(h).*f = static_cast<int>(toInt(v)); });
+        };
+        auto number = [&](const char* name, double SheetPageSetup::*f) {
+            prop(page, name, "Double", [setup, f](Handle& h) { return Variant(setup(h).*f); },
+                 [setup, f](Handle& h, const Variant& v) { setup(h).*f = toFloat(v); });
+        };
+        auto text = [&](const char* name, std::string SheetPageSetup::*f) {
+            prop(page, name, "String", [setup, f](Handle& h) { return Variant(setup(h).*f); },
+                 [setup, f](Handle& h, const Variant& v) { setup(h).*f = toText(v); });
+        };
+        integer("PaperSize", "TXLSPaperSize", &SheetPageSetup::PaperSize);
+        integer("Scale", "Word", &SheetPageSetup::Scale);
+        integer("StartPageNum", "Word", &SheetPageSetup::StartPageNum);
+        integer("FitPagesWidth", "Word", &SheetPageSetup::FitPagesWidth);
+        integer("FitPagesHeight", "Word", &SheetPageSetup::FitPagesHeight);
+        integer("PrintRowsOnEachPageFrom", "Integer", &SheetPageSetup::TitleRowFrom);
+        integer("PrintRowsOnEachPageTo", "Integer", &SheetPageSetup::TitleRowTo);
+        integer("PrintColumnsOnEachPageFrom", "Integer", &SheetPageSetup::TitleColumnFrom);
+        integer("PrintColumnsOnEachPageTo", "Integer", &SheetPageSetup::TitleColumnTo);
+        // Orientation: xlLandscape 0, xlPortrait 1; the print order: xlDownOver 0, xlOverDown 1.
+        prop(page, "Orientation", "TXLSPageOrientation", [setup](Handle& h) { return Variant(std::int64_t{setup(h).Landscape ? 0 : 1}); },
+             [setup](Handle& h, const Variant& v) { setup(h).Landscape = toInt(v) == 0; });
+        prop(page, "PrintPagesOrder", "TXLSPrintOrder", [setup](Handle& h) { return Variant(std::int64_t{setup(h).OverThenDown ? 1 : 0}); },
+             [setup](Handle& h, const Variant& v) { setup(h).OverThenDown = toInt(v) == 1; });
+        prop(page, "Zoom", "Boolean", [setup](Handle& h) { return Variant(setup(h).FitPagesWidth == 0 && setup(h).FitPagesHeight == 0); },
+             [](Handle&, const Variant&) {});
+        for (const char* name : {"RowGroupAtTop", "ColumnGroupAtLeft"})
+            prop(page, name, "Boolean", [](Handle&) { return Variant(false); }, [](Handle&, const Variant&) {});
+        number("HeaderMargin", &SheetPageSetup::HeaderMargin);
+        number("FooterMargin", &SheetPageSetup::FooterMargin);
+        number("TopMargin", &SheetPageSetup::TopMargin);
+        number("BottomMargin", &SheetPageSetup::BottomMargin);
+        number("LeftMargin", &SheetPageSetup::LeftMargin);
+        number("RightMargin", &SheetPageSetup::RightMargin);
+        flag("BlackAndWhite", &SheetPageSetup::BlackAndWhite);
+        flag("Draft", &SheetPageSetup::Draft);
+        flag("PrintGrid", &SheetPageSetup::PrintGrid);
+        flag("PrintRowColLabels", &SheetPageSetup::PrintRowColLabels);
+        flag("CenterHorizontally", &SheetPageSetup::CenterHorizontally);
+        flag("CenterVertically", &SheetPageSetup::CenterVertically);
+        text("HeaderText", &SheetPageSetup::HeaderCenter);
+        text("HeaderTextLeft", &SheetPageSetup::HeaderLeft);
+        text("HeaderTextRight", &SheetPageSetup::HeaderRight);
+        text("FooterText", &SheetPageSetup::FooterCenter);
+        text("FooterTextLeft", &SheetPageSetup::FooterLeft);
+        text("FooterTextRight", &SheetPageSetup::FooterRight);
+        method(page, "procedure PrintTitleRows(const RowFrom, RowTo: Integer)", [setup](Handle& h, Args& a) {
+            setup(h).TitleRowFrom = intArg(a, 0);
+            setup(h).TitleRowTo = intArg(a, 1);
+            return Variant();
+        });
+        method(page, "procedure PrintTitleColumns(const ColumnFrom, ColumnTo: Integer)", [setup](Handle& h, Args& a) {
+            setup(h).TitleColumnFrom = intArg(a, 0);
+            setup(h).TitleColumnTo = intArg(a, 1);
+            return Variant();
+        });
     }
 
     // The page breaks of a sheet: Row and Column of each (0 for none).

@@ -87,7 +87,16 @@ TEST_F(XLSScripts, ScriptLinesLeaveTheirWorkbook) {
          "r := IntToStr(p.RowFrom) + IntToStr(g.Rect[0].RowFrom);",
          "11"},
         {"s.Columns[2].Width := 20; r := FloatToStr(s.Columns[2].Width);", "20"},
+        {"g := s.Ranges.AddFromA1Ref('B2:C3'); g.Name := 'Итог'; s.Ranges.Add; "
+         "r := IntToStr(s.Ranges.RangesCount) + IntToStr(s.Ranges.RangeByName['итог'].Rect[0].ColumnTo) + s.Ranges[0].Name;",
+         "22Итог"},
         {"s.Cells[0,0].Merged := True; if s.Cells[0,0].Merged then r := 'yes';", "yes"},
+        {"s.PageSetup.FooterTextLeft := 'л'; s.PageSetup.FooterTextRight := 'п'; "
+         "r := s.PageSetup.FooterTextLeft + s.PageSetup.FooterTextRight + IntToStr(s.PageSetup.Orientation);",
+         "лп1"},
+        {"s.PageBreaks.Add(3, 0); s.PageBreaks.Add(7, 0); s.PageBreaks.Remove(0); "
+         "r := IntToStr(s.PageBreaks.ItemsCount) + IntToStr(s.PageBreaks.Item[0].Row);",
+         "17"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(c.body, "n: Integer; g: TXLSRange; p, q: TXLSRangeRect;"), c.expected) << c.body;
@@ -102,6 +111,7 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
         "s.Cells[1,1].FillPattern := xlPatternSolid; s.Cells[1,1].FillPatternFGColorIndex := xlColorYellow; "
         "s.Columns[0].Width := 20; s.Freeze(1, 0); s.Cells[3,0].Value := 1; s.Cells[4,0].Value := 2; s.GroupRows(3, 4); "
         "s.PageBreaks.Add(3, 0); s.Protect('пароль'); b.Sheets.Add('Скрытый'); b.Sheets[1].Visible := False; "
+        "s.PageSetup.Orientation := xlLandscape; "
         "f.SaveAs('" + file + "'); r := 'ok';";
     ASSERT_EQ(run(body), "ok");
     const auto lines = qx::test::XlrdDump(file);
@@ -116,6 +126,11 @@ TEST_F(XLSScripts, AFormattedWorkbookIsSavedAsXls) {
     EXPECT_TRUE(qx::test::HasLine(lines, "rowbreak|0|3"));
     EXPECT_TRUE(qx::test::HasLine(lines, "visible|0|1"));
     EXPECT_TRUE(qx::test::HasLine(lines, "visible|1|0"));
+    // Landscape: the first sheet's SETUP has no portrait flag.
+    const std::string stream = qx::xls::CompoundFileReader(qx::test::readFile(file)).ReadStream("Workbook");
+    const std::size_t setup = stream.find(std::string("\xA1\x00\x22\x00", 4));
+    ASSERT_NE(setup, std::string::npos);
+    EXPECT_EQ(static_cast<unsigned char>(stream[setup + 4 + 10]) & 0x02, 0);
     EXPECT_EQ(qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|0|0|").at(0)).at(5), "700");
     const auto fill = qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|1|1|").at(0));
     EXPECT_EQ(fill.at(10), "1");
