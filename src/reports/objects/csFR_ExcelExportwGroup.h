@@ -29,6 +29,7 @@ public:
     ~TcsExcelExportwGroup() override;
     std::string ClassName() const override { return "TcsExcelExportwGroup"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
+    std::string NameBase() const override { return "ExcelExport"; }
 
     // The settings (the template keeps every one).
     std::vector<std::string> HeaderText, ColumnTitles, SummaryFields, CrossRowFields, CrossColumnFields, ColumnsForGroup;

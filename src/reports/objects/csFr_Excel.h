@@ -25,6 +25,11 @@ public:
     std::string ClassName() const override { return "TfrExcel"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrExcel"; }
+    std::string NameBase() const override { return "csExcel"; }
+    bool DesignSize(double& width, double& height) const override {
+        width = height = 245;
+        return true;
+    }
     TcsExcel& Excel() const;
 
     std::vector<std::string> OnOpenFile;

@@ -5,6 +5,7 @@
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
+#include "core/report/ReportDesignerModel.h"
 #include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -110,6 +111,20 @@ TEST_F(ExcelObjectTest, EverySettingGoesThroughATemplate) {
     Variant cool;
     ASSERT_TRUE(older.FindObject("csExcel1")->GetProperty("ShowCoolbar", cool));
     EXPECT_EQ(cool, Variant(false));
+}
+
+TEST_F(ExcelObjectTest, TheDesignerNamesAndSizesNewObjects) {
+    rp::TfrReport r;
+    dialogPage(r);
+    rp::ReportDesignerModel designer(r);
+    rp::TfrView* excel = designer.AddObject("TfrExcel", 10, 10);
+    ASSERT_NE(excel, nullptr);
+    EXPECT_EQ(excel->Name, "csExcel1");
+    EXPECT_EQ(excel->dx, 245);
+    EXPECT_EQ(excel->dy, 245);
+    rp::TfrView* exporter = designer.AddObject("TcsExcelExportwGroup", 300, 10);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(exporter->Name, "ExcelExport1");
 }
 
 TEST_F(ExcelObjectTest, MethodsGiveTheirRealOutcome) {
