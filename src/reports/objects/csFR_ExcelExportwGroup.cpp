@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "analysis/RowGroups.h"
+#include "analysis/csExcel.h"
+#include "platform/ui/GridExport.h"
 #include "analysis/Workbook.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
@@ -352,6 +354,38 @@ void TcsExcelExportwGroup::Disconnect() {
     book_.reset();
 }
 
+std::function<bool(qx::ui::DataGrid&, const std::string&, std::string&)>& TcsExcelExportwGroup::PreviewRunner() {
+    static std::function<bool(qx::ui::DataGrid&, const std::string&, std::string&)> run =
+        [](qx::ui::DataGrid& grid, const std::string& title, std::string& error) { return qx::ui::previewGrid(grid, title, error); };
+    return run;
+}
+
+bool TcsExcelExportwGroup::Preview() {
+    if (!book_) return false;
+    // The sheet in a workbook control of its own, whose grid prints.
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path() / ("qx-export-preview-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".xls");
+    struct Remove {
+        std::filesystem::path p;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove(p, ec);
+        }
+    } remove{temp};
+    try {
+        qx::analysis::WriteWorkbook(*book_, temp);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    TcsExcel control;
+    if (!control.OpenFile(temp.string()) || !control.GetWorkSheetByName(sheet_->name()) || !control.Activate()) return false;
+    std::string error;
+    if (PreviewRunner() && PreviewRunner()(*control.Grid(), WorkSheetName, error)) return true;
+    if (!error.empty()) ShowError(error);
+    return false;
+}
+
 std::string TcsExcelExportwGroup::askFileName() const {
     TcsSaveDialog d;
     d.Filter = "Формат Microsoft Excel (*.xls)|*.XLS|Формат с разделителями (*.csv)|*.CSV|Формат HTML(*.htm)|*.HTM|";
@@ -412,7 +446,7 @@ bool TcsExcelExportwGroup::CallMethod(std::string_view name, std::vector<Variant
         ExportToExcel();
     } else if (n == "EXPORTPREVIEW") {
         Disconnecting d{*this, true};
-        ExportToExcel();
+        if (ExportToExcel()) Preview();
     } else if (n == "DISCONNECT") {
         Disconnect();
     } else if (n == "MAKEGROUPS") {

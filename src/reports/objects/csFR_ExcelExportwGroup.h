@@ -9,6 +9,7 @@
 // HTML. Report scripts call EXPORTTOFILE, EXPORTTOFILEWGROUP, SAVETOFILE,
 // EXPORTTOEXCEL, EXPORTPREVIEW, DISCONNECT and MAKEGROUPS by name.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ namespace qx::analysis {
 class Workbook;
 class Worksheet;
 } // namespace qx::analysis
+
+namespace qx::ui {
+class DataGrid;
+}
 
 namespace qx::reports {
 
@@ -65,6 +70,11 @@ public:
     // .dbf; another extension as .xls). False after a box when it fails.
     bool SaveTo(const std::string& fileName, const std::string& format);
     void Disconnect();
+    // Shows the exported sheet as it prints (the program's grid printout as
+    // PDF, opened with the desktop's viewer); false after a box when it cannot.
+    bool Preview();
+    // What shows a grid's printout; tests replace it.
+    static std::function<bool(qx::ui::DataGrid& grid, const std::string& title, std::string& error)>& PreviewRunner();
 
 private:
     qx::report::TfrDataset* dataset() const;

@@ -7,6 +7,7 @@
 #include "core/report/ReportDataset.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
 
@@ -166,6 +167,24 @@ TEST_F(ExcelExportGroupTest, GroupedRowsReadBackWithTheirOutline) {
                                  "rowlevel|0|5|1", "sheet|0|Отчет|6|3"})
         EXPECT_TRUE(qx::test::HasLine(lines, expected)) << expected;
     EXPECT_EQ(qx::test::Fields(qx::test::LinesWith(lines, "fmt|0|1|0|").at(0)).at(5), "700");
+}
+
+TEST_F(ExcelExportGroupTest, ThePreviewShowsTheSheetAsItPrints) {
+    Goods goods(Goods::Rows{{"a", "молоко"}, {"b", "хлеб"}});
+    rp::TfrReport r;
+    auto* e = exportOn(r, goods);
+    std::vector<std::string> shown;
+    auto previous = rc::TcsExcelExportwGroup::PreviewRunner();
+    rc::TcsExcelExportwGroup::PreviewRunner() = [&](qx::ui::DataGrid& grid, const std::string& title, std::string&) {
+        shown.push_back(title + ":" + grid.cellText(1, 1));
+        return true;
+    };
+    std::vector<Variant> none;
+    Variant result;
+    ASSERT_TRUE(e->CallMethod("EXPORTPREVIEW", none, result));
+    rc::TcsExcelExportwGroup::PreviewRunner() = previous;
+    EXPECT_EQ(shown, std::vector<std::string>{"Отчет:молоко"});
+    EXPECT_EQ(e->Exported(), nullptr);
 }
 
 TEST_F(ExcelExportGroupTest, AnEmptyDatasetGroupsNothingAndNoDatasetIsSaid) {
