@@ -826,6 +826,11 @@ void TfrPreviewForm::btnSendTo1Click() {
         format = filters.empty() ? 0 : 1;
         for (size_t i = 0; i < filters.size(); ++i)
             if (!want.empty() && upper(filters[i]->FileMask).find(want) != std::string::npos) format = int(i) + 1;
+        // A filter of exactly that extension ("XLS" is no "*.XLSX") comes first.
+        for (size_t i = filters.size(); i-- > 0;) {
+            const std::string mask = upper(filters[i]->FileMask);
+            if (!want.empty() && (mask == want || mask == "*." + want || mask == "*" + want)) format = int(i) + 1;
+        }
         // Unattended mail goes as the chosen format itself.
         pack = false;
     } else {

@@ -3,6 +3,9 @@
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportExport.h"
+#include "core/report/ReportMail.h"
+#include "core/data/ReportVariables.h"
+#include "support/SmtpSink.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
@@ -248,5 +251,41 @@ TEST_F(XLSExportTest, ThePreviewAsksTheOptionsThenTheFile) {
     EXPECT_EQ(qx::test::LinesWith(lines, "sheet|").size(), 1u);
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|0|0|text|Ведомость, страница 2"));
     for (const std::string& l : qx::test::LinesWith(lines, "fmt|")) EXPECT_EQ(qx::test::Fields(l).at(10), "0") << l;
+    form->close();
+}
+
+TEST_F(XLSExportTest, MailSendsOneSheetWithoutTheDialogAndOpensNothing) {
+    qx::test::SmtpSink sink;
+    rep::TfrPreviewForm::MailSettingsProvider() = [&](rep::MailSettings& s) {
+        s.Host = "127.0.0.1";
+        s.Port = sink.port;
+        s.Sender = "shop@example.com";
+        return true;
+    };
+    TReportVariables& vars = ReportVariables();
+    vars.Set("MAIL_SHOWEXPORTDIALOG", Variant("NO"));
+    vars.Set("MAIL_EXPORTTO", Variant("xls"));
+    vars.Set("MAIL_ADDRESS", Variant("boss@example.com"));
+    filter->SetFlag("BreakPage", true);
+    rep::TfrPreviewForm* form = rep::ShowPreparedReport(pagesOf({2, 3}), "Остатки");
+    ASSERT_NE(form, nullptr);
+    form->pressKey('M', ui::shift::Ctrl);  // no options dialog is shown: none is answered
+    for (const char* v : {"MAIL_SHOWEXPORTDIALOG", "MAIL_EXPORTTO", "MAIL_ADDRESS"}) vars.Remove(v);
+    rep::TfrPreviewForm::MailSettingsProvider() = {};
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(filter->Flag("BreakPage"));  // the filter's own choice stays
+    const std::size_t start = sink.data.find("filename=");
+    ASSERT_NE(start, std::string::npos) << sink.commands;
+    EXPECT_NE(sink.data.find(rep::EncodeBase64("Остатки.xls")), std::string::npos);
+    const std::size_t body = sink.data.find("\r\n\r\n", start) + 4;
+    const std::size_t end = sink.data.find("--quaxel-part-boundary", body);
+    std::string b64;
+    for (std::size_t i = body; i < end; ++i)
+        if (sink.data[i] != '\r' && sink.data[i] != '\n') b64 += sink.data[i];
+    const fs::path file = dir / "mailed.xls";
+    std::ofstream(file, std::ios::binary) << rep::DecodeBase64(b64);
+    const auto lines = qx::test::XlrdDump(file);
+    EXPECT_EQ(qx::test::LinesWith(lines, "sheet|").size(), 1u) << qx::test::Joined(lines);
+    EXPECT_TRUE(qx::test::HasLine(lines, "sheet|0|Report|5|1"));
     form->close();
 }
