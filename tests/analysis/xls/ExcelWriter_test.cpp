@@ -174,7 +174,9 @@ TEST(ExcelWriter, RangesOfOneLookShareACellFormat) {
     TXLSRange* other = sheet->Range(1, 0, 1, 0);
     other->SetValue(Variant(5));
     other->Font.Bold = true;
-    const auto records = recordsOf(TExcelWriter().WorkbookStream(book));
+    // The records are views into the stream, which stays while they are read.
+    const std::string stream = TExcelWriter().WorkbookStream(book);
+    const auto records = recordsOf(stream);
     // 15 style formats, the default cell format, then one per look.
     EXPECT_EQ(withId(records, 0x00E0).size(), 18u);
     const auto numbers = withId(records, 0x0203);
@@ -234,7 +236,9 @@ TEST(ExcelWriter, ALongTextContinuesInTheNextRecord) {
 TEST(ExcelWriter, OnlyNumbersWriteNoStringTable) {
     TXLSWorkbook book;
     book.AddSheet()->Range(0, 0, 0, 0)->SetValue(Variant(1.5));
-    const auto records = recordsOf(TExcelWriter().WorkbookStream(book));
+    // The records are views into the stream, which stays while they are read.
+    const std::string stream = TExcelWriter().WorkbookStream(book);
+    const auto records = recordsOf(stream);
     EXPECT_TRUE(withId(records, 0x00FC).empty());
     EXPECT_TRUE(withId(records, 0x00FF).empty());
 }
@@ -276,7 +280,8 @@ TEST(ExcelWriter, ManyMergedRangesGoIntoSeveralRecords) {
     const fs::path file = dir / "merged.xls";
     TExcelWriter writer;
     writer.Save(book, file.string());
-    const auto merged = withId(recordsOf(writer.WorkbookStream(book)), 0x00E5);
+    const std::string stream = writer.WorkbookStream(book);
+    const auto merged = withId(recordsOf(stream), 0x00E5);
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_EQ(get16(merged[0].data, 0), 1026u);
     EXPECT_EQ(get16(merged[1].data, 0), 74u);
