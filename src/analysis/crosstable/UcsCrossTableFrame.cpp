@@ -1,5 +1,6 @@
 #include "analysis/crosstable/UcsCrossTableFrame.h"
 
+#include "analysis/ExportGrid.h"
 #include "analysis/Workbook.h"
 #include "core/data/AppHooks.h"
 #include "core/data/GenId.h"
@@ -842,17 +843,12 @@ void TcsCrossTableFrame::ExportToFile(const std::string& FileName) {
 
 void TcsCrossTableFrame::ToolButtonExportExcelClick() {
     if (busy_) return;
-    // The file, and whether to open it afterwards (on unless the person
-    // takes the tick off).
-    FileDialogRequest r;
-    r.kind = FileDialogRequest::Kind::Save;
-    r.title = "Экспорт в Excel";
-    r.filter = "Книга MS Excel 2007 (*.xlsx)|*.xlsx|Книга MS Excel (*.xls)|*.xls";
-    r.defaultExt = "xlsx";
-    r.checkBoxCaption = "Открыть файл после сохранения";
-    r.checked = true;
-    if (!runFileDialog(r) || r.fileName.empty()) return;
-    const std::string name = r.fileName;
+    // The file, and whether to open it afterwards (the box as it was last left).
+    std::string name;
+    bool open = false;
+    if (!SelectFileToSave("Экспорт в Excel", "",
+                          "Книга Excel 2003(*.xls)|*.xls|Книга Excel 2007(*.xlsx)|*.xlsx", name, open))
+        return;
     try {
         ExportToFile(name);
     } catch (const std::exception& e) {
@@ -861,7 +857,7 @@ void TcsCrossTableFrame::ToolButtonExportExcelClick() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec)) {
         ShowMessage("Ошибка создания файла: \"" + name + "\"");
-    } else if (r.checked) {
+    } else if (open) {
         std::string error;
         if (!qx::os::openWithDesktop(name, error)) WriteErrorLog("Экспорт в Excel: " + error);
     } else {

@@ -7,6 +7,8 @@
 #include "platform/ui/FileDialog.h"
 #include "core/data/CommonSql.h"
 
+#include "support/XlsRead.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -455,6 +457,19 @@ TEST_F(CrossTableTest, TheExportWritesTheTableAsShownWithGroupRowsTotalsAndCells
     EXPECT_EQ(cells.count("D4"), 0u);  // Услуги has nothing at the store
     EXPECT_EQ(cells["A8"], "доходы");
     EXPECT_EQ(cells.count("A9"), 0u);  // its rows are closed
+
+    // The same as Excel 97-2003, read back by a reader of its own.
+    const std::filesystem::path xls = dir / "Бюджет.xls";
+    f.ExportToFile(xls.string());
+    const std::vector<std::string> dump = qx::test::XlrdDump(xls);
+    ASSERT_FALSE(qx::test::HasLine(dump, "error|no xlrd: No module named 'xlrd'")) << "python3-xlrd (scripts/setup.sh)";
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|0|0|text|Дерево"));
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|1|0|text|Доходы"));
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|1|2|number|14.0"));
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|2|0|text|  Продажи"));
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|2|4|number|7.0"));
+    EXPECT_TRUE(qx::test::HasLine(dump, "cell|0|7|0|text|доходы"));
+    EXPECT_TRUE(qx::test::LinesWith(dump, "cell|0|8|").empty());
 
     // The button asks for the file and says where it is.
     qx::ui::FileDialogRequest seen;
