@@ -12,6 +12,8 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
 
 #include <algorithm>
 #include <string>
@@ -35,8 +37,13 @@ public:
     std::vector<std::string> Texts;
     bool Saw(const std::string& Text) const { return std::find(Texts.begin(), Texts.end(), Text) != Texts.end(); }
 
+    // A window repainted whole shows its memos' lines too.
     void repaint(qx::ui::Control& control) override {
         if (!control.caption().empty()) Texts.push_back(control.caption());
+        if (auto* form = dynamic_cast<qx::ui::Form*>(&control))
+            for (qx::ui::Component* c : form->components())
+                if (auto* memo = dynamic_cast<qx::ui::Memo*>(c))
+                    for (const std::string& line : memo->lines()) Texts.push_back(line);
     }
     void formShown(qx::ui::Form&) override {}
     void formHidden(qx::ui::Form&) override {}
