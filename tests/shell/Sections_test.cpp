@@ -93,7 +93,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
-                                     "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget"}));
+                                     "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget",
+                                     "itemSystemSprInSalary"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",

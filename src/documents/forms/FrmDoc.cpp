@@ -97,7 +97,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
         l->setCaption(text);
-        l->setBounds(left, top, 90, 21);
+        // As wide as its words, up to the column of the edits it names.
+        l->setBounds(left, top, std::min(90, std::max(1, l->textWidth())), 21);
         return l;
     };
     label("lblVid_doc", "Вид движения", 8, 8);
