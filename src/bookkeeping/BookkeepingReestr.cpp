@@ -116,9 +116,7 @@ std::string ReestrGenOper(TfrmReestr& R, const TBookkeepingReestrServices& S) {
         folder = std::filesystem::path(WorkstationErrorLogName()).parent_path();
         if (folder.empty()) folder = std::filesystem::temp_directory_path();
     }
-    const std::string protocol = (folder / CleanFileName("GO_" + NowFileStamp() + ".prt")).string();
-    std::error_code ec;
-    std::filesystem::remove(protocol, ec);
+    const std::string protocol = UnusedFileName((folder / CleanFileName("GO_" + NowFileStamp() + ".prt")).string());
 
     R.Marks->ChooseWorkList("Генерация проводок", R.CurrentId());
     const std::vector<std::string> work = R.Marks->WorkList;

@@ -6,7 +6,6 @@
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -64,8 +63,6 @@ qx::modules::Process GenOperProcess() {
                 TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
                 if (C.Shop.csCommonSetting) gen.ReadSettings(*C.Shop.csCommonSetting);
                 gen.ProtocolFileName = TcsShopGenOper::MakeProtocolFileName(C.Shop.LogDir, TDateTime::now());
-                std::error_code ignored;
-                std::filesystem::remove(gen.ProtocolFileName, ignored);
                 // The run's protocol goes into the action-log row the process
                 // writes itself (action 322), not into a second one.
                 gen.ProtocolCaption.clear();

@@ -387,7 +387,7 @@ bool TcsShopGenOper::GetSchetById(int IdSchet, std::string& Schet) const {
 // Protocol
 
 std::string TcsShopGenOper::MakeProtocolFileName(const std::string& LogDir, TDateTime Now) {
-    return LogDir + "GO_" + FileStamp(Now) + ".prt";
+    return UnusedFileName(LogDir + "GO_" + FileStamp(Now) + ".prt");
 }
 
 std::string TcsShopGenOper::ListFileName() const {

@@ -222,6 +222,9 @@ public:
     int RunDocuments = 0;
     // Done of Total documents, while a run goes (a process's card sets it).
     std::function<void(int Done, int Total)> OnProgress;
+    // The step under way while it lasts ("Открытие запроса: DOC."), then an
+    // empty text when it is over; the run's window shows it.
+    std::function<void(const std::string& Text)> OnStepText;
     // Called with each document's id as its turn comes, before anything is
     // done for it. Empty in the program; tests change the document from
     // another attachment there, or make the run fail.

@@ -381,7 +381,11 @@ void TcsShopGenOper::LoadRowSets(const std::vector<TOperRow>& Rows) {
             q.close();
             bindSourceWindow(source, date);
         }
-        if (!q.active()) q.open();
+        if (!q.active()) {
+            if (OnStepText) OnStepText("Открытие запроса: " + std::string(kind));
+            q.open();
+            if (OnStepText) OnStepText("");
+        }
         // The source and the documents are both in date and id order.
         while (!q.eof()) {
             const TDateTime d = qx::db::dateOf(q, "DateDocMain");

@@ -84,7 +84,7 @@ void calcLabel(Args& A, ::Variant& Value) {
     if (idLabel <= 0) return;
 
     const std::string file =
-        (std::filesystem::path(shop.LogDir.empty() ? "." : shop.LogDir) / ("CS_" + NowFileStamp() + ".PRT")).string();
+        UnusedFileName((std::filesystem::path(shop.LogDir.empty() ? "." : shop.LogDir) / ("CS_" + NowFileStamp() + ".PRT")).string());
     const qx::db::Value codeValue =
         SelectOneValue(shop.DatabaseName(), "SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(idLabel)}});
     const std::string code = codeValue.isNull() ? std::string() : codeValue.asString();

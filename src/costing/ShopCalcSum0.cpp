@@ -1067,9 +1067,9 @@ void TShopCalcSum0::positionOutStream(int IdLabel, int IdSection, TDateTime Date
 
 void TShopCalcSum0::ensureProtocolFile() {
     if (!Protocol && ProtocolFileName.empty())
-        ProtocolFileName = (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) /
-                            ("CS_" + NowFileStamp() + ".PRT"))
-                               .string();
+        ProtocolFileName = UnusedFileName((std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) /
+                                           ("CS_" + NowFileStamp() + ".PRT"))
+                                              .string());
 }
 
 bool TShopCalcSum0::CalcLabel(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
@@ -1829,9 +1829,8 @@ bool TShopCalcSum0::Run(const std::string& Groups, bool Fast, TDateTime DateBegi
     clearProductionLists();
     CalculatedGoods.clear();
     if (shop().ShopKartByBatch) BatchAccounting = true;
-    ProtocolFileName =
-        (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) / ("CS_" + NowFileStamp() + ".PRT"))
-            .string();
+    ProtocolFileName = UnusedFileName(
+        (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) / ("CS_" + NowFileStamp() + ".PRT")).string());
     const TDateTime start = TDateTime::now();
     protocol("  ************  Запуск программы расчета себестоимости:  " + NowToStr());
     protocol("  ************  Компьютер:     " + shop().ComputerName);

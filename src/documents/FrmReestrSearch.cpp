@@ -167,14 +167,6 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
     label(tsNDoc, "lblNDoc", "Номер документа");
     edtNDoc = tsNDoc->add<Edit>("edtNDoc");
     edtNDoc->setBounds(150, 18, 200, 24);
-    tsSrokOpl = page("tsSrokOpl", "Срок оплаты");
-    label(tsSrokOpl, "lblSrokOpl", "Срок оплаты");
-    edtSrokOpl = tsSrokOpl->add<TEditDate>("edtSrokOpl");
-    edtSrokOpl->setBounds(150, 18, 100, 24);
-    tsNSf = page("tsNSf", "№ сч-ф");
-    label(tsNSf, "lblNSf", "Номер счета-фактуры");
-    edtNSf = tsNSf->add<Edit>("edtNSf");
-    edtNSf->setBounds(150, 18, 200, 24);
     auto side = [&](const char* name, const char* caption, TqxCombobox*& types, TcsPanelCode*& spr, int Side) {
         TabSheet* t = page(name, caption);
         auto* l = t->add<Label>(std::string(name) + "Type");
@@ -184,6 +176,7 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
         types->setStyle(ComboBox::Style::DropDownList);
         types->setBounds(110, 8, 330, 24);
         types->OnChange = [this, Side](Component*) { BindSprPanel(Side); };
+        types->OnExit = [this, Side](Component*) { TypeExit(Side); };
         spr = t->add<TcsPanelCode>(std::string("pnlSpr") + std::to_string(Side));
         spr->setBounds(4, 44, 440, spr->height());
         spr->SetCaption("Аналитика");
@@ -202,6 +195,14 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
     };
     tsKontrAgent1 = side("tsKontrAgent1", "Куда/ кому", cbType1, pnlSpr1, 1);
     tsKontrAgent2 = side("tsKontrAgent2", "От кого", cbType2, pnlSpr2, 2);
+    tsSrokOpl = page("tsSrokOpl", "Срок оплаты");
+    label(tsSrokOpl, "lblSrokOpl", "Срок оплаты");
+    edtSrokOpl = tsSrokOpl->add<TEditDate>("edtSrokOpl");
+    edtSrokOpl->setBounds(150, 18, 100, 24);
+    tsNSf = page("tsNSf", "№ сч-ф");
+    label(tsNSf, "lblNSf", "Номер счета-фактуры");
+    edtNSf = tsNSf->add<Edit>("edtNSf");
+    edtNSf->setBounds(150, 18, 200, 24);
     tsSumma = page("tsSumma", "Сумма");
     label(tsSumma, "lblSumma", "Сумма документа");
     edtSumma = tsSumma->add<NumberEdit>("edtSumma");
@@ -285,6 +286,23 @@ void TfrmReestrSearch::BindSprPanel(int Side) {
     spr->InSetup = false;
     if (typeSpr == 0 && spr->IdValue() != 0) spr->ClearClick();
     spr->setVisible(typeSpr > 0);
+}
+
+void TfrmReestrSearch::TypeExit(int Side) {
+    // Moving the focus runs this exit again.
+    if (typeExiting_) return;
+    BindSprPanel(Side);
+    TcsPanelCode* spr = Side == 1 ? pnlSpr1 : pnlSpr2;
+    if (!spr->visible() || !spr->CodeEdit() || !spr->CodeEdit()->canFocus()) return;
+    // An object with an analytic reference is searched by its record next.
+    typeExiting_ = true;
+    try {
+        setActiveControl(spr->CodeEdit());
+    } catch (...) {
+        typeExiting_ = false;
+        throw;
+    }
+    typeExiting_ = false;
 }
 
 void TfrmReestrSearch::keyDown(KeyCode& key, ShiftState shift) {

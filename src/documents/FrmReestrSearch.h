@@ -116,6 +116,9 @@ public:
     // Binds a counterpart page's analytic picker to its chosen object; the
     // picker shows only for an object with an analytic reference.
     void BindSprPanel(int Side);
+    // Leaving a counterpart page's object list: an object with an analytic
+    // reference shows its picker and the typing goes on in its code.
+    void TypeExit(int Side);
     // How often the objects were read (they are read again only when the
     // list to offer changes).
     int ObjectReads = 0;
@@ -128,6 +131,7 @@ private:
     qx::ui::TabSheet* sheet(TReestrSearchPage Page) const;
     void loadObjects(const IdList& Ids);
     std::optional<IdList> loadedIds_;
+    bool typeExiting_ = false;
 };
 
 // The program's one search dialog, made on first use and owned by the main

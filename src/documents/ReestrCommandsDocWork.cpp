@@ -268,9 +268,7 @@ void TReestrCommands::itemCloseDocClick() {
             folder = std::filesystem::path(WorkstationErrorLogName()).parent_path();
             if (folder.empty()) folder = std::filesystem::temp_directory_path();
         }
-        GenOperProtocolFile = (folder / CleanFileName("GO_" + NowFileStamp() + ".prt")).string();
-        std::error_code ec;
-        std::filesystem::remove(GenOperProtocolFile, ec);
+        GenOperProtocolFile = UnusedFileName((folder / CleanFileName("GO_" + NowFileStamp() + ".prt")).string());
         std::vector<int> done;
         try {
             if (!Links.GenOper) ShowModuleNotConnected("Бухгалтерия");

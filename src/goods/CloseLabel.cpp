@@ -109,7 +109,7 @@ TfrmCloseLabel::TfrmCloseLabel(ui::Component* owner) : TFormKart(owner) {
 void TfrmCloseLabel::doShow() {
     TFormKart::doShow();
     if (!Shop) Shop = MainShop;
-    ProtocolFile = (Shop ? Shop->LogDir : std::string()) + "CloseLabel_" + NowFileStamp() + ".prt";
+    ProtocolFile = UnusedFileName((Shop ? Shop->LogDir : std::string()) + "CloseLabel_" + NowFileStamp() + ".prt");
     dtp->SetTextDate(Variant(TDateTime::today() - 60));
     if (dtp->canFocus()) setActiveControl(dtp);
 }

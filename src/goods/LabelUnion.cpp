@@ -149,7 +149,7 @@ void TLabelUnion::mergeHere(const TLabelUnionItem& Deleted, int IdMain) {
 bool TLabelUnion::Merge(TLabelUnionItem Deleted, TLabelUnionItem Main, std::string& Message) {
     Message.clear();
     const std::string dbName = shop_.DatabaseName();
-    if (ProtocolFile.empty()) ProtocolFile = shop_.LogDir + "LabelUnion_" + NowFileStamp() + ".prt";
+    if (ProtocolFile.empty()) ProtocolFile = UnusedFileName(shop_.LogDir + "LabelUnion_" + NowFileStamp() + ".prt");
     for (TLabelUnionItem* item : {&Deleted, &Main}) {
         if (item->Id < 1) {
             Message = "Товар нужно выбрать из справочника";

@@ -297,9 +297,15 @@ void TfrmBankPPFiltr::Prepare(const TBankPPFilter& F, const std::string& PayerOb
     edtSumma1->setMoney(F.Summa1);
     edtSumma2->setMoney(F.Summa2);
     cmbStatusDoc->setItemIndex(F.Status);
-    cmbStateDoc->setItemIndex(F.IdState + 1);
-    edtBatchNo1->setValue(F.BatchNumber1);
-    edtBatchNo2->setValue(F.BatchNumber2);
+    // The state and the batch numbers are not read back from the register's
+    // condition: once the dialog was used they stay as it left them (also
+    // after the filter was taken off).
+    if (!prepared_) {
+        cmbStateDoc->setItemIndex(F.IdState + 1);
+        edtBatchNo1->setValue(F.BatchNumber1);
+        edtBatchNo2->setValue(F.BatchNumber2);
+        prepared_ = true;
+    }
     setActiveControl(edtDateDoc1);
 }
 

@@ -79,4 +79,7 @@ public:
     // Shows the analytic picker only for objects that have a reference kind.
     void pnlType1AfterUserSetCode();
     void pnlType2AfterUserSetCode();
+
+private:
+    bool prepared_ = false;
 };

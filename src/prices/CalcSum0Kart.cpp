@@ -199,9 +199,8 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
         return {};
     }
     const TDateTime from = dialog->DateFrom(), to = dialog->DateTo();
-    const std::string file = (std::filesystem::path(Shop.LogDir.empty() ? "." : Shop.LogDir) /
-                              ("CS_" + NowFileStamp() + ".PRT"))
-                                 .string();
+    const std::string file = UnusedFileName(
+        (std::filesystem::path(Shop.LogDir.empty() ? "." : Shop.LogDir) / ("CS_" + NowFileStamp() + ".PRT")).string());
     auto log = [&](const std::string& line) { AppendToLog(file, line); };
     calc->Protocol = log;
     std::string ids;

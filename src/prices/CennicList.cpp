@@ -197,6 +197,22 @@ std::vector<TCennicRow> TCennicList::Rows() const {
     return rows;
 }
 
+std::vector<std::string> CennicSortReplaces(int PriceColumns) {
+    std::vector<std::string> r = {"Label_FullName=L.FullName_IND", "Label_Code=L.Code",       "Label_BarCode=L.BarCode",
+                                  "Label_LargeKoef=L.LargeKoef",   "Label_NDS=L.NDS",         "Label_NP=L.NP",
+                                  "Label_Ed=L.Ed",                 "Label_Status=L.Status",   "Label_IdCategory=L.IdCategory"};
+    for (int n = 1; n <= PriceColumns; ++n)
+        r.push_back("LabelCena_CenaPrice" + std::to_string(n) + "=LabelCena.CenaPrice" + std::to_string(n));
+    for (const char* c : {"LabelCena_Cena_R=LabelCena.Cena_R", "LabelCena_LastCena_P=LabelCena.LastCena_P",
+                          "LabelCena_IdLastCurrency=LabelCena.IdLastCurrency"})
+        r.push_back(c);
+    for (std::string& line : r) line = UpperCaseRus(line);
+    for (const char* c : {"Kart_NameLabel=L.FullName_IND", "Kart_CodeLabel=L.Code", "Kart_BarCode=L.BarCode",
+                          "Kart_LargeKoef=L.LargeKoef"})
+        r.push_back(c);
+    return r;
+}
+
 std::string CennicPriceField(int Choice) {
     if (Choice == 0) return "CENA_R";
     if (Choice == 1) return "LastCena_P";

@@ -95,6 +95,12 @@ struct TCennicQueryOptions {
     TSqlCondition Filter;
 };
 
+// The tag window's goods grid: its field names as they stand in the goods
+// query's ORDER BY and search (Label_FullName=L.FullName_IND, ...,
+// LabelCena_CenaPrice<n> for each of the price columns, then the card
+// index's Kart_* names).
+std::vector<std::string> CennicSortReplaces(int PriceColumns);
+
 // The goods query of the tag window: columns Label_Id, Label_Code,
 // Label_FullName, Label_FullName_IND, Label_Ed, Label_BarCode,
 // Label_LargeKoef, Label_Koltek (card index), CenaPrice, CenaInDoc, kol.

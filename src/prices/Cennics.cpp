@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
 #include "equipment/csScaner.h"
+#include "goods/GoodsQueryParts.h"
 #include "goods/LabelKart.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
@@ -18,6 +19,7 @@
 #include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
@@ -32,6 +34,7 @@
 #include "ui/base/WaitMessage.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -67,11 +70,7 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     edtIncrementalSearch = bottom->add<Edit>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(4, 4, 250, 22);
     edtIncrementalSearch->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
-    edtIncrementalSearch->OnChange = [this](Component*) {
-        searchText_ = edtIncrementalSearch->text();
-        search_ = !Trim(searchText_).empty();
-        InitQuery();
-    };
+    edtIncrementalSearch->OnChange = [this](Component*) { edtIncrementalSearchAfterChange(); };
     lblKolTek = bottom->add<Label>("lblKolTek");
     lblKolTek->setBounds(270, 6, 150, 18);
     lblCena = bottom->add<Label>("lblCena");
@@ -80,16 +79,33 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     auto* left = add<Panel>("pnlLabel");
     left->setAlign(Align::Left);
     left->setWidth(560);
-    navLabel = left->add<ToolBar>("navLabel");
+    // The goods list's own navigator: the goods cards of rights kind 304.
+    navLabel = left->add<TDBNavigator1>("navLabel");
     navLabel->setAlign(Align::Top);
-    navLabel->setShowCaptions(true);
-    navLabel->addButton("nbEditLabel", "Изменить")->OnClick = [this](Component*) {
-        if (MainShop && MainShop->ShopLabel && fieldId(qLabel, "LABEL_ID") > 0)
-            MainShop->ShopLabel->EditCurrentLabel(qLabel, !IsKart, "", "LABEL_", 304, {});
+    navLabel->SetVisibleButtons(NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbExcel1) |
+                                NavBit(nbExit1));
+    navLabel->SetDataSource(&dsLabel);
+    navLabel->DontLookCanModify = true;
+    navLabel->ConfirmDelete = false;
+    auto goods = [] { return MainShop ? MainShop->ShopLabel : nullptr; };
+    navLabel->OnBtnInsert = [this, goods](Component*) {
+        if (TShopLabel* g = goods()) g->InsertLabel(qLabel, !IsKart, "", "LABEL_", 304, {});
     };
-    navLabel->addButton("nbFilterLabel", "Фильтр")->OnClick = [this](Component*) { FilterClick(); };
-    navLabel->addButton("nbFilterOffLabel", "Снять фильтр")->OnClick = [this](Component*) { FilterOffClick(); };
-    navLabel->addButton("nbExitLabel", "Выход")->OnClick = [this](Component*) { close(); };
+    navLabel->OnBtnCopy = [this, goods](Component*) {
+        if (TShopLabel* g = goods(); g && fieldId(qLabel, "LABEL_ID") > 0)
+            g->CopyCurrentLabel(qLabel, !IsKart, "", "LABEL_", 304, {});
+    };
+    navLabel->OnBtnDelete = [this, goods](Component*) {
+        if (TShopLabel* g = goods(); g && fieldId(qLabel, "LABEL_ID") > 0) g->DeleteCurrentLabel(qLabel, !IsKart, "LABEL_", 304);
+    };
+    navLabel->OnBtnEdit = [this, goods](Component*) {
+        if (TShopLabel* g = goods(); g && fieldId(qLabel, "LABEL_ID") > 0)
+            g->EditCurrentLabel(qLabel, !IsKart, "", "LABEL_", 304, {});
+    };
+    navLabel->OnBtnFilter = [this](Component*) { FilterClick(); };
+    navLabel->OnBtnFilterOff = [this](Component*) { FilterOffClick(); };
+    navLabel->OnBtnExit = [this](Component*) { close(); };
     grdLabel = left->add<TqxDBGrid>("grdLabel");
     grdLabel->setAlign(Align::Client);
     grdLabel->SetReadOnly(true);
@@ -150,6 +166,10 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     itemReselect->setName("itemReselect");
     grdCennic->setPopupMenu(SprPopup1);
     nf = make<TNumberForm>("nf");
+    TimerCena = make<Timer>("TimerCena");
+    TimerCena->setInterval(200);
+    TimerCena->setEnabled(false);
+    TimerCena->OnTimer = [this](Component*) { TimerCenaTimer(); };
 
     // The tag tables are made anew with the window object, and again at an
     // opening that finds them gone (see ensureTables).
@@ -159,6 +179,7 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         // The search typed last comes back next time when so set.
         if (MainShop && MainShop->RememberLastSearchLabel && !Trim(edtIncrementalSearch->text()).empty())
             MainShop->SetLastLabelSearch(edtIncrementalSearch->text());
+        TimerCena->setEnabled(false);
         if (qLabel.active()) qLabel.close();
         if (tblCennic && tblCennic->active()) tblCennic->close();
     };
@@ -220,11 +241,18 @@ void TfrmCennics::FormShow() {
     itemInputCena->setEnabled(kindCena_ != 0);
     const TUser* user = s.User;
     nbPrint->setEnabled(!(s.UseRightsOnPrint && !(user && user->HasRight(304, 24))));
+    CheckUserRights();
+    grdLabel->SetSortFieldReplaces(CennicSortReplaces(s.PriceSetting(IdShop).NPrice));
     grdLabel->clearColumns();
     grdLabel->addColumn("LABEL_CODE", "Код", 80);
+    if (s.ShopLabel && s.ShopLabel->UseBarCode) grdLabel->addColumn("LABEL_BARCODE", s.ShopLabel->BarCodeName, 110);
     grdLabel->addColumn("LABEL_FULLNAME", "Наименование", 300);
     if (!CenaFieldName.empty()) grdLabel->addColumn("CENAPRICE", "Цена", 80);
     if (IsKart) grdLabel->addColumn("LABEL_KOLTEK", "Остаток", 70);
+    // Sorted by name until the user sorts otherwise.
+    if (grdLabel->SortFieldList.empty()) grdLabel->SetSortFieldNameFew("LABEL_FULLNAME");
+    for (const std::string& f : grdLabel->SortFieldList)
+        if (GridColumn* c = grdLabel->ColumnByField(f)) c->setSortOrder(SortOrder::Ascending);
     grdCennic->clearColumns();
     grdCennic->addColumn("CODE", "Код", 80);
     grdCennic->addColumn("FULLNAME", "Наименование", 250);
@@ -234,7 +262,9 @@ void TfrmCennics::FormShow() {
         const std::string last = s.GetLastLabelSearch();
         if (!Trim(last).empty()) edtIncrementalSearch->setText(last);
     }
-    InitQuery();
+    shownId_ = -1;
+    openGoods();
+    TimerCena->setEnabled(true);
     refreshCennic();
     TReportHotKeyHost host;
     host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(std::atoi(Id.c_str())); };
@@ -244,8 +274,40 @@ void TfrmCennics::FormShow() {
     setActiveControl(grdLabel);
 }
 
+void TfrmCennics::openGoods() {
+    try {
+        InitQuery();
+        return;
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("the goods of the price tags, opened again plainly: ") + e.what());
+    }
+    grdLabel->SearchFieldName.clear();
+    grdLabel->SetSortFieldName("");
+    grdLabel->SortFieldList.clear();
+    for (int i = 0; i < grdLabel->columnCount(); ++i) grdLabel->column(i)->setSortOrder(SortOrder::None);
+    filterOn_ = false;
+    filter_ = {};
+    filterText_.clear();
+    InitQuery();
+}
+
 void TfrmCennics::InitQuery() {
+    // The grid's sort list orders the goods, and the search goes by its
+    // first column that holds text.
+    std::string sorted;
+    for (const std::string& f : grdLabel->SortFieldList)
+        if (!Trim(f).empty()) sorted += (sorted.empty() ? "" : ",") + f;
+    searchField_ = "L.FULLNAME_IND";
+    if (search_)
+        for (const std::string& f : grdLabel->SortFieldList) {
+            const std::string e = UpperCaseRus(Trim(grdLabel->ExpandSortFields(f)));
+            if (GoodsColumnIsText(MainConnectionName, e)) {
+                searchField_ = e;
+                break;
+            }
+        }
     TCennicQueryOptions o;
+    o.OrderBy = sorted.empty() ? std::string() : grdLabel->ExpandSortFields(sorted);
     o.IsKart = IsKart;
     o.IdShop = IdShop;
     o.IdSection = IdSection;
@@ -263,15 +325,59 @@ void TfrmCennics::InitQuery() {
     q.ApplyTo(qLabel.params());
     qLabel.open();
     RefreshFormCaption();
-    RefreshLabels();
+    shownId_ = -1;
+    TimerCenaTimer();
+}
+
+void TfrmCennics::edtIncrementalSearchAfterChange() {
+    const std::string text = Trim(edtIncrementalSearch->text());
+    search_ = !text.empty();
+    searchText_ = text;
+    // A search and the goods filter do not go together.
+    if (search_) {
+        filterOn_ = false;
+        filter_ = {};
+        filterText_.clear();
+    }
+    InitQuery();
+}
+
+std::string TfrmCennics::searchColumnCaption() const {
+    std::string underscored = searchField_;
+    std::replace(underscored.begin(), underscored.end(), '.', '_');
+    for (int i = 0; i < grdLabel->columnCount(); ++i) {
+        const GridColumn* c = grdLabel->column(i);
+        const std::string field = UpperCaseRus(c->fieldName());
+        if (field == searchField_ || field == underscored ||
+            UpperCaseRus(Trim(grdLabel->ExpandSortFields(c->fieldName()))) == searchField_)
+            return c->title();
+    }
+    return {};
+}
+
+void TfrmCennics::CheckUserRights() {
+    const TUser* user = MainShop ? MainShop->User : nullptr;
+    auto has = [user](int Right) { return user && user->HasRight(304, Right); };
+    navLabel->Buttons(nbDelete1)->SetLocked(!has(3));
+    navLabel->Buttons(nbCopy1)->SetLocked(!has(2));
+    navLabel->Buttons(nbCopy1)->setVisible(has(2));
+    navLabel->Buttons(nbInsert1)->SetLocked(!has(2));
+    const bool print = !(MainShop && MainShop->UseRightsOnPrint && !has(24));
+    navLabel->Buttons(nbPrint1)->SetLocked(!print);
+    navLabel->Buttons(nbExcel1)->SetLocked(!print);
+    navLabel->Buttons(nbEdit1)->SetLocked(!has(1));
 }
 
 void TfrmCennics::RefreshFormCaption() {
     std::string c = "Печать ценников. ";
     c += IsKart ? "Картотека <" + KartCaption + "> " : std::string("Номенклатурный справочник ");
     if (filterOn_) c += "Фильтр: " + filterText_;
-    if (search_)
-        c += searchField_ == "L.FULLNAME_IND" ? "Контекстный фильтр по Наименованию" : "Контекстный фильтр";
+    if (search_) {
+        const std::string column = searchField_ == "L.FULLNAME_IND" ? std::string() : searchColumnCaption();
+        c += searchField_ == "L.FULLNAME_IND" ? std::string("Контекстный фильтр по Наименованию")
+             : !column.empty()                ? "Контекстный фильтр по полю " + column
+                                              : std::string("Контекстный фильтр");
+    }
     setCaption(c);
 }
 
@@ -289,13 +395,16 @@ Currency TfrmCennics::priceOfCurrent() {
     return f && !f->isNull() ? Currency::fromDouble(f->asFloat()) : Currency();
 }
 
-void TfrmCennics::RefreshLabels() {
+void TfrmCennics::TimerCenaTimer() {
     if (!qLabel.active()) return;
     lblKolTek->setCaption(IsKart && !qLabel.isEmpty()
                               ? FormatNumberByFormat("0.###", qLabel.findField("LABEL_KOLTEK")->asFloat()) + " " +
                                     fieldText(qLabel, "LABEL_ED")
                               : std::string());
-    if (!CenaFieldName.empty()) lblCena->setCaption(FormatNumberByFormat("0.00", priceOfCurrent().toDouble()));
+    const int id = qLabel.isEmpty() ? 0 : fieldId(qLabel, "LABEL_ID");
+    if (id != shownId_ && !CenaFieldName.empty())
+        lblCena->setCaption(FormatNumberByFormat("0.00", priceOfCurrent().toDouble()));
+    shownId_ = id;
 }
 
 TCennicGoods TfrmCennics::CurrentGoods() {
@@ -312,8 +421,11 @@ void TfrmCennics::N2Click() {
     if (!qLabel.active() || qLabel.isEmpty()) return;
     list_->Mark(CurrentGoods());
     refreshCennic();
-    qLabel.next();
-    RefreshLabels();
+    try {
+        qLabel.next();
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("the next goods row of the price tags: ") + e.what());
+    }
 }
 
 void TfrmCennics::AskKol() {
@@ -338,8 +450,10 @@ void TfrmCennics::AskRowKol() {
 }
 
 void TfrmCennics::N1Click() {
+    const auto wait = ShowWaitMessage("Очистка данных");
     list_->Clear();
     refreshCennic();
+    wait->HideMessage();
 }
 
 void TfrmCennics::itemReselectClick() {
@@ -416,10 +530,15 @@ void TfrmCennics::itemInputCenaClick() {
     const TCennicGoods g = CurrentGoods();
     if (g.Id <= 0 || kindCena_ == 0) return;
     if (EditItemPrices(cennicShop(), IdShop, g.Id, g.FullName)) InitQuery();
+    shownId_ = -1;
 }
 
 void TfrmCennics::OnPreviewReportClick(int IdReport) {
-    list_->PreparePrint(IdShop);
+    {
+        const auto wait = ShowWaitMessage("Подготовка ценников к печати");
+        list_->PreparePrint(IdShop);
+        wait->HideMessage();
+    }
     ReportVariables().Set("IdShop", Variant(IdShop));
     ReportVariables().Set("IdSection", Variant(IdSection));
     if (qx::report::ListReportPreview())
@@ -430,7 +549,11 @@ void TfrmCennics::OnPreviewReportClick(int IdReport) {
 }
 
 void TfrmCennics::PrintTags() {
-    list_->PreparePrint(IdShop);
+    {
+        const auto wait = ShowWaitMessage("Подготовка ценников к печати");
+        list_->PreparePrint(IdShop);
+        wait->HideMessage();
+    }
     ReportVariables().Set("IdShop", Variant(IdShop));
     ReportVariables().Set("IdSection", Variant(IdSection));
     ChooseReportInBranch(22, 0);
@@ -447,6 +570,8 @@ void TfrmCennics::FilterClick() {
     filter_ = condition;
     filterText_ = description;
     filterOn_ = true;
+    // The goods filter replaces the typed search.
+    search_ = false;
     InitQuery();
 }
 
@@ -454,17 +579,24 @@ void TfrmCennics::FilterOffClick() {
     filterOn_ = false;
     filter_ = {};
     filterText_.clear();
+    search_ = false;
     InitQuery();
 }
 
 void TfrmCennics::OnBarCode(const std::string& Code) {
     if (Trim(Code).empty()) return;
-    searchField_ = "L.BARCODE";
+    // The goods are sorted by their bar codes, so the scanned code is
+    // searched there; a sort the user chooses later takes the search along.
+    grdLabel->SortFieldList.clear();
+    for (int i = 0; i < grdLabel->columnCount(); ++i) grdLabel->column(i)->setSortOrder(SortOrder::None);
+    grdLabel->SetSortFieldNameFew("LABEL_BARCODE");
+    if (GridColumn* c = grdLabel->ColumnByField("LABEL_BARCODE")) c->setSortOrder(SortOrder::Ascending);
     filterOn_ = false;
-    edtIncrementalSearch->setText(Code);
-    searchText_ = Code;
-    search_ = true;
-    InitQuery();
+    filter_ = {};
+    filterText_.clear();
+    // The edit's change runs the search.
+    if (Trim(edtIncrementalSearch->text()) == Trim(Code)) edtIncrementalSearchAfterChange();
+    else edtIncrementalSearch->setText(Code);
 }
 
 void TfrmCennics::activate() {

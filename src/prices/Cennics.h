@@ -18,6 +18,7 @@
 #include <string>
 
 class TAskSectionPanel;
+class TDBNavigator1;
 class TNumberForm;
 class TqxDBGrid;
 namespace qx::db {
@@ -32,6 +33,7 @@ class MenuItem;
 class Panel;
 class PopupMenu;
 class RadioGroup;
+class Timer;
 class ToolBar;
 class ToolButton;
 }
@@ -53,7 +55,10 @@ public:
     qx::db::DataSource dsLabel, dsCennic;
     std::unique_ptr<qx::db::LocalTable> tblCennic;
     TqxDBGrid *grdLabel = nullptr, *grdCennic = nullptr;
-    qx::ui::ToolBar *navLabel = nullptr, *navCennic = nullptr;
+    TDBNavigator1* navLabel = nullptr;
+    qx::ui::ToolBar* navCennic = nullptr;
+    // Follows the goods cursor: stock and price of the current item.
+    qx::ui::Timer* TimerCena = nullptr;
     qx::ui::ToolButton *nbPreview = nullptr, *nbPrint = nullptr, *nbDeleteCennic = nullptr;
     qx::ui::PopupMenu *SprPopupLabel = nullptr, *SprPopup1 = nullptr;
     qx::ui::MenuItem *N2 = nullptr, *itemInputCena = nullptr, *N1 = nullptr, *itemReadFromDoc = nullptr,
@@ -67,7 +72,13 @@ public:
     void InitQuery();
     void FormShow();
     void RefreshFormCaption();
-    void RefreshLabels();
+    // The timer's step: the stock label, and the price label when the
+    // goods item under the cursor is another one than the last shown.
+    void TimerCenaTimer();
+    // Rights kind 304 on the goods navigator's buttons.
+    void CheckUserRights();
+    // The typed search: on with a text (the filter goes off), off without.
+    void edtIncrementalSearchAfterChange();
     // The current goods row as goods for the tag list.
     TCennicGoods CurrentGoods();
     void N2Click();
@@ -94,6 +105,11 @@ public:
 
 private:
     qx::db::LocalDatabase& localDatabase();
+    // Opens the goods at a show; a failing list is opened once more without
+    // the grid's sort and search and without the filter.
+    void openGoods();
+    // The caption of the grid column the search goes by (empty: none).
+    std::string searchColumnCaption() const;
     // Makes the tag tables where they are missing (see the constructor).
     void ensureTables();
     void refreshCennic();
@@ -110,6 +126,8 @@ private:
     std::string filterText_;
     std::string searchText_, searchField_ = "L.FULLNAME_IND";
     int kindCena_ = 0;
+    // The goods item whose price the price label shows (-1: none yet).
+    int shownId_ = -1;
 };
 
 class TfrmCennicKart : public TFormKart {

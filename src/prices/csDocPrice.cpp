@@ -667,10 +667,15 @@ bool TcsDocPrice::runApplyScript(int IdScript, bool Before) {
     return false;
 }
 
-void TcsDocPrice::applyRows(const std::vector<int>& Shops) {
+void TcsDocPrice::applyRows(const std::vector<int>& Shops, TProgressForm& Progress) {
     TqxSqlConnection& conn = shop_.Connection();
     const TSelectedRows rows = SelectRows(conn.Name(), "SELECT * FROM DocPriceRow WHERE IdDocPrice = :IdDoc ORDER BY Id",
                                           {{"IdDoc", intValue(LoadedIdDoc)}});
+    Progress.SetMaxValue(int(rows.Rows.size()));
+    Progress.Msg = "%D позиций из %D ";
+    Progress.SetStepPositionRefresh(10);
+    Progress.SetLines({"Обновление цен прайса"});
+    Progress.Show();
     const std::string remark =
         "Распоряжение № " + Header.NDoc + " от " + FormatDateTime("dd.mm.yyyy", Header.DateDoc);
     std::map<int, int> columnsOf;
@@ -682,6 +687,7 @@ void TcsDocPrice::applyRows(const std::vector<int>& Shops) {
     StatementCache statements(conn);
     TShopLabel* goods = shop_.ShopLabel;
     for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        Progress.SetPosition(int(r) + 1);
         const int idLabel = qx::db::intOf(rows.Field(r, "IDLABEL"));
         for (int shop : Shops) {
             const int columns = columnsOf[shop];
@@ -727,14 +733,17 @@ bool TcsDocPrice::ApplyDoc() {
     const bool ownLock = !shop_.HoldsLock("DOCPRICE", id);
     if (ownLock && !shop_.LockDoc("DOCPRICE", id, true, 0)) return false;
     bool applied = false;
+    // The rows' progress; a failure among them is told over it.
+    TProgressForm progress;
     try {
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction unit(conn);
         {
             // The document's own prices go straight into the price list.
             FlagRestore routing(shop_.UseDocPrice, false);
-            applyRows(ShopIdsOfList(Header.ListIdShops));
+            applyRows(ShopIdsOfList(Header.ListIdShops), progress);
         }
+        progress.Close();
         for (int idLabel : goodsToRelease())
             execSql(conn, kBlockSql, {{"Status", intValue(0)}, {"IdLabel", intValue(idLabel)}, {"StatusOld", intValue(-10)}});
         const TDateTime now = TDateTime::now();
@@ -757,6 +766,7 @@ bool TcsDocPrice::ApplyDoc() {
         LastError = e.what();
         ShowError("Ошибка при записи изменений в прайс! " + LastError);
     }
+    progress.Close();
     if (ownLock) shop_.UnLockDoc("DOCPRICE", id);
     if (applied) refreshReestr();
     if (AfterApplyScript > 0) runApplyScript(AfterApplyScript, false);

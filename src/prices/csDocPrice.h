@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+class TProgressForm;
+
 class TShop;
 class TcsCommonSetting;
 class TcsDocPrice;
@@ -194,7 +196,7 @@ private:
     // The goods of the loaded document that no other blocking document holds.
     std::vector<int> goodsToRelease();
     bool runApplyScript(int IdScript, bool Before);
-    void applyRows(const std::vector<int>& Shops);
+    void applyRows(const std::vector<int>& Shops, TProgressForm& Progress);
     void refreshReestr();
 
     TShop& shop_;

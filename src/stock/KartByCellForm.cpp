@@ -249,7 +249,7 @@ void TfrmKartByCellDocIn::SetPlace(int Part, int Stellage, int Cell) {
     }
 }
 
-void TfrmKartByCellDocIn::UseCellReference(int IdSection) {
+void TfrmKartByCellDocIn::UseCellReference(int IdSection, bool AnySection) {
     cellReference_ = true;
     for (const char* name : {"lblPartSection", "lblStellage"})
         if (auto* c = dynamic_cast<Control*>(findComponent(name))) c->setVisible(false);
@@ -262,10 +262,11 @@ void TfrmKartByCellDocIn::UseCellReference(int IdSection) {
         cmbCell->setBounds(110, 70, 140, 24);
     }
     const TSelectedRows cells =
-        SelectRows(MainConnectionName,
-                   "SELECT Id, Code, Name FROM SprCells WHERE Status >= 0 AND (IdSection = :IdSection OR "
-                   "COALESCE(IdSection, 0) = 0) ORDER BY Code",
-                   {{"IdSection", qx::db::Value(IdSection)}});
+        AnySection ? SelectRows(MainConnectionName, "SELECT Id, Code, Name FROM SprCells WHERE Status >= 0 ORDER BY Code")
+                   : SelectRows(MainConnectionName,
+                                "SELECT Id, Code, Name FROM SprCells WHERE Status >= 0 AND (IdSection = :IdSection OR "
+                                "COALESCE(IdSection, 0) = 0) ORDER BY Code",
+                                {{"IdSection", qx::db::Value(IdSection)}});
     CellIds.clear();
     std::vector<std::string> lines;
     for (size_t i = 0; i < cells.Rows.size(); ++i) {

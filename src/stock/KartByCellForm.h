@@ -95,8 +95,8 @@ public:
 
     // Places described by the cell reference (SprCells): part and rack are
     // not asked, the cell is one of the open cells of the section or of
-    // every section, and OK wants one.
-    void UseCellReference(int IdSection);
+    // every section (with AnySection: any open cell), and OK wants one.
+    void UseCellReference(int IdSection, bool AnySection = false);
     bool CellReference() const { return cellReference_; }
     qx::ui::ComboBox* cmbCell = nullptr;
     // The ids of cmbCell's lines.

@@ -9,6 +9,7 @@
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,14 +489,28 @@ void CheckReservedOnStart(TShop& Shop) {
 bool CheckTempKart(TShop& Shop, const TDiagnosticOptions& Options, std::vector<std::string>& Protocol) {
     TShopTempKart& temp = Shop.Service<TShopTempKart>();
     const bool byBatch = Shop.Service<TShopKartByBatch>().UseKartByBatch;
+    TProgressForm progress;
+    progress.Caption = "Проверка резерва по документам черновикам";
+    progress.Msg = "%D из %D ";
+    progress.SetStepPositionRefresh(10);
+    progress.SetLines({"Удаление зарезервированного количества"});
+    progress.Show();
     OwnGlobalTransaction tx(Shop.Connection());
     // Kept reservations go (all of them when nobody edits documents), then
-    // every draft whose kind keeps its reservations writes them anew.
+    // every draft whose kind keeps its reservations writes them anew. The
+    // batch reservations go as well without batch accounting: nothing keeps
+    // them then, and they would be stale were it turned on again.
     const std::string kept = Options.Exclusive ? "" : " WHERE COALESCE(DocIsOpen, 0) = 0";
     std::string error;
     if (!Shop.ExecSQLWithError("DELETE FROM TempKart" + kept, error) ||
-        (byBatch && !Shop.ExecSQLWithError("DELETE FROM TempKartByBatch" + kept, error)))
-        throw std::runtime_error("Ошибка при удалении резерва по документам-черновикам: " + error);
+        !Shop.ExecSQLWithError("DELETE FROM TempKartByBatch" + kept, error)) {
+        // Nothing is rebuilt, and nothing was deleted: the run is one step.
+        ShowError("Ошибка при удалении зарезервированного количества");
+        Protocol.push_back("Ошибка при удалении зарезервированного количества: " + error);
+        return false;
+    }
+    progress.SetLines({"Восстановление зарезервированного количества"});
+    progress.UpdateText();
     // A draft open in an editor keeps its reservations, and the editor
     // writes them when it saves or closes: rebuilding it as well would
     // reserve its goods twice.
@@ -513,7 +528,9 @@ bool CheckTempKart(TShop& Shop, const TDiagnosticOptions& Options, std::vector<s
                    "WHERE COALESCE(m.Status, 0) = 0 AND mv.RememberTempKartByExit = 1\n" +
                        notOpen + "ORDER BY m.Id");
     auto field = [&](size_t Row, std::string_view Name) { return intOf(drafts.Field(Row, Name)); };
+    progress.SetMaxValue(int(drafts.Rows.size()));
     for (size_t i = 0; i < drafts.Rows.size(); ++i) {
+        progress.SetPosition(int(i) + 1);
         const int typeKart = field(i, "TypeKart");
         // Inside this transaction a failure raises and takes everything back.
         temp.RebuildForDoc(field(i, "Id"), field(i, "IdSpr2"), 0, typeKart == 2 || typeKart == 3,

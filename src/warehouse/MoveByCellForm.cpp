@@ -26,6 +26,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableRecords.h"
+#include "stock/KartByCellForm.h"
 #include "stock/KartByCellHooks.h"
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Shop.h"
@@ -494,8 +495,49 @@ void TfrmMoveByCell::EditRow(bool IsNewRow) {
     EditMoveRow(Rows, IsNewRow, true);
 }
 
+bool TfrmMoveByCell::editMoveRowByReference(db::DataSet& Table) {
+    if (!frmEditCellsKol) frmEditCellsKol = make<TfrmKartByCellDocOutKart>("frmEditCellsKol");
+    TfrmKartByCellDocOutKart& k = *frmEditCellsKol;
+    const int given = db::intOf(Table, "IDROW");
+    const int idRow = given > 0 ? given : Shop->idGenerator().NextId("MoveByCell");
+    auto cellText = [&](int IdCell) {
+        const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT TRIM(Code) || ' ' || TRIM(Name) FROM SprCells WHERE Id = :Id",
+                                           {{"Id", db::Value(IdCell)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    };
+    // Goods coming in go to a cell of the section; goods leaving their cell
+    // may go to any cell.
+    const std::string from = packetIncoming_ ? std::string() : cellText(db::intOf(Table, "IDCELLOUT"));
+    k.UseCellReference(IdSection(), !packetIncoming_);
+    k.setCaption(packetIncoming_ ? std::string("Приход ") : "Перемещение с " + from);
+    k.SetPlace(0, 0, db::intOf(Table, "IDCELLIN"));
+    k.edtKol->SetValue(db::floatOf(Table, "KOL"));
+    if (k.showModal() != mr::Ok) return false;
+    const double kol = k.edtKol->GetValue();
+    if (kol == 0) {
+        // A row counted to nothing leaves the document.
+        Table.deleteRecord();
+        writeRow(idRow, nullptr);
+        return true;
+    }
+    const int cell = k.Cell();
+    Table.edit();
+    Table["IDROW"].setAsInteger(idRow);
+    Table["IDPARTSECTIONIN"].setAsInteger(0);
+    Table["IDSTELLAGEIN"].setAsInteger(0);
+    Table["IDCELLIN"].setAsInteger(cell);
+    Table["PRIMIN"].setAsString(cellText(cell));
+    if (!packetIncoming_) Table["PRIMOUT"].setAsString(from);
+    Table["KOL"].setAsFloat(kol);
+    Table.post();
+    writeRow(idRow, &Table);
+    return true;
+}
+
 bool TfrmMoveByCell::EditMoveRow(db::DataSet& Table, bool IsNewRow, bool GoodsPanelEnabled) {
     if (!Shop || !Table.active()) return false;
+    // The goods-selection card's row, with places from the reference.
+    if (IsCellInSpr && inPacketInput_) return editMoveRowByReference(Table);
     TfrmMoveByCellKart& k = *Kart;
     const int given = IsNewRow ? 0 : db::intOf(Table, "IDROW");
     const int idRow = given > 0 ? given : Shop->idGenerator().NextId("MoveByCell");
@@ -618,6 +660,7 @@ bool TfrmMoveByCell::PacketInput(bool Incoming) {
         LogSwallowedError(std::string("the local rows of a move: ") + e.what());
         return false;
     }
+    packetIncoming_ = Incoming;
     TLargeKartOpening o;
     o.Opener = TLargeKartOpener::CellMovement;
     o.DocMove.TypeMove = Incoming ? "+" : "-";
@@ -636,6 +679,11 @@ bool TfrmMoveByCell::PacketInput(bool Incoming) {
     o.Caption = caption() + " Склад/ секция: " + cbSection->text();
     TfrmDocLargeKart* card = SharedLargeKart(IdSection());
     card->Shop = Shop;
+    struct Packet {
+        bool& on;
+        explicit Packet(bool& On) : on(On) { on = true; }
+        ~Packet() { on = false; }
+    } packet(inPacketInput_);
     try {
         card->ShowLargeKart(o);
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@ class TqxDBGrid;
 class TDBNavigator1;
 class TShopLabelPanelCode;
 class TShopSprPrimPanelCode;
+class TfrmKartByCellDocOutKart;
 class TSprPopup;
 namespace qx::ui {
 class MenuItem;
@@ -118,6 +119,12 @@ private:
     // The TempKartByCell rows of move row IdRow: removed, then written
     // again from Source's current row (nothing more without a Source).
     bool writeRow(int IdRow, const qx::db::DataSet* Source);
+    // With places from the reference the card's row takes its target cell
+    // and quantity in the cells dialog (made on first use).
+    bool editMoveRowByReference(qx::db::DataSet& Table);
+    TfrmKartByCellDocOutKart* frmEditCellsKol = nullptr;
+    // The packet input under way and its direction.
+    bool inPacketInput_ = false, packetIncoming_ = false;
     void drawFields();
     int drawnFields_ = 0;
     bool closed_ = false;

@@ -644,6 +644,33 @@ TEST_F(FrmDocTest, TheMarkupPricesRowsAtTheLastPurchasePricePlusThePercent) {
     exec("UPDATE LabelCena SET LastCena_P = 0");
 }
 
+// A document whose sums may not be changed by row (a script said so) keeps
+// its prices: the markup command warns as the consignment command does and
+// asks for no percent.
+TEST_F(FrmDocTest, TheMarkupOfADocumentWhoseSumsAreFixedOnlyWarns) {
+    exec("DELETE FROM Moves WHERE Id = 10");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseNacenka, "
+         "UseKonsignCena, CenaRound) VALUES (10, 'Отпуск с наценкой', '-', 0, 1, 7, 1, 1, 1, 1, 2)");
+    exec("UPDATE LabelCena SET LastCena_P = 80 WHERE IdLabel = 100");
+    draft(131, 10, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.boxReestrFieldsOnSetValue("IsSummaEditedByRow", "0"));
+        for (MenuItem* item : {f.itemNakidka, f.itemKonsignCena}) {
+            SCOPED_TRACE(item->caption());
+            ASSERT_TRUE(item->visible() && item->enabled());
+            boxes.clear();
+            const size_t modals = app().responder().log().size();
+            item->click();
+            EXPECT_EQ(joined(boxes), "Запрещено менять cумму по строкам в документе");
+            EXPECT_EQ(app().responder().log().size(), modals);
+            EXPECT_EQ(shown(f), "A1:2:10 B2:1:20");
+        }
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 131, false);
+    exec("UPDATE LabelCena SET LastCena_P = 0");
+}
+
 TEST_F(FrmDocTest, TheDialogsGroupPickerMustHoldAGroupOnOk) {
     TfrmDocSkidka d;
     d.created();
@@ -1526,6 +1553,36 @@ TEST_F(FrmDocTest, WholeDocumentWorkSeesEveryRowWhateverTheFilterShows) {
         EXPECT_EQ(numbers, "A1=1 B2=2 ");
     }).result(mr::Cancel);
     OpenDoc(*shop, 97, false);
+}
+
+// The navigator's refresh button recounts the working copy as it is on the
+// disk: a sum and a number changed there show in the totals, and the rows
+// are numbered 1, 2, 3 again.
+TEST_F(FrmDocTest, TheRefreshButtonRecountsTheTotalsAndRenumbersTheRows) {
+    draft(96, 4, {{100, 2, 10}, {101, 1, 20}, {100, 1, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_NE(f.lblRow->caption().find("Сумма: 50.00"), std::string::npos) << f.lblRow->caption();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        const int second = [&] {
+            t.next();
+            return qx::db::intOf(t, "IdRow");
+        }();
+        t.database().execSql("UPDATE \"" + f.Document->LocalTableName + "\" SET nRow = 7, Summa = 99 WHERE IdRow = " +
+                             std::to_string(second));
+        ASSERT_TRUE(f.DBNavigator11->Buttons(nbRefresh1)->visible());
+        f.DBNavigator11->Buttons(nbRefresh1)->click();
+        EXPECT_NE(f.lblRow->caption().find("Строк: 3"), std::string::npos) << f.lblRow->caption();
+        EXPECT_NE(f.lblRow->caption().find("Сумма: 129.00"), std::string::npos) << f.lblRow->caption();
+        // Still on the row it was on.
+        EXPECT_EQ(qx::db::intOf(t, "IdRow"), second);
+        std::string numbers;
+        t.setIndexFieldNames("IdRow");
+        for (t.first(); !t.eof(); t.next()) numbers += std::to_string(qx::db::intOf(t, "nRow")) + " ";
+        EXPECT_EQ(numbers, "1 2 3 ");
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 96, false);
 }
 
 // A recount of a long document tells how far it is every 100 rows, then

@@ -969,6 +969,49 @@ TEST_F(ReestrTest, TheSearchDialogOffersTheRegistersObjects) {
     EXPECT_EQ(d->lblNoObjects2->caption(), "Нет объектов учета для поиска");
 }
 
+// F7 in the register: Ctrl+F3 walks the pages with both sides before the
+// payment term and the invoice number; leaving the object list on an object
+// with an analytic reference goes on in the analytic's code.
+TEST_F(ReestrTest, TheSearchPagesFollowEachOtherAndAnObjectsAnalyticTakesTheTyping) {
+    exec("DELETE FROM Type_oper WHERE Id IN (4, 41)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr, Status) VALUES (4, 'P1', 'Поставщик', 77, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr, Status) VALUES (41, 'P41', 'Покупатель', 0, 0)");
+    TReestrSetup s = incoming();
+    s.Oper.CorrOper = "4,41";
+    s.Oper.UseSrokOpl = true;
+    s.Oper.UseSF = true;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> pages;
+    bool codeFocused = false, panelHidden = false;
+    app().responder().whenShown("frmReestrSearch").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrSearch&>(f);
+        for (int i = 0; i < 8; ++i) {
+            pages.push_back(d.pgcSearch->activePage()->caption());
+            d.pressKey(vk::F3, shift::Ctrl);
+        }
+        d.SetActivePage(TReestrSearchPage::Counterpart2);
+        d.setActiveControl(d.cbType2);
+        // Покупатель has no reference: the panel stays hidden and Tab goes on.
+        auto choose = [&](const char* Name) {
+            const std::vector<std::string>& items = d.cbType2->items();
+            d.cbType2->setItemIndex(int(std::find(items.begin(), items.end(), Name) - items.begin()));
+        };
+        choose("Покупатель");
+        d.pressKey(vk::Tab);
+        panelHidden = !d.pnlSpr2->visible();
+        d.setActiveControl(d.cbType2);
+        choose("Поставщик");
+        d.pressKey(vk::Tab);
+        codeFocused = d.pnlSpr2->visible() && d.activeControl() == d.pnlSpr2->CodeEdit();
+    }).result(mr::Cancel);
+    w->itemSearch->click();
+    EXPECT_EQ(pages, (std::vector<std::string>{"Дата док-та", "№ док-та", "Дебет", "Кредит", "Срок оплаты", "№ сч-ф",
+                                               "Сумма", "Сумма в валюте"}));
+    EXPECT_TRUE(panelHidden);
+    EXPECT_TRUE(codeFocused);
+}
+
 TEST_F(ReestrTest, TheDialogsSidePanelsFollowTheRegister) {
     exec("DELETE FROM Type_oper WHERE Id IN (3, 4, 41)");
     exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (3, 'SKL', 'Склад', 0)");

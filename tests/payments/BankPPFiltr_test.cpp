@@ -13,6 +13,7 @@
 #include "platform/ui/ListControls.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <fstream>
 #include <sstream>
@@ -174,6 +175,37 @@ TEST_F(BankPPFiltrTest, TheDialogFiltersTheRegisterAndTheNextOpeningKeepsIt) {
     next->nav->OnBtnFilterOff(next->nav);
     EXPECT_EQ(ids(*next), "1,2,3,");
     EXPECT_EQ(next->caption(), "Реестр платежных поручений. ");
+}
+
+// After "Снять фильтр" the dialog opens on no condition, its state and
+// batch numbers as it was left.
+TEST_F(BankPPFiltrTest, FilterOffLeavesTheDialogsStateAndBatchNumbersForTheNextOpening) {
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr) << (boxes.empty() ? "" : boxes.back());
+    app().responder().whenShown("frmBankPPFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmBankPPFiltr&>(f);
+        d.pnlType1->SetIdList(",5,");
+        d.cmbStateDoc->setItemIndex(2);
+        d.edtBatchNo1->setValue(5);
+        d.edtBatchNo2->setValue(7);
+    }).result(mr::Ok);
+    w->nav->Buttons(nbFilter1)->click();
+    EXPECT_NE(w->caption().find("Состояние \"Подписан\""), std::string::npos) << w->caption();
+    ASSERT_TRUE(w->nav->Buttons(nbFilterOff1)->visible());
+    w->nav->Buttons(nbFilterOff1)->click();
+    EXPECT_EQ(w->caption(), "Реестр платежных поручений. ");
+    TBankPPFilter shown;
+    app().responder().whenShown("frmBankPPFiltr").action([&](Form& f) {
+        shown = dynamic_cast<TfrmBankPPFiltr&>(f).Values();
+    }).result(mr::Cancel);
+    w->nav->Buttons(nbFilter1)->click();
+    EXPECT_EQ(shown.DateDoc1, std::nullopt);
+    EXPECT_TRUE(shown.TypePlat.Empty());
+    EXPECT_EQ(shown.IdState, 1);
+    EXPECT_EQ(shown.BatchNumber1, 5);
+    EXPECT_EQ(shown.BatchNumber2, 7);
+    // Cancelled, the register stays without a condition.
+    EXPECT_EQ(ids(*w), "1,2,3,");
 }
 
 TEST_F(BankPPFiltrTest, ADamagedFileOpensTheRegisterUnfilteredWithALogLine) {

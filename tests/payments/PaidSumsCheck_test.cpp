@@ -10,6 +10,7 @@
 #include "core/data/FileUtils.h"
 #include "core/data/Module.h"
 #include "payments/PaidSumsCheck.h"
+#include "trade/core/DataDiagnostics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
@@ -170,6 +171,28 @@ TEST_F(PaidSumsCheckTest, AnEmptyPeriodWritesHeadAndTailWithNoErrors) {
     EXPECT_TRUE(has(p, " ------------------- Окончание работы программы - "));
     EXPECT_EQ(p.size() > 1 ? p[p.size() - 2] : "", "Обнаружено ошибок: 0");
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 4"), 0);
+}
+
+// A second run in the same second writes a protocol of its own: the file
+// an earlier run named so is left as it was.
+TEST_F(PaidSumsCheckTest, ARunsProtocolIsItsOwnFileEvenWithinOneSecond) {
+    addMain(4, 1, 100, 0);
+    const std::string taken = DiagnosticProtocolFileName(*shop, "SumOpl_", true);
+    {
+        std::ofstream earlier(taken);
+        earlier << "an earlier run\n";
+    }
+    runWindow(false, "01.01.2030", "31.01.2030");
+    std::ifstream kept(taken);
+    std::string first, second;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "an earlier run");
+    EXPECT_FALSE(std::getline(kept, second)) << second;
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.path().filename().string().rfind("SumOpl_", 0) == 0;
+    EXPECT_EQ(files, 2);
+    EXPECT_TRUE(has(protocol(), "Обнаружено ошибок: 0"));
 }
 
 // "Нет" keeps the data and still lists what was found; auto-correct

@@ -27,6 +27,10 @@
 #include "support/ReportPages.h"
 #include <filesystem>
 #include "support/TempDir.h"
+#include "support/RepaintRecorder.h"
+#include "goods/LabelKart.h"
+#include "ui/grids/DBToolBar.h"
+#include "platform/ui/EditControls.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
@@ -285,6 +289,139 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
     // The list keeps its tags between openings.
     EXPECT_EQ(tags(w.List()), "702x1@12 701x1@11 703x2@13 ");
     shop->RememberLastSearchLabel = false;
+}
+
+// The card index of a section in the tag window: the labels follow the
+// cursor at the timer's beat, the search goes by the column the goods are
+// sorted by, the search and the goods filter put each other off, a scan
+// sorts by bar code, the goods navigator follows the user's rights and the
+// long commands say what they do.
+TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
+    using namespace qx::ui;
+    for (const std::string sql :
+         {"INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Ed, Status) VALUES (711, 'Ц1', 'Ценник а', "
+          "'ЦЕННИК А', '4700001', 'шт', 0)",
+          "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Ed, Status) VALUES (712, 'Ц2', 'Ценник б', "
+          "'ЦЕННИК Б', '4700002', 'шт', 0)",
+          "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Ed, Status) VALUES (713, 'Ц3', 'Ценник в', "
+          "'ЦЕННИК В', '4700003', 'шт', 0)"})
+        exec(sql);
+    for (int i = 1; i <= 3; ++i) {
+        exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (:Id, 6, :C)",
+             {{"Id", qx::db::Value(710 + i)}, {"C", qx::db::Value(i * 1.5)}});
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:K, :Id, 71, 0, :Q)",
+             {{"K", qx::db::Value(7110 + i)}, {"Id", qx::db::Value(710 + i)}, {"Q", qx::db::Value(i * 2)}});
+    }
+    setting("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint", skChoice, "0");
+    user.Rights.SetText("304=,1,\r\n");
+    app().useManualClock(true);
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = true;
+    w.IdShop = 6;
+    w.IdSection = 71;
+    w.KartCaption = "Склад";
+    w.show();
+    // Rights 1 only: the card opens, nothing is added, copied or deleted.
+    EXPECT_FALSE(w.navLabel->Buttons(nbEdit1)->Locked());
+    EXPECT_TRUE(w.navLabel->Buttons(nbInsert1)->Locked());
+    EXPECT_TRUE(w.navLabel->Buttons(nbDelete1)->Locked());
+    EXPECT_FALSE(w.navLabel->Buttons(nbCopy1)->visible());
+
+    w.edtIncrementalSearch->setText("ценник");
+    EXPECT_EQ(w.caption(), "Печать ценников. Картотека <Склад> Контекстный фильтр по Наименованию");
+    ASSERT_EQ(w.qLabel.recordCount(), 3);
+    w.setActiveControl(w.grdLabel);
+    app().advanceClock(200);
+    EXPECT_EQ(w.lblKolTek->caption(), "2 шт");
+    EXPECT_EQ(w.lblCena->caption(), "1.50");
+    // The labels move with the cursor at the next beat of the timer.
+    w.pressKey(vk::Down);
+    w.pressKey(vk::Down);
+    EXPECT_EQ(w.lblCena->caption(), "1.50");
+    app().advanceClock(200);
+    EXPECT_EQ(w.lblKolTek->caption(), "6 шт");
+    EXPECT_EQ(w.lblCena->caption(), "4.50");
+    w.pressKey(vk::Up);
+    app().advanceClock(200);
+    EXPECT_EQ(w.lblCena->caption(), "3.00");
+
+    // Sorted by the code, the search goes by the code.
+    int code = -1, name = -1;
+    for (int i = 0; i < w.grdLabel->columnCount(); ++i) {
+        if (w.grdLabel->column(i)->fieldName() == "LABEL_CODE") code = i;
+        if (w.grdLabel->column(i)->fieldName() == "LABEL_FULLNAME") name = i;
+    }
+    ASSERT_GE(code, 0);
+    w.grdLabel->titleClick(code, shift::None);
+    w.edtIncrementalSearch->setText("Ц2");
+    EXPECT_EQ(w.caption(), "Печать ценников. Картотека <Склад> Контекстный фильтр по полю Код");
+    ASSERT_EQ(w.qLabel.recordCount(), 1);
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 712);
+
+    // The goods filter turns the search off, a typed search the filter.
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("Ц3");
+        card.BtnOkClick();
+    });
+    w.navLabel->Buttons(nbFilter1)->click();
+    EXPECT_NE(w.caption().find("Фильтр: "), std::string::npos) << w.caption();
+    EXPECT_EQ(w.caption().find("Контекстный"), std::string::npos) << w.caption();
+    ASSERT_EQ(w.qLabel.recordCount(), 1);
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 713);
+    w.edtIncrementalSearch->setText("Ц1");
+    EXPECT_EQ(w.caption(), "Печать ценников. Картотека <Склад> Контекстный фильтр по полю Код");
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 711);
+    w.navLabel->Buttons(nbFilterOff1)->click();
+    EXPECT_EQ(w.caption(), "Печать ценников. Картотека <Склад> ");
+
+    // A scan sorts by bar code and finds the item; sorted by name again,
+    // the typed search is a name's again.
+    w.OnBarCode("4700003");
+    EXPECT_EQ(w.grdLabel->GetSortFieldName(), "LABEL_BARCODE");
+    ASSERT_EQ(w.qLabel.recordCount(), 1);
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 713);
+    w.grdLabel->titleClick(name, shift::None);
+    w.edtIncrementalSearch->setText("ценник б");
+    EXPECT_EQ(w.caption(), "Печать ценников. Картотека <Склад> Контекстный фильтр по Наименованию");
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 712);
+
+    // The long commands over the tag list say what they do.
+    w.N2Click();
+    {
+        qx::test::RepaintRecorder seen;
+        qx::report::ListReportPreview() = [](int, const std::map<std::string, std::string>&, qx::db::DataSet*) {
+            return true;
+        };
+        w.nbPreview->click();
+        w.setActiveControl(w.grdCennic);
+        w.pressKey(vk::Delete, shift::Ctrl);
+        EXPECT_TRUE(seen.Saw("Подготовка ценников к печати"));
+        EXPECT_TRUE(seen.Saw("Очистка данных"));
+    }
+    EXPECT_TRUE(w.List().Rows().empty());
+    w.close();
+    exec("DELETE FROM Kart WHERE IdLabel BETWEEN 711 AND 713");
+    exec("DELETE FROM LabelCena WHERE IdLabel BETWEEN 711 AND 713");
+    exec("DELETE FROM Label WHERE Id BETWEEN 711 AND 713");
+}
+
+// A goods list that cannot be opened with the grid's sort is opened once
+// more without it.
+TEST_F(CennicsTest, AGoodsListThatFailsToOpenIsOpenedAgainPlainly) {
+    using namespace qx::ui;
+    setting("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint", skChoice, "0");
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = false;
+    w.IdShop = 6;
+    // A sort kept from elsewhere on a column the goods do not have.
+    w.grdLabel->SortFieldList = {"L.NoSuchColumn"};
+    EXPECT_ANY_THROW(w.InitQuery());
+    w.show();
+    EXPECT_TRUE(w.qLabel.active());
+    EXPECT_TRUE(w.grdLabel->SortFieldList.empty());
+    EXPECT_GT(w.qLabel.recordCount(), 0);
+    w.close();
 }
 
 TEST_F(CennicsTest, ANewEnterprisePreviewsAndPrintsItsTagsWithTheShippedForm) {

@@ -18,6 +18,10 @@
 #include "platform/ui/Menus.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/StdControls.h"
+#include "ui/base/ProgressFormU.h"
 
 #include "core/data/SelectRows.h"
 #include "core/script/Registry.h"
@@ -653,6 +657,55 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     ASSERT_TRUE(LoadDocPriceFilter(DocPriceFilterFile(user.ProfilePath), back));
     EXPECT_EQ(back.DateDoc1, std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(profile / "FiltrText_DocPriceReestr.SQL"));
+}
+
+// "Провести" in the register counts the document's rows in the progress
+// window; a row the price list refuses is told over it, and the window is
+// gone once the document is applied.
+TEST_F(DocPriceTest, ApplyingFromTheRegisterShowsTheRowsProgress) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    InstallDocPriceReestr();
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    shop->DateFiltrDoc = TDateTime::fromDate(2025, 1, 1);
+    approvedDoc(910, ",3,5,");
+    TSectionLookups look;
+    TSectionModules on;
+    on.On.insert("UseDocPrice");
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(ResolveSection(315, "Распоряжение на изменение цен", "", on, look).Request));
+    TfrmDocPriceReestr* r = nullptr;
+    for (Form* f : app().forms())
+        if (auto* w = dynamic_cast<TfrmDocPriceReestr*>(f); w && w->visible()) r = w;
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->qReestr.locate("ID", qx::db::Value(910)));
+    exec("CREATE EXCEPTION DocPriceRowRefused 'row refused'");
+    exec("CREATE TRIGGER DocPriceRowRefused FOR LabelCena BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdLabel = 602) THEN EXCEPTION DocPriceRowRefused; END");
+    std::vector<std::string> seen;
+    const MessageHandler before = SetMessageHandler([&seen](const MessageRequest& m) {
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(w->caption() + " | " + w->Memo->lines().back() + " |" +
+                               w->lblMsg->caption().substr(w->lblMsg->caption().find(' ')) + "| " +
+                               std::to_string(w->ProgressBar->max()));
+        seen.push_back(m.text.substr(0, m.text.find('!') + 1));
+        return 1;
+    });
+    r->itemApply->click();
+    exec("DROP TRIGGER DocPriceRowRefused");
+    exec("DROP EXCEPTION DocPriceRowRefused");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "Выполнение | Обновление цен прайса | позиций из 2 | 2");
+    EXPECT_EQ(seen[1], "Ошибка при записи изменений в прайс!");
+    EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 910").asInt64(), 1);
+    seen.clear();
+    r->itemApply->click();
+    SetMessageHandler(before);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 910").asInt64(), 2);
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
 }
 
 TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {

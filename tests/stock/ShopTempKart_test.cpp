@@ -6,6 +6,10 @@
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/forms/DataDiagnosticsForm.h"
+#include "core/data/csDialog.h"
+#include "ui/base/ProgressFormU.h"
+#include "support/RepaintRecorder.h"
+#include "platform/ui/EditControls.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <algorithm>
@@ -298,6 +302,54 @@ TEST_F(ShopTempKartTest, TheDiagnosticsWindowRunsTheTickedStep) {
     ShowDataDiagnostics(*shop);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(reservations(), Lines{"40/400 5 0/0  0"});
+}
+
+// The step from the diagnostics window under its progress window: a delete
+// the database refuses is told there and leaves every reservation; the
+// batch reservations go without batch accounting too, and the window says
+// when the drafts are rebuilt.
+TEST_F(ShopTempKartTest, TheRebuildShowsItsProgressAndAFailedDeleteLeavesEverything) {
+    ASSERT_FALSE(shop->Service<TShopKartByBatch>().UseKartByBatch);
+    header(40, 0, 2, 0);
+    row(400, 40, 5);
+    exec("INSERT INTO TempKart (Id, IdDoc, IdRow, IdLabel, IdSection, Kol, IdMachine, DocIsOpen) "
+         "VALUES (9002, 40, 400, 500, 7, 1, 'PC1', 0)");
+    exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, IdSection, Kol, IdMachine, "
+         "DocIsOpen) VALUES (9003, 40, 400, 500, 1, 7, 1, 'PC1', 0)");
+    auto run = [this] {
+        qx::ui::app().responder().whenShown("frmRevalue").action([](qx::ui::Form& f) {
+            f.find<qx::ui::CheckBox>("chbCheckTempKart")->setChecked(true);
+            f.find<qx::ui::Button>("BtnOk1")->click();
+        }).result(qx::ui::mr::Cancel);
+        ShowDataDiagnostics(*shop);
+    };
+    std::vector<std::string> seen;
+    const MessageHandler before = SetMessageHandler([&seen](const MessageRequest& m) {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(w->caption() + " | " + w->Memo->lines().back());
+        seen.push_back(m.text);
+        return 1;
+    });
+    exec("CREATE EXCEPTION E_TEMPKART_KEPT 'kept'");
+    exec("CREATE TRIGGER E_TEMPKART_KEPT FOR TempKartByBatch BEFORE DELETE AS BEGIN EXCEPTION E_TEMPKART_KEPT; END");
+    run();
+    exec("DROP TRIGGER E_TEMPKART_KEPT");
+    exec("DROP EXCEPTION E_TEMPKART_KEPT");
+    EXPECT_EQ(seen, (Lines{"Проверка резерва по документам черновикам | Удаление зарезервированного количества",
+                           "Ошибка при удалении зарезервированного количества"}));
+    // The first delete went back with the second.
+    EXPECT_EQ(reservations(), Lines{"40/400 1 0/0 PC1 0"});
+    seen.clear();
+    qx::test::RepaintRecorder screen;
+    run();
+    SetMessageHandler(before);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(reservations(), Lines{"40/400 5 0/0  0"});
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TempKartByBatch").asInt64(), 0);
+    EXPECT_TRUE(screen.Saw("Проверка резерва по документам черновикам"));
+    EXPECT_TRUE(screen.Saw("Восстановление зарезервированного количества"));
+    for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
 }
 
 // Reservations this workstation left for documents that are no longer

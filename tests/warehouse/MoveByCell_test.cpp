@@ -493,10 +493,37 @@ TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsRes
                                         "Описания ячеек хранятся в справочниках"));
         exec("DELETE FROM TempKartByCell");
         exec("DELETE FROM MoveByCell");
+        exec("DELETE FROM SprCells");
+        exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (1, 'A-1', 'Нижняя полка', 10)");
+        exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (3, 'C-3', 'Верхняя полка', 10)");
         move(1, 0);
-        std::string afterFirst, afterZero;
+        std::string afterFirst, afterZero, caption;
         double shownAgain = -1;
         int cardRows = -1, formRows = -1;
+        // The row's target and quantity: the place card by racks, the cells
+        // dialog with places of the reference.
+        auto rowCard = [&](int Cell, double Kol) {
+            if (inSpr) {
+                app().responder().whenShown("frmEditCellsKol").action([&caption, &shownAgain, Cell, Kol](Form& k) {
+                    auto& d = dynamic_cast<TfrmKartByCellDocOutKart&>(k);
+                    caption = d.caption();
+                    shownAgain = d.edtKol->GetValue();
+                    d.SetPlace(0, 0, Cell);
+                    d.edtKol->SetValue(Kol);
+                    d.BtnOk1->click();
+                });
+                return;
+            }
+            app().responder().whenShown("frmMoveByCellKart").action([&shownAgain, Cell, Kol](Form& k) {
+                auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+                shownAgain = card.edtKol->GetValue();
+                card.edtPartIn->SetValue(1);
+                card.edtStellageIn->SetValue(1);
+                card.edtCellIn->SetValue(Cell);
+                card.edtKol->SetValue(Kol);
+                card.BtnOk1->click();
+            });
+        };
         app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
             auto& form = dynamic_cast<TfrmMoveByCell&>(f);
             if (!inSpr)
@@ -510,22 +537,12 @@ TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsRes
                                  "TypeMove, IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
                         .asString();
                 };
-                app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
-                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
-                    rowCard.edtPartIn->SetValue(1);
-                    rowCard.edtStellageIn->SetValue(1);
-                    rowCard.edtCellIn->SetValue(3);
-                    rowCard.edtKol->SetValue(2);
-                    rowCard.BtnOk1->click();
-                });
+                rowCard(3, 2);
                 card.grdLabelKeyDown(vk::Return, shift::None);
                 afterFirst = reserved();
-                app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
-                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
-                    shownAgain = rowCard.edtKol->GetValue();
-                    rowCard.edtKol->SetValue(0);
-                    rowCard.BtnOk1->click();
-                });
+                // The cell's whole stock was offered first.
+                EXPECT_DOUBLE_EQ(shownAgain, 5);
+                rowCard(3, 0);
                 card.grdLabelKeyDown(vk::Return, shift::None);
                 afterZero = reserved();
                 cardRows = card.tblDoc->recordCount();
@@ -536,6 +553,7 @@ TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsRes
         ShowMoveByCellForm(*shop, 1, 1);
         EXPECT_EQ(afterFirst, "+3=2 -1=2");
         EXPECT_DOUBLE_EQ(shownAgain, 2);
+        EXPECT_EQ(caption, inSpr ? "Перемещение с A-1 Нижняя полка" : "");
         EXPECT_EQ(afterZero, "");
         EXPECT_EQ(cardRows, 0);
         EXPECT_EQ(formRows, 0);
@@ -602,17 +620,23 @@ TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
     exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (1, 'A-1', 'Нижняя полка', 10)");
     exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (7, 'B-7', 'Стеллаж у окна', 10)");
     move(1, 0);
-    std::string primIn, primOut;
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (9, 'D-9', 'Склад соседа', 20)");
+    exec("DELETE FROM Kart");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (901, 3, 10, 0, 7)");
+    std::string primIn, primOut, caption;
+    std::vector<std::string> offered;
     app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmMoveByCell&>(f);
         app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
-            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
-                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
-                rowCard.edtPartIn->SetValue(1);
-                rowCard.edtStellageIn->SetValue(1);
-                rowCard.edtCellIn->SetValue(7);
-                rowCard.edtKol->SetValue(2);
-                rowCard.BtnOk1->click();
+            // Goods leaving their cell may go to a cell of any section.
+            app().responder().whenShown("frmEditCellsKol").action([&](Form& k) {
+                auto& d = dynamic_cast<TfrmKartByCellDocOutKart&>(k);
+                caption = d.caption();
+                offered = d.cmbCell->items();
+                EXPECT_EQ(d.cmbCell->itemIndex(), -1);
+                d.cmbCell->setItemIndex(1);
+                d.edtKol->SetValue(2);
+                d.BtnOk1->click();
             });
             dynamic_cast<TfrmDocLargeKart&>(c).grdLabelKeyDown(vk::Return, shift::None);
         }).result(mr::Cancel);
@@ -620,12 +644,27 @@ TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
         ASSERT_EQ(form.Rows.recordCount(), 1);
         primIn = form.Rows.fieldByName("PRIMIN").asString();
         primOut = form.Rows.fieldByName("PRIMOUT").asString();
+        // Goods coming in go to a cell of the section only.
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            app().responder().whenShown("frmEditCellsKol").action([&](Form& k) {
+                auto& d = dynamic_cast<TfrmKartByCellDocOutKart&>(k);
+                EXPECT_EQ(d.caption(), "Приход ");
+                EXPECT_EQ(d.cmbCell->items(), (std::vector<std::string>{"A-1 Нижняя полка", "B-7 Стеллаж у окна"}));
+            }).result(mr::Cancel);
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+            ASSERT_EQ(card.qLabel.recordCount(), 1);
+            card.grdLabelKeyDown(vk::Return, shift::None);
+        }).result(mr::Cancel);
+        form.itemIncoming->click();
     }).key(vk::Escape);
     ShowMoveByCellForm(*shop, 1, 1);
     shop->TempDir = keptTemp;
     ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+    EXPECT_EQ(caption, "Перемещение с A-1 Нижняя полка");
+    EXPECT_EQ(offered, (std::vector<std::string>{"A-1 Нижняя полка", "B-7 Стеллаж у окна", "D-9 Склад соседа"}));
     EXPECT_EQ(primIn, "B-7 Стеллаж у окна");
     EXPECT_EQ(primOut, "A-1 Нижняя полка");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1 AND TypeMove = '+' AND IdCell = 7"), 1);
 }
 
 } // namespace

@@ -173,6 +173,13 @@ void TfrmGenOper::GenOper() {
         TGenOperCondition w = GenOperChoiceCondition(choice, GenOperObjectsOfSubjects);
         gen_.CommitAtEnd = chbInTransaction->checked();
         gen_.ProtocolFileName = ProtocolFileName;
+        gen_.OnStepText = [&wait](const std::string& Text) {
+            if (wait) wait->ShowMessage(Text.empty() ? "Инициализация переменых" : Text);
+        };
+        struct StepTextOff {
+            TcsShopGenOper& gen;
+            ~StepTextOff() { gen.OnStepText = nullptr; }
+        } stepTextOff{gen_};
         LastRunOk = gen_.GenOper(w.Text, &w.Params, nullptr);
         if (wait) wait->HideMessage();
         writeStars(gen_, "Закончена обработка документов - ");

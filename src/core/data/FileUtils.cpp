@@ -186,6 +186,19 @@ std::string ShortStamp(TDateTime moment) { return FormatDateTime("ddhhnnss", mom
 std::string NowFileStamp() { return FileStamp(TDateTime::now()); }
 std::string NowShortStamp() { return ShortStamp(TDateTime::now()); }
 
+std::string UnusedFileName(std::string_view Path) {
+    namespace fs = std::filesystem;
+    const fs::path path{std::string(Path)};
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::string(Path);
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    for (int n = 2;; ++n) {
+        fs::path next = path;
+        next.replace_filename(stem + "_" + std::to_string(n) + extension);
+        if (!fs::exists(next, ec)) return next.string();
+    }
+}
+
 bool MatchesFileMask(std::string_view Name, std::string_view Mask) {
     std::string m = Mask == "*.*" ? std::string("*") : std::string(Mask);
     return matchFolded(DecodeUtf8(UpperCaseAnsi(Name)), DecodeUtf8(UpperCaseAnsi(m)));

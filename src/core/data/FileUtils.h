@@ -32,6 +32,11 @@ std::string NowShortStamp();
 std::string FileStamp(TDateTime moment);
 std::string ShortStamp(TDateTime moment);
 
+// Path itself when no file has that name, else the first free one with
+// "_2", "_3" ... before the extension: a run's protocol named by the second
+// is its own file even when a run of the same second named one alike.
+std::string UnusedFileName(std::string_view Path);
+
 // True when Name matches one mask ("*", "?"; case ignored).
 bool MatchesFileMask(std::string_view Name, std::string_view Mask);
 

@@ -439,10 +439,16 @@ TfrView* ReportDesignerModel::AddObject(std::string_view className, double x, do
     auto v = ObjectRegistry::Instance().Create(className);
     if (!v) return nullptr;
     TfrView* added = nullptr;
+    const TfrAddInObject* kind = ObjectRegistry::Instance().FindAddIn(v->ClassName());
     Change([&] {
         double w = width, h = height;
-        if (w <= 0 && h <= 0 && !v->DesignSize(w, h)) defaultSize(*v, w, h);
-        v->Name = UniqueName(v->NameBase().empty() ? baseNameOf(v->ClassName()) : v->NameBase());
+        if (w <= 0 && h <= 0) {
+            if (kind && kind->Width > 0 && kind->Height > 0) w = kind->Width, h = kind->Height;
+            else if (!v->DesignSize(w, h)) defaultSize(*v, w, h);
+        }
+        v->Name = UniqueName(kind && !kind->BaseName.empty() ? kind->BaseName
+                             : !v->NameBase().empty()       ? v->NameBase()
+                                                            : baseNameOf(v->ClassName()));
         v->SetBounds(Snap(x), Snap(y), w, h);
         ClearSelection();
         added = p->Add(std::move(v));

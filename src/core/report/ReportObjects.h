@@ -367,6 +367,10 @@ struct TfrAddInObject {
     std::string Picture;
     std::string Hint;
     bool IsControl = false;
+    // What the designer names a new object of the kind before its number
+    // and how large it places it; empty and 0: the designer's own choice.
+    std::string BaseName{};
+    double Width = 0, Height = 0;
     // The hint as the designer shows it (a number becomes its string).
     std::string HintText() const;
 };

@@ -555,6 +555,8 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
     totals.LastNRow = lastNRow;
     try {
         t->setIndexFieldNames("IdRow");
+        // Rows written to the working copy by other means are read again.
+        if (!t->current()) t->refresh();
         for (t->first(); !t->eof(); t->next()) {
             // A long document shows how far the count is, every 100 rows (a
             // short one recounts without flashing a window).

@@ -329,6 +329,10 @@ void TfrmDoc::DiscountsOnSave() {
 
 bool TfrmDoc::itemNakidkaClick() {
     if (!canEditRows() || !Move.UseNacenka) return false;
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     TShop& shop = Document->Shop();
     TfrmDocSkidka dialog;
     dialog.created();

@@ -268,15 +268,18 @@ TDocRowKartOpening TfrmDoc::rowCardOpening() {
 }
 
 void TfrmDoc::refreshRows() {
-    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    try {
-        if (rowsEditing(t)) t.post();
-        t.refresh();
-    } catch (const std::exception& e) {
-        if (rowsEditing(t)) t.cancel();
-        ShowError(e.what());
+    // The navigator's refresh is the whole recount: rows read again, totals
+    // counted anew and the rows numbered from 1 (a viewed document's query
+    // is only read again).
+    if (qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr; t && t->active() && rowsEditing(*t)) {
+        try {
+            t->post();
+        } catch (const std::exception& e) {
+            t->cancel();
+            ShowError(e.what());
+        }
     }
+    RefreshRows(true);
     showHeaderTexts();
 }
 

@@ -29,6 +29,7 @@
 #include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -241,6 +242,12 @@ void TfrmPretension::InitForm() {
         RowsTableName = Trim(def.Field(0, "TABLENAME").asString());
         RowsPrefix = UpperCaseRus(Trim(def.Field(0, "ALIASNAME").asString())) + "_";
     }
+    // The rows grid has the list popup of its navigator.
+    if (!SprPopupRows) {
+        SprPopupRows = make<TSprPopup>("SprPopupRows");
+        SprPopupRows->SetDBNavigator(nav);
+        grdRows->setPopupMenu(SprPopupRows);
+    }
 }
 
 void TfrmPretension::SetMode(int Mode) {
@@ -261,6 +268,7 @@ void TfrmPretension::SetMode(int Mode) {
     btnAppendFromDoc->setEnabled(!view);
     grdRows->SetReadOnly(view);
     nav->Buttons(nbInsert1)->SetLocked(view);
+    if (SprPopupRows) SprPopupRows->CheckItems();
     qRowsAfterDelete();
 }
 
@@ -355,6 +363,7 @@ void TfrmPretension::qRowsBeforePost() {
 
 void TfrmPretension::qRowsAfterDelete() {
     nav->Buttons(nbDelete1)->SetLocked(DocMode == pmView || !qRows.active() || qRows.isEmpty());
+    if (SprPopupRows) SprPopupRows->CheckItems();
 }
 
 void TfrmPretension::SetKindTab(int Index) {

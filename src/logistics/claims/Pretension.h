@@ -22,6 +22,7 @@
 class TShop;
 class TqxDBGrid;
 class TDBNavigator1;
+class TSprPopup;
 class TShopCommonSprPanelCode;
 class TShopAnyTableListingPanel;
 class TfrmPretensionAddLabel;
@@ -87,6 +88,8 @@ public:
     qx::ui::PageControl* tcKind = nullptr;
     TDBNavigator1* nav = nullptr;
     TqxDBGrid* grdRows = nullptr;
+    // The rows' list popup (the navigator's commands with their keys).
+    TSprPopup* SprPopupRows = nullptr;
     qx::ui::Button *btnEdit = nullptr, *cxButton1 = nullptr, *btnAppendFromDoc = nullptr, *BtnOk = nullptr,
                    *BtnCancel1 = nullptr;
     qx::ui::Panel* pnlHidden = nullptr;

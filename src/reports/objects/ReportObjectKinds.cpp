@@ -34,6 +34,12 @@ Kind control(const char* className, const char* picture, const char* hint) {
     return {{className, picture, hint, true}, [] { return std::make_unique<T>(); }};
 }
 
+// The string lists: named "StringList" and a number, 40 x 17 when placed.
+template <class T>
+Kind stringList(const char* className, const char* hint) {
+    return {{className, "FR_STRINGLIST", hint, true, "StringList", 40, 17}, [] { return std::make_unique<T>(); }};
+}
+
 template <class T>
 Kind object(const char* className, const char* picture, const char* hint) {
     return {{className, picture, hint, false}, [] { return std::make_unique<T>(); }};
@@ -68,8 +74,8 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrCsPanelFewCode>("TfrCsPanelFewCode", "FR_PANELFEWCODE", "Вставить элемент управления csPanelFewCode"),
         control<rc::TfrPanelCode>("TfrPanelCode", "FR_PANELCODE1", "PanelCode"),
         control<rc::TfrPanelCode2>("TfrPanelCode2", "FR_PANELCODE1", "PanelCode2"),
-        control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
-        control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
+        stringList<rc::TcsfrStringList>("TcsfrStringList", "StringList"),
+        stringList<rc::TcsFrStringList2>("TcsFrStringList2", "Вставить StringList"),
         control<rc::TcsFr_Document>("TcsFr_Document", "FR_DOCUMENT", "Вставить компонент TcsFr_Document"),
         control<rc::TcsFrPrModule>("TcsFrPrModule", "FR_CSPRMODULE", "Вставить Модуль процедур"),
         object<rc::TfrcsPictureView>("TfrcsPictureView", "CSFR_PICTUREVIEW", "Рисунок (автоформат)"),

@@ -122,7 +122,7 @@ std::string DiagnosticProtocolFileName(const TShop& Shop, std::string_view Prefi
     std::string name;
     for (unsigned char c : computer) name += (std::isalnum(c) || c == '-' || c == '_' || c >= 0x80) ? char(c) : '_';
     if (name.empty()) name = "_";
-    return Shop.LogDir + std::string(Prefix) + name + (Separator ? "_" : "") + NowFileStamp() + ".prt";
+    return UnusedFileName(Shop.LogDir + std::string(Prefix) + name + (Separator ? "_" : "") + NowFileStamp() + ".prt");
 }
 
 // ---------------------------------------------------------------------------

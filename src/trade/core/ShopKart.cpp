@@ -410,7 +410,7 @@ std::vector<int> TShopKart::sections(int IdSection) {
 
 std::string TShopKart::protocolFileName() const {
     const std::string computer = shop_->User ? shop_->User->GetComputerName() : shop_->ComputerName;
-    return shop_->LogDir + fileNamePart(computer) + NowFileStamp() + ".prt";
+    return UnusedFileName(shop_->LogDir + fileNamePart(computer) + NowFileStamp() + ".prt");
 }
 
 int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors) {

@@ -5,6 +5,9 @@
 // off, and what it says while the sum fields are not set.
 
 #include "bookkeeping/forms/GenOperFixture.h"
+#include "support/RepaintRecorder.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,12 @@ using namespace qx::ui;
 namespace {
 
 using GenOperDialogTest = GenOperFixture;
+
+std::string joined(const std::vector<std::string>& Lines) {
+    std::string s;
+    for (const std::string& l : Lines) s += l + " | ";
+    return s;
+}
 
 TEST_F(GenOperDialogTest, TheMenuItemRunsThePeriodTypedAndShowsTheProtocol) {
     bool firmsShown = false, onlyChangedShown = false;
@@ -119,6 +128,32 @@ TEST_F(GenOperDialogTest, OneSubjectAndNoBuhStateHideTheirChoices) {
     exec("UPDATE CommonSpr SET Id_Type = 9300 WHERE Id IN (9302, 9303)");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_TRUE(withEntries().empty());
+}
+
+// A typical operation over the goods rows: while their grouped query opens
+// the wait window says so, then the run's own line comes back.
+TEST_F(GenOperDialogTest, TheWaitWindowSaysWhichRowSourceOpens) {
+    exec("UPDATE Codopa SET Formula = 'DOC.SUMMA' WHERE Id = 1");
+    expectDialog([&](TfrmGenOper& d) {
+        typeDate(d, d.dtpDate1, "01.07.2024");
+        typeDate(d, d.dtpDate2, "31.07.2024");
+        d.BtnOk1->click();
+    });
+    std::vector<std::string> waited;
+    {
+        qx::test::RepaintRecorder screen;
+        openFromMenu();
+        for (const std::string& t : screen.Texts)
+            if (waited.empty() || waited.back() != t) waited.push_back(t);
+    }
+    exec("UPDATE Codopa SET Formula = 'MAIN.SUMMA' WHERE Id = 1");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    const auto opening = std::find(waited.begin(), waited.end(), "Открытие запроса: DOC.");
+    ASSERT_NE(opening, waited.end()) << joined(waited);
+    ASSERT_NE(opening + 1, waited.end());
+    EXPECT_EQ(*(opening + 1), "Инициализация переменых");
+    // The source is opened once for the run.
+    EXPECT_EQ(std::count(waited.begin(), waited.end(), "Открытие запроса: DOC."), 1);
 }
 
 TEST_F(GenOperDialogTest, WithoutTheSumFieldsNothingRuns) {

@@ -38,6 +38,16 @@ TEST(FileStamp, FormatsDayMonthYearAndTime) {
     EXPECT_EQ(NowShortStamp().size(), 8u);
 }
 
+TEST(FileStamp, AProtocolNameTakenAlreadyGetsTheNextNumber) {
+    qx::test::TempDir dir;
+    const std::string name = (dir.path() / "SumOpl_PC1_05032024_140709.prt").string();
+    EXPECT_EQ(UnusedFileName(name), name);
+    touch(name);
+    EXPECT_EQ(UnusedFileName(name), (dir.path() / "SumOpl_PC1_05032024_140709_2.prt").string());
+    touch(dir.path() / "SumOpl_PC1_05032024_140709_2.prt");
+    EXPECT_EQ(UnusedFileName(name), (dir.path() / "SumOpl_PC1_05032024_140709_3.prt").string());
+}
+
 TEST(GetCommandParams, SplitsProgramFromParameters) {
     struct Case {
         const char* command;

@@ -19,6 +19,8 @@
 #include "references/SystemAnyTables.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "core/data/csDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,31 @@ TEST_F(PretensionTest, FormingDocumentsMakesTheOutgoingDraftAndDecliningKeepsUns
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 5"), 1);
     EXPECT_FALSE(w->HasChanges());
     EXPECT_EQ(value("SELECT Quantity FROM PRETENSIONROWS WHERE Id = 71").asDouble(), 4);
+}
+
+// The claim rows grid has the list popup: the navigator's commands shown as
+// its buttons are, and a command chosen there works as the button does.
+TEST_F(PretensionTest, TheRowsGridHasTheListPopupOfItsNavigator) {
+    claim(8, {{81, 51, 101, 5, 0, 2, 2}, {82, 50, 101, 5, 2, 1, 1}});
+    ASSERT_TRUE(ShowPretension(8, 2));
+    TfrmPretension* w = window();
+    ASSERT_NE(w, nullptr);
+    auto* popup = dynamic_cast<TSprPopup*>(w->grdRows->popupMenu());
+    ASSERT_NE(popup, nullptr);
+    for (TNavPopupCommand c : {npInsert, npDelete, npPrint, npPreview}) {
+        EXPECT_TRUE(popup->CommandItem(c)->visible()) << popup->CommandItem(c)->caption();
+        EXPECT_TRUE(popup->CommandItem(c)->enabled()) << popup->CommandItem(c)->caption();
+    }
+    for (TNavPopupCommand c : {npEdit, npCopy, npRefresh, npFilter}) EXPECT_FALSE(popup->CommandItem(c)->visible());
+    ASSERT_EQ(w->qRows.recordCount(), 2);
+    SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    boxes.clear();
+    popup->CommandItem(npDelete)->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Удалить запись?"});
+    EXPECT_EQ(w->qRows.recordCount(), 1);
 }
 
 TEST_F(PretensionTest, DeletionWaitsForTheFormedDocumentsAndIsWholeOrNothing) {

@@ -3,6 +3,10 @@
 #include "core/data/Module.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDesign.h"
+#include "core/report/ReportDesignerModel.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Menus.h"
+#include "reports/ReportDesigner.h"
 #include "core/script/Registry.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
@@ -230,6 +234,42 @@ TEST_F(StringListTest, TheStringsEditorPutsTheEditedLinesBackUnlessTheObjectMayN
     sl->Strings.setLines({"kept"});
     EXPECT_FALSE(edit(qx::ui::mr::Ok, nullptr));
     EXPECT_EQ(sl->Strings.lines(), std::vector<std::string>{"kept"});
+}
+
+// Placed from the designer's palette, a string list of either kind is
+// "StringList" and a number, 40 x 17.
+TEST_F(StringListTest, TheDesignerNamesAndSizesANewStringList) {
+    rp::TfrReport report;
+    auto* d = qx::ui::app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    auto place = [&](const std::string& className, double x, double y) -> rp::TfrView* {
+        const auto items = d->Model().Palette();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].ClassName == className) {
+                qx::ui::ToolButton& b = *d->PaletteButtons.at(i);
+                const qx::ui::Point at = d->screenToClient(b.clientToScreen({b.width() / 2, b.height() / 2}));
+                d->clickAt(at.x, at.y);
+                const qx::ui::Point p = d->FormPointOf(x, y);
+                d->clickAt(p.x, p.y);
+                const auto& objects = d->Model().Page()->Objects();
+                return objects.empty() ? nullptr : objects.back().get();
+            }
+        ADD_FAILURE() << className << " is not on the palette";
+        return nullptr;
+    };
+    rp::TfrView* second = place("TcsFrStringList2", 100, 100);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Name, "StringList1");
+    EXPECT_EQ(second->dx, 40);
+    EXPECT_EQ(second->dy, 17);
+    d->miNewDialog->click();
+    rp::TfrView* first = place("TcsfrStringList", 60, 60);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ClassName(), "TcsfrStringList");
+    EXPECT_EQ(first->Name, "StringList2");
+    EXPECT_EQ(first->dx, 40);
+    EXPECT_EQ(first->dy, 17);
+    d->free();
 }
 
 } // namespace string_list_test
