@@ -383,3 +383,40 @@ TEST(CubeMembers, OrderBySourceNameAndComparer) {
         EXPECT_EQ(captions(), expected);
     }
 }
+
+TEST_F(CubeOverSales, ACompositeDimensionAndACustomFunction) {
+    auto labels = query("SELECT Id, FullName FROM Label");
+    THierCube c;
+    c.SetDataSet(sales.get());
+    c.BuildDimensionMap();
+    TDimSum* both = c.DefineCompositeDimension("Клиент и товар", TDimGroup::dgRow);
+    ASSERT_NE(c.DefineCompositeMember(both, "CLIENT"), nullptr);
+    ASSERT_NE(c.DefineCompositeMemberLookup(both, "IDLABEL", labels.get(), "ID", "FULLNAME"), nullptr);
+    EXPECT_EQ(c.DefineCompositeMember(both, "NO_SUCH_FIELD"), nullptr);
+    c.DefineFieldAsSummary("SUMMA");
+    c.SetActive(true);
+    CubeLayout l(c);
+    TFunctionDef& custom = l.FunctionDefs().Add();
+    EXPECT_EQ(custom.FunctionType, TFunction::stCustom1);
+    custom.Calculate = [](std::span<const double> values) -> std::optional<double> { return static_cast<double>(values.size()) * 10; };
+    TSummaryInfo& s = l.SummarySettings().Items(0);
+    s.Functions(11).Visible = true;
+    s.Functions(11).SubFunctions(0).Visible = true;
+    l.Changed();
+    ASSERT_EQ(l.SlotCount(), 2);
+    auto q = query(std::string("SELECT CLIENT, l.FullName, COUNT(*) FROM (") + kSales +
+                   ") s JOIN Label l ON l.Id = s.IdLabel GROUP BY 1, 2");
+    EXPECT_EQ(l.DataRowCount(), q->recordCount() + 1);
+    for (int r = 0; r + 1 < l.DataRowCount(); ++r) {
+        const std::string caption = l.LineCaption(CubeAxis::Rows, r);
+        bool found = false;
+        for (q->first(); !q->eof(); q->next())
+            if (q->field(0).asString() + ", " + q->field(1).asString() == caption) {
+                found = true;
+                EXPECT_EQ(l.CellValue(r, 1).asNumber(), 10.0 * static_cast<double>(q->field(2).asLargeInt())) << caption;
+            }
+        EXPECT_TRUE(found) << caption;
+    }
+    for (int i = 0; i < 4; ++i) l.FunctionDefs().Add();
+    EXPECT_THROW(l.FunctionDefs().Add(), CubeError) << "five custom slots";
+}
