@@ -34,7 +34,7 @@ public:
 
     // The source; not owned.
     db::DataSet* DataSet() const { return source_; }
-    void SetDataSet(db::DataSet* source) { source_ = source; }
+    virtual void SetDataSet(db::DataSet* source) { source_ = source; }
 
     // Active: built and holding its data. Activating builds from the source
     // (CubeError without one); a failed or cancelled build keeps the data the
