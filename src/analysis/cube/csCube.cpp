@@ -1,5 +1,7 @@
 #include "analysis/cube/csCube.h"
 
+#include "analysis/cube/CubeMapEditor.h"
+#include "analysis/cube/CubeSummarySetting.h"
 #include "analysis/cube/HierCubeGrid.h"
 #include "analysis/cube/frmCube.h"
 #include "analysis/olap/CubeSchema.h"
@@ -87,10 +89,12 @@ namespace {
 void freeForm(TfrmCube* f) {
     if (f) f->free();
 }
-void noEditor(TfrmCubeMapEditor*) {}
+void freeEditor(TfrmCubeMapEditor* f) {
+    if (f) f->free();
+}
 } // namespace
 
-TcsCube::TcsCube() : form_(nullptr, freeForm), mapEditor_(nullptr, noEditor) {
+TcsCube::TcsCube() : form_(nullptr, freeForm), mapEditor_(nullptr, freeEditor) {
     form_.reset(new TfrmCube(nullptr));
     form_->SetCube(this);
     form_->created();
@@ -393,10 +397,18 @@ bool TcsCube::EditDimensionsMap() {
         }
     }
     if (AddCalcFields) BuildDateField();
-    if (!MakeMapEditor || !RunMapEditor) return false;
-    if (!mapEditor_) mapEditor_ = MakeMapEditor(*this);
+    if (!mapEditor_) {
+        mapEditor_.reset(new TfrmCubeMapEditor(nullptr));
+        mapEditor_->created();
+    }
+    TfrmCubeMapEditor& editor = *mapEditor_;
+    editor.DataSet = DataSet();
+    editor.LookupTables = DimDataSetList;
+    editor.FillFreeFields();
+    if (!map_.empty()) editor.LoadMapText(map_);
+    if (editor.showModal() != qx::ui::mr::Ok) return false;
     std::string schema;
-    if (!RunMapEditor(*this, *mapEditor_, schema)) return false;
+    editor.SaveMapText(schema);
     LoadMapFromXML(schema);
     if (Active() && AskCubeQuestion("Загрузить данные повторно?")) {
         SetActive(false);
@@ -406,10 +418,14 @@ bool TcsCube::EditDimensionsMap() {
 }
 
 bool TcsCube::EditSummarySetting() {
-    if (!RunSummarySetting) return false;
-    std::string schema;
-    if (!RunSummarySetting(*this, schema)) return false;
-    SummaryMap = schema;
-    LoadSummaryFromXML(schema);
+    std::vector<std::string> functions;
+    const auto& defs = Grid()->Layout().FunctionDefs();
+    for (int i = 0; i < defs.Count(); ++i) functions.push_back(defs.Items(i).DisplayName);
+    std::unique_ptr<TfrmCubeSummarySetting, qx::ui::FreeForm> form(new TfrmCubeSummarySetting(nullptr, functions));
+    form->created();
+    form->LoadFromMap(map_, &DimensionMap());
+    if (form->showModal() != qx::ui::mr::Ok) return false;
+    SummaryMap = form->GetSummaryXML();
+    LoadSummaryFromXML(SummaryMap);
     return true;
 }

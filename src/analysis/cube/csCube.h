@@ -108,14 +108,6 @@ public:
     // The source's calculated-fields handler: the date parts of every date field.
     void CalcDateFields(qx::db::DataSet& Source);
 
-    // The window that edits the dimension map (made by the editors' unit).
-    static inline std::function<std::unique_ptr<TfrmCubeMapEditor, void (*)(TfrmCubeMapEditor*)>(TcsCube&)> MakeMapEditor;
-    // Runs the map editor: shows it modally with the cube's source, lookup
-    // tables and schema; true with the new schema text on OK.
-    static inline std::function<bool(TcsCube&, TfrmCubeMapEditor&, std::string& Schema)> RunMapEditor;
-    // Runs the summary settings window over the cube: true with the new schema text on OK.
-    static inline std::function<bool(TcsCube&, std::string& Schema)> RunSummarySetting;
-
 private:
     TcsCube();
     void applyDateHandler(qx::db::DataSet& Source);
