@@ -1,10 +1,13 @@
 // Analysis cubes: the cube over a dataset, its viewer and editors.
 
+#include "analysis/cube/csCubeFunctions.h"
 #include "core/data/Module.h"
 
 void QuaxelRegisterModule_analysis_cube() {
     using namespace qx::modules;
     Module m;
     m.Name = "analysis_cube";
+    // Scripts define, show, save and read cubes.
+    m.ScriptClasses.push_back({.Name = "TcsCubeFunctions", .Install = RegisterCubeScriptFunctions});
     RegisterModule(std::move(m));
 }
