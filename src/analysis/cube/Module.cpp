@@ -1,6 +1,7 @@
 // Analysis cubes: the cube over a dataset, its viewer and editors.
 
 #include "analysis/cube/csCubeFunctions.h"
+#include "analysis/cube/frDesCube.h"
 #include "core/data/Module.h"
 
 void QuaxelRegisterModule_analysis_cube() {
@@ -8,6 +9,8 @@ void QuaxelRegisterModule_analysis_cube() {
     Module m;
     m.Name = "analysis_cube";
     // Scripts define, show, save and read cubes.
+    // Report templates keep cubes on their dialog pages.
+    m.ServiceHooks = {{.Name = "the cube report object", .Install = RegisterCubeReportObject}};
     m.ScriptClasses.push_back({.Name = "TcsCubeFunctions", .Install = RegisterCubeScriptFunctions});
     RegisterModule(std::move(m));
 }
