@@ -1,7 +1,7 @@
 // Lines of a task file of an unattended run: any line gives a skip, a
 // report variable or a command. Arguments are positional: a blank ends one
 // even when it is empty, and two blanks count as one, so an empty word
-// comes only from quotes or from three blanks in a row.
+// comes only from quotes (double or single) or from three blanks in a row.
 
 #include "shell/CommandLine.h"
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const TTaskLine line = ParseTaskFileLine(text);
     if (line.kind == TTaskLine::Command) {
         if (line.Args.empty()) std::abort();
-        if (text.find('"') == std::string::npos && text.find("   ") == std::string::npos)
+        if (text.find_first_of("\"'") == std::string::npos && text.find("   ") == std::string::npos)
             for (const std::string& word : line.Args)
                 if (word.empty()) std::abort();
     }

@@ -5,14 +5,14 @@
 #   scripts/setup.sh            what the build, the tests and CI need
 #   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
 #                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
-#   scripts/setup.sh screenshots  also a small window manager and the X tools
+#   scripts/setup.sh screenshots  also the X tools
 #                               that picture the screen (scripts/scenario-screenshots.sh)
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache mold pkg-config python3
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
-  qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb openbox
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -26,7 +26,7 @@ packages=(
 for extra in "$@"; do
   case "$extra" in
     sanitize) packages+=(clang libclang-rt-dev) ;;
-    screenshots) packages+=(openbox x11-apps x11-utils imagemagick) ;;
+    screenshots) packages+=(x11-apps x11-utils imagemagick) ;;
     *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
   esac
 done

@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, saying how long each step took (the
-# tests' own time is ctest's closing "Total Test time").
+# Sets up, builds and runs every test, saying how long each step took, on
+# the clock and in processor time (the tests' own time is also ctest's
+# closing "Total Test time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-started=$SECONDS
-scripts/setup.sh
-echo "== setup took $((SECONDS - started)) s"
+# The processor time of the finished child processes so far, in seconds
+# (bash's `times`: user and system time of the children, on its second line).
+children_cpu() {
+  times | sed -n 2p | tr 'ms' '  ' | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }'
+}
+step() {
+  local name=$1 started=$SECONDS cpu
+  shift
+  cpu=$(children_cpu)
+  "$@"
+  echo "== $name took $((SECONDS - started)) s ($(( $(children_cpu) - cpu )) s of processor time)"
+}
+
+step setup scripts/setup.sh
 # Includes that climb a layer or reach an undeclared module fail before the build.
 python3 scripts/check-layers.py
 # A new local copy of a helper that exists once (the integer of a field, the
 # case of letters) fails as well.
 python3 scripts/check-helpers.py
-# The tests need no optimised program: its libraries are compiled at -O1 with
-# line tables only, which builds in less time and far less disk (the build
-# type's flags stay for the benchmarks and for scripts/run.sh, which builds
-# the program a user runs).
-export CMAKE_ARGS="${CMAKE_ARGS:-} -DQUAXEL_CODE_FLAGS=-O1;-g1"
-started=$SECONDS
-scripts/build.sh
-echo "== build took $((SECONDS - started)) s"
+# The tests need no optimised program: its libraries are compiled at -Og with
+# line tables only, as the tests' own code is, in less than half the time of
+# -O2 -g and a third of the disk (the build type's flags stay for the
+# benchmarks' figures and for scripts/run.sh, which builds the program a user
+# runs).
+export CMAKE_ARGS="${CMAKE_ARGS:-} -DQUAXEL_CODE_FLAGS=-Og;-g1"
+step build scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+# Many tests wait on a peer, a time-out or the disk rather than on a core, so
+# more run at once than there are cores: twice as many on a small machine,
+# four more on a large one.
+cores=$(nproc)
+jobs=$(( cores * 2 < cores + 4 ? cores * 2 : cores + 4 ))
+step tests ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"

@@ -216,14 +216,18 @@ bool wantedMember(const std::string& name) {
 
 } // namespace
 
-std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const std::string& fileName) {
+std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const std::string& fileName,
+                                                  std::size_t maxUnpackedBytes) {
     try {
-        return ::ReadZipMembers(zip, wantedMember);
+        return ::ReadZipMembers(zip, wantedMember, std::max(maxUnpackedBytes, std::size_t{512} << 20), maxUnpackedBytes);
     } catch (const EZipArchiveError& e) {
         switch (e.Why) {
         case EZipArchiveError::Reason::Encrypted: throw WorkbookFileError("Файл " + fileName + ": книга защищена паролем");
         case EZipArchiveError::Reason::UnknownMethod:
             throw WorkbookFileError("Файл " + fileName + ": неизвестный способ сжатия " + e.what());
+        case EZipArchiveError::Reason::TooLarge:
+            throw WorkbookFileError("Файл " + fileName + ": части книги распаковываются больше чем в " +
+                                    std::to_string(maxUnpackedBytes) + " байт");
         default: throw WorkbookFileError("Файл " + fileName + ": файл повреждён или не является книгой XLSX");
         }
     }
@@ -233,9 +237,11 @@ std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const 
 
 namespace {
 
-std::string readWholeFile(const fs::path& file) {
+std::string readWholeFile(const fs::path& file, std::size_t maxBytes) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) fileError(file, "файл не найден");
+    if (const auto size = fs::file_size(file, ec); !ec && size > maxBytes)
+        fileError(file, "файл больше " + std::to_string(maxBytes) + " байт");
     std::ifstream in(file, std::ios::binary);
     if (!in) fileError(file, "файл не открывается для чтения");
     std::ostringstream s;
@@ -264,15 +270,45 @@ std::string textOfFile(std::string bytes) {
     return qx::os::cp1251ToUtf8(bytes);
 }
 
-// Fields of delimited lines; a quoted field may hold the delimiter, doubled
-// quotes and line breaks.
-std::vector<std::vector<std::string>> splitDelimited(const std::string& text, char delimiter) {
-    std::vector<std::vector<std::string>> rows;
+// What the cells read so far cost, against the limits of one file.
+class CellBudget {
+public:
+    CellBudget(const fs::path& file, const WorkbookLimits& limits) : file_(file), limits_(limits) {}
+    void take(const Variant& value) {
+        if (value.isEmpty()) return;
+        if (++cells_ > limits_.MaxCells) fileError(file_, "ячеек больше " + std::to_string(limits_.MaxCells));
+        if (const std::string* t = value.asText()) {
+            if (t->size() > limits_.MaxTextBytes - text_)
+                fileError(file_, "тексты ячеек длиннее " + std::to_string(limits_.MaxTextBytes) + " байт");
+            text_ += t->size();
+        }
+    }
+
+private:
+    const fs::path& file_;
+    const WorkbookLimits& limits_;
+    std::size_t cells_ = 0, text_ = 0;
+};
+
+// Fields of delimited lines, handed on row by row; a quoted field may hold
+// the delimiter, doubled quotes and line breaks. A quote that is never
+// closed would take the rest of the file into one field: the text is
+// refused instead (the line of the quote in `openQuoteLine`).
+template <class OnRow>
+bool splitDelimited(const std::string& text, char delimiter, OnRow onRow, std::size_t& openQuoteLine) {
     std::vector<std::string> row;
     std::string field;
     bool quoted = false, any = false;
+    std::size_t line = 1, quoteLine = 0;
+    auto endRow = [&] {
+        row.push_back(std::move(field));
+        field.clear();
+        onRow(row);
+        row.clear();
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c == '\n') ++line;
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -288,28 +324,30 @@ std::vector<std::vector<std::string>> splitDelimited(const std::string& text, ch
         }
         if (c == '"' && field.empty()) {
             quoted = true;
+            quoteLine = line;
             any = true;
         } else if (c == delimiter) {
             row.push_back(std::move(field));
             field.clear();
             any = true;
         } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+                ++line;
+            }
+            endRow();
             any = false;
         } else {
             field += c;
             any = true;
         }
     }
-    if (any || !field.empty()) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
+    if (quoted) {
+        openQuoteLine = quoteLine;
+        return false;
     }
-    return rows;
+    if (any || !field.empty()) endRow();
+    return true;
 }
 
 // A sheet named after its file: the characters a sheet name cannot hold
@@ -324,23 +362,50 @@ std::string sheetNameOfFile(const fs::path& file) {
     return out.empty() ? std::string("Лист1") : out;
 }
 
-std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter) {
-    const std::string text = textOfFile(readWholeFile(file));
+std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, const WorkbookLimits& limits) {
+    const std::string text = textOfFile(readWholeFile(file, limits.MaxFileBytes));
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
+    CellBudget budget(file, limits);
     int r = 0;
-    for (const auto& fields : splitDelimited(text, delimiter)) {
-        ++r;
-        if (r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист");
-        for (std::size_t c = 0; c < fields.size() && c < static_cast<std::size_t>(kMaxSheetCols); ++c)
-            sheet.setCell(r, static_cast<int>(c) + 1, CellValueOfText(fields[c]));
-    }
+    std::size_t openQuote = 0;
+    const bool closed = splitDelimited(
+        text, delimiter,
+        [&](const std::vector<std::string>& fields) {
+            ++r;
+            if (r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
+            // Columns cut off would be data lost without a word; empty
+            // fields past the last one that holds something are no data.
+            std::size_t used = fields.size();
+            while (used > 0 && fields[used - 1].empty()) --used;
+            if (used > static_cast<std::size_t>(kMaxSheetCols))
+                fileError(file, "в строке " + std::to_string(r) + " столбцов больше, чем вмещает лист (" +
+                                    std::to_string(kMaxSheetCols) + ")");
+            for (std::size_t c = 0; c < used; ++c) {
+                Variant value = CellValueOfText(fields[c]);
+                budget.take(value);
+                sheet.setCell(r, static_cast<int>(c) + 1, std::move(value));
+            }
+        },
+        openQuote);
+    if (!closed) fileError(file, "кавычка в строке " + std::to_string(openQuote) + " не закрыта");
     return book;
 }
 
-std::unique_ptr<Workbook> readDbf(const fs::path& file) {
+// Digits only: a blank date of a dBASE table is eight blanks.
+std::optional<int> digitsValue(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+std::unique_ptr<Workbook> readDbf(const fs::path& file, const WorkbookLimits& limits) {
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size > limits.MaxFileBytes)
+        fileError(file, "файл больше " + std::to_string(limits.MaxFileBytes) + " байт");
     TDbfTable table;
     try {
         table = ReadDbfFile(file);
@@ -351,19 +416,21 @@ std::unique_ptr<Workbook> readDbf(const fs::path& file) {
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
+    if (table.Fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
+    CellBudget budget(file, limits);
     for (std::size_t c = 0; c < table.Fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(table.Fields[c].Name));
     int r = 1;
     for (const TDbfRecord& rec : table.Records) {
         if (rec.Deleted) continue;
-        ++r;
+        if (++r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
         for (std::size_t c = 0; c < table.Fields.size() && c < rec.Values.size(); ++c) {
             const std::string& s = rec.Values[c];
             Variant v;
             switch (table.Fields[c].Type) {
             case 'D':
-                if (s.size() == 8)
-                    if (auto d = TDateTime::tryFromDate(std::stoi(s.substr(0, 4)), std::stoi(s.substr(4, 2)), std::stoi(s.substr(6, 2))))
-                        v = Variant::date(*d, DatePart::Date);
+                if (s.size() != 8) break;
+                if (auto y = digitsValue(s.substr(0, 4)), m = digitsValue(s.substr(4, 2)), d = digitsValue(s.substr(6)); y && m && d)
+                    if (auto date = TDateTime::tryFromDate(*y, *m, *d)) v = Variant::date(*date, DatePart::Date);
                 break;
             case 'L':
                 if (!s.empty() && std::string_view("TtYy").find(s[0]) != std::string_view::npos) v = Variant(true);
@@ -376,6 +443,7 @@ std::unique_ptr<Workbook> readDbf(const fs::path& file) {
                 break;
             default: v = Variant(s);
             }
+            budget.take(v);
             sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
         }
     }
@@ -438,8 +506,13 @@ std::string memberOfTarget(std::string target) {
     return base + target;
 }
 
-std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
-    const auto parts = ReadZipMembers(readWholeFile(file), file.string());
+// The days of 1.1.0100 and of 31.12.9999: a cell of a date style whose
+// number lies outside them stays a number (a spreadsheet shows such a cell
+// as "####", and every read of it as a date would fail).
+constexpr double kFirstDateSerial = -657434, kLastDateSerial = 2958466;
+
+std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& limits) {
+    const auto parts = ReadZipMembers(readWholeFile(file, limits.MaxFileBytes), file.string(), limits.MaxUnpackedBytes);
     const pugi::xml_document workbook = parseXml(parts, "xl/workbook.xml", file, true);
     const pugi::xml_document rels = parseXml(parts, "xl/_rels/workbook.xml.rels", file, true);
     const pugi::xml_document strings = parseXml(parts, "xl/sharedStrings.xml", file, false);
@@ -464,6 +537,10 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     book->removeAllSheets();
+    CellBudget budget(file, limits);
+    // A part is one sheet's: entries that name a part again would read it
+    // once more each, and a small file could ask for any number of copies.
+    std::set<std::string> partsTaken;
     const pugi::xml_node wb = workbook.child("workbook");
     for (auto s : wb.child("sheets").children("sheet")) {
         std::string rid;
@@ -473,12 +550,22 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
         }
         auto target = targets.find(rid);
         if (target == targets.end()) continue;  // a chart sheet or the like: no cells
+        if (!partsTaken.insert(target->second).second)
+            fileError(file, "часть " + target->second + " названа листом книги не один раз");
+        if (book->sheetCount() >= limits.MaxSheets) fileError(file, "листов больше " + std::to_string(limits.MaxSheets));
         Worksheet& sheet = book->addSheet(s.attribute("name").value());
         const pugi::xml_document doc = parseXml(parts, target->second, file, true);
         const pugi::xml_node ws = doc.child("worksheet");
         int rowNo = 0;
         for (auto row : ws.child("sheetData").children("row")) {
-            rowNo = row.attribute("r") ? row.attribute("r").as_int() : rowNo + 1;
+            if (auto r = row.attribute("r")) {
+                const auto n = TextToInt(r.value());
+                if (!n || *n < 1 || *n > kMaxSheetRows) fileError(file, std::string("неверный номер строки ") + r.value());
+                rowNo = static_cast<int>(*n);
+            } else {
+                ++rowNo;
+            }
+            if (rowNo > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
             int colNo = 0;
             for (auto c : row.children("c")) {
                 CellRef at{rowNo, colNo + 1};
@@ -513,7 +600,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
                     const std::size_t style = c.attribute("s").as_uint();
                     auto f = TextToFloat(v);
                     if (!f) fileError(file, "неверное число в ячейке " + CellName(at));
-                    if (style < dateStyle.size() && dateStyle[style]) {
+                    if (style < dateStyle.size() && dateStyle[style] && *f >= kFirstDateSerial && *f < kLastDateSerial) {
                         const double whole = std::floor(*f);
                         value = *f == whole ? Variant::date(TDateTime(*f), DatePart::Date) : Variant(TDateTime(*f));
                     } else if (auto i = TextToInt(v)) {
@@ -522,6 +609,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
                         value = Variant(*f);
                     }
                 }
+                budget.take(value);
                 sheet.setCell(at, std::move(value));
             }
         }
@@ -544,22 +632,22 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
 
 namespace {
 
-std::unique_ptr<Workbook> readByExtension(const fs::path& file) {
+std::unique_ptr<Workbook> readByExtension(const fs::path& file, const WorkbookLimits& limits) {
     const std::string ext = lowerExtension(file);
     if (ext == ".xls")
         fileError(file, "формат XLS (Excel 97-2003) не читается; сохраните книгу в формате XLSX, CSV или TXT");
-    if (ext == ".csv") return readDelimited(file, ',');
-    if (ext == ".txt") return readDelimited(file, '\t');
-    if (ext == ".dbf") return readDbf(file);
-    if (ext == ".xlsx" || ext == ".xlsm") return readXlsx(file);
+    if (ext == ".csv") return readDelimited(file, ',', limits);
+    if (ext == ".txt") return readDelimited(file, '\t', limits);
+    if (ext == ".dbf") return readDbf(file, limits);
+    if (ext == ".xlsx" || ext == ".xlsm") return readXlsx(file, limits);
     fileError(file, "формат " + (ext.empty() ? std::string("без расширения") : ext) + " не поддерживается");
 }
 
 } // namespace
 
-std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file) {
+std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file, const WorkbookLimits& limits) {
     try {
-        return readByExtension(file);
+        return readByExtension(file, limits);
     } catch (const WorkbookFileError&) {
         throw;
     } catch (const std::exception& e) {

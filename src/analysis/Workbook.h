@@ -132,11 +132,26 @@ private:
     int activeSheet_ = 0;
 };
 
+// What reading one file may cost. Files come from anywhere, and a few
+// kilobytes can ask for gigabytes (a packed part that inflates without end,
+// one long text in every cell): a file past a limit is refused, its message
+// naming the file and the limit.
+struct WorkbookLimits {
+    std::size_t MaxFileBytes = 512u << 20;
+    // The parts of an .xlsx as they inflate, all together.
+    std::size_t MaxUnpackedBytes = 512u << 20;
+    std::size_t MaxCells = 10'000'000;
+    // The texts of all cells together (a shared text counts in every cell
+    // that shows it).
+    std::size_t MaxTextBytes = 256u << 20;
+    int MaxSheets = 1024;
+};
+
 // Reads a file by its extension (".xlsx", ".xlsm", ".csv", ".txt", ".dbf").
 // A text file becomes one sheet named after the file; a dBASE table one sheet
 // whose first row holds the field names. Raises WorkbookFileError naming the
 // file (an ".xls" file names its format, which is not read).
-std::unique_ptr<Workbook> ReadWorkbook(const std::filesystem::path& file);
+std::unique_ptr<Workbook> ReadWorkbook(const std::filesystem::path& file, const WorkbookLimits& limits = {});
 
 // Writes by the extension: ".csv" the active sheet comma-separated, ".txt"
 // tab-separated (both in code page 1251, as spreadsheet programs write such
@@ -146,7 +161,9 @@ std::unique_ptr<Workbook> ReadWorkbook(const std::filesystem::path& file);
 void WriteWorkbook(const Workbook& book, const std::filesystem::path& file);
 
 // The members of a zip file by name (stored and deflated members). Raises
-// WorkbookFileError when the bytes are no zip file or a member is damaged.
-std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const std::string& fileName);
+// WorkbookFileError when the bytes are no zip file, a member is damaged or
+// the members inflate to more than maxUnpackedBytes.
+std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const std::string& fileName,
+                                                  std::size_t maxUnpackedBytes = WorkbookLimits{}.MaxUnpackedBytes);
 
 } // namespace qx::analysis

@@ -23,6 +23,13 @@ constexpr const char* kRowField = "ROW_";
 // beyond what the sheet holds.
 constexpr int kShownColumns = 26;
 constexpr int kShownRows = 1;
+// The grid holds every cell of its rows: one far cell of a file (XFD1048576)
+// would make billions of them. Up to this many the rows run on without a
+// gap; a larger sheet shows only the rows that hold something, and what
+// even that would pass is left out, with a word.
+constexpr std::int64_t kGridCellBudget = 4'000'000;
+// A data array holds every cell of its range, empty or not.
+constexpr std::int64_t kMaxDataArrayCells = 10'000'000;
 
 std::string normalPath(const std::string& name) {
     std::error_code ec;
@@ -185,6 +192,10 @@ bool TcsExcel::GetDataFromRange(const std::string& RangeName) {
         DataArray = sheet->cell(r.first);
         return true;
     }
+    const std::int64_t cells = std::int64_t{r.rowCount()} * r.colCount();
+    if (cells > kMaxDataArrayCells)
+        throw std::invalid_argument("Диапазон " + qx::analysis::RangeName(r) + " слишком велик: " + std::to_string(cells) +
+                                    " ячеек, в массив данных помещается не больше " + std::to_string(kMaxDataArrayCells));
     auto arr = std::make_shared<VariantArray>(std::vector<VariantArray::Bounds>{{1, r.rowCount()}, {1, r.colCount()}});
     for (int i = 0; i < r.rowCount(); ++i)
         for (int j = 0; j < r.colCount(); ++j)
@@ -243,7 +254,7 @@ void TcsExcel::refreshGridCells(const CellRange& written, const Variant& data) {
         r.last.col = r.first.col + static_cast<int>(arr->dims.back().count()) - 1;
     }
     const int fieldCols = cells_->active() ? cells_->fieldCount() - 1 : 0;
-    if (gridSheet_ != ShownSheet() || r.last.row > cells_->recordCount() || r.last.col > fieldCols) {
+    if (gridSheet_ != ShownSheet() || gridRows_.empty() || r.last.row > gridRows_.back() || r.last.col > fieldCols) {
         showSheet();
         return;
     }
@@ -253,7 +264,14 @@ void TcsExcel::refreshGridCells(const CellRange& written, const Variant& data) {
     cells_->disableControls();
     bool inOrder = true;
     for (int row = r.first.row; row <= r.last.row && inOrder; ++row) {
-        cells_->setRecNo(row);
+        // A row the grid does not show (a large sheet shows only the rows
+        // that held something) makes the grid again.
+        const auto shown = std::lower_bound(gridRows_.begin(), gridRows_.end(), row);
+        if (shown == gridRows_.end() || *shown != row) {
+            inOrder = false;
+            break;
+        }
+        cells_->setRecNo(static_cast<int>(shown - gridRows_.begin()) + 1);
         if (cells_->fieldByName(kRowField).value().asIntOr(0) != row) {
             inOrder = false;
             break;
@@ -361,24 +379,46 @@ void TcsExcel::showSheet() {
     grid_->setDataSource(nullptr);
     cells_->close();
     gridSheet_ = sheet;
+    gridRows_.clear();
     if (!sheet) return;
     const auto used = sheet->usedRange();
     const CellRef active = sheet->activeCell();
-    const int rows = std::max({used ? used->last.row : 0, kShownRows, active.row});
+    const int lastRow = std::max({used ? used->last.row : 0, kShownRows, active.row});
     const int cols = std::max({used ? used->last.col : 0, kShownColumns, active.col});
+    const std::int64_t rowCells = std::int64_t{cols} + 1;
+    if (lastRow * rowCells <= kGridCellBudget) {
+        for (int r = 1; r <= lastRow; ++r) gridRows_.push_back(r);
+    } else {
+        for (const auto& [at, v] : sheet->cells())
+            if (gridRows_.empty() || gridRows_.back() != at.first) gridRows_.push_back(at.first);
+        const auto a = std::lower_bound(gridRows_.begin(), gridRows_.end(), active.row);
+        if (a == gridRows_.end() || *a != active.row) gridRows_.insert(a, active.row);
+        const auto fit = static_cast<std::size_t>(std::max<std::int64_t>(1, kGridCellBudget / rowCells));
+        if (gridRows_.size() > fit) {
+            const std::size_t all = gridRows_.size();
+            gridRows_.resize(fit);
+            ShowInfo("Лист " + sheet->name() + " велик для таблицы: показаны " + std::to_string(fit) + " строк из " +
+                     std::to_string(all) + ", с данными по строку " + std::to_string(gridRows_.back()) +
+                     "; все ячейки доступны через GetDataFromRange");
+        }
+    }
     filling_ = true;
     cells_->fieldDefs().clear();
     cells_->addFieldDef(kRowField, db::FieldType::Integer);
     for (int c = 1; c <= cols; ++c) cells_->addFieldDef(qx::analysis::ColumnName(c), db::FieldType::String);
     cells_->createDataSet();
-    std::vector<std::vector<Variant>> rowValues(static_cast<std::size_t>(rows));
-    for (int r = 1; r <= rows; ++r) {
-        auto& values = rowValues[static_cast<std::size_t>(r - 1)];
+    std::vector<std::vector<Variant>> rowValues(gridRows_.size());
+    for (std::size_t i = 0; i < gridRows_.size(); ++i) {
+        auto& values = rowValues[i];
         values.assign(static_cast<std::size_t>(cols) + 1, Variant::null());
-        values[0] = Variant(std::int64_t{r});
+        values[0] = Variant(std::int64_t{gridRows_[i]});
     }
-    for (const auto& [at, v] : sheet->cells())
-        rowValues[static_cast<std::size_t>(at.first - 1)][static_cast<std::size_t>(at.second)] = Variant(qx::analysis::CellText(v));
+    for (const auto& [at, v] : sheet->cells()) {
+        const auto shown = std::lower_bound(gridRows_.begin(), gridRows_.end(), at.first);
+        if (shown == gridRows_.end() || *shown != at.first) continue;
+        rowValues[static_cast<std::size_t>(shown - gridRows_.begin())][static_cast<std::size_t>(at.second)] =
+            Variant(qx::analysis::CellText(v));
+    }
     for (auto& values : rowValues) cells_->appendRecord(values);
     filling_ = false;
     grid_->clearColumns();
@@ -387,7 +427,8 @@ void TcsExcel::showSheet() {
         grid_->addColumn(letter, letter, 80);
     }
     grid_->setDataSource(source_.get());
-    grid_->setFocusedRow(active.row - 1);
+    const auto focusRow = std::lower_bound(gridRows_.begin(), gridRows_.end(), active.row);
+    grid_->setFocusedRow(static_cast<int>(focusRow - gridRows_.begin()));
     grid_->setFocusedColumn(active.col - 1);
     gridFocus_ = active;
 }

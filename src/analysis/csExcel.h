@@ -121,6 +121,7 @@ private:
     std::unique_ptr<qx::db::DataSource> source_;
     qx::ui::DataGrid* grid_ = nullptr;
     qx::analysis::Worksheet* gridSheet_ = nullptr;  // the sheet the grid's rows were made from
+    std::vector<int> gridRows_;                     // the sheet's rows the grid shows, in order
     qx::analysis::CellRef gridFocus_;               // the cell focused when the rows were made
     bool filling_ = false;
 };

@@ -151,11 +151,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     grdCennic->setPopupMenu(SprPopup1);
     nf = make<TNumberForm>("nf");
 
-    // The tag tables are made anew with the window object.
-    list_ = std::make_unique<TCennicList>(localDatabase());
-    list_->CreateTables();
-    tblCennic = std::make_unique<qx::db::LocalTable>(localDatabase(), "cennic");
-    dsCennic.setDataSet(tblCennic.get());
+    // The tag tables are made anew with the window object, and again at an
+    // opening that finds them gone (see ensureTables).
+    ensureTables();
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [this](Component*, CloseAction&) {
         // The search typed last comes back next time when so set.
@@ -171,6 +169,24 @@ TfrmCennics::~TfrmCennics() {
     tblCennic.reset();
 }
 
+void TfrmCennics::ensureTables() {
+    qx::db::LocalDatabase& db = localDatabase();
+    // The window is kept for the whole run with its list of tags, while the
+    // workstation's local tables may move meanwhile (a new login has a
+    // private folder of its own and the old one is removed) or lose a table.
+    if (list_ && tablesDb_ == &db && tablesFolder_ == db.folder().string() && db.tableExists("cennic") &&
+        db.tableExists("CennicPrint"))
+        return;
+    dsCennic.setDataSet(nullptr);
+    tblCennic.reset();
+    list_ = std::make_unique<TCennicList>(db);
+    list_->CreateTables();
+    tblCennic = std::make_unique<qx::db::LocalTable>(db, "cennic");
+    dsCennic.setDataSet(tblCennic.get());
+    tablesDb_ = &db;
+    tablesFolder_ = db.folder().string();
+}
+
 qx::db::LocalDatabase& TfrmCennics::localDatabase() {
     if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP")) return *local;
     if (!ownLocal_) {
@@ -183,6 +199,7 @@ qx::db::LocalDatabase& TfrmCennics::localDatabase() {
 }
 
 void TfrmCennics::FormShow() {
+    ensureTables();
     TShop& s = cennicShop();
     Shops group;
     s.ReadShops(IdShop, group);

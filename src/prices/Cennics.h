@@ -94,11 +94,16 @@ public:
 
 private:
     qx::db::LocalDatabase& localDatabase();
+    // Makes the tag tables where they are missing (see the constructor).
+    void ensureTables();
     void refreshCennic();
     Currency priceOfCurrent();
 
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
     std::unique_ptr<TCennicList> list_;
+    // Where the tag tables were made.
+    const qx::db::LocalDatabase* tablesDb_ = nullptr;
+    std::string tablesFolder_;
     bool search_ = false;
     bool filterOn_ = false;
     TSqlCondition filter_;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <unordered_set>
 
 using namespace qx::ui;
 using namespace qx::report;
@@ -45,11 +46,28 @@ std::string memoText(std::string text) {
     return text;
 }
 
-std::string freeName(const TfrReport& report, const std::string& name) {
-    if (!report.FindObject(name)) return name;
-    for (int n = 2;; ++n)
-        if (std::string other = name + "_" + std::to_string(n); !report.FindObject(other)) return other;
-}
+// The names the report's objects have (as the report finds them, case
+// ignored), taken once: a table of 60,000 cells would otherwise look through
+// every object placed so far for each new one.
+class TakenNames {
+public:
+    explicit TakenNames(const TfrReport& report) {
+        for (int i = 0; i < report.PageCount(); ++i)
+            for (const auto& o : report.Page(i).Objects()) names_.insert(qx::os::upperLatin(o->Name));
+        for (const auto& o : report.RunTimeObjects()) names_.insert(qx::os::upperLatin(o->Name));
+    }
+    bool has(const std::string& name) const { return names_.count(qx::os::upperLatin(name)) > 0; }
+    // The name, or with "_2", "_3" ... the first one not taken; it is taken then.
+    std::string take(const std::string& name) {
+        std::string free = name;
+        for (int n = 2; has(free); ++n) free = name + "_" + std::to_string(n);
+        names_.insert(qx::os::upperLatin(free));
+        return free;
+    }
+
+private:
+    std::unordered_set<std::string> names_;
+};
 
 } // namespace wordimport
 
@@ -60,6 +78,7 @@ int ImportWordTable(TfrDesigner& designer, const WordTable& table, int number, s
     TfrPage* page = designer.Page;
     if (!page || page->Type == PageType::Dialog) return 0;
     wordimport::DesignerStep step(designer);
+    wordimport::TakenNames taken(designer.Report);
     double top = page->MarginTop;
     TfrBandView* newBand = nullptr;
     if (band) {
@@ -68,8 +87,8 @@ int ImportWordTable(TfrDesigner& designer, const WordTable& table, int number, s
             if (dynamic_cast<const TfrBandView*>(o.get())) top = std::max(top, o->y + o->dy);
         auto b = std::make_unique<TfrBandView>();
         for (int n = 1;; ++n)
-            if (std::string name = std::string(bandTypeName(*band)) + std::to_string(n); !designer.Report.FindObject(name)) {
-                b->Name = name;
+            if (std::string name = std::string(bandTypeName(*band)) + std::to_string(n); !taken.has(name)) {
+                b->Name = taken.take(name);
                 break;
             }
         b->Type = *band;
@@ -112,8 +131,7 @@ int ImportWordTable(TfrDesigner& designer, const WordTable& table, int number, s
                 continue;
             }
             auto m = std::make_unique<TfrMemoView>();
-            m->Name = wordimport::freeName(designer.Report,
-                               "Tbl" + std::to_string(number) + "_" + std::to_string(c.RowIndex) + "_" + std::to_string(c.ColumnIndex));
+            m->Name = taken.take("Tbl" + std::to_string(number) + "_" + std::to_string(c.RowIndex) + "_" + std::to_string(c.ColumnIndex));
             m->SetMemoText(wordimport::memoText(c.Text));
             m->FontStyle.name = c.FontName;
             m->FontStyle.size = c.MixedSizes ? 8 : std::round(c.FontHalfPoints / 2.0);
@@ -246,10 +264,12 @@ bool TFrmImpMsWord::OpenDocument(std::string fileName) {
         return false;
     }
     std::vector<WordTable> tables;
+    // Whatever the file makes the reader refuse (its own error, a lack of
+    // memory) is said and leaves the window as it was.
     try {
         tables = ReadWordTables(fileName);
-    } catch (const WordDocumentError&) {
-        ShowError("Документ не прочитан");
+    } catch (const std::exception& e) {
+        ShowError(std::string("Документ не прочитан: ") + e.what());
         return false;
     }
     tables_ = std::move(tables);

@@ -505,6 +505,7 @@ std::vector<int> TfrmPrintFormSetting::AddReportFiles(const std::vector<std::str
             ShowError("Возникла ошибка при сохранении данных");
             continue;
         }
+        GrantNewReport(MainShop ? MainShop->User : nullptr, id);
         added.push_back(id);
     }
     return added;
@@ -640,6 +641,7 @@ bool TfrmPrintFormSetting::InsertNew() {
     if (card->showModal() != mr::Ok) return false;
     if (!writeFromCard(0, parent)) return false;
     const int id = card->Id();
+    GrantNewReport(MainShop ? MainShop->User : nullptr, id);
     if (parentNode) {
         try {
             TreeNode* node = TreeReports->add(parentNode, Trim(card->edtName->text()), ::Variant(int64_t(id)));

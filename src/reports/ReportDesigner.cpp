@@ -103,6 +103,8 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     tbPalette->setAlign(Align::Top);
     tbPalette->setShowCaptions(true);
     tbPalette->setButtonSize(76, 24);
+    // The kinds of objects take as many rows as they need.
+    tbPalette->setWrapable(true);
 
     auto* right = add<Panel>("pnlInspector");
     right->setAlign(Align::Right);

@@ -34,6 +34,20 @@ std::string ReportRightWith(const std::string& Text, int Id, bool Allowed) {
     return out;
 }
 
+void GrantNewReport(TUser* User, int Id) {
+    if (Id <= 0) return;
+    const int ownRow = User ? (User->IdUserGroup > 0 ? User->IdUserGroup : User->UserId) : 0;
+    const std::string item = "," + std::to_string(Id) + ",";
+    for (int row : {ownRow, 1}) {
+        if (row <= 0) continue;
+        CommonQuery(MainConnectionName,
+                    "UPDATE Users SET UserReportRight = COALESCE(UserReportRight, '') || :Item "
+                    "WHERE Id = :Id AND COALESCE(UserReportRight, '') NOT CONTAINING :Item",
+                    {{"Item", qx::db::Value(item)}, {"Id", qx::db::Value(row)}});
+    }
+    if (User) User->ReportRights.SetText(ReportRightWith(TrimRight(User->ReportRights.Text()), Id, true));
+}
+
 TfrmUsersRight::TfrmUsersRight(Component* owner) : Form(owner) {
     setCaption("Права пользователей");
     setClientSize(280, 360);

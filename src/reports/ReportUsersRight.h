@@ -25,6 +25,13 @@ class PopupMenu;
 std::string ReportRightWith(const std::string& Text, int Id, bool Allowed);
 bool ReportRightHas(const std::string& Text, int Id);
 
+// A report row a user has just added is his to run and design at once, and
+// the administrator's (account 1, who grants it to the others): its id joins
+// both rights texts (the group's where the user works under one), and the
+// logged-in user's rights in memory. Added in one statement per account, so
+// that two workstations adding forms at once keep both ids.
+void GrantNewReport(TUser* User, int Id);
+
 class TfrmUsersRight : public qx::ui::Form {
 public:
     explicit TfrmUsersRight(qx::ui::Component* owner = nullptr);

@@ -1,5 +1,6 @@
 #include "reports/WordTables.h"
 
+#include "core/data/XmlNesting.h"
 #include "core/data/qxZip.h"
 
 #include <pugixml.hpp>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +26,12 @@ using qx::report::VAlign;
 
 // A document whose parts inflate to more than this is taken for a hostile one.
 constexpr std::size_t kMaxPartBytes = 64u * 1024u * 1024u;
+// Word's tables have at most 63 columns; a grid far wider is a hostile file
+// (a span of 10^7 columns, a cell placed a million columns to the left).
+constexpr int kMaxGridColumns = 4096;
+// A length the document gives stays within what any page can hold, so that
+// widths and heights added up cannot overflow.
+constexpr int kMaxLengthTw = 10'000'000;
 
 bool is(const pugi::xml_node& n, const char* name) { return std::string_view(n.name()) == name; }
 
@@ -34,7 +42,7 @@ int intAttr(const pugi::xml_node& n, const char* attr, int fallback = 0) {
     // hold comes near the limits, which keep a hostile file's numbers sane.
     const double v = std::strtod(a.value(), nullptr);
     if (std::isnan(v)) return fallback;
-    return static_cast<int>(std::lround(std::clamp(v, -10'000'000.0, 10'000'000.0)));
+    return static_cast<int>(std::lround(std::clamp(v, -double(kMaxLengthTw), double(kMaxLengthTw))));
 }
 
 // <w:b/>, <w:b w:val="1">, <w:b w:val="false"> ...
@@ -107,11 +115,14 @@ struct Context {
     pugi::xml_node defaultRPr, defaultPPr;
     std::string minorFont = "Times New Roman", majorFont = "Times New Roman";
 
-    // The chain of a style, its farthest base first.
+    // The chain of a style, its farthest base first. Word's chains are a
+    // few styles long; a file's chain of thousands, walked for every run,
+    // is cut.
     std::vector<const Style*> chain(const std::string& id) const {
+        constexpr std::size_t kMaxChain = 64;
         std::vector<const Style*> out;
         std::set<std::string> seen;
-        for (std::string at = id; !at.empty() && seen.insert(at).second;) {
+        for (std::string at = id; !at.empty() && out.size() < kMaxChain && seen.insert(at).second;) {
             auto it = styles.find(at);
             if (it == styles.end()) break;
             out.insert(out.begin(), &it->second);
@@ -163,7 +174,7 @@ public:
     std::vector<WordTable> Read() {
         loadContext();
         const pugi::xml_node body = parse("word/document.xml", doc_).child("w:document").child("w:body");
-        if (!body) throw WordDocumentError("no document body");
+        if (!body) throw WordDocumentError("в документе нет тела (w:body)");
         std::vector<WordTable> tables;
         std::vector<size_t> waiting;  // tables whose section has not come yet
         std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& parent) {
@@ -188,7 +199,10 @@ private:
     pugi::xml_node parse(const std::string& name, pugi::xml_document& into) {
         auto it = parts_.find(name);
         if (it == parts_.end()) return {};
-        if (!into.load_buffer(it->second.data(), it->second.size())) throw WordDocumentError(name + ": damaged XML");
+        if (!into.load_buffer(it->second.data(), it->second.size())) throw WordDocumentError("часть " + name + " повреждена");
+        // The walks below recurse into content controls and hyperlinks.
+        if (XmlNestingDeeperThan(into, kMaxXmlNesting))
+            throw WordDocumentError("в части " + name + " элементы вложены глубже " + std::to_string(kMaxXmlNesting) + " уровней");
         return into;
     }
 
@@ -281,6 +295,9 @@ private:
 
         std::vector<pugi::xml_node> rows;
         for (const pugi::xml_node tr : tbl.children("w:tr")) rows.push_back(tr);
+        if (t.GridTw.size() > static_cast<size_t>(kMaxGridColumns)) tooWide();
+        // The cells of each row in order: a cell's own borders are looked up by its place.
+        std::vector<std::vector<pugi::xml_node>> rowCells(rows.size());
         // Cells by grid column, to find what a cell merged down covers.
         std::vector<std::map<int, size_t>> byColumn(rows.size());
         int rowIndex = 0;
@@ -291,18 +308,24 @@ private:
                 row.HeightTw = std::max(0, intAttr(h, "w:val"));
                 row.Exact = std::string_view(h.attribute("w:hRule").value()) == "exact";
             }
-            int grid = intAttr(trPr.child("w:gridBefore"), "w:val", 0);
+            int grid = std::max(0, intAttr(trPr.child("w:gridBefore"), "w:val", 0));
+            if (grid > kMaxGridColumns) tooWide();
             int columnIndex = 0;
             ++rowIndex;
             for (const pugi::xml_node tc : tr.children("w:tc")) {
+                rowCells[static_cast<size_t>(rowIndex - 1)].push_back(tc);
                 WordCell c = cell(tc, tableStyle);
                 c.RowIndex = rowIndex;
                 c.ColumnIndex = ++columnIndex;
                 c.GridColumn = grid;
+                if (c.GridSpan > kMaxGridColumns - grid) tooWide();
                 grid += c.GridSpan;
-                if (c.WidthTw == 0)
+                if (c.WidthTw == 0) {
+                    long long width = 0;
                     for (int g = c.GridColumn; g < c.GridColumn + c.GridSpan && g < static_cast<int>(t.GridTw.size()); ++g)
-                        c.WidthTw += t.GridTw[static_cast<size_t>(g)];
+                        width += t.GridTw[static_cast<size_t>(g)];
+                    c.WidthTw = static_cast<int>(std::min<long long>(width, kMaxLengthTw));
+                }
                 byColumn[static_cast<size_t>(rowIndex - 1)][c.GridColumn] = row.Cells.size();
                 row.Cells.push_back(std::move(c));
             }
@@ -325,7 +348,7 @@ private:
                 const bool firstRow = r == 0, lastRow = r + static_cast<size_t>(c.RowSpan) >= t.Rows.size();
                 const bool firstCol = c.GridColumn == 0, lastCol = c.GridColumn + c.GridSpan >= columns;
                 Borders own;
-                own.apply(tcOf(rows[r], c.ColumnIndex).child("w:tcPr").child("w:tcBorders"));
+                own.apply(rowCells[r][static_cast<size_t>(c.ColumnIndex - 1)].child("w:tcPr").child("w:tcBorders"));
                 auto side = [&](const char* name, const char* outer, const char* inner, bool edge) {
                     if (auto o = own.get(name)) return *o;
                     return tableBorders.get(edge ? outer : inner).value_or(false);
@@ -337,24 +360,21 @@ private:
             }
         // The height rows take when laid out: lines of the tallest cell.
         for (WordRow& row : t.Rows) {
-            int lines = 0;
+            double lines = 0;
             for (const WordCell& c : row.Cells) {
                 if (c.Continued || c.RowSpan > 1) continue;
-                const int n = static_cast<int>(std::count(c.Text.begin(), c.Text.end(), '\r') +
-                                               std::count(c.Text.begin(), c.Text.end(), '\n'));
+                const auto n = std::count(c.Text.begin(), c.Text.end(), '\r') + std::count(c.Text.begin(), c.Text.end(), '\n');
                 // Single line spacing is about 1.15 of the font's size.
-                lines = std::max(lines, static_cast<int>(std::lround(std::max(1, n) * c.FontHalfPoints * 10 * 1.15)));
+                lines = std::max(lines, static_cast<double>(std::max<decltype(n)>(1, n)) * c.FontHalfPoints * 10 * 1.15);
             }
-            row.LaidHeightTw = row.Exact ? row.HeightTw : std::max(row.HeightTw, lines);
+            const int laid = static_cast<int>(std::lround(std::min(lines, static_cast<double>(kMaxLengthTw))));
+            row.LaidHeightTw = row.Exact ? row.HeightTw : std::max(row.HeightTw, laid);
         }
         return t;
     }
 
-    static pugi::xml_node tcOf(const pugi::xml_node& tr, int columnIndex) {
-        int n = 0;
-        for (const pugi::xml_node tc : tr.children("w:tc"))
-            if (++n == columnIndex) return tc;
-        return {};
+    [[noreturn]] static void tooWide() {
+        throw WordDocumentError("в таблице больше " + std::to_string(kMaxGridColumns) + " столбцов сетки");
     }
 
     WordCell cell(const pugi::xml_node& tc, const std::string& tableStyle) const {
@@ -493,19 +513,28 @@ std::vector<WordTable> ReadWordTablesFromBytes(std::string_view docx) {
             [](const std::string& name) {
                 return name == "word/document.xml" || name == "word/styles.xml" || name == "word/theme/theme1.xml";
             },
-            wordxml::kMaxPartBytes);
+            std::size_t{512} << 20, wordxml::kMaxPartBytes);
     } catch (const EZipArchiveError& e) {
-        throw WordDocumentError(e.what());
+        if (e.Why == EZipArchiveError::Reason::TooLarge)
+            throw WordDocumentError("части документа распаковываются больше чем в " + std::to_string(wordxml::kMaxPartBytes) + " байт");
+        throw WordDocumentError(std::string("файл повреждён или не является документом DOCX (") + e.what() + ")");
     }
-    if (!parts.count("word/document.xml")) throw WordDocumentError("no word/document.xml");
+    if (!parts.count("word/document.xml")) throw WordDocumentError("в файле нет части word/document.xml");
     return wordxml::Reader(std::move(parts)).Read();
 }
 
 std::vector<WordTable> ReadWordTables(const std::string& fileName) {
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(fileName, ec); !ec && size > wordxml::kMaxPartBytes)
+        throw WordDocumentError(fileName + ": файл больше " + std::to_string(wordxml::kMaxPartBytes) + " байт");
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw WordDocumentError(fileName + ": cannot be opened");
+    if (!in) throw WordDocumentError(fileName + ": файл не открывается");
     std::ostringstream s;
     s << in.rdbuf();
-    if (in.bad()) throw WordDocumentError(fileName + ": read error");
-    return ReadWordTablesFromBytes(s.str());
+    if (in.bad()) throw WordDocumentError(fileName + ": ошибка чтения");
+    try {
+        return ReadWordTablesFromBytes(s.str());
+    } catch (const WordDocumentError& e) {
+        throw WordDocumentError(fileName + ": " + e.what());
+    }
 }

@@ -75,6 +75,9 @@ struct WordTable {
 };
 
 // The tables of the document's body in order (a table inside a cell belongs
-// to its cell's text). Raises WordDocumentError.
+// to its cell's text). Raises WordDocumentError saying what the document
+// lacks or exceeds (parts that inflate past 64 MB, elements nested deeper
+// than the readers walk, a table grid of more than 4096 columns); the error
+// of ReadWordTables starts with the file's name.
 std::vector<WordTable> ReadWordTables(const std::string& fileName);
 std::vector<WordTable> ReadWordTablesFromBytes(std::string_view docx);

@@ -15,7 +15,11 @@
 #include <filesystem>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,22 +55,27 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
     }
     const std::string s = Trim(replaceAll(std::string(Line), "  ", " "));
     std::string cur;
-    bool quoted = false;
+    // The quote that opened the word being read, 0 outside quotes. Double
+    // quotes open anywhere; a single quote at a word's start or after "=",
+    // as the help's examples write a name with blanks
+    // ('/home/shop/Продажи январь.TXT'), so that an apostrophe inside a word
+    // (O'Brien) stays a letter.
+    char quoted = 0;
     for (char c : s) {
         if (quoted) {
             cur += c;
-            if (c == '"') {
+            if (c == quoted) {
                 t.Args.push_back(cur);
                 cur.clear();
-                quoted = false;
+                quoted = 0;
             }
         } else if (c == ' ') {
             // Arguments are positional: a blank ends one also when it is
             // empty (two blanks count as one, so three leave an empty one).
             t.Args.push_back(cur);
             cur.clear();
-        } else if (c == '"') {
-            quoted = true;
+        } else if (c == '"' || (c == '\'' && (cur.empty() || cur.back() == '='))) {
+            quoted = c;
             cur += c;
         } else {
             cur += c;
@@ -184,6 +193,44 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
     return fail("раздел <" + known->Subsystem + "> в этой версии программы не подключен");
 }
 
+bool ReadTaskFile(const std::string& FileName, std::string& Text, std::string& Error) {
+    Text.clear();
+    Error.clear();
+    // Opened without following a link and checked on the open file, so that
+    // what is checked is what is read.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        Error = errno == ELOOP ? "файл является ссылкой" : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) Error = "это не обычный файл";
+    else if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        Error = "файл принадлежит другому пользователю (" + std::to_string(st.st_uid) + ")";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        Error = "файл могут изменять другие пользователи (снимите право записи: chmod go-w)";
+    else if (st.st_size > static_cast<off_t>(kMaxTaskFileBytes))
+        Error = "файл больше " + std::to_string(kMaxTaskFileBytes) + " байт";
+    if (Error.empty()) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Error = std::strerror(errno);
+            if (n <= 0) break;
+            Text.append(buffer, static_cast<size_t>(n));
+            if (Text.size() > kMaxTaskFileBytes) {
+                Error = "файл больше " + std::to_string(kMaxTaskFileBytes) + " байт";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!Error.empty()) Text.clear();
+    return Error.empty();
+}
+
 bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vector<std::string>& Protocol,
                           TUser& User) {
     if (ProgramArgs.empty()) return true;
@@ -201,11 +248,14 @@ bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vect
                            "> не найден");
         return false;
     }
-    std::ifstream in(ProgramArgs[1], std::ios::binary);
-    if (!in) {
-        Protocol.push_back("ОШИБКА: Файл <" + ProgramArgs[1] + "> не читается: " + std::strerror(errno));
+    // The file's commands run with the service account's rights: only a
+    // file that account (or root) owns and nobody else may change is read.
+    std::string text, why;
+    if (!ReadTaskFile(ProgramArgs[1], text, why)) {
+        Protocol.push_back("ОШИБКА: Файл <" + ProgramArgs[1] + "> не читается: " + why);
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     bool all = true;
     int number = 0;
@@ -221,10 +271,6 @@ bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vect
                                Trim(line));
             all = all && ok;
         }
-    }
-    if (in.bad()) {
-        Protocol.push_back("ОШИБКА: Файл <" + ProgramArgs[1] + "> прочитан не до конца: " + std::strerror(errno));
-        return false;
     }
     return all;
 }

@@ -8,6 +8,7 @@
 #include "core/data/CalcSum0Period.h"
 #include "core/data/DateTime.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,16 @@ struct TTaskLine {
 
 // Empty and "//" lines and REM lines are skipped; "FR.name=value" (no
 // leading blanks) sets a report variable, one blank around each "=" going;
-// any other line is split into words, double quotes keeping blanks inside.
+// any other line is split into words, double quotes (anywhere) and single
+// quotes (at a word's start) keeping blanks inside; the quotes stay in the word.
 TTaskLine ParseTaskFileLine(std::string_view Line);
+
+// Reads a task file whole. Its commands run with the rights of the account
+// the run logged in as, so the file is refused (false, the reason in Error)
+// when it is a link, belongs to a user other than the running one or root,
+// may be changed by its group or others, or is larger than kMaxTaskFileBytes.
+inline constexpr std::size_t kMaxTaskFileBytes = std::size_t{4} << 20;
+bool ReadTaskFile(const std::string& FileName, std::string& Text, std::string& Error);
 
 // The help text of the commands the modules declare, line by line.
 std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);

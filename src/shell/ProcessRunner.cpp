@@ -68,8 +68,9 @@ ProcessValues ProcessValuesFromWords(const Process& P, const std::vector<std::st
     for (const ProcessParam& p : P.Params)
         if (p.Positional) positional.push_back(&p);
     size_t nextPositional = 0;
+    // A word a task line grouped with double or single quotes keeps them.
     auto unquoted = [](std::string s) {
-        if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+        if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
         return s;
     };
     for (size_t i = 1; i < Args.size(); ++i) {

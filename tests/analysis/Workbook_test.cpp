@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data/DbfFile.h"
+#include "core/data/qxZip.h"
+#include "platform/value/NumberText.h"
+#include "support/BoundedRun.h"
 #include "support/TempDir.h"
 #include "support/XlsxRead.h"
 
@@ -157,6 +161,136 @@ TEST(WorkbookFiles, ASheetNamedAfterItsFileKeepsToWhatASheetNameMayHold) {
     EXPECT_EQ(book->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
     WriteWorkbook(*book, dir / "again.xlsx");
     EXPECT_EQ(ReadWorkbook(dir / "again.xlsx")->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ hostile files
+
+namespace {
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// An .xlsx of our own making: the sheets' XML as given; `entries` names the
+// sheet entries of the workbook (each "name=part"), so that two entries may
+// name one part.
+std::string craftedXlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
+                        const std::vector<std::pair<std::string, std::string>>& entries = {}, const std::string& shared = {},
+                        const std::string& styles = {}) {
+    std::vector<TZipMember> members;
+    std::string book = "<workbook xmlns:r=\"r\"><sheets>", rels = "<Relationships>";
+    int n = 0;
+    for (const auto& [part, xml] : sheets) {
+        members.push_back({"xl/" + part, xml});
+        rels += "<Relationship Id=\"" + part + "\" Target=\"" + part + "\"/>";
+    }
+    if (entries.empty())
+        for (const auto& [part, xml] : sheets) book += "<sheet name=\"Лист" + std::to_string(++n) + "\" r:id=\"" + part + "\"/>";
+    for (const auto& [name, part] : entries) book += "<sheet name=\"" + name + "\" r:id=\"" + part + "\"/>";
+    members.push_back({"xl/workbook.xml", book + "</sheets></workbook>"});
+    members.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    if (!shared.empty()) members.push_back({"xl/sharedStrings.xml", shared});
+    if (!styles.empty()) members.push_back({"xl/styles.xml", styles});
+    return MakeZipArchive(members);
+}
+
+std::string sheetXml(const std::string& rows) { return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"; }
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Each file is a few kilobytes that ask for far more than they hold. The
+// reader refuses it, naming the file and what it passed, inside a child
+// whose memory and processor time are capped.
+TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
+    qx::test::TempDir dir;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        WorkbookLimits limits;
+        const char* why;
+    };
+    const std::string cellRow = "<row r=\"1\">" + repeat("<c t=\"s\"><v>0</v></c>", 20000) + "</row>";
+    WorkbookLimits smallUnpack;
+    smallUnpack.MaxUnpackedBytes = 4u << 20;
+    WorkbookLimits fewCells;
+    fewCells.MaxCells = 1000;
+    WorkbookLimits fewSheets;
+    fewSheets.MaxSheets = 10;
+    WorkbookLimits smallFile;
+    smallFile.MaxFileBytes = 1000;
+    std::vector<std::pair<std::string, std::string>> sameSheet, manySheets;
+    for (int i = 0; i < 2000; ++i) sameSheet.push_back({"S" + std::to_string(i), "sheet1.xml"});
+    for (int i = 0; i < 20; ++i) manySheets.push_back({"s" + std::to_string(i) + ".xml", sheetXml("")});
+    const Case cases[] = {
+        // A part that inflates to 16 MB from 16 KB.
+        {"bomb.xlsx", craftedXlsx({{"sheet1.xml", sheetXml("") + std::string(16u << 20, ' ')}}), smallUnpack,
+         "распаковываются больше чем в 4194304 байт"},
+        // 2000 sheets of one part of 20000 cells.
+        {"same-part.xlsx", craftedXlsx({{"sheet1.xml", sheetXml(repeat("<row><c><v>1</v></c></row>", 20000))}}, sameSheet),
+         {}, "часть xl/sheet1.xml названа листом книги не один раз"},
+        // One text of a megabyte in 20000 cells: 20 GB of copies.
+        {"long-text.xlsx",
+         craftedXlsx({{"sheet1.xml", sheetXml(cellRow)}}, {}, "<sst><si><t>" + std::string(1u << 20, 'x') + "</t></si></sst>"), {},
+         "тексты ячеек длиннее 268435456 байт"},
+        {"cells.xlsx", craftedXlsx({{"sheet1.xml", sheetXml(repeat("<row><c><v>1</v></c></row>", 5000))}}), fewCells,
+         "ячеек больше 1000"},
+        {"sheets.xlsx", craftedXlsx(manySheets), fewSheets, "листов больше 10"},
+        {"row.xlsx", craftedXlsx({{"sheet1.xml", sheetXml("<row r=\"2147483647\"/><row><c><v>1</v></c></row>")}}), {},
+         "неверный номер строки 2147483647"},
+        {"quote.csv", "a,b\r\n\"c," + std::string(4000, 'd') + "\r\ne,f\r\n", {}, "кавычка в строке 2 не закрыта"},
+        {"columns.csv", std::string(300000, ',') + "x\r\n", {}, "столбцов больше, чем вмещает лист (16384)"},
+        {"tabs.txt", "1\t2\r\n" + std::string(20000, '\t') + "x", {}, "в строке 2 столбцов больше"},
+        {"large.csv", std::string(2000, 'a'), smallFile, "файл больше 1000 байт"},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir / c.file;
+        writeBytes(file, c.bytes);
+        EXPECT_LT(std::filesystem::file_size(file), 400u << 10) << c.file;
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+            ReadWorkbook(file, c.limits);
+            return std::string("read");
+        });
+        ASSERT_TRUE(o.finished && o.threw) << c.file << ": " << o.why();
+        EXPECT_NE(o.text.find(c.why), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find(c.file), std::string::npos) << o.text;
+    }
+}
+
+// A number of a date style beyond the calendar stays a number: the file
+// opens and every read of the cell works. Blank dates of a dBASE table are
+// empty cells, not a refused file.
+TEST(WorkbookFiles, DatesOutsideTheCalendarStayNumbersAndBlankDatesStayEmpty) {
+    qx::test::TempDir dir;
+    // Empty fields past the sheet's last column hold nothing and are no refusal.
+    writeBytes(dir / "trailing.csv", "a" + std::string(20000, ',') + "\r\n");
+    EXPECT_EQ(ReadWorkbook(dir / "trailing.csv")->sheet(0).cells().size(), 1u);
+
+    const std::string styles = "<styleSheet><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    writeBytes(dir / "dates.xlsx",
+               craftedXlsx({{"sheet1.xml", sheetXml("<row><c s=\"0\"><v>1e300</v></c><c s=\"0\"><v>-1e9</v></c>"
+                                                     "<c s=\"0\"><v>46009</v></c></row>")}},
+                           {}, {}, styles));
+    auto book = ReadWorkbook(dir / "dates.xlsx");
+    const Worksheet& s = book->sheet(0);
+    EXPECT_EQ(s.cell(1, 1), Variant(1e300));
+    EXPECT_EQ(s.cell(1, 2), Variant(-1e9));
+    EXPECT_EQ(CellText(s.cell(1, 1)), FloatToText(1e300));
+    ASSERT_TRUE(s.cell(1, 3).isDate());
+    EXPECT_EQ(CellText(s.cell(1, 3)), "18.12.2025");
+
+    WriteDbfFile(dir / "blank.dbf", {{"NAME", 'C', 10, 0}, {"DAY", 'D', 8, 0}},
+                 {{Variant("Кефир"), Variant()}, {Variant("Хлеб"), Variant(TDateTime::fromDate(2026, 12, 18))}});
+    auto dbf = ReadWorkbook(dir / "blank.dbf");
+    EXPECT_EQ(dbf->sheet(0).cell(2, 1), Variant("Кефир"));
+    EXPECT_TRUE(dbf->sheet(0).cell(2, 2).isUnassigned());
+    EXPECT_EQ(*dbf->sheet(0).cell(3, 2).asDate(), TDateTime::fromDate(2026, 12, 18));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
+#include "support/BoundedRun.h"
 #include "support/TempDir.h"
 
 using namespace qx::ui;
@@ -227,6 +228,44 @@ TEST_F(ExcelControlTest, ARowDeletedInTheGridEmptiesItsCellsAndLeavesTheOthers) 
     EXPECT_TRUE(excel->CurrentSheet()->cell(2, 3).isUnassigned());
     EXPECT_EQ(excel->CurrentSheet()->cell(3, 1), Variant(std::int64_t{31}));
     EXPECT_EQ(excel->CurrentSheet()->cell(1, 3), Variant(std::int64_t{13}));
+}
+
+} // namespace
+
+
+namespace {
+
+// One far cell of a small file: the file opens, the grid and the reads cost
+// the cells there are, not the area they span; a range too large for a data
+// array is an error that names it.
+TEST_F(ExcelControlTest, AFarCellCostsItsCellsNotTheAreaItSpans) {
+    Workbook far;
+    far.sheet(0).setCell(qx::analysis::kMaxSheetRows, qx::analysis::kMaxSheetCols, Variant("угол"));
+    const std::string corner = (dir / "corner.xlsx").string();
+    qx::analysis::WriteWorkbook(far, corner);
+    far.sheet(0).setCell(1, 1, Variant("начало"));
+    const std::string both = (dir / "both.xlsx").string();
+    qx::analysis::WriteWorkbook(far, both);
+
+    const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+        std::string out;
+        if (!excel->OpenFile(corner) || !excel->GetDataFromSheet("Лист1")) return std::string("not read");
+        out += excel->DataArray.toString() + ";" + std::to_string(excel->Grid()->rowCount()) + ";";
+        if (!excel->OpenFile(both) || !excel->GetWorkSheetByName("Лист1")) return std::string("not opened");
+        try {
+            excel->GetDataFromSheet("Лист1");
+            out += "read all";
+        } catch (const std::invalid_argument& e) {
+            out += e.what();
+        }
+        excel->GetDataFromRange("XFD1048576");
+        out += ";" + excel->DataArray.toString() + ";" + std::to_string(excel->Grid()->rowCount()) + ";" +
+               excel->Grid()->cellText(0, 0) + ";" + excel->Grid()->cellText(1, qx::analysis::kMaxSheetCols - 1);
+        return out;
+    });
+    ASSERT_TRUE(o.finished && !o.threw) << o.why();
+    EXPECT_EQ(o.text, "угол;2;Диапазон A1:XFD1048576 слишком велик: 17179869184 ячеек, в массив данных помещается не больше "
+                      "10000000;угол;2;начало;угол");
 }
 
 } // namespace

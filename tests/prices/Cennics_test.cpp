@@ -31,6 +31,7 @@
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -400,6 +401,44 @@ TEST_F(CennicsTest, ANewEnterprisePreviewsAndPrintsItsTagsWithTheShippedForm) {
     }
     EXPECT_EQ(local->selectValue("SELECT COUNT(*) FROM CennicPrint").asInt64(), 3);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+    // Closed and opened again from the menu, the window marks and previews
+    // as the first time: as it was, after the workstation's local tables
+    // moved to another folder (a new login's private folder, the old one
+    // removed), and after its table was lost.
+    auto moveLocalTables = [&] {
+        auto moved = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP2");
+        RegisterLocalDatabase("DBTEMP", moved.get());
+        local.reset();
+        std::filesystem::remove_all(dir.path() / "DBTEMP");
+        local = std::move(moved);
+    };
+    auto loseTheTable = [&] { local->dropTable("cennic"); };
+    for (const std::function<void()>& between : std::vector<std::function<void()>>{[] {}, moveLocalTables, loseTheTable}) {
+        w.close();
+        between();
+        app().responder().whenShown("frmCennicKart").action([&](Form& f) {
+            auto& d = dynamic_cast<TfrmCennicKart&>(f);
+            d.rgMode->setItemIndex(0);
+            d.BtnOk1Click();
+        });
+        ASSERT_TRUE(RunSectionOpener(ResolveSection(305, "Печать ценников, прайс-листов", "", TSectionModules{}, look).Request));
+        ASSERT_EQ(&CennicsWindow(), &w);
+        ASSERT_TRUE(w.visible());
+        ASSERT_TRUE(w.qLabel.locate("LABEL_ID", qx::db::Value(701)));
+        w.N2Click();
+        w.nbPreview->click();
+        EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+        bool previewed = false;
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) {
+                EXPECT_NE(p->Prepared().PageText(0).find("Кваксел"), std::string::npos) << p->Prepared().PageText(0);
+                previewed = true;
+                p->close();
+            }
+        EXPECT_TRUE(previewed);
+    }
+    w.close();
 }
 
 } // namespace

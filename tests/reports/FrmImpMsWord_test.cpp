@@ -363,7 +363,9 @@ TEST_F(FrmImpMsWordTest, ADocFileAndABrokenDocumentAreRefusedAndChangeNothing) {
         EXPECT_FALSE(w.pnlTable->enabled());
         EXPECT_EQ(w.lblFile->caption(), "__");
     });
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Поддерживаются только документы .docx", "Документ не прочитан"}));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Поддерживаются только документы .docx");
+    EXPECT_EQ(boxes[1].rfind("Документ не прочитан: " + broken + ": файл повреждён", 0), 0u) << boxes[1];
     EXPECT_EQ(d->Model().Text(), before);
     EXPECT_FALSE(d->Model().CanUndo());
 }

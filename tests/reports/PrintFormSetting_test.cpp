@@ -5,6 +5,7 @@
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
 #include "reports/ReportUsersRight.h"
+#include "reports/ReportUserFunctions.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/csPanelCode.h"
@@ -625,6 +626,51 @@ TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
     users->close();
     EXPECT_FALSE(f->ShowUsers());
     EXPECT_FALSE(f->miShowUsers->checked());
+    f->free();
+    shop.User = nullptr;
+}
+
+// A print form added by a user is his (his group's) and the administrator's
+// at once, from the card and from the report folder: the user may run and
+// design it without a grant by hand, and the others are not given it.
+TEST_F(PrintFormSettingTest, AFormAddedByAUserIsHisAndTheAdministratorsAtOnce) {
+    for (const char* sql :
+         {"DELETE FROM Users",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (1, 'ADMIN', 'Администратор', 0, 0, ',40,')",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (2, 'IV', 'Иванов', 0, 0, NULL)",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (3, 'PE', 'Петров', 0, 0, ',41,')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 2;
+    shop.User = &user;
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    f->TreeReports->setSelected(f->TreeReports->root(1)->child(1));
+    app().responder().whenShown("frmPrintFormEdit").action([](Form& w) {
+        auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+        card.edtName->setText("Акт сверки");
+        card.edtFileName->setText("akt_sverki.frf");
+        card.cmbType->selectByUser(1);
+        card.BtnOk->click();
+    });
+    ASSERT_TRUE(f->InsertNew());
+    const int fromCard = f->CurrentId();
+    ASSERT_GT(fromCard, 0);
+    const std::vector<int> fromFolder = f->AddReportFiles({(dir / "akt.FR3").string()}, 40);
+    ASSERT_EQ(fromFolder.size(), 1u);
+    auto rights = [](int id) { return SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = :Id",
+                                                     {{"Id", qx::db::Value(id)}}).asString(); };
+    for (int id : {fromCard, fromFolder[0]}) {
+        EXPECT_TRUE(ReportRightHas(rights(2), id)) << id;
+        EXPECT_TRUE(ReportRightHas(rights(1), id)) << id;
+        EXPECT_FALSE(ReportRightHas(rights(3), id)) << id;
+        EXPECT_TRUE(CheckReportRight(&user, id, true)) << id;
+    }
+    EXPECT_TRUE(ReportRightHas(rights(1), 40));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
     f->free();
     shop.User = nullptr;
 }

@@ -550,32 +550,33 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // The window opens on the object of its card index; Up goes to the
     // choice of the mode and Up again picks the goods catalogue; Ctrl+Enter
     // is its OK.
-    responder()
-        .whenShown("frmCennicKart")
-        .key(vk::Up)
-        .key(vk::Up)
-        .action([](Form& f) { EXPECT_EQ(static_cast<TfrmCennicKart&>(f).rgMode->itemIndex(), 0); })
-        .key(vk::Return, shift::Ctrl);
-    responder()
-        .whenShown("TcsFormSpr")
-        .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Группы объектов материального учета");
-            auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
-            ASSERT_TRUE(grid) << dumpForm(f);
-            downTo(f, *grid, "NAME", "Магазин на Садовой");
-        })
-        .key(vk::Return);
-    // The tag card keeps its choices in the Setting.ini of the program's home,
-    // which is the enterprise's when the program is started on it. (Only
-    // here: the second workstation started later has a home of its own.)
-    setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
-    openSection(*main, "Картотека", "Печать ценников  прайс-листов");
-    unsetenv("QUAXEL_HOME");
-    EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
-    {
+    // Closed and opened again, the window works as the first time.
+    for (int opening = 1; opening <= 2; ++opening) {
+        responder()
+            .whenShown("frmCennicKart")
+            .key(vk::Up)
+            .key(vk::Up)
+            .action([](Form& f) { EXPECT_EQ(static_cast<TfrmCennicKart&>(f).rgMode->itemIndex(), 0); })
+            .key(vk::Return, shift::Ctrl);
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([](Form& f) {
+                EXPECT_EQ(f.caption(), "Группы объектов материального учета");
+                auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+                ASSERT_TRUE(grid) << dumpForm(f);
+                downTo(f, *grid, "NAME", "Магазин на Садовой");
+            })
+            .key(vk::Return);
+        // The tag card keeps its choices in the Setting.ini of the program's home,
+        // which is the enterprise's when the program is started on it. (Only
+        // here: the second workstation started later has a home of its own.)
+        setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
+        openSection(*main, "Картотека", "Печать ценников  прайс-листов");
+        unsetenv("QUAXEL_HOME");
+        EXPECT_EQ(responder().pendingScripts(), 0u) << "opening " << opening;
+        EXPECT_EQ(text(boxes.take()), "") << "opening " << opening;
         auto* tags = openForm<TfrmCennics>();
-        ASSERT_TRUE(tags);
+        ASSERT_TRUE(tags) << "opening " << opening;
         EXPECT_TRUE(tags->visible());
         EXPECT_EQ(tags->IdShop, idShop);
         EXPECT_FALSE(tags->IsKart);
@@ -987,6 +988,17 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idInvoiceForm = int(invoiceForm.Rows[0][0].asInt64());
     EXPECT_EQ(Trim(invoiceForm.Rows[0][1].asString()), "Накладная.frf");
     EXPECT_EQ(printForms->CurrentId(), idInvoiceForm);
+    // The form just added is the administrator's: "Дизайнер" opens it at once.
+    bool designed = false;
+    responder().whenShown("frmReportDesigner").action([&designed](Form& f) {
+        designed = true;
+        EXPECT_NE(f.caption().find("Накладная"), std::string::npos) << f.caption();
+        f.setModalResult(mr::Cancel);
+    });
+    clickShown(printForms->btnDesigner);
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
     printForms->close();
     // The kind of movement's page "Печатные формы": Enter on the list of the
     // open document's forms opens the set-up window for marking; Space marks

@@ -11,7 +11,9 @@
 #include "core/data/qxSqlConnection.h"
 #include "users/UserPassword.h"
 #include "shell/DatabaseSchema.h"
+#include "shell/ProcessRunner.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,12 @@ TEST(CommandLine, TaskFileLines) {
         // place, and an empty quoted one is kept too.
         {"GenOper 01.01.2002   31.03.2002", K::Command, "", "", {"GenOper", "01.01.2002", "", "31.03.2002"}},
         {"GenOper 01.01.2002 31.03.2002 \"\"", K::Command, "", "", {"GenOper", "01.01.2002", "31.03.2002", "\"\""}},
+        // Single quotes group words as the help writes a file name with
+        // blanks (the blank after a quoted word ends an empty one, as after
+        // double quotes); an apostrophe inside a word stays a letter.
+        {"IMPORTFROMTEXTFILE '/home/shop/Продажи магазина январь.TXT' /NoShow", K::Command, "", "",
+         {"IMPORTFROMTEXTFILE", "'/home/shop/Продажи магазина январь.TXT'", "", "/NoShow"}},
+        {"RUNSCRIPT O'Brien's /F='a \"b\" c'", K::Command, "", "", {"RUNSCRIPT", "O'Brien's", "/F='a \"b\" c'"}},
     };
     for (const auto& c : cases) {
         const TTaskLine t = ParseTaskFileLine(c.line);
@@ -79,6 +87,48 @@ TEST(CommandLine, TaskFileLines) {
         EXPECT_EQ(t.Name, c.name) << c.line;
         EXPECT_EQ(t.Value, c.value) << c.line;
         EXPECT_EQ(t.Args, c.args) << c.line;
+    }
+}
+
+// A word grouped by either quotes reaches a process without them.
+TEST(CommandLine, QuotedWordsReachAProcessWithoutTheirQuotes) {
+    qx::modules::Process p;
+    p.Name = "IMPORTFROMTEXTFILE";
+    p.Params.push_back({.Name = "FILE", .Caption = "Файл", .Positional = true});
+    for (const char* line : {"IMPORTFROMTEXTFILE '/home/shop/Продажи январь.TXT'", "IMPORTFROMTEXTFILE \"/home/shop/Продажи январь.TXT\"",
+                             "IMPORTFROMTEXTFILE /FILE='/home/shop/Продажи январь.TXT'"})
+        EXPECT_EQ(ProcessValuesFromWords(p, ParseTaskFileLine(line).Args).Describe(), "FILE=/home/shop/Продажи январь.TXT")
+            << line;
+}
+
+// A task file's commands run with the service account's rights: a file
+// someone else could have written is not read.
+TEST(CommandLine, ATaskFileIsReadOnlyWhenNobodyElseMayChangeIt) {
+    qx::test::TempDir dir;
+    const fs::path own = dir / "own.qx", shared = dir / "shared.qx", open = dir / "open.qx", link = dir / "link.qx",
+                   large = dir / "large.qx", foreign = dir / "foreign.qx";
+    for (const fs::path& f : {own, shared, open, foreign}) std::ofstream(f) << "RunScript 5\n";
+    std::ofstream(large) << std::string(kMaxTaskFileBytes + 1, '\n');
+    ::chmod(own.c_str(), 0644);
+    ::chmod(shared.c_str(), 0664);
+    ::chmod(open.c_str(), 0646);
+    ::chmod(large.c_str(), 0600);
+    fs::create_symlink(own, link);
+    std::string text, why;
+    EXPECT_TRUE(ReadTaskFile(own.string(), text, why)) << why;
+    EXPECT_EQ(text, "RunScript 5\n");
+    const std::pair<fs::path, const char*> refused[] = {
+        {shared, "могут изменять другие пользователи"}, {open, "могут изменять другие пользователи"},
+        {link, "является ссылкой"}, {large, "файл больше 4194304 байт"}, {dir / "none.qx", "No such file"}};
+    for (const auto& [file, reason] : refused) {
+        EXPECT_FALSE(ReadTaskFile(file.string(), text, why)) << file;
+        EXPECT_NE(why.find(reason), std::string::npos) << file << ": " << why;
+        EXPECT_TRUE(text.empty());
+    }
+    // Another user's file (only root can make one here).
+    if (::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0) {
+        EXPECT_FALSE(ReadTaskFile(foreign.string(), text, why));
+        EXPECT_NE(why.find("принадлежит другому пользователю"), std::string::npos) << why;
     }
 }
 
@@ -242,6 +292,17 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                   1);
         EXPECT_NE(out.find("не читается"), std::string::npos) << out;
     }
+
+    // A task file others may change runs nothing.
+    const fs::path shared = sandbox.root() / "shared.qx";
+    std::ofstream(shared) << "RunScript 5\n";
+    ::chmod(shared.c_str(), 0666);
+    fs::remove(sandbox.root() / "ночью.txt");
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", shared.string()}, env, {}, {}},
+                        &out, &err),
+              1);
+    EXPECT_NE(out.find("не читается: файл могут изменять другие пользователи"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(sandbox.root() / "ночью.txt"));
 
     // Without valid credentials nothing runs.
     std::ofstream(credentials) << "code=SERVICE\npassword=день\n";

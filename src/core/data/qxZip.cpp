@@ -128,7 +128,7 @@ std::string DecompressString(std::string_view S, std::size_t MaxBytes) {
 
 std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
                                                   const std::function<bool(const std::string& name)>& wanted,
-                                                  std::size_t MaxMemberBytes) {
+                                                  std::size_t MaxMemberBytes, std::size_t MaxTotalBytes) {
     using Reason = EZipArchiveError::Reason;
     auto damaged = [](const char* what) -> void { throw EZipArchiveError(Reason::Damaged, what); };
     auto has = [&](std::size_t at, std::size_t n) { return at <= zip.size() && n <= zip.size() - at; };
@@ -149,8 +149,16 @@ std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
         }
     if (end == std::string::npos) damaged("zip: no end of central directory");
     const std::size_t entries = u16(end + 10);
+    // The sizes the wanted members declare are added up first: nothing is
+    // inflated from a file that asks for more than the caller gives.
+    struct Member {
+        std::string name;
+        std::uint32_t method, crc;
+        std::size_t data, packed, size;
+    };
+    std::vector<Member> members;
+    std::size_t total = 0;
     std::size_t at = u32(end + 16);
-    std::map<std::string, std::string> out;
     for (std::size_t i = 0; i < entries; ++i) {
         if (!has(at, 46) || zip.compare(at, 4, std::string_view("PK\x01\x02", 4)) != 0) damaged("zip: damaged central directory");
         const std::uint32_t flags = u16(at + 8), method = u16(at + 10), crc = u32(at + 16);
@@ -165,6 +173,16 @@ std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
         if (!has(local, 30) || zip.compare(local, 4, std::string_view("PK\x03\x04", 4)) != 0) damaged("zip: damaged member");
         const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
         if (!has(data, packed) || size > MaxMemberBytes) damaged("zip: damaged member");
+        if (method != 0 && method != 8) throw EZipArchiveError(Reason::UnknownMethod, std::to_string(method));
+        if (size > MaxTotalBytes - total)
+            throw EZipArchiveError(Reason::TooLarge, "zip: members inflate to more than " + std::to_string(MaxTotalBytes) + " bytes");
+        total += size;
+        members.push_back({std::move(name), method, crc, data, packed, size});
+    }
+    std::map<std::string, std::string> out;
+    for (Member& m : members) {
+        const std::uint32_t method = m.method, crc = m.crc;
+        const std::size_t data = m.data, packed = m.packed, size = m.size;
         std::string bytes;
         if (method == 0) {
             if (packed != size) damaged("zip: damaged member");
@@ -181,12 +199,10 @@ std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
             const uLong produced = z.total_out;
             inflateEnd(&z);
             if (rc != Z_STREAM_END || produced != size) damaged("zip: damaged member");
-        } else {
-            throw EZipArchiveError(Reason::UnknownMethod, std::to_string(method));
         }
         if (crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) != crc)
             damaged("zip: CRC mismatch");
-        out[std::move(name)] = std::move(bytes);
+        out[std::move(m.name)] = std::move(bytes);
     }
     return out;
 }

@@ -52,18 +52,22 @@ std::string DecompressString(std::string_view S, std::size_t MaxBytes);
 // A zip file that cannot be read: what went wrong, for the caller's message.
 class EZipArchiveError : public std::runtime_error {
 public:
-    enum class Reason { Damaged, Encrypted, UnknownMethod };
+    enum class Reason { Damaged, Encrypted, UnknownMethod, TooLarge };
     EZipArchiveError(Reason reason, const std::string& message) : std::runtime_error(message), Why(reason) {}
     Reason Why;
 };
 
 // The members of a zip file by name (stored and deflated members), those the
 // filter wants (all without one). Every member read is checked against its
-// CRC, and one that says it inflates to more than MaxMemberBytes is taken
-// for a damaged or hostile file. Raises EZipArchiveError.
+// CRC. A member that says it inflates to more than MaxMemberBytes is taken
+// for a damaged or hostile file; members that together would inflate to more
+// than MaxTotalBytes (several entries may point at the same packed bytes)
+// raise Reason::TooLarge before any of them is inflated. Raises
+// EZipArchiveError.
 std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
                                                   const std::function<bool(const std::string& name)>& wanted = {},
-                                                  std::size_t MaxMemberBytes = 512u * 1024u * 1024u);
+                                                  std::size_t MaxMemberBytes = 512u * 1024u * 1024u,
+                                                  std::size_t MaxTotalBytes = 1024u * 1024u * 1024u);
 
 // A member of a zip file to write: its name, its bytes and whether it is
 // stored as it is (OpenDocument's "mimetype" must be) or deflated.

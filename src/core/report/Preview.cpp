@@ -737,7 +737,9 @@ void TfrPreviewForm::SaveBtnClick() {
     r.title = "Сохранить отчет";
     r.filter = filter;
     r.filterIndex = 1;
-    r.defaultExt = "frp";
+    // No default extension for the dialog: it would give a name typed
+    // without one ".frp" whatever type was chosen. The chosen type's own is
+    // added below.
     if (!runFileDialog(r) || r.fileName.empty()) return;
     std::string name = r.fileName;
     // A name typed with the extension of an export ("Накладная.pdf") is
@@ -757,6 +759,8 @@ void TfrPreviewForm::SaveBtnClick() {
         } else {
             TfrExportFilter* f = filters[size_t(r.filterIndex - 2)];
             const std::string ext = extensionOfMask(f->FileMask);
+            // Another type never keeps the prepared report's extension.
+            if (endsWithUpper(name, ".FRP")) name.resize(name.size() - 4);
             if (!ext.empty() && !endsWithUpper(name, upper(ext))) name += ext;
             f->Export(prepared_, name);
         }

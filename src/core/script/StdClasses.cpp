@@ -9,6 +9,7 @@
 
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/StrProc.h"
+#include "core/data/XmlNesting.h"
 #include "core/data/csDialog.h"
 #include "core/script/Events.h"
 #include "core/script/HostObjects.h"
@@ -412,6 +413,9 @@ void loadXml(XmlDocumentObject& d, const std::string& text) {
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
     if (!r) raiseError(std::string("Ошибка в XML: ") + r.description(), "EXMLError");
+    // The copy below recurses; a file nested deeper than any document is refused.
+    if (XmlNestingDeeperThan(doc, kMaxXmlNesting))
+        raiseError("Ошибка в XML: элементы вложены глубже " + std::to_string(kMaxXmlNesting) + " уровней", "EXMLError");
     d.root = std::make_shared<XmlNode>();
     if (pugi::xml_node e = doc.document_element()) fromPugi(e, *d.root);
 }

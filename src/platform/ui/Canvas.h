@@ -23,6 +23,8 @@ struct TextFormat {
     Alignment alignment = Alignment::Left;
     bool verticalCenter = false;
     bool wordWrap = false;
+    // A line cut at the rectangle's right edge ends in "..." (one line only).
+    bool endEllipsis = false;
 };
 
 class Canvas {
@@ -51,6 +53,13 @@ public:
     virtual void textRect(const Rect& r, std::string_view text, TextFormat format = {}) = 0;
     virtual int textWidth(std::string_view text) = 0;
     virtual int textHeight(std::string_view text) = 0;
+    // The room textRect takes for the text in a rectangle of this width:
+    // with wordWrap the lines are broken at blanks to fit the width.
+    virtual Size textRectSize(int width, std::string_view text, TextFormat format = {});
+    // Drawing stays inside the rectangle until clearClip; a second clip
+    // replaces the first. Surfaces that cannot clip draw everything.
+    virtual void setClip(const Rect& r) { (void)r; }
+    virtual void clearClip() {}
     // An encoded picture (PNG, JPEG, BMP, GIF) scaled into the rectangle;
     // proportional keeps its shape, centred in the rectangle.
     virtual void drawPicture(const Rect& r, std::string_view bytes, bool proportional = true) = 0;

@@ -310,10 +310,15 @@ void ToolBar::childrenChanged() {
     arrange();
 }
 
+void ToolBar::resized() {
+    Control::resized();
+    if (wrapable_) arrange();
+}
+
 void ToolBar::arrange() {
     if (arranging_) return;
     arranging_ = true;
-    int x = 0;
+    int x = 0, y = 0, row = 0;
     for (Control* c : children()) {
         if (!c->visible() || c->align() != Align::None) continue;
         int w = c->width(), h = c->height();
@@ -330,9 +335,22 @@ void ToolBar::arrange() {
                 if (b->style() == ToolButton::Style::DropDown) w += kDropDownArrow;
             }
         }
-        c->setBounds(x, std::max(0, (height() - h) / 2), w, h);
+        if (!wrapable_) {
+            c->setBounds(x, std::max(0, (height() - h) / 2), w, h);
+            x += w;
+            continue;
+        }
+        if (x > 0 && x + w > width()) {
+            x = 0;
+            y += row;
+            row = 0;
+        }
+        c->setBounds(x, y + std::max(0, (buttonHeight_ - h) / 2), w, h);
+        row = std::max({row, h, buttonHeight_});
         x += w;
     }
+    if (wrapable_ && (align() == Align::Top || align() == Align::Bottom) && y + row > 0 && y + row != height())
+        setHeight(y + row);
     arranging_ = false;
 }
 

@@ -196,13 +196,19 @@ public:
     void setHotImages(ImageList* l);
     bool showCaptions() const { return showCaptions_; }
     void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); arrange(); }
+    // A wrapping bar starts a new row where the next child would pass its
+    // right edge, and a bar at the top or bottom takes the rows' height.
+    bool wrapable() const { return wrapable_; }
+    void setWrapable(bool v) { wrapable_ = v; arrange(); }
 
 protected:
     void childrenChanged() override;
+    void resized() override;
 
 private:
     Watch<ImageList> images_, disabledImages_, hotImages_;
     bool showCaptions_ = false;
+    bool wrapable_ = false;
     int buttonWidth_ = 23, buttonHeight_ = 22;
     bool arranging_ = false;
 };

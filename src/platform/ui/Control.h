@@ -25,7 +25,8 @@ constexpr Color Black = 0x000000, White = 0xFFFFFF, Red = 0x0000FF, Green = 0x00
                 Blue = 0xFF0000, Yellow = 0x00FFFF, Silver = 0xC0C0C0, Gray = 0x808080,
                 Navy = 0x800000, Maroon = 0x000080;
 constexpr Color Window = 0x80000005, WindowText = 0x80000008, BtnFace = 0x8000000F,
-                Highlight = 0x8000000D, HighlightText = 0x8000000E, GrayText = 0x80000011;
+                Highlight = 0x8000000D, HighlightText = 0x8000000E, GrayText = 0x80000011,
+                BtnText = 0x80000012;
 constexpr Color Default = 0x20000000, None = 0x1FFFFFFF;
 inline bool isSystem(Color c) { return (c & 0xFF000000u) == 0x80000000u; }
 } // namespace color

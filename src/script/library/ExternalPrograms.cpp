@@ -321,9 +321,18 @@ std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, 
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("Path = ", 0) == 0) entries.push_back(line.substr(7));
-        // A link entry (its Unix mode starts with "l"): a later entry could
-        // be written through it to any place.
-        if (line.rfind("Attributes = ", 0) == 0 && line.find(" l") != std::string::npos) link = true;
+        // A link entry: a later entry could be written through it to any
+        // place. Zip gives the Unix mode after the attributes ("A_ lrwx..."),
+        // tar its mode ("Mode = lrwx...", also devices and pipes) and the
+        // targets of symbolic and hard links.
+        auto valueOf = [&](std::string_view key) -> std::optional<std::string_view> {
+            if (line.rfind(key, 0) != 0) return std::nullopt;
+            return std::string_view(line).substr(key.size());
+        };
+        if (auto a = valueOf("Attributes = "); a && a->find(" l") != std::string_view::npos) link = true;
+        if (auto m = valueOf("Mode = "); m && !m->empty() && m->front() != '-' && m->front() != 'd') link = true;
+        if (auto t = valueOf("Symbolic Link = "); t && !Trim(*t).empty()) link = true;
+        if (auto t = valueOf("Hard Link = "); t && !Trim(*t).empty()) link = true;
         line.clear();
     }
     if (link) {

@@ -87,10 +87,11 @@ std::string headerValue(const std::vector<std::string>& headers, std::string_vie
     return {};
 }
 
-// Headers (unfolded) and the body of an entity.
+// Headers (unfolded) and the body of an entity; the body is a view into
+// the message's text, so that nested parts share one copy of it.
 struct Entity {
     std::vector<std::string> headers;
-    std::string body;
+    std::string_view body;
 };
 
 Entity splitEntity(std::string_view text) {
@@ -108,20 +109,20 @@ Entity splitEntity(std::string_view text) {
             e.headers.emplace_back(line);
         }
     }
-    if (at <= text.size()) e.body = std::string(text.substr(at));
+    if (at <= text.size()) e.body = text.substr(at);
     return e;
 }
 
-std::string decodeBody(const std::string& body, const std::string& transferEncoding) {
+std::string decodeBody(std::string_view body, const std::string& transferEncoding) {
     const std::string te = LowerCaseAnsi(transferEncoding);
     if (te == "base64") return qx::report::DecodeBase64(body);
     if (te == "quoted-printable") return mime::DecodeQuotedPrintable(body);
-    return body;
+    return std::string(body);
 }
 
 // The body parts of a multipart body between its boundaries.
-std::vector<std::string> splitMultipart(std::string_view body, const std::string& boundary) {
-    std::vector<std::string> parts;
+std::vector<std::string_view> splitMultipart(std::string_view body, const std::string& boundary) {
+    std::vector<std::string_view> parts;
     const std::string dash = "--" + boundary;
     std::size_t at = 0;
     bool inPart = false;
@@ -138,7 +139,7 @@ std::vector<std::string> splitMultipart(std::string_view body, const std::string
                 std::size_t stop = at;
                 if (stop > partStart && body[stop - 1] == '\n') --stop;
                 if (stop > partStart && body[stop - 1] == '\r') --stop;
-                parts.emplace_back(body.substr(partStart, stop - partStart));
+                parts.push_back(body.substr(partStart, stop - partStart));
             }
             if (rest.substr(0, 2) == "--") return parts;
             inPart = true;
@@ -147,14 +148,27 @@ std::vector<std::string> splitMultipart(std::string_view body, const std::string
         if (nl == std::string_view::npos) break;
         at = nl + 1;
     }
-    if (inPart && partStart < body.size()) parts.emplace_back(body.substr(partStart));
+    if (inPart && partStart < body.size()) parts.push_back(body.substr(partStart));
     return parts;
+}
+
+// The name an attachment is saved under: the sender's name without any
+// folder ("../../.bashrc" and "/etc/passwd" give their last part), control
+// characters left out; "." and ".." give none.
+std::string baseFileName(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string out;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+    const std::string trimmed = Trim(out);
+    return trimmed == "." || trimmed == ".." ? std::string() : trimmed;
 }
 
 std::string fileNameOf(const std::vector<std::string>& headers) {
     std::string name = mime::HeaderParam(headerValue(headers, "Content-Disposition"), "filename");
     if (name.empty()) name = mime::HeaderParam(headerValue(headers, "Content-Type"), "name");
-    return mime::DecodeHeaderText(name);
+    return baseFileName(mime::DecodeHeaderText(name));
 }
 
 bool isKnownPartHeader(const std::string& name) {
@@ -288,8 +302,12 @@ std::string EncodeHeaderText(std::string_view text) {
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t n = std::min<std::size_t>(45, text.size() - at);
-        while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        const std::size_t most = std::min<std::size_t>(45, text.size() - at);
+        std::size_t n = most;
+        while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        // Bytes that are no whole characters (a text read in a character
+        // set of its own) are cut where the word is full.
+        if (n == 0) n = most;
         if (!out.empty()) out += "\r\n ";
         out += "=?UTF-8?B?" + qx::report::EncodeBase64(std::string(text.substr(at, n))) + "?=";
         at += n;
@@ -330,7 +348,8 @@ std::string HeaderParam(std::string_view value, std::string_view param) {
             const std::string enc = quote == std::string::npos ? result : result.substr(quote + 2);
             std::string bytes;
             for (std::size_t i = 0; i < enc.size(); ++i) {
-                if (enc[i] == '%' && i + 2 < enc.size()) {
+                if (enc[i] == '%' && i + 2 < enc.size() && std::isxdigit(static_cast<unsigned char>(enc[i + 1])) &&
+                    std::isxdigit(static_cast<unsigned char>(enc[i + 2]))) {
                     bytes += static_cast<char>(std::stoi(enc.substr(i + 1, 2), nullptr, 16));
                     i += 2;
                 } else {
@@ -630,6 +649,7 @@ void MimeMessage::ProcessHeaders() {
 }
 
 void MimeMessage::Decode(std::string_view text, bool headersOnly) {
+    constexpr int kMaxMultipartDepth = 32;
     Clear();
     Entity e = splitEntity(text);
     RawHeaders = e.headers;
@@ -639,17 +659,21 @@ void MimeMessage::Decode(std::string_view text, bool headersOnly) {
 
     // Walks the entity tree: the first plain text outside a multipart is
     // the message's text, other texts and anything with a file name are parts.
-    auto walk = [&](auto&& self, const Entity& entity, bool top) -> void {
+    // Mail programs nest a few levels; a message nested deeper is refused.
+    auto walk = [&](auto&& self, const Entity& entity, bool top, int depth) -> void {
         const std::string type = headerValue(entity.headers, "Content-Type");
         const std::string ltype = LowerCaseAnsi(type);
         const std::string te = headerValue(entity.headers, "Content-Transfer-Encoding");
         if (ltype.rfind("multipart/", 0) == 0) {
             const std::string boundary = mime::HeaderParam(type, "boundary");
             if (boundary.empty()) {
-                Body = entity.body;
+                Body = std::string(entity.body);
                 return;
             }
-            for (const std::string& p : splitMultipart(entity.body, boundary)) self(self, splitEntity(p), false);
+            if (depth >= kMaxMultipartDepth)
+                throw std::runtime_error("Письмо не прочитано: части вложены глубже " + std::to_string(kMaxMultipartDepth) +
+                                         " уровней");
+            for (std::string_view p : splitMultipart(entity.body, boundary)) self(self, splitEntity(p), false, depth + 1);
             return;
         }
         const std::string fileName = fileNameOf(entity.headers);
@@ -679,7 +703,12 @@ void MimeMessage::Decode(std::string_view text, bool headersOnly) {
         }
         Parts.push_back(std::move(part));
     };
-    walk(walk, e, true);
+    try {
+        walk(walk, e, true, 0);
+    } catch (...) {
+        Clear();
+        throw;
+    }
     // Lines of the text end with CR LF, however they came.
     Body = crlf(Body);
 }

@@ -103,7 +103,9 @@ public:
     // never written (the envelope carries those recipients).
     std::string Encode(bool headersOnly) const;
     // Reads a message (LF or CR LF lines); a part that does not decode is
-    // kept as it came.
+    // kept as it came. Attachments' names are their base names (no folder,
+    // no ".."). A message whose parts nest deeper than 32 levels raises
+    // std::runtime_error and leaves the message empty.
     void Decode(std::string_view text, bool headersOnly);
     // Fills the fields from RawHeaders.
     void ProcessHeaders();

@@ -52,16 +52,26 @@ CURLcode sslContext(CURL*, void* sslctx, void* userptr) {
     return CURLE_OK;
 }
 
+// The header lines of one answer (and a mail server's reply lines) together.
+constexpr size_t kMaxHeaderBytes = size_t{1} << 20;
+
 struct Exchange {
-    const Request* req;
-    Result* res;
+    const Request* req = nullptr;
+    Result* res = nullptr;
     bool inAuth = false;
-    std::string password;
+    std::vector<std::string> secrets;
+    size_t maxBody = 0, bodyBytes = 0, headerBytes = 0;
+    bool bodyTooLong = false, headersTooLong = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* x = static_cast<Exchange*>(user);
     const size_t n = size * count;
+    if (x->maxBody && n > x->maxBody - x->bodyBytes) {
+        x->bodyTooLong = true;
+        return 0;
+    }
+    x->bodyBytes += n;
     if (x->req->Sink) return x->req->Sink(data, n) ? n : 0;
     x->res->Body.append(data, n);
     return n;
@@ -70,6 +80,11 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* x = static_cast<Exchange*>(user);
     const size_t n = size * count;
+    if (n > kMaxHeaderBytes - x->headerBytes) {
+        x->headersTooLong = true;
+        return 0;
+    }
+    x->headerBytes += n;
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
@@ -133,9 +148,9 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         at = nl == std::string::npos ? text.size() : nl + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        // A server may echo what it was given: the password never goes on.
-        if (!x->password.empty())
-            for (size_t p; (p = line.find(x->password)) != std::string::npos;) line.replace(p, x->password.size(), "***");
+        // A server may echo what it was given, also in base64: the password
+        // goes on in none of its forms.
+        line = Redacted(std::move(line), x->secrets);
         if (type == CURLINFO_HEADER_OUT) {
             // HTTP authorisation goes in a header.
             std::string lowerLine = line;
@@ -172,6 +187,16 @@ void Handle::close() {
     curl_ = curl_easy_init();
 }
 
+std::function<int()>& DefaultTimeoutSecondsProvider() {
+    static std::function<int()> provider;
+    return provider;
+}
+
+int DefaultTimeoutSeconds() {
+    const int seconds = DefaultTimeoutSecondsProvider() ? DefaultTimeoutSecondsProvider()() : 30;
+    return seconds > 0 ? seconds : 30;
+}
+
 Result Handle::perform(const Request& r) {
     Result res;
     CURL* h = easy(curl_);
@@ -181,8 +206,11 @@ Result Handle::perform(const Request& r) {
         return res;
     }
     curl_easy_reset(h);
-    Exchange x{&r, &res, false, {}};
-    if (r.Conn) x.password = r.Conn->Password;
+    Exchange x;
+    x.req = &r;
+    x.res = &res;
+    if (r.Conn) x.secrets = SecretForms(r.Conn->Username, r.Conn->Password);
+    x.maxBody = r.MaxAnswerBytes ? r.MaxAnswerBytes : r.Sink ? 0 : kDefaultMaxAnswerBytes;
     curl_easy_setopt(h, CURLOPT_URL, r.Url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // Only the protocol of the URL's kind; redirects stay on the web.
@@ -194,7 +222,8 @@ Result Handle::perform(const Request& r) {
     else if (scheme == "pop3" || scheme == "pop3s") allowed = "pop3,pop3s";
     else if (scheme == "smtp" || scheme == "smtps") allowed = "smtp,smtps";
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, allowed.c_str());
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What began inside TLS stays there: no redirect steps down to plain http.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
     // Certificates: the system's, the host name, and the listed fingerprints.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -202,19 +231,34 @@ Result Handle::perform(const Request& r) {
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, sslContext);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &pins_);
 
+    // A peer that never answers holds nobody: connecting and each wait for
+    // the next byte end after the connection's time-out or the default one.
+    const long defaultMs = 1000L * DefaultTimeoutSeconds();
+    const long connectMs = r.Conn && r.Conn->ConnectTimeoutMs > 0 ? r.Conn->ConnectTimeoutMs : defaultMs;
+    const long readMs = r.Conn && r.Conn->ReadTimeoutMs > 0 ? r.Conn->ReadTimeoutMs : defaultMs;
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, (readMs + 999) / 1000));
+    if (x.maxBody) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(x.maxBody));
+    bool tlsForLogin = false;
     if (r.Conn) {
         const Connection& c = *r.Conn;
-        if (!c.Username.empty() || !c.Password.empty()) {
+        const bool login = !c.Username.empty() || !c.Password.empty();
+        if (login) {
             curl_easy_setopt(h, CURLOPT_USERNAME, c.Username.c_str());
             curl_easy_setopt(h, CURLOPT_PASSWORD, c.Password.c_str());
         }
-        if (c.ConnectTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.ConnectTimeoutMs));
-        if (c.ReadTimeoutMs > 0) {
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>((c.ReadTimeoutMs + 999) / 1000)));
+        // A login to a mail server in plain text only when the caller chose
+        // so: not choosing asks for STARTTLS. FTP servers of exchange
+        // partners seldom speak TLS; there the caller asks for it.
+        const bool plainLoginProtocol = scheme == "smtp" || scheme == "pop3" || scheme == "imap";
+        int tls = c.UseTLS;
+        if (tls < 0) {
+            tlsForLogin = login && plainLoginProtocol;
+            tls = tlsForLogin ? 2 : 0;
         }
-        if (c.UseTLS == 2) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        else if (c.UseTLS == 3) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        if (tls == 2) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        else if (tls == 3) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     }
     if (r.TimeoutSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, r.TimeoutSeconds);
 
@@ -285,8 +329,15 @@ Result Handle::perform(const Request& r) {
     if (curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) res.EntryPath = entry;
     if (rc != CURLE_OK) {
         res.Error = errorText[0] ? errorText : curl_easy_strerror(rc);
-        if (!x.password.empty())
-            for (size_t p; (p = res.Error.find(x.password)) != std::string::npos;) res.Error.replace(p, x.password.size(), "***");
+        if (x.bodyTooLong || rc == CURLE_FILESIZE_EXCEEDED)
+            res.Error = "Ответ сервера длиннее " + std::to_string(x.maxBody) + " байт";
+        else if (x.headersTooLong)
+            res.Error = "Заголовки ответа сервера длиннее " + std::to_string(kMaxHeaderBytes) + " байт";
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
+            res.Error = "Сервер не ответил за отведённое время (" + res.Error + ")";
+        else if (rc == CURLE_USE_SSL_FAILED && tlsForLogin)
+            res.Error = "Сервер не предлагает TLS: имя и пароль открытым текстом не передаются (UseTLS = 0 разрешает это)";
+        res.Error = Redacted(std::move(res.Error), x.secrets);
     }
     curl_slist_free_all(headers);
     curl_slist_free_all(quote);
@@ -321,6 +372,46 @@ std::vector<std::string> ParseFingerprints(std::string_view text) {
 std::function<std::vector<std::string>()>& TrustedFingerprintsProvider() {
     static std::function<std::vector<std::string>()> provider;
     return provider;
+}
+
+std::vector<std::string> SecretForms(std::string_view user, std::string_view password) {
+    std::vector<std::string> forms;
+    if (password.empty()) return forms;
+    auto base64 = [](const std::string& bytes) {
+        std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        out.resize(static_cast<size_t>(std::max(0, n)));
+        return out;
+    };
+    const std::string pass(password), name(user);
+    forms.push_back(pass);
+    // Inside a longer base64 token the password may start at any of three
+    // places of a group; the characters it alone decides are the same.
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string coded = base64(std::string(k, '\0') + pass);
+        const size_t first = (8 * k + 5) / 6, end = 8 * (k + pass.size()) / 6;
+        if (end > first && end - first >= 4) forms.push_back(coded.substr(first, end - first));
+    }
+    // The whole tokens of AUTH PLAIN and LOGIN.
+    forms.push_back(base64(pass));
+    forms.push_back(base64(std::string(1, '\0') + name + '\0' + pass));
+    forms.push_back(base64(name + '\0' + name + '\0' + pass));
+    if (std::string escaped = EscapePath(pass); escaped != pass) forms.push_back(escaped);
+    // Longer forms first, so that a form inside another goes with it.
+    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    return forms;
+}
+
+std::string Redacted(std::string line, const std::vector<std::string>& forms) {
+    for (const std::string& f : forms) {
+        if (f.empty()) continue;
+        for (size_t p = 0; (p = line.find(f, p)) != std::string::npos; p += 3) line.replace(p, f.size(), "***");
+    }
+    return line;
 }
 
 std::string EscapePath(std::string_view path) {

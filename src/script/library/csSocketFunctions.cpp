@@ -140,7 +140,8 @@ bool getConnection(const qx::net::Connection& c, const std::string& n, Variant& 
     else if (n == "PASSWORD") out = Variant(c.Password);
     else if (n == "CONNECTTIMEOUT") out = Variant(std::int64_t{c.ConnectTimeoutMs});
     else if (n == "READTIMEOUT") out = Variant(std::int64_t{c.ReadTimeoutMs});
-    else if (n == "USETLS") out = Variant(std::int64_t{c.UseTLS});
+    // Not chosen reads as Indy's default, utNoTLSSupport.
+    else if (n == "USETLS") out = Variant(std::int64_t{std::max(0, c.UseTLS)});
     else return false;
     return true;
 }
@@ -772,8 +773,11 @@ std::string sendMessage(const qx::net::Connection& conn, const MimeMessage& m, l
     const bool implicitTls = conn.UseTLS == 1 || conn.Port == 465;
     r.Url = std::string(implicitTls ? "smtps://" : "smtp://") + hostPort(conn, implicitTls ? 465 : 25);
     qx::net::Connection c = conn;
-    // A server that offers STARTTLS gets the login only inside TLS.
-    if (c.UseTLS == 0 && !implicitTls) c.UseTLS = 3;
+    // STARTTLS whenever the server offers it; a login without TLS only when
+    // the script chose plain text (UseTLS 0): not choosing requires TLS
+    // for a login (the client decides that).
+    const bool login = !c.Username.empty() || !c.Password.empty();
+    if (!implicitTls && (c.UseTLS == 0 || (c.UseTLS < 0 && !login))) c.UseTLS = 3;
     r.Conn = &c;
     r.MailFrom = from;
     r.MailRcpt = rcpt;
@@ -897,6 +901,8 @@ bool getFileFromHttp(const std::string& source, const std::string& target) {
         qx::net::Request r;
         r.Url = source;
         r.FollowRedirects = true;
+        // A server that sends without end does not fill the disk.
+        r.MaxAnswerBytes = kMaxHttpDownloadBytes;
         std::int64_t written = 0;
         r.Sink = [&](const char* data, std::size_t n) {
             out.write(data, static_cast<std::streamsize>(n));
@@ -1277,7 +1283,15 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
     method(r, message, "function  IsBodyEncodingRequired: Boolean", [](Self v, Args&) { return Variant(messageOf(v).IsBodyEncodingRequired()); });
     method(r, message, "function  IsBodyEmpty: Boolean", [](Self v, Args&) { return Variant(messageOf(v).IsBodyEmpty()); });
     method(r, message, "procedure LoadFromFile(const AFileName: string; const AHeadersOnly: Boolean = False)", [](Self v, Args& a) {
-        messageOf(v).Decode(readLocal(toText(a[0])), toBool(a[1]));
+        const std::string name = toText(a[0]);
+        MimeMessage& m = messageOf(v);
+        const std::string text = readLocal(name);
+        // A message the reader refuses names its file.
+        try {
+            m.Decode(text, toBool(a[1]));
+        } catch (const std::runtime_error& e) {
+            raiseError("Файл " + name + ": " + e.what(), "EIdException");
+        }
         return Variant();
     });
     method(r, message, "procedure LoadFromStream(AStream: TStream; const AHeadersOnly: Boolean = False)", [](Self v, Args& a) {
@@ -1520,6 +1534,12 @@ public:
 
 } // namespace
 
+int NetTimeoutSeconds() {
+    if (!MainShop || !MainShop->csCommonSetting) return 30;
+    return MainShop->csCommonSetting->ReadInteger(NetTimeoutSection, NetTimeoutName, 30,
+                                                  "Время ожидания ответа сервера Интернет-клиентами скриптов, секунд");
+}
+
 std::vector<std::string> TrustedCertificateFingerprints() {
     std::string text;
     if (MainShop && MainShop->csCommonSetting)
@@ -1530,5 +1550,6 @@ std::vector<std::string> TrustedCertificateFingerprints() {
 
 void RegisterSocketFunctions() {
     if (!qx::net::TrustedFingerprintsProvider()) qx::net::TrustedFingerprintsProvider() = TrustedCertificateFingerprints;
+    if (!qx::net::DefaultTimeoutSecondsProvider()) qx::net::DefaultTimeoutSecondsProvider() = NetTimeoutSeconds;
     qx::script::registerModuleClass("TcsSocketFunctions", [](Unit& u) { return std::make_unique<TcsSocketFunctions>(u); });
 }

@@ -18,6 +18,7 @@
 //     http.Free;
 //   end.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,13 @@ inline constexpr const char* TrustedCertificatesSection = "ИНТЕРНЕТ";
 inline constexpr const char* TrustedCertificatesName = "TrustedCertificates";
 // The fingerprints listed there (the setting is made, empty, when missing).
 std::vector<std::string> TrustedCertificateFingerprints();
+
+// The common setting of the time-out (seconds) of connecting to a server and
+// of waiting for its next byte, where a script's client sets none; 30 when
+// missing (the setting is made then).
+inline constexpr const char* NetTimeoutSection = "ИНТЕРНЕТ";
+inline constexpr const char* NetTimeoutName = "NetTimeOut";
+int NetTimeoutSeconds();
+
+// The most bytes GetFileFromHTTP writes into its file.
+inline constexpr std::size_t kMaxHttpDownloadBytes = std::size_t{2} << 30;

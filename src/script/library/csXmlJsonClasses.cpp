@@ -1,13 +1,20 @@
 #include "script/library/csXmlJsonClasses.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/JSON.h"
 #include "core/data/StrProc.h"
+#include "core/data/XmlNesting.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "core/script/ScriptObjects.h"
@@ -35,6 +43,30 @@ using Args = std::vector<Variant>;
 
 // ================================================================ XML
 
+// A file read into a document whole: larger ones are refused.
+constexpr std::uintmax_t kMaxXmlFileBytes = std::uintmax_t{256} << 20;
+
+// Calls f for every node below root in document order, without recursion
+// (a script may build a tree of any depth); f returns false to stop.
+template <class F>
+void forEachBelow(const pugi::xml_node& root, F f) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (!f(n)) return;
+        if (pugi::xml_node c = n.first_child()) {
+            n = c;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) n = n.parent();
+        if (!n || n == root) return;
+        n = n.next_sibling();
+    }
+}
+
+// Children that are nodes of their own: elements, comments and the like;
+// the text and CDATA children are the node's value.
+bool isNodeChild(const pugi::xml_node& c) { return c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata; }
+
 struct XmlDocState {
     pugi::xml_document doc;
     // Nodes a script made for the document that are not in its tree yet.
@@ -47,21 +79,75 @@ struct XmlDocState {
     bool writeOnDefault = true;
     bool useFullNodes = false;
     int format = 1;  // xfReadable 0, xfCompact 1
-    // Grows whenever nodes leave a tree, so that references check again
-    // whether their node is still there.
-    std::uint64_t removals = 0;
+    // Nodes that left the tree (freed): a script's reference to one of them
+    // reaches nothing. An address the tree takes again for a new node is
+    // taken out.
+    std::unordered_set<const void*> dead;
     // Element types a script wrote (the tree keeps its own kinds).
     std::map<const void*, int> elementTypes;
+    // The node children of the nodes a script indexed, so that reading
+    // Nodes[i] in a loop does not walk the list each time.
+    // A deque: a loop that deletes the first child again and again stays linear.
+    std::unordered_map<const void*, std::deque<pugi::xml_node>> children;
 
     XmlDocState() { doc.append_child(pugi::node_element); }
-};
 
-bool reachable(const pugi::xml_node& from, const pugi::xml_node& node) {
-    for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) {
-        if (c == node || reachable(c, node)) return true;
+    // A node and its subtree are about to be freed.
+    void forget(const pugi::xml_node& n) {
+        auto one = [this](const pugi::xml_node& x) {
+            dead.insert(x.internal_object());
+            elementTypes.erase(x.internal_object());
+            children.erase(x.internal_object());
+            return true;
+        };
+        one(n);
+        forEachBelow(n, one);
     }
-    return false;
-}
+    // A node (and its subtree) was made: its addresses are alive.
+    void born(const pugi::xml_node& n) {
+        dead.erase(n.internal_object());
+        forEachBelow(n, [this](const pugi::xml_node& x) {
+            dead.erase(x.internal_object());
+            return true;
+        });
+    }
+    // A child was appended to `parent` (the tree's own append).
+    pugi::xml_node appended(const pugi::xml_node& parent, pugi::xml_node child) {
+        if (!child) return child;
+        born(child);
+        if (auto it = children.find(parent.internal_object()); it != children.end() && isNodeChild(child))
+            it->second.push_back(child);
+        return child;
+    }
+    // Takes a child out of `parent`, freeing it.
+    void remove(pugi::xml_node parent, const pugi::xml_node& child) {
+        forget(child);
+        if (auto it = children.find(parent.internal_object()); it != children.end()) {
+            std::deque<pugi::xml_node>& kids = it->second;
+            if (!kids.empty() && kids.front() == child) kids.pop_front();
+            else if (!kids.empty() && kids.back() == child) kids.pop_back();
+            else if (auto at = std::find(kids.begin(), kids.end(), child); at != kids.end()) kids.erase(at);
+        }
+        parent.remove_child(child);
+    }
+    // The whole tree goes (Clear, a new text read).
+    void resetTree() {
+        forEachBelow(doc, [this](const pugi::xml_node& x) {
+            dead.insert(x.internal_object());
+            return true;
+        });
+        doc.reset();
+        elementTypes.clear();
+        children.clear();
+    }
+    const std::deque<pugi::xml_node>& childrenOf(const pugi::xml_node& n) {
+        auto [it, added] = children.try_emplace(n.internal_object());
+        if (added)
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+                if (isNodeChild(c)) it->second.push_back(c);
+        return it->second;
+    }
+};
 
 class XmlDocObject : public qx::script::ScriptObject {
 public:
@@ -78,29 +164,21 @@ public:
 
 class XmlNodeObject : public qx::script::ScriptObject {
 public:
-    XmlNodeObject(std::weak_ptr<XmlDocState> d, pugi::xml_node n, std::uint64_t seen)
-        : doc(std::move(d)), node(n), seen_(seen) {}
+    XmlNodeObject(std::weak_ptr<XmlDocState> d, pugi::xml_node n) : doc(std::move(d)), node(n) {}
     void* address() const noexcept override {
         auto d = doc.lock();
-        if (!d || !node) return nullptr;
-        if (d->removals != seen_) {
-            if (!reachable(d->doc, node) && !reachable(d->spare, node)) return nullptr;
-            seen_ = d->removals;
-        }
+        if (!d || !node || d->dead.count(node.internal_object())) return nullptr;
         return node.internal_object();
     }
     std::string className() const override { return "TXmlNode"; }
     std::string baseClassName() const override { return "TPersistent"; }
     std::weak_ptr<XmlDocState> doc;
     pugi::xml_node node;
-
-private:
-    mutable std::uint64_t seen_;
 };
 
 Variant nodeRef(const std::shared_ptr<XmlDocState>& d, pugi::xml_node n) {
     if (!n) return Variant::nil();
-    return Variant::object(std::make_shared<XmlNodeObject>(d, n, d->removals));
+    return Variant::object(std::make_shared<XmlNodeObject>(d, n));
 }
 
 XmlDocState& docOf(const Variant& v) {
@@ -125,19 +203,8 @@ NodeAt nodeOf(const Variant& v) {
     return {o->doc.lock(), o->node, o};
 }
 
-// Children that are nodes of their own: elements, comments and the like;
-// the text and CDATA children are the node's value.
-bool isNodeChild(const pugi::xml_node& c) { return c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata; }
-
-std::vector<pugi::xml_node> nodeChildren(const pugi::xml_node& n) {
-    std::vector<pugi::xml_node> out;
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (isNodeChild(c)) out.push_back(c);
-    return out;
-}
-
-pugi::xml_node childAt(const pugi::xml_node& n, std::int64_t i) {
-    std::vector<pugi::xml_node> c = nodeChildren(n);
+pugi::xml_node childAt(XmlDocState& d, const pugi::xml_node& n, std::int64_t i) {
+    const std::deque<pugi::xml_node>& c = d.childrenOf(n);
     if (i < 0 || i >= static_cast<std::int64_t>(c.size()))
         raiseError("Индекс списка вне границ (" + std::to_string(i) + ")", "EListError");
     return c[static_cast<std::size_t>(i)];
@@ -233,11 +300,14 @@ std::string floatText(double d) {
     return buf;
 }
 
+// A text that is no whole number, or one beyond the integers, reads as 0
+// (as any other text that is no number), never as the nearest limit.
 std::int64_t intOf(std::string_view s) {
     const std::string t = Trim(s);
     char* end = nullptr;
+    errno = 0;
     const long long i = std::strtoll(t.c_str(), &end, 10);
-    return t.empty() || *end != '\0' ? 0 : i;
+    return t.empty() || *end != '\0' || errno == ERANGE ? 0 : i;
 }
 
 bool boolOf(std::string_view s) {
@@ -280,7 +350,8 @@ int elementTypeOf(const XmlDocState& d, const pugi::xml_node& n) {
 // The element names from the root down to the node.
 std::vector<std::string> namesFromRoot(pugi::xml_node n) {
     std::vector<std::string> names;
-    for (; n && n.type() != pugi::node_document; n = n.parent()) names.insert(names.begin(), n.name());
+    for (; n && n.type() != pugi::node_document; n = n.parent()) names.push_back(n.name());
+    std::reverse(names.begin(), names.end());
     return names;
 }
 
@@ -315,26 +386,29 @@ std::string declaredEncoding(std::string_view bytes) {
     return q2 == std::string_view::npos ? std::string() : std::string(decl.substr(q + 1, q2 - q - 1));
 }
 
-void parseInto(XmlDocState& d, std::string text, bool fromBytes) {
+// `source` names where the text came from in a refusal ("" for a string).
+void parseInto(XmlDocState& d, std::string text, bool fromBytes, const std::string& source = {}) {
     if (fromBytes && isCp1251(declaredEncoding(text))) text = qx::os::cp1251ToUtf8(text);
     pugi::xml_document fresh;
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
                              pugi::parse_doctype;
     const pugi::xml_parse_result r = fresh.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    const std::string where = source.empty() ? std::string() : " в файле " + source;
     if (!r)
-        raiseError(std::string("Ошибка XML (") + lineAndColumn(text, r.offset) + "): " + r.description(), "EXmlError");
-    d.doc.reset();
-    d.elementTypes.clear();
-    ++d.removals;
+        raiseError(std::string("Ошибка XML") + where + " (" + lineAndColumn(text, r.offset) + "): " + r.description(), "EXmlError");
+    // The document stays as it was when the new one is refused.
+    if (XmlNestingDeeperThan(fresh, kMaxXmlNesting))
+        raiseError("Ошибка XML" + where + ": элементы вложены глубже " + std::to_string(kMaxXmlNesting) + " уровней", "EXmlError");
+    d.resetTree();
     for (pugi::xml_node c = fresh.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_declaration) {
             if (const char* v = c.attribute("version").value(); *v) d.version = v;
             if (const char* e = c.attribute("encoding").value(); *e) d.encoding = e;
             continue;
         }
-        d.doc.append_copy(c);
+        d.appended(d.doc, d.doc.append_copy(c));
     }
-    if (!d.doc.document_element()) d.doc.append_child(pugi::node_element);
+    if (!d.doc.document_element()) d.appended(d.doc, d.doc.append_child(pugi::node_element));
 }
 
 bool isEmpty(const XmlDocState& d) {
@@ -364,19 +438,24 @@ std::string bytesToWrite(XmlDocState& d) {
     return isCp1251(d.encoding) ? qx::os::utf8ToCp1251(text) : text;
 }
 
+// True when `node` is `ancestor` or lies below it (walked up from the node).
+bool within(pugi::xml_node node, const pugi::xml_node& ancestor) {
+    for (; node; node = node.parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
 // Moves a node into `parent` as its last child; the reference follows it.
 int adopt(NodeAt& parent, const Variant& child) {
     NodeAt c = nodeOf(child);
-    if (c.node == parent.node || reachable(c.node, parent.node))
-        raiseError("Узел нельзя добавить в самого себя", "EXmlError");
-    pugi::xml_node copy = parent.node.append_copy(c.node);
+    if (within(parent.node, c.node)) raiseError("Узел нельзя добавить в самого себя", "EXmlError");
+    pugi::xml_node copy = parent.doc->appended(parent.node, parent.node.append_copy(c.node));
     if (!copy) raiseError("Узел не добавлен", "EXmlError");
-    c.node.parent().remove_child(c.node);
-    if (c.doc) ++c.doc->removals;
+    if (c.doc) c.doc->remove(c.node.parent(), c.node);
+    else c.node.parent().remove_child(c.node);
     c.ref->doc = parent.doc;
     c.ref->node = copy;
-    std::vector<pugi::xml_node> all = nodeChildren(parent.node);
-    return static_cast<int>(all.size()) - 1;
+    return static_cast<int>(parent.doc->childrenOf(parent.node).size()) - 1;
 }
 
 // Calls a member of a script's TList (Clear, Add).
@@ -389,21 +468,27 @@ void listCall(Unit& u, const Variant& list, const char* member, Args args) {
     (*m)->handler(list, c, member, args);
 }
 
+// Elements below n of that name in document order: its children only, or
+// (deep) the whole subtree.
 void collectNamed(const pugi::xml_node& n, const std::string& name, bool deep, std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (name == c.name()) out.push_back(c);
-        if (deep) collectNamed(c, name, true, out);
+    if (!deep) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && name == c.name()) out.push_back(c);
+        return;
     }
+    forEachBelow(n, [&](const pugi::xml_node& c) {
+        if (c.type() == pugi::node_element && name == c.name()) out.push_back(c);
+        return true;
+    });
 }
 
 pugi::xml_node findDeep(const pugi::xml_node& n, const std::string& name) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (name == c.name()) return c;
-        if (pugi::xml_node f = findDeep(c, name)) return f;
-    }
-    return {};
+    pugi::xml_node found;
+    forEachBelow(n, [&](const pugi::xml_node& c) {
+        if (c.type() == pugi::node_element && name == c.name()) found = c;
+        return !found;
+    });
+    return found;
 }
 
 template <class Get>
@@ -443,17 +528,18 @@ void registerDocument(Unit& u, ClassInfo* c) {
     u.addMethod(c, "function IsEmpty: boolean", method([](const Variant& v, Args&) { return Variant(isEmpty(docOf(v))); }));
     u.addMethod(c, "procedure Clear", method([](const Variant& v, Args&) {
         XmlDocState& d = docOf(v);
-        d.doc.reset();
-        d.doc.append_child(pugi::node_element);
-        d.elementTypes.clear();
-        ++d.removals;
+        d.resetTree();
+        d.appended(d.doc, d.doc.append_child(pugi::node_element));
         return Variant();
     }));
     u.addMethod(c, "procedure LoadFromFile(const FileName: string)", method([](const Variant& v, Args& a) {
         const std::string name = toText(a[0]);
+        std::error_code ec;
+        if (const auto size = std::filesystem::file_size(name, ec); !ec && size > kMaxXmlFileBytes)
+            raiseError("Файл " + name + " больше " + std::to_string(kMaxXmlFileBytes) + " байт", "EXmlError");
         std::ifstream in(name, std::ios::binary);
         if (!in) raiseError("Не удалось открыть файл " + name, "EFOpenError");
-        parseInto(docOf(v), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true);
+        parseInto(docOf(v), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true, name);
         return Variant();
     }));
     u.addMethod(c, "procedure SaveToFile(const FileName: string)", method([](const Variant& v, Args& a) {
@@ -483,16 +569,11 @@ void registerDocument(Unit& u, ClassInfo* c) {
     u.addMethod(c, "function WriteToString: string", method([](const Variant& v, Args&) { return Variant(documentText(docOf(v))); }));
     u.addMethod(c, "procedure ResolveEntityReferences", method([](const Variant& v, Args&) {
         XmlDocState& d = docOf(v);
-        struct Walk {
-            static void run(pugi::xml_node n) {
-                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) a.set_value(resolved(a.value()).c_str());
-                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                    if (c.type() == pugi::node_pcdata) c.set_value(resolved(c.value()).c_str());
-                    else run(c);
-                }
-            }
-        };
-        Walk::run(d.doc);
+        forEachBelow(d.doc, [](pugi::xml_node n) {
+            if (n.type() == pugi::node_pcdata) n.set_value(resolved(n.value()).c_str());
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) a.set_value(resolved(a.value()).c_str());
+            return true;
+        });
         return Variant();
     }));
     u.addProperty(c, "Root", "TXmlNode", getter([](const Variant& v) {
@@ -519,15 +600,15 @@ void registerNode(Unit& u, ClassInfo* c) {
     Unit* unit = &u;
     u.addConstructor(c, "constructor Create(ADocument: TNativeXml)", method([](const Variant&, Args& a) {
         std::shared_ptr<XmlDocState> d = docShared(a[0]);
-        return nodeRef(d, d->spare.append_child(pugi::node_element));
+        return nodeRef(d, d->appended(d->spare, d->spare.append_child(pugi::node_element)));
     }));
     u.addMethod(c, "function Add : TXmlNode", method([](const Variant& v, Args&) {
         NodeAt n = nodeOf(v);
-        return nodeRef(n.doc, n.node.append_child(pugi::node_element));
+        return nodeRef(n.doc, n.doc->appended(n.node, n.node.append_child(pugi::node_element)));
     }));
     u.addMethod(c, "function NodeNew(const AName: string): TXmlNode", method([](const Variant& v, Args& a) {
         NodeAt n = nodeOf(v);
-        return nodeRef(n.doc, n.node.append_child(toText(a[0]).c_str()));
+        return nodeRef(n.doc, n.doc->appended(n.node, n.node.append_child(toText(a[0]).c_str())));
     }));
     u.addMethod(c, "function NodeAdd(ANode: TXmlNode): Integer", method([](const Variant& v, Args& a) {
         NodeAt n = nodeOf(v);
@@ -535,26 +616,24 @@ void registerNode(Unit& u, ClassInfo* c) {
     }));
     u.addMethod(c, "procedure NodesClear", method([](const Variant& v, Args&) {
         NodeAt n = nodeOf(v);
-        for (pugi::xml_node ch : nodeChildren(n.node)) n.node.remove_child(ch);
-        ++n.doc->removals;
+        const std::deque<pugi::xml_node> kids = n.doc->childrenOf(n.node);
+        for (const pugi::xml_node& ch : kids) n.doc->remove(n.node, ch);
         return Variant();
     }));
     u.addMethod(c, "procedure Delete", method([](const Variant& v, Args&) {
         NodeAt n = nodeOf(v);
-        if (pugi::xml_node p = n.node.parent(); p && p.type() != pugi::node_document) {
-            p.remove_child(n.node);
-            ++n.doc->removals;
-        }
+        if (pugi::xml_node p = n.node.parent(); p && p.type() != pugi::node_document) n.doc->remove(p, n.node);
         return Variant();
     }));
     u.addMethod(c, "function NextSibling(ANode: TXmlNode): TXmlNode", method([](const Variant& v, Args& a) {
         NodeAt n = nodeOf(v);
-        const std::vector<pugi::xml_node> kids = nodeChildren(n.node);
-        if (a[0].liveObject() == nullptr) return kids.empty() ? Variant::nil() : nodeRef(n.doc, kids.front());
-        const pugi::xml_node after = nodeOf(a[0]).node;
-        for (std::size_t i = 0; i + 1 < kids.size(); ++i)
-            if (kids[i] == after) return nodeRef(n.doc, kids[i + 1]);
-        return Variant::nil();
+        // Walked from the node given, not from the first child: a loop over
+        // all children stays linear.
+        pugi::xml_node next;
+        if (a[0].liveObject() == nullptr) next = n.node.first_child();
+        else if (const pugi::xml_node after = nodeOf(a[0]).node; after.parent() == n.node) next = after.next_sibling();
+        while (next && !isNodeChild(next)) next = next.next_sibling();
+        return next ? nodeRef(n.doc, next) : Variant::nil();
     }));
     u.addMethod(c, "function FindNode(const NodeName: string): TXmlNode", method([](const Variant& v, Args& a) {
         NodeAt n = nodeOf(v);
@@ -581,7 +660,7 @@ void registerNode(Unit& u, ClassInfo* c) {
     u.addMethod(c, "function ToAnsiString(const s: string): string", method([](const Variant&, Args& a) { return Variant(toText(a[0])); }));
     u.addMethod(c, "function ToWidestring(const s: string): string", method([](const Variant&, Args& a) { return Variant(toText(a[0])); }));
 
-    auto child = [](NodeAt& n, const Variant& i) { return nodeRef(n.doc, childAt(n.node, toInt(i))); };
+    auto child = [](NodeAt& n, const Variant& i) { return nodeRef(n.doc, childAt(*n.doc, n.node, toInt(i))); };
     u.addIndexProperty(c, "Nodes", "Integer", "TXmlNode", indexed(child, [](NodeAt&, const Variant&, const Variant&) {}), true);
     u.addDefaultProperty(c, "Items", "Integer", "TXmlNode", indexed(child, [](NodeAt&, const Variant&, const Variant&) {}), true);
 
@@ -624,7 +703,8 @@ void registerNode(Unit& u, ClassInfo* c) {
     }));
     for (const char* name : {"NodeCount", "Count"})
         u.addProperty(c, name, "Integer", getter([](const Variant& v) {
-            return Variant(static_cast<std::int64_t>(nodeChildren(nodeOf(v).node).size()));
+            NodeAt n = nodeOf(v);
+            return Variant(static_cast<std::int64_t>(n.doc->childrenOf(n.node).size()));
         }));
     u.addProperty(c, "Name", "String", getter([](const Variant& v) { return Variant(std::string(nodeOf(v).node.name())); }),
                   setter([](const Variant& v, const Variant& x) { nodeOf(v).node.set_name(toText(x).c_str()); }));

@@ -13,13 +13,18 @@ namespace {
 
 // Controls in which Enter does its own work (a new line, a grid action, a
 // search) and must not move the focus. Compared by exact class name.
-constexpr std::array<std::string_view, 9> kEnterKeepingClasses = {
+constexpr std::array<std::string_view, 12> kEnterKeepingClasses = {
     "TCSSYNTAXMEMO", "TCXGRIDSITE", "TINCREMENTALSEARCH", "TQXINCREMENTALSEARCH", "TCONTEXTSEARCH",
-    "TQXCONTEXTSEARCH", "TDBGRID", "TQXDBGRID", "TBDBGRID"};
+    "TQXCONTEXTSEARCH", "TDBGRID", "TQXDBGRID", "TBDBGRID",
+    // String trees open groups and edit cells with Enter; their cell editor takes it.
+    "TVIRTUALSTRINGTREE", "TVIRTUALSTRINGTREEFREEZESCROLL", "TVTEDIT"};
 
 // Memos move between lines and spin edits step their value with the
-// arrows; the key goes on to them, so moving the focus as well would act twice.
-bool usesArrowsItself(const Control* c) { return dynamic_cast<const Memo*>(c) || dynamic_cast<const SpinEdit*>(c); }
+// arrows; the key goes on to them, so moving the focus as well would act
+// twice. A string tree's cell editor hands the arrows to its tree.
+bool usesArrowsItself(const Control* c) {
+    return dynamic_cast<const Memo*>(c) || dynamic_cast<const SpinEdit*>(c) || (c && c->isClass("TVTEdit"));
+}
 
 bool isListOpen(const Control* c) {
     auto* combo = dynamic_cast<const ComboBox*>(c);

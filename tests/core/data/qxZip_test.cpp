@@ -127,3 +127,21 @@ TEST(qxZip, ZipMembersAreReadCheckedAndRefusedWhenDamagedEncryptedOrTooLarge) {
         }
     }
 }
+
+// Many entries of the central directory may point at the same packed bytes:
+// the members a file asks for are added up before any is inflated.
+TEST(qxZip, MembersThatTogetherInflatePastTheBudgetAreRefusedBeforeInflating) {
+    std::vector<TZipMember> members;
+    for (int i = 0; i < 50; ++i) members.push_back({"m" + std::to_string(i) + ".xml", std::string(1u << 20, 'x')});
+    const std::string zip = MakeZipArchive(members);
+    EXPECT_EQ(ReadZipMembers(zip, {}, 2u << 20, 64u << 20).size(), 50u);
+    try {
+        ReadZipMembers(zip, {}, 2u << 20, 32u << 20);
+        ADD_FAILURE() << "read";
+    } catch (const EZipArchiveError& e) {
+        EXPECT_EQ(e.Why, EZipArchiveError::Reason::TooLarge);
+        EXPECT_NE(std::string(e.what()).find("33554432"), std::string::npos) << e.what();
+    }
+    // The members a filter leaves out cost nothing.
+    EXPECT_EQ(ReadZipMembers(zip, [](const std::string& n) { return n == "m7.xml"; }, 2u << 20, 2u << 20).size(), 1u);
+}

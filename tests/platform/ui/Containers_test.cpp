@@ -97,6 +97,27 @@ TEST_F(UiTest, AScrollBoxScrollsAControlIntoView) {
     EXPECT_EQ(sb->scrollY(), 220);
 }
 
+TEST_F(UiTest, AWrappingToolBarStartsARowWhereTheNextButtonWouldPassItsEdge) {
+    auto* f = app().createForm<Form>("frm");
+    f->setClientSize(200, 300);
+    auto* tb = f->add<ToolBar>("tb");
+    tb->setAlign(Align::Top);
+    tb->setButtonSize(60, 24);
+    tb->setWrapable(true);
+    std::vector<ToolButton*> b;
+    for (int i = 0; i < 7; ++i) b.push_back(tb->addButton("b" + std::to_string(i), ""));
+    // Three buttons of 60 a row in 200: three rows, the bar as high as they are.
+    EXPECT_EQ(b[2]->bounds(), (Rect{120, 0, 60, 24}));
+    EXPECT_EQ(b[3]->bounds(), (Rect{0, 24, 60, 24}));
+    EXPECT_EQ(b[6]->bounds(), (Rect{0, 48, 60, 24}));
+    EXPECT_EQ(tb->height(), 72);
+    // Wider, the rows follow.
+    f->setClientSize(430, 300);
+    EXPECT_EQ(b[6]->bounds(), (Rect{360, 0, 60, 24}));
+    EXPECT_EQ(tb->height(), 24);
+    for (ToolButton* button : b) EXPECT_LE(button->left() + button->width(), tb->width());
+}
+
 TEST_F(UiTest, AToolBarHoldsAnyControlAndDropDownButtonsShowTheirMenus) {
     auto* f = app().createForm<Form>("frm");
     f->setClientSize(500, 200);

@@ -73,6 +73,13 @@ public:
         buf_.erase(0, n);
         return true;
     }
+    // STARTTLS: the connection goes on inside TLS from here.
+    bool startTls(SSL_CTX* ctx) {
+        ssl_ = SSL_new(ctx);
+        SSL_set_fd(ssl_, fd_);
+        buf_.clear();
+        return SSL_accept(ssl_) > 0;
+    }
     // Everything until the peer closes.
     std::string readAll() {
         while (fill()) {
@@ -177,10 +184,14 @@ public:
         thread_ = std::thread([this] { loop(); });
     }
     ~Server() {
-        stop_ = true;
-        thread_.join();
+        stop();
         ::close(listener_);
         if (ctx_) SSL_CTX_free(ctx_);
+    }
+    // Ends serving (the connection being served is finished first).
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
     }
     int port() const { return port_; }
     int connections() const { return connections_; }
@@ -289,13 +300,27 @@ inline std::string base64Decode(const std::string& s) {
 // ---------------------------------------------------------------- SMTP
 
 // Offers AUTH LOGIN; records the envelope, the login and the message.
+// With a certificate it offers STARTTLS too; `echo` makes it repeat the
+// password it was given (in base64) in its answer to the login.
 class SmtpServer {
 public:
-    SmtpServer() : server_([this](Conn& c) { serve(c); }) {}
+    explicit SmtpServer(const TestCertificate* startTls = nullptr, bool echo = false)
+        : echo_(echo), server_([this](Conn& c) { serve(c); }) {
+        if (startTls) {
+            tls_ = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate(tls_, startTls->cert);
+            SSL_CTX_use_PrivateKey(tls_, startTls->key);
+        }
+    }
+    ~SmtpServer() {
+        server_.stop();
+        if (tls_) SSL_CTX_free(tls_);
+    }
     int port() const { return server_.port(); }
     struct Mail {
         std::string from, user, password, data;
         std::vector<std::string> rcpt;
+        bool tls = false;  // the login and the message came inside TLS
     };
     std::vector<Mail> mails() {
         std::lock_guard<std::mutex> l(m_);
@@ -310,7 +335,11 @@ private:
         while (c.readLine(line)) {
             const std::string cmd = line.substr(0, 4);
             if (cmd == "EHLO" || cmd == "HELO") {
-                c.write("250-localhost\r\n250 AUTH LOGIN\r\n");
+                c.write(tls_ && !mail.tls ? "250-localhost\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n" : "250-localhost\r\n250 AUTH LOGIN\r\n");
+            } else if (line == "STARTTLS" && tls_ && !mail.tls) {
+                c.write("220 go ahead\r\n");
+                if (!c.startTls(tls_)) return;
+                mail.tls = true;
             } else if (line.rfind("AUTH LOGIN", 0) == 0) {
                 std::string user = line.size() > 11 ? line.substr(11) : "";
                 if (user.empty()) {
@@ -322,7 +351,7 @@ private:
                 std::string pass;
                 if (!c.readLine(pass)) return;
                 mail.password = base64Decode(pass);
-                c.write("235 2.7.0 Authentication successful\r\n");
+                c.write(echo_ ? "235 2.7.0 Welcome " + pass + "\r\n" : "235 2.7.0 Authentication successful\r\n");
             } else if (cmd == "MAIL") {
                 mail.from = line;
                 c.write("250 OK\r\n");
@@ -345,6 +374,8 @@ private:
             }
         }
     }
+    bool echo_;
+    SSL_CTX* tls_ = nullptr;
     std::mutex m_;
     std::vector<Mail> mails_;
     Server server_;

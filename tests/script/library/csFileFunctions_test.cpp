@@ -32,10 +32,12 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace qx::ui;
@@ -381,6 +383,59 @@ TEST_F(ScriptFileFunctions, InfoMemoShowsTheTextsLinesInAShortWindow) {
     EXPECT_EQ(height, 200 * app().screen().pixelsPerInch / 96);
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(caption, "Итог");
+}
+
+// A tar archive of our own making: entries of a kind ('0' file, '1' hard
+// link, '2' symbolic link) with their link target.
+std::string tarOf(const std::vector<std::tuple<std::string, char, std::string, std::string>>& entries) {
+    std::string out;
+    for (const auto& [name, kind, target, data] : entries) {
+        std::string h(512, '\0');
+        auto put = [&](std::size_t at, const std::string& v) { h.replace(at, v.size(), v); };
+        auto octal = [](std::size_t v, int width) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%0*zo", width - 1, v);
+            return std::string(b);
+        };
+        put(0, name);
+        put(100, octal(kind == '2' ? 0777 : 0644, 8));
+        put(108, octal(0, 8));
+        put(116, octal(0, 8));
+        put(124, octal(kind == '0' ? data.size() : 0, 12));
+        put(136, octal(0, 12));
+        put(148, std::string(8, ' '));
+        h[156] = kind;
+        put(157, target);
+        put(257, std::string("ustar\0" "00", 8));
+        unsigned sum = 0;
+        for (unsigned char c : h) sum += c;
+        put(148, octal(sum, 7));
+        out += h;
+        if (kind == '0') out += data + std::string((512 - data.size() % 512) % 512, '\0');
+    }
+    return out + std::string(1024, '\0');
+}
+
+// A link inside an archive would let a later entry write anywhere: tar's
+// symbolic and hard links refuse the archive as zip's do.
+TEST(ExternalPrograms, AnArchiveWithLinksIsRefused) {
+    if (!FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    qx::test::TempDir dir;
+    const std::pair<const char*, std::string> archives[] = {
+        {"symlink.tar", tarOf({{"a.txt", '0', "", "a"}, {"s", '2', "/etc", ""}, {"s/passwd", '0', "", "evil"}})},
+        {"hardlink.tar", tarOf({{"a.txt", '0', "", "a"}, {"h", '1', "/etc/passwd", ""}})},
+    };
+    writeFile(dir / "plain.tar", tarOf({{"a.txt", '0', "", "a"}, {"b.txt", '0', "", "bb"}}));
+    std::string error;
+    const auto plain = ListArchive((dir / "plain.tar").string(), &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(*plain, (std::vector<std::string>{"a.txt", "b.txt"}));
+    for (const auto& [name, bytes] : archives) {
+        writeFile(dir / name, bytes);
+        error.clear();
+        EXPECT_FALSE(ListArchive((dir / name).string(), &error)) << name;
+        EXPECT_NE(error.find("содержит ссылки"), std::string::npos) << name << ": " << error;
+    }
 }
 
 TEST(ExternalPrograms, CommandWordsAndEscapingPaths) {

@@ -42,6 +42,16 @@ void putFile(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+// While it lives the clients trust the certificate (as the administrator's
+// list of fingerprints would).
+struct TrustedForTest {
+    explicit TrustedForTest(const loopback::TestCertificate& cert) : previous(qx::net::TrustedFingerprintsProvider()) {
+        qx::net::TrustedFingerprintsProvider() = [fp = cert.fingerprint] { return qx::net::ParseFingerprints(fp); };
+    }
+    ~TrustedForTest() { qx::net::TrustedFingerprintsProvider() = previous; }
+    std::function<std::vector<std::string>()> previous;
+};
+
 std::string withText(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
     return text;
@@ -176,7 +186,11 @@ TEST_F(SocketFunctions, GetFileFromHttpKeepsOnlyWholeNonEmptyDownloads) {
 }
 
 TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
-    loopback::SmtpServer server;
+    // The server offers STARTTLS and repeats the password (in base64) when
+    // the login succeeds.
+    loopback::TestCertificate cert;
+    TrustedForTest trusted(cert);
+    loopback::SmtpServer server(&cert, true);
     putFile(path("Остатки.csv"), "код;остаток\r\n1;5\r\n");
     const std::string log = path("smtp.log");
     const std::string script =
@@ -188,6 +202,7 @@ TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
     EXPECT_EQ(run(script), "");
     const auto mails = server.mails();
     ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].tls);
     EXPECT_EQ(mails[0].user, "shop");
     EXPECT_EQ(mails[0].password, "Tajna-77");
     EXPECT_EQ(mails[0].from, "MAIL FROM:<shop@example.com>");
@@ -208,7 +223,9 @@ TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
 }
 
 TEST_F(SocketFunctions, TheSmtpClientSendsAMessageAndKeepsBccOutOfItsHeaders) {
-    loopback::SmtpServer server;
+    loopback::TestCertificate cert;
+    TrustedForTest trusted(cert);
+    loopback::SmtpServer server(&cert);
     const std::string script = withText(
         "var s: TIdSMTP; m: TIdMessage; r: String; "
         "begin s := TIdSMTP.Create(nil); s.Host := '127.0.0.1'; s.Port := PORT; s.Username := 'shop'; s.Password := 'secret'; "
@@ -228,6 +245,35 @@ TEST_F(SocketFunctions, TheSmtpClientSendsAMessageAndKeepsBccOutOfItsHeaders) {
     m.Decode(mails[0].data, false);
     EXPECT_EQ(m.Subject, "Заказ");
     EXPECT_EQ(m.Body, "Привет\r\n");
+}
+
+// A server that offers no STARTTLS gets no login: the message stays unsent
+// and the password unsaid, unless the script chose plain text (UseTLS 0).
+TEST_F(SocketFunctions, ALoginGoesInPlainTextOnlyWhenTheScriptChoosesIt) {
+    loopback::SmtpServer server;
+    const std::string send = withText(
+        "var s: TIdSMTP; m: TIdMessage; r: String; "
+        "begin s := TIdSMTP.Create(nil); s.Host := '127.0.0.1'; s.Port := PORT; s.Username := 'shop'; s.Password := 'secret'; "
+        "CHOICE m := TIdMessage.Create(nil); m.From.Text := 'shop@example.com'; m.Recipients.EMailAddresses := 'a@example.com'; "
+        "m.Subject := 'Заказ'; try s.Connect; s.Send(m); r := 'sent ' + IntToStr(s.UseTLS); except r := ExceptionMessage; end; "
+        "m.Free; s.Free; end.",
+        "PORT", std::to_string(server.port()));
+    EXPECT_EQ(run(withText(send, "CHOICE", "")),
+              "Сервер не предлагает TLS: имя и пароль открытым текстом не передаются (UseTLS = 0 разрешает это)");
+    EXPECT_EQ(run("var r: String; begin r := SendMail('127.0.0.1', " + std::to_string(server.port()) +
+                  ", 'shop', 'secret', 'shop@example.com', 'a@example.com', 'Тема', '', 'текст', nil, False, ''); end."),
+              "Сервер не предлагает TLS: имя и пароль открытым текстом не передаются (UseTLS = 0 разрешает это)");
+    EXPECT_TRUE(server.mails().empty());
+    EXPECT_EQ(run(withText(send, "CHOICE", "s.UseTLS := 0;")), "sent 0");
+    ASSERT_EQ(server.mails().size(), 1u);
+    EXPECT_FALSE(server.mails()[0].tls);
+    EXPECT_EQ(server.mails()[0].password, "secret");
+    // POP3 alike.
+    loopback::Pop3Server pop3({"Subject: a\r\n\r\nb\r\n"});
+    EXPECT_EQ(run("var p: TIdPOP3; r: String; begin p := TIdPOP3.Create(nil); p.Host := '127.0.0.1'; p.Port := " +
+                  std::to_string(pop3.port()) + "; p.Username := 'shop'; p.Password := 'secret'; "
+                  "try p.Connect; r := IntToStr(p.CheckMessages); except r := ExceptionMessage; end; p.Free; end."),
+              "Сервер не предлагает TLS: имя и пароль открытым текстом не передаются (UseTLS = 0 разрешает это)");
 }
 
 TEST_F(SocketFunctions, SendMailReturnsTheErrorsAndSendsNothingWithoutItsAttachment) {
@@ -273,7 +319,7 @@ TEST_F(SocketFunctions, Pop3CountsAndRetrievesAMessageWhoseAttachmentSaves) {
     const std::string script = withText(withText(
         "var p: TIdPOP3; m: TIdMessage; a: TIdAttachment; i: Integer; r: String; "
         "begin p := TIdPOP3.Create(nil); p.Host := '127.0.0.1'; p.Port := PORT; p.Username := 'shop'; p.Password := 'secret'; "
-        "p.Connect; m := TIdMessage.Create(nil); r := IntToStr(p.CheckMessages) + '|'; "
+        "p.UseTLS := 0; p.Connect; m := TIdMessage.Create(nil); r := IntToStr(p.CheckMessages) + '|'; "
         "if p.Retrieve(1, m) then r := r + m.Subject + '|' + m.From.Address + '|' + m.Recipients.EMailAddresses + '|'; "
         "for i := 0 to m.MessageParts.Count - 1 do "
         "  if m.MessageParts.Items[i].PartType = mptAttachment then begin "
@@ -310,6 +356,18 @@ TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
     EXPECT_NE(eml.find("X-Shop: 12\r\n"), std::string::npos);
     EXPECT_EQ(eml.find("\nBcc:"), std::string::npos) << "a line break in a header value started a header";
     EXPECT_EQ(eml.find("Акт"), std::string::npos) << "non-ASCII header text goes as encoded words";
+}
+
+// A message file the reader refuses names its file, and the message stays empty.
+TEST_F(SocketFunctions, ARefusedMessageFileIsNamed) {
+    std::string nested = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 0; i < 100; ++i)
+        nested += "--b" + std::to_string(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i + 1) + "\"\r\n\r\n";
+    putFile(path("deep.eml"), nested);
+    EXPECT_EQ(run("var m: TIdMessage; r: String; begin m := TIdMessage.Create(nil); m.Subject := 'было'; "
+                  "try m.LoadFromFile('" + path("deep.eml") + "', False); except r := ExceptionMessage; end; "
+                  "r := r + '|' + m.Subject; m.Free; end."),
+              "Файл " + path("deep.eml") + ": Письмо не прочитано: части вложены глубже 32 уровней|");
 }
 
 TEST_F(SocketFunctions, TheSmsSenderSaysItIsNotConnected) {

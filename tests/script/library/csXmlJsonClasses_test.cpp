@@ -8,9 +8,12 @@
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "script/library/csFunctions.h"
+#include "support/BoundedRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -129,6 +132,59 @@ TEST_F(XmlJson, JsonMembersAndTheirErrors) {
             std::string("var j: TJSONbase; l: TJSONlist; o: TJSONobject; r: String; begin ") + body + " end.";
         const std::string got = run(text);
         EXPECT_EQ(got.substr(0, std::string(expected).size()), expected) << body << " -> " << got;
+    }
+}
+
+// Documents of a few kilobytes made to break the classes, and trees a script
+// builds deeper than any file may be: each is refused with the file's name,
+// or walked, inside a child whose memory and processor time are capped.
+TEST_F(XmlJson, DeepAndWideDocumentsAreRefusedOrWalkedWithinABudget) {
+    qx::test::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string file = (dir / name).string();
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    };
+    std::string deep, wide = "<r>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "</a>";
+    for (int i = 0; i < 40000; ++i) wide += "<c n=\"" + std::to_string(i) + "\"/>";
+    wide += "</r>";
+    const std::string deepFile = write("deep.xml", deep), wideFile = write("wide.xml", wide);
+    const std::pair<std::string, std::string> rows[] = {
+        // A file nested too deep is refused and the document keeps what it held.
+        {"x := TNativeXml.CreateName('было'); try x.LoadFromFile('" + deepFile + "'); except r := ExceptionMessage; end; "
+         "r := r + '|' + x.Root.Name;",
+         "Ошибка XML в файле " + deepFile + ": элементы вложены глубже 512 уровней|было"},
+        {"d := TfsXMLDocument.Create; try d.LoadFromFile('" + deepFile + "'); except r := ExceptionMessage; end;",
+         "Ошибка в XML: элементы вложены глубже 512 уровней"},
+        // A tree built by the script is walked without recursion.
+        {"x := TNativeXml.CreateName('r'); n := x.Root; for i := 1 to 100000 do n := n.NodeNew('a'); n.NodeNew('b'); "
+         "n.ValueAsString := '&lt;'; x.ResolveEntityReferences; l := TList.Create; x.Root.FindNodes('b', l); "
+         "r := x.Root.FindNode('b').Name + IntToStr(l.Count) + n.ValueAsString + IntToStr(n.TreeDepth);",
+         "b1<100000"},
+        // 40,000 children: reading each by index, and by NextSibling, in a loop.
+        {"x := TNativeXml.Create; x.LoadFromFile('" + wideFile + "'); n := x.Root; k := 0; "
+         "for i := 0 to n.NodeCount - 1 do k := k + StrToInt(n.Nodes[i].AttributeByName['n']); "
+         "m := n.NextSibling(nil); i := 0; while m <> nil do begin i := i + 1; m := n.NextSibling(m); end; "
+         "r := IntToStr(k) + ' ' + IntToStr(i);",
+         "799980000 40000"},
+        // Children moved in one by one and taken out one by one.
+        {"x := TNativeXml.CreateName('r'); for i := 1 to 40000 do begin m := TXmlNode.Create(x); k := x.Root.NodeAdd(m); end; "
+         "m := x.Root.Nodes[39999]; while x.Root.NodeCount > 1 do x.Root.Nodes[0].Delete; "
+         "if m = nil then r := 'lost' else r := IntToStr(k) + ' ' + IntToStr(x.Root.NodeCount);",
+         "39999 1"},
+        // Integers beyond the range read as no number, not as the nearest limit.
+        {"x := TNativeXml.Create; x.ReadFromString('<a v=\"99999999999999999999\">-99999999999999999999</a>'); "
+         "r := IntToStr(x.Root.AttributeValueAsInteger[0]) + ' ' + IntToStr(x.Root.ValueAsInteger);",
+         "0 0"},
+    };
+    for (const auto& [body, expected] : rows) {
+        SCOPED_TRACE(body.substr(0, 80));
+        const std::string text = "var x: TNativeXml; d: TfsXMLDocument; n, m: TXmlNode; l: TList; i, k: Integer; r: String; begin " + body + " end.";
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] { return run(text); });
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_EQ(o.text, expected);
     }
 }
 

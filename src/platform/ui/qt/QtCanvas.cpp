@@ -70,9 +70,13 @@ void QtCanvas::textRect(const Rect& r, std::string_view text, TextFormat format)
     }
     flags |= format.verticalCenter ? Qt::AlignVCenter : Qt::AlignTop;
     if (format.wordWrap) flags |= Qt::TextWordWrap;
+    QString t = qs(text);
+    if (format.endEllipsis && !format.wordWrap)
+        t = QFontMetrics(p_.font(), p_.device()).elidedText(t, Qt::ElideRight, std::max(0, r.width));
     p_.save();
-    p_.setClipRect(toQRect(r));
-    p_.drawText(toQRect(r), flags, qs(text));
+    // Within the canvas's own clip, when it has one.
+    p_.setClipRect(toQRect(r), Qt::IntersectClip);
+    p_.drawText(toQRect(r), flags, t);
     p_.restore();
 }
 
@@ -85,6 +89,17 @@ int QtCanvas::textHeight(std::string_view text) {
     QFontMetrics fm(toQFont(font), p_.device());
     return fm.boundingRect(QRect(0, 0, 100000, 100000), 0, qs(text)).height();
 }
+
+Size QtCanvas::textRectSize(int width, std::string_view text, TextFormat format) {
+    QFontMetrics fm(toQFont(font), p_.device());
+    int flags = format.wordWrap ? Qt::TextWordWrap : 0;
+    QRect b = fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), flags, qs(text));
+    return {b.width(), b.height()};
+}
+
+void QtCanvas::setClip(const Rect& r) { p_.setClipRect(toQRect(r)); }
+
+void QtCanvas::clearClip() { p_.setClipping(false); }
 
 void QtCanvas::drawPicture(const Rect& r, std::string_view bytes, bool proportional) {
     QPixmap pm;

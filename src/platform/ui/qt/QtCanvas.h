@@ -22,6 +22,9 @@ public:
     void textRect(const Rect& r, std::string_view text, TextFormat format = {}) override;
     int textWidth(std::string_view text) override;
     int textHeight(std::string_view text) override;
+    Size textRectSize(int width, std::string_view text, TextFormat format = {}) override;
+    void setClip(const Rect& r) override;
+    void clearClip() override;
     void drawPicture(const Rect& r, std::string_view bytes, bool proportional = true) override;
 
 private:

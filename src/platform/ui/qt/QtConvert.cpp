@@ -16,6 +16,7 @@ QColor toQColor(Color c) {
         case color::Highlight: return p.color(QPalette::Highlight);
         case color::HighlightText: return p.color(QPalette::HighlightedText);
         case color::GrayText: return p.color(QPalette::PlaceholderText);
+        case color::BtnText: return p.color(QPalette::ButtonText);
         default: return {};
         }
     }

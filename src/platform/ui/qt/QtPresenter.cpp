@@ -350,8 +350,13 @@ void QtPresenter::formShown(Form& form) {
     const bool kept = !(form.position() == FormPosition::ScreenCenter ||
                         form.position() == FormPosition::MainFormCenter ||
                         form.position() == FormPosition::OwnerFormCenter);
-    const QPoint place(form.left(), form.top());
     auto* fw = dynamic_cast<FormWidget*>(w);
+    // A form that was never placed (its layout holds no place, the corner is
+    // where a new form stands) opens cascaded from the main window, where
+    // its whole frame is on the screen.
+    const QPoint place = kept && form.left() == 0 && form.top() == 0 && &form != app().mainForm()
+                             ? firstPlace(form, w)
+                             : QPoint(form.left(), form.top());
     if (kept) {
         // The model keeps the place of the client area. The window's own
         // geometry (without the frame, which the window manager adds later
@@ -371,8 +376,10 @@ void QtPresenter::formShown(Form& form) {
     w->raise();
     w->activateWindow();
     paintWhenExposed(w);
-    // The frame may have come meanwhile: the client stays where it was kept.
+    // The frame may have come meanwhile: the client stays where it was kept,
+    // as long as the title bar stays on the screen.
     if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
+    keepFrameOnScreen(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
     ++syncing_;
@@ -380,6 +387,48 @@ void QtPresenter::formShown(Form& form) {
     --syncing_;
     if (!self) return;
     if (Control* a = form.activeControl()) focusChanged(form, a);
+}
+
+QPoint QtPresenter::firstPlace(Form& form, QWidget* w) {
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint at = avail.center() - QPoint(form.width() / 2, form.height() / 2);
+    // The frame's title bar is as high as the main window's; a window
+    // manager that has not framed anything yet gets a usual one.
+    int title = 32;
+    if (Form* mf = app().mainForm(); mf && mf != &form) {
+        if (QWidget* mw = widgetOf(*mf); mw && mw->isVisible()) {
+            title = std::max(mw->geometry().top() - mw->frameGeometry().top(), 0);
+            int open = 0;
+            for (Form* f : app().openForms())
+                if (f != &form && f != mf && f->visible()) ++open;
+            const QPoint origin = mw->geometry().topLeft();
+            const int step = std::max(title, 24);
+            at = origin + QPoint(step, step) * (1 + open % 8);
+        }
+    }
+    // On the screen whole where it fits, the title bar always.
+    at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - form.width())));
+    at.setY(std::max(avail.top() + title, std::min(at.y(), avail.bottom() - form.height())));
+    return at;
+}
+
+void QtPresenter::keepFrameOnScreen(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isWindow()) return;
+    QScreen* s = w->screen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    // Only the title bar's corner matters: that is where the window is
+    // moved and closed from. A window wider or taller than the screen keeps
+    // its left or top edge on it.
+    QPoint shift(std::max(avail.left() - frame.left(), 0), std::max(avail.top() - frame.top(), 0));
+    if (frame.left() > avail.right() - 40) shift.setX(avail.right() - 40 - frame.left());
+    if (frame.top() > avail.bottom() - 40) shift.setY(avail.bottom() - 40 - frame.top());
+    if (shift.isNull()) return;
+    ++syncing_;
+    w->move(w->pos() + shift);
+    --syncing_;
 }
 
 void QtPresenter::placeClientAt(FormWidget& fw, QPoint place) {
@@ -435,6 +484,9 @@ void QtPresenter::paintWhenExposed(QWidget* w) {
 void QtPresenter::formGeometryChanged(Form& form) {
     auto* fw = dynamic_cast<FormWidget*>(widgetOf(form));
     if (!fw || !fw->isVisible()) return;
+    // The window manager frames a window after it is shown: a frame that
+    // came above the screen moves the window down under it.
+    keepFrameOnScreen(fw);
     QPoint origin = fw->client->mapToGlobal(QPoint(0, 0));
     QSize size = fw->client->size();
     if (fw->bar && fw->bar->isVisible()) size = QSize(fw->width(), fw->height() - fw->barHeight());

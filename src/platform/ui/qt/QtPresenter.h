@@ -88,6 +88,11 @@ private:
     // Waits (briefly) until a window just shown is on the screen and draws it.
     void paintWhenExposed(QWidget* window);
     // Moves a shown window so that its client area is at the place.
+    // Where a form that was never placed opens: cascaded from the main
+    // window, or in the middle of the screen, its title bar on the screen.
+    QPoint firstPlace(Form& form, QWidget* w);
+    // Moves a window whose frame's corner is off the screen back onto it.
+    void keepFrameOnScreen(QWidget* w);
     void placeClientAt(FormWidget& window, QPoint place);
     // A window opened while a modal one is up belongs to it.
     void keepAboveTheModalWindow(Form& form, QWidget* window);

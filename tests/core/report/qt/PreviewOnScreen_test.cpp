@@ -8,7 +8,10 @@
 #include "platform/ui/qt/QtPresenter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -110,6 +113,66 @@ TEST(PreviewOnScreen, OpensZoomsPagesAndSearchesKeyByKey) {
     EXPECT_EQ(next.text, "Товар №140");
     EXPECT_EQ(form->CurPage(), form->FoundPage());
 
+    ui::app().reset();
+    presenter.reset();
+}
+
+namespace {
+
+QFileDialog* shownFileDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+} // namespace
+
+// "Сохранить" of the preview: the name is typed into the file dialog without
+// an extension and the type chosen in the dialog's list; the file gets that
+// type's extension, never the prepared report's as well.
+TEST(PreviewOnScreen, ANameTypedWithoutExtensionTakesTheChosenTypesOnly) {
+    ui::app().reset();
+    auto presenter = std::make_unique<ui::qt::QtPresenter>();
+    TfrUserDataset rows("Rows");
+    TfrReport report;
+    pictureReport(report, rows);
+    TfrPreviewForm* form = ShowPreparedReport(report.Prepared, "Накладная отгрузка 1");
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quaxel-preview-save";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* type;
+        const char* file;
+    };
+    for (const Case& c : {Case{"PDF", "Накладная отгрузка 1.pdf"}, Case{"XLSX", "Накладная отгрузка 1.xlsx"},
+                          Case{"CSV", "Накладная отгрузка 1.csv"}, Case{"Готовый", "Накладная отгрузка 1.frp"}}) {
+        bool typed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QFileDialog* d = shownFileDialog();
+            if (!d || typed) return;
+            typed = true;
+            d->setDirectory(QString::fromStdString(dir.string()));
+            for (const QString& f : d->nameFilters())
+                if (f.contains(c.type)) d->selectNameFilter(f);
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("Накладная отгрузка 1");
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        });
+        poll.start();
+        form->btnSave->click();
+        poll.stop();
+        EXPECT_TRUE(typed) << c.type;
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+        ASSERT_EQ(files.size(), 1u) << c.type;
+        EXPECT_EQ(files[0], c.file) << c.type;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    std::filesystem::remove_all(dir);
     ui::app().reset();
     presenter.reset();
 }
