@@ -10,7 +10,7 @@
 using namespace qx::olap;
 namespace ui = qx::ui;
 
-THierCubeGrid::THierCubeGrid(ui::Component* owner) : Control(owner) {
+THierCubeGrid::THierCubeGrid(ui::Component* owner) : PaintBox(owner) {
     setTabStop(true);
     layout_ = std::make_unique<CubeLayout>(empty_);
 }
@@ -46,7 +46,7 @@ void THierCubeGrid::LayoutChanged() {
     if (col_ < FixedCols() && ColCount() > FixedCols()) col_ = FixedCols();
     anchorRow_ = anchorCol_ = -1;
     scrollIntoView();
-    repaint();
+    invalidate();
 }
 
 // ---- cells ----------------------------------------------------------------------
@@ -197,7 +197,7 @@ void THierCubeGrid::SetCurrent(int Row, int Col, bool Extend) {
     row_ = std::clamp(Row, 0, RowCount() - 1);
     col_ = std::clamp(Col, 0, ColCount() - 1);
     scrollIntoView();
-    repaint();
+    invalidate();
 }
 
 ui::Rect THierCubeGrid::Selection() const {
@@ -297,7 +297,7 @@ bool THierCubeGrid::ToggleMemberAt(int Row, int Col, int Want) {
     col_ = std::clamp(col_, 0, std::max(0, ColCount() - 1));
     anchorRow_ = anchorCol_ = -1;
     scrollIntoView();
-    repaint();
+    invalidate();
     return true;
 }
 
@@ -313,9 +313,24 @@ bool THierCubeGrid::wantsKey(ui::KeyCode key, ui::ShiftState) const {
     return key == Left || key == Right || key == Up || key == Down || key == Return;
 }
 
-int THierCubeGrid::visibleRows() const { return std::max(1, (height() - GridTop()) / kRowHeight - FixedRows()); }
+int THierCubeGrid::visibleRows() const { return std::max(1, (clientHeight() - GridTop()) / kRowHeight - FixedRows()); }
 int THierCubeGrid::visibleCols() const {
-    return std::max(1, (width() - FixedCols() * kHeaderWidth) / kDataWidth);
+    return std::max(1, (clientWidth() - FixedCols() * kHeaderWidth) / kDataWidth);
+}
+
+void THierCubeGrid::updateScrollBars() {
+    const int rows = Layout().DataRowCount(), cols = Layout().DataColCount();
+    ui::ScrollBarInfo v{0, std::max(0, rows - 1), visibleRows(), topRow_, rows > visibleRows(), true};
+    ui::ScrollBarInfo h{0, std::max(0, cols - 1), visibleCols(), leftCol_, cols > visibleCols(), true};
+    setScrollBar(ui::ScrollBarKind::Vertical, v, false);
+    setScrollBar(ui::ScrollBarKind::Horizontal, h, false);
+}
+
+void THierCubeGrid::scroll(ui::ScrollBarKind kind, ui::ScrollCode code, int position) {
+    PaintBox::scroll(kind, code, position);
+    if (kind == ui::ScrollBarKind::Vertical) topRow_ = scrollBar(kind).position;
+    else leftCol_ = scrollBar(kind).position;
+    invalidate();
 }
 
 void THierCubeGrid::scrollIntoView() {
@@ -330,6 +345,7 @@ void THierCubeGrid::scrollIntoView() {
     }
     topRow_ = std::clamp(topRow_, 0, std::max(0, Layout().DataRowCount() - 1));
     leftCol_ = std::clamp(leftCol_, 0, std::max(0, Layout().DataColCount() - 1));
+    updateScrollBars();
 }
 
 void THierCubeGrid::defaultKeyDown(ui::KeyCode& key, ui::ShiftState shift) {
@@ -464,7 +480,7 @@ bool THierCubeGrid::CellRect(int Row, int Col, ui::Rect& R) const {
         x = fc * kHeaderWidth + (Col - fc - leftCol_) * kDataWidth;
     }
     R = {x, y, Col < fc ? kHeaderWidth : kDataWidth, kRowHeight};
-    return x < std::max(width(), 1) && y < std::max(height(), 1);
+    return x < std::max(clientWidth(), 1) && y < std::max(clientHeight(), 1);
 }
 
 bool THierCubeGrid::CellAt(int X, int Y, int& Row, int& Col) const {
@@ -572,10 +588,10 @@ void THierCubeGrid::ShowFilterMenu(int Dim) {
 
 void THierCubeGrid::paint(ui::Canvas& Canvas) {
     Canvas.brushColor = Visual.Background;
-    Canvas.fillRect({0, 0, width(), height()});
+    Canvas.fillRect({0, 0, clientWidth(), clientHeight()});
     // The bands and the dimension buttons.
     Canvas.brushColor = Visual.DimPanel;
-    Canvas.fillRect({0, 0, width(), 2 * kBandHeight});
+    Canvas.fillRect({0, 0, clientWidth(), 2 * kBandHeight});
     if (const CubeData* d = Layout().Data())
         for (size_t i = 0; i < d->Dimensions.size(); ++i) {
             ui::Rect r;
@@ -595,7 +611,7 @@ void THierCubeGrid::paint(ui::Canvas& Canvas) {
         for (int col = 0; col < ColCount(); ++col) {
             ui::Rect r;
             if (!CellRect(row, col, r)) {
-                if (col >= FixedCols() && r.left >= width()) break;
+                if (col >= FixedCols() && r.left >= clientWidth()) break;
                 continue;
             }
             DrawCellArgs a = CellInfo(row, col);
@@ -608,7 +624,7 @@ void THierCubeGrid::paint(ui::Canvas& Canvas) {
             Canvas.font = a.Font;
             if (marked) Canvas.font.color = ui::color::HighlightText;
             int textLeft = r.left + 3;
-            if ((a.Kind == CellKind::RowHeader || a.Kind == CellKind::ColumnHeader) && a.IsGroup && !a.Text.empty()) {
+            if ((a.Kind == CellKind::RowHeader || a.Kind == CellKind::ColumnHeader) && a.IsGroup && !a.IsTotal && !a.Text.empty()) {
                 // The open and close mark.
                 const ui::Rect box{r.left + 3, r.top + 5, 9, 9};
                 Canvas.brushColor = ui::color::Window;
@@ -627,6 +643,6 @@ void THierCubeGrid::paint(ui::Canvas& Canvas) {
         }
         ui::Rect first;
         if (row >= FixedRows() && !CellRect(row, 0, first)) continue;
-        if (row >= FixedRows() && first.top >= height()) break;
+        if (row >= FixedRows() && first.top >= clientHeight()) break;
     }
 }

@@ -19,6 +19,7 @@
 #include "analysis/olap/HierCube.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/PaintBox.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ namespace qx::ui {
 class PopupMenu;
 }
 
-class THierCubeGrid : public qx::ui::Control {
+class THierCubeGrid : public qx::ui::PaintBox {
 public:
     enum class CellKind { Corner, ColumnHeader, RowHeader, Data };
 
@@ -65,7 +66,7 @@ public:
     explicit THierCubeGrid(qx::ui::Component* owner = nullptr);
     ~THierCubeGrid() override;
     std::string className() const override { return "THierCubeGrid"; }
-    QX_ANCESTRY(THierCubeGrid, qx::ui::Control)
+    QX_ANCESTRY(THierCubeGrid, qx::ui::PaintBox)
     bool canHaveFocus() const override { return true; }
 
     // The cube laid out (a layout is made for it); nullptr unbinds.
@@ -145,7 +146,8 @@ public:
     qx::ui::PopupMenu* FilterMenu(int Dim);
     void ShowFilterMenu(int Dim);
 
-    void paint(qx::ui::Canvas& Canvas);
+    void paint(qx::ui::Canvas& Canvas) override;
+    void scroll(qx::ui::ScrollBarKind kind, qx::ui::ScrollCode code, int position) override;
 
 protected:
     void defaultKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
@@ -161,6 +163,7 @@ private:
     std::string headerText(qx::olap::CubeAxis Axis, int Line, int Level) const;
     int headerNode(qx::olap::CubeAxis Axis, int Line, int Level) const;
     void scrollIntoView();
+    void updateScrollBars();
     int visibleRows() const;
     int visibleCols() const;
     std::vector<int> bandDims(qx::olap::TDimGroup Group) const;
