@@ -211,6 +211,7 @@ bool TcsCube::LoadCubeFromDatabase() {
     SetActive(false);
     if (AddCalcFields) BuildDateField();
     SetActive(true);
+    lastSource_ = source;
     // The built cube keeps its data; the source may go its own way.
     THierCube::SetDataSet(nullptr);
     return true;

@@ -90,6 +90,9 @@ public:
     // The map editor, made on first use and kept.
     TfrmCubeMapEditor* MapEditorForm() const { return mapEditor_.get(); }
 
+    // The source the cube was last built from (the viewer builds from it again).
+    qx::db::DataSet* LastSource() const { return lastSource_; }
+
     // A new source forgets the date fields found in the old one.
     void SetDataSet(qx::db::DataSet* Source) override;
 
@@ -113,6 +116,7 @@ private:
     void applyDateHandler(qx::db::DataSet& Source);
 
     std::string map_;
+    qx::db::DataSet* lastSource_ = nullptr;
     // Sources whose calculated-fields handler runs the date parts already.
     std::set<const qx::db::DataSet*> calcChained_;
     std::map<std::string, std::string> pendingCaptions_;

@@ -7,6 +7,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -44,6 +47,37 @@ public:
 
     // The records behind a data cell in "Записи ячейки".
     void ShowCellRecords(int DataRow, int DataCol);
+
+    // ---- the main menu ------------------------------------------------------------
+    qx::ui::MainMenu* MainMenu = nullptr;
+    qx::ui::MenuItem* Fetchfromdatabase1 = nullptr;
+    qx::ui::MenuItem* SaveCubedatatofile1 = nullptr;
+    qx::ui::MenuItem* LoadCubedatafromfile1 = nullptr;
+    qx::ui::MenuItem* Closecube1 = nullptr;
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* SaveGriddatatofile1 = nullptr;
+    qx::ui::MenuItem* LoadGriddatafromfile1 = nullptr;
+    qx::ui::MenuItem* Savegridstatetofile1 = nullptr;
+    qx::ui::MenuItem* Loadgridstatefromfile1 = nullptr;
+    qx::ui::MenuItem* N7 = nullptr;
+    qx::ui::MenuItem* N8 = nullptr;
+    qx::ui::MenuItem* Settings1 = nullptr;
+    qx::ui::MenuItem* miShowCount = nullptr;
+    qx::ui::MenuItem* miExport = nullptr;
+
+    void Fetchfromdatabase1Click();
+    void SaveCubedatatofile1Click();
+    void LoadCubedatafromfile1Click();
+    void SaveGriddatatofile1Click();
+    void LoadGriddatafromfile1Click();
+    void Savegridstatetofile1Click();
+    void Loadgridstatefromfile1Click();
+    void GridMouseMove(int X, int Y);
+    // An export of the menu "Экспорт": nothing unless the cube is active.
+    void ExportTo(int Kind);
+    void Directprint1Click();
+    // Set by the chart page: the chart options back to their defaults after a new build.
+    std::function<void()> ResetChartOptions;
 
 protected:
     void doClose(qx::ui::CloseAction& action) override;

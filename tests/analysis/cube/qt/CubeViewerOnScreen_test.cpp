@@ -65,3 +65,4 @@ TEST_F(CubeViewerScreen, TheViewerPaintsItsPivotGridAndTakesKeys) {
     qx::ui::app().processMessages();
     qx::ui::app().reset();
 }
+
