@@ -1,5 +1,6 @@
 #include "analysis/cube/frmCube.h"
 
+#include "analysis/cube/CubeChartPage.h"
 #include "analysis/cube/CubeExports.h"
 #include "analysis/olap/CubeFile.h"
 #include "analysis/cube/CubeViewerTools.h"
@@ -39,6 +40,8 @@ TfrmCube::TfrmCube(ui::Component* owner) : Form(owner) {
     Grid->OnShowCellRecords = [this](THierCubeGrid&, int row, int col) { ShowCellRecords(row, col); };
     SaveDialog = make<TcsSaveDialog>("SaveDialog");
     LoadDialog = make<TcsOpenDialog>("LoadDialog");
+    chartPage_ = std::make_unique<TCubeChartPage>(*this);
+    PageControl1->OnChange = [this](ui::Component*) { chartPage_->PageChange(); };
     PageControl1->setActivePageIndex(0);
     setActiveControl(Grid);
 
@@ -139,7 +142,7 @@ void TfrmCube::Fetchfromdatabase1Click() {
     if (!cube_) return;
     if (!cube_->DataSet() && !cube_->SavedDataSet && cube_->LastSource()) cube_->SetDataSet(cube_->LastSource());
     cube_->LoadCubeFromDatabase();
-    if (ResetChartOptions) ResetChartOptions();
+    chartPage_->ResetChartOptions();
 }
 
 void TfrmCube::SaveCubedatatofile1Click() {

@@ -18,6 +18,7 @@ class THierCubeGrid;
 class TcsPageControl;
 class TcsSaveDialog;
 class TcsOpenDialog;
+class TCubeChartPage;
 
 class TfrmCube : public qx::ui::Form {
 public:
@@ -76,8 +77,8 @@ public:
     // An export of the menu "Экспорт": nothing unless the cube is active.
     void ExportTo(int Kind);
     void Directprint1Click();
-    // Set by the chart page: the chart options back to their defaults after a new build.
-    std::function<void()> ResetChartOptions;
+    // The page "Диаграмма".
+    TCubeChartPage* ChartPage() const { return chartPage_.get(); }
 
 protected:
     void doClose(qx::ui::CloseAction& action) override;
@@ -87,6 +88,7 @@ private:
     TcsCube* cube_ = nullptr;
     bool showCount_ = false;
     std::shared_ptr<TcsCube> keepAlive_;
+    std::unique_ptr<TCubeChartPage> chartPage_;
 };
 
 // "Записи ячейки": a read-only list of a cell's records with a navigator.

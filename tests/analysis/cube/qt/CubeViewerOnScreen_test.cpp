@@ -1,12 +1,16 @@
 // "Просмотр куба" on screen (offscreen platform): the pivot grid painted by
-// the presenter, and a key typed into it reaching the grid.
+// the presenter, and a key typed into it reaching the grid; the chart page
+// painted from the same grid.
 
+#include "analysis/cube/CubeChart.h"
+#include "analysis/cube/CubeChartPage.h"
 #include "analysis/cube/CubeWindowFixture.h"
 #include "analysis/cube/HierCubeGrid.h"
 #include "analysis/cube/csCube.h"
 #include "analysis/cube/frmCube.h"
 
 #include "platform/ui/qt/QtPresenter.h"
+#include "ui/grids/csPageControl.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QApplication>
@@ -66,3 +70,43 @@ TEST_F(CubeViewerScreen, TheViewerPaintsItsPivotGridAndTakesKeys) {
     qx::ui::app().reset();
 }
 
+
+TEST_F(CubeViewerScreen, TheChartPagePaintsTheGridsSeries) {
+    auto presenter = std::make_unique<qx::ui::qt::QtPresenter>();
+    auto rows = query(kRows);
+    auto cube = TcsCube::Create();
+    cube->SetDataSet(rows.get());
+    cube->BuildDimensionMap();
+    cube->DefineFieldAsDimension("GROUPNAME", TDimGroup::dgRow);
+    cube->DefineFieldAsDimension("CLIENT", TDimGroup::dgCol);
+    cube->DefineFieldAsSummary("SUMMA");
+    ASSERT_TRUE(cube->LoadCubeFromDatabase());
+    cube->CubeDescription = "Продажи по группам";
+    ASSERT_TRUE(cube->ShowCube());
+    QCoreApplication::processEvents();
+    cube->CubeForm()->PageControl1->setActivePageIndex(1);
+    QCoreApplication::processEvents();
+    THierCubeChart* chart = cube->CubeForm()->ChartPage()->xChart;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->Series().empty());
+    QWidget* window = presenter->widgetOf(*cube->CubeForm());
+    ASSERT_NE(window, nullptr);
+    const QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / "cube_chart.png").string())));
+    // The chart's face has more than the background colour on it.
+    QWidget* face = presenter->widgetOf(*chart);
+    ASSERT_NE(face, nullptr);
+    const QImage pic = face->grab().toImage();
+    ASSERT_FALSE(pic.isNull());
+    const QRgb bg = pic.pixel(1, 1);
+    int other = 0;
+    for (int y = 0; y < pic.height(); y += 4)
+        for (int x = 0; x < pic.width(); x += 4)
+            if (pic.pixel(x, y) != bg) ++other;
+    EXPECT_GT(other, 50);
+    cube->CubeForm()->close();
+    QCoreApplication::processEvents();
+    qx::ui::app().processMessages();
+    qx::ui::app().reset();
+}
