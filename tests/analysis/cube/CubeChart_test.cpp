@@ -199,3 +199,19 @@ TEST_F(CubeChartTest, HidingTheBottomAxisTextsTicksAndAgainShowsThem) {
     page->xChart->keyDown(back, ui::shift::None);
     EXPECT_EQ(page->xChart->Zoom, 1.0);
 }
+
+TEST_F(CubeChartTest, LoadingFromTheDatabaseResetsTheChartOptions) {
+    make(3);
+    enter();
+    page->ColorMenu->items().items()[1]->click();
+    page->Click(page->SortMenu, {"Сортировать по имени"});
+    page->Click(page->SeriesMenu, {"Пирог"});
+    EXPECT_EQ(page->Settings.ColorSchema, xhcHighestIsCold);
+    EXPECT_EQ(page->Settings.DefaultSeries, csPie);
+    form->Fetchfromdatabase1Click();
+    EXPECT_EQ(page->Settings.UseDimension, xhcRows);
+    EXPECT_EQ(page->Settings.ColorSchema, xhcHighestIsHot);
+    EXPECT_EQ(page->Settings.SortType, xhcGrid);
+    EXPECT_EQ(page->Settings.DefaultSeries, csBar);
+    EXPECT_EQ(page->DimBtn->hint(), "По строкам");
+}
