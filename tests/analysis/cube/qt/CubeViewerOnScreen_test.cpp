@@ -9,7 +9,10 @@
 #include "analysis/cube/csCube.h"
 #include "analysis/cube/frmCube.h"
 
+#include "platform/ui/Printing.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "platform/ui/qt/QtPrinting.h"
+#include "support/TempDir.h"
 #include "ui/grids/csPageControl.h"
 #include "support/QtTestEnvironment.h"
 
@@ -19,6 +22,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace qx::olap;
 
@@ -105,6 +109,57 @@ TEST_F(CubeViewerScreen, TheChartPagePaintsTheGridsSeries) {
         for (int x = 0; x < pic.width(); x += 4)
             if (pic.pixel(x, y) != bg) ++other;
     EXPECT_GT(other, 50);
+    // The print button prints the chart as a page; unattended into a PDF.
+    {
+        qx::test::TempDir dir;
+        qx::ui::app().setMode(qx::ui::InteractionMode::Unattended);
+        qx::ui::setPrintFolder(dir.path().string());
+        qx::ui::qt::installPrinting(false);
+        const std::string pdf = (dir.path() / "Диаграмма.pdf").string();
+        auto dialog = qx::ui::setPrintDialogRunner([&](qx::ui::PrintDialogRequest& r) {
+            r.setup.outputFile = pdf;
+            return true;
+        });
+        cube->CubeForm()->ChartPage()->ToolButton4->click();
+        qx::ui::setPrintDialogRunner(dialog);
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "Диаграмма.pdf"));
+        qx::ui::qt::uninstallPrinting();
+        qx::ui::setPrintFolder({});
+    }
+    cube->CubeForm()->close();
+    QCoreApplication::processEvents();
+    qx::ui::app().processMessages();
+    qx::ui::app().reset();
+}
+
+TEST_F(CubeViewerScreen, DirectPrintPrintsTheGridAndSaysSo) {
+    auto presenter = std::make_unique<qx::ui::qt::QtPresenter>();
+    auto rows = query(kRows);
+    auto cube = TcsCube::Create();
+    cube->SetDataSet(rows.get());
+    cube->BuildDimensionMap();
+    cube->DefineFieldAsDimension("GROUPNAME", TDimGroup::dgRow);
+    cube->DefineFieldAsSummary("SUMMA");
+    ASSERT_TRUE(cube->LoadCubeFromDatabase());
+    ASSERT_TRUE(cube->ShowCube());
+    QCoreApplication::processEvents();
+    qx::test::TempDir dir;
+    qx::ui::qt::installPrinting(false);
+    const std::string pdf = (dir.path() / "Куб.pdf").string();
+    auto dialog = qx::ui::setPrintDialogRunner([&](qx::ui::PrintDialogRequest& r) {
+        r.setup.outputFile = pdf;
+        return true;
+    });
+    cube->CubeForm()->Directprint1Click();
+    qx::ui::setPrintDialogRunner(dialog);
+    qx::ui::qt::uninstallPrinting();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Печать завершена!"), std::string::npos);
     cube->CubeForm()->close();
     QCoreApplication::processEvents();
     qx::ui::app().processMessages();
