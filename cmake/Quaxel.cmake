@@ -395,6 +395,37 @@ function(quaxel_library name)
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
 endfunction()
 
+# The catalogue of a module's reference set, in parts: every source of the
+# module's folder catalogue/ is one part (a group of references in a file of
+# its own) and defines QuaxelReferenceCataloguePart_<file name>(TReferenceCatalogue&).
+# The build writes QuaxelReferenceCatalogue_<library>(TReferenceCatalogue&),
+# which adds every part, so that a new group of references is a new file and
+# no list is edited.
+#
+#   quaxel_reference_catalogue(salary_install)
+function(quaxel_reference_catalogue name)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/catalogue/*.cpp)
+  list(SORT parts)
+  set(declarations "")
+  set(calls "")
+  foreach(part ${parts})
+    get_filename_component(stem ${part} NAME_WE)
+    string(MAKE_C_IDENTIFIER "${stem}" id)
+    string(APPEND declarations "void QuaxelReferenceCataloguePart_${id}(TReferenceCatalogue& Catalogue);\n")
+    string(APPEND calls "    QuaxelReferenceCataloguePart_${id}(Catalogue);\n")
+  endforeach()
+  set(source ${PROJECT_BINARY_DIR}/catalogues/${name}_catalogue.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+"// Written by the build: the parts of the reference-set catalogue of ${name}.
+#include \"references/ReferenceCatalogue.h\"
+
+${declarations}
+void QuaxelReferenceCatalogue_${name}(TReferenceCatalogue& Catalogue) {
+${calls}}
+" @ONLY)
+  target_sources(${name} PRIVATE ${parts} ${source})
+endfunction()
+
 # Seconds one test may take; instrumented builds run several times slower.
 set(QUAXEL_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run before it counts as failed")
 

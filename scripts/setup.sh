@@ -22,6 +22,7 @@ packages=(
   liblua5.4-dev libpcre2-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   p7zip-full
+  python3-xlrd python3-olefile
 )
 for extra in "$@"; do
   case "$extra" in

@@ -5,17 +5,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The processor time of the finished child processes so far, in seconds
-# (bash's `times`: user and system time of the children, on its second line).
+# The processor time of the finished child processes so far, in seconds, in
+# $cpu (bash's `times`: user and system time of the children, on its second
+# line; run in this shell, not in a command substitution, whose children it
+# would count instead).
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
 children_cpu() {
-  times | sed -n 2p | tr 'ms' '  ' | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }'
+  times > "$times_file"
+  cpu=$(sed -n 2p "$times_file" | tr 'ms' '  ' | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }')
 }
 step() {
-  local name=$1 started=$SECONDS cpu
+  local name=$1 started=$SECONDS before
   shift
-  cpu=$(children_cpu)
+  children_cpu
+  before=$cpu
   "$@"
-  echo "== $name took $((SECONDS - started)) s ($(( $(children_cpu) - cpu )) s of processor time)"
+  children_cpu
+  echo "== $name took $((SECONDS - started)) s ($((cpu - before)) s of processor time)"
 }
 
 step setup scripts/setup.sh

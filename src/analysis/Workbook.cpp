@@ -1,5 +1,8 @@
 #include "analysis/Workbook.h"
 
+#include "analysis/XlsFile.h"
+#include "analysis/XlsxLook.h"
+
 #include "core/data/DbfFile.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxZip.h"
@@ -634,8 +637,7 @@ namespace {
 
 std::unique_ptr<Workbook> readByExtension(const fs::path& file, const WorkbookLimits& limits) {
     const std::string ext = lowerExtension(file);
-    if (ext == ".xls")
-        fileError(file, "формат XLS (Excel 97-2003) не читается; сохраните книгу в формате XLSX, CSV или TXT");
+    if (ext == ".xls") return ReadXlsWorkbook(file);
     if (ext == ".csv") return readDelimited(file, ',', limits);
     if (ext == ".txt") return readDelimited(file, '\t', limits);
     if (ext == ".dbf") return readDbf(file, limits);
@@ -644,6 +646,8 @@ std::unique_ptr<Workbook> readByExtension(const fs::path& file, const WorkbookLi
 }
 
 } // namespace
+
+bool IsDateFormatCode(std::string code) { return isDateFormatCode(std::move(code)); }
 
 std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file, const WorkbookLimits& limits) {
     try {
@@ -791,6 +795,7 @@ void writeXlsx(const Workbook& book, const fs::path& file) {
     auto note = [&](lxw_error e) {
         if (failed == LXW_NO_ERROR) failed = e;
     };
+    XlsxLooks looks(wb);
     lxw_format* date = workbook_add_format(wb);
     format_set_num_format(date, "dd.mm.yyyy");
     lxw_format* dateTime = workbook_add_format(wb);
@@ -808,17 +813,26 @@ void writeXlsx(const Workbook& book, const fs::path& file) {
         for (const auto& [at, v] : s.cells()) {
             const auto row = static_cast<lxw_row_t>(at.first - 1);
             const auto col = static_cast<lxw_col_t>(at.second - 1);
-            if (const bool* b = v.asBool()) note(worksheet_write_boolean(ws, row, col, *b ? 1 : 0, nullptr));
-            else if (const std::int64_t* n = v.asInt()) note(worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr));
-            else if (const double* f = v.asFloat()) note(worksheet_write_number(ws, row, col, *f, nullptr));
-            else if (const Currency* m = v.asMoney()) note(worksheet_write_number(ws, row, col, m->toDouble(), nullptr));
+            lxw_error result = LXW_NO_ERROR;
+            if (looks.writeFormula(ws, s, at.first, at.second, result)) {
+                note(result);
+                continue;
+            }
+            const CellLook& look = s.layout().look(at.first, at.second);
+            lxw_format* plain = looks.formatOf(look);
+            if (const bool* b = v.asBool()) note(worksheet_write_boolean(ws, row, col, *b ? 1 : 0, plain));
+            else if (const std::int64_t* n = v.asInt()) note(worksheet_write_number(ws, row, col, static_cast<double>(*n), plain));
+            else if (const double* f = v.asFloat()) note(worksheet_write_number(ws, row, col, *f, plain));
+            else if (const Currency* m = v.asMoney()) note(worksheet_write_number(ws, row, col, m->toDouble(), plain));
             else if (const TDateTime* d = v.asDate()) {
                 lxw_format* f = v.datePart() == DatePart::Time ? time
                                 : (v.datePart() == DatePart::Date || d->timePart() == 0) ? date
                                                                                           : dateTime;
+                if (plain) f = looks.formatOf(look, f == time ? "hh:mm:ss" : f == date ? "dd.mm.yyyy" : "dd.mm.yyyy hh:mm:ss");
                 note(worksheet_write_number(ws, row, col, d->Value, f));
-            } else note(qx::ui::writeXlsxText(ws, row, col, CellText(v)));
+            } else note(qx::ui::writeXlsxText(ws, row, col, CellText(v), plain));
         }
+        note(looks.applySheet(ws, s));
         const CellRange& sel = s.selection();
         worksheet_set_selection(ws, static_cast<lxw_row_t>(sel.first.row - 1), static_cast<lxw_col_t>(sel.first.col - 1),
                                      static_cast<lxw_row_t>(sel.last.row - 1), static_cast<lxw_col_t>(sel.last.col - 1));
@@ -846,6 +860,7 @@ void WriteWorkbook(const Workbook& book, const fs::path& file) {
         else writeDbf(*active, file);
         return;
     }
+    if (ext == ".xls") return WriteXlsWorkbook(book, file);
     writeXlsx(book, file);
 }
 

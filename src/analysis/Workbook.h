@@ -3,9 +3,11 @@
 // Spreadsheet workbooks of our own, without an office program: workbooks
 // hold sheets by name, sheets hold cells (numbers, texts, dates, Booleans),
 // an active cell and a selection. Files are read and written by their
-// extension: ".xlsx" (the zip container with the sheets' XML), ".csv"
+// extension: ".xlsx" (the zip container with the sheets' XML), ".xls" (Excel
+// 97-2003, XlsFile.h), ".csv"
 // (comma-separated), ".txt" (tab-separated) and ".dbf" (dBASE III).
 
+#include "analysis/SheetLayout.h"
 #include "core/data/Variant.h"
 
 #include <filesystem>
@@ -92,7 +94,12 @@ public:
     // A selection that does not hold the active cell starts at its first cell.
     void select(const CellRange& range, std::optional<CellRef> active = std::nullopt);
 
+    // The look of the sheet's cells, rows and columns.
+    SheetLayout& layout() { return layout_; }
+    const SheetLayout& layout() const { return layout_; }
+
 private:
+    SheetLayout layout_;
     std::string name_;
     std::map<std::pair<int, int>, Variant> cells_;
     CellRef active_;
@@ -147,17 +154,18 @@ struct WorkbookLimits {
     int MaxSheets = 1024;
 };
 
-// Reads a file by its extension (".xlsx", ".xlsm", ".csv", ".txt", ".dbf").
-// A text file becomes one sheet named after the file; a dBASE table one sheet
-// whose first row holds the field names. Raises WorkbookFileError naming the
-// file (an ".xls" file names its format, which is not read).
+// Reads a file by its extension (".xlsx", ".xlsm", ".xls", ".csv", ".txt",
+// ".dbf"). A text file becomes one sheet named after the file; a dBASE table
+// one sheet whose first row holds the field names. Raises WorkbookFileError
+// naming the file.
 std::unique_ptr<Workbook> ReadWorkbook(const std::filesystem::path& file, const WorkbookLimits& limits = {});
 
 // Writes by the extension: ".csv" the active sheet comma-separated, ".txt"
 // tab-separated (both in code page 1251, as spreadsheet programs write such
 // files), ".dbf" the active sheet as a dBASE III table whose field names come
-// from its first row, anything else (".xlsx", ".xls" too) the whole workbook as
-// XLSX. Raises WorkbookFileError naming the file.
+// from its first row, ".xls" the whole workbook as Excel 97-2003, anything
+// else (".xlsx") the whole workbook as XLSX. Raises WorkbookFileError naming
+// the file.
 void WriteWorkbook(const Workbook& book, const std::filesystem::path& file);
 
 // The members of a zip file by name (stored and deflated members). Raises

@@ -69,6 +69,7 @@ TcsExcel::TcsExcel(qx::ui::Component* owner) : Control(owner) {
 }
 
 TcsExcel::~TcsExcel() {
+    if (active_) deactivate();
     if (grid_) grid_->setDataSource(nullptr);
 }
 
@@ -367,8 +368,8 @@ void TcsExcel::FormShow() {
 
 void TcsExcel::SetShowCoolBar(bool On) {
     if (On == showCoolBar_) return;
-    if (book_) {
-        ShowInfo("Свойство ShowCoolBar можно изменять только для неактивного объекта csExcel");
+    if (layoutSaved_) {
+        ShowError("Свойство ShowCoolBar можно изменять только для неактивного объекта csExcel");
         return;
     }
     showCoolBar_ = On;

@@ -25,7 +25,10 @@ class DataSource;
 
 namespace qx::ui {
 class DataGrid;
-}
+class MainMenu;
+class Panel;
+class ToolBar;
+} // namespace qx::ui
 
 class TcsExcel : public qx::ui::Control {
 public:
@@ -81,8 +84,28 @@ public:
     qx::ui::Align RunTimeAlign = qx::ui::Align::None;
     bool StayOnTop = false;
     bool ShowCoolBar() const { return showCoolBar_; }
-    // Changing it while a workbook is open says so and keeps the value.
+    // Changing it while the form's controls stand on the tool bar says so
+    // and keeps the value.
     void SetShowCoolBar(bool On);
+
+    // Active: the workbook shows in the control (aligned by RunTimeAlign,
+    // the form on top with StayOnTop, FormShow its show handler) and, with
+    // ShowCoolBar, the form's other controls stand on a tool bar docked at
+    // the bottom, in the order of their places, and the form has the menu
+    // "Файл". Inactive again: every control back where it stood.
+    bool Active() const { return active_; }
+    void SetActive(bool On);
+    // The key a control's place is kept under while it stands on the tool
+    // bar: Left and Top, four digits each ("0012;0300;").
+    static std::string LayoutKey(int Left, int Top);
+    qx::ui::Panel* CoolBar() const { return coolBar_; }
+    qx::ui::ToolBar* ToolBar() const { return toolBar_; }
+    qx::ui::MainMenu* FileMenu() const { return fileMenu_; }
+    // The commands of the menu "Файл".
+    void NewClick();
+    void OpenClick();
+    void SaveAsClick();
+    void PrintClick();
 
     const std::vector<std::string>& ListWorkBooks() const { return listWorkBooks_; }
     const std::vector<std::string>& ListWorkSheets() const { return listWorkSheets_; }
@@ -115,7 +138,23 @@ private:
     qx::analysis::Worksheet* currentSheet_ = nullptr;
     std::string fileName_;
     std::vector<std::string> listWorkBooks_, listWorkSheets_;
-    bool showCoolBar_ = true;
+    bool showCoolBar_ = false;
+    bool active_ = false;
+    void activate();
+    void deactivate();
+    void makeBars();
+    struct SavedPlace {
+        std::string key;
+        qx::ui::Control* control;
+        int left, top;
+    };
+    std::vector<SavedPlace> savedLayout_;
+    bool layoutSaved_ = false;
+    qx::ui::Rect savedBounds_;
+    qx::ui::Align savedAlign_ = qx::ui::Align::None;
+    qx::ui::Panel* coolBar_ = nullptr;
+    qx::ui::ToolBar* toolBar_ = nullptr;
+    qx::ui::MainMenu* fileMenu_ = nullptr;
 
     std::unique_ptr<qx::db::ClientDataSet> cells_;
     std::unique_ptr<qx::db::DataSource> source_;

@@ -89,7 +89,7 @@ std::optional<TBuhOperRefusal> SaveBuhOper(TShop& Shop, TBuhOperRecord& Oper, bo
     OwnGlobalTransaction tx(Shop.Connection());
     entries.ClearDateActualCache();
     const int book = Oper.IdBook;
-    if (book <= 0) return TBuhOperRefusal{"Не настроен список бухгалтерских книг", F::DateOper};
+    if (book <= 0) return TBuhOperRefusal{std::string("Не настроен список бухгалтерских книг") + kBooksPlace, F::DateOper};
     if (!entries.CheckBookDateActual(book, false, Oper.DateOper))
         return TBuhOperRefusal{BookDateActualWarning(entries.GetBookDateActual(book)), F::DateOper};
     for (const auto& [schet, debit] : {std::pair{Oper.DtSchet, true}, {Oper.KtSchet, false}}) {

@@ -39,6 +39,13 @@ struct TBuhOperRecord {
 // The field of the card a refusal sends the user to.
 enum class TBuhOperField { None, DateOper, DtSchet, KtSchet, DtAnalitic, KtAnalitic };
 
+// Where the books of entries are made: said under "Не настроен список
+// бухгалтерских книг".
+constexpr const char* kBooksPlace =
+    "\n\nКниги проводок заводятся в \"Справочники\" > \"Справочник. Книги бухгалтерских проводок\" (справочник "
+    "создается в \"Настройка\" > \"Настройка дополнительных справочников\" > \"Формирование записей по системным "
+    "справочникам\")";
+
 struct TBuhOperRefusal {
     std::string Text;
     TBuhOperField Focus = TBuhOperField::None;

@@ -27,6 +27,18 @@ qx::modules::DocumentStep guardStep(qx::modules::DocumentOperation Operation) {
             }};
 }
 
+// The same again after the document's own work, in its transaction: a
+// closing that claimed or ended meanwhile refuses the change still.
+qx::modules::DocumentStep trailingGuardStep(qx::modules::DocumentOperation Operation) {
+    return {.Operation = Operation,
+            .Order = 99,
+            .Name = "period closed meanwhile",
+            .Run = [](qx::modules::DocumentStepContext& C) {
+                const qx::db::Field* date = C.Header.findField("DateDoc");
+                if (date && !date->isNull()) RefuseChangeOfClosedDays(C.Shop, date->asDateTime());
+            }};
+}
+
 } // namespace
 
 void QuaxelRegisterModule_closing() {
@@ -46,6 +58,12 @@ void QuaxelRegisterModule_closing() {
          .Run =
              [](StartContext&) {
                  if (MainShop && MainShop->csCommonSetting) ReadSeasonClosingSettings(*MainShop->csCommonSetting);
+                 // A claim left by a closing whose workstation died goes now.
+                 if (MainShop) try {
+                         SeasonClosingInProgress(*MainShop);
+                     } catch (const std::exception& e) {
+                         WriteErrorLog(std::string("Закрытие периода: отметка не проверена: ") + e.what());
+                     }
              }},
         // The archive takes the columns that Main and Doc gained (a new
         // version, user fields, link columns of the kinds of movement).
@@ -78,8 +96,10 @@ void QuaxelRegisterModule_closing() {
     // Its command and script function; the menu item is the section's window.
     m.Processes = {SeasonClosingProcess()};
     // While a real run holds the closing, no workstation changes what it closes.
-    m.DocumentSteps = {guardStep(DocumentOperation::Save), guardStep(DocumentOperation::Post),
-                       guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
+    m.DocumentSteps = {guardStep(DocumentOperation::Save),          guardStep(DocumentOperation::Post),
+                       guardStep(DocumentOperation::Unpost),        guardStep(DocumentOperation::Delete),
+                       trailingGuardStep(DocumentOperation::Save),  trailingGuardStep(DocumentOperation::Post),
+                       trailingGuardStep(DocumentOperation::Unpost), trailingGuardStep(DocumentOperation::Delete)};
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     // The goods balances of the new period start.
     RegisterSeasonClosingGoodsWorks();

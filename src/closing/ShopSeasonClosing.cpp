@@ -6,10 +6,13 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -24,6 +27,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -136,30 +140,130 @@ std::function<void()>& SeasonClosingEndProgram() {
     return end;
 }
 
-TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
-    TSeasonClosingInProgress out;
-    if (Shop.HoldsProcess(kSeasonClosingProcess)) return out;
+namespace {
+
+// Whether the closing's row is held by a living run. The claim is the lock
+// of a transaction of the run's attachment: a workstation that died in the
+// middle of a run (its process killed, its connection cut) left the row
+// behind without the lock. Such a row is taken away here, and the run's
+// record gets its end, with a line in the log.
+bool claimHeldOnce(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin, bool& Known);
+
+bool claimHeld(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin) {
+    // A process that died a moment ago may still be taken for a living one
+    // by the first wait: asked twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool known = true;
+        if (!claimHeldOnce(Shop, Computer, ClaimBegin, known)) return false;
+        if (!known) return true;
+    }
+    return true;
+}
+
+bool claimHeldOnce(TShop& Shop, const std::string& Computer, TDateTime ClaimBegin, bool& Known) {
+    Known = true;
+    TqxSqlConnection& conn = Shop.Connection();
+    try {
+        // The lock is waited for a moment: the engine finds out that the
+        // holder's process is gone only while somebody waits for its lock
+        // (a request that does not wait is refused at once, dead holder or
+        // not), and then lets every lock of that process go.
+        qx::db::TransactionOptions options;
+        options.wait = true;
+        options.lockTimeoutSeconds = 1;
+        qx::db::Attachment& att = conn.Attachment();
+        qx::db::Transaction tx(att, options);
+        qx::db::Statement lock(att, "SELECT Id FROM ProcessesList WHERE Id = :Id WITH LOCK");
+        lock.set("Id", kSeasonClosingProcess);
+        // Fetched, so that the engine tries the lock.
+        {
+            qx::db::Cursor c = lock.open(tx);
+            if (!c.next()) return false;
+        }
+        qx::db::Statement del(att, "DELETE FROM ProcessesList WHERE Id = :Id");
+        del.set("Id", kSeasonClosingProcess);
+        del.execute(tx);
+        qx::db::Statement end(att,
+                              "UPDATE Arc_SeasonList SET DateEnd = :DateEnd, ErrorText = :ErrorText WHERE DateEnd IS NULL "
+                              "AND IsError = 1 AND ComputerName = :ComputerName AND DateBegin >= :ClaimBegin");
+        const std::string text = "Закрытие периода прервано: компьютер " + Computer + " завершил работу, не закончив его";
+        end.set("DateEnd", qx::db::Value(TDateTime::now()));
+        end.set("ErrorText", qx::db::Value(text));
+        end.set("ComputerName", qx::db::Value(Computer));
+        end.set("ClaimBegin", qx::db::Value(ClaimBegin));
+        end.execute(tx);
+        tx.commit();
+        Shop.WriteErrorLog(text + " (начало " + DateTimeToStrOrEmpty(ClaimBegin) + "); его отметка снята");
+        return false;
+    } catch (const std::exception& e) {
+        // A holder that keeps its lock the moment waited lives.
+        if (IsLockConflict(e) || UpperCaseRus(e.what()).find("TIME-OUT") != std::string::npos) return true;
+        // Not known to be dead: taken for a living run.
+        Known = false;
+        Shop.WriteErrorLog(std::string("Закрытие периода: отметка не проверена: ") + e.what());
+        return true;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The claim of the closing's row as the database has it, held or not.
+struct ClaimRow {
+    TDateTime NewSeasonDate, ClaimBegin;
+    std::string ComputerName;
+};
+
+std::optional<ClaimRow> claimRow(TShop& Shop) {
+    if (Shop.HoldsProcess(kSeasonClosingProcess)) return std::nullopt;
     // The run's row is written after its claim of the closing's row, by the
     // same workstation, and gets its end when the run ends; a test run never
     // holds the claim while its row is written.
     const TSelectedRows rows = SelectRows(
         Shop.DatabaseName(),
-        "SELECT a.NewSeasonDate, a.ComputerName FROM ProcessesList p JOIN Arc_SeasonList a ON a.ComputerName = "
-        "p.ComputerName AND a.DateEnd IS NULL WHERE p.Id = :Id ORDER BY a.Id DESC",
+        "SELECT a.NewSeasonDate, a.ComputerName, p.DateBegin FROM ProcessesList p JOIN Arc_SeasonList a ON "
+        "a.ComputerName = p.ComputerName AND a.DateEnd IS NULL WHERE p.Id = :Id ORDER BY a.Id DESC",
         {{"Id", qx::db::Value(kSeasonClosingProcess)}});
-    if (rows.Empty()) return out;
+    if (rows.Empty()) return std::nullopt;
+    return ClaimRow{rows.Rows[0][0].asDateTime().datePart(),
+                    rows.Rows[0][2].isNull() ? TDateTime() : rows.Rows[0][2].asDateTime(),
+                    Trim(rows.Rows[0][1].asString())};
+}
+
+} // namespace
+
+TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop) {
+    TSeasonClosingInProgress out;
+    const std::optional<ClaimRow> c = claimRow(Shop);
+    if (!c || !claimHeld(Shop, c->ComputerName, c->ClaimBegin)) return out;
     out.Running = true;
-    out.NewSeasonDate = rows.Rows[0][0].asDateTime().datePart();
-    out.ComputerName = Trim(rows.Rows[0][1].asString());
+    out.NewSeasonDate = c->NewSeasonDate;
+    out.ComputerName = c->ComputerName;
     return out;
 }
 
 void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc) {
     if (DateDoc.isEmptyDate()) return;
-    const TSeasonClosingInProgress c = SeasonClosingInProgress(Shop);
-    if (!c.Running || DateDoc.datePart() >= c.NewSeasonDate) return;
-    throw std::runtime_error("Идет закрытие периода на дату " + dateText(c.NewSeasonDate) + " (компьютер " +
-                             c.ComputerName + "): документы ранее этой даты изменять нельзя");
+    // The days a claim names first: whether its holder lives is asked (which
+    // takes a moment) only for a document of those days.
+    const std::optional<ClaimRow> c = claimRow(Shop);
+    if (!c || DateDoc.datePart() >= c->NewSeasonDate || !claimHeld(Shop, c->ComputerName, c->ClaimBegin)) return;
+    throw std::runtime_error("Идет закрытие периода на дату " + dateText(c->NewSeasonDate) + " (компьютер " +
+                             c->ComputerName + "): документы ранее этой даты изменять нельзя");
+}
+
+void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {
+    if (DateDoc.isEmptyDate()) return;
+    RefuseChangeWhileClosing(Shop, DateDoc);
+    // The period start as the database has it now: a closing that ended
+    // while this change ran has moved it.
+    const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");
+    if (r.Empty() || r.First("MinDate").isNull()) return;
+    const TDateTime start = r.First("MinDate").asDateTime().datePart();
+    if (DateDoc.datePart() < start && start > Shop.MinDate.datePart())
+        throw std::runtime_error("Период закрыт на дату " + dateText(start) +
+                                 " на другой рабочей станции: документы ранее этой даты изменять нельзя");
 }
 
 // ---------------------------------------------------------------------------
@@ -645,7 +749,9 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     }
     // One closing at a time. A real run keeps the claim to its end, and the
     // document steps of other workstations refuse the days it closes; a
-    // test run only makes sure that no real run is under way.
+    // test run only makes sure that no real run is under way. A claim left
+    // by a run that died goes first.
+    SeasonClosingInProgress(shop_);
     {
         std::string holder;
         TDateTime since;
@@ -685,10 +791,20 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         // The archive takes every column the documents have now; its columns
         // are made before the run's transaction, each committed on its own.
         if (!test && DoWriteDocsToArchve) EnsureArchiveColumns(shop_.Connection().Attachment());
-        // Balances and deletions see one state of the data.
+        // Balances and deletions see one state of the data: every document
+        // of the closed days is held by the run's transaction before the
+        // first balance is read, so a change of one under way elsewhere ends
+        // first (and is in the balances) or fails.
         if (!test) {
             StartDatabaseTransaction();
             transaction = true;
+            try {
+                PeriodDocumentsHeld = holdPeriodDocuments();
+            } catch (const std::exception& e) {
+                if (!IsLockConflict(e)) throw;
+                error = kPeriodDocumentsBusy;
+                throw;
+            }
         }
         bool stopped = false;
         for (const StepRow& s : kSteps) {
@@ -763,7 +879,18 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         }
         ShowError(error);
     }
+    PeriodDocumentsHeld = -1;
     if (shop_.HoldsProcess(kSeasonClosingProcess)) shop_.ReleaseProcess(kSeasonClosingProcess);
     if (EndProgramAfterRealRun && SeasonClosingEndProgram()) SeasonClosingEndProgram()();
     return ok;
+}
+
+int64_t TShopSeasonClosing::holdPeriodDocuments() {
+    // A change under way elsewhere usually ends within milliseconds; it is
+    // waited out a few seconds, then the run gives up.
+    return RetryOnLockConflict([&] {
+        return static_cast<int64_t>(SelectRows(shop_.DatabaseName(), "SELECT Id FROM Main WHERE DateDoc < :Dat WITH LOCK",
+                                               {{"Dat", qx::db::Value(NewSeasonDate)}})
+                                        .Rows.size());
+    });
 }

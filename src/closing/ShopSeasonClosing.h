@@ -140,6 +140,17 @@ TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop);
 // Refuses (throws, with the text the user reads) a change of a document
 // dated before the start of a period that a closing is closing now.
 void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc);
+// The same checked again at the end of the change, in its transaction: a
+// closing may have started meanwhile, or ended, moving the period start
+// (as it stands in the database) past the document's date.
+void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc);
+// The texts of a real run that met the documents of the closed days being
+// changed on another workstation.
+inline constexpr const char* kPeriodDocumentsBusy =
+    "Документы закрываемого периода изменяются на другой рабочей станции. Дождитесь завершения и повторите закрытие";
+inline constexpr const char* kPeriodDocumentAdded =
+    "Во время закрытия на другой рабочей станции записан документ закрываемого периода. Закрытие отменено, "
+    "повторите его";
 
 class TShopSeasonClosing {
 public:
@@ -182,6 +193,10 @@ public:
     TSeasonClosingEntries Entries;
     // After a real run the program ends (the unattended command ends anyway).
     bool EndProgramAfterRealRun = true;
+    // How many documents of the closed days a real run holds (locked in its
+    // transaction from its start); -1 outside a real run (a script calling
+    // the steps one by one).
+    int64_t PeriodDocumentsHeld = -1;
     // Each progress line, also for a run without a window (the process's
     // protocol).
     std::function<void(const std::string&)> OnProgressLine;
@@ -317,7 +332,12 @@ private:
     // A data error of a step: a real run stops with it, a test run lists it.
     bool stepError(std::string& ErrorMessage, const std::string& Text);
     bool calcByKontragent(int TypeKontragent, std::string& ErrorMessage);
-    void deleteDocsByStatements();
+    // The deletion of the documents; how many Main rows it deleted.
+    int64_t deleteDocsByStatements();
+    // Locks every document dated before the new start in the run's
+    // transaction (waiting out a change under way elsewhere); their number.
+    int64_t holdPeriodDocuments();
+    int64_t periodDocumentCount();
 
     TShop& shop_;
     std::unique_ptr<TProgressForm> progress_;

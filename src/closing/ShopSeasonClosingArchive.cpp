@@ -204,7 +204,14 @@ bool TShopSeasonClosing::DeleteDocsFromBase(std::string& ErrorMessage) {
     // The opening balances of the card index start from zero; the writing
     // of the balances puts the new ones.
     ExecStatement(shop_.DatabaseName(), "UPDATE Kart SET Kol0 = 0 WHERE Kol0 <> 0 ");
+    // The documents this run holds are all there are before the date: one
+    // more was written elsewhere by a change that passed its checks before
+    // the run claimed the closing; it is in no balance, so the run stops.
+    auto refuseAdded = [&](int64_t Count) {
+        if (PeriodDocumentsHeld >= 0 && Count != PeriodDocumentsHeld) throw std::runtime_error(kPeriodDocumentAdded);
+    };
     if (UseProcedureForDelete) {
+        refuseAdded(periodDocumentCount());
         // A procedure of the database's own may take the date alone.
         const bool byCellParam =
             SelectOneValue(shop_.DatabaseName(),
@@ -218,13 +225,21 @@ bool TShopSeasonClosing::DeleteDocsFromBase(std::string& ErrorMessage) {
             ExecStatement(shop_.DatabaseName(), "Execute procedure SEASONCLOSEDELETEDOC(:Dat)",
                           {{"Dat", Value(NewSeasonDate)}});
     } else {
-        deleteDocsByStatements();
+        refuseAdded(deleteDocsByStatements());
     }
+    // One written after the deletion would stay behind in the closed days.
+    if (PeriodDocumentsHeld >= 0 && periodDocumentCount() != 0) throw std::runtime_error(kPeriodDocumentAdded);
     own.commit();
     return true;
 }
 
-void TShopSeasonClosing::deleteDocsByStatements() {
+int64_t TShopSeasonClosing::periodDocumentCount() {
+    return SelectOneValue(shop_.DatabaseName(), "SELECT COUNT(*) FROM Main WHERE DateDoc < :Dat",
+                          {{"Dat", Value(NewSeasonDate)}})
+        .asInt64();
+}
+
+int64_t TShopSeasonClosing::deleteDocsByStatements() {
     TqxSqlConnection& conn = shop_.Connection();
     qx::db::Attachment& att = conn.Attachment();
     qx::db::Transaction& tx = globalTransaction(conn);
@@ -281,7 +296,12 @@ void TShopSeasonClosing::deleteDocsByStatements() {
             progress_->SetPosition(static_cast<int>(i + 1));
         }
     }
-    exec("DELETE FROM Main WHERE DateDoc < :Dat", {{"Dat", dat}});
+    int64_t deleted = 0;
+    {
+        qx::db::Statement st(att, "DELETE FROM Main WHERE DateDoc < :Dat");
+        st.set("Dat", dat);
+        deleted = st.execute(tx);
+    }
 
     if (cells) {
         progressLine("Удаление документов перемещения между ячейками");
@@ -325,6 +345,7 @@ void TShopSeasonClosing::deleteDocsByStatements() {
         }
         exec("DELETE FROM Revision WHERE DateDoc < :Dat", {{"Dat", dat}});
     }
+    return deleted;
 }
 
 // ---------------------------------------------------------------------------

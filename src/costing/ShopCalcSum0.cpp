@@ -418,12 +418,15 @@ bool TShopCalcSum0::PrepareDocQueries(int IdShop, int IdLabel, int Method, int I
     if (CalcFifoBySection && Method == Fifo) s += "  main.IdSpr2 = :IdSection AND\n";
     s += "  main.status+0 > 0 AND\n"
          "  Main.IsInvoice+0 = 0 AND doc.kol > :MinKol\n";
+    // The row's id last: rows of one document (one item on several rows)
+    // come in one order every run, so a run repeated over the same data
+    // gives every row the same cost.
     if (batch)
-        s += "ORDER BY DocByBatch.IdLabelByBatch, main.datedoc, Main.NDoc, Main.Id";
+        s += "ORDER BY DocByBatch.IdLabelByBatch, main.datedoc, Main.NDoc, Main.Id, DocByBatch.Id";
     else if (IdLabel > 0)
-        s += "ORDER BY main.datedoc, Main.NDoc, Main.Id";
+        s += "ORDER BY main.datedoc, Main.NDoc, Main.Id, Doc.Id";
     else
-        s += "ORDER BY Doc.IdLabel, main.datedoc, Main.NDoc, Main.Id";
+        s += "ORDER BY Doc.IdLabel, main.datedoc, Main.NDoc, Main.Id, Doc.Id";
     if (setText("CalcSum0_FQ_Doc", s, cond.Params)) Query("CalcSum0_FQ_Doc").ParamByName("MinKol") = 0.000001;
     return true;
 }
@@ -469,7 +472,8 @@ bool TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel, int Method, int 
              " AND\n"
              "  Main.IdType2 <> Main.IdType1 AND\n"
              "  main.status+0 > 0 AND Main.IsInvoice+0 = 0\n";
-        s += group ? "ORDER BY Doc.IdLabel, c1.IdRowOut" : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id";
+        s += group ? "ORDER BY Doc.IdLabel, c1.IdRowOut, Doc.Id, c1.Id"
+                   : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id, Doc.Id, c1.Id";
         setText("CalcSum0_FQ_InIdRowIn0", s, type1.Params);
     }
     const std::string price = PriceFieldOf(IdShop);
@@ -495,8 +499,8 @@ bool TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel, int Method, int 
              " AND\n"
              "  Main.IdType2 <> Main.IdType1 AND\n"
              "  main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND DocByBatch.kol > :MinKol\n";
-        s += IdLabelByBatch > 0 ? "ORDER BY Main.DateDoc, Main.NDoc, Main.Id"
-                                : "ORDER BY DocByBatch.IdLabelByBatch, Main.DateDoc, Main.NDoc, Main.Id";
+        s += IdLabelByBatch > 0 ? "ORDER BY Main.DateDoc, Main.NDoc, Main.Id, DocByBatch.Id"
+                                : "ORDER BY DocByBatch.IdLabelByBatch, Main.DateDoc, Main.NDoc, Main.Id, DocByBatch.Id";
     } else {
         s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
             "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Doc.KolOutSeb, Main.IdMoves, Main.NDoc,\n"
@@ -510,7 +514,8 @@ bool TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel, int Method, int 
         s += CalcFifoBySection && Method == Fifo ? "  Main.IdSpr1 = :IdSection AND\n"
                                                  : "  Main.IdType2 <> Main.IdType1 AND\n";
         s += "  main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND Doc.kol - Doc.koloutseb > :MinKol\n";
-        s += group ? "ORDER BY Doc.IdLabel, Main.DateDoc, Main.NDoc, Main.Id" : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id";
+        s += group ? "ORDER BY Doc.IdLabel, Main.DateDoc, Main.NDoc, Main.Id, Doc.Id"
+                   : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id, Doc.Id";
     }
     setText("CalcSum0_FQ_In", s, type1.Params);
     return true;
@@ -835,7 +840,7 @@ double TShopCalcSum0::GetBackPrice(int IdLabel, int IdLabelByBatch, TCalcValues&
          table + ".kol > :MinKol\n";
     // Without kinds of purchase nothing is a receipt to take a price from.
     s += "  AND " + (moves.Empty() ? std::string("1 = 0") : moves.Text) + "\n";
-    s += "ORDER BY Main.DateDoc";
+    s += "ORDER BY Main.DateDoc, Main.Id, " + table + ".Id";
     std::vector<std::pair<std::string, qx::db::Value>> params = objects.Params;
     params.insert(params.end(), moves.Params.begin(), moves.Params.end());
     if (setText("CalcSum0_FQ_inForBack", s, params)) Query("CalcSum0_FQ_inForBack").ParamByName("MinKol") = 0.000001;

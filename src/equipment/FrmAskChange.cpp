@@ -182,7 +182,7 @@ void TfrmAskChange::showModel() {
     noteFont.color = note == "Сертификат не предъявлен!" ? color::Red : color::WindowText;
     memPrim->setFont(noteFont);
     setHeight((BaseHeight > 0 ? BaseHeight : height()) + l * kNoteLineHeight);
-    const int buttonsTop = height() - ScaleToScreen(48);
+    const int buttonsTop = height() - HintBarHeight() - ScaleToScreen(44);
     BtnOk->setBounds(width() - ScaleToScreen(220), buttonsTop, ScaleToScreen(100), ScaleToScreen(32));
     BtnCancel1->setBounds(width() - ScaleToScreen(112), buttonsTop, ScaleToScreen(100), ScaleToScreen(32));
 }

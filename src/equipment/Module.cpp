@@ -10,6 +10,7 @@
 #include "equipment/CashReportFunctions.h"
 #include "equipment/CitizenCLP521ZSearch.h"
 #include "equipment/EquipmentSchema.h"
+#include "equipment/KkmReceiptState.h"
 #include "equipment/FelixControl.h"
 #include "equipment/RstKKMMenu.h"
 #include "equipment/PCSMifareReader.h"
@@ -63,7 +64,8 @@ void QuaxelRegisterModule_equipment() {
         {.Name = "the business object's equipment", .Install = InstallShopEquipment},
     };
     m.Depends = {"trade_core"};
-    m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
+    m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema,
+                schema::kkmReceiptStateSchema};
     m.Sections = {
         {.Code = 355,
          .Opener = "ShowPrintersService",
@@ -169,6 +171,11 @@ void QuaxelRegisterModule_equipment() {
     SetWorkstationSaleCertSource([]() -> TcsQuaxelSaleCert* {
         TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
         return devices ? devices->SaleCert : nullptr;
+    });
+    // The loyalty sections reach the bonus object the same way.
+    SetWorkstationBonusSource([]() -> TcsQuaxelBonus* {
+        TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
+        return devices ? devices->Bonus : nullptr;
     });
     // The registers on the print queue are administered only where the
     // queue's tables were made (by their reference set).

@@ -245,7 +245,16 @@ void TfrmPrintQueue::btnReprintClick() {
         ShowInfo("Принтер задания удален: задание можно только отметить выполненным");
         return;
     }
-    if (!ReprintQueueJob(*db, jobs_[size_t(i)].Id)) ShowInfo("Задание уже выполнено");
+    // A receipt that may be on paper already: the register is asked first,
+    // or the operator, having checked the tape, prints it afresh.
+    bool forget = false;
+    if (const std::string question = UnknownReceiptQuestion(*db, jobs_[size_t(i)].Id); !question.empty()) {
+        const int answer = AnyDialog("Напечатать снова", question,
+                                     "Спросить ККМ(bkOk),Напечатать снова(bkOk),!Отмена(bkCancel)");
+        if (answer != 1 && answer != 2) return;
+        forget = answer == 2;
+    }
+    if (!ReprintQueueJob(*db, jobs_[size_t(i)].Id, forget)) ShowInfo("Задание уже выполнено");
     else PrintQueueCheckNow();
     RefreshJobs();
 }

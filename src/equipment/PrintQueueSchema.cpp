@@ -121,6 +121,10 @@ Unit printQueueSchema() {
     }
     u.generators.push_back({"RESTAURANT_PRINTERMODELS", "RESTAURANT_PRINTERMODELS"});
     u.generators.push_back({"RESTAURANT_PRINTERS", "RESTAURANT_PRINTERS"});
+    // A job a live server is printing: the row is held (locked) by a
+    // transaction of that server's attachment for as long as it prints, so
+    // any account sees it held, and it is free once the server is gone.
+    u.tables.push_back({"RESTAURANT_PRINTQUEUEHOLDS", {{"IdPrintQueue", "INTEGER NOT NULL"}}, "IdPrintQueue"});
     u.generators.push_back({"RESTAURANT_PRINTQUEUE", "RESTAURANT_PRINTQUEUE"});
     u.generators.push_back({"RESTAURANT_PRINTQUEUEITEMS", "RESTAURANT_PRINTQUEUEITEMS"});
     u.generators.push_back({"RESTAURANT_PRINTQUEUELOGS", "RESTAURANT_PRINTQUEUELOGS"});

@@ -3,6 +3,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
+#include "equipment/KkmReceiptState.h"
 #include "equipment/csCash.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/devices/qxCitizenPrinter.h"
@@ -147,10 +148,13 @@ TRstReceipt RstReceiptPayments(Currency Amount, int Kind, Currency Money,
 TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job) {
     TqxCitizenPrinter& d = *p.Driver;
     const TPrintServerSettings& settings = t.Settings();
+    // Whether this job has told why the printer is not printing.
+    bool told = false;
     auto logState = [&](const std::string& text) {
         t.WriteLog(text);
         p.SetState(text);
         p.LastErrorTime = TDateTime::now();
+        told = true;
     };
     if (p.KindInterface != 0) {
         try {
@@ -161,6 +165,7 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.WriteLog(std::string("Не удается подключиться к принтеру:\rIP=") + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + "\r" + e.what());
             p.SetState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + " " + e.what());
             p.LastErrorTime = TDateTime::now();
+            told = true;
             t.AskDisableServer();
         }
     } else if (!d.IsConnected() || d.PortName() != p.PortName()) {
@@ -172,6 +177,7 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.WriteLog("Не удается открыть порт принтера: " + p.PortName() + "\r" + e.what());
             p.SetState("Не удается открыть порт принтера: " + p.PortName() + " " + e.what());
             p.LastErrorTime = TDateTime::now();
+            told = true;
             t.AskDisableServer();
         }
     }
@@ -198,6 +204,20 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             t.AskDisableNotReady();
             d.RequestStatus();
         }
+    }
+    if (!t.isDisabled() && !d.IsConnected() && !told) {
+        // The connection went while the status was asked: something that
+        // answers on the port, but not as a printer, or a printer that hung
+        // up. The reason is the driver's.
+        const std::string why = d.LastErrorText.empty() || d.LastErrorText == "disconnect"
+                                    ? std::string("соединение разорвано")
+                                    : d.LastErrorText;
+        if (p.KindInterface != 0)
+            logState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) +
+                     " " + why);
+        else
+            logState("Не удается открыть порт принтера: " + p.PortName() + " " + why);
+        t.AskDisableServer();
     }
     if (t.isDisabled() || !d.IsConnected() || d.flag(TqxCitizenPrinter::Offline)) {
         finishNet();
@@ -260,13 +280,30 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
 
 namespace {
 
+// A change of the job's receipt row, committed at once: it has to outlive
+// the server when the register's answer is lost. A failure is logged (the
+// job then goes on as it would without the row).
+template <class Work>
+void rstReceiptState(TRstPrintThread& t, Work&& W) {
+    try {
+        Transaction tx(t.Db());
+        W(t.Db(), tx);
+        tx.commit();
+    } catch (const std::exception& e) {
+        t.WriteLog(std::string("Состояние чека не записано: ") + e.what());
+    }
+}
+
 // The document's register columns and the job's end in one transaction,
 // once the register has closed the receipt: Finished, or Unknown when they
 // could not be written (the receipt is on paper; the operator decides).
-TPrintJobResult rstRecordReceipt(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job, TcsCash& cash, int account) {
+// The receipt's row of KKM_ReceiptState (StateId) goes in that transaction.
+TPrintJobResult rstRecordReceipt(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job, TcsCash& cash, int account,
+                                 int StateId = 0) {
     const std::string kl = cash.GetSessionNumber(), pok = cash.GetCheckNumber(), nkkm = cash.GetRegNumber();
     try {
         Transaction tx(t.Db());
+        if (StateId > 0) RemoveKkmReceiptState(t.Db(), tx, StateId);
         if (account > 0) {
             Statement up(t.Db(),
                          "update main set datetime_kkm = current_timestamp, KKM_KL = :KKM_KL, KKM_POK = :KKM_POK, "
@@ -338,23 +375,35 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         t.AskDisableServer();
     }
     if (t.isDisabled() || !cash.GetConnected() || cash.CheckResult(0) != 0) return TPrintJobResult::NotStarted;
-    // A receipt of this job whose close went unanswered earlier: the
-    // register says whether it closed before anything is printed again.
-    if (const auto it = t.UnsettledReceipts.find(job.Id); it != t.UnsettledReceipts.end()) {
-        int number = 0;
-        Currency total;
-        if (!cash.LastClosedReceipt(number, total)) {
-            const std::string text = "Чек не подтвержден регистратором, задание ждет решения оператора";
+    // A receipt of this job whose end is not known (its close went
+    // unanswered, or a server died in the middle of it, also before a
+    // restart): the register says whether it closed before anything is
+    // printed again.
+    std::optional<TKkmReceiptState> unsettled;
+    rstReceiptState(t, [&](Attachment& a, Transaction& tx) { unsettled = KkmReceiptStateOfJob(a, tx, job.Id); });
+    if (unsettled) {
+        switch (ReceiptFateNow(cash, unsettled->NumberBefore)) {
+        case TReceiptFate::Closed:
+            t.WriteLog("Чек по заданию " + std::to_string(job.Id) +
+                       " был закрыт регистратором, задание не печатается снова");
+            return rstRecordReceipt(t, p, job, cash, job.SummaKKM.isZero() ? -1 : job.IdAccount, unsettled->Id);
+        case TReceiptFate::NotClosed:
+            t.WriteLog("Чек по заданию " + std::to_string(job.Id) + " не был закрыт регистратором, печатается снова");
+            rstReceiptState(t, [&](Attachment& a, Transaction& tx) { RemoveKkmReceiptState(a, tx, unsettled->Id); });
+            break;
+        case TReceiptFate::Unknown: {
+            // The operator decides after checking the tape ("Напечатать
+            // снова" asks).
+            if (unsettled->State != kReceiptStateUnknown)
+                rstReceiptState(t, [&](Attachment& a, Transaction& tx) {
+                    MarkKkmReceiptUnknown(a, tx, unsettled->Id, unsettled->Note);
+                });
+            const std::string text = std::string(kReceiptStateUnknown) + ", задание ждет решения оператора";
             t.WriteLog(text + " " + port + "\r");
             p.SetState(text + " " + port + " ");
             p.LastErrorTime = TDateTime::now();
             return TPrintJobResult::Unknown;
         }
-        const TRstPrintThread::TUnsettledReceipt unsettled = it->second;
-        t.UnsettledReceipts.erase(it);
-        if (number != unsettled.NumberBefore && total == unsettled.Amount) {
-            t.WriteLog("Чек " + std::to_string(number) + " был закрыт регистратором, задание не печатается снова");
-            return rstRecordReceipt(t, p, job, cash, job.SummaKKM.isZero() ? -1 : job.IdAccount);
         }
     }
 
@@ -448,14 +497,24 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         if (account > 0 && !read) return TPrintJobResult::NotStarted;
         cash.PrintString(" ", 0);
         const TRstReceipt r = RstReceiptPayments(amount, checkKind, money, rows);
-        // The register's last receipt before this one: a close whose answer
-        // is lost is settled by it, never by printing the receipt again.
-        int lastNumber = 0;
-        Currency lastTotal;
-        const bool knownBefore = cash.LastClosedReceipt(lastNumber, lastTotal);
+        // The register's receipt number before this one, written down with
+        // the receipt before it is registered: a close whose answer is lost
+        // (or a server that dies meanwhile) is settled by it, never by
+        // printing the receipt again.
+        TKkmReceiptState state;
+        state.IdMain = account > 0 ? account : 0;
+        state.IdPrintQueue = job.Id;
+        state.ComputerName = t.ComputerName();
+        state.NumberBefore = RegisterReceiptNumber(cash);
+        state.Summa = r.Amount;
+        rstReceiptState(t, [&](Attachment& a, Transaction& tx) { state.Id = AddKkmReceiptState(a, tx, state); });
+        auto forget = [&] {
+            rstReceiptState(t, [&](Attachment& a, Transaction& tx) { RemoveKkmReceiptState(a, tx, state.Id); });
+        };
         receiptCode = cash.RegisterReceipt(r.Payments, r.Kind != 2, !openFirst, department, "", r.Amount);
         receiptOk = receiptCode == 0;
         if (receiptCode == kReceiptRefusedForGood) {
+            forget();
             t.WriteLog("Чек отклонен регистратором (-3810), задание снято");
             p.SetState(cash.LastError.empty() ? "Чек отклонен регистратором" : cash.LastError);
             return TPrintJobResult::GivenUp;
@@ -463,30 +522,33 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         if (!receiptOk) {
             const std::string reason =
                 (cash.LastError.empty() ? std::string("ошибка ККМ") : cash.LastError) + " (" + std::to_string(receiptCode) + ")";
-            int number = 0;
-            Currency total;
-            if (!knownBefore || !cash.LastClosedReceipt(number, total)) {
-                if (knownBefore) t.UnsettledReceipts[job.Id] = {lastNumber, r.Amount};
-                const std::string text = "Чек не подтвержден регистратором, задание ждет решения оператора: " + reason;
+            switch (ReceiptFateNow(cash, state.NumberBefore)) {
+            case TReceiptFate::Unknown: {
+                rstReceiptState(t, [&](Attachment& a, Transaction& tx) { MarkKkmReceiptUnknown(a, tx, state.Id, reason); });
+                const std::string text = std::string(kReceiptStateUnknown) + ", задание ждет решения оператора: " + reason;
                 t.WriteLog(text + " " + port + "\r");
                 p.SetState(text + " " + port + " ");
                 p.LastErrorTime = TDateTime::now();
                 return TPrintJobResult::Unknown;
             }
-            if (number != lastNumber && total == r.Amount) {
+            case TReceiptFate::Closed:
                 // Closed on the register; only its answer was lost.
-                t.WriteLog("Чек " + std::to_string(number) + " закрыт регистратором, ответ на закрытие потерян");
+                t.WriteLog("Чек по заданию " + std::to_string(job.Id) +
+                           " закрыт регистратором, ответ на закрытие потерян");
                 receiptOk = true;
-            } else {
+                break;
+            case TReceiptFate::NotClosed: {
+                forget();
                 const std::string text = "Чек не напечатан: " + reason;
                 t.WriteLog(text + " " + port + "\r");
                 p.SetState(text + " " + port + " ");
                 p.LastErrorTime = TDateTime::now();
                 return TPrintJobResult::Failed;
             }
+            }
         }
         if (receiptOk) {
-            if (const TPrintJobResult recorded = rstRecordReceipt(t, p, job, cash, account);
+            if (const TPrintJobResult recorded = rstRecordReceipt(t, p, job, cash, account, state.Id);
                 recorded != TPrintJobResult::Finished)
                 return recorded;
         }

@@ -1,6 +1,10 @@
 #include "equipment/RstPrintThread.h"
 
+#include "core/data/CommonUtil.h"
+#include "equipment/KkmReceiptState.h"
+
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -56,15 +60,39 @@ int64_t rstExecute(Attachment& att, const std::string& sql, const std::vector<st
     return n;
 }
 
-// The session mark of the job a server holds: other attachments see it in the
-// monitoring tables while the server's attachment lives, so a job claimed
-// by a server that is gone is told from one that is being printed.
-constexpr const char* kHeldJobVariable = "PRINTQUEUE_JOB";
-// A job row (pqu) held by a live server.
-constexpr const char* kJobHeldByLiveServer =
-    "exists (select 1 from mon$context_variables v where v.mon$attachment_id is not null"
-    " and v.mon$variable_name = 'PRINTQUEUE_JOB' and v.mon$variable_value = cast(pqu.Id as varchar(20)))";
+// Whether a live server holds the job: its row of RESTAURANT_PRINTQUEUEHOLDS
+// is locked by that server's transaction. The lock is tried in a NO WAIT
+// transaction of the caller's attachment (Tx, or one of its own): a
+// conflict means held; the lock taken in Tx keeps a server from taking the
+// job until Tx ends.
+bool tryHoldLock(Attachment& Att, int JobId, Transaction& Tx) {
+    try {
+        Statement st(Att, "SELECT IdPrintQueue FROM RESTAURANT_PRINTQUEUEHOLDS WHERE IdPrintQueue = :Id WITH LOCK");
+        st.set("Id", Variant(JobId));
+        Cursor c = st.open(Tx);
+        c.next();
+        return true;
+    } catch (const std::exception& e) {
+        if (IsLockConflict(e) || UpperCaseRus(e.what()).find("TIME-OUT") != std::string::npos) return false;
+        throw;
+    }
+}
 
+bool jobHeld(Attachment& Att, int JobId, Transaction* Tx = nullptr) {
+    // First a lock waited for a moment, twice: the engine finds out that a
+    // holder's process is gone only while somebody waits for its lock.
+    qx::db::TransactionOptions waiting;
+    waiting.wait = true;
+    waiting.lockTimeoutSeconds = 1;
+    bool free = false;
+    for (int attempt = 0; attempt < 2 && !free; ++attempt) {
+        Transaction probe(Att, waiting);
+        free = tryHoldLock(Att, JobId, probe);
+    }
+    if (!free) return true;
+    // Then in the caller's transaction, kept until it ends.
+    return Tx && !tryHoldLock(Att, JobId, *Tx);
+}
 } // namespace
 
 // ---- settings ---------------------------------------------------------------------
@@ -167,6 +195,15 @@ void TRstPrintThread::attach() {
 
 void TRstPrintThread::detach() {
     statements_.clear();
+    if (holdTx_) {
+        try {
+            holdTx_->rollback();
+        } catch (const std::exception&) {
+            LogSwallowedError("TRstPrintThread.detach");
+        }
+        holdTx_.reset();
+    }
+    heldJob_ = 0;
     if (!db_) return;
     try {
         if (db_->isAttached()) db_->detach();
@@ -344,15 +381,28 @@ void TRstPrintThread::SetDisabled(bool Disabled) {
 
 void TRstPrintThread::markHeld(int JobId) {
     try {
-        Statement& st = Prepared(std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + kHeldJobVariable +
-                                 "', CAST(:V AS VARCHAR(20))) FROM RDB$DATABASE");
-        Transaction tx(Db());
-        st.set("V", JobId > 0 ? Variant(std::to_string(JobId)) : Variant());
-        Cursor c = st.open(tx);
+        if (holdTx_) {
+            holdTx_->rollback();
+            holdTx_.reset();
+        }
+        if (heldJob_ > 0) {
+            rstExecute(Db(), "DELETE FROM RESTAURANT_PRINTQUEUEHOLDS WHERE IdPrintQueue = :Id", {{"Id", Variant(heldJob_)}});
+            heldJob_ = 0;
+        }
+        if (JobId <= 0) return;
+        rstExecute(Db(), "UPDATE OR INSERT INTO RESTAURANT_PRINTQUEUEHOLDS (IdPrintQueue) VALUES (:Id) MATCHING (IdPrintQueue)",
+                   {{"Id", Variant(JobId)}});
+        heldJob_ = JobId;
+        // The lock lives with this transaction, and the transaction with the
+        // attachment: a server that dies lets the job go.
+        holdTx_.emplace(Db());
+        Statement st(Db(), "SELECT IdPrintQueue FROM RESTAURANT_PRINTQUEUEHOLDS WHERE IdPrintQueue = :Id WITH LOCK");
+        st.set("Id", Variant(JobId));
+        Cursor c = st.open(*holdTx_);
         c.next();
-        tx.commit();
     } catch (const std::exception&) {
         // Without the mark the job only looks broken off to the operator.
+        holdTx_.reset();
         LogSwallowedError("TRstPrintThread.markHeld");
     }
 }
@@ -694,7 +744,6 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
                  "join restaurant_PrintQueue pqu on pqu.idprinter = p.id\n"
                  "where s.computername = :ComputerName and pqu.dateend is null and coalesce(p.ISVIRTUAL,0) = 0\n"
                  "  and (pqu.Status = 1 or (coalesce(pqu.Status,0) = 0 and pqu.datebegin <= cast('today' as Date)))\n"
-                 "  and not " + std::string(kJobHeldByLiveServer) + "\n"
                  // Jobs whose printer was deleted: no server prints them, so
                  // every server's operator sees them rather than losing them.
                  "union all\n"
@@ -702,14 +751,14 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
                  "from restaurant_PrintQueue pqu\n"
                  "where pqu.dateend is null\n"
                  "  and not exists (select 1 from restaurant_printers p where p.id = pqu.idprinter)\n"
-                 "  and not " + std::string(kJobHeldByLiveServer) + "\n"
                  "order by 1");
     st.set("ComputerName", ComputerName);
     Cursor c = st.open(tx);
     while (c.next()) {
         TPrintQueueAttentionJob j;
         j.Id = qx::db::intOf(c[0]);
-        if (j.Id == BusyJob) continue;
+        // A job a live server is printing is not the operator's.
+        if (j.Id == BusyJob || jobHeld(Att, j.Id)) continue;
         j.IdPrinter = qx::db::intOf(c[1]);
         j.PrinterName = c[2].isNull() ? std::string() : TrimRight(c[2].asString());
         j.DateBegin = c[3].isNull() ? TDateTime() : c[3].asDateTime();
@@ -721,16 +770,42 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
     return out;
 }
 
-bool ReprintQueueJob(Attachment& Att, int JobId) {
-    return rstExecute(Att,
-                      "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
-                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer),
-                      {{"Id", Variant(JobId)}}) == 1;
+std::string UnknownReceiptQuestion(Attachment& Att, int JobId) {
+    Transaction tx(Att);
+    const std::optional<TKkmReceiptState> row = KkmReceiptStateOfJob(Att, tx, JobId);
+    tx.commit();
+    if (!row) return {};
+    return std::string(kReceiptStateUnknown) + " (задание № " + std::to_string(JobId) + ", сумма " +
+           FormatMoneyOrEmpty(row->Summa) +
+           "). «Спросить ККМ»: сервер печати узнает у ККМ, закрыт ли чек, и напечатает его, только если он не закрыт. "
+           "Если ККМ не отвечает, проверьте контрольную ленту: «Напечатать снова» печатает чек еще раз.";
+}
+
+bool ReprintQueueJob(Attachment& Att, int JobId, bool ForgetReceipt) {
+    Transaction tx(Att);
+    if (jobHeld(Att, JobId, &tx)) return false;
+    Statement st(Att, "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
+                      "DateEnd IS NULL");
+    st.set("Id", Variant(JobId));
+    if (st.execute(tx) != 1) return false;
+    if (ForgetReceipt) {
+        // The operator has checked the tape: the job's receipt of unknown
+        // end is printed afresh.
+        Statement forget(Att, "DELETE FROM KKM_ReceiptState WHERE IdPrintQueue = :Id");
+        forget.set("Id", Variant(JobId));
+        forget.execute(tx);
+    }
+    tx.commit();
+    return true;
 }
 
 bool MarkQueueJobDone(Attachment& Att, int JobId) {
-    return rstExecute(Att,
-                      "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateEnd = current_timestamp WHERE Id = :Id AND "
-                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer),
-                      {{"Id", Variant(JobId)}}) == 1;
+    Transaction tx(Att);
+    if (jobHeld(Att, JobId, &tx)) return false;
+    Statement st(Att, "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateEnd = current_timestamp WHERE Id = :Id AND "
+                      "DateEnd IS NULL");
+    st.set("Id", Variant(JobId));
+    const bool done = st.execute(tx) == 1;
+    tx.commit();
+    return done;
 }

@@ -193,14 +193,6 @@ public:
     // The server's own fiscal register (made by the job printer on its first
     // fiscal job); never the workstation's.
     std::unique_ptr<TcsCash> Cash;
-    // Receipts whose close went unanswered while the register could not be
-    // asked, by job: the register's last receipt number before each and its
-    // amount. A job printed again asks the register about them first.
-    struct TUnsettledReceipt {
-        int NumberBefore = 0;
-        Currency Amount;
-    };
-    std::map<int, TUnsettledReceipt> UnsettledReceipts;
     // Sets a printer up from a job's row when it came after the start (its
     // driver made as at the start); the printer, or null when Id is unknown.
     TRstPrinter* AddPrinter(std::unique_ptr<TRstPrinter> Printer);
@@ -240,6 +232,10 @@ private:
     std::string computerName_;
     TPrintServerSettings settings_;
     std::optional<qx::db::Attachment> db_;
+    // The transaction that holds the lock of the job being printed
+    // (RESTAURANT_PRINTQUEUEHOLDS), and that job.
+    std::optional<qx::db::Transaction> holdTx_;
+    int heldJob_ = 0;
     std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     bool serving_ = false;
     int idStation_ = 0;
@@ -279,9 +275,16 @@ private:
 // another's) is being printed and is not listed.
 std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(qx::db::Attachment& Attachment,
                                                                   const std::string& ComputerName, int BusyJob = 0);
-// "Напечатать снова": the job is pending again as of now. False when it was
-// finished meanwhile or a live server holds it.
-bool ReprintQueueJob(qx::db::Attachment& Attachment, int JobId);
+// The question "Напечатать снова" asks first about a job whose receipt's end
+// is not known (the register could not say whether it closed); empty when
+// there is none.
+std::string UnknownReceiptQuestion(qx::db::Attachment& Attachment, int JobId);
+// "Напечатать снова": the job is pending again as of now. A receipt of it
+// whose end is not known is settled with the register first (printed only
+// when it did not close), unless ForgetReceipt (the operator checked the
+// tape): then it is printed afresh. False when it was finished meanwhile or
+// a live server holds it.
+bool ReprintQueueJob(qx::db::Attachment& Attachment, int JobId, bool ForgetReceipt = false);
 // "Отметить выполненным": the job is finished without printing (not one
 // a live server holds).
 bool MarkQueueJobDone(qx::db::Attachment& Attachment, int JobId);

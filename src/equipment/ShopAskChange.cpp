@@ -36,7 +36,6 @@ bool shortOfReceipt(Currency Paid, Currency Due) {
     return Paid.rounded(2, RoundingRule::HalfAwayFromZero) < Due.rounded(2, RoundingRule::HalfAwayFromZero);
 }
 
-int userOwner(TShop* Shop) { return Shop && Shop->User ? Shop->User->IdOwnerBaseFrom : 0; }
 
 } // namespace
 
@@ -232,7 +231,7 @@ bool TAskChangeModel::checkSaleCert() {
     setConst("FirstSumChek", Variant(SummaFullCheck));
     setConst("PayList", Variant(delimitedPayList(true)));
     Currency certificate;
-    const bool presented = SaleCert && SaleCert->AskCertificatePayment(certificate, SummaCheck);
+    const bool presented = SaleCert && SaleCert->AskPayment(certificate, SummaCheck);
     if (Shop) {
         SummaCheck = Shop->GetConst("SumChek").toMoney();
         SummaFullCheck = Shop->GetConst("FirstSumChek").toMoney();
@@ -392,10 +391,9 @@ bool TAskChangeModel::platSaleCert() {
         for (const TAskChangeKind& k : Kinds) {
             if (k.Id != id || k.Amount <= Currency()) continue;
             if (!SaleCert) return false;
-            std::string error;
-            const int result = KindCheck == 2 ? SaleCert->RefundByCertificate()
-                                              : SaleCert->PayByCertificate(IdDoc, error, userOwner(Shop), k.Amount);
-            if (result > 0) return false;
+            // A return cannot go back to a certificate: that kind refuses.
+            const int result = KindCheck == 2 ? SaleCert->ReturnBySaleCert() : SaleCert->PayBySaleCert(IdDoc, IdOwnerBase);
+            if (result != 0) return false;
         }
     return true;
 }
@@ -403,10 +401,14 @@ bool TAskChangeModel::platSaleCert() {
 bool TAskChangeModel::quaxelBonus() {
     if (!UseBonus) return true;
     if (!Bonus) return false;
-    if (!Bonus->RegisterSale(IdDoc, KindCheck == 2, userOwner(Shop), Bonus->SummaUsedBonus, SummaCheck)) return false;
-    Bonus->SummaUsedBonus = {};
-    Bonus->ReturnSummaBonusIn = {};
-    Bonus->ReturnSummaUsedBonus = {};
+    // Registered once: a payment tried again sends the same request.
+    const bool sent = BonusRows ? Bonus->SendSale(*BonusRows, IdDoc, KindCheck == 2, IdOwnerBase, Bonus->BonusPaid,
+                                                  SummaCheck)
+                                : Bonus->LocalMode || !Bonus->CardAccepted;
+    if (!sent) return false;
+    Bonus->BonusPaid = {};
+    Bonus->ReturnBonusIn = {};
+    Bonus->ReturnBonusUsed = {};
     return true;
 }
 
@@ -437,6 +439,8 @@ TShopAskChange::~TShopAskChange() = default;
 
 void TShopAskChange::Clear() {
     KindCheck = 0;
+    UseBonus = UseBonusLocal = false;
+    BonusRows = nullptr;
     SummaCheck = {};
     PayList.clear();
     ClearResult();
@@ -479,6 +483,9 @@ bool TShopAskChange::Execute() {
     m.IdScriptBeforeInput = IdScriptBeforeInput;
     m.HideDialogInReturn = shop_.Service<TCashDeskSettings>().IsHideAskChangeinReturn;
     m.UseBonus = UseBonus;
+    m.BonusRows = BonusRows;
+    m.IdOwnerBase = shop_.IdOwnerBase;
+    if (m.Bonus && UseBonus) m.Bonus->LocalMode = UseBonusLocal;
     m.IsPaid = true;
     form_->PrepareToPay();
     if (m.IsError) return false;
@@ -543,6 +550,19 @@ void TShopAskChange::ReverseCardPayments() {
         }
     }
     charges_.clear();
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->CancelSale();
+}
+
+void ForgetBonusCard(TShop& Shop) {
+    TcsEquipment* e = Shop.Devices ? Shop.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->ResetSaleData();
+}
+
+void TShopAskChange::CardPaymentsDone() {
+    charges_.clear();
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->Bonus) e->Bonus->SaleDone();
 }
 
 // ------------------------------------------------------- script function

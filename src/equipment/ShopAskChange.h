@@ -34,6 +34,9 @@ class TcsCash;
 class TcsQuaxelSaleCert;
 class TcsQuaxelBonus;
 class TfrmAskChange;
+namespace qx::db {
+class DataSet;
+}
 
 // One payment kind of the dialog (a row of Kkm_PayList) and its amount.
 struct TAskChangeKind {
@@ -73,6 +76,9 @@ public:
     // IsHideAskChangeinReturn.
     bool HideDialogInReturn = false;
     bool UseBonus = false;
+    // The document's rows, for the bonus server (null: none handed over).
+    qx::db::DataSet* BonusRows = nullptr;
+    int IdOwnerBase = 0;
 
     // The kinds in dialog order and what the steps use.
     std::vector<TAskChangeKind> Kinds;
@@ -156,6 +162,8 @@ public:
     int IdDoc = 0;
     bool UseBonus = false;
     bool UseBonusLocal = false;
+    // The document's rows the bonus sale is registered with.
+    qx::db::DataSet* BonusRows = nullptr;
     std::vector<std::string> PayListResult;
 
     void Clear();
@@ -166,9 +174,10 @@ public:
     // first active kind of PayList with the whole sum.
     void FillPayList();
     // The card charges of the last payment: given back through the
-    // terminal when its receipt fails, forgotten when it is printed.
+    // terminal when its receipt fails, forgotten when it is printed. The
+    // bonus sale registered with the payment goes the same way.
     void ReverseCardPayments();
-    void CardPaymentsDone() { charges_.clear(); }
+    void CardPaymentsDone();
     const std::vector<TCardCharge>& CardCharges() const { return charges_; }
     // The charges of a receipt whose end is not known yet are set aside
     // (neither given back nor forgotten) and brought back when it is.
@@ -185,6 +194,11 @@ private:
     qx::ui::FormPtr<TfrmAskChange> form_;
     std::vector<TCardCharge> charges_;
 };
+
+// A receipt printed without the document's rows (a free receipt, a receipt
+// by a document's sum) registers nothing at the bonus server: the card of
+// the workstation's bonus object is forgotten first.
+void ForgetBonusCard(TShop& Shop);
 
 // The script function KKMShowPayForm(SummaFullCheck, SummaCheck, PayList).
 void RegisterAskChangeScriptFunctions();

@@ -187,19 +187,16 @@ private:
     bool payForDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay, Currency& Amount);
     // The counted amounts of the payment's pay list by payment kind (KKM_PAYLIST.Id).
     std::vector<std::pair<int, Currency>> payRowsOfPayList();
-    // A document whose receipt close went unanswered and whose register
-    // could not be asked: the register's last receipt number before it and
-    // the card charges set aside until the register tells what happened.
-    struct TUnknownReceipt {
-        int NumberBefore = 0;
-        std::vector<TCardCharge> Charges;
-    };
-    // Settles a document's unknown receipt with the register: true when the
-    // document may be printed (no unknown receipt, or the register says it
-    // did not close; the card charges then go back), false when it closed
-    // (the document is marked) or the register still cannot tell.
+    // Settles a document's receipt whose end is not known (its row in
+    // KKM_ReceiptState, also from before a restart) with the register: true
+    // when the document may be printed (no such receipt, the register says it
+    // did not close, or it cannot say and the cashier, having checked the
+    // tape, says to print again), false when it closed (the document is
+    // marked) or the cashier says not to.
     bool settleUnknownReceipt(int IdDoc, bool& Closed);
-    std::map<int, TUnknownReceipt> unknownReceipts_;
+    // The card charges of receipts whose end is not known, set aside until
+    // the register or the cashier tells what happened.
+    std::map<int, std::vector<TCardCharge>> unknownCharges_;
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };

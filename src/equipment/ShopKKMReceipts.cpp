@@ -5,6 +5,7 @@
 
 #include "equipment/ShopKKM.h"
 #include "equipment/CashDeskSettings.h"
+#include "equipment/KkmReceiptState.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -255,46 +256,83 @@ void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, co
     }
 }
 
+namespace {
+
+// An amount to the kopeck as a register prints it: half a kopeck up.
+Currency tapeTotalOf(Currency Amount) { return Amount.rounded(2, RoundingRule::HalfAwayFromZero); }
+
+// The receipt's row in KKM_ReceiptState, each change committed at once: it
+// has to outlive the program when the register's answer is lost.
+template <class Work>
+void receiptState(TShop& Shop, Work&& W) {
+    try {
+        OwnTransaction t(Shop.Connection());
+        W(t.att(), t.tx());
+        t.commit();
+    } catch (const std::exception& e) {
+        LogErrorToFile("TShop_KKM", "KKM_ReceiptState", e.what(), false);
+    }
+}
+
+std::string computerOf(TShop& Shop) { return Shop.User ? Shop.User->ComputerName : Shop.ComputerName; }
+
+} // namespace
+
 bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
     TShopAskChange& pay = AskChange();
     pay.IdDoc = IdDoc;
-    // The register's last receipt before this one settles a close whose
-    // answer is lost.
-    int numberBefore = 0;
-    Currency totalBefore;
-    const bool knownBefore = Cash->LastClosedReceipt(numberBefore, totalBefore);
+    // The register's receipt number before the close, written down with the
+    // receipt before the register is asked to close it: a close whose answer
+    // is lost, or a program that dies meanwhile, is settled by it later.
+    TKkmReceiptState row;
+    row.IdMain = IdDoc;
+    row.ComputerName = computerOf(shop_);
+    row.NumberBefore = RegisterReceiptNumber(*Cash);
+    row.Summa = pay.SummaCheck.isZero() ? pay.SummaMoney : pay.SummaCheck;
+    for (const TCardCharge& c : pay.CardCharges())
+        row.Note += (row.Note.empty() ? "Оплата по карте: " : ", ") + FormatMoneyOrEmpty(c.Amount);
+    receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { row.Id = AddKkmReceiptState(a, t, row); });
+    auto forget = [&] {
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row.Id); });
+    };
     bool ok = pay.PayListResult.empty() || RegisterPayments(pay.PayListResult);
     const bool closeSent = ok;
     if (ok) ok = Cash->CloseCheck(pay.SummaMoney) == 0;
-    if (!ok && closeSent && knownBefore) {
+    if (!ok && closeSent) {
         const std::string error = Cash->LastError;
-        int number = 0;
-        Currency total;
-        if (!Cash->LastClosedReceipt(number, total)) {
-            // Whether the receipt closed is not known: nothing is cancelled
-            // and no card payment goes back until the register tells.
-            WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", "Состояние чека на ККМ неизвестно: " + error);
-            unknownReceipts_[IdDoc] = {numberBefore, pay.TakeCardCharges()};
-            Cash->LastError = "ККМ не подтвердила закрытие чека. " + error;
-            return false;
-        }
-        if (number != numberBefore) {
+        switch (ReceiptFateNow(*Cash, row.NumberBefore)) {
+        case TReceiptFate::Closed:
             // Closed on the register; only its answer was lost.
             logDocAction(IdDoc, "Чек закрыт на ККМ, ответ на закрытие потерян");
             ok = true;
-        } else {
+            break;
+        case TReceiptFate::Unknown:
+            // Whether the receipt closed is not known: nothing is cancelled
+            // and no card payment goes back until the register tells, or the
+            // cashier after checking the tape.
+            WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", std::string(kReceiptStateUnknown) + ": " + error);
+            receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) {
+                MarkKkmReceiptUnknown(a, t, row.Id, row.Note.empty() ? error : row.Note + "; " + error);
+            });
+            unknownCharges_[IdDoc] = pay.TakeCardCharges();
+            Cash->LastError = "ККМ не подтвердила закрытие чека. " + error;
+            return false;
+        case TReceiptFate::NotClosed:
             Cash->LastError = error;
+            break;
         }
     }
     if (ok) {
         WriteKkmInfoToDoc(IdDoc, true, WritePayList, Cash->GetCheckNumber(), Cash->GetSessionNumber(),
                           Cash->GetRegNumber(), "");
+        forget();
         pay.CardPaymentsDone();
         return true;
     }
     std::string error = Cash->LastError;
     WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", "Ошибка на ККМ: " + Cash->GetErrorText() + " " + error);
     Cash->CancelCheck();
+    forget();
     // The card charged for this receipt goes back.
     pay.ReverseCardPayments();
     return false;
@@ -302,31 +340,75 @@ bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
 
 bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
     Closed = false;
-    const auto it = unknownReceipts_.find(IdDoc);
-    if (it == unknownReceipts_.end()) return true;
-    int number = 0;
-    Currency total;
-    if (!Cash->LastClosedReceipt(number, total)) {
-        ShowError("ККМ не отвечает: неизвестно, закрыт ли предыдущий чек по документу. Проверьте связь с ККМ.");
+    std::optional<TKkmReceiptState> row;
+    try {
+        OwnTransaction t(shop_.Connection());
+        row = KkmReceiptStateOfDoc(t.att(), t.tx(), IdDoc);
+        t.commit();
+    } catch (const std::exception& e) {
+        ShowError("Не удается прочитать состояние чека по документу: " + std::string(e.what()));
         return false;
     }
+    if (!row) return true;
+    std::vector<TCardCharge> charges;
+    if (const auto it = unknownCharges_.find(IdDoc); it != unknownCharges_.end()) {
+        charges = std::move(it->second);
+        unknownCharges_.erase(it);
+    }
+    auto forget = [&] {
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row->Id); });
+    };
     TShopAskChange& pay = AskChange();
-    std::vector<TCardCharge> charges = std::move(it->second.Charges);
-    const bool closed = number != it->second.NumberBefore;
-    unknownReceipts_.erase(it);
-    if (closed) {
+    // The card payment of a receipt that did not close goes back: through
+    // the terminal while this program still holds it, else by hand (the
+    // program was restarted meanwhile).
+    auto refundCharges = [&](std::vector<TCardCharge> Charges, const std::string& Note) {
+        if (Charges.empty()) {
+            if (Note.find("карт") != std::string::npos)
+                ShowWarning("Верните оплату по карте вручную: чек по документу не закрыт на ККМ (" + Note + ")");
+            return;
+        }
+        pay.RestoreCardCharges(std::move(Charges));
+        pay.ReverseCardPayments();
+    };
+    switch (ReceiptFateNow(*Cash, row->NumberBefore)) {
+    case TReceiptFate::Closed:
         // The receipt was printed: the document records it, the card
         // payment stands.
         WriteKkmInfoToDoc(IdDoc, true, false, Cash->GetCheckNumber(), Cash->GetSessionNumber(), Cash->GetRegNumber(),
                           "Чек закрыт на ККМ, ответ на закрытие потерян");
+        forget();
         Closed = true;
         return false;
+    case TReceiptFate::NotClosed:
+        // It did not close: whatever is left open is cancelled, the card
+        // payment goes back and the document may be printed.
+        Cash->CancelOpenReceipt();
+        forget();
+        logDocAction(IdDoc, "Чек не закрыт на ККМ: " + row->Note);
+        refundCharges(std::move(charges), row->Note);
+        return true;
+    case TReceiptFate::Unknown:
+        break;
     }
-    // It did not close: whatever is left open is cancelled, the card
-    // payment goes back and the document may be printed.
+    // The register cannot say: the cashier decides after checking the tape.
+    // Nobody at the screen means no.
+    if (row->State != kReceiptStateUnknown)
+        receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) {
+            MarkKkmReceiptUnknown(a, t, row->Id, row->Note);
+        });
+    const std::string question = std::string(kReceiptStateUnknown) + " (сумма " + FormatMoneyOrEmpty(row->Summa) +
+                                 (row->Note.empty() ? "" : "; " + row->Note) +
+                                 "). Проверьте контрольную ленту ККМ. Если чек не напечатан, напечатать его снова" +
+                                 (row->Note.find("карт") != std::string::npos ? " и вернуть оплату по карте" : "") + "?";
+    if (AnyDialog("Печать чека", question, "Да(bkOk),!Нет(bkNo)") != 1) {
+        unknownCharges_[IdDoc] = std::move(charges);
+        return false;
+    }
     Cash->CancelOpenReceipt();
-    pay.RestoreCardCharges(std::move(charges));
-    pay.ReverseCardPayments();
+    forget();
+    logDocAction(IdDoc, "Чек печатается снова по решению кассира: " + std::string(kReceiptStateUnknown));
+    refundCharges(std::move(charges), row->Note);
     return true;
 }
 
@@ -445,13 +527,19 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
     move.KindChekKKM = KindCheck == 2 ? 2 : 1;
     const Currency full = docFullAmount(IdDoc, KindCheck);
     const Currency docAmountAll = docAmount(IdDoc, KindCheck);
+    // The receipt's total as the tape shows it: the document's amount to the
+    // kopeck the register prints (the discount step below makes the
+    // register's total that). The payment is taken against it and the
+    // register is handed it, so the money counted, the tape and the payment
+    // rows agree to the kopeck.
+    const Currency tapeTotal = tapeTotalOf(docAmountAll);
     // The payment first: a cancelled payment or an impossible one leaves no
     // receipt open and no card charged.
     TShopAskChange& pay = AskChange();
     if (Ask || pay.PayListResult.empty()) {
         pay.Clear();
         pay.SummaFullCheck = full;
-        pay.SummaCheck = docAmountAll;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.IdScriptBeforeInput = move.RunScriptBeforeShowInputMoney;
         pay.KindCheck = KindCheck;
@@ -467,10 +555,10 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
             // The payment of the whole document was entered once: this part's
             // first line keeps only this part's amount.
             std::string& line = pay.PayListResult.front();
-            const Currency tendered = payAmount(line, 0) - (pay.SummaCheck - docAmountAll);
-            line = line.substr(0, line.find('=') + 1) + tendered.toFixed(2) + "," + docAmountAll.toFixed(2);
+            const Currency tendered = payAmount(line, 0) - (pay.SummaCheck - tapeTotal);
+            line = line.substr(0, line.find('=') + 1) + tendered.toFixed(2) + "," + tapeTotal.toFixed(2);
         }
-        pay.SummaMoney = docAmountAll;
+        pay.SummaMoney = tapeTotal;
     }
     // The bank's receipt of this payment, the header, the bar code.
     printTerminalText();
@@ -519,8 +607,19 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
             correction = RoundMoney(subtotal) - RoundMoney(linesAmount);
         }
     }
-    if (!RoundMoney(docAmount - linesAmount).isZero() || !correction.isZero()) {
-        const Currency discount = RoundMoney(linesAmount - docAmount) + correction;
+    // The lines' total brought to the tape's (the document's amount to the
+    // kopeck, as the payment was taken). For a document of a fraction of a
+    // kopeck the register's own total of its lines is what is brought there:
+    // it rounded each line itself.
+    const Currency due = tapeTotalOf(docAmount);
+    Currency lines = RoundMoney(linesAmount);
+    if (due != docAmount && correction.isZero()) {
+        const Currency subtotal = Cash->GetSubTotal();
+        if (subtotal > Currency() && subtotal - lines <= Currency::fromRaw(100) && lines - subtotal <= Currency::fromRaw(100))
+            lines = subtotal;
+    }
+    if (!(lines - due).isZero() || !correction.isZero()) {
+        const Currency discount = lines - due + correction;
         if (!discount.isZero() && Cash->Discount(discount) != 0) {
             logDocAction(IdDoc, "Ошибка в работе ККМ " + Cash->LastError);
             Cash->CancelCheck();
@@ -592,11 +691,13 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
     if (!Cash->Connected()) Cash->SetConnected(true);
     if (!Cash->Connected()) return false;
     const Currency amount = docSumOf(IdDoc);
+    // Paid back as the tape shows it: to the kopeck.
+    const Currency tapeTotal = tapeTotalOf(amount);
     // The payment first: nothing is opened for a cancelled one.
     if (Ask) {
         pay.Clear();
         pay.SummaFullCheck = amount;
-        pay.SummaCheck = amount;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.IdScriptBeforeInput = move.RunScriptBeforeShowInputMoney;
         pay.KindCheck = 2;
@@ -605,12 +706,12 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
     } else {
         // A return without the dialog pays back what the document says.
         pay.Clear();
-        pay.SummaCheck = amount;
+        pay.SummaCheck = tapeTotal;
         pay.PayList = move.KKM_PayList;
         pay.KindCheck = 2;
         pay.IdDoc = IdDoc;
         if (!move.KKM_PayList.empty()) pay.FillPayList();
-        pay.SummaMoney = amount;
+        pay.SummaMoney = tapeTotal;
     }
     printReportText("KKM_CHECK_HEADER_STRING");
     if (move.KKM_PrintBarCodeId) Cash->PrintBarCode(std::to_string(IdDoc));
@@ -632,8 +733,8 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
         ok = shop_.Documents().RegisterReceiptRow(move, r);
     } else {
         ok = registerRows(IdDoc, IdSection, 2, move, docAmount, linesAmount, true);
-        if (ok && !RoundMoney(docAmount - linesAmount).isZero())
-            ok = Cash->Discount(RoundMoney(linesAmount - docAmount)) == 0;
+        if (ok && !(RoundMoney(linesAmount) - tapeTotal).isZero())
+            ok = Cash->Discount(RoundMoney(linesAmount) - tapeTotal) == 0;
     }
     if (!ok) {
         logDocAction(IdDoc, "Ошибка в работе ККМ: строка не зарегистрирована. " + shop_.Documents().LastCashError());
@@ -656,6 +757,7 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{AskChange()};
+    ForgetBonusCard(shop_);
     if (KindCheck != 1 && KindCheck != 2) {
         ShowError("Не задан вид чека");
         return false;
@@ -758,6 +860,7 @@ bool TShop_KKM::PrintAnyCheck(Currency Summa, const std::string& Prim, int KindC
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{AskChange()};
+    ForgetBonusCard(shop_);
     shop_.Documents().ResetReceiptRows();
     if (!freeReceiptAllowed("PrintAnyCheck", KindCheck, IdSubject)) return false;
     if (!payFreeReceipt(Summa, Summa, KindCheck, Ask, PayList)) return false;

@@ -222,10 +222,6 @@ public:
     // its amount) paid by the payment list.
     int RegisterReceipt(const std::vector<std::string>& Payments, bool IsSale, bool OpenFirst, int Department,
                         const std::string& Name, Currency Total);
-    // The number and total of the last receipt the register closed, as the
-    // register tells them; false when it cannot be asked (no driver, no
-    // link). What settles a receipt whose close went unanswered.
-    bool LastClosedReceipt(int& Number, Currency& Total);
     // Reads the control tape's records (ATOL driver); 0 on success.
     int ReadControlTape(TKkm_KL& Group);
     // The register's serial number (of the active logical register).

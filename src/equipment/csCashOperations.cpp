@@ -466,28 +466,6 @@ void TcsCash::cancelAfterFailure() {
     LastMessage = message.empty() ? LastMessage : message;
 }
 
-bool TcsCash::LastClosedReceipt(int& Number, Currency& Total) {
-    Number = 0;
-    Total = Currency();
-    if (!Driver) return false;
-    try {
-        if (!connected_) SetConnected(true);
-        if (!connected_) return false;
-        // Read from the register without a command of the receipt: what it
-        // is doing is not disturbed.
-        const Variant number = Driver->get("LastReceiptNumber");
-        if (number.isNull() || number.isEmpty()) return false;
-        const Variant total = Driver->get("LastReceiptTotal");
-        if (total.isNull() || total.isEmpty()) return false;
-        Number = static_cast<int>(number.asIntOr(0));
-        Total = total.toMoney();
-        return true;
-    } catch (const std::exception& e) {
-        LastError = e.what();
-        return false;
-    }
-}
-
 // ---------------------------------------------------------- control tape
 
 int TcsCash::ReadControlTape(TKkm_KL& Group) {

@@ -24,6 +24,7 @@
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
@@ -125,6 +126,15 @@ TcsEquipment::TcsEquipment()
     LabelPrinter = labelPrinter_.get();
     Display = display_.get();
     Display->Scaner = Scaner;
+    // The loyalty dialogs read cards with the workstation's scanner and
+    // write to the document's action log.
+    Bonus->TakeScaner = [this](TBarCodeEvent Handler, const void* Owner) { TakeScaner(std::move(Handler), Owner); };
+    Bonus->ReleaseScaner = [this](const void* Owner) { ReleaseScaner(Owner); };
+    SaleCert->TakeScaner = Bonus->TakeScaner;
+    SaleCert->ReleaseScaner = Bonus->ReleaseScaner;
+    Bonus->LogDocAction = [](int IdDoc, const std::string& Text) {
+        if (MainShop && MainShop->User) MainShop->User->WriteDocAction(0, IdDoc, 16, "MAIN", Text, 0);
+    };
 }
 
 TcsEquipment::~TcsEquipment() {
@@ -329,13 +339,17 @@ void TcsEquipment::readLoyaltySettings() {
     settings.ComputerName = ComputerName;
     settings.IdUser = IdUser;
     ReadBonusSettings(settings, *Bonus, *SaleCert);
+    ReadBonusServerLink(settings, ComputerName);
+    Bonus->ComputerName = ComputerName;
+    Bonus->OperatorName = UserName;
     TcsBonusBranch branch;
     const TSelectedRows current = SelectRows(DatabaseName, "Select Id, Name from FilialList where ISCURRENT = 1");
     if (!current.Empty()) {
         branch.IdBranch = static_cast<int>(current.Field(0, "ID").asInt64());
         branch.BranchName = current.Field(0, "NAME").asString();
     }
-    Bonus->Branch = branch;
+    Bonus->TradeCode = branch.IdBranch;
+    Bonus->TradeName = branch.BranchName;
     SaleCert->Branch = branch;
 }
 
@@ -398,8 +412,8 @@ void TcsEquipment::CloseDevices() noexcept {
         }
     }
     try {
-        if (Bonus && Bonus->Connected()) Bonus->Disconnect();
-        if (SaleCert && SaleCert->Connected()) SaleCert->Disconnect();
+        if (Bonus && Bonus->Active) Bonus->SetActive(false);
+        if (SaleCert && SaleCert->Active) SaleCert->SetActive(false);
     } catch (...) {
         // The bonus server learns of the end by itself.
     }

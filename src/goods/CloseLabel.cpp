@@ -85,13 +85,17 @@ TfrmCloseLabel::TfrmCloseLabel(ui::Component* owner) : TFormKart(owner) {
     setClientSize(420, 150);
     const char* texts[] = {"Режим закрытия номенклатуры", "Закрывается номенклатура,  по которой сумма остатка = 0",
                            "и не было движения с "};
+    ui::Label* last = nullptr;
     for (int i = 0; i < 3; ++i) {
         auto* l = add<ui::Label>("Label" + std::to_string(i + 1));
         l->setCaption(texts[i]);
         l->setBounds(8, 8 + i * 22, 400, 18);
+        last = l;
     }
+    // The date follows the last line's words.
+    last->setWidth(last->textWidth());
     dtp = add<TcsDateTimeEdit>("dtp");
-    dtp->setBounds(200, 52, 120, 24);
+    dtp->setBounds(std::max(200, last->left() + last->width() + 8), 49, 120, 24);
     BtnOk1 = add<ui::Button>("BtnOk1");
     BtnOk1->setCaption("OK");
     BtnOk1->setBounds(230, 112, 85, 25);

@@ -1,5 +1,6 @@
 #include "logistics/StoreHouseSpr.h"
 
+#include "references/ReferenceSetRun.h"
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/StrProc.h"
@@ -7,204 +8,134 @@
 #include "trade/core/ShopMakeRights.h"
 #include "users/UserAdmin.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A field of a terminal table: its type (0 text, 2 reference, 3 number, 12
-// rows of another table), length, caption, list width (0: not listed) or
-// card width, flags, the definition it refers to (by table name or alias),
-// a formula, and for type 12 the parent and relation fields.
-struct TerminalField {
-    const char* Name;
-    int Type;
-    const char* Length;
-    const char* Caption;
-    int ListWidth = 0;
-    bool Required = false;
-    bool Unique = false;
-    const char* Ref = "";
-    const char* Formula = "";
-    int Page = 1;
-    int Width = 0;  // the width of a field that is not listed
-    const char* Parent = "";
-    const char* Relation = "";
-};
-
-struct TerminalTable {
-    const char* Table;
-    const char* Alias;
-    const char* Caption;
-    int Pages;
-    const char* NameField;
-    const char* PacketField;  // packet input on this field; "" for none
-    std::vector<TerminalField> Fields;
-};
-
-// The module written with a Latin "o" as its second letter, as the terminal
+// The tables of the data-collection terminals' own application. The module
+// is written with a Latin "o" as its second letter, as the terminal
 // application expects.
-constexpr const char* kModule = "Мoдуль";
-constexpr const char* kGuid = "GUID";
-
-const std::vector<TerminalTable>& terminalTables() {
-    using F = TerminalField;
-    static const std::vector<TerminalTable> tables = {
-        {"StoreHouse_Modules", "STHUMODS", "Терминалы сбора данных. Модули", 1, "Name", "",
-         {F{"Name", 0, "80", "Наименование", 200, true, true}}},
-        {"StoreHouse_USERTASKS", "STHUSUTKS", "Терминалы сбора данных. Задачи", 1, "TASKNAME", "",
-         {F{"TASKNAME", 0, "100", "Наименование", 200, true, true, "", "[IDMODULE]. [NAME]"},
-          F{"IDMODULE", 2, "0", kModule, 90, true, false, "STOREHOUSE_MODULES"},
-          F{"Name", 0, "50", "Название режима работы", 200, true},
-          F{"CODE", 3, "5", "Код", 30, true}}},
-        {"StoreHouse_USERTASKFUNCTIONS", "STHUSUTKFUS", "Терминалы сбора данных. Задачи. Функции", 1, "FUNCTIONNAME", "",
-         {F{"FUNCTIONNAME", 0, "100", "Наименование", 200, true, true, "", "[IDTASK]. [NAME]"},
-          F{"IDTASK", 2, "0", "Задача", 90, true, false, "STHUSUTKS"},
-          F{"Name", 0, "50", "Название функции", 0, true, false, "", "", 1, 200},
-          F{"CODE", 3, "5", "Код", 30, true}}},
-        {"StoreHouse_USERALLOWTASKS", "STHUSALWTSKS", "Терминалы сбора данных. Пользователи. Группы. Разрешения на функции",
-         1, "IDFUNCTION", "IDFUNCTION",
-         {F{"IDFUNCTION", 2, "0", "Функция", 350, true, false, "STHUSUTKFUS"},
-          F{"IDUSERGROUP", 3, "9", "Группа (Роль)"}}},
-        {"StoreHouse_USERGROUPS", "STHUSGS", "Терминалы сбора данных. Пользователи. Группы (Роли)", 2, "Name", "",
-         {F{"CODE", 0, "15", "Код", 0, true, true, "", "", 1, 60},
-          F{"Name", 0, "80", "Наименование", 200, true, true},
-          F{"FUNCTIONS", 12, "0", "Разрешения на функции", 0, false, false, "STHUSALWTSKS", "", 2, 0, "Id", "IDUSERGROUP"}}},
-        {"StoreHouse_USERBYGROUPS", "STHUSBGS", "Терминалы сбора данных. Пользователи. Группы (Роли). Строки", 1, "IDGROUP",
-         "IDGROUP",
-         {F{"IDUSER", 3, "9", "Пользователь", 0, false, false},
-          F{"IDGROUP", 2, "0", "Группа (Роль)", 300, true, false, "STHUSGS"}}},
-        {"StoreHouse_Users", "STHUS", "Терминалы сбора данных. Пользователи", 2, "Name", "",
-         {F{"CODE", 0, "15", "Код", 0, true, true, "", "", 1, 60},
-          F{"Name", 0, "80", "Наименование", 200, true, true},
-          F{"USERROLES", 12, "0", "Роли", 0, false, false, "STHUSBGS", "", 2, 0, "Id", "IDUSER"}}},
-        {"StoreHouse_TERMINALLABELS", "STHUSUTLABLS", "Терминалы сбора данных. Данные из терминалов. Изменение карточки товара",
-         1, "IdLabel", "",
-         {F{"IDMODULE", 2, "0", kModule, 90, true, false, "STOREHOUSE_MODULES"},
-          F{"IDTASK", 2, "0", "Задача", 90, true, false, "STHUSUTKS"},
-          F{"IDFUNCTION", 2, "0", "Функция", 90, true, false, "STHUSUTKFUS"},
-          F{"IdLabel", 3, "9", "ID Товара", 60, true},
-          F{"Weight1", 3, "12.2", "Вес 1", 60, true},
-          F{"Weight2", 3, "12.2", "Вес 2", 60, true},
-          F{"Weight3", 3, "12.2", "Вес 3", 60, true},
-          F{"Barcode1", 0, "20", "Штрихкод 1", 160, true},
-          F{"Koef1", 3, "12.3", "Коэф. 1", 160, true},
-          F{"Barcode2", 0, "20", "Штрихкод 2", 160, true},
-          F{"Koef2", 3, "12.3", "Коэф. 2", 160, true},
-          F{"Barcode3", 0, "20", "Штрихкод 3", 160, true},
-          F{"Koef3", 3, "12.3", "Коэф. 3", 160, true},
-          F{"H1", 3, "12.3", "Высота 1", 160, true},
-          F{"L1", 3, "12.3", "Ширина 1", 160, true},
-          F{"D1", 3, "12.3", "Глубина 1", 160, true},
-          F{"H2", 3, "12.3", "Высота 2", 160, true},
-          F{"L2", 3, "12.3", "Ширина 2", 160, true},
-          F{"D2", 3, "12.3", "Глубина 2", 160, true},
-          F{"H3", 3, "12.3", "Высота 3", 160, true},
-          F{"L3", 3, "12.3", "Ширина 3", 160, true},
-          F{"D3", 3, "12.3", "Глубина 3", 160, true},
-          F{"IDUSER", 3, "9", "Оператор"}}},
-        {"STOREHOUSE_TERMINALROLLBACKS", "STHUSUTRBS", "Терминалы сбора данных. Отмены ввода данных", 1, "GUID", "",
-         {F{"GUID", 0, "40", kGuid, 60, true}}},
-        {"StoreHouse_TERMINALDOCS", "STHUSUTDOCS", "Терминалы сбора данных. Данные из терминалов", 1, "IdModule", "",
-         {F{"IDMODULE", 2, "0", kModule, 90, true, false, "STOREHOUSE_MODULES"},
-          F{"IDTASK", 2, "0", "Задача", 90, true, false, "STHUSUTKS"},
-          F{"IDFUNCTION", 2, "0", "Функция", 90, true, false, "STHUSUTKFUS"},
-          F{"IdDoc", 3, "9", "ID Документа", 60, true},
-          F{"IdDocRow", 3, "9", "ID Строки документа", 60, true},
-          F{"IdLabel", 3, "9", "ID Товара", 60, true},
-          F{"Quantity", 3, "14.3", "Количество", 60, true},
-          F{"Price", 3, "12.2", "Цена", 60, true},
-          F{"GUID", 0, "40", kGuid, 60, true},
-          F{"IDUSER", 2, "0", "Оператор", 90, false, false, "StoreHouse_Users"}}},
-    };
-    return tables;
-}
+const char* const kTerminalCatalogue = R"CAT(
+K|1|STHUMODS|Терминалы сбора данных. Модули|both
+T|StoreHouse_Modules|{@TITLE}|Name||STHUMODS|Логистика|1|builder|
+B|1|Name|0|80|Наименование|200|req uniq|||||||
+K|2|STHUSUTKS|Терминалы сбора данных. Задачи|both
+T|StoreHouse_USERTASKS|{@TITLE}|TASKNAME||STHUSUTKS|Логистика|1|builder|
+B|1|TASKNAME|0|100|Наименование|200|req uniq subst|||[IDMODULE]. [NAME]||||
+B|2|IDMODULE|2|0|Мoдуль|90|req||3,STOREHOUSE_MODULES|||||
+B|3|Name|0|50|Название режима работы|200|req|||||||
+B|4|CODE|3|5|Код|30|req|||||||
+K|3|STHUSUTKFUS|Терминалы сбора данных. Задачи. Функции|both
+T|StoreHouse_USERTASKFUNCTIONS|{@TITLE}|FUNCTIONNAME||STHUSUTKFUS|Логистика|1|builder|
+B|1|FUNCTIONNAME|0|100|Наименование|200|req uniq subst|||[IDTASK]. [NAME]||||
+B|2|IDTASK|2|0|Задача|90|req||3,STHUSUTKS|||||
+B|3|Name|0|50|Название функции|no:200|req|||||||
+B|4|CODE|3|5|Код|30|req|||||||
+K|4|STHUSALWTSKS|Терминалы сбора данных. Пользователи. Группы. Разрешения на функции|both
+T|StoreHouse_USERALLOWTASKS|{@TITLE}|IDFUNCTION||STHUSALWTSKS|Логистика|1|builder|pi=IDFUNCTION
+B|1|IDFUNCTION|2|0|Функция|350|req||3,STHUSUTKFUS|||||
+B|2|IDUSERGROUP|3|9|Группа (Роль)|no||||||||
+K|5|STHUSGS|Терминалы сбора данных. Пользователи. Группы (Роли)|both
+T|StoreHouse_USERGROUPS|{@TITLE}|Name||STHUSGS|Логистика|2|builder|
+B|1|CODE|0|15|Код|no:60|req uniq|||||||
+B|2|Name|0|80|Наименование|200|req uniq|||||||
+B|3|FUNCTIONS|12|0|Разрешения на функции|no|page=2||3,STHUSALWTSKS|||Id|IDUSERGROUP|
+K|6|STHUSBGS|Терминалы сбора данных. Пользователи. Группы (Роли). Строки|both
+T|StoreHouse_USERBYGROUPS|{@TITLE}|IDGROUP||STHUSBGS|Логистика|1|builder|pi=IDGROUP
+B|1|IDUSER|3|9|Пользователь|no||||||||
+B|2|IDGROUP|2|0|Группа (Роль)|300|req||3,STHUSGS|||||
+K|7|STHUS|Терминалы сбора данных. Пользователи|both
+T|StoreHouse_Users|{@TITLE}|Name||STHUS|Логистика|2|builder|
+B|1|CODE|0|15|Код|no:60|req uniq|||||||
+B|2|Name|0|80|Наименование|200|req uniq|||||||
+B|3|USERROLES|12|0|Роли|no|page=2||3,STHUSBGS|||Id|IDUSER|
+K|8|STHUSUTLABLS|Терминалы сбора данных. Данные из терминалов. Изменение карточки товара|both
+T|StoreHouse_TERMINALLABELS|{@TITLE}|IdLabel||STHUSUTLABLS|Логистика|1|builder|
+B|1|IDMODULE|2|0|Мoдуль|90|req||3,STOREHOUSE_MODULES|||||
+B|2|IDTASK|2|0|Задача|90|req||3,STHUSUTKS|||||
+B|3|IDFUNCTION|2|0|Функция|90|req||3,STHUSUTKFUS|||||
+B|4|IdLabel|3|9|ID Товара|60|req|||||||
+B|5|Weight1|3|12.2|Вес 1|60|req|||||||
+B|6|Weight2|3|12.2|Вес 2|60|req|||||||
+B|7|Weight3|3|12.2|Вес 3|60|req|||||||
+B|8|Barcode1|0|20|Штрихкод 1|160|req|||||||
+B|9|Koef1|3|12.3|Коэф. 1|160|req|||||||
+B|10|Barcode2|0|20|Штрихкод 2|160|req|||||||
+B|11|Koef2|3|12.3|Коэф. 2|160|req|||||||
+B|12|Barcode3|0|20|Штрихкод 3|160|req|||||||
+B|13|Koef3|3|12.3|Коэф. 3|160|req|||||||
+B|14|H1|3|12.3|Высота 1|160|req|||||||
+B|15|L1|3|12.3|Ширина 1|160|req|||||||
+B|16|D1|3|12.3|Глубина 1|160|req|||||||
+B|17|H2|3|12.3|Высота 2|160|req|||||||
+B|18|L2|3|12.3|Ширина 2|160|req|||||||
+B|19|D2|3|12.3|Глубина 2|160|req|||||||
+B|20|H3|3|12.3|Высота 3|160|req|||||||
+B|21|L3|3|12.3|Ширина 3|160|req|||||||
+B|22|D3|3|12.3|Глубина 3|160|req|||||||
+B|23|IDUSER|3|9|Оператор|no||||||||
+K|9|STHUSUTRBS|Терминалы сбора данных. Отмены ввода данных|both
+T|STOREHOUSE_TERMINALROLLBACKS|{@TITLE}|GUID||STHUSUTRBS|Логистика|1|builder|
+B|1|GUID|0|40|GUID|60|req|||||||
+K|10|STHUSUTDOCS|Терминалы сбора данных. Данные из терминалов|both
+T|StoreHouse_TERMINALDOCS|{@TITLE}|IdModule||STHUSUTDOCS|Логистика|1|builder|
+B|1|IDMODULE|2|0|Мoдуль|90|req||3,STOREHOUSE_MODULES|||||
+B|2|IDTASK|2|0|Задача|90|req||3,STHUSUTKS|||||
+B|3|IDFUNCTION|2|0|Функция|90|req||3,STHUSUTKFUS|||||
+B|4|IdDoc|3|9|ID Документа|60|req|||||||
+B|5|IdDocRow|3|9|ID Строки документа|60|req|||||||
+B|6|IdLabel|3|9|ID Товара|60|req|||||||
+B|7|Quantity|3|14.3|Количество|60|req|||||||
+B|8|Price|3|12.2|Цена|60|req|||||||
+B|9|GUID|0|40|GUID|60|req|||||||
+B|10|IDUSER|2|0|Оператор|90|||3,StoreHouse_Users|||||
+)CAT";
 
 } // namespace
 
+const TReferenceSet& TerminalReferenceSet() {
+    if (const TReferenceSet* s = FindReferenceSet("TERMINALSPR")) return *s;
+    TReferenceSet s;
+    s.Process = "TERMINALSPR";
+    s.Caption = "Формирование справочников для терминалов сбора данных";
+    s.ProgressCaption = s.Caption;
+    s.Catalogue = [](TReferenceCatalogue& C) { C.Add("StoreHouseSpr", kTerminalCatalogue); };
+    RegisterReferenceSet(std::move(s));
+    return *FindReferenceSet("TERMINALSPR");
+}
+
 std::vector<schema::Table> TerminalSchemaTables() {
     std::vector<schema::Table> out;
-    for (const TerminalTable& t : terminalTables()) {
-        schema::Table table{UpperCaseRus(t.Table), {{"Id", "INTEGER NOT NULL"}}, "Id"};
-        for (const TerminalField& f : t.Fields) {
-            const std::string length = f.Length;
-            std::string type;
-            if (f.Type == 0) type = "VARCHAR(" + length + ")";
-            else if (f.Type == 2) type = "INTEGER";
-            else if (f.Type == 3)
-                type = length.find('.') == std::string::npos
-                           ? std::string("INTEGER")
-                           : "NUMERIC(" + length.substr(0, length.find('.')) + "," + length.substr(length.find('.') + 1) +
-                                 ")";
-            if (!type.empty()) table.columns.push_back({f.Name, type});
+    for (const TRefSetKey& k : ReferenceSetCatalogue(TerminalReferenceSet()).Keys())
+        for (const TRefSetTable& t : k.Tables) {
+            schema::Table table{UpperCaseRus(t.Table), {{"Id", "INTEGER NOT NULL"}}, "Id"};
+            for (const TRefSetField& f : t.Fields) {
+                const std::string& length = f.Length;
+                std::string type;
+                if (f.Type == "0") type = "VARCHAR(" + length + ")";
+                else if (f.Type == "2") type = "INTEGER";
+                else if (f.Type == "3")
+                    type = length.find('.') == std::string::npos
+                               ? std::string("INTEGER")
+                               : "NUMERIC(" + length.substr(0, length.find('.')) + "," + length.substr(length.find('.') + 1) +
+                                     ")";
+                if (!type.empty()) table.columns.push_back({f.Name, type});
+            }
+            // The service columns every user-defined table has.
+            table.columns.push_back({"Status", "INTEGER DEFAULT 0"});
+            table.columns.push_back({"RecordColor", "VARCHAR(20)"});
+            table.columns.push_back({"RecordFont", "VARCHAR(20)"});
+            out.push_back(std::move(table));
         }
-        // The service columns every user-defined table has.
-        table.columns.push_back({"Status", "INTEGER DEFAULT 0"});
-        table.columns.push_back({"RecordColor", "VARCHAR(20)"});
-        table.columns.push_back({"RecordFont", "VARCHAR(20)"});
-        out.push_back(std::move(table));
-    }
     return out;
 }
 
 bool CreateTerminalSpr(TShop& Shop) {
-    bool ok = true;
-    // The definitions written so far, by upper-case table name and alias:
-    // every reference names one written before it.
-    std::map<std::string, int> ids;
-    for (const TerminalTable& t : terminalTables()) {
-        TShopAnyTableSprInfo info(Shop.DatabaseName(), Shop.GenId);
-        info.Clear();
-        info.Name = t.Caption;
-        info.SetTableName(t.Table);
-        info.SetAliasName(t.Alias);
-        info.PageCount = t.Pages;
-        info.SetFieldName(t.NameField);
-        if (*t.PacketField) {
-            info.UsePacketInput = info.PIUseSpace = info.PIUseSecondSpace = 1;
-            info.PIFieldName = t.PacketField;
-        }
-        info.IdSettingGroup = info.GetSettingGroupId("Логистика");
-        const int id = info.WriteTable();
-        if (id <= 0) {
-            ok = false;
-            continue;
-        }
-        ids[UpperCaseRus(t.Table)] = ids[UpperCaseRus(t.Alias)] = id;
-        info.Clear();
-        info.AllowInsert = info.AllowUpdate = true;
-        info.SetTableName("AnyTable");
-        info.SetIdTypeSpr(id);
-        int nomer = 0;
-        for (const TerminalField& f : t.Fields) {
-            info.Nomer = ++nomer;
-            info.PageNumber = f.Page;
-            info.SetFieldName(f.Name);
-            info.FieldType = f.Type;
-            info.FieldLength = f.Length;
-            info.FieldNote = f.Caption;
-            info.ShowInReestr = f.ListWidth > 0 ? 1 : 0;
-            info.WidthInReestr = f.ListWidth > 0 ? f.ListWidth : f.Width;
-            info.Is_Always = f.Required ? 1 : 0;
-            info.IsUnique = f.Unique ? 1 : 0;
-            info.FieldSpr.clear();
-            if (*f.Ref) {
-                const auto ref = ids.find(UpperCaseRus(f.Ref));
-                if (ref == ids.end()) {
-                    ok = false;
-                    continue;
-                }
-                info.FieldSpr = "3," + std::to_string(ref->second);
-            }
-            info.IsFormula = *f.Formula ? 1 : 0;
-            info.DefaultValue = f.Formula;
-            info.ParentFieldSpr = f.Parent;
-            info.RelationFieldForParent = f.Relation;
-            if (!info.WriteField()) ok = false;
-        }
-    }
-    return ok;
+    TReferenceSetRun run(Shop, TerminalReferenceSet());
+    run.Rows = TReferenceSetRun::DialogRows(run.SprList());
+    run.Run();
+    return run.Errors().empty();
 }
 
 namespace {
@@ -219,6 +150,8 @@ std::vector<std::function<bool(TShop&)>>& storeHouseSprParts() {
 void AddStoreHouseSprPart(std::function<bool(TShop&)> Part) { storeHouseSprParts().push_back(std::move(Part)); }
 
 void InstallStoreHouseReferenceSet() {
+    StoreHouseReferenceSet();
+    TerminalReferenceSet();
     RegisterReferenceSetInstaller({.ItemName = "itemSprStoreHouseCreate",
                                    .Caption = "Формирование записей по справочникам (Складская логистика)",
                                    .AnyTableOnly = true,

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TShop;
+struct TReferenceSet;
 
 // Writes or corrects the definitions and their fields; false when one of
 // them could not be written (the others are written all the same).
@@ -24,6 +25,9 @@ bool CreateStoreHouseSpr(TShop& Shop);
 bool CreateTerminalSpr(TShop& Shop);
 // The physical tables of those definitions, for the module's schema.
 std::vector<schema::Table> TerminalSchemaTables();
+// The two sets as every reference set (registered on first use).
+const TReferenceSet& StoreHouseReferenceSet();
+const TReferenceSet& TerminalReferenceSet();
 // Offers the sets in the reference designer.
 void InstallStoreHouseReferenceSet();
 // Further definitions a module writes with the set of warehouse logistics

@@ -1,76 +1,560 @@
 #include "loyalty/QuaxelBonus.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "loyalty/BonusReturn.h"
+#include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/QuaxelCards.h"
+#include "loyalty/frmQuaxelBonus.h"
+#include "loyalty/frmQuaxelSaleCert.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/EditControls.h"
+#include "ui/grids/csPanelCode.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
-
-void TcsQuaxelBonus::ResetSaleData() {
-    CardText.clear();
-    SummaUsedBonus = ReturnSummaBonusIn = ReturnSummaUsedBonus = Currency();
-    IsCard = false;
-}
-
-bool TcsQuaxelBonus::RegisterSale(int, bool, int, Currency, Currency) {
-    if (!Active) return true;
-    ShowError("Модуль бонусов не подключен");
-    return false;
-}
-
-bool TcsQuaxelBonus::ApplySale(Currency, Currency& Sum, bool& Flag) {
-    Sum = Currency();
-    Flag = false;
-    return false;
-}
-
-bool TcsQuaxelBonus::RegisterReturn() { return false; }
-
-bool TcsQuaxelSaleCert::AskCertificatePayment(Currency& Amount, Currency) {
-    Amount = Currency();
-    ShowError("Модуль подарочных сертификатов не подключен");
-    return false;
-}
-
-int TcsQuaxelSaleCert::PayByCertificate(int, std::string& ErrorText, int, Currency) {
-    ErrorText = "Модуль подарочных сертификатов не подключен";
-    return 1;
-}
-
-int TcsQuaxelSaleCert::RefundByCertificate() {
-    ShowWarning("Возврат по сертификату не возможен");
-    return 0;
-}
 
 namespace {
 
-// This build has no bonus server: every certificate operation ends here.
+void freeDialog(TfrmQuaxelBonus* f) {
+    if (f) f->free();
+}
+
+Currency money0(const qx::db::DataSet& Rows, const char* Name) {
+    const qx::db::Field* f = Rows.findField(Name);
+    if (!f || f->isNull()) return {};
+    return Currency::fromDouble(f->asFloat());
+}
+
+std::string text0(const qx::db::DataSet& Rows, std::initializer_list<const char*> Names) {
+    for (const char* n : Names)
+        if (const qx::db::Field* f = Rows.findField(n)) return f->isNull() ? std::string() : Trim(f->asString());
+    return {};
+}
+
+TcsQuaxelBonus* (*bonusSource)() = nullptr;
+
+// What a request id of a sale tells apart: the document, the kind of
+// operation and its rows; the moment of sending is left out, so a payment
+// tried again sends the same id.
+std::string saleDigest(std::vector<TBsRecord> Records) {
+    for (TBsRecord& r : Records)
+        r.erase(std::remove_if(r.begin(), r.end(), [](const auto& f) { return f.first == "TITLE_DATEDOC"; }), r.end());
+    return BsRecordsDigest(Records);
+}
+
+} // namespace
+
+struct TcsQuaxelBonus::Clients {
+    std::unique_ptr<TCardInfoByBarCode> cardByBarCode;
+    std::unique_ptr<TCardInfo> card;
+    std::unique_ptr<TCardEditor> cardEditor;
+    std::unique_ptr<TSaleEditor> sale;
+    std::unique_ptr<TSaleInfo> saleInfo;
+    std::unique_ptr<TManualOper> manual;
+};
+
+TcsQuaxelBonus::TcsQuaxelBonus() : clients_(std::make_unique<Clients>()), dialog_(nullptr, freeDialog) {}
+
+TcsQuaxelBonus::~TcsQuaxelBonus() = default;
+
+void TcsQuaxelBonus::SetActive(bool Value) {
+    if (Value == Active) return;
+    if (Value) {
+        dialog_.reset(new TfrmQuaxelBonus(*this));
+        dialog_->created();
+        if (!LocalMode) {
+            CardInfoByBarCode();
+            CardInfo();
+            SaleEditor();
+            if (!clients_->cardEditor) clients_->cardEditor = std::make_unique<TCardEditor>();
+            if (!clients_->saleInfo) clients_->saleInfo = std::make_unique<TSaleInfo>();
+        }
+    } else {
+        dialog_.reset();
+        if (!LocalMode) clients_ = std::make_unique<Clients>();
+    }
+    Active = Value;
+}
+
+// A client is made the first time a call needs it, also for a document of
+// a server kind that follows one of the local variant.
+TCardInfoByBarCode& TcsQuaxelBonus::CardInfoByBarCode() {
+    if (!clients_->cardByBarCode) clients_->cardByBarCode = std::make_unique<TCardInfoByBarCode>();
+    return *clients_->cardByBarCode;
+}
+
+TCardInfo& TcsQuaxelBonus::CardInfo() {
+    if (!clients_->card) clients_->card = std::make_unique<TCardInfo>();
+    return *clients_->card;
+}
+
+TSaleEditor& TcsQuaxelBonus::SaleEditor() {
+    if (!clients_->sale) clients_->sale = std::make_unique<TSaleEditor>();
+    return *clients_->sale;
+}
+
+TManualOper& TcsQuaxelBonus::ManualOper() {
+    if (!clients_->manual) clients_->manual = std::make_unique<TManualOper>();
+    return *clients_->manual;
+}
+
+void TcsQuaxelBonus::ResetSaleData() {
+    CardCode.clear();
+    PayPercent = ReturnBonusIn = ReturnBonusUsed = {};
+    CardAccepted = false;
+}
+
+bool TcsQuaxelBonus::AskCard(Currency& BonusToPay, bool& Done, Currency CheckSum) {
+    Done = false;
+    if (!Active) SetActive(true);
+    TfrmQuaxelBonus& d = *dialog_;
+    d.CheckSum = CheckSum;
+    d.BonusToPay = CheckSum;
+    d.PayPercent = {};
+    if (d.showModal() == qx::ui::mr::Ok) {
+        Done = true;
+        BonusToPay = d.BonusToPay;
+        PayPercent = d.PayPercent;
+        return true;
+    }
+    CardCode.clear();
+    PayPercent = {};
+    BonusToPay = {};
+    CardAccepted = false;
+    return false;
+}
+
+bool TcsQuaxelBonus::SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, int IdOwnerBase, Currency BonusUsed,
+                              Currency CheckSum) {
+    if (LocalMode || !CardAccepted) return true;
+    if (!Rows.active()) return false;
+    Rows.disableControls();
+    struct Enable {
+        qx::db::DataSet& d;
+        ~Enable() { d.enableControls(); }
+    } enable{Rows};
+    const std::string base = std::to_string(IdOwnerBase);
+    TSaleEditor& sale = SaleEditor();
+    sale.Clear();
+    bool firstRow = true;
+    for (Rows.first(); !Rows.eof(); Rows.next()) {
+        sale.Insert();
+        if (firstRow) {
+            sale.SetField("TITLE_DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+            if (IsReturn) {
+                sale.SetField("TITLE_OPERTYPE", Variant(1));
+                sale.SetField("TITLE_SUMMABONUSIN", Variant(ReturnBonusIn));
+                sale.SetField("TITLE_SUMMAUSEDBONUS", Variant(ReturnBonusUsed));
+            } else {
+                sale.SetField("TITLE_OPERTYPE", Variant(0));
+                sale.SetField("TITLE_SUMMAUSEDBONUS", Variant(BonusUsed));
+            }
+            sale.SetField("TITLE_CARD_Id", Variant(CardId));
+            sale.SetField("TITLE_TRADE_CODE", Variant(std::to_string(TradeCode)));
+            sale.SetField("TITLE_TRADE_NAME", Variant(TradeName));
+            sale.SetField("TITLE_SUMMAWDISCOUNT", Variant(CheckSum));
+            sale.SetField("TITLE_INFOSTR", Variant(base + "_" + std::to_string(IdDoc)));
+            if (SummaNoBonus > Currency::fromRaw(10)) sale.SetField("TITLE_SUMMABONUSNO", Variant(SummaNoBonus));
+            firstRow = false;
+        }
+        const Currency forBonus = money0(Rows, "CenaForBonus");
+        const Currency price = forBonus > Currency() ? forBonus : money0(Rows, "CenaPrice");
+        const Currency kol = money0(Rows, "Kol");
+        sale.SetField("ROW_LABEL_CODE", Variant(text0(Rows, {"Code", "CodeLabel", "Label_Code"})));
+        sale.SetField("ROW_LABEL_NAME", Variant(text0(Rows, {"FullName", "NameLabel", "Name"})));
+        sale.SetField("ROW_PRICE", Variant(price));
+        sale.SetField("ROW_SUMMA", Variant(RoundToDigits(2, (kol * price).toDouble())));
+        sale.SetField("ROW_PRICEWDISCOUNT", Variant(money0(Rows, "Cena").toDouble()));
+        sale.SetField("ROW_SUMMAWDISCOUNT", Variant(money0(Rows, "Summa").toDouble()));
+        sale.SetField("ROW_QUANTITY", Variant(kol.toDouble()));
+        sale.SetField("ROW_INFOSTR", Variant(base + "_" + text0(Rows, {"Id"})));
+        sale.Post();
+    }
+    Rows.first();
+    const std::string id = "S:" + base + "_" + std::to_string(IdDoc) + ":" + (IsReturn ? "1" : "0") + ":" +
+                           saleDigest(sale.Records());
+    sale.Apply(id);
+    if (sale.ErrorCode() != 0) {
+        ShowError(sale.ErrorMessage());
+        return false;
+    }
+    if (!sale.Records().empty()) {
+        registeredSale_ = id;
+        registeredDoc_ = IdDoc;
+    }
+    return true;
+}
+
+bool TcsQuaxelBonus::CancelSale() {
+    if (registeredSale_.empty()) return true;
+    const std::string id = std::exchange(registeredSale_, {});
+    TSaleEditor& sale = SaleEditor();
+    sale.Cancel(id);
+    if (sale.ErrorCode() == 0) return true;
+    const std::string text =
+        "Не удалось отменить продажу на сервере бонусной системы: " + sale.ErrorMessage() + ". Отмените ее вручную";
+    ShowError(text);
+    if (LogDocAction) LogDocAction(registeredDoc_, text);
+    return false;
+}
+
+bool TcsQuaxelBonus::MakeManualOper(int ACardId, int, int InfoA, int InfoB, Currency Purchases, Currency Bonus) {
+    // The local tables keep no history of a card: nothing could be done.
+    if (LocalMode) {
+        ShowError("Ручные операции в локальном режиме не поддерживаются");
+        return false;
+    }
+    TManualOper& op = ManualOper();
+    op.Clear();
+    op.Insert();
+    op.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+    op.SetField("OPERTYPE", Variant(1));
+    op.SetField("CARD_Id", Variant(ACardId));
+    op.SetField("SUMMABONUS", Variant(Bonus));
+    op.SetField("SUMMAPURCHASES", Variant(Purchases));
+    op.SetField("TRADE_CODE", Variant(std::to_string(TradeCode)));
+    op.SetField("TRADE_NAME", Variant(TradeName));
+    op.SetField("OPERATORNAME", Variant(OperatorName));
+    op.SetField("COMPUTERNAME", Variant(ComputerName));
+    op.SetField("INFOSTR", Variant(std::to_string(InfoA) + "_" + std::to_string(InfoB)));
+    op.Post();
+    op.Apply("M:" + std::to_string(InfoA) + "_" + std::to_string(InfoB) + ":" + std::to_string(ACardId));
+    if (op.ErrorCode() != 0) {
+        ShowError(op.ErrorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool TcsQuaxelBonus::AskReturn(qx::db::DataSet& Rows) {
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+    if (!Active) SetActive(true);
+    CardCode.clear();
+    CardId = -1;
+    // Nothing of a sale is kept in the local tables: a return there gives
+    // nothing back and writes nothing off.
+    if (LocalMode) {
+        ReturnBonusIn = ReturnBonusUsed = {};
+        CardAccepted = false;
+        return true;
+    }
+    std::vector<TBonusReturnRow> rows;
+    Currency sum;
+    int idDocBack = 0;
+    if (Rows.active()) {
+        Rows.disableControls();
+        struct Enable {
+            qx::db::DataSet& d;
+            ~Enable() { d.enableControls(); }
+        } enable{Rows};
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            TBonusReturnRow r;
+            r.IdRow = static_cast<int>(money0(Rows, "Id").wholePart());
+            r.IdDocBack = static_cast<int>(money0(Rows, "IdDocBack").wholePart());
+            r.Code = text0(Rows, {"Code", "CodeLabel", "Label_Code"});
+            r.Cena = money0(Rows, "Cena");
+            r.Cena_R = money0(Rows, "Cena_R");
+            r.Summa = money0(Rows, "Summa");
+            r.Summa_Nac = money0(Rows, "Summa_Nac");
+            r.Quantity = money0(Rows, "Kol");
+            sum += r.Summa;
+            idDocBack = r.IdDocBack;
+            rows.push_back(r);
+        }
+        Rows.first();
+    }
+    auto dialog = qx::ui::makeForm<TfrmBonusReturn>(*this);
+    const Variant base = ReportVariables().Get("IdOwnerBase");
+    dialog->pcFilial->SetIdValue(base.isEmpty() ? 0 : static_cast<int>(base.asIntOr(0)));
+    dialog->SetSummaReturn(sum);
+    dialog->ReturnRows = std::move(rows);
+    if (idDocBack > 0) dialog->edtNCheck->setText(std::to_string(idDocBack));
+    dialog->btnOk->setVisible(false);
+    return dialog->showModal() == qx::ui::mr::Ok;
+}
+
+void TcsQuaxelBonus::ShowCardEditor() { ShowBonusCardEditor(); }
+
+void TcsQuaxelBonus::ShowCardList() { ShowBonusCardList(); }
+
+
+TcsQuaxelBonus* WorkstationBonus() { return bonusSource ? bonusSource() : nullptr; }
+
+void SetWorkstationBonusSource(TcsQuaxelBonus* (*Source)()) { bonusSource = Source; }
+
+namespace {
+
+void freeCertDialog(TfrmQuaxelSaleCert* f) {
+    if (f) f->free();
+}
+
+void setConst(const char* Name, const Variant& Value) {
+    if (MainShop) MainShop->SetConst(Name, Value);
+}
+
+std::string databaseName() { return MainShop ? MainShop->DatabaseName() : std::string("RADerovi"); }
+
+constexpr const char* kInsertMove =
+    "Insert into BONUS_CERTMOVES(Id,DATEDOC,DATEDOCSYS,OPERTYPE,IDTRADINGOBJECT,IDCERT,SUMMA,IdDoc)"
+    "values (Gen_Id(BONUS_CERTMOVES,1),current_timestamp,current_timestamp,:OPERTYPE,:IDTRADINGOBJECT,:IDCERT,:SUMMA,"
+    ":IdDoc)";
+
+// Without the workstation's equipment there is no certificate object to
+// ask: the same answer as a server that cannot be reached.
 constexpr const char* kNoBonusServer = "Сервер подарочных сертификатов не подключен";
 
 TcsQuaxelSaleCert* (*saleCertSource)() = nullptr;
 
 } // namespace
 
-int TcsQuaxelSaleCert::RegisterSale(Currency) {
-    ShowError(kNoBonusServer);
-    return -1;
+TcsQuaxelSaleCert::TcsQuaxelSaleCert() : dialog_(nullptr, freeCertDialog) {}
+
+TcsQuaxelSaleCert::~TcsQuaxelSaleCert() = default;
+
+void TcsQuaxelSaleCert::SetActive(bool Value) {
+    if (Value == Active) return;
+    if (Value) {
+        dialog_.reset(new TfrmQuaxelSaleCert(*this));
+        dialog_->created();
+        if (!UseLocalData) {
+            CertInfo();
+            MoveEditor();
+        }
+    } else {
+        dialog_.reset();
+        certInfo_.reset();
+        moves_.reset();
+    }
+    Active = Value;
 }
 
-int TcsQuaxelSaleCert::RegisterSaleByBarCode(const std::string&, Currency) {
-    ShowError(kNoBonusServer);
-    return -1;
+TCertInfoByBarCode& TcsQuaxelSaleCert::CertInfo() {
+    if (!certInfo_) certInfo_ = std::make_unique<TCertInfoByBarCode>();
+    return *certInfo_;
 }
 
-int TcsQuaxelSaleCert::GetStateByBarCode(const std::string&) {
-    ShowError(kNoBonusServer);
-    return -1;
+TCertMoveEditor& TcsQuaxelSaleCert::MoveEditor() {
+    if (!moves_) moves_ = std::make_unique<TCertMoveEditor>();
+    return *moves_;
+}
+
+void TcsQuaxelSaleCert::reset() {
+    CertId = -1;
+    CertCode.clear();
+    CertBarCode.clear();
+    ClearCertificates();
+}
+
+void TcsQuaxelSaleCert::AddCertificate(int Id, const std::string& Code, const std::string& BarCode, Currency Rest,
+                                       Currency PaySum) {
+    if (!FewPays) ClearCertificates();
+    for (const TcsCertObject& c : certificates_)
+        if (c.Id == Id) return;
+    certificates_.push_back({Code, BarCode, Id, Rest, PaySum < Currency() ? Currency() : PaySum});
+}
+
+Currency TcsQuaxelSaleCert::CertificatesRest() const {
+    Currency sum;
+    for (const TcsCertObject& c : certificates_) sum += c.Rest;
+    return sum;
+}
+
+void TcsQuaxelSaleCert::writeUserAction(int IdDoc, const std::string& Prim, const std::string& Table, int IdAction) {
+    if (MainShop && MainShop->User) MainShop->User->WriteDocAction(0, IdDoc, IdAction, Table, Prim, 0);
+}
+
+void TcsQuaxelSaleCert::WriteCertAction(int IdDoc, int KindOper, int ErrorCode, Currency Summa,
+                                        const std::string& BarCode, const std::string& Code) {
+    ExecStatement(databaseName(),
+                  "Insert into BONUSCERTACTION(Id,RecordColor,IdDoc,DateAction,KindOper,Summa,ErrorCode,Code,BarCode)"
+                  "values (Gen_Id(BONUSCERTACTION,1),:RecordColor,:IdDoc,current_timestamp,:KindOper,:Summa,:ErrorCode,"
+                  ":Code,:BarCode)",
+                  {{"RecordColor", Variant(std::string(ErrorCode != 0 ? "255255000" : ""))},
+                   {"IdDoc", Variant(IdDoc)},
+                   {"KindOper", Variant(KindOper)},
+                   {"Summa", Variant(Summa)},
+                   {"ErrorCode", Variant(ErrorCode)},
+                   {"Code", Variant(StrLeft(Code, 20))},
+                   {"BarCode", Variant(StrLeft(BarCode, 20))}});
 }
 
 bool TcsQuaxelSaleCert::ShowCertificateInfo() {
-    ShowError(kNoBonusServer);
+    if (!Active) SetActive(true);
+    dialog_->SetMode(2);
+    reset();
+    const bool ok = dialog_->showModal() == qx::ui::mr::Ok && CertId > 0;
+    reset();
+    return ok;
+}
+
+int TcsQuaxelSaleCert::GetStateByBarCode(const std::string& BarCode) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(2);
+    reset();
+    std::string code = BarCode;
+    dialog_->BarCodeEvent(code);
+    const int state = CertId > 0 ? dialog_->ShownState() : -1;
+    reset();
+    return state;
+}
+
+int TcsQuaxelSaleCert::registerSale(Currency Summa) {
+    const Currency amount = SaleFullSumma ? dialog_->Summa() : Summa;
+    if (UseLocalData) {
+        writeUserAction(CertId, "Продажа сертификата", "BONUS_CERT", 1);
+        ExecStatement(databaseName(), kInsertMove,
+                      {{"OPERTYPE", Variant(2)},
+                       {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
+                       {"IDCERT", Variant(CertId)},
+                       {"SUMMA", Variant(amount)},
+                       {"IdDoc", Variant::null()}});
+        return 0;
+    }
+    TCertMoveEditor& m = MoveEditor();
+    m.Clear();
+    m.Insert();
+    m.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+    m.SetField("OPERTYPE", Variant(2));
+    m.SetField("CERT_ID", Variant(CertId));
+    m.SetField("TRADE_CODE", Variant(std::to_string(Branch.IdBranch)));
+    m.SetField("TRADE_NAME", Variant(Branch.BranchName));
+    m.SetField("SUMMA", Variant(amount));
+    m.Post();
+    m.Apply("C:2:0_0:" + std::to_string(CertId));
+    writeUserAction(CertId, "Продажа сертификата. " + m.ErrorMessage(), "BONUS_CERT", 1);
+    if (m.ErrorCode() != 0) {
+        ShowError(m.ErrorMessage());
+        return m.ErrorCode();
+    }
+    return 0;
+}
+
+int TcsQuaxelSaleCert::RegisterSale(Currency Summa) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(1);
+    dialog_->PaySum = dialog_->CheckSum = Summa;
+    reset();
+    setConst("BONUS_CERTBARCODE", Variant(std::string()));
+    int result = -1;
+    if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
+        const std::string read = CertBarCode;
+        result = registerSale(Summa);
+        if (result == 0 && !UseLocalData) setConst("BONUS_CERTBARCODE", Variant(read));
+    }
+    reset();
+    return result;
+}
+
+int TcsQuaxelSaleCert::RegisterSaleByBarCode(const std::string& BarCode, Currency Summa) {
+    if (!Active) SetActive(true);
+    dialog_->SetMode(1);
+    dialog_->PaySum = dialog_->CheckSum = Summa;
+    reset();
+    std::string code = BarCode;
+    dialog_->BarCodeEvent(code);
+    const int result = Confirmed && CertId > 0 ? registerSale(Summa) : -1;
+    reset();
+    return result;
+}
+
+bool TcsQuaxelSaleCert::AskPayment(Currency& PaySum, Currency CheckSum) {
+    if (!Active) SetActive(true);
+    dialog_->PaySum = dialog_->CheckSum = CheckSum;
+    dialog_->SetMode(0);
+    reset();
+    if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
+        PaySum = dialog_->PaySum;
+        Confirmed = true;
+        return true;
+    }
+    CertCode.clear();
+    CertBarCode.clear();
+    PaySum = {};
+    Confirmed = false;
     return false;
+}
+
+int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
+    setConst("BONUS_CERTBARCODE", Variant(std::string()));
+    setConst("BONUS_CERTBARCODES", Variant(std::string()));
+    if (CertId < 1 || certificates_.empty()) return 1;
+    if (IdDoc > 0) writeUserAction(IdDoc, "Оплата сертификатом", "MAIN", 16);
+    std::string barCodes;
+    if (UseLocalData) {
+        // The receipt's certificates are one payment: all moves or none.
+        try {
+            if (!MainShop) throw std::runtime_error("нет соединения с базой данных");
+            OwnGlobalTransaction t(MainShop->Connection());
+            for (const TcsCertObject& c : certificates_) {
+                ExecStatement(databaseName(), kInsertMove,
+                              {{"OPERTYPE", Variant(3)},
+                               {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
+                               {"IDCERT", Variant(c.Id)},
+                               {"SUMMA", Variant(c.PaySum)},
+                               {"IdDoc", Variant(IdDoc)}});
+                barCodes += "," + c.BarCode;
+            }
+            t.commit();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Оплата сертификатом не прошла: ") + e.what());
+            return 2;
+        }
+        setConst("BONUS_CERTBARCODES", Variant(barCodes));
+        return 0;
+    }
+    // On the server too: one request for every certificate of the receipt,
+    // applied whole or refused whole.
+    TCertMoveEditor& m = MoveEditor();
+    m.Clear();
+    std::string ids;
+    for (const TcsCertObject& c : certificates_) {
+        m.Insert();
+        m.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
+        m.SetField("OPERTYPE", Variant(3));
+        m.SetField("CERT_ID", Variant(c.Id));
+        m.SetField("TRADE_CODE", Variant(std::to_string(Branch.IdBranch)));
+        m.SetField("TRADE_NAME", Variant(Branch.BranchName));
+        m.SetField("SUMMA", Variant(c.PaySum));
+        m.SetField("INFOSTR", Variant(std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc)));
+        m.Post();
+        ids += (ids.empty() ? "" : ",") + std::to_string(c.Id);
+    }
+    m.Apply("C:3:" + std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc) + ":" + ids);
+    if (m.ErrorCode() != 0) ReportError("TcsQuaxelSaleCert", "PayBySaleCert", m.ErrorMessage(), false);
+    for (const TcsCertObject& c : certificates_) {
+        try {
+            WriteCertAction(IdDoc, 1, m.ErrorCode(), c.PaySum, c.BarCode, c.Code);
+        } catch (const std::exception& e) {
+            ReportError("TcsQuaxelSaleCert", "WriteCertAction", e.what(), false);
+        }
+        barCodes += "," + c.BarCode;
+    }
+    setConst("BONUS_CERTBARCODES", Variant(barCodes));
+    if (m.ErrorCode() != 0) {
+        ShowError(m.ErrorMessage());
+        return m.ErrorCode();
+    }
+    setConst("BONUS_CERTBARCODE", Variant(CertBarCode));
+    return 0;
+}
+
+int TcsQuaxelSaleCert::ReturnBySaleCert() {
+    ShowWarning("Возврат по сертификату не возможен");
+    // The payment dialog refuses the pay kind: nothing went back.
+    return 1;
 }
 
 TcsQuaxelSaleCert* WorkstationSaleCert() { return saleCertSource ? saleCertSource() : nullptr; }
@@ -131,17 +615,17 @@ void RegisterQuaxelBonusScriptFunctions() {
 
 void ReadBonusSettings(TcsCommonSetting& S, TcsQuaxelBonus& Bonus, TcsQuaxelSaleCert& Cert) {
     const std::string_view s = "КВАКСЕЛ_БОНУС";
-    Cert.CertUseLocalData = S.ReadBool(s, "CERTUSELOCALDATA", false, "ПС. Сертификаты хранятся в локальной базе");
-    Cert.CertManualInputCode = S.ReadBool(s, "CERTMANUALINPUTCODE", false, "ПС. Ручной ввод номера сертификата");
-    Cert.CertPayFullSumma = S.ReadBool(s, "CERTPAYFULLSUMMA", true, "ПС. Сертификат погашается полностью");
-    Cert.CertSaleFullSumma =
+    Cert.UseLocalData = S.ReadBool(s, "CERTUSELOCALDATA", false, "ПС. Сертификаты хранятся в локальной базе");
+    Cert.ManualInput = S.ReadBool(s, "CERTMANUALINPUTCODE", false, "ПС. Ручной ввод номера сертификата");
+    Cert.PayFullSumma = S.ReadBool(s, "CERTPAYFULLSUMMA", true, "ПС. Сертификат погашается полностью");
+    Cert.SaleFullSumma =
         S.ReadBool(s, "CERTSALEFULLSUMMA", true, "ПС. Сертификат продается только по номинальной сумме");
-    Cert.CertFewPays = S.ReadBool(s, "CERTFEWPAYS", false, "ПС. Оплатита несколькими сертификатами");
-    Cert.CertWorkOffline = S.ReadChoice(
+    Cert.FewPays = S.ReadBool(s, "CERTFEWPAYS", false, "ПС. Оплатита несколькими сертификатами");
+    Cert.OfflineBehaviour = S.ReadChoice(
         s, "CERTWORKOFFLINE",
         "Запрет;Проверка прав доступа (запрос пароля) на продолжение оплаты;Продолжение регистрации оплаты чека;", 0,
         "ПС. Поведение при отсутствии связи с сервером");
-    Cert.CertCheckCode = S.ReadChoice(
+    Cert.CodeControl = S.ReadChoice(
         s, "CERTCHECKCODE",
         "Не требуется подтверждения номера;Показать номер сертификата + Ввод номера;Скрыть номер сертификата + Ввод номера;",
         0, "ПС. Контроль номера сертификата");
@@ -149,10 +633,10 @@ void ReadBonusSettings(TcsCommonSetting& S, TcsQuaxelBonus& Bonus, TcsQuaxelSale
     std::string field;
     S.ReadString(s, "woBonusFieldName", field, "",
                  "Название поля в карточке товара - признака того, что на товар не начисляются бонусы");
-    Bonus.WoBonusFieldName = field.empty() ? std::string() : "Label_" + field;
-    Bonus.BonusRoundRules =
+    Bonus.NoBonusFieldName = field.empty() ? std::string() : "Label_" + field;
+    Bonus.BonusRoundDigits =
         S.ReadInteger(s, "BonusRoundRules", 0, "Точность суммы начисляемых бонусов (знаков после запятой)");
-    Bonus.IsUseTradeCode = S.ReadBool(s, "isUseTradeCode", false, "Передавать код филиала при проверке карты");
+    Bonus.UseTradeCode = S.ReadBool(s, "isUseTradeCode", false, "Передавать код филиала при проверке карты");
     const std::string_view reports = "TableName=LISTREPORTS;FieldId=Id;FieldName=Name;OrderBy=NAME;FILTERTEXT=NAME <> ''";
     Bonus.IdReportByCardPrint = S.ReadTableValue(s, "IdReportByCardPrint", reports, 0, "Шаблон отчета по карте (Печать)");
     Bonus.IdReportByCard = S.ReadTableValue(s, "IdReportByCard", reports, 0, "Шаблон отчета по карте");

@@ -1,19 +1,31 @@
 #pragma once
 
-// The cash desk's loyalty-card and gift-certificate clients as the
-// equipment and the payment dialog see them. They hold the options of
-// section КВАКСЕЛ_БОНУС and the current branch; this build has no bonus
-// server to speak to, so neither ever connects: a sale registers as it
-// would with the module off, and a certificate payment is refused.
+// The cash desk's loyalty-card and gift-certificate objects. The equipment
+// of the workstation owns one of each, fills their settings (section
+// КВАКСЕЛ_БОНУС) and the current branch, and switches them off when its
+// devices close. Cards and programmes live on the bonus server (its clients
+// in loyalty/BonusClient.h), or, for kinds of movement with
+// USEQUAXELBONUSLOCAL, in tables of the enterprise database.
+//
+//   Currency toSpend; bool done;
+//   if (!bonus.AskCard(toSpend, done, total)) return false;   // the card dialog
+//   ... the payment: bonus.SendSale(rows, idDoc, false, base, bonus.BonusPaid, sum)
 
 #include "core/data/Currency.h"
+#include "loyalty/BonusClient.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TcsCommonSetting;
+class TfrmQuaxelBonus;
+namespace qx::db {
+class DataSet;
+}
 
-// What both clients get of the enterprise: the current branch.
+// What both objects get of the enterprise: the current branch.
 struct TcsBonusBranch {
     std::string BranchName = "Не задан текущий филиал";
     int IdBranch = 1;
@@ -21,79 +33,183 @@ struct TcsBonusBranch {
 
 class TcsQuaxelBonus {
 public:
-    TcsBonusBranch Branch;
+    TcsQuaxelBonus();
+    ~TcsQuaxelBonus();
+    TcsQuaxelBonus(const TcsQuaxelBonus&) = delete;
+    TcsQuaxelBonus& operator=(const TcsQuaxelBonus&) = delete;
+
+    // Settings.
     bool PrintBonusInfo = true;
-    // "Label_" and the goods field that marks goods without bonuses; empty
+    // "Label_" and the goods field that marks goods earning no bonus; empty
     // when no field is named.
-    std::string WoBonusFieldName;
-    int BonusRoundRules = 0;
-    bool IsUseTradeCode = false;
+    std::string NoBonusFieldName;
+    int BonusRoundDigits = 0;
+    bool UseTradeCode = false;
     int IdReportByCardPrint = 0;
     int IdReportByCard = 0;
     int IdReportAllCards = 0;
     int IdReportAllCardsOlap = 0;
-    // The bonus module is switched on for the cash desk.
-    bool Active = false;
+    // The current branch.
+    int TradeCode = 1;
+    std::string TradeName = "Не задан текущий филиал";
 
-    // The current sale: the card and its amounts (emptied before free
-    // receipts and receipts by a document's sum).
-    std::string CardText;
-    Currency SummaUsedBonus;
-    Currency ReturnSummaBonusIn;
-    Currency ReturnSummaUsedBonus;
-    bool IsCard = false;
+    // The dialog and the clients exist.
+    bool Active = false;
+    // The card of the current receipt.
+    bool CardAccepted = false;
+    std::string CardCode;
+    int CardId = -1;
+    Currency BonusPaid;
+    Currency SummaNoBonus;
+    // The current document's kind works with the local tables.
+    bool LocalMode = false;
+    Currency DiscountPercent;
+    Currency PayPercent;
+    Currency ReturnBonusIn;
+    Currency ReturnBonusUsed;
+
+    void SetActive(bool Value);
+    // The card dialog with the receipt sum: True on OK (BonusToPay the sum
+    // to spend); else the card is forgotten.
+    bool AskCard(Currency& BonusToPay, bool& Done, Currency CheckSum);
+    // The receipt to the server (the document's rows, open); True when it
+    // is registered or there is nothing to register. The sale is kept under
+    // its request id until SaleDone or CancelSale.
+    bool SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, int IdOwnerBase, Currency BonusUsed,
+                  Currency CheckSum);
+    // The receipt whose sale was registered has failed (its save or its
+    // printing): the sale is taken back at the server. False when the
+    // cancel could not be sent (shown and written to the action log).
+    bool CancelSale();
+    // The receipt stands: its sale is no longer taken back.
+    void SaleDone() { registeredSale_.clear(); }
+    const std::string& RegisteredSale() const { return registeredSale_; }
+    // The return dialog over the document's rows.
+    bool AskReturn(qx::db::DataSet& Rows);
+    // One manual operation on a card (Kind is not used).
+    bool MakeManualOper(int CardId, int Kind, int InfoA, int InfoB, Currency Purchases, Currency Bonus);
+    // The windows of the sections.
+    void ShowCardEditor();
+    void ShowCardList();
+    void ShowReports(int Kinds);
+
+    // Receipts printed without the document's rows send nothing.
     void ResetSaleData();
 
-    bool Connected() const { return false; }
-    void Disconnect() {}
-    // True while the module is off; else false after saying it is not there.
-    bool RegisterSale(int IdDoc, bool IsReturn, int IdOwner, Currency UsedBonus, Currency SumWithDiscount);
-    // The sale of a document at the bonus server before it is saved: Sum
-    // takes what the bonuses pay, Flag whether they were used. Without a
-    // server the sale is never accepted (false, Sum 0, Flag false).
-    bool ApplySale(Currency Total, Currency& Sum, bool& Flag);
-    // A return registered at the bonus server; never without one.
-    bool RegisterReturn();
+    // The clients, made on first use (never in the local variant).
+    TCardInfoByBarCode& CardInfoByBarCode();
+    TCardInfo& CardInfo();
+    TSaleEditor& SaleEditor();
+    TManualOper& ManualOper();
+    // The card dialog (made by SetActive).
+    TfrmQuaxelBonus* Dialog() const { return dialog_.get(); }
+
+    // How the dialogs take the scanner and give it back (the equipment's).
+    std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> TakeScaner;
+    std::function<void(const void* Owner)> ReleaseScaner;
+    // Who works (the manual operation's operator and workstation).
+    std::string OperatorName;
+    std::string ComputerName;
+    // Writes a line of the document's action log (the equipment's).
+    std::function<void(int IdDoc, const std::string& Text)> LogDocAction;
+
+private:
+    struct Clients;
+    std::unique_ptr<Clients> clients_;
+    std::unique_ptr<TfrmQuaxelBonus, void (*)(TfrmQuaxelBonus*)> dialog_;
+    std::string registeredSale_;
+    int registeredDoc_ = 0;
 };
 
+// One certificate of the payment list.
+struct TcsCertObject {
+    std::string Code;
+    std::string BarCode;
+    int Id = 0;
+    Currency Rest;
+    // The part of the receipt it pays; never below 0.
+    Currency PaySum;
+};
+
+class TfrmQuaxelSaleCert;
+
+// The workstation's gift-certificate object: certificates are sold, checked
+// and taken in payment through the dialog TfrmQuaxelSaleCert, on the bonus
+// server or, with CERTUSELOCALDATA, in the tables of the enterprise database
+// (BONUS_CERT, BONUS_CERTMOVES).
 class TcsQuaxelSaleCert {
 public:
+    TcsQuaxelSaleCert();
+    ~TcsQuaxelSaleCert();
+    TcsQuaxelSaleCert(const TcsQuaxelSaleCert&) = delete;
+    TcsQuaxelSaleCert& operator=(const TcsQuaxelSaleCert&) = delete;
+
     TcsBonusBranch Branch;
-    bool CertUseLocalData = false;
-    bool CertManualInputCode = false;
-    bool CertPayFullSumma = true;
-    bool CertSaleFullSumma = true;
-    bool CertFewPays = false;
-    int CertWorkOffline = 0;
-    int CertCheckCode = 0;
+    bool Active = false;
+    bool Confirmed = false;
+    std::string CertCode;
+    std::string CertBarCode;
+    int CertId = -1;
+    // Settings. ManualInput, OfflineBehaviour and CodeControl are read and
+    // used by nothing yet.
+    bool UseLocalData = false;
+    bool ManualInput = false;
+    bool PayFullSumma = true;
+    bool SaleFullSumma = true;
+    bool FewPays = false;
+    int OfflineBehaviour = 0;
+    int CodeControl = 0;
 
-    bool Connected() const { return false; }
-    void Disconnect() {}
-    // False with Amount 0 after saying the module is not there.
-    bool AskCertificatePayment(Currency& Amount, Currency ReceiptSum);
-    // 1: no certificate chosen (none can be here).
-    int PayByCertificate(int IdDoc, std::string& ErrorText, int IdOwner, Currency Amount);
-    // Says a return by certificate is not possible; 0.
-    int RefundByCertificate();
-
-    // A certificate sold for Summa, its bar code read in the certificate
-    // form or given: 0 when the sale was registered, -1 when cancelled or
-    // nothing was found (always here, after saying the bonus server is not
-    // connected).
+    void SetActive(bool Value);
+    // Check mode: true when a certificate was found and the dialog closed with OK.
+    bool ShowCertificateInfo();
+    // The state (0..5) of the certificate of the bar code; -1 when none.
+    int GetStateByBarCode(const std::string& BarCode);
+    // A sale: 0 done, -1 cancelled or nothing found, else the server's code.
     int RegisterSale(Currency Summa);
     int RegisterSaleByBarCode(const std::string& BarCode, Currency Summa);
-    // The certificate's state (0 issued ... 5 annulled), -1 when no
-    // certificate answers to the bar code or the server cannot be reached.
-    int GetStateByBarCode(const std::string& BarCode);
-    // The certificate form in its checking mode: true when a certificate was
-    // found and confirmed.
-    bool ShowCertificateInfo();
+    // The payment dialog's first step: the certificates and what they pay.
+    bool AskPayment(Currency& PaySum, Currency CheckSum);
+    // The second step: the payment registered, all certificates as one (0
+    // done, else the failure's code).
+    int PayBySaleCert(int IdDoc, int IdOwnerBase);
+    // A return cannot go back to a certificate: says so, 1.
+    int ReturnBySaleCert();
+
+    // The payment list.
+    void AddCertificate(int Id, const std::string& Code, const std::string& BarCode, Currency Rest, Currency PaySum);
+    void ClearCertificates() { certificates_.clear(); }
+    int CertificateCount() const { return static_cast<int>(certificates_.size()); }
+    Currency CertificatesRest() const;
+    const std::vector<TcsCertObject>& Certificates() const { return certificates_; }
+
+    // One row of the log of server payments.
+    void WriteCertAction(int IdDoc, int KindOper, int ErrorCode, Currency Summa, const std::string& BarCode,
+                         const std::string& Code);
+
+    TCertInfoByBarCode& CertInfo();
+    TCertMoveEditor& MoveEditor();
+    TfrmQuaxelSaleCert* Dialog() const { return dialog_.get(); }
+    // How the dialog takes the scanner and gives it back (the equipment's).
+    std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> TakeScaner;
+    std::function<void(const void* Owner)> ReleaseScaner;
+
+private:
+    void reset();
+    void writeUserAction(int IdDoc, const std::string& Prim, const std::string& Table, int IdAction);
+    int registerSale(Currency Summa);
+    std::unique_ptr<TCertInfoByBarCode> certInfo_;
+    std::unique_ptr<TCertMoveEditor> moves_;
+    std::unique_ptr<TfrmQuaxelSaleCert, void (*)(TfrmQuaxelSaleCert*)> dialog_;
+    std::vector<TcsCertObject> certificates_;
 };
 
-// The workstation's certificate object, as the equipment that owns it tells
-// (none before the equipment is made). The equipment sets the source.
+// The workstation's objects, as the equipment that owns them tells (none
+// before the equipment is made). The equipment sets the sources.
 TcsQuaxelSaleCert* WorkstationSaleCert();
 void SetWorkstationSaleCertSource(TcsQuaxelSaleCert* (*Source)());
+TcsQuaxelBonus* WorkstationBonus();
+void SetWorkstationBonusSource(TcsQuaxelBonus* (*Source)());
 
 // Puts the module class of the certificate functions of scripts
 // ("TQuaxelBonusFunctions") into the engine's list.

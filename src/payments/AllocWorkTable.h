@@ -121,13 +121,46 @@ struct TLinkRewrite {
     std::string DeleteNote, AddNote;
     // The link of a part; the table stands on the document's first row.
     std::function<TPlatLink(int RowId, double Part, qx::db::DataSet& Row)> Link;
+    // The window's rows were read before it was shown; another workstation
+    // may have changed what they say since. The links of the side every row
+    // shares (the payment, or the document of the advances) as they were
+    // read before the rows (LinksPrint) must still be there, with that
+    // side's row held; else the change is refused with ChangedElsewhere.
+    std::function<std::string()> Links;
+    std::string LinksPrint;
+    std::string ChangedElsewhere;
+    // What the other side of a row's link has left now (without the shared
+    // side's links), with its row held; unset where the rows cannot be
+    // compared one by one. A row that takes more than it had, where others
+    // took some of its rest (SaldoDoc) meanwhile, is refused with
+    // TakenElsewhere and the row's number and date.
+    std::function<double(int RowId)> RestNow;
+    std::string TakenElsewhere = kDocPaidElsewhere;
 };
+
+// The links of a payment (Column "IdPlat") or of a document ("IdDoc") as
+// one text: any change of them (a link added, removed or changed) changes it.
+std::string LinksPrintOf(TqxSqlConnection& Connection, const std::string& Column, int Id);
+
+// What a document has left to be paid now without the links of one payment
+// of a kind, with the document's row held: Summa (with Summa2 where asked)
+// less what others paid and less the returns; or the same in its currency.
+// Rounded to Digits, as the window's rows are.
+double DocumentRestNow(TShopPlatByDoc& Pay, TqxSqlConnection& Connection, int IdDoc, int IdPlat, int Kind,
+                       bool WithSumma2, bool InCurrency, int Digits);
+// What a payment has left to allocate now without its links to one document
+// (kind Kind), with the payment's row held: its sum (with Summa2 where
+// asked) less what it gave to others; rounded as DocumentRestNow.
+double PaymentRestNow(TShopPlatByDoc& Pay, TqxSqlConnection& Connection, int IdPlat, int IdDoc, int Kind,
+                      bool WithSumma2, bool InCurrency, int Digits);
+
 
 // The write step of an allocation: the links of the rows that had a part
 // (WasSumma) and may change (IsReadOnly below 1) are deleted, then every
 // such row with a part (SummaPlat above 0) gets its link. Runs inside the
 // caller's change; a refused delete or insert throws, so the caller's change
-// rolls back whole. The ids (RowId) of the documents touched.
+// rolls back whole, and so does what another workstation changed since the
+// rows were read (see TLinkRewrite). The ids (RowId) of the documents touched.
 std::set<int> RewriteLinks(TShopPlatByDoc& Pay, qx::db::DataSet& Rows, const TLinkRewrite& How);
 
 // The amount of a link from a part of the payment: a part in a currency is
@@ -136,6 +169,11 @@ void SetLinkAmount(TPlatLink& Link, double Part, bool InCurrency, TcsCurrency& C
                    double CursV);
 
 constexpr const char* kAllocError = "Ошибка при процедуре разноски платежей. Текст ошибки: ";
+// Where a payment's sides get the kind of counterparty that the allocation
+// looks for: said under the refusal that names the sides.
+constexpr const char* kCounterpartyKindPlace =
+    "\n\nВид контрагента (поставщик или покупатель) задается для объекта учета: \"Настройка\" > "
+    "\"Объекты учета\" > \"Изменить\" > страница \"Платежи\" > \"Вид контрагента\"";
 constexpr const char* kDeleteError = "Ошибка при попытке выполнить удаление старых записей";
 
 } // namespace payments_alloc

@@ -129,6 +129,9 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
             return false;
         }
         wait.ShowMessage("Открытие запроса по неоплаченным документам");
+        // Read before the rows: a change of the payment's links from here on
+        // refuses the confirmation.
+        const std::string linksAtOpen = LinksPrintOf(conn, "IdPlat", IdPlat);
         // What this payment allocated to a listed document before comes back
         // as its part, so that confirming replaces it.
         const TSelectedRows docs = payments_sql::Rows(
@@ -273,6 +276,12 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
             how.RowId = "m1_Id";
             how.Pair = [IdPlat](int Doc) { return std::pair{Doc, IdPlat}; };
             how.DeleteNote = how.AddNote = note;
+            how.Links = [&] { return LinksPrintOf(conn, "IdPlat", IdPlat); };
+            how.LinksPrint = linksAtOpen;
+            how.ChangedElsewhere = kAllocatedElsewhere;
+            how.RestNow = [&](int Doc) {
+                return DocumentRestNow(*this, conn, Doc, IdPlat, 3, false, inCurrency, digits);
+            };
             // The listed document is the one paid: it carries the counterparty.
             how.Link = [&](int Doc, double Part, qx::db::DataSet& Row) {
                 TPlatLink link;
@@ -379,6 +388,9 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                 return confirmed;
             }
             wait.ShowMessage("Открытие запроса по неоплаченным документам");
+            // Read before the rows: a change of the document's links from
+            // here on refuses the confirmation.
+            const std::string linksAtOpen = LinksPrintOf(conn, "IdDoc", IdDoc);
             // The payments already linked to the document (their links come
             // back as parts) and those with something left to allocate.
             const std::string counterparty =
@@ -484,8 +496,18 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
             if (w.showModal() != qx::ui::mr::Ok || !w.BtnOk1->enabled()) continue;
 
             inOperation([&] {
+                // The document's row is held while its links change.
+                lockMain(IdDoc);
                 TLinkRewrite how;
                 how.Pair = [IdDoc](int Plat) { return std::pair{IdDoc, Plat}; };
+                how.Links = [&] { return LinksPrintOf(conn, "IdDoc", IdDoc); };
+                how.LinksPrint = linksAtOpen;
+                how.ChangedElsewhere = kDocPaidElsewhere;
+                how.TakenElsewhere = kAllocatedElsewhere;
+                how.RestNow = [&](int Plat) {
+                    return PaymentRestNow(*this, conn, Plat, IdDoc, kind, kind == 1 && s.IsSupplierPlatWithSumma2,
+                                          inCurrency, digits);
+                };
                 how.DeleteNote = "Разноска предоплаты (в реестре документов)";
                 how.AddNote = "Разнесение аванса на документы";
                 how.Link = [&](int Plat, double Part, qx::db::DataSet& Row) {
@@ -500,6 +522,7 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                     return link;
                 };
                 const std::set<int> payments = RewriteLinks(*this, rows, how);
+                probe("links written");
                 // The payments' allocated sums and the document's paid sums
                 // follow the links (an order's links count in neither
                 // allocated sum).
@@ -522,7 +545,7 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
     wait.HideMessage();
     if (processed == 0)
         ShowInfo("'" + vstr(h.First("NameType1")) + "' не является получателем денежных средств\n'" +
-                 vstr(h.First("NameType2")) + "' не является плательщиком");
+                 vstr(h.First("NameType2")) + "' не является плательщиком" + kCounterpartyKindPlace);
     return confirmed;
 }
 
@@ -682,12 +705,29 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
                     const int idPlat = qx::db::intOf(rows, "IdDoc");
                     const double part = RoundToDigits(2, qx::db::floatOf(rows, "SummaPlat"));
                     if (part > 0) {
+                        // The reversed payment as it stands now, with its row
+                        // held: what other storno documents took of it may
+                        // have grown since the window was filled.
+                        lockMain(idPlat);
+                        const TSelectedRows now = payments_sql::Rows(
+                            conn,
+                            "SELECT m.Summa, m.SummaToOpl" + k + " AS Given,\n"
+                            "  (SELECT SUM(s.Summa) FROM StornoByPlat s WHERE s.IdPlat = m.Id AND s.TypeKontragent = :Kind\n"
+                            "    AND s.IdPlatStorno <> :IdPlatStorno) AS Reversed\n"
+                            "FROM Main m WHERE m.Id = :Id",
+                            {{"Kind", Value(K)}, {"IdPlatStorno", Value(IdPlatStorno)}, {"Id", Value(idPlat)}});
+                        const double summaNow = now.Empty() ? 0.0 : vnum(now.First("Summa"));
+                        const double reversedNow = now.Empty() ? 0.0 : vnum(now.First("Reversed"));
+                        const double reversedThen = qx::db::floatOf(rows, "SummaOpl");
+                        if (reversedNow > reversedThen + 0.005 && part > RoundToDigits(2, summaNow - reversedNow) + 0.005)
+                            throw std::runtime_error("Платеж № " + Trim(rows.fieldByName("NDoc").asString()) + " от " +
+                                                     FormatDateTime("dd/mm/yyyy", qx::db::dateOf(rows, "DateDoc")) +
+                                                     " сторнирован на другой рабочей станции");
                         // What the payment has not allocated nor lost to other
                         // storno payments goes first; the rest is taken back
                         // from its documents.
                         const double free =
-                            std::max(0.0, (qx::db::floatOf(rows, "Summa") - qx::db::floatOf(rows, "SummaToOpl" + k)) -
-                                              (qx::db::floatOf(rows, "SummaToStorno" + k) - qx::db::floatOf(rows, "SummaStornoWas")));
+                            std::max(0.0, (summaNow - (now.Empty() ? 0.0 : vnum(now.First("Given")))) - reversedNow);
                         const double back = free > 0 ? (part < free ? 0.0 : part - free) : part;
                         if (AddStornoLink(IdPlatStorno, idPlat, K, Currency::fromDouble(part)) < 0)
                             throw std::runtime_error(LastError);
@@ -695,6 +735,7 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
                     }
                     UpdateSummaToStorno(idPlat, K);
                 }
+                probe("records written");
             });
             confirmed = true;
         }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TShop;
@@ -57,6 +58,12 @@ struct TPlatLink {
     int IdDocInvoiceOut = 0;
     int IdPlatForStorno = 0;
 };
+
+// The refusal of a change to a document another workstation paid since
+// the change's rows were read.
+inline constexpr const char* kDocPaidElsewhere = "Документ оплачен на другой рабочей станции";
+// The same of a payment whose links another workstation changed.
+inline constexpr const char* kAllocatedElsewhere = "Платеж разнесен на другой рабочей станции";
 
 class TShopPlatByDoc {
 public:
@@ -228,9 +235,20 @@ public:
     TfrmDocByPlat& AdvanceWindow();
 
     std::string LastError;
+    // Told each step of an allocation by name before it runs ("debts read"
+    // when the automatic allocations have listed the debts they will pay);
+    // tests widen the windows between the steps through it.
+    std::function<void(std::string_view Step)> StepProbe;
+
+    // Takes the lock of a Main row for the change under way: a second
+    // workstation changing it waits until that change ends.
+    void LockMainRow(int Id) { lockMain(Id); }
 
 private:
     TPlatByDocSettings& settings();
+    void probe(std::string_view Step) {
+        if (StepProbe) StepProbe(Step);
+    }
     // Runs Work as one change (see above); in a change of its own, a
     // conflict with another workstation is waited out and Work run again.
     void inOperation(const std::function<void()>& Work);

@@ -163,10 +163,28 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
             targets.push_back({intOf(docs, "Id"), intOf(docs, "Status"), qx::db::dateOf(docs, "DateDoc"), unpaid, unpaidV});
     }
     docs.close();
+    probe("debts read");
     int added = 0;
     Currency total;
-    for (const Target& t : targets) {
+    for (Target t : targets) {
         if (free.raw() <= 0 && freeV.raw() <= 0) break;
+        // What the document owes is read again with its row held: another
+        // workstation may have paid it since it was listed.
+        lockMain(t.IdDoc);
+        const TSelectedRows now = Rows(conn,
+                                       std::string("SELECT COALESCE(Summa, 0)") +
+                                           (withSumma2 ? " + COALESCE(Summa2, 0)" : "") +
+                                           " - COALESCE(SummaOpl, 0) - COALESCE(SummaBack, 0) AS Unpaid,\n"
+                                           "  COALESCE(SummaV, 0) - COALESCE(SummaOplV, 0) - COALESCE(SummaBackV, 0) "
+                                           "AS UnpaidV FROM Main WHERE Id = :Id",
+                                       {{"Id", LinkValue(t.IdDoc)}});
+        if (now.Empty()) continue;
+        auto money = [&](const char* Name) {
+            const LinkValue& v = now.First(Name);
+            return std::max(Currency(), v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()));
+        };
+        t.Unpaid = money("Unpaid");
+        if (t.UnpaidV.raw() > 0) t.UnpaidV = money("UnpaidV");
         const Currency sum = std::max(Currency(), std::min(free, t.Unpaid));
         const Currency sumV = std::max(Currency(), std::min(freeV, t.UnpaidV));
         if (sum.raw() <= 0 && sumV.raw() <= 0) continue;
@@ -314,12 +332,25 @@ bool TShopPlatByDoc::AutoAllocatePayment(int IdPlat, int Kind, std::string& Erro
                    "COALESCE(main.SummaOplV, 0))"
                    "\nORDER BY " + (order.empty() ? "" : order + ", ") + "Main.SrokOpl, Main.DateDoc, Main.Id";
             const TSelectedRows docs = Rows(conn, sql, p);
+            probe("debts read");
             const TDateTime datePlat = payments_alloc::vdate(h.First("DateDoc"));
             const int platStatus = intOf(h.First("Status"));
             std::vector<std::string> refusals;
             for (size_t i = 0; i < docs.Rows.size() && (inCurrency ? restV > 0 : rest.raw() > 0); ++i) {
-                auto f = [&](const std::string& Name) -> const LinkValue& { return docs.Field(i, Name); };
-                if (!withinLimits(limits, h, f)) continue;
+                if (!withinLimits(limits, h, [&](const std::string& Name) -> const LinkValue& {
+                        return docs.Field(i, Name);
+                    }))
+                    continue;
+                // The list says which documents to pay and in what order;
+                // what each still owes is read again with its row held, as
+                // another workstation may have paid it since.
+                const int idDoc = intOf(docs.Field(i, "IdDoc"));
+                lockMain(idDoc);
+                const TSelectedRows now =
+                    Rows(conn, "SELECT Summa, Summa2, SummaOpl, SummaV, SummaOplV, IdCurrency FROM Main WHERE Id = :Id",
+                         {{"Id", LinkValue(idDoc)}});
+                if (now.Empty()) continue;
+                auto f = [&](const std::string& Name) -> const LinkValue& { return now.First(Name); };
                 auto num = [&](const char* Name) { return f(Name).isNull() ? 0.0 : f(Name).asDouble(); };
                 Currency part;
                 double partV = 0;
@@ -338,11 +369,11 @@ bool TShopPlatByDoc::AutoAllocatePayment(int IdPlat, int Kind, std::string& Erro
                 }
                 if (part.raw() <= 0 && partV <= 0) continue;
                 TPlatLink link;
-                link.IdDoc = intOf(f("IdDoc"));
+                link.IdDoc = idDoc;
                 link.IdPlat = IdPlat;
-                link.DateDoc = payments_alloc::vdate(f("DateDoc"));
+                link.DateDoc = payments_alloc::vdate(docs.Field(i, "DateDoc"));
                 link.DatePlat = datePlat;
-                link.DocStatus = intOf(f("Status"));
+                link.DocStatus = intOf(docs.Field(i, "Status"));
                 link.PlatStatus = platStatus;
                 link.Summa = part;
                 link.TypeKontragent = Kind;
@@ -698,6 +729,9 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             std::map<std::pair<int, double>, std::pair<double, double>> listed;  // key -> (link, linkV)
             double allocated = 0;
             int count = 0;
+            // Read before the rows: a change of the payment's links from
+            // here on refuses the confirmation.
+            const std::string linksAtOpen = LinksPrintOf(conn, "IdPlat", IdPlat);
             for (int pass : {1, 2}) {
                 wait.ShowMessage("Открытие запроса по неоплаченным документам");
                 const TSelectedRows docs = Rows(conn, pass == 1 ? sql1 : sql2, pass == 1 ? p1 : p2);
@@ -851,10 +885,20 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                 TLinkRewrite how;
                 how.Pair = [IdPlat](int Doc) { return std::pair{Doc, IdPlat}; };
                 how.DeleteNote = how.AddNote = "Перепривязка платежей (в реестре платежных документов)";
+                how.Links = [&] { return LinksPrintOf(conn, "IdPlat", IdPlat); };
+                how.LinksPrint = linksAtOpen;
+                how.ChangedElsewhere = kAllocatedElsewhere;
+                // A document's terms come from the schedule's procedures, not
+                // row by row from Main.
+                if (!schedule)
+                    how.RestNow = [&](int Doc) {
+                        return DocumentRestNow(*this, conn, Doc, IdPlat, K, withSumma2, inCurrency, digits);
+                    };
                 how.Link = [&](int Doc, double Part, qx::db::DataSet& Row) {
                     return linkOf(Doc, Part, qx::db::dateOf(Row, "DateDoc"));
                 };
                 written = RewriteLinks(*this, rows, how);
+                probe("links written");
                 // The documents of the other level take the parts the window
                 // passed on to them.
                 if (table2) {
@@ -921,7 +965,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
     wait.HideMessage();
     if (processed == 0 && !handedOver && !Silent)
         ShowInfo("<" + text(h.First("NameType1")) + "> не является получателем денежных средств\n<" +
-                 text(h.First("NameType2")) + "> не является плательщиком");
+                 text(h.First("NameType2")) + "> не является плательщиком" + kCounterpartyKindPlace);
     return wrote;
 }
 
@@ -954,8 +998,11 @@ bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
         const int type1 = intOf(h, "IdType1"), spr1 = intOf(h, "IdSpr1");
         const int type2 = intOf(h, "IdType2"), spr2 = intOf(h, "IdSpr2");
         h.close();
-        OwnGlobalTransaction tx(shop_.Connection());
         int added = 0;
+        // The links of all payments are one change; a conflict with another
+        // workstation is waited out and the change made again.
+        inOperation([&] {
+        added = 0;
         for (int kind : {1, 2}) {
             // The document's counterparty is side 2 for kind 1 and side 1 for
             // kind 2; its payments have it on the other side, facing a cash
@@ -984,7 +1031,7 @@ bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
                 added += n;
             }
         }
-        tx.commit();
+        });
         return added > 0;
     } catch (const std::exception& e) {
         LastError = e.what();

@@ -522,6 +522,24 @@ bool TfrmPlatByDocKart::WriteOpl(int IdType, int IdSpr, Currency Summa, double C
     // The payment, its link, the paid sums, entries, balances and the
     // spreading over orders are one change: a failure leaves none of them.
     OwnGlobalTransaction tx(conn);
+    // The document as it stands now, with its row held: what another
+    // workstation paid since the card was filled is no longer there to pay.
+    payments.LockMainRow(idDoc_);
+    {
+        TcsViewQuery now;
+        now.SetSQLConnection(&conn);
+        now.SetSQL("SELECT SummaOpl, SummaOplV FROM Main WHERE Id = :Id");
+        now.ParamByName("Id") = qx::db::Value(idDoc_);
+        now.open();
+        if (now.isEmpty())
+            throw std::runtime_error("Документ не найден в БД (возможно удален с другой рабочей станции) Id=" +
+                                     std::to_string(idDoc_));
+        const double taken = numberOf(now, "SummaOpl") - docNumber("SummaOpl");
+        const double takenV = numberOf(now, "SummaOplV") - docNumber("SummaOplV");
+        if ((taken > 0.005 && MaxSumma.raw() > 0 && LinkSumma.toDouble() > MaxSumma.toDouble() - taken + 0.005) ||
+            (takenV > 0.000005 && MaxSummaV > 0 && LinkSummaV.toDouble() > MaxSummaV - takenV + 0.000005))
+            throw std::runtime_error(kDocPaidElsewhere);
+    }
     const int idPlat = shop_.idGenerator().NextId("Main");
     std::vector<std::pair<std::string, qx::db::Value>> columns;
     auto column = [&](const std::string& Name, qx::db::Value V) {

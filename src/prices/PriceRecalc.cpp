@@ -220,10 +220,13 @@ bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
                 if (error.empty()) {
                     price = goods.RoundPrice(n, price);
                     if (price < Currency()) error = "цена меньше нуля (" + price.toString() + ")";
+                    // A zero is what a formula gives for an operand that is not
+                    // there: an item is never priced at nothing by it.
+                    else if (price.isZero()) error = "цена равна нулю";
                 }
                 // A formula that fails for the item (division by zero, a text
-                // operand, a column that does not exist) or a price below zero
-                // never reaches the list: the item keeps its price.
+                // operand, a column that does not exist) or a price of zero or
+                // below never reaches the list: the item keeps its price.
                 if (!error.empty()) {
                     Refused.push_back({id, n, error});
                     continue;

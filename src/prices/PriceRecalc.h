@@ -43,7 +43,7 @@ public:
     // Prices changed by the last Run.
     int Written = 0;
     // Prices the last Run left as they were because the item's formula could
-    // not be evaluated or gave a price below zero, with the reason.
+    // not be evaluated or gave a price of zero or below, with the reason.
     struct TRefusedPrice {
         int IdLabel = 0;
         int Column = 0;

@@ -557,6 +557,8 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     tbSide->setButtonSize(80, 24);
     tbSide->setAlign(Align::Right);
     tbSide->setBounds(595, 2, 5 * 80, 26);
+    // Only as wide as its shown buttons: the fragment search keeps its room.
+    tbSide->setAutoSize(true);
     btnSearchById = tbSide->addButton("dxBarButton1", "Поиск по Id");
     btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
     ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");

@@ -20,6 +20,10 @@ void RegisterReferenceSetInstaller(TReferenceSetInstaller Installer) {
     installers().push_back(std::move(Installer));
 }
 
+void UnregisterReferenceSetInstaller(const std::string& ItemName) {
+    std::erase_if(installers(), [&](const TReferenceSetInstaller& i) { return i.ItemName == ItemName; });
+}
+
 const std::vector<TReferenceSetInstaller>& ReferenceSetInstallers() { return installers(); }
 
 std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::string& Kind, TShop& Shop) {
@@ -44,7 +48,8 @@ const std::vector<TReferenceSetItem>& KnownReferenceSetItems() {
         {"itemSprPrintQueueCreate", "Формирование справочников для чековых принтеров",
          "очередь печати чековых принтеров не входит в эту сборку"},
         {"miHotelStandard", "Формирование системных справочников (Zoror Ovivorar)", "модуль гостиницы не входит в эту сборку"},
-        {"itemSystemSprInSalary", "Формирование записей по справочникам зарплаты", "модуль зарплаты не входит в эту сборку"},
+        {"itemSystemSprInSalary", "Формирование записей по справочникам (Управление персоналом)",
+         "модуль зарплаты не входит в эту сборку"},
         {"itemSystemSprBudget", "Формирование записей для бюджетирования", "бюджетирование не входит в эту сборку"},
     };
     return items;

@@ -27,6 +27,7 @@ struct TReferenceSetInstaller {
 
 // Adds an installer, or replaces the one of the same item name.
 void RegisterReferenceSetInstaller(TReferenceSetInstaller Installer);
+void UnregisterReferenceSetInstaller(const std::string& ItemName);
 const std::vector<TReferenceSetInstaller>& ReferenceSetInstallers();
 // The installers offered in the designer of a kind.
 std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::string& Kind, TShop& Shop);

@@ -196,6 +196,10 @@ Unit referencesSchema() {
         u.generators.push_back({t, t});
     u.indexes.push_back({"CommonSpr_Type", "CommonSpr", "Id_Type", false});
     u.indexes.push_back({"SprConstraints_Spr", "SprConstraints", "SprTableName", false});
+    // Every card, list and installer reads a definition's fields, and finds
+    // definitions by their table.
+    u.indexes.push_back({"DefineSprFields_Owner", "DefineSprFields", "IdTypeSpr, TableName", false});
+    u.indexes.push_back({"DefineSprInAnyTable_Table", "DefineSprInAnyTable", "TableName", false});
     return u;
 }
 

@@ -4,6 +4,8 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
+#include "core/data/ShopTransaction.h"
+#include "platform/db/Firebird.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
@@ -12,6 +14,8 @@
 #include "platform/db/FieldReaders.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 
@@ -41,16 +45,6 @@ void checkName(TqxSqlConnection& Conn, const std::string& Name, const char* What
     if (Name.empty() || isPlainUpperName(Name)) return;
     if (Table.empty() ? hasTable(Conn, Name) : hasColumn(Conn, Table, Name)) return;
     throw std::invalid_argument(std::string("Недопустимое имя ") + What + " <" + Name + ">");
-}
-
-std::string text(const qx::db::Field& f) { return f.isNull() ? std::string() : f.asString(); }
-
-// A stored script field as lines, trimmed as a whole.
-std::vector<std::string> scriptLines(const qx::db::Field* f) {
-    if (!f || f->isNull()) return {};
-    const std::string t = Trim(f->asString());
-    if (t.empty()) return {};
-    return TextToLines(t);
 }
 
 std::vector<std::string> trimmedLines(const std::vector<std::string>& Lines) {
@@ -121,7 +115,6 @@ std::string LinesToText(const std::vector<std::string>& Lines) {
 TShopAnyTableSprInfo::TShopAnyTableSprInfo(std::string DataBaseName, TGenId* GenId)
     : dataBaseName_(std::move(DataBaseName)), genId_(GenId) {}
 
-TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
 
 TGenId& TShopAnyTableSprInfo::generator() {
     if (genId_) return *genId_;
@@ -190,6 +183,11 @@ void TShopAnyTableSprInfo::SetIdTypeSpr(int Id) {
     idTypeSpr_ = Id;
 }
 
+void TShopAnyTableSprInfo::SetIdTypeSpr(int Id, std::string_view Alias) {
+    idTypeSpr_ = Id;
+    aliasName_ = UpperCaseRus(Trim(Alias));
+}
+
 void TShopAnyTableSprInfo::MergeSystemScript(std::vector<std::string>& Stored, std::vector<std::string>& Generated) {
     unwrap(Generated);
     unwrap(Stored);
@@ -230,6 +228,115 @@ void TShopAnyTableSprInfo::MergeSystemScript(std::vector<std::string>& Stored, s
     Generated = std::move(result);
 }
 
+namespace {
+
+// Runs Work in the connection's global transaction while one is open, else
+// in a short one of its own.
+template <class F>
+void inTransaction(TqxSqlConnection& Conn, F&& Work) {
+    if (Conn.IsGlobalTransaction) {
+        Work(Conn.Transaction(Conn.GlobalTransDesc.TransactionID));
+        return;
+    }
+    OwnTransaction tx(Conn);
+    Work(tx.tx());
+    tx.commit();
+}
+
+std::string valueText(const qx::db::Value& V) { return V.isNull() ? std::string() : V.asString(); }
+
+bool isNumberColumn(qx::db::ColumnType T) {
+    using C = qx::db::ColumnType;
+    return T == C::SmallInt || T == C::Integer || T == C::BigInt || T == C::Float || T == C::Double || T == C::Numeric;
+}
+
+} // namespace
+
+namespace {
+
+// What a definition row holds of the columns a table write compares, read
+// either by the writer's prepared statement or by the dataset that writes.
+using TColumnValue = std::function<std::optional<qx::db::Value>(std::string_view Column)>;
+
+std::string columnText(const TColumnValue& Get, std::string_view Column) {
+    const std::optional<qx::db::Value> v = Get(Column);
+    return !v || v->isNull() ? std::string() : v->asString();
+}
+int columnInt(const TColumnValue& Get, std::string_view Column) {
+    const std::optional<qx::db::Value> v = Get(Column);
+    return !v || v->isNull() ? 0 : static_cast<int>(v->asInt64());
+}
+
+} // namespace
+
+struct TShopAnyTableSprInfo::TableState {
+    bool Found = false;
+    int Id = 0;
+    bool Differs = false;
+    struct Script {
+        const char* Column;
+        std::vector<std::string> Generated;
+        std::vector<std::string> Stored;
+    };
+    std::vector<Script> Scripts;
+    bool HasInterface = false;
+    std::vector<std::string> InterfaceValues;
+};
+
+TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get) {
+    TableState st;
+    st.Found = Found;
+    for (const auto& [column, lines] :
+         {std::pair{"OnActivateScript", &OnActivateScript}, {"OnChangeFocusScript", &OnChangeFocusScript},
+          {"OnCheckErrorScript", &OnCheckErrorScript}, {"OnDeleteScript", &OnDeleteScript},
+          {"OnWriteDataScript", &OnWriteDataScript}, {"OnShowReestrScript", &OnShowReestrScript}}) {
+        const std::optional<qx::db::Value> v = Get(column);
+        // A database without the column keeps working without its script.
+        if (!v) continue;
+        std::vector<std::string> stored;
+        if (Found && !v->isNull() && !Trim(v->asString()).empty()) stored = TextToLines(Trim(v->asString()));
+        TableState::Script sc{column, trimmedLines(*lines), std::move(stored)};
+        MergeSystemScript(sc.Stored, sc.Generated);
+        st.Scripts.push_back(std::move(sc));
+    }
+    const std::optional<qx::db::Value> iv = Get("InterfaceValues");
+    st.HasInterface = iv.has_value();
+    if (Found && iv && !iv->isNull()) st.InterfaceValues = TextToLines(iv->asString());
+    if (!Found) return st;
+    st.Id = columnInt(Get, "Id");
+    const int group = IdSettingGroup == 0 ? columnInt(Get, "IdSettingGroup") : IdSettingGroup;
+    st.Differs = columnText(Get, "TableName") != tableName_ || Trim(columnText(Get, "AliasName")) != aliasName_ ||
+                 columnText(Get, "FilterText") != Trim(FilterText) || columnText(Get, "Name") != Name ||
+                 columnText(Get, "FieldName") != fieldName_ || columnText(Get, "FieldCode") != fieldCode_ ||
+                 columnInt(Get, "IdSettingGroup") != group || columnInt(Get, "IsSystem") != IsSystem ||
+                 columnInt(Get, "HideInMenu") != HideInMenu || columnInt(Get, "IsVirtual") != IsVirtual ||
+                 columnInt(Get, "IsRestrictAdd") != (IsRestrictAdd ? 1 : 0) ||
+                 columnInt(Get, "IsRestrictDelete") != (IsRestrictDelete ? 1 : 0) ||
+                 columnInt(Get, "IsRestrictEdit") != (IsRestrictEdit ? 1 : 0) ||
+                 columnInt(Get, "UsePacketInput") != UsePacketInput || columnText(Get, "PIFieldName") != PIFieldName ||
+                 columnInt(Get, "PIUseSpace") != PIUseSpace || columnInt(Get, "PIUseSecondSpace") != PIUseSecondSpace;
+    // A page count of 0 says nothing about the layout: the stored one stands.
+    if (PageCount > 0 && lineValue(st.InterfaceValues, "PAGECOUNT") != std::to_string(PageCount)) st.Differs = true;
+    for (const TableState::Script& sc : st.Scripts)
+        if (sc.Stored != sc.Generated) st.Differs = true;
+    return st;
+}
+
+// The select list of a table write's comparison: only the columns it
+// compares (every text blob read costs).
+std::string TShopAnyTableSprInfo::tableSelect(TqxSqlConnection& Conn) {
+    static const char* const kCompared[] = {
+        "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
+        "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
+        "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
+        "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
+    std::string list;
+    for (const auto& [name, type] : statements().Columns(Conn, "DEFINESPRINANYTABLE"))
+        if (std::find(std::begin(kCompared), std::end(kCompared), name) != std::end(kCompared))
+            list += (list.empty() ? "" : ", ") + name;
+    return "SELECT " + list;
+}
+
 int TShopAnyTableSprInfo::WriteTable() {
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
     if (tableName_.empty()) throw std::invalid_argument("Не задано имя таблицы справочника");
@@ -239,65 +346,71 @@ int TShopAnyTableSprInfo::WriteTable() {
     checkName(conn, fieldName_, "поля", tableName_);
     checkName(conn, fieldCode_, "поля", tableName_);
     checkName(conn, UpperCaseRus(Trim(PIFieldName)), "поля", tableName_);
+    const std::string where = "SELECT * FROM DefineSprInAnyTable WHERE TableName = :TableName " +
+                              std::string(aliasName_.empty() ? "" : "\tAND Upper(AliasName) = :AliasName ");
+    const std::string sql = where + "ORDER BY Id";
+
+    // Most runs find the definition as it should be: read it by a prepared
+    // statement and write only what differs.
+    {
+        std::vector<std::string> columns;
+        std::vector<qx::db::Value> row;
+        bool found = false;
+        inTransaction(conn, [&](qx::db::Transaction& tx) {
+            qx::db::Statement& st = statements().Get(conn, tableSelect(conn) + where.substr(8));
+            st.set("TableName", qx::db::Value(tableName_));
+            if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
+            qx::db::Cursor c = st.open(tx);
+            for (const qx::db::ColumnInfo& col : c.columns()) columns.push_back(UpperCaseRus(col.name));
+            // The first definition by Id, picked here: ordered by the server, the
+            // plan would walk the whole table along its key.
+            const int idAt = [&] {
+                for (size_t i = 0; i < columns.size(); ++i)
+                    if (columns[i] == "ID") return int(i);
+                return -1;
+            }();
+            while (c.next())
+                if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
+                    found = true;
+                    row = c.row();
+                }
+        });
+        const TableState state = compareTable(found, [&](std::string_view Column) -> std::optional<qx::db::Value> {
+            const std::string c = UpperCaseRus(Column);
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (columns[i] == c) return found ? row[i] : qx::db::Value();
+            return std::nullopt;
+        });
+        if (!found && !AllowInsert) return 0;
+        if (found && (!AllowUpdate || !state.Differs)) return state.Id;
+    }
 
     TcsQuery q;
     q.SetDatabaseName(dataBaseName_);
     q.AutoApplyUpdatesOnPost = true;
-    q.SetSqlText("SELECT * FROM DefineSprInAnyTable WHERE TableName = :TableName " +
-                 std::string(aliasName_.empty() ? "" : "\tAND Upper(AliasName) = :AliasName ") + "ORDER BY Id");
+    q.SetSqlText(sql);
     q.ParamByName("TableName")->set(qx::db::Value(tableName_));
     if (!aliasName_.empty()) q.ParamByName("AliasName")->set(qx::db::Value(aliasName_));
     q.open();
     const bool found = !q.isEmpty();
-
-    struct Script {
-        const char* Column;
-        std::vector<std::string> Generated;
-        std::vector<std::string> Stored;
-    };
-    std::vector<Script> scripts;
-    for (const auto& [column, lines] :
-         {std::pair{"OnActivateScript", &OnActivateScript}, {"OnChangeFocusScript", &OnChangeFocusScript},
-          {"OnCheckErrorScript", &OnCheckErrorScript}, {"OnDeleteScript", &OnDeleteScript},
-          {"OnWriteDataScript", &OnWriteDataScript}, {"OnShowReestrScript", &OnShowReestrScript}}) {
-        const qx::db::Field* f = q.findField(column);
-        // A database without the column keeps working without its script.
-        if (!f) continue;
-        Script s{column, trimmedLines(*lines), found ? scriptLines(f) : std::vector<std::string>{}};
-        MergeSystemScript(s.Stored, s.Generated);
-        scripts.push_back(std::move(s));
-    }
-    const qx::db::Field* interfaceField = q.findField("InterfaceValues");
-    std::vector<std::string> interfaceValues =
-        found && interfaceField && !interfaceField->isNull() ? TextToLines(interfaceField->asString())
-                                                             : std::vector<std::string>{};
-
+    const TableState state = compareTable(found, [&](std::string_view Column) -> std::optional<qx::db::Value> {
+        const qx::db::Field* f = q.findField(Column);
+        if (!f) return std::nullopt;
+        return found ? f->value() : qx::db::Value();
+    });
     if (!found) {
         if (!AllowInsert) return 0;
         ++InsertedTables;
         q.append();
         q["Id"].setAsInteger(generator().NextId("DefineSprInAnyTable"));
     } else {
-        if (!AllowUpdate) return qx::db::intOf(q["Id"]);
+        if (!AllowUpdate) return state.Id;
         if (IdSettingGroup == 0) IdSettingGroup = qx::db::intOf(q["IdSettingGroup"]);
-        bool differs = text(q["TableName"]) != tableName_ || Trim(text(q["AliasName"])) != aliasName_ ||
-                       text(q["FilterText"]) != Trim(FilterText) || text(q["Name"]) != Name ||
-                       text(q["FieldName"]) != fieldName_ || text(q["FieldCode"]) != fieldCode_ ||
-                       qx::db::intOf(q["IdSettingGroup"]) != IdSettingGroup || qx::db::intOf(q["IsSystem"]) != IsSystem ||
-                       qx::db::intOf(q["HideInMenu"]) != HideInMenu || qx::db::intOf(q["IsVirtual"]) != IsVirtual ||
-                       qx::db::intOf(q["IsRestrictAdd"]) != (IsRestrictAdd ? 1 : 0) ||
-                       qx::db::intOf(q["IsRestrictDelete"]) != (IsRestrictDelete ? 1 : 0) ||
-                       qx::db::intOf(q["IsRestrictEdit"]) != (IsRestrictEdit ? 1 : 0) ||
-                       qx::db::intOf(q["UsePacketInput"]) != UsePacketInput || text(q["PIFieldName"]) != PIFieldName ||
-                       qx::db::intOf(q["PIUseSpace"]) != PIUseSpace || qx::db::intOf(q["PIUseSecondSpace"]) != PIUseSecondSpace;
-        // A page count of 0 says nothing about the layout: the stored one stands.
-        if (PageCount > 0 && lineValue(interfaceValues, "PAGECOUNT") != std::to_string(PageCount)) differs = true;
-        for (const Script& s : scripts)
-            if (s.Stored != s.Generated) differs = true;
-        if (!differs) return qx::db::intOf(q["Id"]);
+        if (!state.Differs) return state.Id;
         ++UpdatedTables;
         q.edit();
     }
+    std::vector<std::string> interfaceValues = state.InterfaceValues;
     zeroNullNumbers(q);
     q["TableName"].setAsString(tableName_);
     q["AliasName"].setAsString(aliasName_);
@@ -320,15 +433,198 @@ int TShopAnyTableSprInfo::WriteTable() {
         q["ImportDoInsertRecord"].setAsInteger(ImportDoInsertRecord ? 1 : 0);
         q["ImportDoUpdateRecord"].setAsInteger(ImportDoUpdateRecord ? 1 : 0);
     }
-    if (PageCount > 0 && interfaceField) {
+    if (PageCount > 0 && state.HasInterface) {
         setLineValue(interfaceValues, "PAGECOUNT", std::to_string(PageCount));
         q["InterfaceValues"].setAsString(LinesToText(interfaceValues));
     }
-    for (const Script& s : scripts) q[s.Column].setAsString(LinesToText(s.Generated));
+    // An empty script is stored as none: reading an empty text blob costs as
+    // much as reading a full one, and every card reads its definition.
+    for (const TableState::Script& sc : state.Scripts) {
+        const std::string t = LinesToText(sc.Generated);
+        if (t.empty()) q[sc.Column].clear();
+        else q[sc.Column].setAsString(t);
+    }
     const int id = qx::db::intOf(q["Id"]);
     q.Post();
     q.close();
     return id;
+}
+
+TShopAnyTableStatements::TShopAnyTableStatements() = default;
+TShopAnyTableStatements::~TShopAnyTableStatements() = default;
+
+void TShopAnyTableStatements::Clear() {
+    statements_.clear();
+    columns_.clear();
+}
+
+void TShopAnyTableStatements::Abandon() {
+    for (auto& [sql, s] : statements_) (void)s.release();
+    Clear();
+}
+
+namespace {
+
+// The writers' statements of one connection, which closes them with itself.
+class ConnectionStatements final : public TConnectionDataSet {
+public:
+    explicit ConnectionStatements(TqxSqlConnection& Conn) : conn_(&Conn) { Conn.RegisterDataSet(this); }
+    ~ConnectionStatements() override {
+        if (conn_) conn_->UnregisterDataSet(this);
+    }
+    std::string ClassName() const override { return "TShopAnyTableStatements"; }
+    bool IsActive() const override { return true; }
+    void CloseDataSet() override { statements.Clear(); }
+    // Bound to no transaction: they outlive every one of them.
+    uint32_t BoundTransactionLevel() const override { return 0; }
+    void ConnectionDestroyed() override;
+
+    TShopAnyTableStatements statements;
+
+private:
+    TqxSqlConnection* conn_;
+};
+
+std::map<TqxSqlConnection*, std::unique_ptr<ConnectionStatements>>& connectionStatements() {
+    static std::map<TqxSqlConnection*, std::unique_ptr<ConnectionStatements>> all;
+    return all;
+}
+
+void ConnectionStatements::ConnectionDestroyed() {
+    statements.Abandon();
+    TqxSqlConnection* c = conn_;
+    conn_ = nullptr;
+    connectionStatements().erase(c);  // destroys this
+}
+
+} // namespace
+
+TShopAnyTableStatements& TShopAnyTableStatements::For(TqxSqlConnection& Conn) {
+    auto& slot = connectionStatements()[&Conn];
+    if (!slot) slot = std::make_unique<ConnectionStatements>(Conn);
+    return slot->statements;
+}
+
+qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
+    // A connection opened again has a new attachment: what was prepared on the old one is gone.
+    if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
+        statements_.clear();
+        columns_.clear();
+        db_ = Conn.Name();
+        generation_ = Conn.ConnectGeneration();
+    }
+    auto& s = statements_[Sql];
+    if (!s) s = std::make_unique<qx::db::Statement>(Conn.Attachment(), Sql);
+    return *s;
+}
+
+
+struct TShopAnyTableSprInfo::FieldCache {
+    int Id = 0;
+    std::string Table;
+    std::vector<std::string> Columns;  // upper-cased
+    std::vector<qx::db::ColumnType> Types;
+    std::vector<std::string> Numbers;  // the table's number columns but Id
+    std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
+
+    int index(std::string_view Column) const {
+        for (size_t i = 0; i < Columns.size(); ++i)
+            if (Columns[i] == Column) return int(i);
+        return -1;
+    }
+};
+
+TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
+
+const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns(TqxSqlConnection& Conn,
+                                                                                 const std::string& Table) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    auto& cols = columns_[Table];
+    if (cols.empty())
+        inTransaction(Conn, [&](qx::db::Transaction& tx) {
+            qx::db::Statement s(Conn.Attachment(), "SELECT * FROM " + Table + " WHERE 1 = 0");
+            for (const qx::db::ColumnInfo& c : s.columns(tx)) cols.emplace_back(UpperCaseRus(c.name), int(c.type));
+        });
+    return cols;
+}
+
+qx::db::Value TShopAnyTableStatements::Select(TqxSqlConnection& Conn, const std::string& Sql,
+                                              const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    qx::db::Value v;
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = Get(Conn, Sql);
+        for (const auto& [name, value] : Params) s.set(name, value);
+        qx::db::Cursor c = s.open(tx);
+        if (c.next() && !c.row().empty()) v = c.row()[0];
+    });
+    return v;
+}
+
+int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::string& Sql,
+                                         const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    int64_t n = 0;
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = Get(Conn, Sql);
+        for (const auto& [name, value] : Params) s.set(name, value);
+        n = s.execute(tx);
+    });
+    return n;
+}
+
+TShopAnyTableStatements& TShopAnyTableSprInfo::statements() {
+    return TShopAnyTableStatements::For(ConnectionByName(dataBaseName_));
+}
+
+// The definition's field rows, read once for the fields written after it.
+TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
+    if (fields_ && fields_->Id == idTypeSpr_ && fields_->Table == tableName_) return *fields_;
+    auto cache = std::make_unique<FieldCache>();
+    cache->Id = idTypeSpr_;
+    cache->Table = tableName_;
+    TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+    // Only what a field write compares: every text blob read costs.
+    static const char* const kCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+                                            "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
+                                            "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
+                                            "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
+                                            "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
+    std::string list;
+    for (const auto& [name, type] : statements().Columns(conn, "DEFINESPRFIELDS")) {
+        if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
+        if (std::find(std::begin(kCompared), std::end(kCompared), name) != std::end(kCompared))
+            list += (list.empty() ? "" : ", ") + name;
+    }
+    inTransaction(conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = statements().Get(
+            conn, "SELECT " + list + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
+        s.set("IdTypeSpr", qx::db::Value(idTypeSpr_));
+        s.set("TableName", qx::db::Value(tableName_));
+        qx::db::Cursor c = s.open(tx);
+        for (const qx::db::ColumnInfo& col : c.columns()) {
+            cache->Columns.push_back(UpperCaseRus(col.name));
+            cache->Types.push_back(col.type);
+        }
+        const int name = cache->index("FIELDNAME");
+        const int id = cache->index("ID");
+        // The first row by Id of each field, picked here (see the table's read).
+        while (c.next()) {
+            auto [it, added] = cache->Rows.emplace(valueText(c.row()[size_t(name)]), c.row());
+            if (!added && qx::db::intOf(c.row()[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = c.row();
+        }
+    });
+    fields_ = std::move(cache);
+    return *fields_;
+}
+
+int TShopAnyTableSprInfo::nextFieldId() {
+    // Ids are taken a few at a time; the ones a run leaves unused are a gap.
+    if (nextFieldId_ <= 0 || nextFieldId_ > lastFieldId_) {
+        constexpr int kBlock = 8;
+        nextFieldId_ = generator().GetNextId("DefineSprFields", kBlock);
+        if (nextFieldId_ <= 0) throw std::runtime_error("Не получен код для записи в DefineSprFields");
+        lastFieldId_ = nextFieldId_ + kBlock - 1;
+    }
+    return nextFieldId_++;
 }
 
 bool TShopAnyTableSprInfo::WriteField() {
@@ -344,89 +640,134 @@ bool TShopAnyTableSprInfo::WriteField() {
         TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
         if (fieldName_.empty()) throw std::invalid_argument("Не задано имя поля");
         // A field name that is no plain identifier must be a column of its table.
-        std::string valueTable = addition;
-        if (valueTable.empty() && tableName_ == "ANYTABLE" && idTypeSpr_ > 0) {
-            const qx::db::Value t = SelectOneValue(dataBaseName_, "SELECT TableName FROM DefineSprInAnyTable WHERE Id = :Id",
-                                                   {{"Id", qx::db::Value(idTypeSpr_)}});
-            valueTable = t.isNull() ? std::string() : UpperCaseRus(Trim(t.asString()));
+        if (!isPlainUpperName(fieldName_)) {
+            std::string valueTable = addition;
+            if (valueTable.empty() && tableName_ == "ANYTABLE" && idTypeSpr_ > 0) {
+                const qx::db::Value t = SelectOneValue(dataBaseName_, "SELECT TableName FROM DefineSprInAnyTable WHERE Id = :Id",
+                                                       {{"Id", qx::db::Value(idTypeSpr_)}});
+                valueTable = t.isNull() ? std::string() : UpperCaseRus(Trim(t.asString()));
+            }
+            if (valueTable.empty() || !hasColumn(conn, valueTable, fieldName_))
+                throw std::invalid_argument("Недопустимое имя поля <" + fieldName_ + ">");
         }
-        if (!isPlainUpperName(fieldName_) && (valueTable.empty() || !hasColumn(conn, valueTable, fieldName_)))
-            throw std::invalid_argument("Недопустимое имя поля <" + fieldName_ + ">");
         checkName(conn, addition, "таблицы");
 
-        TcsQuery q;
-        q.SetDatabaseName(dataBaseName_);
-        q.AutoApplyUpdatesOnPost = true;
-        q.SetSqlText("SELECT * FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName AND "
-                     "FieldName= :FieldName ORDER BY Id");
-        q.ParamByName("IdTypeSpr")->set(qx::db::Value(idTypeSpr_));
-        q.ParamByName("TableName")->set(qx::db::Value(tableName_));
-        q.ParamByName("FieldName")->set(qx::db::Value(fieldName_));
-        q.open();
-        std::vector<std::string> stored;
-        bool write = false;
-        if (q.isEmpty()) {
+        FieldCache& cache = fields();
+        const auto found = cache.Rows.find(fieldName_);
+        auto stored = [&](std::string_view Column) -> qx::db::Value {
+            const int i = cache.index(Column);
+            return found == cache.Rows.end() || i < 0 ? qx::db::Value() : found->second[size_t(i)];
+        };
+        const bool hasScript = cache.index("ONCHANGESCRIPT") >= 0;
+        std::vector<std::string> storedScript;
+        bool insert = false, update = false;
+        if (found == cache.Rows.end()) {
             if (AllowInsert) {
-                MergeSystemScript(stored, generated);
-                ++InsertedFields;
-                q.append();
-                q["Id"].setAsInteger(generator().NextId("DefineSprFields"));
-                write = true;
+                MergeSystemScript(storedScript, generated);
+                insert = true;
             }
         } else if (AllowUpdate) {
-            stored = scriptLines(q.findField("OnChangeScript"));
-            MergeSystemScript(stored, generated);
-            const bool differs =
-                qx::db::intOf(q["IdTypeSpr"]) != idTypeSpr_ || text(q["TableName"]) != tableName_ ||
-                text(q["FieldName"]) != fieldName_ || qx::db::intOf(q["FieldType"]) != FieldType ||
-                Trim(text(q["FieldLength"])) != Trim(FieldLength) ||
-                Trim(text(q["ListValues"])) != Trim(ListValues) || text(q["FieldSpr"]) != FieldSpr ||
-                qx::db::intOf(q["ShowInReestr"]) != ShowInReestr || qx::db::intOf(q["Is_Always"]) != Is_Always ||
-                qx::db::intOf(q["FieldKind"]) != FieldKind || text(q["ParentFieldSpr"]) != ParentFieldSpr ||
-                qx::db::intOf(q["TypeLetter"]) != TypeLetter || qx::db::intOf(q["IsFormula"]) != IsFormula ||
-                text(q["DefaultValue"]) != DefaultValue || text(q["AdditionTableName"]) != addition ||
-                text(q["FieldNote"]) != FieldNote || text(q["FieldHint"]) != FieldHint ||
-                qx::db::intOf(q["IsUnique"]) != IsUnique || qx::db::intOf(q["ShowInPI"]) != ShowInPI ||
-                qx::db::intOf(q["IsVisible"]) != IsVisible || text(q["RelationFieldForParent"]) != RelationFieldForParent ||
-                qx::db::intOf(q["PageNumber"]) != PageNumber || qx::db::intOf(q["IsVirtual"]) != IsVirtual ||
-                qx::db::intOf(q["WidthInReestr"]) != WidthInReestr || qx::db::intOf(q["Nomer"]) != Nomer || stored != generated;
-            if (differs) {
-                q.edit();
-                ++UpdatedFields;
-                write = true;
+            const qx::db::Value script = stored("ONCHANGESCRIPT");
+            if (!script.isNull() && !Trim(script.asString()).empty()) storedScript = TextToLines(Trim(script.asString()));
+            MergeSystemScript(storedScript, generated);
+            update = qx::db::intOf(stored("FIELDTYPE")) != FieldType || Trim(valueText(stored("FIELDLENGTH"))) != Trim(FieldLength) ||
+                     Trim(valueText(stored("LISTVALUES"))) != Trim(ListValues) || valueText(stored("FIELDSPR")) != FieldSpr ||
+                     qx::db::intOf(stored("SHOWINREESTR")) != ShowInReestr || qx::db::intOf(stored("IS_ALWAYS")) != Is_Always ||
+                     qx::db::intOf(stored("FIELDKIND")) != FieldKind || valueText(stored("PARENTFIELDSPR")) != ParentFieldSpr ||
+                     qx::db::intOf(stored("TYPELETTER")) != TypeLetter || qx::db::intOf(stored("ISFORMULA")) != IsFormula ||
+                     valueText(stored("DEFAULTVALUE")) != DefaultValue ||
+                     valueText(stored("ADDITIONTABLENAME")) != addition || valueText(stored("FIELDNOTE")) != FieldNote ||
+                     valueText(stored("FIELDHINT")) != FieldHint || qx::db::intOf(stored("ISUNIQUE")) != IsUnique ||
+                     qx::db::intOf(stored("SHOWINPI")) != ShowInPI || qx::db::intOf(stored("ISVISIBLE")) != IsVisible ||
+                     valueText(stored("RELATIONFIELDFORPARENT")) != RelationFieldForParent ||
+                     qx::db::intOf(stored("PAGENUMBER")) != PageNumber || qx::db::intOf(stored("ISVIRTUAL")) != IsVirtual ||
+                     qx::db::intOf(stored("WIDTHINREESTR")) != WidthInReestr || qx::db::intOf(stored("NOMER")) != Nomer ||
+                     storedScript != generated;
+        }
+        if (insert || update) {
+            std::vector<std::pair<std::string, qx::db::Value>> values = {
+                {"IDTYPESPR", qx::db::Value(idTypeSpr_)},
+                {"TABLENAME", qx::db::Value(tableName_)},
+                {"FIELDNAME", qx::db::Value(fieldName_)},
+                {"FIELDTYPE", qx::db::Value(FieldType)},
+                {"FIELDLENGTH", qx::db::Value(FieldLength)},
+                {"LISTVALUES", qx::db::Value(ListValues)},
+                {"FIELDSPR", qx::db::Value(FieldSpr)},
+                {"SHOWINREESTR", qx::db::Value(ShowInReestr)},
+                {"IS_ALWAYS", qx::db::Value(Is_Always)},
+                {"FIELDKIND", qx::db::Value(FieldKind)},
+                {"PARENTFIELDSPR", qx::db::Value(ParentFieldSpr)},
+                {"TYPELETTER", qx::db::Value(TypeLetter)},
+                {"ISFORMULA", qx::db::Value(IsFormula)},
+                {"DEFAULTVALUE", qx::db::Value(DefaultValue)},
+                {"ADDITIONTABLENAME", qx::db::Value(addition)},
+                {"FIELDNOTE", qx::db::Value(FieldNote)},
+                {"FIELDHINT", qx::db::Value(FieldHint)},
+                {"ISUNIQUE", qx::db::Value(IsUnique)},
+                {"SHOWINPI", qx::db::Value(ShowInPI)},
+                {"ISVISIBLE", qx::db::Value(IsVisible)},
+                {"RELATIONFIELDFORPARENT", qx::db::Value(RelationFieldForParent)},
+                {"PAGENUMBER", qx::db::Value(PageNumber)},
+                {"ISVIRTUAL", qx::db::Value(IsVirtual)},
+                {"WIDTHINREESTR", qx::db::Value(WidthInReestr)},
+                {"NOMER", qx::db::Value(Nomer)},
+            };
+            if (hasScript) values.emplace_back("ONCHANGESCRIPT", qx::db::Value(LinesToText(generated)));
+            auto written = [&](const std::string& Column) {
+                return std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
+            };
+            // The other number columns (the status among them) hold 0, not NULL.
+            std::vector<std::string> zeroed;
+            for (const std::string& c : cache.Numbers)
+                if (!written(c)) zeroed.push_back(c);
+            std::string sql;
+            int id = 0;
+            if (insert) {
+                id = nextFieldId();
+                std::string columns = "ID", params = ":ID";
+                for (const auto& [c, v] : values) {
+                    columns += ", " + c;
+                    params += ", :" + c;
+                }
+                for (const std::string& c : zeroed) {
+                    columns += ", " + c;
+                    params += ", 0";
+                }
+                sql = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
+            } else {
+                id = qx::db::intOf(stored("ID"));
+                std::string set;
+                for (const auto& [c, v] : values) set += (set.empty() ? "" : ", ") + c + " = :" + c;
+                for (const std::string& c : zeroed) set += ", " + c + " = COALESCE(" + c + ", 0)";
+                sql = "UPDATE DefineSprFields SET " + set + " WHERE ID = :ID";
             }
+            // Empty texts of blob columns are stored as none (see the table's write).
+            for (auto& [c, v] : values) {
+                const int i = cache.index(c);
+                const bool blob = i >= 0 && (cache.Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
+                                             cache.Types[size_t(i)] == qx::db::ColumnType::Blob);
+                if (blob && !v.isNull() && v.asString().empty()) v = qx::db::Value::null();
+            }
+            inTransaction(conn, [&](qx::db::Transaction& tx) {
+                qx::db::Statement& s = statements().Get(conn, sql);
+                s.set("ID", qx::db::Value(id));
+                for (const auto& [c, v] : values) s.set(c, v);
+                s.execute(tx);
+            });
+            if (insert) ++InsertedFields;
+            else ++UpdatedFields;
+            // What the next write of this writer compares with.
+            std::vector<qx::db::Value> row(cache.Columns.size());
+            if (!insert) row = found->second;
+            for (size_t i = 0; i < cache.Columns.size(); ++i) {
+                const std::string& c = cache.Columns[i];
+                if (c == "ID") row[i] = qx::db::Value(id);
+                for (const auto& [name, v] : values)
+                    if (name == c) row[i] = v;
+                if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end() && row[i].isNull()) row[i] = qx::db::Value(0);
+            }
+            cache.Rows[fieldName_] = std::move(row);
         }
-        if (write) {
-            zeroNullNumbers(q);
-            q["IdTypeSpr"].setAsInteger(idTypeSpr_);
-            q["TableName"].setAsString(tableName_);
-            q["FieldName"].setAsString(fieldName_);
-            q["FieldType"].setAsInteger(FieldType);
-            q["FieldLength"].setAsString(FieldLength);
-            q["ListValues"].setAsString(ListValues);
-            q["FieldSpr"].setAsString(FieldSpr);
-            q["ShowInReestr"].setAsInteger(ShowInReestr);
-            q["Is_Always"].setAsInteger(Is_Always);
-            q["FieldKind"].setAsInteger(FieldKind);
-            q["ParentFieldSpr"].setAsString(ParentFieldSpr);
-            q["TypeLetter"].setAsInteger(TypeLetter);
-            q["IsFormula"].setAsInteger(IsFormula);
-            q["DefaultValue"].setAsString(DefaultValue);
-            q["AdditionTableName"].setAsString(addition);
-            q["FieldNote"].setAsString(FieldNote);
-            q["FieldHint"].setAsString(FieldHint);
-            q["IsUnique"].setAsInteger(IsUnique);
-            q["ShowInPI"].setAsInteger(ShowInPI);
-            q["IsVisible"].setAsInteger(IsVisible);
-            q["RelationFieldForParent"].setAsString(RelationFieldForParent);
-            q["PageNumber"].setAsInteger(PageNumber);
-            q["IsVirtual"].setAsInteger(IsVirtual);
-            q["WidthInReestr"].setAsInteger(WidthInReestr);
-            q["Nomer"].setAsInteger(Nomer);
-            if (q.findField("OnChangeScript")) q["OnChangeScript"].setAsString(LinesToText(generated));
-            q.Post();
-        }
-        q.close();
     } catch (...) {
         ok = false;
         const std::string error = GetErrorText();
@@ -440,6 +781,15 @@ bool TShopAnyTableSprInfo::WriteField() {
             }
         }
         const int length = Utf8Length(fieldName_);
+        if (RaiseErrors) {
+            OnChangeScript.clear();
+            IsVirtual = 0;
+            if (width > 0 && length > width)
+                throw std::runtime_error("В таблице \"DefineSprFields\" слишком короткое поле \"FieldName\": " +
+                                         std::to_string(width) + " требуется: " + std::to_string(length) +
+                                         " для: " + fieldName_);
+            throw std::runtime_error("Поле <" + fieldName_ + ">: " + error);
+        }
         if (width > 0 && length > width)
             ShowError("В таблице \"DefineSprFields\" слишком короткое поле \"FieldName\": " + std::to_string(width) +
                       " требуется: " + std::to_string(length) + " для: " + fieldName_);

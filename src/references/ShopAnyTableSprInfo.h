@@ -29,13 +29,54 @@
 // has; every value reaches SQL as a bound parameter.
 
 #include "core/data/MainConnectionName.h"
+#include "platform/db/Value.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TGenId;
+class TqxSqlConnection;
+namespace qx::db {
+class Statement;
+}
+
+// Prepared statements of the writers, one set per connection (For): they
+// are dropped when the connection closes or is opened again.
+class TShopAnyTableStatements {
+public:
+    static TShopAnyTableStatements& For(TqxSqlConnection& Conn);
+    TShopAnyTableStatements();
+    ~TShopAnyTableStatements();
+    // Frees the statements (the attachment is still there).
+    void Clear();
+    // Forgets them without a word to an attachment that is gone.
+    void Abandon();
+    TShopAnyTableStatements(const TShopAnyTableStatements&) = delete;
+    TShopAnyTableStatements& operator=(const TShopAnyTableStatements&) = delete;
+    qx::db::Statement& Get(TqxSqlConnection& Conn, const std::string& Sql);
+    // The first column of the first row (null without one), and a
+    // statement's rows affected, in the connection's global transaction
+    // while one is open, else in a short one of their own.
+    qx::db::Value Select(TqxSqlConnection& Conn, const std::string& Sql,
+                         const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
+                    const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // The columns of one of the definition tables (upper-cased) with their
+    // kinds (qx::db::ColumnType as int), read once.
+    const std::vector<std::pair<std::string, int>>& Columns(TqxSqlConnection& Conn, const std::string& Table);
+
+private:
+    std::string db_;
+    uint64_t generation_ = 0;
+    std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
+    std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
+};
 
 class TShopAnyTableSprInfo {
 public:
@@ -54,6 +95,10 @@ public:
 
     bool AllowInsert = true;
     bool AllowUpdate = true;
+    // A field that cannot be written raises with the text the box would
+    // show (a driver that keeps a transaction per reference takes it back),
+    // instead of showing it and going on. Not reset by Clear.
+    bool RaiseErrors = false;
 
     // Kept upper-cased.
     const std::string& TableName() const { return tableName_; }
@@ -91,6 +136,8 @@ public:
     // Takes the definition's alias (its table name when it has none) as the
     // prefix of the composite column names.
     void SetIdTypeSpr(int Id);
+    // The same with the alias known to the caller.
+    void SetIdTypeSpr(int Id, std::string_view Alias);
     int FieldType = 0;
     int FieldKind = 0;
     std::string FieldLength, FieldNote, FieldHint, FieldSpr, ListValues;
@@ -114,8 +161,9 @@ public:
     // AllowInsert is off). Database errors and refused names raise.
     int WriteTable();
     // Writes one field of the definition IdTypeSpr; errors are shown and the
-    // result is false, so that an installer goes on with its next field.
-    // Resets OnChangeScript and IsVirtual afterwards.
+    // result is false, so that an installer goes on with its next field
+    // (with RaiseErrors they raise). Resets OnChangeScript and IsVirtual
+    // afterwards.
     bool WriteField();
 
     // The definition whose table name or alias is Name; 0 when none.
@@ -131,13 +179,23 @@ public:
     static void MergeSystemScript(std::vector<std::string>& Stored, std::vector<std::string>& Generated);
 
 private:
+    struct FieldCache;
+    struct TableState;
+    TableState compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get);
     TGenId& generator();
+    TShopAnyTableStatements& statements();
+    FieldCache& fields();
+    std::string tableSelect(TqxSqlConnection& Conn);
+    int nextFieldId();
 
     std::string dataBaseName_;
     TGenId* genId_ = nullptr;
     std::unique_ptr<TGenId> ownGenId_;
     std::string tableName_, aliasName_, fieldName_, fieldCode_;
     int idTypeSpr_ = 0;
+    std::unique_ptr<FieldCache> fields_;
+    int nextFieldId_ = 0;
+    int lastFieldId_ = -1;
 };
 
 // The two marker lines of the generated part of an event script.

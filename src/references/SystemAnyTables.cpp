@@ -1,6 +1,7 @@
 #include "references/SystemAnyTables.h"
 #include "references/Characteristics.h"
 
+#include "references/ReferenceCatalogueWriter.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/AnyTableRecords.h"
 
@@ -31,394 +32,143 @@ const char* SystemAnyTablesCatalogue();
 
 namespace {
 
-struct FieldDef {
-    bool Builder = false;  // written by the builder, else registered
-    int Nomer = 0;
-    std::string Name, Type, Length, Caption, List, Flags, Hint, Ref, Default, Items, Parent, Link;
-    std::vector<std::string> Script;  // the generated change script
-};
+bool hasFlag(const std::string& Flags, std::string_view Flag) { return CatalogueHasFlag(Flags, Flag); }
 
-struct TableDef {
-    std::string Table, Caption, NameField, CodeField, Alias, Section;
-    int Pages = 0;
-    bool Builder = false;
-    std::string Options;
-    std::vector<FieldDef> Fields;
-    std::map<std::string, std::vector<std::string>> Scripts;  // event scripts by column
-};
+int64_t countOf(TReferenceSetWork& W, const std::string& Sql, const TSqlParamValues& Params = {}) { return W.Count(Sql, Params); }
 
-int toInt(const std::string& s) {
-    try {
-        return s.empty() ? 0 : std::stoi(s);
-    } catch (...) {
-        throw std::logic_error("Каталог системных справочников: не число <" + s + ">");
+void insertView(TReferenceSetWork& W, const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode,
+                int CodeLength, const char* Table, const char* Order, int IsQuery = 1, const char* Filter = "") {
+    const TSqlParamValues p = {{"Id", qx::db::Value(W.Gen().NextId("DefineAnySpr"))},
+                               {"Name", qx::db::Value(std::string(Name))},
+                               {"FieldId", qx::db::Value(std::string(FieldId))},
+                               {"FieldName", qx::db::Value(std::string(FieldName))},
+                               {"FieldCode", qx::db::Value(std::string(FieldCode))},
+                               {"CodeLength", qx::db::Value(CodeLength)},
+                               {"TableName", qx::db::Value(std::string(Table))},
+                               {"DefaultOrder", qx::db::Value(std::string(Order))},
+                               {"IsQuery", qx::db::Value(IsQuery)},
+                               {"FilterText", qx::db::Value(std::string(Filter))}};
+    if (!CommonQuery(W.Db(),
+                     "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
+                     "TableName, DefaultOrder, IsQuery, FilterText, Status) VALUES (:Id, :Name, :FieldId, "
+                     ":FieldName, :FieldCode, '', :CodeLength, :TableName, :DefaultOrder, :IsQuery, :FilterText, 0)",
+                     p))
+        throw std::runtime_error(std::string("Не добавлено описание справочника ") + Name);
+}
+
+int usersViewId(TReferenceSetWork& W, bool Create) {
+    const auto find = [&] {
+        return static_cast<int>(countOf(W, "SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
+                                        {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
+    };
+    if (find() > 0 || !Create) return find();
+    insertView(W, "Все пользователи системы", "Id", "UserName", "Id", 6, "USERS", "UserName", 1,
+               "(isGroup=0) or (IsGroup is null)");
+    return find();
+}
+
+int anyTablesViewId(TReferenceSetWork& W) {
+    const auto find = [&] {
+        return static_cast<int>(
+            countOf(W, "SELECT ID FROM DefineAnySpr WHERE UPPER(TABLENAME) = 'DEFINESPRINANYTABLE' ORDER BY Id"));
+    };
+    if (find() > 0) return find();
+    insertView(W, "Дополнительные справочники", "Id", "NAME", "Id", 7, "DEFINESPRINANYTABLE", "NAME", 1, "");
+    return find();
+}
+
+// The managers' kind: the setting of warehouse logistics, else a kind named like managers.
+int managersKind(TReferenceSetWork& W) {
+    if (W.Shop.csCommonSetting) {
+        const int id =
+            W.Shop.csCommonSetting->ReadInteger("СКЛАДСКАЯ_ЛОГИСТИКА", "StoreHouseManagerSpr", 0, "Справочник менеджеров");
+        if (id > 0) return id;
     }
+    return static_cast<int>(countOf(W, "select Min(id) from definespr where upper(name) like :N",
+                                    {{"N", qx::db::Value(std::string("%МЕНЕДЖЕР%"))}}));
 }
 
-const std::vector<TableDef>& catalogue() {
-    static const std::vector<TableDef> tables = [] {
-        std::vector<TableDef> all;
-        for (const std::string& raw : TextToLines(SystemAnyTablesCatalogue())) {
-            if (raw.empty() || raw[0] == '#') continue;
-            const std::vector<std::string> c = SplitText(raw, '|');
-            if (c[0] == "T" && (c.size() == 9 || c.size() == 10)) {
-                all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder",
-                               c.size() == 10 ? c[9] : std::string(), {}, {}});
-            } else if (c[0] == "X" && c.size() == 3 && !all.empty()) {
-                all.back().Scripts[c[1]].push_back(c[2]);
-            } else if (c[0] == "S" && c.size() == 2 && !all.empty() && !all.back().Fields.empty()) {
-                all.back().Fields.back().Script.push_back(c[1]);
-            } else if ((c[0] == "F" || c[0] == "B") && c.size() == 15 && !all.empty()) {
-                all.back().Fields.push_back(
-                    {c[0] == "B", toInt(c[1]), c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], {}});
-            } else {
-                throw std::logic_error("Каталог системных справочников: неверная строка <" + raw + ">");
-            }
-        }
-        return all;
+std::string idText(int64_t Id) { return Id > 0 ? std::to_string(Id) : std::string(); }
+
+// What the built-in tables name that only the database knows.
+TReferenceCatalogueHooks builtInHooks() {
+    using W = TReferenceSetWork;
+    TReferenceCatalogueHooks h;
+    h.Values = {
+        {"OWNERS", [](W& w) { return idText(w.Shop.IdTypeSprOfOwners); }},
+        {"USERS", [](W& w) { return idText(usersViewId(w, false)); }},
+        {"USERSMADE", [](W& w) { return idText(usersViewId(w, true)); }},
+        {"ANYTABLES", [](W& w) { return idText(anyTablesViewId(w)); }},
+        {"FIRSTKIND", [](W& w) { return idText(countOf(w, "select Min(Id) from DefineSpr")); }},
+        {"EMPLOYEES",
+         [](W& w) {
+             return idText(countOf(w, "select Min(Id) from DefineSpr where Upper(Name) = :N",
+                                   {{"N", qx::db::Value(std::string("СОТРУДНИКИ"))}}));
+         }},
+        {"MANAGERS", [](W& w) { return idText(managersKind(w)); }},
+        {"MOVES", [](W& w) { return idText(countOf(w, "select Min(Id) from DefineAnySpr where Upper(TableName) = 'MOVES'")); }},
+        {"BUHPLANSCHET",
+         [](W& w) { return idText(countOf(w, "select Min(Id) from DefineAnySpr where Upper(TableName) = 'BUHPLANSCHET'")); }},
+        {"TYPEOPERS",
+         [](W& w) {
+             return idText(countOf(w, "select Min(Id) from DefineAnySpr where Upper(TableName) = 'TYPE_OPER' and "
+                                      "coalesce(FilterText,'') = ''"));
+         }},
+        // An id of another database is never written in: without the object the line is left out.
+        {"TYPEOPER710", [](W& w) { return idText(countOf(w, "select Min(id) from type_oper where code = '710'")); }},
+    };
+    h.Lines = {{"PRICES", [](W& w) {
+                    std::vector<std::string> items{""};
+                    for (const std::string& n : w.Shop.PriceNames) items.push_back(n);
+                    return items;
+                }}};
+    return h;
+}
+
+const TReferenceCatalogue& builtInCatalogue() {
+    static const TReferenceCatalogue catalogue = [] {
+        TReferenceCatalogue c;
+        c.Add("SystemAnyTablesCatalogue", SystemAnyTablesCatalogue(), builtInHooks());
+        c.Build();
+        return c;
     }();
-    return tables;
-}
-
-bool hasFlag(const std::string& Flags, std::string_view Flag) {
-    for (const std::string& f : SplitText(Flags, ' '))
-        if (f == Flag) return true;
-    return false;
-}
-
-std::string optionValue(const std::string& Options, std::string_view Key) {
-    for (const std::string& o : SplitText(Options, ' '))
-        if (o.starts_with(std::string(Key) + "=")) return o.substr(Key.size() + 1);
-    return {};
-}
-
-bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
-int listWidth(const std::string& List) {
-    if (List.starts_with("no:")) return toInt(List.substr(3));
-    return List == "no" || List == "yes" ? 0 : toInt(List);
-}
-
-int pageOf(const std::string& Flags, int Default) {
-    for (const std::string& f : SplitText(Flags, ' '))
-        if (f.starts_with("page=")) return toInt(f.substr(5));
-    return Default;
-}
-
-std::string itemsText(const std::string& Items) {
-    std::string t;
-    const std::vector<std::string> items = SplitText(Items, ';');
-    for (size_t i = 0; i < items.size(); ++i) t += (i ? "\r\n" : "") + items[i];
-    return t;
+    return catalogue;
 }
 
 // The work of one catalogue run on one business object.
 class Writer {
 public:
-    explicit Writer(TShop& Shop) : shop_(Shop), db_(Shop.Connection().Name()) {
-        if (!Shop.GenId) {
-            ownGen_ = std::make_unique<TGenId>();
-            ownGen_->DataBaseName = db_;
-        }
+    explicit Writer(TShop& Shop) : shop_(Shop), work_(Shop, builtInCatalogue()), db_(Shop.DatabaseName()) {
+        // Failures are shown as they come and the run goes on.
+        work_.RaiseFieldErrors = false;
+        work_.EmptyUnresolvedLinks = true;
     }
 
-    TGenId& gen() { return shop_.GenId ? *shop_.GenId : *ownGen_; }
+    TReferenceSetWork& work() { return work_; }
+    TGenId& gen() { return work_.Gen(); }
+    int64_t count(const std::string& Sql, const TSqlParamValues& Params = {}) { return work_.Count(Sql, Params); }
+    bool tableExists(const std::string& Table) { return work_.TableExists(Table); }
+    int usersViewId(bool Create = false) { return ::usersViewId(work_, Create); }
 
-    bool tableExists(const std::string& Table) {
-        return count("SELECT COUNT(*) FROM rdb$relations r WHERE r.rdb$relation_name = :T", {{"T", qx::db::Value(Table)}}) > 0;
-    }
-    int64_t count(const std::string& Sql, const TSqlParamValues& Params = {}) {
-        const qx::db::Value v = SelectOneValue(db_, Sql, Params);
-        return v.isNull() ? 0 : v.asInt64();
-    }
-    int definitionId(const std::string& Table) {
-        TShopAnyTableSprInfo info(db_, &gen());
-        return info.FindIdTypeSpr(Table);
-    }
-    int viewId(const std::string& Table) {
-        return static_cast<int>(count("SELECT Id FROM DefineAnySpr WHERE Upper(TableName) = :T AND "
-                                      "(Status >= 0 OR Status IS NULL) ORDER BY Id",
-                                      {{"T", qx::db::Value(UpperCaseRus(Table))}}));
-    }
-    int usersViewId(bool Create = false) {
-        const auto find = [&] {
-            return static_cast<int>(count("SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
-                                          {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
-        };
-        if (find() > 0 || !Create) return find();
-        insertView("Все пользователи системы", "Id", "UserName", "Id", 6, "USERS", "UserName", 1,
-                   "(isGroup=0) or (IsGroup is null)");
-        return find();
-    }
-    // The managers' kind: the setting of warehouse logistics, else a kind named like managers.
-    int managersKind() {
-        if (shop_.csCommonSetting) {
-            const int id =
-                shop_.csCommonSetting->ReadInteger("СКЛАДСКАЯ_ЛОГИСТИКА", "StoreHouseManagerSpr", 0, "Справочник менеджеров");
-            if (id > 0) return id;
-        }
-        return static_cast<int>(count("select Min(id) from definespr where upper(name) like :N",
-                                      {{"N", qx::db::Value(std::string("%МЕНЕДЖЕР%"))}}));
-    }
-
-    // An event script of the catalogue with the ids of this database filled in.
-    std::vector<std::string> script(const std::vector<std::string>& Lines) {
-        std::vector<std::string> out;
-        for (const std::string& l : Lines) {
-            const size_t at = l.find("{TYPEOPER710}");
-            if (at == std::string::npos) {
-                out.push_back(l);
-                continue;
-            }
-            const int id = static_cast<int>(count("select Min(id) from type_oper where code = '710'"));
-            // An id of another database is never written in: without the object the line is left out.
-            if (id > 0) out.push_back(l.substr(0, at) + std::to_string(id) + l.substr(at + 13));
-        }
-        return out;
-    }
-
-    int anyTablesViewId() {
-        const auto find = [&] {
-            return static_cast<int>(
-                count("SELECT ID FROM DefineAnySpr WHERE UPPER(TABLENAME) = 'DEFINESPRINANYTABLE' ORDER BY Id"));
-        };
-        if (find() > 0) return find();
-        insertView("Дополнительные справочники", "Id", "NAME", "Id", 7, "DEFINESPRINANYTABLE", "NAME", 1, "");
-        return find();
-    }
-
-    // The reference of a field; false when the field is not to be written
-    // (a view it needs is missing).
-    bool reference(const FieldDef& F, std::string& Spr) {
-        Spr.clear();
-        if (F.Ref.empty()) return true;
-        const std::string kind = F.Ref.substr(0, 2);  // "3," or "3;"
-        std::string target = F.Ref.substr(2);
-        const bool optional = !target.empty() && target.back() == '?';
-        if (optional) target.pop_back();
-        int id = 0;
-        if (target == "@OWNERS") id = shop_.IdTypeSprOfOwners;
-        else if (target == "@USERS") id = usersViewId();
-        else if (target == "@USERS+") id = usersViewId(true);
-        else if (target == "@ANYTABLES") id = anyTablesViewId();
-        else if (target == "@FIRSTKIND") id = static_cast<int>(count("select Min(Id) from DefineSpr"));
-        else if (target == "@EMPLOYEES")
-            id = static_cast<int>(count("select Min(Id) from DefineSpr where Upper(Name) = :N",
-                                        {{"N", qx::db::Value(std::string("СОТРУДНИКИ"))}}));
-        else if (target == "@MANAGERS") id = managersKind();
-        else if (target == "@MOVES")
-            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'MOVES'"));
-        else if (target == "@BUHPLANSCHET")
-            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'BUHPLANSCHET'"));
-        else if (!target.empty() && std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            // A fixed link ("4,0": goods of any category).
-            Spr = F.Ref;
-            return true;
-        } else if (target == "@TYPEOPERS")
-            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'TYPE_OPER' and "
-                                        "coalesce(FilterText,'') = ''"));
-        else if (kind[0] == '3') id = definitionId(target);
-        else if (kind[0] == '2') id = viewId(target);
-        if (id <= 0) {
-            if (optional) return false;
-            // An id of one database is never guessed: the link stays empty.
-            return true;
-        }
-        Spr = kind + std::to_string(id);
-        return true;
-    }
-
-    // The field as the catalogue gives it, after the choices that depend on
-    // the database (restaurant tables, price columns).
-    FieldDef resolve(FieldDef F) {
-        if (F.Type.starts_with("@")) {
-            if (tableExists(F.Type.substr(1))) {
-                F.Type = "2";
-            } else {
-                F.Type = "3";
-                F.Length = "9";
-                F.List = "no";
-                F.Ref.clear();
-                std::string flags;
-                for (const std::string& f : SplitText(F.Flags, ' '))
-                    if (f != "req") flags += (flags.empty() ? "" : " ") + f;
-                F.Flags = flags;
-            }
-        }
-        if (F.Items == "@PRICES") {
-            std::string items;
-            for (const std::string& n : shop_.PriceNames) items += ";" + n;
-            F.Items = items;
-        }
-        return F;
-    }
-
-    bool registerField(int IdTypeSpr, const FieldDef& F) {
-        try {
-            std::string spr;
-            if (!reference(F, spr)) return true;
-            const std::string name = UpperCaseRus(F.Name);
-            if (count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
-                      "FieldName = :F",
-                      {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(name)}}) > 0)
-                return true;
-            const int type = toInt(F.Type);
-            const bool shown = shownInList(F.List);
-            const std::string hint = F.Hint == "-" ? "" : F.Hint.empty() ? F.Caption : F.Hint;
-            const int unique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
-            TSqlParamValues p = {
-                {"Id", qx::db::Value(gen().NextId("DefineSprFields"))},
-                {"IdTypeSpr", qx::db::Value(IdTypeSpr)},
-                {"FieldName", qx::db::Value(name)},
-                {"FieldType", qx::db::Value(type)},
-                {"FieldLength", qx::db::Value(F.Length)},
-                {"FieldNote", qx::db::Value(F.Caption)},
-                {"FieldHint", qx::db::Value(hint)},
-                {"FieldSpr", qx::db::Value(spr)},
-                {"ListValues", qx::db::Value(itemsText(F.Items))},
-                {"ShowInReestr", qx::db::Value(shown ? 1 : 0)},
-                {"WidthInReestr", qx::db::Value(listWidth(F.List))},
-                {"Is_Always", qx::db::Value(hasFlag(F.Flags, "req") ? 1 : 0)},
-                {"IsUnique", qx::db::Value(unique)},
-                {"IsVisible", qx::db::Value(hasFlag(F.Flags, "hidden") ? 0 : 1)},
-                {"TypeLetter", qx::db::Value(hasFlag(F.Flags, "upper") ? 1 : 0)},
-                {"IsFormula", qx::db::Value(hasFlag(F.Flags, "subst") ? 1 : 0)},
-                {"PageNumber", qx::db::Value(pageOf(F.Flags, 0))},
-                {"DefaultValue", qx::db::Value(F.Default)},
-                {"ParentFieldSpr", qx::db::Value(UpperCaseRus(F.Parent))},
-                {"RelationFieldForParent", qx::db::Value(UpperCaseRus(F.Link))},
-                {"Nomer", qx::db::Value(F.Nomer)},
-                {"IsVirtual", qx::db::Value(type == 12 ? 1 : 0)},
-            };
-            std::string columns, values;
-            for (const auto& [n, v] : p) {
-                columns += (columns.empty() ? "" : ", ") + n;
-                values += (values.empty() ? ":" : ", :") + n;
-            }
-            const std::string sql = "INSERT INTO DefineSprFields (" + columns +
-                                    ", TableName, FieldKind, Status, ShowInPI) VALUES (" + values + ", 'ANYTABLE', 0, 0, 0)";
-            if (!CommonQuery(db_, sql, p)) throw std::runtime_error("Поле <" + name + "> не записано");
-            return true;
-        } catch (...) {
-            ReportError("TShopAnyTableSprInfo", "InsertFieldInfo", "", true);
-            return false;
-        }
-    }
-
-    bool buildField(TShopAnyTableSprInfo& Info, const FieldDef& F) {
-        std::string spr;
-        if (!reference(F, spr)) return true;
-        Info.Nomer = F.Nomer;
-        Info.SetFieldName(F.Name);
-        Info.FieldType = toInt(F.Type);
-        Info.FieldLength = F.Length;
-        Info.FieldNote = F.Caption;
-        Info.FieldHint = F.Hint == "-" ? "" : F.Hint;
-        Info.FieldSpr = spr;
-        Info.ListValues = itemsText(F.Items);
-        Info.ShowInReestr = shownInList(F.List) ? 1 : 0;
-        Info.WidthInReestr = listWidth(F.List);
-        Info.Is_Always = hasFlag(F.Flags, "req") ? 1 : 0;
-        Info.IsUnique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
-        Info.IsVisible = hasFlag(F.Flags, "hidden") ? 0 : 1;
-        Info.TypeLetter = hasFlag(F.Flags, "upper") ? 1 : 0;
-        Info.IsFormula = hasFlag(F.Flags, "subst") ? 1 : 0;
-        Info.PageNumber = pageOf(F.Flags, 1);
-        Info.DefaultValue = F.Default;
-        Info.ParentFieldSpr = UpperCaseRus(F.Parent);
-        Info.RelationFieldForParent = UpperCaseRus(F.Link);
-        Info.OnChangeScript = F.Script;
-        if (!Info.WriteField()) return false;
-        const std::string secret = optionValue(F.Flags, "secret");
-        return secret.empty() || markSecret(Info, F, secret);
-    }
-
-    // A secret field (a cashier's register password): the card types it
-    // behind asterisks and stores it enciphered.
-    bool markSecret(TShopAnyTableSprInfo& Info, const FieldDef& F, const std::string& TypedLength) {
-        const TSelectedRows row = SelectRows(db_,
-                                             "SELECT Id, InterfaceValues FROM DefineSprFields WHERE IdTypeSpr = :I AND "
-                                             "TableName = 'ANYTABLE' AND FieldName = :F",
-                                             {{"I", qx::db::Value(Info.IdTypeSpr())}, {"F", qx::db::Value(UpperCaseRus(F.Name))}});
-        if (row.Empty()) return false;
-        std::vector<std::string> lines =
-            row.Rows[0][1].isNull() ? std::vector<std::string>{} : qx::os::splitLines(row.Rows[0][1].asString());
-        qx::os::setNameValue(lines, "SECRET", TypedLength);
-        return CommonQuery(db_, "UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = :Id",
-                           {{"V", qx::db::Value(qx::os::joinLines(lines))}, {"Id", row.Rows[0][0]}});
-    }
-
-    int sectionId(const std::string& Section) {
-        if (Section.empty()) return 0;
-        if (Section[0] == '#') return toInt(Section.substr(1));
-        TShopAnyTableSprInfo info(db_, &gen());
-        return info.GetSettingGroupId(Section);
-    }
-
-    bool createTable(const TableDef& T) {
+    bool createTable(const TRefSetTable& T) {
         const int id = writeTablePart(T);
         return id > 0 && writeFields(T, id);
     }
 
     // The definition row alone; its id, 0 when it failed.
-    int writeTablePart(const TableDef& T) {
-        const int section = sectionId(T.Section);
-        int id = 0;
-        if (T.Builder) {
-            TShopAnyTableSprInfo info(db_, &gen());
-            info.Clear();
-            info.Name = T.Caption;
-            info.SetTableName(T.Table);
-            info.SetAliasName(T.Alias);
-            info.SetFieldName(T.NameField);
-            info.SetFieldCode(T.CodeField);
-            info.PageCount = T.Pages;
-            info.IdSettingGroup = section;
-            info.HideInMenu = hasFlag(T.Options, "hide") ? 1 : 0;
-            info.IsVirtual = hasFlag(T.Options, "virtual") ? 1 : 0;
-            info.IsRestrictAdd = hasFlag(T.Options, "noadd") || hasFlag(T.Options, "readonly");
-            info.IsRestrictEdit = info.IsRestrictDelete = hasFlag(T.Options, "readonly");
-            for (const auto& [column, lines] : T.Scripts) {
-                std::vector<std::string>* target = column == "OnActivateScript"      ? &info.OnActivateScript
-                                                   : column == "OnChangeFocusScript" ? &info.OnChangeFocusScript
-                                                   : column == "OnCheckErrorScript"  ? &info.OnCheckErrorScript
-                                                   : column == "OnWriteDataScript"   ? &info.OnWriteDataScript
-                                                   : column == "OnDeleteScript"      ? &info.OnDeleteScript
-                                                   : column == "OnShowReestrScript"  ? &info.OnShowReestrScript
-                                                                                     : nullptr;
-                if (!target) throw std::logic_error("Каталог системных справочников: нет скрипта " + column);
-                *target = script(lines);
-            }
-            const std::string pi = optionValue(T.Options, "pi");
-            if (!pi.empty()) {
-                info.UsePacketInput = info.PIUseSpace = info.PIUseSecondSpace = 1;
-                info.PIFieldName = pi;
-            }
-            id = info.WriteTable();
-        } else {
-            id = InsertTableInfo(shop_, T.Caption, T.Table, T.CodeField, T.NameField, T.Pages, section);
-        }
-        return id;
-    }
+    int writeTablePart(const TRefSetTable& T) { return WriteCatalogueTablePart(work_, T); }
 
     // The fields of a written definition; false when a registration failed.
-    bool writeFields(const TableDef& T, int id) {
+    bool writeFields(const TRefSetTable& T, int id) {
         before(T, id);
-        bool ok = true;
-        TShopAnyTableSprInfo info(db_, &gen());
-        info.Clear();
-        info.SetTableName("AnyTable");
-        info.SetIdTypeSpr(id);
-        for (const FieldDef& f : T.Fields) {
-            const FieldDef r = resolve(f);
-            if (!(r.Builder ? buildField(info, r) : registerField(id, r))) ok = false;
-        }
+        const bool ok = WriteCatalogueFields(work_, T, id);
         after(T, id);
         // Builder failures are reported by the builder and do not stop the run.
         return T.Builder || ok;
     }
 
     // Work a table needs before its fields are written.
-    void before(const TableDef& T, int Id) {
+    void before(const TRefSetTable& T, int Id) {
         for (const std::string& o : SplitText(T.Options, ' ')) {
             // Generators and indexes only when the catalogue lacks them; a failure (the table
             // is not there yet) is left for the next run.
@@ -450,11 +200,11 @@ public:
                 CommonQuery(db_, "CREATE GENERATOR KKM_SHIFTS");
         } else if (T.Table == "KKM_PAYLIST") {
             if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE Upper(TableName) = 'LISTSCRIPTS' AND Status >= 0") == 0)
-                insertView("Список скриптов", "Id", "Description", "Name", 50, "LISTSCRIPTS", "Name");
+                insertView(work_, "Список скриптов", "Id", "Description", "Name", 50, "LISTSCRIPTS", "Name");
         } else if (T.Table == "USERSCONFIGURATIONS") {
             if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE TableName = 'USERSSHEETSETTING'") == 0) {
                 try {
-                    insertView("Страницы меню", "Id", "Name", "Name", 50, "USERSSHEETSETTING", "Nomer");
+                    insertView(work_, "Страницы меню", "Id", "Name", "Name", 50, "USERSSHEETSETTING", "Nomer");
                 } catch (...) {
                     ReportError("", "QuaxelSystemSprInsert_UsersConfigurations",
                                 "Добавление описания справочника: Страницы меню", true);
@@ -468,32 +218,8 @@ public:
         shop_.ExecSQLWithError(Sql, error);
     }
 
-    void insertView(const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode, int CodeLength,
-                    const char* Table, const char* Order, int IsQuery = 1, const char* Filter = "") {
-        const TSqlParamValues p = {{"Id", qx::db::Value(gen().NextId("DefineAnySpr"))},
-                                   {"Name", qx::db::Value(std::string(Name))},
-                                   {"FieldId", qx::db::Value(std::string(FieldId))},
-                                   {"FieldName", qx::db::Value(std::string(FieldName))},
-                                   {"FieldCode", qx::db::Value(std::string(FieldCode))},
-                                   {"CodeLength", qx::db::Value(CodeLength)},
-                                   {"TableName", qx::db::Value(std::string(Table))},
-                                   {"DefaultOrder", qx::db::Value(std::string(Order))},
-                                   {"IsQuery", qx::db::Value(IsQuery)},
-                                   {"FilterText", qx::db::Value(std::string(Filter))}};
-        if (!CommonQuery(db_,
-                         "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
-                         "TableName, DefaultOrder, IsQuery, FilterText, Status) VALUES (:Id, :Name, :FieldId, "
-                         ":FieldName, :FieldCode, '', :CodeLength, :TableName, :DefaultOrder, :IsQuery, :FilterText, 0)",
-                         p))
-            throw std::runtime_error(std::string("Не добавлено описание справочника ") + Name);
-    }
-
     // Work a table needs after its fields are written.
-    void after(const TableDef& T, int Id) {
-        if (hasFlag(T.Options, "statusdoc"))
-            CommonQuery(db_, "UPDATE DefineSprInAnyTable SET IsStatusAsDocument = 1 WHERE Id = :Id AND "
-                             "(IsStatusAsDocument IS NULL OR IsStatusAsDocument <> 1)",
-                        {{"Id", qx::db::Value(Id)}});
+    void after(const TRefSetTable& T, int Id) {
         if (T.Table != "SHOPS") return;
         TcsQuery q;
         q.SetDatabaseName(db_);
@@ -592,8 +318,8 @@ public:
 
 private:
     TShop& shop_;
+    TReferenceSetWork work_;
     std::string db_;
-    std::unique_ptr<TGenId> ownGen_;
 };
 
 // The first group: each runs only while all before it succeeded.
@@ -619,10 +345,10 @@ const char* const kSecondGroup[] = {
 // Tables of one family refer to each other: every definition row is
 // written before the fields, so that a reference to a later table is found
 // on the first run too.
-bool createAll(Writer& W, const std::vector<const TableDef*>& Tables, bool StopAtFailure) {
+bool createAll(Writer& W, const std::vector<const TRefSetTable*>& Tables, bool StopAtFailure) {
     std::vector<int> ids;
     bool ok = true;
-    for (const TableDef* t : Tables) {
+    for (const TRefSetTable* t : Tables) {
         const int id = W.writeTablePart(*t);
         if (id <= 0) {
             ok = false;
@@ -640,12 +366,7 @@ bool createAll(Writer& W, const std::vector<const TableDef*>& Tables, bool StopA
     return ok;
 }
 
-const TableDef* findTable(std::string_view Name) {
-    const std::string n = UpperCaseRus(Trim(Name));
-    for (const TableDef& t : catalogue())
-        if (t.Table == n) return &t;
-    return nullptr;
-}
+const TRefSetTable* findTable(std::string_view Name) { return builtInCatalogue().FindTable(Name); }
 
 } // namespace
 
@@ -699,7 +420,7 @@ int InsertTableInfo(TShop& Shop, std::string_view Caption, std::string_view Tabl
 
 std::vector<std::string> SystemAnyTableNames() {
     std::vector<std::string> names;
-    for (const TableDef& t : catalogue()) names.push_back(t.Table);
+    for (const TRefSetTable& t : builtInCatalogue().Tables()) names.push_back(t.Table);
     return names;
 }
 
@@ -760,7 +481,7 @@ bool addMissingColumns(TShop& Shop, const std::string& Table) {
 } // namespace
 
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
-    const TableDef* t = findTable(TableName);
+    const TRefSetTable* t = findTable(TableName);
     if (!t) return false;
     Writer w(Shop);
     // A reference into a table of the catalogue needs that table first.
@@ -784,7 +505,7 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
 
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     Writer w(Shop);
-    std::vector<const TableDef*> first, second;
+    std::vector<const TRefSetTable*> first, second;
     for (const char* name : kFirstGroup) first.push_back(findTable(name));
     for (const char* name : kSecondGroup) second.push_back(findTable(name));
     // The users' pick list the cashiers' list makes is named by the register

@@ -3,19 +3,11 @@
 
 const char* SystemAnyTablesCatalogue() {
     return R"CAT(
-# Table: T|table|caption|name field|code field|alias|section ("#11": that id)|pages|style (reg: registration, builder)|options
-# Options: hide (no menu section), pi=FIELD (packet input by FIELD with Space and a second Space),
-# protocol (only while the union protocol is kept).
-# Field: F (registration) or B (builder)|No.|field|type|length|caption|list (width, yes, no)|flags|hint|reference|default|items|parent|link
-# Script: S|a line of the change script of the field before it; X|column|a line of an event script of the table
-# ("{TYPEOPER710}": the object of accounting of code 710, the line left out when there is none).
-# More options: virtual, statusdoc (document statuses), noadd, readonly (no add, edit or delete), gen=GENERATOR, idx=INDEX:TABLE:COLUMNS.
-# Field flag secret=N: a text typed behind asterisks (at most N characters) and stored enciphered.
-# List "no:200": not shown, width 200.
-# Hints: empty is the caption for registered fields and nothing for built ones; "-" is none.
-# References: "3,TABLE" a user-defined table, "2;TABLE" a view (a trailing "?": the field only when the view exists),
-# "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERS+": made when missing), "2,@ANYTABLES"
-# the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting.
+# The grammar is the reference sets' one (references/ReferenceCatalogue.h). Values of this database:
+# "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERSMADE": made when missing), "2,@ANYTABLES"
+# the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting,
+# "{@TYPEOPER710}" the object of accounting of code 710 (the line left out when there is none), "@PRICES" the
+# price columns. The printers' links only where the restaurant tables exist.
 T|ZATRAT|Справочник. Затраты по документу|NAME|CODE|||0|reg
 F|1|Code|0|3|Код|50|req uniq upper|||||||
 F|2|Name|0|50|Наименование|300|req uniq|||||||
@@ -120,7 +112,8 @@ B|16|CountFootRowB|3|2|Строк окончания чека возврата|6
 B|17|FootTextB|7||Окончание чека возврата|no||-||||||
 T|KKM_SHIFTS|ККМ. Рабочие смены|IDKKM||KKMSHIFTS|ККМ|0|builder
 B|1|IDKKM|2||ККМ|yes|page=0||3,KKM_LIST|||||
-B|2|IDPRINTER|@RESTAURANT_PRINTERS||Принтер|yes|page=0||3,RESTAURANT_PRINTERS|||||
+B|2|IDPRINTER|2||Принтер|yes|page=0 if=exists:RESTAURANT_PRINTERS||3,RESTAURANT_PRINTERS|||||
+B|2|IDPRINTER|3|9|Принтер|no|page=0 if=!exists:RESTAURANT_PRINTERS|||||||
 B|3|IdUserBegin|2||Пользователь|150|page=0||2,@USERS|||||
 B|4|IdUserEnd|2||Пользователь|150|page=0||2,@USERS|||||
 B|5|DateBegin|19||Дата начала|120|page=0|||||||
@@ -131,7 +124,8 @@ B|9|SUMMAOUT|3|12.2|Расход|70|page=0|||||||
 B|10|SUMMAEND|3|12.2|Сумма на конец|70|page=0|||||||
 T|KKM_OPERATIONS|ККМ. Операции по ККМ и чековым принтерам|IDKKM||KKMOPERS|ККМ|0|builder
 B|1|IDKKM|2||ККМ|yes|page=0||3,KKM_LIST|||||
-B|3|IDPRINTER|@RESTAURANT_PRINTERS||Принтер|yes|page=0||3,RESTAURANT_PRINTERS|||||
+B|3|IDPRINTER|2||Принтер|yes|page=0 if=exists:RESTAURANT_PRINTERS||3,RESTAURANT_PRINTERS|||||
+B|3|IDPRINTER|3|9|Принтер|no|page=0 if=!exists:RESTAURANT_PRINTERS|||||||
 B|4|IdUser|2||Пользователь|150|req page=0||2,@USERS|||||
 B|5|DateDoc|19||Дата|120|req page=0|||||||
 B|6|SUMMA|3|12.2|Сумма|70|page=0|||||||
@@ -177,7 +171,8 @@ B|9|IsBellorDrawer|9||Подключен денежный ящик или зво
 B|10|IsVirtual|9||Виртуальный|80||||||||
 T|KKM_PAYLISTBYSTATIONS|ККМ. Привязка видов оплат к СХ|IDPAY||KKMPAYLBSTS|Системные|1|builder
 B|0|IDPAY|2|0|Вид оплаты|200|req|Вид оплаты|3,KKM_PAYLIST|||||
-B|1|IDSTATION|@RESTAURANT_STATIONS||Станция|200|req page=0||3,RESTAURANT_STATIONS|||||
+B|1|IDSTATION|2||Станция|200|req page=0 if=exists:RESTAURANT_STATIONS||3,RESTAURANT_STATIONS|||||
+B|1|IDSTATION|3|9|Станция|no|page=0 if=!exists:RESTAURANT_STATIONS|||||||
 B|2|IdSubject|2|0|Субъект хозяйствования|100|req page=0||1,@OWNERS|||||
 T|SKIDKASCALEBYDOCSUM|Справочник. Шкала скидок по сумме документа (строки)|SUMMABYDOC||||0|reg
 F|1|IDSCALE|3|10.0|IDSCALE|no|hidden|||||||
@@ -194,7 +189,7 @@ F|3|VarNote|0|80|Описание переменной|300||||||||
 T|KKM_CASHER|ККМ. Справочник кассиров для выгрузки в ККМ|NAME|||ККМ|1|builder|
 B|1|NAME|0|50|ФИО|yes|req uniq|||||||
 B|2|KKMPASS|0|80|Пароль для ККМ|no|req secret=10|||||||
-B|3|IDUSER|2||Пользователь системы|yes|req uniq||2;@USERS+|||||
+B|3|IDUSER|2||Пользователь системы|yes|req uniq||2;@USERSMADE|||||
 T|EDLIST|Единицы измерения|NAME||||1|builder
 B|1|Name|0|5|Наименование|yes|uniq|||||||
 B|2|IsWeight|9||Весовой|yes||||||||
@@ -223,7 +218,7 @@ B|1|USERLOGIN|0|15|Логин|60|req uniq|||||||
 B|2|USERPASSWORD|0|80|Пароль|no|hidden|||||||
 B|3|ISACTIVE|9||Активен|40||||||||
 B|4|NAME|0|80|Наименование|200|req uniq|||||||
-B|5|USERROLES|12||Роли|no|page=2||3,EXTNTUSBGS|||Id|IDUSER|
+B|5|USERROLES|12||Роли|no|page=2||3,EXTNTUSBGS|||ID|IDUSER|
 T|EXTRANET_REPORTGROUPS|Экстранет. Отчеты. Группы|NAME||EXTNTREPGRPS|Экстранет|1|builder|
 B|1|NAME|0|80|Наименование|200|req uniq|||||||
 T|EXTRANET_REPORTS|Экстранет. Отчеты|NAME||EXTNTREPS|Экстранет|1|builder|
@@ -257,8 +252,8 @@ B|1|IDUSER|3|9|Пользователь|no||||||||
 B|2|IDGROUP|2||Группа (Роль)|300|req||3,EXTNTUSGS|||||
 T|EXTRANET_USERGROUPS|Экстранет. Пользователи. Группы (Роли)|NAME||EXTNTUSGS|Экстранет|3|builder|
 B|1|NAME|0|80|Наименование|200|req uniq|||||||
-B|2|FUNCTIONS|12||Разрешения на функции|no|page=2||3,EXTNTALWTSKS|||Id|IDUSERGROUP|
-B|3|REPORTS|12||Разрешения на отчеты|no|page=3||3,EXTNTALWREPS|||Id|IDUSERGROUP|
+B|2|FUNCTIONS|12||Разрешения на функции|no|page=2||3,EXTNTALWTSKS|||ID|IDUSERGROUP|
+B|3|REPORTS|12||Разрешения на отчеты|no|page=3||3,EXTNTALWREPS|||ID|IDUSERGROUP|
 T|BA_ENTITIES|Бизнес Аналитика. Разделы|NAME||BAENTS|Бизнес Аналитика|1|builder|
 B|1|Name|0|50|Наименование|200|req uniq|||||||
 B|2|ISDetailed|9||Развёрнутое сальдо|60||||||||
@@ -275,7 +270,7 @@ B|4|OldName|0|80|Старое наименование|yes|req|||||||
 B|5|NewId|3|10|Новый Id|yes|req|||||||
 B|6|NewCode|0|15|Новый код код|yes|req|||||||
 B|7|NewName|0|80|Новое наименование|yes|req|||||||
-B|8|IDUSER|2||Пользователь системы|yes|req||2;@USERS+|||||
+B|8|IDUSER|2||Пользователь системы|yes|req||2;@USERSMADE|||||
 B|9|DateAction|4||Дата изменения|yes|req|||||||
 B|10|ComputerName|0|30|Компьютер|yes|req|||||||
 T|CALCSUM0PERIOD|Сервис. Требование расчета себестоимости|IDSHOP||||1|builder|
@@ -317,7 +312,7 @@ X|OnWriteDataScript|      IntToStr(IdSubject.ID) + ';0;');
 X|OnWriteDataScript|    Summa.Value :=  ROWS.GETSUM.SUMMA;
 X|OnWriteDataScript| end
 X|OnActivateScript|begin
-X|OnActivateScript| IDTYPE2.ID := {TYPEOPER710};
+X|OnActivateScript| IDTYPE2.ID := {@TYPEOPER710};
 X|OnActivateScript| IDTYPE2.Enabled := False;
 X|OnActivateScript| if FORM.ISFILTR then
 X|OnActivateScript|    Exit;
@@ -357,7 +352,7 @@ B|7|NDOCAdjustmentSF|0|10|Номер корр. СФ|70|req page=0|||||||
 B|8|DATEDOCAdjustmentSF|4||Дата корр. СФ|90|req page=0|||||||
 B|9|IDMAININ|3|9|Сформированнный документ прихода|no|page=0|||||||
 B|10|IDMAINOUT|3|9|Сформированнный документ расхода|no|page=0|||||||
-B|11|ROWS|12||Строки|no|page=2||3,PRETRWS|||Id|IDPRETENSION|
+B|11|ROWS|12||Строки|no|page=2||3,PRETRWS|||ID|IDPRETENSION|
 T|PRETENSIONROWS|Документы. Претензии. Строки|IDLABEL||PRETRWS|Системные|0|builder|hide pi=IDLABEL
 B|1|IDDOCROW|3|9|Строка документа|no|hidden page=0|||||||
 B|2|IDPRETENSION|3|9|Претензия|no|hidden page=0|||||||
@@ -478,11 +473,11 @@ B|1|NAME|0|50|Наименование|200|req|||||||
 B|2|GENERATORNAME|0|50|Наименование генератора|120|req|||||||
 B|3|PERIODICITY|10|20|Периодичность|90|req||||Непрерывно;Год;Квартал;Месяц|||
 B|4|PREFIX|10|20|Префикс|90|req||||Без префикса;Из справочника СХ;Из группы видов движения;ГГК (год + квартал);Из справочника СХ + ММ (месяц)|||
-B|5|SJ|12||Субъекты хоз.|no|page=2||3,DFENMTSJ|||Id|IDDEFINEENUMERATOR|
-B|6|MOVES|12||Виды движения|no|page=3||3,DFENMTMV|||Id|IDDEFINEENUMERATOR|
-B|7|IDTYPE1|12||ОУ ДТ|no|page=4||3,DEFINEENUMERATOROUDT|||Id|IDDEFINEENUMERATOR|
-B|8|IDTYPE2|12||ОУ КТ|no|page=5||3,DEFINEENUMERATOROUKT|||Id|IDDEFINEENUMERATOR|
-B|9|GM|12||Группы видов движения|no|page=6||3,DFENMTGVD|||Id|IDDEFINEENUMERATOR|
+B|5|SJ|12||Субъекты хоз.|no|page=2||3,DFENMTSJ|||ID|IDDEFINEENUMERATOR|
+B|6|MOVES|12||Виды движения|no|page=3||3,DFENMTMV|||ID|IDDEFINEENUMERATOR|
+B|7|IDTYPE1|12||ОУ ДТ|no|page=4||3,DEFINEENUMERATOROUDT|||ID|IDDEFINEENUMERATOR|
+B|8|IDTYPE2|12||ОУ КТ|no|page=5||3,DEFINEENUMERATOROUKT|||ID|IDDEFINEENUMERATOR|
+B|9|GM|12||Группы видов движения|no|page=6||3,DFENMTGVD|||ID|IDDEFINEENUMERATOR|
 T|ALCOHOLPARTIESLOGS|Учет алкоголя. Партии алкогольной продукции. Протоколы изменения|DATEACTION||ALCPLOGS|Системные|0|builder|
 B|1|IDALCOHOLPARTY|3|9|IDALCOHOLPARTY|90|req|||||||
 B|2|IDOWNERALCOHOLPARTY|3|9|IDOWNERALCOHOLPARTY|90|req|||||||
@@ -595,14 +590,14 @@ B|1|IdReport|3|10|Код отчета|60|page=0|||||||
 B|2|NameReport|0|250|Наименование|200|page=0|||||||
 B|3|DateBegin|19||Начало|120|page=0|||||||
 B|4|DateEnd|19||Окончание|120|page=0|||||||
-B|5|IdUser|2||Пользователь|150|page=0||2;@USERS+|||||
+B|5|IdUser|2||Пользователь|150|page=0||2;@USERSMADE|||||
 B|6|ComputerName|0|100|Компьютер|100|page=0|||||||
 B|7|Prim|0|250|Примечание|200|page=0|||||||
 B|8|ReportPreview|7||Отчет|80|page=0|||||||
 T|REPORTPRINTACTION|Распечатанные отчеты|IDDOC||REPPRNACT|Системные|0|builder|readonly
 B|1|IdReport|3|10|Код отчета|60|page=0|||||||
 B|2|IdDoc|3|10|Код записи|80|page=0|||||||
-B|3|IdUser|2||Пользователь|150|page=0||2;@USERS+|||||
+B|3|IdUser|2||Пользователь|150|page=0||2;@USERSMADE|||||
 B|4|ComputerName|0|100|Компьютер|100|page=0|||||||
 B|5|DateAction|19||Дата печати|120|page=0|||||||
 B|6|Status|3|10|Статус|50|page=0|||||||

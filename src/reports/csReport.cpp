@@ -1,4 +1,6 @@
 #include "reports/csReport.h"
+
+#include "core/report/ReportDataset.h"
 #include "reports/SmtpSettings.h"
 
 #include "core/data/CommonSql.h"
@@ -219,6 +221,8 @@ bool TcsReport::loadReport(const Row& row, bool WithLog) {
         report_->LoadFromFile(file);
     }
     report_->FileName = file;
+    for (const auto& [name, data] : DataLinks)
+        if (data && !report_->FindDataset(name)) report_->AddDataset(std::make_unique<qx::report::TfrDBDataSet>(name, data));
     installUserFunction(*report_);
     if (row.TypeReport >= 10) applyStyleLibrary();
     report_->Title = row.Name;
@@ -639,7 +643,10 @@ std::string TcsReport::SaveFormatOfFileName(std::string_view FileName) {
     const std::string ext = name.substr(dot);
     if (ext == ".FRP") return "FRP";
     if (ext == ".TXT") return "TXT";
-    if (ext == ".XLS" || ext == ".XLSX") return "XLS";
+    if (ext == ".XLS") return "XLS";
+    // An .xlsx is written as one: the Excel 97-2003 filter would put its
+    // records under a name that promises the zip format.
+    if (ext == ".XLSX") return "XLSX";
     if (ext == ".PDF") return "PDF";
     if (ext == ".CSV") return "CSV";
     return {};
@@ -677,7 +684,7 @@ bool TcsReport::SaveReportToFile(int Id, const std::string& FileName) {
     }
     // A saved spreadsheet is not announced, as the spreadsheet export of the
     // menu is not; the other files are (not on the command line).
-    return exportFile("", LowerCaseAnsi(format), format, format != "XLS");
+    return exportFile("", LowerCaseAnsi(format), format, format != "XLS" && format != "XLSX");
 }
 
 // ------------------------------------------------------------------ outputs
@@ -714,11 +721,21 @@ bool TcsReport::exportFile(const std::string& Filter, const std::string& Ext, co
             report_->Prepared.SaveToFile(file);
         } else {
             qx::report::TfrExportFilter* filter = nullptr;
+            std::map<std::string, std::string> keep;
+            bool restore = false;
             if (FilterName == "XLS") {
-                // The program's spreadsheet filter, when it registered one, comes first.
+                // The program's spreadsheet filter, when it registered one,
+                // comes first: no dialog, one sheet, the file not opened, for
+                // this export only.
                 const auto& all = qx::report::ExportFilters();
-                if (!all.empty() && UpperCaseRus(all.front()->Name) == "XLS") filter = all.front();
-                else filter = qx::report::FindExportFilter("XLSX");
+                if (!all.empty() && UpperCaseRus(all.front()->Name) == "XLS") {
+                    filter = all.front();
+                    keep = filter->Options;
+                    restore = true;
+                    for (const char* k : {"ShowDialog", "BreakPage", "OpenAfterExport"}) filter->Options[k] = "0";
+                } else {
+                    filter = qx::report::FindExportFilter("XLSX");
+                }
                 if (filter) filter->Options["PageBreaks"] = "0";
             } else {
                 filter = qx::report::FindExportFilter(FilterName);
@@ -731,6 +748,14 @@ bool TcsReport::exportFile(const std::string& Filter, const std::string& Ext, co
                 }
             }
             if (!filter) throw qx::report::ReportError("нет фильтра " + FilterName);
+            struct Restore {
+                qx::report::TfrExportFilter* f;
+                std::map<std::string, std::string>& keep;
+                bool on;
+                ~Restore() {
+                    if (on) f->Options = keep;
+                }
+            } restoreOptions{filter, keep, restore};
             filter->Export(report_->Prepared, file);
         }
     } catch (const std::exception&) {

@@ -37,6 +37,10 @@ class TcsQuery;
 class TUser;
 class TcsFunctionLibrary;
 
+namespace qx::db {
+class DataSet;
+}
+
 class TcsReport {
 public:
     TcsReport();
@@ -65,6 +69,9 @@ public:
     bool WriteReportUses = false;
     // Command-line runs: the requested action stays and no success box is shown.
     bool CommandLine = false;
+    // Datasets of the caller that templates name (a window's data under a
+    // name of its own): added to every report loaded while they are set.
+    std::vector<std::pair<std::string, qx::db::DataSet*>> DataLinks;
     // The rights rule; unset: the logged-in user's report rights.
     std::function<bool(int Id, bool Verbose)> OnCheckRight;
 

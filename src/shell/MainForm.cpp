@@ -172,7 +172,7 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     TDBNavigator1::ExportGridHook = [](ui::Control& Grid) {
         if (auto* g = dynamic_cast<ui::DataGrid*>(&Grid)) ExportGridToFile(*g, false);
     };
-    TDBNavigator1::ExportDataSourceHook = [](qx::db::DataSource& Source) { ExportDataSourceToXls(Source); };
+    TDBNavigator1::ExportDataSourceHook = [](qx::db::DataSource& Source) { ExportDataSourceToXLS(Source); };
     User.OnLogOut = [this](TUser&) { UserLogOut(); };
 
     ui::setHelpContext(*this, 1);

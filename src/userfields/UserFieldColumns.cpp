@@ -14,7 +14,7 @@ void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid
     q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("SELECT FieldName, FieldNote, WidthInReestr, FieldType, FieldLength FROM DefineSprFields "
                  "WHERE Upper(TableName) = :TableName AND IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 "
-                 "AND (IsVirtual IS NULL OR IsVirtual = 0) AND Status >= 0 ORDER BY Nomer");
+                 "AND (IsVirtual IS NULL OR IsVirtual = 0) AND Status >= 0 ORDER BY Nomer, Id");
     q.ParamByName("TableName")->set(UpperCaseRus(TableName));
     q.ParamByName("IdTypeSpr")->set(IdTypeSpr);
     q.open();

@@ -319,7 +319,8 @@ void LoadUserFieldsInfo(TUserFieldStrings* SelectList, TUserFieldStrings* PIList
         sql += " AND " + ExtraCondition.Text;
         params.insert(params.end(), ExtraCondition.Params.begin(), ExtraCondition.Params.end());
     }
-    sql += "\nORDER BY Nomer";
+    // Fields of one number keep the order they were made in.
+    sql += "\nORDER BY Nomer, Id";
     const std::vector<FieldRow> rows = readRows(SelectRows(MainConnectionName, sql, params));
 
     const std::string prefix(Prefix);

@@ -104,7 +104,7 @@ std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord
     const TSelectedRows rows = SelectRows(MainConnectionName,
                                           "SELECT * FROM DefineSprFields \n"
                                           "WHERE TableName = :TableName AND IdTypeSpr = :IdTypeSpr\n"
-                                          "ORDER BY Nomer",
+                                          "ORDER BY Nomer, Id",
                                           {{"TableName", UpperCaseRus(Trim(KindWord))}, {"IdTypeSpr", IdTypeSpr}});
     std::vector<TUserFieldDefinition> defs;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {

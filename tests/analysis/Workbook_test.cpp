@@ -131,7 +131,7 @@ TEST(WorkbookFiles, FilesThatCannotBeReadSayWhy) {
     std::ofstream(dir / "broken.xlsx") << "PK not really a zip";
     std::ofstream(dir / "a.ods") << "x";
     const std::pair<const char*, const char*> cases[] = {
-        {"old.xls", "формат XLS"}, {"broken.xlsx", "повреждён"}, {"a.ods", "не поддерживается"}, {"none.xlsx", "не найден"}};
+        {"old.xls", "не книга Excel 97-2003"}, {"broken.xlsx", "повреждён"}, {"a.ods", "не поддерживается"}, {"none.xlsx", "не найден"}};
     for (auto [name, why] : cases) {
         try {
             ReadWorkbook(dir / name);
@@ -143,11 +143,11 @@ TEST(WorkbookFiles, FilesThatCannotBeReadSayWhy) {
     }
 }
 
-TEST(WorkbookFiles, AnXlsFileIsWrittenAsXlsxUnderTheNameGiven) {
+TEST(WorkbookFiles, AnXlsFileIsAnExcel97Workbook) {
     qx::test::TempDir dir;
     WriteWorkbook(sampleBook(), dir / "out.xls");
-    EXPECT_EQ(qx::test::readFile(dir / "out.xls").substr(0, 2), "PK");
-    EXPECT_EQ(qx::test::xlsxCells(qx::test::readFile(dir / "out.xls")).at("A1"), "Товар");
+    EXPECT_EQ(qx::test::readFile(dir / "out.xls").substr(0, 4), "\xD0\xCF\x11\xE0");
+    EXPECT_EQ(ReadWorkbook(dir / "out.xls")->sheet(0).cell(1, 1).asString(), "Товар");
 }
 
 } // namespace

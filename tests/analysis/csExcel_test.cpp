@@ -5,10 +5,16 @@
 #include "core/data/csDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "support/BoundedRun.h"
 #include "support/TempDir.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
+
+#include <tuple>
 
 using namespace qx::ui;
 using qx::analysis::Workbook;
@@ -54,6 +60,73 @@ protected:
     Form* form = nullptr;
     TcsExcel* excel = nullptr;
 };
+
+TEST(ExcelLayoutKey, PlacesAreKeptAsFourDigitsEach) {
+    const std::tuple<int, int, const char*> cases[] = {
+        {12, 300, "0012;0300;"}, {0, 0, "0000;0000;"}, {-5, 12, "00-5;0012;"}, {12345, 7, "2345;0007;"}};
+    for (const auto& [left, top, key] : cases) EXPECT_EQ(TcsExcel::LayoutKey(left, top), key) << left << " " << top;
+}
+
+TEST_F(ExcelControlTest, ActivationPutsTheOtherControlsOnTheToolBarAndBack) {
+    auto* a = form->add<Button>("btnA");
+    a->setBounds(300, 12, 60, 24);
+    auto* b = form->add<Button>("btnB");
+    b->setBounds(12, 300, 60, 24);
+    auto* c = form->add<Button>("btnC");
+    c->setBounds(12345, -7, 60, 24);
+    excel->setBounds(5, 6, 200, 100);
+    excel->SetShowCoolBar(true);
+    excel->StayOnTop = true;
+    excel->RunTimeAlign = Align::Client;
+    ASSERT_TRUE(excel->OpenFile(sampleFile()));
+    form->show();
+    excel->SetActive(true);
+    EXPECT_TRUE(excel->Active());
+    // On the tool bar in the order of their keys: 0012;0300; before 0300;0012; before 2345;00-7;.
+    const std::vector<Control*> moved = excel->ToolBar()->children();
+    EXPECT_EQ(moved, (std::vector<Control*>{b, a, c}));
+    EXPECT_EQ(excel->CoolBar()->align(), Align::Bottom);
+    EXPECT_EQ(excel->align(), Align::Client);
+    EXPECT_EQ(form->formStyle(), FormStyle::StayOnTop);
+    EXPECT_TRUE(static_cast<bool>(form->OnShow));
+    ASSERT_EQ(form->menu(), excel->FileMenu());
+    std::vector<std::string> items;
+    for (MenuItem* i : excel->FileMenu()->items().items().at(0)->items()) items.push_back(i->caption());
+    EXPECT_EQ(items, (std::vector<std::string>{"Создать", "Открыть", "-", "Сохранить как...", "-", "Печать...", "-"}));
+    EXPECT_TRUE(excel->Grid()->visible());
+
+    excel->SetActive(false);
+    EXPECT_FALSE(excel->Active());
+    for (auto [control, left, top] : {std::tuple{a, 300, 12}, std::tuple{b, 12, 300}, std::tuple{c, 12345, -7}}) {
+        EXPECT_EQ(control->parent(), form) << control->name();
+        EXPECT_EQ(control->left(), left) << control->name();
+        EXPECT_EQ(control->top(), top) << control->name();
+    }
+    EXPECT_EQ(excel->bounds(), (Rect{5, 6, 200, 100}));
+    EXPECT_EQ(excel->align(), Align::None);
+    EXPECT_EQ(form->formStyle(), FormStyle::Normal);
+    EXPECT_FALSE(static_cast<bool>(form->OnShow));
+    EXPECT_EQ(form->menu(), nullptr);
+}
+
+TEST_F(ExcelControlTest, TheFileMenuOpensAFileIntoTheGrid) {
+    excel->SetShowCoolBar(true);
+    ASSERT_TRUE(excel->OpenNew());
+    form->show();
+    excel->SetActive(true);
+    const std::string file = sampleFile("opened.xls");
+    setFileDialogRunner([&](FileDialogRequest& r) {
+        r.fileName = file;
+        return true;
+    });
+    excel->FileMenu()->items().items().at(0)->items().at(1)->click();
+    setFileDialogRunner({});
+    EXPECT_EQ(excel->FileName(), file);
+    ASSERT_TRUE(excel->GetWorkSheetByName("Данные"));
+    ASSERT_TRUE(excel->GetDataFromRange("C5"));
+    EXPECT_EQ(excel->GetValue(1, 1), Variant(std::int64_t{53}));
+    EXPECT_GT(excel->Grid()->rowCount(), 0);
+}
 
 TEST_F(ExcelControlTest, SetValueGrowsTheArrayAndKeepsWhatItHeld) {
     ASSERT_TRUE(excel->OpenFile(sampleFile()));
@@ -193,16 +266,23 @@ TEST_F(ExcelControlTest, CellsTypedIntoTheGridGoIntoTheWorkbook) {
     EXPECT_EQ(sheet.cell(1, 1), Variant(std::int64_t{42}));
 }
 
-TEST_F(ExcelControlTest, SavingWritesTheFormatOfTheExtensionAndShowCoolBarKeepsWhileOpen) {
+TEST_F(ExcelControlTest, SavingWritesTheFormatOfTheExtensionAndShowCoolBarKeepsWhileActive) {
     EXPECT_FALSE(excel->SaveToNewFile((dir / "none.xlsx").string()));
     messages.clear();
-    excel->SetShowCoolBar(false);
     EXPECT_FALSE(excel->ShowCoolBar());
-    ASSERT_TRUE(excel->OpenFile(sampleFile()));
     excel->SetShowCoolBar(true);
-    EXPECT_FALSE(excel->ShowCoolBar());
+    EXPECT_TRUE(excel->ShowCoolBar());
+    ASSERT_TRUE(excel->OpenFile(sampleFile()));
+    form->add<Button>("btnOk")->setBounds(10, 10, 60, 24);
+    form->show();
+    excel->SetActive(true);
+    excel->SetShowCoolBar(false);
+    EXPECT_TRUE(excel->ShowCoolBar());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Свойство ShowCoolBar можно изменять только для неактивного объекта csExcel");
+    excel->SetActive(false);
+    excel->SetShowCoolBar(false);
+    EXPECT_FALSE(excel->ShowCoolBar());
     const std::string csv = (dir / "out.csv").string();
     ASSERT_TRUE(excel->SaveToNewFile(csv));
     EXPECT_EQ(excel->FileName(), csv);

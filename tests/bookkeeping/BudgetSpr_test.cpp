@@ -5,6 +5,7 @@
 
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
+#include "references/ReferenceSetChecks.h"
 #include "references/ShopAnyTableSprInfo.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,17 @@ TEST_F(BudgetSprTest, ChangingADocumentsDateMovesItsBudgetRows) {
     exec("UPDATE BUD_OPER SET DateDoc = '01.01.2024' WHERE Id = 7101");
     exec("UPDATE Main SET Summa = 900 WHERE Id = 7101");
     EXPECT_EQ(count("select count(*) from BUD_OPER where Id = 7101 and DateDoc = '01.01.2024'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BudgetSprTest, TheSetInstallsOnceAsEveryReferenceSetDoes) {
+    ASSERT_TRUE(CreateBudgetSpr(*shop).empty());
+    const TReferenceSet* s = FindReferenceSet("BUDGETSPR");
+    ASSERT_NE(s, nullptr);
+    reference_set_checks::expectInstallsOnce(*shop, *s);
 }
 
 } // namespace

@@ -6,8 +6,17 @@
 // its remainder, a failure late in the run, and a second closing.
 
 #include "closing/SeasonClosingFixture.h"
+#include "documents/ShopDocPost.h"
+#include "stock/ShopTempKart.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
+#include "support/WorkstationMeeting.h"
+#include "trade/core/Moves.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -326,6 +335,317 @@ TEST_F(ShopSeasonClosingWriteRunTest, ARunThatCannotWriteItsBalancesLeavesEveryT
                   1)
             << text(rowsOf("SELECT IsError, ErrorText FROM Arc_SeasonList"));
     }
+}
+
+
+using qx::test::Meeting;
+using qx::test::meetingName;
+
+// A second workstation that posts documents on the suite's database.
+struct PostingWorkstation {
+    SecondWorkstation second;
+    TUser user;
+    explicit PostingWorkstation(const TqxSqlConnection& First) : second(First) {
+        user.DataBaseName = "SecondWorkstation";
+        user.ComputerName = "SKLAD2";
+        user.UserId = 1;
+        second.shop.User = &user;
+        second.shop.ComputerName = "SKLAD2";
+        second.shop.MinDate = TDateTime::fromDate(2024, 1, 1);
+        second.shop.DateActual = TDateTime::fromDate(2024, 1, 1);
+        if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(second.shop);
+        ShopDocOf(second.shop);
+        second.shop.Service<TShopTempKart>();
+    }
+    // Posts a draft; the error text, empty when it was posted.
+    std::string post(int IdDoc) {
+        Moves move;
+        second.shop.ReadMoves(15, move);
+        std::string error;
+        ShopDocOf(second.shop).MakeStatusClean(IdDoc, 0, move, "", error);
+        return error;
+    }
+};
+
+class ShopSeasonClosingRaceTest : public ShopSeasonClosingWriteRunTest {
+protected:
+    void SetUp() override {
+        ShopSeasonClosingWriteRunTest::SetUp();
+        exec("UPDATE Setting SET DateActual = '01.01.2024'");
+        shop->DateActual = date(2024, 1, 1);
+        user.ComputerName = "SKLAD1";
+        if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(*shop);
+        ShopDocOf(*shop);
+        shop->Service<TShopTempKart>();
+    }
+    void TearDown() override {
+        DocPostingLinks().StepProbe = nullptr;
+        ShopSeasonClosingWriteRunTest::TearDown();
+    }
+    // The month, and a draft receipt of four more on 15.03.
+    void monthWithDraft() {
+        month();
+        document(3, "15.03.2024", 0, 20, 201, 21, 0, 15);
+        row(301, 3, 1, 4, 40);
+    }
+    std::unique_ptr<TShopSeasonClosing> closer() {
+        auto c = run();
+        c->Entries.LetStatus0DocInArc = true;
+        return c;
+    }
+    // What the opening balance holds of the goods, less the two sold in the
+    // new period, is what the card index holds.
+    void expectBalanceIsTheCardIndex() {
+        const double opening =
+            value("SELECT COALESCE(SUM(d.Kol), 0) FROM Doc d JOIN Main m ON m.Id = d.IdDoc WHERE m.Prim STARTING WITH "
+                  "'Закрытие периода'")
+                .asDouble();
+        EXPECT_EQ(opening - 2, value("SELECT KolTek FROM Kart").asDouble());
+        expectHeadersAddUp();
+    }
+    std::string arcError() {
+        const TSelectedRows r =
+            SelectRows(MainConnectionName, "SELECT ErrorText FROM Arc_SeasonList WHERE IsError = 1 ORDER BY Id DESC");
+        return r.Empty() || r.First("ErrorText").isNull() ? std::string() : r.First("ErrorText").asString();
+    }
+};
+
+// A posting under way on another workstation when the closing starts (its
+// checks passed before the closing claimed) is waited for: it lands before
+// the balances are read, or the closing gives up and changes nothing. A
+// posting that comes later is refused; one that dies half-way leaves the
+// closing what it was. Every time the opening balance is the card index.
+TEST_F(ShopSeasonClosingRaceTest, APostingUnderWayWhenTheClosingStartsLandsBeforeItOrTheClosingGivesUp) {
+    for (Meeting meeting : qx::test::kMeetings) {
+        SCOPED_TRACE(meetingName(meeting));
+        clean();
+        exec("DELETE FROM Arc_SeasonList");
+        exec("DELETE FROM ProcessesList");
+        exec("UPDATE Setting SET MinDate = '01.01.2024'");
+        shop->MinDate = date(2024, 1, 1);
+        monthWithDraft();
+        PostingWorkstation other(*conn);
+        std::string posted = "not posted";
+        bool closed = false;
+        if (meeting == Meeting::AtOnce) {
+            // The posting has changed the status and passed its checks; the
+            // closing runs inside it and meets the held document.
+            bool met = false;
+            DocPostingLinks().StepProbe = [&](std::string_view Step) {
+                if (Step != "stock" || met) return;
+                met = true;
+                auto c = closer();
+                closed = c->RunClosing(date(2024, 4, 1));
+            };
+            posted = other.post(3);
+            DocPostingLinks().StepProbe = nullptr;
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(arcError(), kPeriodDocumentsBusy);
+            EXPECT_EQ(posted, "");
+            EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
+            EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 1, 1));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 3);
+            // Run again, the closing carries the posted receipt over.
+            auto c = closer();
+            closed = c->RunClosing(date(2024, 4, 1));
+        } else if (meeting == Meeting::OneAfterTheOther) {
+            // The closing holds the old days; the posting meets them held.
+            auto works = SeasonClosingStepWorks();
+            SeasonClosingStepWorks()[9] = [&](TShopSeasonClosing& c, std::string& e) {
+                posted = other.post(3);
+                return works[9](c, e);
+            };
+            auto c = closer();
+            closed = c->RunClosing(date(2024, 4, 1));
+            SeasonClosingStepWorks() = works;
+            EXPECT_NE(posted.find("изменен на другой рабочей станции"), std::string::npos) << posted;
+        } else {
+            DocPostingLinks().StepProbe = [](std::string_view Step) {
+                if (Step == "stock") throw std::runtime_error("the workstation is gone");
+            };
+            posted = other.post(3);
+            DocPostingLinks().StepProbe = nullptr;
+            EXPECT_NE(posted, "");
+            auto c = closer();
+            closed = c->RunClosing(date(2024, 4, 1));
+        }
+        ASSERT_TRUE(closed) << arcError();
+        EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), meeting == Meeting::AtOnce ? 7 : 3);
+        expectBalanceIsTheCardIndex();
+        EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    }
+}
+
+// A document of the closed days written elsewhere by a change that passed
+// its checks before the closing claimed fails the closing when it arrives
+// before the deletion (it is in no balance); a change that ends after the
+// closing finds the period start moved and is refused.
+TEST_F(ShopSeasonClosingRaceTest, ADocumentOfTheClosedDaysWrittenDuringTheClosingIsNeverLost) {
+    monthWithDraft();
+    PostingWorkstation other(*conn);
+    const Lines before = tables();
+    auto works = SeasonClosingStepWorks();
+    SeasonClosingStepWorks()[10] = [&](TShopSeasonClosing& c, std::string& e) {
+        ExecStatement("SecondWorkstation",
+                      "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) "
+                      "VALUES (4, '20.03.2024', '4', 20, 201, 21, 0, 15, 0, 10)");
+        return works[10](c, e);
+    };
+    {
+        auto c = closer();
+        EXPECT_FALSE(c->RunClosing(date(2024, 4, 1)));
+    }
+    SeasonClosingStepWorks() = works;
+    EXPECT_EQ(arcError(), kPeriodDocumentAdded);
+    exec("DELETE FROM Main WHERE Id = 4");
+    EXPECT_EQ(tables(), before);
+
+    // Closed now; the other workstation still thinks the period starts on
+    // 01.01 and posts a draft of March written meanwhile.
+    {
+        auto c = closer();
+        ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << arcError();
+    }
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) "
+         "VALUES (5, '20.03.2024', '5', 20, 201, 21, 0, 15, 0, 10)");
+    const std::string posted = other.post(5);
+    EXPECT_NE(posted.find("Период закрыт на дату 01.04.2024 на другой рабочей станции"), std::string::npos) << posted;
+    EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 5").asInt64(), 0);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 3);
+}
+
+// A closing whose workstation died half-way (its claim committed, its
+// transaction and lock gone with its attachment) holds nothing: the next
+// change of the old days or the next closing finds the claim stale, takes
+// it away with a line in the log and ends the dead run's record.
+TEST_F(ShopSeasonClosingRaceTest, AClosingWhoseWorkstationDiedLeavesNoClaimBehind) {
+    month();
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "the next closing" : "the next change");
+        exec("DELETE FROM Arc_SeasonList");
+        exec("DELETE FROM ProcessesList");
+        {
+            PostingWorkstation dying(*conn);
+            std::string holder;
+            TDateTime since;
+            ASSERT_TRUE(dying.second.shop.ClaimProcess(kSeasonClosingProcess, holder, since));
+            ExecStatement("SecondWorkstation",
+                          "INSERT INTO Arc_SeasonList (Id, DateBeforeClose, NewSeasonDate, IsError, IdUser, "
+                          "ComputerName, DateBegin) VALUES (GEN_ID(ARC_SEASONLIST, 1), '01.01.2024', '01.04.2024', 1, 1, "
+                          "'SKLAD2', CURRENT_TIMESTAMP)");
+            // While it lives, the old days are closed to others.
+            EXPECT_TRUE(SeasonClosingInProgress(*shop).Running);
+            // Its attachment goes without letting the claim go.
+            dying.second.connection.Close();
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 1);
+        if (byClosing) {
+            auto c = closer();
+            ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << arcError();
+            expectBalanceIsTheCardIndex();
+            // Back to the old period for the next case.
+            clean();
+            exec("UPDATE Setting SET MinDate = '01.01.2024'");
+            shop->MinDate = date(2024, 1, 1);
+            month();
+        } else {
+            EXPECT_NO_THROW(RefuseChangeWhileClosing(*shop, date(2024, 3, 10)));
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Arc_SeasonList WHERE ComputerName = 'SKLAD2' AND DateEnd IS NOT NULL AND "
+                        "ErrorText CONTAINING 'компьютер SKLAD2 завершил работу'"),
+                  1);
+    }
+}
+
+
+// A closing on another workstation's process killed (SIGKILL) in the middle
+// of its real run: while it lives it holds the closing and the old days;
+// once it is dead its claim is found stale, taken away with a line in the
+// log, its record ended, nothing of its run stays, and the next closing runs.
+TEST_F(ShopSeasonClosingRaceTest, AClosingProcessKilledHalfWayLeavesNoClaimBehind) {
+    month();
+    const Lines before = tables();
+    qx::test::TempDir dir{"quaxel-closing-killed"};
+    const qx::db::ConnectParams& p = conn->Params;
+    {
+        qx::test::SelfTestProcess dying(dir.path(), "ClosingWorkstationProcess.*",
+                                        {"QX_CLOSING_DIR=" + dir.path().string(), "QX_CLOSING_DB=" + p.database,
+                                         "QX_CLOSING_USER=" + p.user, "QX_CLOSING_PASSWORD=" + p.password});
+        ASSERT_TRUE(dying.waitForFile("claimed")) << dying.output();
+        const TSeasonClosingInProgress running = SeasonClosingInProgress(*shop);
+        EXPECT_TRUE(running.Running);
+        EXPECT_EQ(running.ComputerName, "SKLAD9");
+        EXPECT_THROW(RefuseChangeWhileClosing(*shop, date(2024, 3, 10)), std::runtime_error);
+        dying.kill();
+    }
+    EXPECT_FALSE(SeasonClosingInProgress(*shop).Running);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Arc_SeasonList WHERE ComputerName = 'SKLAD9' AND DateEnd IS NOT NULL AND "
+                    "ErrorText CONTAINING 'компьютер SKLAD9 завершил работу'"),
+              1);
+    EXPECT_EQ(tables(), before);
+    auto c = closer();
+    ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << arcError();
+    expectBalanceIsTheCardIndex();
+}
+
+// The killed closing's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(ClosingWorkstationProcess, RunsARealClosingUntilItIsKilled) {
+    const char* folderText = std::getenv("QX_CLOSING_DIR");
+    if (!folderText) GTEST_SKIP() << "the killed closing's test runs it as its second workstation";
+    const std::filesystem::path folder = folderText;
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_CLOSING_DB");
+    c.Params.user = std::getenv("QX_CLOSING_USER");
+    c.Params.password = std::getenv("QX_CLOSING_PASSWORD");
+    c.IsROSupported = true;
+    c.IsCustomSupported = true;
+    c.Open();
+    MainConnection = &c;
+    const MessageHandler previous = SetMessageHandler([](const MessageRequest&) { return 1; });
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    csCommonSetting = &settings;
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 1;
+    user.ComputerName = "SKLAD9";
+    TShop shop;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.MainDatabase = &c;
+    shop.GenId = &gen;
+    shop.User = &user;
+    shop.csCommonSetting = &settings;
+    shop.ComputerName = "SKLAD9";
+    shop.MinDate = TDateTime::fromDate(2024, 1, 1);
+    shop.DateActual = TDateTime::fromDate(2024, 1, 1);
+    for (int n : SeasonClosingMissingWorks(true, true))
+        SeasonClosingStepWorks()[n] = [](TShopSeasonClosing&, std::string&) { return true; };
+    // Past its claim, its record and the hold of the old days, and past the
+    // balances: it waits there to be killed.
+    SeasonClosingStepWorks()[9] = [&](TShopSeasonClosing&, std::string&) {
+        std::ofstream(folder / "claimed") << "1";
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+    };
+    TShopSeasonClosing closing(shop);
+    closing.ReadSetting();
+    closing.Entries.IdTypeOperRest = 22;
+    closing.Entries.LetStatus0DocInArc = true;
+    closing.Entries.ListIdMovesRest = "15,16";
+    closing.Entries.ListIdMovesSeb = "19";
+    closing.Entries.SaveCalcSum0 = true;
+    closing.UseProcedureForDelete = false;
+    closing.IsCheckOnly = false;
+    closing.EndProgramAfterRealRun = false;
+    closing.RunClosing(TDateTime::fromDate(2024, 4, 1));
+    SetMessageHandler(previous);
+    ADD_FAILURE() << "the run was to be killed: " << closing.ErrorListText();
 }
 
 } // namespace

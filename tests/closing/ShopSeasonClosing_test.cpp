@@ -271,10 +271,11 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     auto c = closing(false);
     c->Entries.LetStatus0DocInArc = true;
     ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << c->ErrorListText();
-    EXPECT_NE(before.find("Идет закрытие периода на дату 01.04.2024 (компьютер SKLAD1)"), std::string::npos) << before;
+    // The run holds the documents of the closed days themselves.
+    EXPECT_NE(before.find("изменен на другой рабочей станции"), std::string::npos) << before;
     EXPECT_EQ(after, "");
     EXPECT_FALSE(deleted);
-    EXPECT_NE(deleteError.find("Идет закрытие периода"), std::string::npos) << deleteError;
+    EXPECT_NE(deleteError.find("изменен на другой рабочей станции"), std::string::npos) << deleteError;
     EXPECT_NE(otherRun.find("Компьютер: SKLAD1"), std::string::npos) << otherRun;
     // The draft went with the old period untouched; the new one was posted.
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 1"), 0);

@@ -347,6 +347,55 @@ TEST_F(ShopCalcSum0FifoTest, CalculatingRemovingAndCalculatingAgainChangesNothin
     EXPECT_EQ(snapshot(), before);
 }
 
+// One item on several rows of a document: the layers and the outgoing rows
+// go by row within the document, whatever order the rows were written in,
+// so a run repeated over the same data gives every row the same cost.
+TEST_F(ShopCalcSum0FifoTest, RowsOfOneItemInOneDocumentGoInTheOrderOfTheRows) {
+    // The rows are written last first, so that their stored order is not
+    // their ids'.
+    auto reversed = [this](int IdDoc, TDateTime Date, int IdMoves, int Type1, int Spr1, int Type2, int Spr2,
+                           const std::vector<Row>& Rows) {
+        post(IdDoc, Date, IdMoves, Type1, Spr1, Type2, Spr2, {});
+        Moves move;
+        ASSERT_TRUE(shop->ReadMoves(IdMoves, move));
+        std::string error;
+        doc().ChangeStatus(IdDoc, 0, move, "", error, true);
+        ASSERT_EQ(error, "");
+        for (size_t n = Rows.size(); n-- > 0;)
+            exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id, :IdDoc, :L, :K, :C, :S)",
+                 {{"Id", qx::db::Value(IdDoc * 10 + static_cast<int>(n) + 1)},
+                  {"IdDoc", qx::db::Value(IdDoc)},
+                  {"L", qx::db::Value(Rows[n].IdLabel)},
+                  {"K", qx::db::Value(Rows[n].Kol)},
+                  {"C", qx::db::Value(Rows[n].Cena)},
+                  {"S", qx::db::Value(Rows[n].Kol * Rows[n].Cena)}});
+        doc().ChangeStatus(IdDoc, 0, move, "", error, true);
+        ASSERT_EQ(error, "");
+    };
+    reversed(1, d(1), 1, 10, 101, 30, 301, {{5, 4, 10}, {5, 4, 20}, {5, 4, 30}});
+    reversed(2, d(5), 2, 40, 401, 10, 101, {{5, 3, 40}, {5, 3, 50}, {5, 3, 60}, {5, 3, 70}});
+    // Many more of one price each, so that an order the rows do not fix
+    // shows in the costs.
+    std::vector<Row> many, sold;
+    for (int n = 0; n < 9; ++n) many.push_back({5, 2, 11.0 + n});
+    for (int n = 0; n < 9; ++n) sold.push_back({5, 2, 80.0 + n});
+    reversed(30, d(6), 1, 10, 101, 30, 301, many);
+    reversed(40, d(7), 2, 40, 401, 10, 101, sold);
+    const std::vector<std::string> expected = {"11>21 3@10/40", "11>22 1@10/50", "12>22 2@20/50", "12>23 2@20/60",
+                                               "13>23 1@30/60", "13>24 3@30/70"};
+    EXPECT_TRUE(cost({5}).empty());
+    EXPECT_EQ(records("IdDocOut = 2"), expected);
+    for (int n = 0; n < 9; ++n)
+        EXPECT_DOUBLE_EQ(num("CenaSeb", 401 + n), 11.0 + n) << "row " << 401 + n;
+    const std::vector<std::string> first = snapshot();
+    for (int run = 0; run < 5; ++run) {
+        auto c = calc();
+        c->DeleteGroupResults(1, d(1), d(31));
+        EXPECT_TRUE(cost(*c, {5}, d(1)).empty());
+        EXPECT_EQ(snapshot(), first) << "run " << run;
+    }
+}
+
 TEST_F(ShopCalcSum0FifoTest, AFailedItemLeavesNothingBehindAndTheOthersAreCosted) {
     exec("CREATE EXCEPTION CALCSUM0_TEST_FAIL 'третья запись'");
     exec("CREATE SEQUENCE CALCSUM0_TEST_COUNT");

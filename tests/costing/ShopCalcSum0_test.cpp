@@ -201,7 +201,7 @@ TEST_F(ShopCalcSum0Test, TheStreamsTextsAndEveryScopeRunsOnTheSchema) {
                   "doc.cena, doc.kol, doc.Id AS IdRow, doc.cenaSeb, doc.SUMMASEB AS summaSeb, Main.NDoc, Main.IdMoves, "
                   "Doc.KolOutSeb FROM doc left outer join main on Main.Id = Doc.iddoc WHERE Doc.IdLabel = :IdLabel AND "
                   "main.datedoc >= :dat1 AND main.datedoc <= :dat2 AND (Main.IdType2 = :Obj1) AND main.status+0 > 0 "
-                  "AND Main.IsInvoice+0 = 0 AND doc.kol > :MinKol ORDER BY main.datedoc, Main.NDoc, Main.Id");
+                  "AND Main.IsInvoice+0 = 0 AND doc.kol > :MinKol ORDER BY main.datedoc, Main.NDoc, Main.Id, Doc.Id");
         c->List_FIELDCENA = {"CENAY"};
         c->CalcFifoBySection = true;
         ASSERT_TRUE(c->PrepareRestQueries(1, 0, TShopCalcSum0::Fifo, 0));
@@ -212,7 +212,7 @@ TEST_F(ShopCalcSum0Test, TheStreamsTextsAndEveryScopeRunsOnTheSchema) {
                   "FROM Main left outer join Doc on doc.iddoc = main.id WHERE main.datedoc >= :dat1 AND main.datedoc "
                   "<= :dat2 AND (Main.IdType1 = :Obj1) AND Main.IdSpr1 = :IdSection AND main.status+0 > 0 AND "
                   "Main.IsInvoice+0 = 0 AND Doc.kol - Doc.koloutseb > :MinKol ORDER BY Doc.IdLabel, Main.DateDoc, "
-                  "Main.NDoc, Main.Id");
+                  "Main.NDoc, Main.Id, Doc.Id");
         EXPECT_EQ(normalised(c->Query("CalcSum0_Q_CalcSum0_ost").SQLText()),
                   "SELECT IdLabel, SUM(kol) AS Kol0 FROM CalcSum0 WHERE DateDocIn = :Dat AND IdShop = :IdShop GROUP BY "
                   "IdLabel ORDER BY IdLabel");
@@ -227,7 +227,7 @@ TEST_F(ShopCalcSum0Test, TheStreamsTextsAndEveryScopeRunsOnTheSchema) {
                   "join Doc on DocByBatch.IdRowDoc = Doc.Id) left outer join main on Main.Id = Doc.iddoc WHERE "
                   "DocByBatch.IdLabelByBatch = :IdLabelByBatch AND Doc.IdLabel = :IdLabel AND main.datedoc >= :dat1 AND "
                   "main.datedoc <= :dat2 AND (Main.IdType2 = :Obj1) AND main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND "
-                  "doc.kol > :MinKol ORDER BY DocByBatch.IdLabelByBatch, main.datedoc, Main.NDoc, Main.Id");
+                  "doc.kol > :MinKol ORDER BY DocByBatch.IdLabelByBatch, main.datedoc, Main.NDoc, Main.Id, DocByBatch.Id");
         ASSERT_TRUE(c->PrepareRestQueries(1, 5, TShopCalcSum0::BatchAverage, 7));
         EXPECT_EQ(normalised(c->Query("CalcSum0_FQ_In").SQLText()),
                   "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2, "
@@ -238,7 +238,7 @@ TEST_F(ShopCalcSum0Test, TheStreamsTextsAndEveryScopeRunsOnTheSchema) {
                   ":IdLabel AND DocByBatch.IdLabelByBatch = :IdLabelByBatch AND main.datedoc >= :dat1 AND main.datedoc "
                   "<= :dat2 AND DocByBatch.IdSection = Main.IdSpr1 AND (Main.IdType1 = :Obj1) AND Main.IdType2 <> "
                   "Main.IdType1 AND main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND DocByBatch.kol > :MinKol ORDER BY "
-                  "Main.DateDoc, Main.NDoc, Main.Id");
+                  "Main.DateDoc, Main.NDoc, Main.Id, DocByBatch.Id");
     }
     // Every scope, method, section mode and price list prepares on the schema.
     struct Scope {

@@ -98,11 +98,6 @@ TEST_F(DocFormModuleTest, DevicesAnswerNoneWithoutADeviceAndForwardToASimulatedO
         EXPECT_FALSE(devices.AskPayment(payment, error));
         EXPECT_EQ(payment.Received, Currency());
         app().responder().clear();
-        Currency paid;
-        bool used = true;
-        EXPECT_FALSE(devices.BonusSale(Currency::fromDouble(10), paid, used, error));
-        EXPECT_EQ(error, "Модуль бонусов не подключен");
-        EXPECT_FALSE(used);
         EXPECT_EQ(devices.PrepareReceipt(1, false), simulated);
         EXPECT_EQ(devices.RegisterConnected(), simulated);
         // Nothing to sound, show or re-open: no error either.

@@ -12,6 +12,8 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocSaveRules.h"
 #include "equipment/ShopKKM.h"
+#include "loyalty/BonusServerPeer.h"
+#include "loyalty/QuaxelBonus.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/BankTerminalSimulators.h"
@@ -323,6 +325,59 @@ TEST_F(DocFormSaveTest, ACardChargedForAReceiptWhoseSaveFailsIsGivenBack) {
                     "FROM BANKTERMINALACTION WHERE IdDoc = 70 ORDER BY Id)")
                   .asString(),
               "1:30.00 2:30.00");
+}
+
+TEST_F(DocFormSaveTest, ASaleWithABonusCardTakesItsBonusAsADiscountAndRegistersOnPayment) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, IsUsePlatTerminal, Status) "
+         "VALUES (1, '01', 'Наличные', 'Наличные', 0, 1, 0, 0)");
+    TBonusServerPeer peer(true);
+    const TBonusServerLink saved = WorkstationBonusLink();
+    WorkstationBonusLink() = TBonusServerLink{.Address = peer.address(), .Station = "", .Token = "", .TimeoutSeconds = 1};
+    TcsEquipment equipment;
+    shop->Devices = &equipment;
+    shop->ShopKKM = &shop->Service<TShop_KKM>();
+    struct Case {
+        const char* name;
+        int IdDoc;
+        std::function<void(Form&)> card;
+        const char* rows;
+        size_t sales;
+    };
+    const std::vector<Case> cases = {
+        // The card's 30 % of 100.00 goes as a discount by sum.
+        {"F10", 80, [](Form& d) { d.typeText("2000000010010"); d.pressKey(vk::Return); d.pressKey(vk::F10); },
+         "100:10:70.00", 1},
+        {"F12", 81, [](Form& d) { d.pressKey(vk::F12); }, "100:10:100.00", 1},
+    };
+    for (const Case& c : cases) {
+        draftOfIssue(c.IdDoc, {{100, 10, 10}});
+        bool saved1 = false;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Move.UseQuaxelBonus = true;
+            f.Move.IsKKM = 2;
+            f.Move.KindChekKKM = 1;
+            f.Move.KKM_PayList = "1";
+            app().responder().whenShown("frmQuaxelBonus").action(c.card);
+            app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+            saved1 = f.BtnOkClick();
+            f.setModalResult(mr::Cancel);
+        });
+        OpenDoc(*shop, c.IdDoc, false);
+        EXPECT_TRUE(saved1) << c.name << (boxes.empty() ? "" : ": " + boxes.back());
+        EXPECT_EQ(storedRows(c.IdDoc), c.rows) << c.name;
+        EXPECT_EQ(peer.sales().size(), c.sales) << c.name;
+    }
+    const auto sales = peer.sales();
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_SUMMAUSEDBONUS").toMoney(), Currency(30));
+    EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_SUMMAWDISCOUNT").toMoney(), Currency(70));
+    EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_INFOSTR").toString(), std::to_string(shop->IdOwnerBase) + "_80");
+    shop->Devices = nullptr;
+    shop->ShopKKM = nullptr;
+    WorkstationBonusLink() = saved;
 }
 
 TEST_F(DocFormSaveTest, ACommitThatFailsLeavesNothingAndASecondOkSaves) {

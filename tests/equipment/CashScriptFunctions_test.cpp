@@ -19,6 +19,7 @@
 #include "equipment/csBarCode.h"
 #include "equipment/csCash.h"
 #include "equipment/csScaner.h"
+#include "loyalty/BonusServerPeer.h"
 #include "loyalty/QuaxelBonus.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
@@ -250,16 +251,29 @@ TEST_F(CashScriptTest, BarCodesOfScriptsAndReportsAgreeAndKeepLeadingZeros) {
     EXPECT_EQ(script->variable("S").toString(), "5");
 }
 
-TEST_F(CashScriptTest, CertificateFunctionsWithoutABonusServerAnswerMinusOneOrFalse) {
-    EXPECT_EQ(run("var A, B, C: Integer; D: Boolean; begin A := QuaxelBonusCertRegistration(500); "
-                  "B := QuaxelBonusCertRegistrationByBarcode('2900000000015', 500); "
-                  "C := QuaxelBonusCertGetStateByBarCode('2900000000015'); D := QuaxelBonusCertCheck; end."),
+TEST_F(CashScriptTest, CertificateFunctionsReachTheWorkstationsCertificateObject) {
+    TBonusServerPeer peer(true);
+    const TBonusServerLink saved = WorkstationBonusLink();
+    WorkstationBonusLink() = TBonusServerLink{.Address = peer.address(), .Station = "", .Token = "", .TimeoutSeconds = 1};
+    // The sale and the check with their dialog, left with Esc.
+    qx::ui::app().responder().whenShown("frmQuaxelSaleCert").key(qx::ui::vk::Escape);
+    qx::ui::app().responder().whenShown("frmQuaxelSaleCert").key(qx::ui::vk::Escape);
+    EXPECT_EQ(run("var A, B, C, E: Integer; D: Boolean; begin A := QuaxelBonusCertRegistration(500); "
+                  "B := QuaxelBonusCertRegistrationByBarcode('4600000000017', 500); "
+                  "C := QuaxelBonusCertGetStateByBarCode('4600000000024'); "
+                  "E := QuaxelBonusCertGetStateByBarCode('2900000000015'); D := QuaxelBonusCertCheck; end."),
               "");
+    WorkstationBonusLink() = saved;
     EXPECT_EQ(script->variable("A").toInt(), -1);
-    EXPECT_EQ(script->variable("B").toInt(), -1);
-    EXPECT_EQ(script->variable("C").toInt(), -1);
+    EXPECT_EQ(script->variable("B").toInt(), 0);
+    EXPECT_EQ(script->variable("C").toInt(), 2);
+    EXPECT_EQ(script->variable("E").toInt(), -1);
     EXPECT_FALSE(script->variable("D").toBool());
-    EXPECT_EQ(boxes, std::vector<std::string>(4, "Сервер подарочных сертификатов не подключен"));
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+    // Sold at its face value: active with its sum.
+    EXPECT_EQ(BsField(peer.certificate(1), "CERTSTATE").toInt(), 2);
+    EXPECT_EQ(BsField(peer.certificate(1), "SumRest").toMoney(), Currency(1000));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 } // namespace

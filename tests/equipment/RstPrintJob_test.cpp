@@ -3,6 +3,10 @@
 
 #include "equipment/RstPrintJob.h"
 
+#include "equipment/CommonMethodsRegister.h"
+#include "equipment/KkmReceiptState.h"
+#include "support/LoopbackPeer.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -255,29 +259,81 @@ TEST_F(RstPrintJobTest, ARowTheRegisterDidNotConfirmFailsTheJobCancelsTheReceipt
         }
 }
 
-// A close whose answer is lost while the register cannot be asked either:
-// the job waits for the operator; printed again, the register is asked first
-// and the receipt it closed is not printed a second time.
-TEST_F(RstPrintJobTest, AReprintedJobWhoseReceiptClosedUnansweredIsNotPrintedAgain) {
-    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (61, 'Касса', 1, 1, 12)");
-    run("INSERT INTO Main (Id) VALUES (961)");
-    const int sale = job(61, Currency(150), Currency(150), 961, {{64, "Счет"}});
-    TRstPrintThread server(db->params(), "WS-A", {});
-    ASSERT_TRUE(server.Setup());
-    server.Cash = simulatedRegister(6);
-    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
-    driver.loseAnswer("CloseCheck");
-    driver.scriptResults("LastReceipt", {0, -1});
-    SetPrintJobPrinter(PrintRstJob);
-    server.RunPass();
-    EXPECT_EQ(jobState(sale), "1/pending");
-    EXPECT_EQ(closedReceipts(driver), 1);
-    ASSERT_TRUE(ReprintQueueJob(db->attachment(), sale));
-    server.RunPass();
-    SetPrintJobPrinter({});
-    EXPECT_EQ(jobState(sale), "0/done");
-    EXPECT_EQ(closedReceipts(driver), 1);
-    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT ISKKM FROM Main WHERE Id = 961").asInt64(), 1);
+// A receipt whose end is not known (the link dropped after the close was
+// carried out, or before it reached the register) waits for the operator,
+// written down in the database. After the print server (and the program)
+// restarted, "Напечатать снова" has the register asked first, through the
+// methods every driver has: a receipt it closed is recorded, one it did not
+// is printed once; while it cannot say, nothing is printed.
+TEST_F(RstPrintJobTest, AQueuedReceiptOfUnknownEndIsSettledByTheRegisterAfterARestart) {
+    using Register = CommonMethodsRegister<qx::devices::AtolDriverSimulator>;
+    const struct {
+        const char* name;
+        Register::Drop drop;
+        bool linkBack;
+        const char* end;
+        int receipts;
+    } cases[] = {{"closed, its answer lost", Register::Drop::AfterClose, true, "0/done", 1},
+                 {"the close never reached the register", Register::Drop::BeforeClose, true, "0/done", 1},
+                 // Unreachable, the job waits again and its receipt is asked
+                 // about on the next try.
+                 {"the register still silent", Register::Drop::AfterClose, false, "0/pending", 1}};
+    int printer = 60, main = 960;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++printer;
+        ++main;
+        run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (:Id, 'Касса', 1, 1, 12)",
+            {{"Id", printer}});
+        run("INSERT INTO Main (Id) VALUES (:Id)", {{"Id", main}});
+        const int sale = job(printer, Currency(150), Currency(150), main, {{64, "Счет"}});
+        auto cash = std::make_unique<TcsCash>();
+        cash->IsQueueMode = true;
+        cash->CasherPassword = "1";
+        cash->SetKind(6);
+        cash->KindName = "Касса";
+        cash->SetPresent(true);
+        cash->Driver = std::make_unique<Register>();
+        Register& driver = dynamic_cast<Register&>(*cash->Driver);
+        cash->SetConnected(true);
+        auto stateOf = [&] {
+            const TSelectedRows r = SelectRows(MainConnectionName,
+                                               "SELECT State, NumberBefore, Summa FROM KKM_ReceiptState WHERE IdPrintQueue = :Id",
+                                               {{"Id", sale}});
+            return r.Empty() ? std::string() : Trim(r.Field(0, "State").asString());
+        };
+        {
+            TRstPrintThread server(db->params(), "WS-A", {});
+            ASSERT_TRUE(server.Setup());
+            server.Cash = std::move(cash);
+            driver.dropLink(c.drop);
+            SetPrintJobPrinter(PrintRstJob);
+            server.RunPass();
+            SetPrintJobPrinter({});
+            EXPECT_EQ(jobState(sale), "1/pending");
+            EXPECT_EQ(stateOf(), kReceiptStateUnknown);
+            EXPECT_EQ(closedReceipts(driver), c.drop == Register::Drop::AfterClose ? 1 : 0);
+            // The register outlives the server.
+            cash = std::move(server.Cash);
+        }
+        if (c.linkBack) driver.linkBack();
+        TRstPrintThread restarted(db->params(), "WS-A", {});
+        ASSERT_TRUE(restarted.Setup());
+        restarted.Cash = std::move(cash);
+        EXPECT_NE(UnknownReceiptQuestion(db->attachment(), sale).find(kReceiptStateUnknown), std::string::npos);
+        // "Спросить ККМ".
+        ASSERT_TRUE(ReprintQueueJob(db->attachment(), sale));
+        SetPrintJobPrinter(PrintRstJob);
+        restarted.RunPass();
+        SetPrintJobPrinter({});
+        const bool done = std::string(c.end) == "0/done";
+        EXPECT_EQ(jobState(sale), c.end);
+        EXPECT_EQ(closedReceipts(driver), c.receipts);
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT coalesce(ISKKM, 0) FROM Main WHERE Id = :Id", {{"Id", main}})
+                      .asInt64(),
+                  done ? 1 : 0);
+        EXPECT_EQ(stateOf(), done ? "" : kReceiptStateUnknown);
+    }
 }
 
 TEST_F(RstPrintJobTest, AKitchenOrderSendsEachPrintModeOnceAndEndsWithCutAndBeeps) {
@@ -322,6 +378,29 @@ TEST_F(RstPrintJobTest, ASilentNetworkPrinterIsNotReadyAndTheOperatorIsAsked) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Принтер: \r\"Бар\" адрес IP: 127.0.0.1\rНе готов.\rОтключить сервер печати?");
     EXPECT_EQ(printer.printed(), "");
+}
+
+// Something on the printer's port that answers, but not as a printer (a web
+// server, another device): the job waits and the state says why.
+TEST_F(RstPrintJobTest, SomethingThatAnswersLikeNoPrinterIsToldWithTheReason) {
+    qx::test::LoopbackPeer peer;
+    peer.expect(std::string("\x10\x04\x01", 3)).answer("HTTP/1.0 400 Bad Request\r\n\r\n").closeConnection();
+    peer.start();
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, KINDINTERFACE, ADDRESS, IDModel) "
+        "VALUES (10, 'Бар 2', 1, 1, '127.0.0.1', 1)");
+    const int order = job(10, Currency(), Currency(), 0, {{64, "Чай"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.FindPrinter(10)->Driver->NetPort = peer.port();
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(order), "0/pending");
+    EXPECT_EQ(server.FindPrinter(10)->State, "Не удается подключиться к принтеру: IP=127.0.0.1 Порт=" +
+                                                  std::to_string(peer.port()) +
+                                                  " неверный ответ на запрос состояния принтера");
+    EXPECT_EQ(server.FindPrinter(10)->ErrorCount, 1);
+    peer.finish();
 }
 
 TEST_F(RstPrintJobTest, APrinterGoingSilentMidJobFailsTheWholeJobAfterOneTimeOut) {

@@ -4,6 +4,7 @@
 #include "equipment/RstPrintThread.h"
 
 #include "equipment/EquipmentSchema.h"
+#include "equipment/KkmReceiptState.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintQueue.h"
 #include "equipment/PrintQueueSchema.h"
@@ -36,7 +37,8 @@ namespace {
 class PrintServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        schema::ensureSchema(base.attachment(), {schema::kkmStationsSchema(), schema::printQueueSchema()});
+        schema::ensureSchema(base.attachment(),
+                             {schema::kkmStationsSchema(), schema::printQueueSchema(), schema::kkmReceiptStateSchema()});
         base.exec({
             "INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (1, 'Зал', 'WS-A')",
             "INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (2, 'Кухня', 'WS-B')",
@@ -316,6 +318,40 @@ TEST_F(PrintServerTest, TheQueueWindowShowsEmptyTimesForAPrinterThatNeverPrinted
     w->pressKey(qx::ui::vk::F10);
     EXPECT_FALSE(w->visible());
     EXPECT_TRUE(w->PrintThread()->Serving());
+}
+
+// The hold of a job is a lock of the printing server's own attachment, seen
+// the same by every account: while it lives the job is neither listed nor
+// put back; once its attachment is gone (the server died, its claim left
+// behind) the job is the operator's.
+TEST_F(PrintServerTest, AJobIsHeldByTheLockOfALiveServerAndFreeOnceItsAttachmentIsGone) {
+    const int job = queueJob(1);
+    base.exec({"UPDATE RESTAURANT_PRINTQUEUE SET Status = 1 WHERE Id = " + std::to_string(job),
+               "INSERT INTO RESTAURANT_PRINTQUEUEHOLDS (IdPrintQueue) VALUES (" + std::to_string(job) + ")"});
+    Attachment op = base.attachAnother();
+    auto listed = [&] {
+        for (const TPrintQueueAttentionJob& j : ListPrintQueueAttentionJobs(op, "WS-A"))
+            if (j.Id == job) return true;
+        return false;
+    };
+    {
+        Attachment printing = base.attachAnother();
+        Transaction hold(printing);
+        Statement lock(printing, "SELECT IdPrintQueue FROM RESTAURANT_PRINTQUEUEHOLDS WHERE IdPrintQueue = :Id WITH LOCK");
+        lock.set("Id", Variant(job));
+        qx::db::Cursor c = lock.open(hold);
+        ASSERT_TRUE(c.next());
+        c.close();
+        EXPECT_FALSE(listed());
+        EXPECT_FALSE(ReprintQueueJob(op, job));
+        EXPECT_FALSE(MarkQueueJobDone(op, job));
+        EXPECT_EQ(jobState(job), "1/pending");
+        // The server's process dies: the engine ends its transaction and
+        // its lock with its attachment; the row stays.
+    }
+    EXPECT_TRUE(listed());
+    EXPECT_TRUE(ReprintQueueJob(op, job));
+    EXPECT_EQ(jobState(job), "0/pending");
 }
 
 TEST_F(PrintServerTest, TheQueueWindowOffersNoReprintOfAJobAnotherLiveServerIsPrinting) {

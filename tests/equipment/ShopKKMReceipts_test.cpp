@@ -3,7 +3,10 @@
 // the document, returns and receipts of a document's sum.
 
 #include "equipment/ShopKKM.h"
+#include "loyalty/frmQuaxelBonus.h"
 #include "equipment/CashDeskSettings.h"
+#include "equipment/CommonMethodsRegister.h"
+#include "equipment/KkmReceiptState.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -209,6 +212,19 @@ TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
     EXPECT_EQ(std::count(driver().Tape.begin(), driver().Tape.end(), "текст Добро пожаловать"), 1);
 }
 
+TEST_F(ReceiptsTest, TheBonusBlockOfTheCardDialogGoesOnTheTapeLineByLine) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(BonusSaleBlock(Currency(500), Currency(300), Currency(35))));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    const std::vector<std::string> block(driver().Tape.begin(), driver().Tape.begin() + 7);
+    EXPECT_EQ(block, (std::vector<std::string>{"текст ********************", "текст  Бонусная программа",
+                                               "текст Доступно:     500.00", "текст Списано:      300.00",
+                                               "текст Начислено:     35.00", "текст Остаток:      235.00",
+                                               "текст ********************"}));
+    EXPECT_EQ(ReportVariables().Get("KKM_CHECK_HEADER_STRING").asString(), "");
+}
+
 TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmarked) {
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");
@@ -225,59 +241,140 @@ TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmark
               2);
 }
 
-// A close whose answer is lost: the register's last receipt tells whether
-// it closed. A closed receipt marks the document and keeps the card payment;
-// one the register cannot tell about yet is settled before the document is
-// printed again, and only a receipt known not to have closed gives the card
-// payment back.
+// A close whose answer is lost, on a register whose driver answers only
+// what every driver answers: the receipt's row in the database and the
+// register's receipt number settle it, also after the program restarted. A
+// receipt that closed marks the document and keeps the card payment; one
+// that did not is printed once and its card payment goes back; while the
+// register cannot say, nothing is printed or refunded unless the cashier,
+// having checked the tape, says so.
 TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment) {
-    auto closedReceipts = [this] {
-        return std::count_if(driver().Tape.begin(), driver().Tape.end(),
+    using Register = CommonMethodsRegister<AtolDriverSimulator>;
+    cash->Driver = std::make_unique<Register>();
+    cash->SetConnected(false);
+    cash->SetConnected(true);
+    Register& reg = dynamic_cast<Register&>(*cash->Driver);
+    auto closedReceipts = [&] {
+        return std::count_if(reg.Tape.begin(), reg.Tape.end(),
                              [](const std::string& l) { return l.rfind("закрыт чек", 0) == 0; });
     };
     auto refunds = [this] {
         return std::count_if(boxes.begin(), boxes.end(),
                              [](const std::string& b) { return b.rfind("Верните оплату по карте вручную", 0) == 0; });
     };
+    auto isKkm = [](int Id) { return value("SELECT coalesce(IsKKM, 0) FROM Main WHERE Id = " + std::to_string(Id)).asInt64(); };
+    auto stateOf = [](int Id) {
+        const qx::db::Value v = value("SELECT State FROM KKM_ReceiptState WHERE IdMain = " + std::to_string(Id));
+        return v.isNull() ? std::string() : Trim(v.asString());
+    };
+    // The program started anew on the same database and register.
+    struct Restarted {
+        TShop shop;
+        TShop_KKM* kkm = nullptr;
+    };
+    auto restart = [&] {
+        auto r = std::make_unique<Restarted>();
+        r->shop.SetDatabaseName(MainConnectionName);
+        r->shop.MainDatabase = conn;
+        r->shop.GenId = &gen;
+        r->shop.csCommonSetting = &settings;
+        r->shop.User = &user;
+        r->shop.UseKKM = true;
+        r->kkm = &r->shop.Service<TShop_KKM>();
+        r->kkm->Cash = cash;
+        r->shop.ShopKKM = r->kkm;
+        MainShop = &r->shop;
+        return r;
+    };
+
+    // The answer lost while the register stays on the line: asked at once,
+    // it tells the receipt closed.
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");
     kkm->AskChange().RestoreCardCharges({{1, Currency(5), "A1"}});
-    driver().loseAnswer("CloseCheck");
+    reg.loseAnswer("CloseCheck");
     EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
     EXPECT_EQ(closedReceipts(), 1);
     EXPECT_EQ(refunds(), 0);
+    EXPECT_EQ(isKkm(1), 1);
+    EXPECT_EQ(stateOf(1), "");
+
+    const struct {
+        const char* name;
+        Register::Drop drop;
+        bool restartFirst;
+        bool printed;  // printed by the second try
+        int refunds;
+    } cases[] = {
+        {"closed, the answer lost with the link", Register::Drop::AfterClose, true, false, 0},
+        {"the close never reached it, after a restart", Register::Drop::BeforeClose, true, true, 1},
+        {"the close never reached it, the same run", Register::Drop::BeforeClose, false, true, 1},
+    };
+    int id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        document(id, "5.00");
+        row(id * 10 + 1, id, "1", "5", "5.00");
+        kkm->AskChange().RestoreCardCharges({{id, Currency(5), "A" + std::to_string(id)}});
+        const auto before = closedReceipts();
+        const auto refundsBefore = refunds();
+        reg.dropLink(c.drop);
+        EXPECT_FALSE(kkm->PrintCheckByDoc(5, id, 1, move, false, 0));
+        EXPECT_EQ(isKkm(id), 0);
+        EXPECT_EQ(stateOf(id), kReceiptStateUnknown);
+        EXPECT_EQ(refunds(), refundsBefore);
+        std::unique_ptr<Restarted> again;
+        if (c.restartFirst) again = restart();
+        TShop_KKM& k = again ? *again->kkm : *kkm;
+        reg.linkBack();
+        EXPECT_EQ(k.PrintCheckByDoc(5, id, 1, move, false, 0), c.printed);
+        EXPECT_EQ(closedReceipts(), before + 1);
+        EXPECT_EQ(isKkm(id), 1);
+        EXPECT_EQ(stateOf(id), "");
+        EXPECT_EQ(refunds(), refundsBefore + c.refunds);
+        MainShop = &shop;
+    }
+
+    // The register still silent after a restart: the cashier is asked; no
+    // (the default) prints nothing and refunds nothing.
+    ++id;
+    document(id, "5.00");
+    row(id * 10 + 1, id, "1", "5", "5.00");
+    kkm->AskChange().RestoreCardCharges({{id, Currency(5), "A"}});
+    reg.dropLink(Register::Drop::AfterClose);
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, id, 1, move, false, 0));
+    const auto before = closedReceipts();
+    const auto refundsBefore = refunds();
+    {
+        auto again = restart();
+        const size_t shown = boxes.size();
+        EXPECT_FALSE(again->kkm->PrintCheckByDoc(5, id, 1, move, false, 0));
+        // The register not answering is told, then the question.
+        EXPECT_EQ(std::count_if(boxes.begin() + static_cast<long>(shown), boxes.end(),
+                                [](const std::string& b) { return b.rfind(kReceiptStateUnknown, 0) == 0; }),
+                  1);
+        MainShop = &shop;
+    }
+    EXPECT_EQ(closedReceipts(), before);
+    EXPECT_EQ(refunds(), refundsBefore);
+    EXPECT_EQ(isKkm(id), 0);
+    EXPECT_EQ(stateOf(id), kReceiptStateUnknown);
+    reg.linkBack();
+}
+
+// A document of 985.005: the tape shows 985.01, and that is what the payment
+// is taken against, what the register is handed and what the payment rows
+// keep.
+TEST_F(ReceiptsTest, AHalfKopeckDocumentIsPaidAndRecordedAsTheTapeShowsIt) {
+    document(1, "985.005");
+    row(11, 1, "1", "985.005", "985.005");
+    move.KKM_WritePayListByDoc = true;
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().current().LastTotal, Currency::fromDouble(985.01));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency::fromDouble(985.01));
+    EXPECT_EQ(driver().count("Discount"), 0);
     EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
-
-    // The register cannot be asked right after the close: nothing is given
-    // back; printing again asks it first and finds the receipt closed.
-    document(2, "5.00");
-    row(21, 2, "1", "5", "5.00");
-    kkm->AskChange().RestoreCardCharges({{2, Currency(5), "A2"}});
-    driver().loseAnswer("CloseCheck");
-    driver().scriptResults("LastReceipt", {0, -1});
-    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
-    EXPECT_EQ(closedReceipts(), 2);
-    EXPECT_EQ(refunds(), 0);
-    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 2").isNull());
-    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
-    EXPECT_EQ(closedReceipts(), 2);
-    EXPECT_EQ(refunds(), 0);
-    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 2").asInt64(), 1);
-
-    // The close never reached the register: when it answers again the open
-    // receipt is cancelled, the card payment goes back and the receipt is
-    // printed once.
-    document(3, "5.00");
-    row(31, 3, "1", "5", "5.00");
-    kkm->AskChange().RestoreCardCharges({{3, Currency(5), "A3"}});
-    driver().scriptResults("CloseCheck", {-1});
-    driver().scriptResults("LastReceipt", {0, -1});
-    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));
-    EXPECT_EQ(refunds(), 0);
-    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));
-    EXPECT_EQ(refunds(), 1);
-    EXPECT_EQ(closedReceipts(), 3);
-    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 3").asInt64(), 1);
 }
 
 TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {

@@ -10,6 +10,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "users/UserSchema.h"
 #include "loyalty/QuaxelBonus.h"
+#include "platform/db/ClientDataSet.h"
 #include "core/data/csDialog.h"
 #include "equipment/csScaner.h"
 #include "equipment/csCash.h"
@@ -378,13 +379,15 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
     TcsEquipment e;
     e.ComputerName = "KASSA-B";
     e.LoadSettings();  // no row: the options are read all the same
-    EXPECT_EQ(e.Bonus->Branch.BranchName, "Не задан текущий филиал");
+    EXPECT_EQ(e.Bonus->TradeName, "Не задан текущий филиал");
     EXPECT_EQ(e.SaleCert->Branch.IdBranch, 1);
     EXPECT_TRUE(e.Bonus->PrintBonusInfo);
-    EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
-    EXPECT_EQ(e.Bonus->WoBonusFieldName, "");
-    // Every option is now a setting of its own, with its caption.
-    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "15");
+    EXPECT_TRUE(e.SaleCert->PayFullSumma);
+    EXPECT_EQ(e.Bonus->NoBonusFieldName, "");
+    // Every option is now a setting of its own, with its caption: fifteen
+    // of the cash desk and three of the bonus server's address, time-out
+    // and the station's token.
+    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "18");
 
     ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO FilialList (Id, Name, IsCurrent) VALUES (7, 'Склад 2', 1)", {}));
     ASSERT_TRUE(CommonQuery(MainConnectionName,
@@ -392,31 +395,28 @@ TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranc
                             "Upper(VarName) = 'WOBONUSFIELDNAME'",
                             {}));
     e.LoadSettings();
-    EXPECT_EQ(e.Bonus->Branch.BranchName, "Склад 2");
+    EXPECT_EQ(e.Bonus->TradeName, "Склад 2");
     EXPECT_EQ(e.SaleCert->Branch.IdBranch, 7);
-    EXPECT_EQ(e.Bonus->WoBonusFieldName, "Label_NOBONUS");
+    EXPECT_EQ(e.Bonus->NoBonusFieldName, "Label_NOBONUS");
 }
 
-TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
+TEST(LoyaltyClients, WithoutACardNothingIsRegisteredAndCertificatesAreRefused) {
     std::vector<std::string> boxes;
     MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
         boxes.push_back(r.text);
         return DefaultAnswer(r);
     });
     TcsQuaxelBonus bonus;
-    EXPECT_TRUE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
-    bonus.Active = true;
-    EXPECT_FALSE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    qx::db::ClientDataSet rows;
+    EXPECT_TRUE(bonus.SendSale(rows, 1, false, 0, Currency(), Currency()));
+    bonus.CardAccepted = true;
+    EXPECT_FALSE(bonus.SendSale(rows, 1, false, 0, Currency(), Currency()));  // the rows are not open
     TcsQuaxelSaleCert cert;
-    Currency amount = Currency::fromRaw(50000);
-    EXPECT_FALSE(cert.AskCertificatePayment(amount, Currency::fromRaw(100000)));
-    EXPECT_EQ(amount, Currency());
-    std::string error;
-    EXPECT_EQ(cert.PayByCertificate(5, error, 0, Currency::fromRaw(10000)), 1);
-    EXPECT_EQ(cert.RefundByCertificate(), 0);
+    // No certificate chosen: nothing to register; a return is refused.
+    EXPECT_EQ(cert.PayBySaleCert(5, 0), 1);
+    EXPECT_EQ(cert.ReturnBySaleCert(), 1);
     SetMessageHandler(saved);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль бонусов не подключен", "Модуль подарочных сертификатов не подключен",
-                                               "Возврат по сертификату не возможен"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Возврат по сертификату не возможен"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
 #include "logistics/StoreHouseSettings.h"
+#include "references/ReferenceSetChecks.h"
 #include "trade/core/ShopRightsTree.h"
 #include "users/UserAdmin.h"
 
@@ -187,6 +188,22 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
     ASSERT_TRUE(CreateTerminalSpr(*shop));
     EXPECT_EQ(count(std::string("SELECT COUNT(*) ") + definitions), 10);
     EXPECT_EQ(count(fields), 53);
+}
+
+} // namespace
+
+namespace {
+
+// The two sets of warehouse logistics as every reference set is checked.
+TEST_F(StoreHouseSprTest, BothSetsInstallOnceAndTheirSecondRunChangesNothing) {
+    shop->UseStoreHouse = true;
+    ASSERT_TRUE(CreateStoreHouseSpr(*shop));
+    ASSERT_TRUE(CreateTerminalSpr(*shop));
+    for (const char* set : {"STOREHOUSESPR", "TERMINALSPR"}) {
+        const TReferenceSet* s = FindReferenceSet(set);
+        ASSERT_NE(s, nullptr) << set;
+        reference_set_checks::expectInstallsOnce(*shop, *s);
+    }
 }
 
 } // namespace

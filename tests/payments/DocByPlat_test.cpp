@@ -3,6 +3,7 @@
 // counterparty and the advances taken for a document.
 
 #include "documents/ReestrCommandsFixture.h"
+#include "support/WorkstationMeeting.h"
 
 #include "core/data/ShopTransaction.h"
 #include "core/report/Preview.h"
@@ -22,6 +23,8 @@
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
+using qx::test::Meeting;
+using qx::test::meetingName;
 
 namespace {
 
@@ -701,6 +704,154 @@ TEST_F(DocByPlatTest, UndoingTheStornoOfOnePaymentKeepsTheLinksReversingTheOther
     EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 551"), 0);
     // The second payment's 100 less the 50 reversed of it.
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 550"), 50);
+}
+
+
+
+// Two storno documents confirmed at once never reverse a payment by more
+// than its sum: the later one meets what the first recorded and is refused.
+TEST_F(DocByPlatTest, TwoStornoDocumentsNeverReverseAPaymentBeyondItsSum) {
+    for (Meeting meeting : {Meeting::AtOnce, Meeting::OneAfterTheOther, Meeting::StoppedHalfWay}) {
+        SCOPED_TRACE(meetingName(meeting));
+        exec("DELETE FROM Main");
+        exec("DELETE FROM StornoByPlat");
+        exec("DELETE FROM PlatByDoc");
+        addMain(560, 1, 4, 40, 100, "02.03.2024");  // a sale
+        addMain(562, 2, 4, 40, 100, "01.03.2024");  // the buyer's payment, spread over it
+        answerSpread();
+        ASSERT_TRUE(pay().AllocatePayment(562, false)) << pay().LastError;
+        addMain(563, 1, 4, 40, 100, "10.03.2024");  // two storno documents of it
+        addMain(564, 1, 4, 40, 100, "11.03.2024");
+        SecondWorkstation second(*conn);
+        second.shop.TempDir = shop->TempDir;
+        TShopPlatByDoc& theirs = second.shop.Service<TShopPlatByDoc>();
+        bool theirsOk = false;
+        auto reverseAll = [](Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            f.setActiveControl(w.grd);
+            f.pressKey(vk::Space);
+            w.BtnOk1->click();
+        };
+        auto theirsRun = [&] {
+            app().responder().whenShown("frmDocByPlat").action(reverseAll);
+            theirsOk = theirs.StornoPayment(564);
+        };
+        if (meeting == Meeting::OneAfterTheOther) theirsRun();
+        if (meeting == Meeting::StoppedHalfWay) {
+            theirs.StepProbe = [](std::string_view) { throw std::runtime_error("the workstation is gone"); };
+            theirsRun();
+            EXPECT_FALSE(theirsOk);
+        }
+        if (meeting != Meeting::OneAfterTheOther)
+            app().responder().whenShown("frmDocByPlat").action([&](Form& f) {
+                if (meeting == Meeting::AtOnce) theirsRun();
+                reverseAll(f);
+            });
+        boxes.clear();
+        const bool mine = pay().StornoPayment(563);
+        if (meeting == Meeting::AtOnce) {
+            EXPECT_TRUE(theirsOk);
+            EXPECT_FALSE(mine);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при процедуре разноски платежей. Текст ошибки: "
+                                                      "Платеж № 562 от 01.03.2024 сторнирован на другой рабочей станции"});
+        } else if (meeting == Meeting::OneAfterTheOther) {
+            // Nothing is left to reverse.
+            EXPECT_TRUE(theirsOk);
+            EXPECT_FALSE(mine);
+            EXPECT_EQ(boxes, std::vector<std::string>{"<Покупатели>: Не найдено документов для сторнирования"});
+        } else {
+            EXPECT_TRUE(mine) << (boxes.empty() ? "" : boxes[0]);
+        }
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM StornoByPlat WHERE IdPlat = 562"), 100);
+        EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 562"), 100);
+        EXPECT_EQ(num("SELECT COUNT(DISTINCT IdPlatStorno) FROM StornoByPlat"), 1);
+        // The sale gave back what the one storno took, once.
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdDoc = 560"), 0);
+        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 560"), 0);
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
+}
+
+// The advances taken for a document in its window are refused when another
+// workstation spent the advance, or paid the document, while the window was
+// open; what was done first stays.
+TEST_F(DocByPlatTest, AdvancesTakenWhileAnotherWorkstationSpentThemAreRefused) {
+    const struct {
+        const char* name;
+        int theirDocument;  // the document the other workstation pays with the advance
+        const char* refusal;
+    } cases[] = {{"the advance spent", 571, "Платеж разнесен на другой рабочей станции (№ 572 от 01.03.2024)"},
+                 {"the document paid", 570, "Документ оплачен на другой рабочей станции"}};
+    for (const auto& c : cases)
+        for (Meeting meeting : {Meeting::AtOnce, Meeting::OneAfterTheOther, Meeting::StoppedHalfWay}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + meetingName(meeting));
+            exec("DELETE FROM Main");
+            exec("DELETE FROM PlatByDoc");
+            addMain(570, 1, 4, 40, 100, "05.03.2024");  // the sale
+            addMain(571, 1, 4, 40, 100, "04.03.2024");  // another sale
+            addMain(572, 2, 4, 40, 100, "01.03.2024");  // the buyer's advances
+            addMain(573, 2, 4, 40, 100, "02.03.2024");
+            SecondWorkstation second(*conn);
+            second.shop.TempDir = shop->TempDir;
+            TShopPlatByDoc& theirs = second.shop.Service<TShopPlatByDoc>();
+            bool theirsOk = false;
+            // The other workstation takes the first advance (572) for its document.
+            auto theirsRun = [&] {
+                app().responder().whenShown("frmDocByPlat").action([](Form& f) {
+                    auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+                    f.setActiveControl(w.grd);
+                    f.pressKey(vk::Space);
+                    w.BtnOk1->click();
+                });
+                theirsOk = theirs.AllocateAdvance(c.theirDocument);
+            };
+            if (meeting == Meeting::OneAfterTheOther) theirsRun();
+            if (meeting == Meeting::StoppedHalfWay) {
+                theirs.StepProbe = [](std::string_view) { throw std::runtime_error("the workstation is gone"); };
+                theirsRun();
+                EXPECT_FALSE(theirsOk);
+            }
+            // This one takes the first advance its window lists.
+            app().responder().whenShown("frmDocByPlat").action([&](Form& f) {
+                if (meeting == Meeting::AtOnce) theirsRun();
+                auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+                f.setActiveControl(w.grd);
+                f.pressKey(vk::Space);
+                w.BtnOk1->click();
+            });
+            boxes.clear();
+            const bool mine = pay().AllocateAdvance(570);
+            const bool paidTwice = meeting == Meeting::OneAfterTheOther && c.theirDocument == 570;
+            if (meeting == Meeting::AtOnce) {
+                EXPECT_TRUE(theirsOk);
+                EXPECT_FALSE(mine);
+                EXPECT_EQ(boxes, std::vector<std::string>{std::string("Ошибка при процедуре разноски платежей. "
+                                                                      "Текст ошибки: ") +
+                                                          c.refusal});
+                EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc"), 100);
+            } else if (paidTwice) {
+                // The document was paid before the window opened: its link
+                // comes back as its part and is kept.
+                EXPECT_TRUE(mine);
+                EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc"), 100);
+            } else {
+                EXPECT_TRUE(mine) << (boxes.empty() ? "" : boxes[0]);
+                EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc"), meeting == Meeting::OneAfterTheOther ? 200 : 100);
+            }
+            for (int id : {570, 571}) {
+                EXPECT_LE(num("SELECT SummaOpl FROM Main WHERE Id = :Id", {{"Id", id}}), 100) << id;
+                EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = :Id", {{"Id", id}}),
+                          num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdDoc = :Id", {{"Id", id}}))
+                    << id;
+            }
+            for (int id : {572, 573}) {
+                EXPECT_LE(num("SELECT SummaToOpl2 FROM Main WHERE Id = :Id", {{"Id", id}}), 100) << id;
+                EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = :Id", {{"Id", id}}),
+                          num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = :Id", {{"Id", id}}))
+                    << id;
+            }
+            EXPECT_FALSE(conn->IsGlobalTransaction);
+        }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // documents) and automatically (the rest, the order setting, refusals).
 
 #include "documents/ReestrCommandsFixture.h"
+#include "support/WorkstationMeeting.h"
 
 #include "core/data/AppHooks.h"
+#include "payments/AllocWorkTable.h"
 #include "payments/DocByPlat.h"
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PlatByDoc.h"
@@ -18,6 +20,8 @@
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
+using qx::test::Meeting;
+using qx::test::meetingName;
 
 namespace {
 
@@ -152,7 +156,8 @@ TEST_F(PlatByDocAllocTest, TheSidesAndTheSignDecideTheKindAndItsDocuments) {
             EXPECT_EQ(boxes, std::vector<std::string>{});
         } else {
             EXPECT_EQ(boxes, std::vector<std::string>{"<Банк> не является получателем денежных средств\n"
-                                                      "<Банк> не является плательщиком"});
+                                                      "<Банк> не является плательщиком" +
+                                                      std::string(payments_alloc::kCounterpartyKindPlace)});
         }
     }
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc"), 0);
@@ -532,6 +537,147 @@ TEST_F(PlatByDocAllocTest, ARecordNamingAnObjectAlsoTakesTheDocumentsOfThatObjec
     EXPECT_FALSE(pay().AllocatePayment(720, false));
     std::sort(docs.begin(), docs.end());
     EXPECT_EQ(docs, (std::vector<int>{721, 722}));
+}
+
+} // namespace
+
+namespace {
+
+
+class PlatByDocRaceTest : public PlatByDocAllocTest {
+protected:
+    void SetUp() override {
+        PlatByDocAllocTest::SetUp();
+        exec("DELETE FROM Main WHERE Id >= 800 AND Id < 900");
+    }
+    std::unique_ptr<SecondWorkstation> other() {
+        auto s = std::make_unique<SecondWorkstation>(*conn);
+        s->shop.TempDir = shop->TempDir;
+        return s;
+    }
+    // Each document is paid at most its sum, by links that agree with the
+    // sums kept, and each payment gives at most its own.
+    void expectBalanced(const std::vector<int>& Docs, const std::vector<int>& Payments) {
+        for (int id : Docs)
+            EXPECT_LE(paid(id), num("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", id}})) << "document " << id;
+        for (int id : Payments)
+            EXPECT_LE(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = :Id", {{"Id", id}}),
+                      num("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", id}}))
+                << "payment " << id;
+        std::vector<int> all = Docs;
+        all.insert(all.end(), Payments.begin(), Payments.end());
+        EXPECT_TRUE(agree(all));
+    }
+};
+
+// Two workstations spreading different payments of one buyer automatically
+// pay each document once: the second reads what each document owes again
+// with its row held and pays only what is left.
+TEST_F(PlatByDocRaceTest, TwoAutomaticAllocationsOfOneBuyerPayEachDocumentOnce) {
+    const struct {
+        Meeting meeting;
+        double mine, theirs;  // what each payment allocated
+    } cases[] = {{Meeting::AtOnce, 120, 120}, {Meeting::OneAfterTheOther, 120, 120}, {Meeting::StoppedHalfWay, 120, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(meetingName(c.meeting));
+        exec("DELETE FROM PlatByDoc");
+        exec("DELETE FROM Main WHERE Id >= 800 AND Id < 900");
+        for (int id = 801; id <= 804; ++id) addMain(id, 1, 4, 40, 60, "0" + std::to_string(id - 800) + ".03.2024");
+        addPayment(811, 120);
+        addPayment(812, 120);
+        auto second = other();
+        TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
+        std::string mineError, theirsError;
+        bool theirsOk = false;
+        auto theirsRun = [&] { theirsOk = theirs.AutoAllocatePayment(812, 2, theirsError); };
+        if (c.meeting == Meeting::OneAfterTheOther) theirsRun();
+        if (c.meeting == Meeting::StoppedHalfWay) {
+            theirs.StepProbe = [](std::string_view) { throw std::runtime_error("the workstation is gone"); };
+            theirsRun();
+            EXPECT_FALSE(theirsOk);
+        }
+        bool met = false;
+        if (c.meeting == Meeting::AtOnce)
+            pay().StepProbe = [&](std::string_view Step) {
+                if (Step != "debts read" || met) return;
+                met = true;
+                theirsRun();
+            };
+        EXPECT_TRUE(pay().AutoAllocatePayment(811, 2, mineError)) << mineError;
+        pay().StepProbe = nullptr;
+        if (c.meeting != Meeting::StoppedHalfWay) {
+            EXPECT_TRUE(theirsOk) << theirsError;
+        }
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = 811"), c.mine);
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = 812"), c.theirs);
+        EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 811"), c.mine);
+        EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 812"), c.theirs);
+        EXPECT_EQ(num("SELECT SUM(SummaOpl) FROM Main WHERE Id BETWEEN 801 AND 804"), c.mine + c.theirs);
+        expectBalanced({801, 802, 803, 804}, {811, 812});
+    }
+}
+
+// A window confirmed after another workstation changed what its rows show
+// is refused: the same payment spread in two windows, and one document paid
+// by two payments in two windows. What was confirmed first stays.
+TEST_F(PlatByDocRaceTest, AWindowWhoseRowsAnotherWorkstationChangedIsRefused) {
+    const struct {
+        const char* name;
+        int theirPayment;
+        std::string refusal;
+    } cases[] = {{"the same payment", 830, "Платеж разнесен на другой рабочей станции"},
+                 {"the same document", 831, "Документ оплачен на другой рабочей станции (№ 832 от 01.03.2024)"}};
+    for (const auto& c : cases)
+        for (Meeting meeting : {Meeting::AtOnce, Meeting::OneAfterTheOther, Meeting::StoppedHalfWay}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + meetingName(meeting));
+            exec("DELETE FROM PlatByDoc");
+            exec("DELETE FROM Main WHERE Id >= 800 AND Id < 900");
+            addPayment(830, 100);
+            addPayment(831, 100);
+            addMain(832, 1, 4, 40, 100, "01.03.2024");
+            addMain(833, 1, 4, 40, 100, "02.03.2024");
+            auto second = other();
+            TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
+            bool theirsOk = false;
+            // The other workstation pays the first row (832) in full.
+            auto theirsRun = [&] {
+                answerWindow([](TfrmDocByPlat& w) { w.pressKey(vk::Space); });
+                theirsOk = theirs.AllocatePayment(c.theirPayment, false);
+            };
+            if (meeting == Meeting::OneAfterTheOther) theirsRun();
+            if (meeting == Meeting::StoppedHalfWay) {
+                theirs.StepProbe = [](std::string_view) { throw std::runtime_error("the workstation is gone"); };
+                theirsRun();
+                EXPECT_FALSE(theirsOk);
+            }
+            // This one pays its first row in full too.
+            app().responder().whenShown("frmDocByPlat").action([&](Form& f) {
+                auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+                if (meeting == Meeting::AtOnce) theirsRun();
+                f.setActiveControl(w.grd);
+                w.pressKey(vk::Space);
+                w.BtnOk1->click();
+            });
+            boxes.clear();
+            const bool mine = pay().AllocatePayment(830, false);
+            if (meeting == Meeting::AtOnce) {
+                EXPECT_TRUE(theirsOk);
+                EXPECT_FALSE(mine);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0], "Ошибка при процедуре разноски платежей. Текст ошибки: " + c.refusal);
+                EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc"), 100);
+                EXPECT_EQ(paid(832), 100);
+            } else {
+                // Afterwards the window shows what is left, and pays it.
+                EXPECT_TRUE(mine) << (boxes.empty() ? "" : boxes[0]);
+                const bool both = meeting == Meeting::OneAfterTheOther;
+                EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc"), both && c.theirPayment == 831 ? 200 : 100);
+                EXPECT_EQ(paid(832), 100);
+                EXPECT_EQ(paid(833), both && c.theirPayment == 831 ? 100 : 0);
+            }
+            EXPECT_FALSE(conn->IsGlobalTransaction);
+            expectBalanced({832, 833}, {830, 831});
+        }
 }
 
 } // namespace

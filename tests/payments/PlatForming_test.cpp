@@ -345,4 +345,53 @@ TEST_F(PlatFormingTest, ALinkTheDatabaseRefusesLeavesNoPaymentAndTheCardOpen) {
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 86"), 0);
 }
 
+// A card filled before another workstation paid the document is refused
+// when it is confirmed; after that payment the register says the document
+// is paid. The payment written first stays alone.
+TEST_F(PlatFormingTest, ACardConfirmedAfterAnotherWorkstationPaidTheDocumentIsRefused) {
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "at once" : "one after the other");
+        exec("DELETE FROM PlatByDoc");
+        // The payments first: they name the document they were formed from.
+        exec("DELETE FROM Main WHERE IdParentDoc IS NOT NULL");
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        addPosted(74, 2, 100);
+        SecondWorkstation second(*conn);
+        // The other workstation forms the payment of the whole document, as
+        // the document service does on posting.
+        auto theirsRun = [&] {
+            Moves move;
+            second.shop.ReadMoves(2, move);
+            std::string error;
+            EXPECT_TRUE(FormPlatByDoc(second.shop, 74, move, Opers{}, error)) << error;
+        };
+        boxes.clear();
+        if (atOnce) {
+            bool stayed = false;
+            payFromRegister(2, 74, [&](TfrmPlatByDocKart& card) {
+                theirsRun();
+                typeSumAndOk(card, "100");
+                stayed = card.modalResult() == mr::None;
+            });
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при записи платежного документа: Документ оплачен на "
+                                                      "другой рабочей станции"});
+        } else {
+            // No card is offered for a paid document.
+            theirsRun();
+            TfrmReestr* w = open(2, {1, 2, 3, 7, 8});
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(74)));
+            TPaymentReestrCommands(*w).itemDocIsOplClick();
+            w->free();
+            EXPECT_EQ(boxes, std::vector<std::string>{"Документ оплачен полностью"});
+        }
+        EXPECT_EQ(num("SELECT COUNT(*) FROM Main WHERE Id <> 74"), 1);
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdDoc = 74"), 100);
+        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 74"), 100);
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
+}
+
 }  // namespace

@@ -135,8 +135,8 @@ TEST_F(PriceRecalcTest, ACancelledRateOrAFailedWriteWritesNothing) {
     EXPECT_EQ(prices(41), "20 40 30");
 }
 
-// An item whose formula cannot be evaluated, or whose price would fall below
-// zero, keeps its price and is named in the run's message with the reason;
+// An item whose formula cannot be evaluated, or whose price would be zero
+// or below, keeps its price and is named in the run's message with the reason;
 // the other items are written and the message counts both.
 TEST_F(PriceRecalcTest, AFailingFormulaOrANegativePriceKeepsTheItemsPriceAndIsReported) {
     struct Case {
@@ -155,6 +155,8 @@ TEST_F(PriceRecalcTest, AFailingFormulaOrANegativePriceKeepsTheItemsPriceAndIsRe
              Case{"LABELCENA.NOSUCHCOLUMN*2", "1 5 1.5", "1 5 1.5", 2, 2},
              // Below zero for item 41 only.
              Case{"LABELCENA.LASTCENA_P-15", "1 5 1.5", "5 5 7.5", 3, 1},
+             // Zero for item 41 only: no item is priced at nothing.
+             Case{"LABELCENA.LASTCENA_P-10", "1 5 1.5", "10 5 15", 3, 1},
          }) {
         SCOPED_TRACE(c.Formula);
         resetPrices();

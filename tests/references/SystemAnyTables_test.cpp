@@ -66,6 +66,10 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
         names.erase(std::find(names.begin(), names.end(), t));
         EXPECT_EQ(definition(t), 0) << t;
     }
+    // A link to a table the run did not define (the cash kinds by
+    // station, before the printers' set) stays empty: a card takes an id
+    // of 0 for a broken link and says so.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE FieldSpr IN ('2,0', '3,0', '2;0', '3;0')"), 0);
     for (const std::string& t : names) {
         EXPECT_GT(definition(t.c_str()), 0) << t;
         // A virtual table (a form of its own) has no physical one.

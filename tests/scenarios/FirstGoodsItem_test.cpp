@@ -18,6 +18,7 @@
 // read only to check what the windows wrote.
 
 #include "scenarios/ScenarioSteps.h"
+#include "analysis/Workbook.h"
 #include "documents/DocumentSettings.h"
 #include "reports/objects/frBDEDataset.h"
 #include "core/data/AppExceptionHandler.h"
@@ -1597,11 +1598,43 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         shipments->setActiveControl(shipments->grd);
         clickShown(shipments->nav->Buttons(nbExcel1));
         setFileDialogRunner(saved);
-        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(text(boxes.take()), text({"Cоздан файл: \"" + book.string() + "\""}));
         std::ifstream in(book, std::ios::binary);
         char magic[2] = {};
         in.read(magic, 2);
         EXPECT_EQ(std::string(magic, 2), "PK") << book;
+    }
+    // The same list as an Excel 97-2003 workbook, the box "Открыть файл
+    // после сохранения" left unticked: the program says where the file is,
+    // and the sheet holds the shipment's number and sum.
+    {
+        const fs::path book = dir / "Отгрузка.xls";
+        FileDialogRunner saved = setFileDialogRunner([&book](FileDialogRequest& r) {
+            EXPECT_EQ(r.checkBoxCaption, "Открыть файл после сохранения");
+            r.fileName = book.string();
+            r.checked = false;
+            return true;
+        });
+        // The shipment was entered without a number: its row is known by its
+        // date and sum.
+        const std::string number = Trim(shipments->QueryReestr["NDoc"].asString());
+        const std::string date = FormatDateTime("dd.mm.yyyy", shipments->QueryReestr["DateDoc"].asDateTime());
+        const double sum = shipments->QueryReestr["Summa"].asFloat();
+        shipments->setActiveControl(shipments->grd);
+        clickShown(shipments->nav->Buttons(nbExcel1));
+        setFileDialogRunner(saved);
+        EXPECT_EQ(text(boxes.take()), text({"Cоздан файл: \"" + book.string() + "\""}));
+        auto sheet = qx::analysis::ReadWorkbook(book);
+        std::vector<std::string> row;
+        for (const auto& [at, value] : sheet->sheet(0).cells())
+            if ((value.asFloat() && *value.asFloat() == sum) || (value.asInt() && double(*value.asInt()) == sum))
+                for (const auto& [other, v] : sheet->sheet(0).cells())
+                    if (other.first == at.first) row.push_back(Trim(v.asString()));
+        ASSERT_FALSE(row.empty()) << sum;
+        EXPECT_NE(std::find(row.begin(), row.end(), date), row.end()) << text(row);
+        if (!number.empty()) {
+            EXPECT_NE(std::find(row.begin(), row.end(), number), row.end()) << text(row);
+        }
     }
     shipments->close();
     // 11b''. The cost price of the day: the period typed into the dialog of

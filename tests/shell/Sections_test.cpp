@@ -23,14 +23,6 @@ namespace {
 // system that is not built yet (or, where said, cannot work yet).
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
-        // Equipment beyond the scanner.
-        // Loyalty, payments, prices.
-        {"92", "loyalty windows not built"},
-        {"95", "loyalty windows not built"},
-        {"319", "loyalty windows not built"},
-        {"369", "loyalty windows not built"},
-        {"372", "loyalty windows not built"},
-        {"8007", "loyalty windows not built"},
         // Salary: the windows of its services and of the personal accounts
         // and time sheets.
         {"4201", "accrual bases editor not built"},
@@ -93,7 +85,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
-                                     "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget"}));
+                                     "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget",
+                                     "itemSystemSprInSalary"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",

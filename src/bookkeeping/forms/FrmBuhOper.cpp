@@ -1,6 +1,7 @@
 #include "bookkeeping/forms/FrmBuhOper.h"
 
 #include "bookkeeping/BuhOper.h"
+#include "bookkeeping/BuhOperEdit.h"
 #include "bookkeeping/forms/BuhOperSearch.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
@@ -156,8 +157,11 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     pnlFilter->setHeight(30);
     pnlFilter->setCaption("");
     tbFilter = pnlFilter->add<ToolBar>("tbFilter");
+    // A bar of its own button only, left of the period and the account.
+    tbFilter->setAlign(Align::None);
     tbFilter->setBounds(0, 2, 150, 26);
     tbFilter->setShowCaptions(true);
+    tbFilter->setAutoSize(true);
     btnAutoFilter = tbFilter->addButton("btnAutoFilter", "Фильтр по условию");
     btnAutoFilter->setStyle(ToolButton::Style::Check);
     btnAutoFilter->setHint("Фильтр по условию");
@@ -423,7 +427,7 @@ void TfrmBuhOper::InitForm() {
     }
     const int chosen = cbBooks->itemIndex();
     IdBook = chosen >= 0 && size_t(chosen) < bookIds_.size() ? bookIds_[size_t(chosen)] : 0;
-    if (IdBook <= 0) ShowError("Не настроен список бухгалтерских книг");
+    if (IdBook <= 0) ShowError(std::string("Не настроен список бухгалтерских книг") + kBooksPlace);
 
     // The filters of a whole book.
     const bool book = IdMain <= 0;

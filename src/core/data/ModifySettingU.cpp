@@ -1,4 +1,6 @@
 #include "core/data/ModifySettingU.h"
+
+#include "core/data/DeadLockMessage.h"
 #include "platform/os/NameValue.h"
 #include "platform/os/TextCase.h"
 
@@ -453,6 +455,35 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
         if (cache_ && CacheLoaded && UpperCaseRus(tableName_) == "COMMONSETTING") cache_->SetString(key, stored);
         SettingAdded = true;
         return true;
+    } catch (const std::exception& e) {
+        // Another workstation made the same setting a moment ago (its row is
+        // there, or its insert is still under way): the setting exists, and
+        // nobody needs to be told.
+        const std::string text = e.what();
+        const bool duplicate = text.find("violation of PRIMARY or UNIQUE KEY constraint") != std::string::npos ||
+                               text.find("attempt to store duplicate value") != std::string::npos;
+        if (!IsLockConflict(e) && !duplicate) {
+            ShowInfo("Ошибка при попытке установить значение по умолчанию (\"" + tableName_ + ")\"\rSection = " +
+                     std::string(Section) + "\rVarName = " + std::string(VarName) + "\rVarNote = " +
+                     std::string(Caption) + "\rVarValue = " +
+                     (VarType == skPassword ? std::string(kHidden) : std::string(Value)) + "\r" + GetErrorText());
+            return false;
+        }
+        if (cache_ && CacheLoaded && UpperCaseRus(tableName_) == "COMMONSETTING") {
+            try {
+                TcsViewQuery q;
+                q.SetSQLConnection(&connection());
+                q.SetSQL("SELECT VarValue FROM CommonSetting WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+                q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
+                q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
+                const TSelectedRows rows = OpenRows(q);
+                if (!rows.Empty()) cache_->SetString(key, rows.Rows[0][0].isNull() ? std::string() : rows.Rows[0][0].asString());
+            } catch (const std::exception& again) {
+                // Its insert is not committed yet: the next start reads it.
+                LogSwallowedError(std::string("a setting another workstation adds: ") + again.what());
+            }
+        }
+        return false;
     } catch (...) {
         ShowInfo("Ошибка при попытке установить значение по умолчанию (\"" + tableName_ + ")\"\rSection = " +
                  std::string(Section) + "\rVarName = " + std::string(VarName) + "\rVarNote = " +

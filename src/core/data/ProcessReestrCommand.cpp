@@ -19,6 +19,14 @@ ProcessRunHook SetProcessRunHook(ProcessRunHook Hook) {
     return previous;
 }
 
+bool RunProcessByHook(const Process& P, ProcessValues Values, TShop& Shop, std::string& Error) {
+    if (!processRunHook()) {
+        Error = "Процесс <" + P.Caption + "> в этой версии программы не подключен";
+        return false;
+    }
+    return processRunHook()(P, std::move(Values), Shop, Error);
+}
+
 ReestrCommand ProcessReestrCommand(const Process& P, std::string ItemName, std::string DocsParam, int Order) {
     const int right = P.RightCode;
     return {.Name = std::move(ItemName),

@@ -24,5 +24,9 @@ ReestrCommand ProcessReestrCommand(const Process& Process, std::string ItemName,
 using ProcessRunHook =
     std::function<bool(const Process& Process, ProcessValues Values, TShop& Shop, std::string& Error)>;
 ProcessRunHook SetProcessRunHook(ProcessRunHook Hook);
+// Runs a process through the installed runner (a module's window that
+// starts its own process, after asking for its values); false with the
+// error texts, also when no runner is installed.
+bool RunProcessByHook(const Process& Process, ProcessValues Values, TShop& Shop, std::string& Error);
 
 } // namespace qx::modules

@@ -431,3 +431,9 @@ const char* const RusShortMonthNames[12] = {"янв", "фев", "мар", "ап�
                                             "июл", "авг", "сен", "окт", "ноя", "дек"};
 const char* const RusLongDayNames[7] = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
 const char* const RusShortDayNames[7] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+
+std::string MaskedCardCode(std::string_view Code) {
+    const int n = Utf8Length(Code);
+    if (n <= 4) return std::string(Code);
+    return std::string(static_cast<std::size_t>(n - 4), '*') + StrRight(Code, 4);
+}

@@ -110,3 +110,7 @@ extern const char* const RusLongMonthNames[12];
 extern const char* const RusShortMonthNames[12];
 extern const char* const RusLongDayNames[7];
 extern const char* const RusShortDayNames[7];
+
+// A card's code (a discount or bonus card, a certificate) as logs and
+// messages may keep it: all but its last four characters replaced by "*".
+std::string MaskedCardCode(std::string_view Code);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qx::report {
@@ -698,24 +699,48 @@ void TfrPreviewForm::exportWith(const std::string& filterName, const std::string
         ShowError("Не найден фильтр экспорта " + filterName);
         return;
     }
-    const std::string name = AskExportFileName(kind, filter->FileMask);
-    if (name.empty()) return;
-    // The window's options hold for this export only; the filter keeps its own.
-    const std::map<std::string, std::string> saved = filter->Options;
-    for (const auto& [k, v] : options) filter->Options[k] = v;
-    try {
-        filter->Export(prepared_, name);
-    } catch (const std::exception& e) {
-        ShowError(std::string("Ошибка при экспорте:\n") + e.what());
+    // The window's options hold for this export only; what the person
+    // chose in the filter's own dialog stays with the filter.
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const auto& [k, v] : options) {
+        auto it = filter->Options.find(k);
+        saved[k] = it == filter->Options.end() ? std::nullopt : std::optional<std::string>(it->second);
+        filter->Options[k] = v;
     }
-    filter->Options = saved;
+    auto restore = [&] {
+        for (const auto& [k, v] : saved) {
+            if (v) filter->Options[k] = *v;
+            else filter->Options.erase(k);
+        }
+    };
+    try {
+        if (!filter->ShowOptions()) {
+            restore();
+            return;
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    const std::string name = AskExportFileName(kind, filter->FileMask);
+    if (!name.empty()) {
+        try {
+            filter->Export(prepared_, name);
+        } catch (const std::exception& e) {
+            ShowError(std::string("Ошибка при экспорте:\n") + e.what());
+        }
+    }
+    restore();
     showPages();
 }
 
 void TfrPreviewForm::btnExportToExcel1Click() {
     if (PageCount() == 0) return;
-    // The spreadsheet filter of the program when there is one, else the engine's.
-    exportWith(FindExportFilter("XLS") ? "XLS" : "XLSX", "XLS", {});
+    // The spreadsheet filter of the program when there is one (its dialog
+    // first, all pages into one sheet unless the person says otherwise),
+    // else the engine's.
+    if (FindExportFilter("XLS")) exportWith("XLS", "XLS", {{"ShowDialog", "1"}, {"BreakPage", "0"}});
+    else exportWith("XLSX", "XLS", {});
 }
 
 void TfrPreviewForm::btnExportToTxt1Click() {
@@ -805,6 +830,11 @@ void TfrPreviewForm::btnSendTo1Click() {
         format = filters.empty() ? 0 : 1;
         for (size_t i = 0; i < filters.size(); ++i)
             if (!want.empty() && upper(filters[i]->FileMask).find(want) != std::string::npos) format = int(i) + 1;
+        // A filter of exactly that extension ("XLS" is no "*.XLSX") comes first.
+        for (size_t i = filters.size(); i-- > 0;) {
+            const std::string mask = upper(filters[i]->FileMask);
+            if (!want.empty() && (mask == want || mask == "*." + want || mask == "*" + want)) format = int(i) + 1;
+        }
         // Unattended mail goes as the chosen format itself.
         pack = false;
     } else {
@@ -859,13 +889,22 @@ void TfrPreviewForm::btnSendTo1Click() {
     TfrExportFilter* filter = format > 0 ? filters[size_t(format - 1)] : FindExportFilter("FRP");
     const std::string ext = format > 0 ? extensionOfMask(filter->FileMask) : ".frp";
     const std::string file = (std::filesystem::path(folder) / (name + ext)).string();
+    // Mail goes without the filter's dialog, in one sheet, and nothing is
+    // opened on the sender's screen.
+    std::map<std::string, std::string> keep;
+    if (format > 0) {
+        keep = filter->Options;
+        for (const char* k : {"ShowDialog", "BreakPage", "OpenAfterExport"}) filter->Options[k] = "0";
+    }
     try {
         if (format > 0) filter->Export(prepared_, file);
         else prepared_.SaveToFile(file);
     } catch (const std::exception& e) {
+        if (format > 0) filter->Options = keep;
         ShowWarning(std::string("Ошибка при экспорте:\n") + e.what());
         return;
     }
+    if (format > 0) filter->Options = keep;
     // MAIL_ADDRESS is the recipient; without one the person addresses the
     // message. The send tells its own failure.
     SendFileByMail(var("MAIL_ADDRESS"), file, pack ? "PACK" : "");

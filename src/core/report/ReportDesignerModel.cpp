@@ -441,8 +441,8 @@ TfrView* ReportDesignerModel::AddObject(std::string_view className, double x, do
     TfrView* added = nullptr;
     Change([&] {
         double w = width, h = height;
-        if (w <= 0 && h <= 0) defaultSize(*v, w, h);
-        v->Name = UniqueName(baseNameOf(v->ClassName()));
+        if (w <= 0 && h <= 0 && !v->DesignSize(w, h)) defaultSize(*v, w, h);
+        v->Name = UniqueName(v->NameBase().empty() ? baseNameOf(v->ClassName()) : v->NameBase());
         v->SetBounds(Snap(x), Snap(y), w, h);
         ClearSelection();
         added = p->Add(std::move(v));
@@ -866,7 +866,7 @@ bool ReportDesignerModel::Paste() {
             if (report_.FindObject(copy->Name)) {
                 std::string base = copy->Name;
                 while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
-                copy->Name = UniqueName(base.empty() ? baseNameOf(copy->ClassName()) : base);
+                copy->Name = UniqueName(!base.empty() ? base : !copy->NameBase().empty() ? copy->NameBase() : baseNameOf(copy->ClassName()));
             }
             TfrView* added = p->Add(std::move(copy));
             added->Selected = true;

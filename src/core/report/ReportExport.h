@@ -29,6 +29,9 @@ public:
     std::string FileMask;     // "*.pdf"
     std::map<std::string, std::string> Options;
     std::function<void(const std::string& fileName)> OnAfterExport;
+    // The filter's own options before the file is asked (a dialog); false
+    // when the person declined, and nothing is exported.
+    virtual bool ShowOptions() { return true; }
     // Pages first..last (0-based; last -1 for the end). Raises ReportError.
     void Export(const TfrPreparedReport& report, const std::string& fileName, int first = 0, int last = -1);
     std::string Option(const std::string& name, const std::string& fallback = {}) const;

@@ -99,6 +99,15 @@ enum Restriction : unsigned {
 class TfrView : public TfrObject {
 public:
     std::string ClassName() const override { return "TfrView"; }
+    // What the designer names a new object of the class before its number
+    // (empty: taken from the class name) and the size it gets (false: the
+    // designer's size for its kind).
+    virtual std::string NameBase() const { return {}; }
+    virtual bool DesignSize(double& width, double& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
     double x = 0, y = 0, dx = 0, dy = 0;
     bool Visible = true;
     // The view's text lines: literal text with "[expression]" parts.

@@ -1,5 +1,7 @@
 #include "documents/forms/DocFormDevices.h"
 
+#include "core/data/StrProc.h"
+
 #include "core/data/CommonSql.h"
 #include "documents/ShopDocSave.h"
 #include "equipment/BarCodeScaner.h"
@@ -127,6 +129,9 @@ bool TDocFormDevices::AskPayment(TDocPayment& Payment, std::string& Error) {
     ask.KindCheck = Payment.KindChek;
     ask.IdScriptBeforeInput = Payment.IdScript;
     ask.HideChangeWindow = !Payment.ShowChange;
+    ask.UseBonus = Payment.UseBonus;
+    ask.UseBonusLocal = Payment.UseBonusLocal;
+    ask.BonusRows = Payment.Rows;
     try {
         if (!ask.Execute()) {
             Error = "Оплата не принята";
@@ -149,21 +154,12 @@ void TDocFormDevices::CardPaymentsDone() {
     if (shop_ && shop_->ShopKKM) shop_->ShopKKM->AskChange().CardPaymentsDone();
 }
 
-bool TDocFormDevices::BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error) {
-    Sum = Currency();
-    Flag = false;
+TcsQuaxelBonus* TDocFormDevices::Bonus() const {
     TcsEquipment* e = equipment();
-    if (e && e->Bonus && e->Bonus->Connected() && e->Bonus->ApplySale(Total, Sum, Flag)) return true;
-    Error = "Модуль бонусов не подключен";
-    return false;
+    return e ? e->Bonus : nullptr;
 }
 
 void TDocFormDevices::LogScannedCode(const std::string& Command, const std::string& Code) {
     if (!shop_) return;
     shop_->WriteKPMLog(Command + ";" + (IsDiscountCardCode(Code) ? MaskedCardCode(Code) : Code));
-}
-
-std::string MaskedCardCode(const std::string& Code) {
-    if (Code.size() <= 4) return Code;
-    return std::string(Code.size() - 4, '*') + Code.substr(Code.size() - 4);
 }

@@ -22,6 +22,10 @@
 class TShop;
 class TcsCash;
 class TcsEquipment;
+class TcsQuaxelBonus;
+namespace qx::db {
+class DataSet;
+}
 
 // What the payment dialog is given for a document, and what it gives back.
 struct TDocPayment {
@@ -32,6 +36,10 @@ struct TDocPayment {
     int KindChek = 0;
     int IdScript = 0;
     bool ShowChange = false;
+    // A kind that registers its receipts at the bonus server, and its rows.
+    bool UseBonus = false;
+    bool UseBonusLocal = false;
+    qx::db::DataSet* Rows = nullptr;
     // Filled by the dialog.
     Currency Received;
 };
@@ -78,9 +86,8 @@ public:
     // saved).
     void ReverseCardPayments();
     void CardPaymentsDone();
-    // A sale of a kind that uses the loyalty bonuses: false with Error when
-    // the bonus server did not accept it (or there is none).
-    bool BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error);
+    // The workstation's bonus-card object; null without equipment.
+    TcsQuaxelBonus* Bonus() const;
     // One line of the cash restriction mode's work log: the command and the
     // scanned code, a discount card's code cut to its last four characters.
     void LogScannedCode(const std::string& Command, const std::string& Code);
@@ -90,7 +97,3 @@ private:
     TcsCash* cash() const;
     TShop* shop_;
 };
-
-// A discount card's code as logs may keep it: all but its last four
-// characters replaced by "*".
-std::string MaskedCardCode(const std::string& Code);

@@ -331,6 +331,9 @@ bool TfrmDoc::saveTakePayment() {
     p.KindChek = Move.AskChangeInQuickInput && Move.KindChekKKM == 0 ? 1 : Move.KindChekKKM;
     p.IdScript = Move.RunScriptBeforeShowInputMoney;
     p.ShowChange = !(DocumentSettingsOf(*shop).KPM_HideChangeWindow || !Move.UseRestrictKPM);
+    p.UseBonus = Move.UseQuaxelBonus;
+    p.UseBonusLocal = Move.UseQuaxelBonusLocal;
+    p.Rows = Document->LocalTable();
     std::string error;
     if (!devices.AskPayment(p, error)) return false;
     if (drawerFirst) devices.OpenDrawer();

@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "loyalty/QuaxelBonus.h"
 #include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
 #include "core/data/qxQuery.h"
@@ -97,7 +98,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
         l->setCaption(text);
-        l->setBounds(left, top, 90, 21);
+        // As wide as its words, up to the column of the edits it names.
+        l->setBounds(left, top, std::min(90, std::max(1, l->textWidth())), 21);
         return l;
     };
     label("lblVid_doc", "Вид движения", 8, 8);
@@ -1015,6 +1017,57 @@ void TfrmDoc::ShowBudgetPage() {
     BudgetFrame->SetDocument(idDoc, date.isNull() ? 0.0 : date.asDateTime().Value, sum);
 }
 
+bool TfrmDoc::bonusOnSave() {
+    TShop* shop = saveShop();
+    if (shop) shop->SetConst("IdBonus_Card", Variant(0));
+    TcsQuaxelBonus* bonus = Devices().Bonus();
+    if (bonus) bonus->ReturnBonusIn = bonus->ReturnBonusUsed = {};
+    if (!Move.UseQuaxelBonus || DocState == dsHeader) return true;
+    if (!bonus) {
+        ShowError("Модуль бонусов не подключен");
+        return false;
+    }
+    bonus->LocalMode = Move.UseQuaxelBonusLocal;
+    qx::db::DataSet* rows = Document ? Document->LocalTable() : nullptr;
+    if (Trim(Move.TypeMove) == "+") {
+        if (!rows) return true;
+        return bonus->AskReturn(*rows);
+    }
+    if (Trim(Move.TypeMove) != "-") return true;
+    // A second attempt starts without the bonus discount of the first.
+    try {
+        if (bonus->BonusPaid > Currency()) {
+            CalcDiscountBySumma(Currency());
+            bonus->BonusPaid = {};
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    bonus->SummaNoBonus = bonus->NoBonusFieldName.empty() ? Currency() : SummaByFlagField(bonus->NoBonusFieldName);
+    bonus->DiscountPercent = {};
+    const Currency total = rows ? RowsTotal() : datMain.dataSet() ? headerMoney(*datMain.dataSet(), "Summa") : Currency();
+    Currency toPay;
+    bool done = false;
+    if (!bonus->AskCard(toPay, done, total)) return false;
+    // A discount the kind cannot give keeps the document unsaved, said.
+    try {
+        if (bonus->DiscountPercent != Currency()) {
+            CalcDiscountByPercent(bonus->DiscountPercent.toDouble());
+            bonus->BonusPaid = {};
+        } else if (toPay > Currency() || done) {
+            if (toPay > Currency()) CalcDiscountBySumma(toPay);
+            bonus->BonusPaid = toPay;
+        } else {
+            bonus->BonusPaid = {};
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     // The save sees every row.
@@ -1025,18 +1078,7 @@ bool TfrmDoc::BtnOkClick() {
     // written yet.
     trace("if WriteHeader then begin");
     if (!WriteHeader(true, true, true)) return false;
-    if (Move.UseQuaxelBonus && DocState != dsHeader) {
-        // The sale goes to the bonus server before anything is written.
-        Currency paid;
-        bool used = false;
-        std::string error;
-        const Currency total = Document && Document->LocalTable() ? RowsTotal()
-                               : datMain.dataSet() ? headerMoney(*datMain.dataSet(), "Summa") : Currency();
-        if (!Devices().BonusSale(total, paid, used, error)) {
-            ShowError(error);
-            return false;
-        }
-    }
+    if (!bonusOnSave()) return false;
     if (Document) {
         DiscountsOnSave();
         // Header and rows are one save.

@@ -395,6 +395,10 @@ public:
     // discount command when the kind asks for it at every save. An error is
     // told and the save goes on.
     void DiscountsOnSave();
+    // The bonus card of a kind that uses the bonus server, before the save:
+    // the card dialog and its discount (a sale) or the return dialog (a
+    // return); false keeps the document unsaved.
+    bool bonusOnSave();
     // The kind's rounding of the document sum (KINROUNDSUMMADOC), given as a
     // discount sum before the save.
     void RoundDocSumOnSave();

@@ -6,6 +6,43 @@
 
 namespace qx::db {
 
+namespace {
+
+// The engine's steps between two looks at the budget.
+constexpr int kStepsPerLook = 10'000;
+
+// Counts the engine's work while a table is read; interrupts the read when
+// the budget is spent. Removed again at the end of the read, whatever way
+// it ends.
+class StepBudget {
+public:
+    StepBudget(sqlite3* Db, int64_t Steps) : db_(Db), looks_(Steps / kStepsPerLook + 1) {
+        sqlite3_progress_handler(db_, kStepsPerLook, &StepBudget::look, this);
+    }
+    ~StepBudget() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    StepBudget(const StepBudget&) = delete;
+    StepBudget& operator=(const StepBudget&) = delete;
+    bool spent() const { return spent_; }
+
+private:
+    static int look(void* Self) {
+        auto* b = static_cast<StepBudget*>(Self);
+        if (--b->looks_ > 0) return 0;
+        b->spent_ = true;
+        return 1;
+    }
+    sqlite3* db_;
+    int64_t looks_;
+    bool spent_ = false;
+};
+
+} // namespace
+
+LocalTable::ReadBounds& LocalTable::Bounds() {
+    static ReadBounds bounds;
+    return bounds;
+}
+
 LocalTable::LocalTable(LocalDatabase& db, std::string tableName) : db_(db), tableName_(std::move(tableName)) {
     setName(tableName_);
 }
@@ -42,13 +79,30 @@ void LocalTable::openData() {
     for (auto& f : splitFieldNames(db_.primaryKey(t))) order += (order.empty() ? " ORDER BY " : ", ") + quoteIdentifier(f);
     seenFile_ = db_.fileVersion(t);
     seenWrites_ = db_.writeCount();
-    auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
-    const auto& defs = fieldDefs();
-    std::vector<Value> raw;
-    while (cursor->fetch(raw)) {
-        std::vector<Value> row(defs.size());
-        for (size_t i = 0; i < defs.size(); ++i) row[i] = convertValue(std::move(raw[i + 1]), defs[i].type, defs[i].name);
-        addRecord(std::move(row), raw[0].asInt64());
+    const ReadBounds bounds = Bounds();
+    StepBudget budget(db_.handle(), bounds.Steps);
+    try {
+        auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
+        const auto& defs = fieldDefs();
+        std::vector<Value> raw;
+        size_t rows = 0;
+        while (cursor->fetch(raw)) {
+            if (++rows > bounds.Rows) {
+                lock_.reset();
+                throw LocalDbError("Локальная таблица '" + t + "' не прочитана: в ней больше " +
+                                       std::to_string(bounds.Rows) + " строк",
+                                   SQLITE_TOOBIG);
+            }
+            std::vector<Value> row(defs.size());
+            for (size_t i = 0; i < defs.size(); ++i)
+                row[i] = convertValue(std::move(raw[i + 1]), defs[i].type, defs[i].name);
+            addRecord(std::move(row), raw[0].asInt64());
+        }
+    } catch (const LocalDbError& e) {
+        lock_.reset();
+        if (!budget.spent()) throw;
+        throw LocalDbError("Локальная таблица '" + t + "' не прочитана: чтение не кончается (файл таблицы испорчен?)",
+                           SQLITE_INTERRUPT);
     }
     setName(name().empty() ? t : name());
 }

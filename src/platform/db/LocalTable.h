@@ -43,6 +43,17 @@ public:
     // again can be left out then.
     bool current();
 
+    // A table read whole comes from a file of the user's folder, which may
+    // hold anything (a view without end, rows without end): opening stops
+    // with an error past this many rows or this much of the engine's work
+    // (in its virtual machine's steps, so the bound is the same on every
+    // machine).
+    struct ReadBounds {
+        size_t Rows = 5'000'000;
+        int64_t Steps = 2'000'000'000;
+    };
+    static ReadBounds& Bounds();
+
 protected:
     void openData() override;
     void closeData() override;

@@ -351,6 +351,9 @@ void ToolBar::arrange() {
     }
     if (wrapable_ && (align() == Align::Top || align() == Align::Bottom) && y + row > 0 && y + row != height())
         setHeight(y + row);
+    else if (autoSize_ && !wrapable_ && align() != Align::Top && align() != Align::Bottom && align() != Align::Client &&
+             x != width())
+        setWidth(x);
     arranging_ = false;
 }
 

@@ -200,6 +200,10 @@ public:
     // right edge, and a bar at the top or bottom takes the rows' height.
     bool wrapable() const { return wrapable_; }
     void setWrapable(bool v) { wrapable_ = v; arrange(); }
+    // A bar of one row that is as wide as its shown children need (a bar at
+    // the right of a search row leaves the rest of the row to the edits).
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool v) { autoSize_ = v; arrange(); }
 
 protected:
     void childrenChanged() override;
@@ -209,6 +213,7 @@ private:
     Watch<ImageList> images_, disabledImages_, hotImages_;
     bool showCaptions_ = false;
     bool wrapable_ = false;
+    bool autoSize_ = false;
     int buttonWidth_ = 23, buttonHeight_ = 22;
     bool arranging_ = false;
 };

@@ -56,7 +56,7 @@ void TfrmReportParamDialog::PlacePeriodAndButtons(int Top) {
     dtp2->setBounds(245, Top, 110, 22);
     BtnOk1->setBounds(width() - 200, Top + 40, 90, 26);
     BtnCancel1->setBounds(width() - 100, Top + 40, 90, 26);
-    setClientSize(width(), Top + 76);
+    setClientSize(width(), Top + 76 + HintBarHeight());
 }
 
 TDateTime TfrmReportParamDialog::Date1() const {

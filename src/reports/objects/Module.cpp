@@ -5,6 +5,7 @@
 // list, print forms and scripts; it has no menu section of its own.
 
 #include "core/data/Module.h"
+#include "reports/objects/csFr_Excel.h"
 #include "core/report/ReportDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -61,6 +62,7 @@ void QuaxelRegisterModule_reports_objects() {
                        {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses},
                        {.Name = "TfrBDEQueryCache", .Install = RegisterQueryCacheScriptClasses},
                        {.Name = "TfrBDBGrid", .Install = RegisterDataGridScriptClass},
-                       {.Name = "TfrDBXQuery", .Install = qx::reports::RegisterDbxQueryScriptClasses}};
+                       {.Name = "TfrDBXQuery", .Install = qx::reports::RegisterDbxQueryScriptClasses},
+                       {.Name = "TfrExcel", .Install = qx::reports::RegisterExcelObjectScriptClass}};
     RegisterModule(std::move(m));
 }

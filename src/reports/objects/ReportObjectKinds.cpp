@@ -9,6 +9,8 @@
 #include "reports/objects/ReportControls.h"
 #include "reports/objects/csFrPrModule.h"
 #include "reports/objects/csFr_Document.h"
+#include "reports/objects/csFR_ExcelExportwGroup.h"
+#include "reports/objects/csFr_Excel.h"
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
 #include "reports/objects/frBDBGrid.h"
@@ -54,6 +56,8 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrDateTimeControl>("TfrDateTimeControl", "FR_DATETIMECONTROL", "Вставить элемент управления DateTimeEdit"),
         control<rc::TcsfrBevel>("TcsfrBevel", "FR_CSBEVEL", "Вставить Bevel"),
         control<rc::TfrEditNumber>("TfrEditNumber", "CSFR_EDITNUMBER", "Вставить элемент управления EditNumber"),
+        control<rc::TfrExcel>("TfrExcel", "FR_CSEXCEL", "Вставить компонент EXCEL"),
+        control<rc::TcsExcelExportwGroup>("TcsExcelExportwGroup", "FR_EXCELEXPORT_G", "Экспорт в Excel с группировкой"),
         // The data objects stand on dialog pages like the controls.
         control<rc::TfrBDETable>("TfrBDETable", "FR_BDETABLECONTROL", "55471"),
         control<rc::TfrBDEQuery>("TfrBDEQuery", "FR_BDEQUERYCONTROL", "55472"),

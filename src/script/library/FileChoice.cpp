@@ -1,5 +1,7 @@
 #include "script/library/FileChoice.h"
 
+#include "analysis/ExportGrid.h"
+
 #include "platform/os/Paths.h"
 #include "platform/ui/FileDialog.h"
 
@@ -18,21 +20,9 @@ qx::ui::FileDialogRequest fileRequest(std::string_view Title, std::string_view D
     return r;
 }
 
-// The extension of the filter's first mask ("Excel|*.xls" gives "xls").
-std::string filterExtension(std::string_view Filter) {
-    const size_t bar = Filter.find('|');
-    if (bar == std::string_view::npos) return {};
-    std::string_view mask = Filter.substr(bar + 1);
-    mask = mask.substr(0, mask.find_first_of("|;"));
-    const size_t dot = mask.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    const std::string ext(mask.substr(dot + 1));
-    return ext.find_first_of("*?") == std::string::npos ? ext : std::string();
-}
-
+// The folder of the last export choice (the box is remembered by SelectFileToSave).
 struct SaveOpenMemory {
     std::string folder;
-    bool checked = false;
 };
 
 SaveOpenMemory& memory() {
@@ -62,19 +52,12 @@ std::string AskFileNames(std::string_view Title, std::string_view Directory, std
 
 std::string AskSaveFileNameOpen(std::string_view Caption, std::string_view Directory, std::string_view Filter,
                                 bool& OpenAfterSave) {
-    qx::ui::FileDialogRequest r;
-    r.kind = qx::ui::FileDialogRequest::Kind::Save;
-    r.title = std::string(Caption);
-    r.initialDir = Directory.empty() ? memory().folder : qx::os::toNativePath(Directory);
-    r.filter = std::string(Filter);
-    r.defaultExt = filterExtension(Filter);
-    r.checkBoxCaption = "Открыть файл после сохранения";
-    r.checked = memory().checked;
-    if (!qx::ui::runFileDialog(r)) return {};
-    memory().checked = r.checked;
-    memory().folder = std::filesystem::path(r.fileName).parent_path().string();
-    OpenAfterSave = r.checked;
-    return r.fileName;
+    // The export dialog of the lists: its box is the one every export remembers.
+    std::string name;
+    const std::string folder = Directory.empty() ? memory().folder : qx::os::toNativePath(Directory);
+    if (!SelectFileToSave(std::string(Caption), folder, std::string(Filter), name, OpenAfterSave)) return {};
+    memory().folder = std::filesystem::path(name).parent_path().string();
+    return name;
 }
 
 std::string AskDirectory(std::string_view Caption, std::string_view Dir) {

@@ -4,6 +4,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
+#include "script/library/csXLSFunctions.h"
 #include "core/data/ReportVariables.h"
 #include "script/library/ExternalPrograms.h"
 #include "script/library/NamedFiles.h"
@@ -58,6 +59,7 @@ void QuaxelRegisterModule_script_library() {
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary},
+                       {.Name = "TcsXLSFunctions", .Install = RegisterXLSScriptFunctions},
                        {.Name = "TcsImageFunction", .Install = RegisterImageScriptFunctions},
                        {.Name = "TcsSocketFunctions", .Install = RegisterSocketFunctions}};
     m.Commands = {

@@ -810,9 +810,12 @@ public:
 
 class SmsObject : public NetObject {
 public:
-    SmsObject() : NetObject("TWebSMSSender", "TObject") {}
+    SmsObject() : NetObject("TWebSMSSender", "TObject") {
+        if (ScriptSmsSenderMaker()) sender = ScriptSmsSenderMaker()();
+    }
     std::string errorText, errorCode;
     bool testMode = false;
+    std::unique_ptr<IScriptSmsSender> sender;
 };
 
 // ================================================================ functions
@@ -1418,18 +1421,34 @@ void registerSms(Reg& r, ClassInfo* sms) {
     auto smsOf = [](Self v) -> SmsObject& { return objectOf<SmsObject>(v, "TWebSMSSender"); };
     r.ctor(sms, "constructor Create", [](const ClassInfo*, Args&) { return Variant::object(std::make_shared<SmsObject>()); });
     const char* notConnected = "Отправка SMS в этой версии не подключена";
-    method(r, sms, "function SendSMS(APhoneList: String; const AMessage: String): boolean", [smsOf, notConnected](Self v, Args&) {
-        smsOf(v).errorText = notConnected;
+    method(r, sms, "function SendSMS(APhoneList: String; const AMessage: String): boolean", [smsOf, notConnected](Self v, Args& a) {
+        SmsObject& o = smsOf(v);
+        if (o.sender) return Variant(o.sender->SendSMS(toText(a.at(0)), toText(a.at(1))));
+        o.errorText = notConnected;
         return Variant(false);
     });
     method(r, sms, "function CheckBalance : String", [smsOf, notConnected](Self v, Args&) {
-        smsOf(v).errorText = notConnected;
+        SmsObject& o = smsOf(v);
+        if (o.sender) return Variant(o.sender->CheckBalance());
+        o.errorText = notConnected;
         return Variant(std::string());
     });
-    r.prop(sms, "ErrorText", "String", [smsOf](Self v) { return Variant(smsOf(v).errorText); });
-    r.prop(sms, "ErrorCode", "String", [smsOf](Self v) { return Variant(smsOf(v).errorCode); });
-    r.prop(sms, "IsTestMode", "Boolean", [smsOf](Self v) { return Variant(smsOf(v).testMode); },
-           [smsOf](Self v, const Variant& x) { smsOf(v).testMode = toBool(x); });
+    r.prop(sms, "ErrorText", "String", [smsOf](Self v) {
+        SmsObject& o = smsOf(v);
+        return Variant(o.sender ? o.sender->ErrorText() : o.errorText);
+    });
+    r.prop(sms, "ErrorCode", "String", [smsOf](Self v) {
+        SmsObject& o = smsOf(v);
+        return Variant(o.sender ? o.sender->ErrorCode() : o.errorCode);
+    });
+    r.prop(sms, "IsTestMode", "Boolean", [smsOf](Self v) {
+        SmsObject& o = smsOf(v);
+        return Variant(o.sender ? o.sender->IsTestMode() : o.testMode);
+    }, [smsOf](Self v, const Variant& x) {
+        SmsObject& o = smsOf(v);
+        if (o.sender) o.sender->SetTestMode(toBool(x));
+        else o.testMode = toBool(x);
+    });
 }
 
 class TcsSocketFunctions : public qx::script::Module {
@@ -1552,4 +1571,9 @@ void RegisterSocketFunctions() {
     if (!qx::net::TrustedFingerprintsProvider()) qx::net::TrustedFingerprintsProvider() = TrustedCertificateFingerprints;
     if (!qx::net::DefaultTimeoutSecondsProvider()) qx::net::DefaultTimeoutSecondsProvider() = NetTimeoutSeconds;
     qx::script::registerModuleClass("TcsSocketFunctions", [](Unit& u) { return std::make_unique<TcsSocketFunctions>(u); });
+}
+
+std::function<std::unique_ptr<IScriptSmsSender>()>& ScriptSmsSenderMaker() {
+    static std::function<std::unique_ptr<IScriptSmsSender>()> maker;
+    return maker;
 }

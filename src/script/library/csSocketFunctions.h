@@ -19,8 +19,25 @@
 //   end.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+// What the scripts' TWebSMSSender does. The SMS sender lives with the
+// loyalty cards, above this library: its module installs the maker here.
+// Without one the class answers "Отправка SMS в этой версии не подключена".
+class IScriptSmsSender {
+public:
+    virtual ~IScriptSmsSender() = default;
+    virtual bool SendSMS(const std::string& PhoneList, const std::string& Message) = 0;
+    virtual std::string CheckBalance() = 0;
+    virtual std::string ErrorText() const = 0;
+    virtual std::string ErrorCode() const = 0;
+    virtual bool IsTestMode() const = 0;
+    virtual void SetTestMode(bool On) = 0;
+};
+std::function<std::unique_ptr<IScriptSmsSender>()>& ScriptSmsSenderMaker();
 
 // Puts TcsSocketFunctions into the engine's list of module classes.
 void RegisterSocketFunctions();

@@ -457,6 +457,9 @@ public:
     // AddMissing), columns of the wrong kind reported. With ShowResult the
     // protocol is shown at the end.
     void CheckFieldsSetting(bool AddMissing, bool ShowResult);
+    // The same check without its report: the findings, one a line (empty:
+    // nothing found).
+    std::vector<std::string> CheckFieldsSettingLines(bool AddMissing);
     // The CREATE TABLE statement of a definition (of its addition table with
     // IsAddition). Table and field names must be plain identifiers
     // (std::invalid_argument otherwise).

@@ -148,9 +148,22 @@ void TShop::BuildCreateTableSQL(std::vector<std::string>& Lines, std::string_vie
     Lines.push_back("\t, PRIMARY KEY (Id))");
 }
 
+namespace {
+const char* const kCheckFieldsCaption =
+    "Диагностика настройки справочников (соответствие типов и наличие полей в таблицах)";
+}
+
 void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
-    const std::string caption =
-        "Диагностика настройки справочников (соответствие типов и наличие полей в таблицах)";
+    std::vector<std::string> protocol = CheckFieldsSettingLines(AddMissing);
+    if (!ShowResult) return;
+    if (protocol.empty())
+        ShowInfo("Тест закончен. Ошибок не найдено");
+    else
+        ShowInfoMemo(protocol, kCheckFieldsCaption);
+}
+
+std::vector<std::string> TShop::CheckFieldsSettingLines(bool AddMissing) {
+    const std::string caption = kCheckFieldsCaption;
     TqxSqlConnection& conn = Connection();
     std::vector<std::string> protocol, statementErrors;
     {
@@ -295,9 +308,5 @@ void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
         protocol.push_back("Ошибки при выполнении запросов к БД: ");
         protocol.insert(protocol.end(), statementErrors.begin(), statementErrors.end());
     }
-    if (!ShowResult) return;
-    if (protocol.empty())
-        ShowInfo("Тест закончен. Ошибок не найдено");
-    else
-        ShowInfoMemo(protocol, caption);
+    return protocol;
 }

@@ -52,7 +52,7 @@ TFormKart::~TFormKart() {
 void TFormKart::SetShowHintBar(bool value) {
     if (value) {
         if (!hintBar_) {
-            hintBar_ = make<StatusBar>();
+            hintBar_ = make<StatusBar>("stbHintBar");
             hintBar_->setVisible(false);
         }
         if (!showHintBar_) setHeight(height() + hintBar_->height());
@@ -68,6 +68,8 @@ void TFormKart::SetShowHintBar(bool value) {
     }
     showHintBar_ = value;
 }
+
+int TFormKart::HintBarHeight() const { return hintBar_ && showHintBar_ ? hintBar_->height() : 0; }
 
 void TFormKart::UpdateHintBar() {
     try {

@@ -47,6 +47,9 @@ public:
     void SetShowHintBar(bool value);
     // Exists only while ShowHintBar is on; owned by the form.
     qx::ui::StatusBar* HintBar() const { return hintBar_; }
+    // The height the hint bar takes at the bottom (0 without it): what a
+    // form laying out its buttons from its bottom edge leaves free.
+    int HintBarHeight() const;
     // Puts the hint of the focused control into the hint bar.
     void UpdateHintBar();
 

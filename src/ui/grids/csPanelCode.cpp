@@ -55,7 +55,8 @@ void TcsPanelCode::SetCodeLength(int Value) {
     codeLength_ = Value;
     const int w = TextWidthOfChars(codeEdit_->displayFont(), Value);
     if (w != codeEdit_->width()) codeEdit_->setWidth(w);
-    nameEdit_->setLeft(codeEdit_->right());
+    // The name takes what the code leaves up to the list button.
+    layoutParts();
     std::string t = codeEdit_->text();
     if (Utf8Length(t) > Value) codeEdit_->setText(SubStr(t, 1, Value));
     codeEdit_->setMaxLength(Value);
@@ -414,6 +415,11 @@ void TcsPanelCode::resized() {
     TcsCustomPanel::resized();
     if (!codeEdit_ || !nameEdit_ || !listButton_) return;  // still being built
     UpdateHint();
+    layoutParts();
+}
+
+void TcsPanelCode::layoutParts() {
+    if (!codeEdit_ || !nameEdit_ || !listButton_) return;  // still being built
     const int button = listButton_->width();
     if (codeEdit_->width() > width() - button - 1) codeEdit_->setWidth(std::max(0, width() - button - 1));
     const int room = width() - codeEdit_->width() - button - 1;

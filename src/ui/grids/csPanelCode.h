@@ -121,6 +121,9 @@ public:
 
 protected:
     void resized() override;
+    // The code edit, the name edit and the list button side by side in the
+    // panel's width.
+    void layoutParts();
     // Gives the list query a statement built by a descendant; a list that
     // already holds it keeps it (and reads again when a value changed).
     void SetListStatement(const std::string& Sql, const TSqlParamValues& Params);

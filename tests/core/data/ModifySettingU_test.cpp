@@ -350,6 +350,36 @@ TEST_F(CommonSettingTest, ScriptsRegisterSettingsOnce) {
     EXPECT_FALSE(InsertReportSetting("отчет1", 1, "", "", 0));
 }
 
+// Two workstations making the same setting at once: the second finds the
+// first's row (committed, or still being written) and says nothing; the
+// row is there once.
+TEST_F(CommonSettingTest, ASettingTwoWorkstationsMakeAtOnceIsMadeOnceAndNobodyIsTold) {
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed first" : "still being written");
+        const std::string name = committed ? "RACE2" : "RACE1";
+        exec("DELETE FROM CommonSetting WHERE Section = 'ГОНКА'");
+        store.LoadCache();
+        qx::db::Attachment other = db->attachAnother();
+        {
+            qx::db::Transaction tx(other);
+            qx::db::Statement st(other, "INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES "
+                                        "(GEN_ID(CommonSetting, 1), 'ГОНКА', :N, 1, 'Да')");
+            st.set("N", Value(name));
+            st.execute(tx);
+            if (committed) tx.commit();
+            boxes.clear();
+            EXPECT_TRUE(store.ReadBool("ГОНКА", name, true, "Настройка двух рабочих мест"));
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            if (!committed) tx.commit();
+        }
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ГОНКА' AND "
+                                                     "VarName = '" + name + "'")
+                      .asInt64(),
+                  1);
+        other.detach();
+    }
+}
+
 TEST_F(CommonSettingTest, DefaultsOfAStepAreAddedOnceAndSeenByOthersAtItsEnd) {
     store.LoadCache();
     TSettingDefaultsScope scope(store);

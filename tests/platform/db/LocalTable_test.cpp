@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -266,6 +267,46 @@ TEST_F(LocalTables, CurrentOnlyWhileNothingElseWroteTheFile) {
         }
         db.execSql("DROP TABLE IF EXISTS Other");
     }
+}
+
+// A rows file of the folder that never ends (a view giving rows without end,
+// or one that never gives its first) is refused within the read's bounds and
+// leaves the table closed; an ordinary table still opens.
+TEST_F(LocalTables, AFileWithoutEndIsRefusedWithinTheReadsBounds) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } files[] = {
+        {"Endless", "CREATE VIEW Endless(rowid, Id) AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                    "SELECT x, x FROM r"},
+        {"Silent", "CREATE VIEW Silent(rowid, Id) AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                   "SELECT x, x FROM r WHERE x < 0"},
+    };
+    for (const auto& f : files) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / (std::string(f.name) + ".db")).c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, f.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    }
+    const LocalTable::ReadBounds saved = LocalTable::Bounds();
+    LocalTable::Bounds() = {1000, 50'000'000};
+    LocalDatabase db(folder);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        LocalTable t(db, f.name);
+        try {
+            t.open();
+            ADD_FAILURE() << "opened";
+        } catch (const LocalDbError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + f.name + "' не прочитана"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(t.active());
+    }
+    LocalTable::Bounds() = saved;
+    LocalTable rows(db, "DocRow");
+    rows.open();
+    EXPECT_TRUE(rows.active());
 }
 
 }  // namespace

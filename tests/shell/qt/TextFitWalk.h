@@ -83,6 +83,7 @@ public:
         gridsSeen_.clear();
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->isVisible() && w->window() == window) checkWidget(form, window, w);
+        checkOverlaps(form, form);
     }
 
     const std::vector<std::string>& misfits() const { return misfits_; }
@@ -261,6 +262,32 @@ private:
             if (menu->sizeHint().width() > menu->width())
                 note(form, w, "menu bar", "needs " + std::to_string(menu->sizeHint().width()) + " pixels, has " +
                                               std::to_string(menu->width()));
+        }
+    }
+
+    // Two controls side by side in one parent that lie over each other (an
+    // edit running under the next one's label) at the window's size. A
+    // control wholly inside a sibling is a frame drawn around a group of
+    // controls (a bevel, a box behind them), not an overlap.
+    void checkOverlaps(Form& form, Control& parent) {
+        std::vector<Control*> shown;
+        for (Control* c : parent.children())
+            if (c->visible() && c->width() > 0 && c->height() > 0) shown.push_back(c);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const Rect a = shown[i]->bounds(), b = shown[j]->bounds();
+                const int w = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+                const int h = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+                if (w <= 2 || h <= 2) continue;
+                auto inside = [](const Rect& x, const Rect& y) {
+                    return x.left >= y.left && x.top >= y.top && x.left + x.width <= y.left + y.width &&
+                           x.top + x.height <= y.top + y.height;
+                };
+                if (inside(a, b) || inside(b, a)) continue;
+                misfits_.push_back(form.className() + " " + shown[i]->name() + " and " + shown[j]->name() +
+                                   ": overlap by " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+            }
+            checkOverlaps(form, *shown[i]);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Containers.h"
 
 #include "analysis/ExportGrid.h"
+#include "analysis/XlsFile.h"
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
@@ -175,7 +176,7 @@ TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
     form->show();
     app().setActiveForm(form);
     TDBNavigator1::ExportGridHook = [](Control& g) { ExportGridToFile(static_cast<DataGrid&>(g), false); };
-    TDBNavigator1::ExportDataSourceHook = [](db::DataSource& s) { ExportDataSourceToXls(s); };
+    TDBNavigator1::ExportDataSourceHook = [](db::DataSource& s) { ExportDataSourceToXLS(s); };
     qx::test::TempDir dir;
     std::string target;
     FileDialogRunner previous = setFileDialogRunner([&](FileDialogRequest& r) {
@@ -200,14 +201,22 @@ TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
     for (bool olderPanel : {false, true})
         for (const Case& c : {Case{"grid.txt", true, false, "Товар\r\nМолоко\r\nХлеб\r\n"},
                               Case{"other.txt", false, false, ""},
-                              Case{"data.txt", true, true, "ID\tNAME\r\n1\tМолоко\r\n2\tХлеб\r\n"}}) {
+                              Case{"data.txt", true, true, "xls"}}) {
             SCOPED_TRACE(std::string(c.file) + (olderPanel ? " (older panel)" : ""));
             target = (dir / ((olderPanel ? "older-" : "") + std::string(c.file))).string();
             grid->setDataSource(c.gridBound ? &goodsSrc : &otherSrc);
             if (olderPanel) older->ExportMenuClick(c.wholeData ? 1 : 0);
             else (c.wholeData ? nav->ExportDataItem : nav->ExportGridItem)->click();
-            if (*c.expected) EXPECT_EQ(text(target), c.expected);
-            else EXPECT_FALSE(std::filesystem::exists(target));
+            if (std::string(c.expected) == "xls") {
+                // The data go to an Excel 97-2003 workbook whatever the name says.
+                auto book = qx::analysis::ReadXlsWorkbook(target);
+                EXPECT_EQ(book->sheet(0).cell(1, 2).asString(), "NAME");
+                EXPECT_EQ(book->sheet(0).cell(3, 2).asString(), "Хлеб");
+            } else if (*c.expected) {
+                EXPECT_EQ(text(target), c.expected);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
         }
     setFileDialogRunner(previous);
     TDBNavigator1::ExportGridHook = nullptr;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLibraryInfo>
@@ -65,7 +66,21 @@ bool showQtFileDialog(FileDialogRequest& r) {
         dlg.setNameFilters(filters);
         if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
     }
-    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(qs(r.defaultExt));
+    if (!r.defaultExt.empty()) {
+        dlg.setDefaultSuffix(qs(r.defaultExt));
+        // A name typed without an extension takes the one of the type
+        // chosen, not always the first type's.
+        auto follow = [&dlg](const QString& filter) {
+            const int star = int(filter.indexOf("*."));
+            if (star < 0) return;
+            QString ext = filter.mid(star + 2);
+            const int end = int(ext.indexOf(QRegularExpression("[ ;)]")));
+            if (end >= 0) ext.truncate(end);
+            if (!ext.isEmpty() && !ext.contains('*') && !ext.contains('?')) dlg.setDefaultSuffix(ext);
+        };
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) follow(filters[r.filterIndex - 1]);
+    }
     if (!r.fileName.empty()) dlg.selectFile(qs(r.fileName));
     QCheckBox* box = nullptr;
     if (!r.checkBoxCaption.empty()) {

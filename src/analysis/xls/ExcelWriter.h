@@ -1,0 +1,110 @@
+#pragma once
+
+// Stores a workbook of the model (XLSWorkbook.h) as an Excel 97-2003 file:
+// the BIFF8 record stream "Workbook" in a compound file, with fonts, number
+// formats, cell formats and the colour palette of the workbook, a shared
+// string table and one worksheet substream per sheet (row blocks with their
+// index, merged cells, page setup).
+//
+// Save checks the workbook against the file format's limits first (65536
+// rows, 256 columns, the lengths of names and texts) and writes nothing when
+// something does not fit. The file is written under a temporary name beside
+// the target and put in its place only when it is whole: a failure leaves
+// the old file as it was.
+
+#include "analysis/xls/XLSWorkbook.h"
+#include "platform/os/FileReplace.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qx::xls {
+
+// The most rows and columns of a sheet in the format.
+inline constexpr int kXLSMaxRows = 65536;
+inline constexpr int kXLSMaxCols = 256;
+
+// A workbook that cannot be written; the text says why.
+class ExcelWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The value of a system colour (0x80000000 + n) on the desktop: window
+// text black, window white and so on; other values as they are.
+XLSColor XLSSystemColor(XLSColor color);
+// The colour of a palette index of the format's default palette (8 to 63);
+// 0 (black) for any other index.
+XLSColor XLSDefaultPaletteColor(int index);
+
+class TExcelWriter : public TCustomWriter {
+public:
+    TExcelWriter();
+    ~TExcelWriter() override;
+
+    // Raises ExcelWriteError: "StgCreateDocFile error <errno>" when the file
+    // cannot be created, "CreateStream error <errno>" when its bytes cannot
+    // be written, the sheet and cell when the workbook does not fit.
+    void Save(const TXLSWorkbook& workbook, const std::string& fileName) override;
+
+    // The bytes of the stream "Workbook" (what Save puts into the compound
+    // file, before the padding).
+    std::string WorkbookStream(const TXLSWorkbook& workbook);
+
+    // Palette index of a colour for the file being written (8 to 63): the
+    // slot that holds it, else a slot given to it, else 8 (black) when none
+    // is left to give.
+    int MapColor(XLSColor color);
+
+protected:
+    // Writes bytes of the file; false (errno set) when they could not be
+    // written.
+    virtual bool WriteBytes(qx::os::ReplacingFile& file, const char* data, std::size_t size);
+
+private:
+    struct RangeInfo {
+        int xf = 15;
+        std::uint32_t sst = 0;
+        int font = 0;
+        int format = 0;
+        bool hasText = false;
+    };
+    void resetPalette();
+    int mapNewColor(XLSColor color);
+    void checkSheets(const TXLSWorkbook& book) const;
+    void collectRanges();
+    void writeGlobals(std::string& s);
+    void writeSheet(std::string& s, const TXLSWorksheet& sheet, std::size_t firstInfo);
+    void writeFonts(std::string& s);
+    void buildXFs(std::string& s);
+    void writeSST(std::string& s);
+    void writeCellRecords(std::string& buffer, const TXLSRange& range, const RangeInfo& info, int row);
+
+    const TXLSWorkbook* workbook_ = nullptr;
+    std::vector<XLSColor> usedColors_;
+    std::vector<XLSColor> palette_;
+    std::unordered_map<XLSColor, int> colorIndex_;
+    bool paletteChanged_ = false;
+    std::vector<RangeInfo> rangeInfo_;
+    struct FormatEntry {
+        int index;
+        std::string code;
+    };
+    std::vector<TXLSFont> fonts_;
+    std::vector<std::vector<const TXLSRange*>> merged_;  // per sheet
+    std::vector<FormatEntry> formats_;
+    // The shared string table with its record headers, and per bucket of
+    // eight strings where its first string lies (from the table's start)
+    // and where within its record.
+    std::string sst_;
+    std::vector<std::pair<std::size_t, std::uint16_t>> buckets_;
+    std::uint32_t sstCount_ = 0;
+    // Per sheet: where its BOF is and where its directory entry keeps it.
+    std::vector<std::size_t> sheetBof_, sheetDirectory_;
+    std::size_t streamBase_ = 0;
+};
+
+} // namespace qx::xls

@@ -1,0 +1,257 @@
+#include "analysis/xls/XLSWorkbook.h"
+
+#include "platform/os/TextCase.h"
+#include "platform/os/Utf8.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qx::xls {
+
+std::string XLSLimitText(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; end < text.size() && n < count; ++n) {
+        char32_t cp = 0;
+        std::size_t len = 1;
+        qx::os::decodeUtf8(text, end, cp, len);
+        end += len;
+    }
+    std::string_view kept = text.substr(0, end);
+    while (!kept.empty() && static_cast<unsigned char>(kept.front()) <= 32) kept.remove_prefix(1);
+    while (!kept.empty() && static_cast<unsigned char>(kept.back()) <= 32) kept.remove_suffix(1);
+    return std::string(kept);
+}
+
+std::uint16_t XLSPasswordHash(std::string_view password) {
+    if (password.empty()) return 0;
+    std::uint32_t hash = 0;
+    std::size_t n = 0;
+    for (unsigned char c : password) {
+        ++n;
+        // Each character rotated left by its place within 15 bits.
+        std::uint32_t v = c;
+        for (std::size_t k = 0; k < n; ++k) v = ((v << 1) & 0x7FFF) | (v >> 14);
+        hash ^= v;
+    }
+    hash ^= static_cast<std::uint32_t>(n);
+    hash ^= 0xCE4B;
+    return static_cast<std::uint16_t>(hash);
+}
+
+std::int32_t XLSPatternValue(int pattern) {
+    static constexpr std::int32_t kPatterns[20] = {0,     -4105, 9,     16,    -4121, 18,    17,
+                                                   -4124, -4125, -4126, 15,    -4128, 13,    11,
+                                                   14,    12,    10,    1,     -4162, -4166};
+    return pattern >= 0 && pattern < 20 ? kPatterns[pattern] : 0;
+}
+
+// ------------------------------------------------------------------ ranges
+
+void TXLSRange::SetValue(const Variant& value) {
+    const std::string* text = value.asText();
+    if (!text || text->find('\r') == std::string::npos) {
+        Value = value;
+        return;
+    }
+    std::string lf;
+    lf.reserve(text->size());
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+        lf.push_back((*text)[i]);
+    }
+    Value = Variant(std::move(lf));
+}
+
+void TXLSRange::SetValue(Variant&& value) {
+    const std::string* text = value.asText();
+    if (text && text->find('\r') != std::string::npos) return SetValue(static_cast<const Variant&>(value));
+    Value = std::move(value);
+}
+
+bool TXLSRange::IsText() const {
+    if (const std::int64_t* i = Value.asInt())
+        return *i < std::numeric_limits<std::int32_t>::min() || *i > std::numeric_limits<std::int32_t>::max();
+    return !(Value.asFloat() || Value.asMoney());
+}
+
+// ------------------------------------------------------------------ sheets
+
+TXLSWorksheet::TXLSWorksheet(TXLSWorkbook* workbook) : Workbook(workbook) {
+    int n = 1;
+    if (workbook) {
+        n = workbook->SheetCount() + 1;
+        auto taken = [&](int k) {
+            const std::string name = "Sheet" + std::to_string(k);
+            return std::any_of(workbook->sheets_.begin(), workbook->sheets_.end(),
+                               [&](const auto& s) { return qx::os::sameTextRus(s->Name, name); });
+        };
+        while (taken(n)) ++n;
+    }
+    Name = "Sheet" + std::to_string(n);
+}
+
+TXLSWorksheet::~TXLSWorksheet() = default;
+
+void TXLSWorksheet::SetName(std::string_view text) { Name = XLSLimitText(text, 31); }
+
+int TXLSWorksheet::Index() const {
+    if (!Workbook) return -1;
+    for (int i = 0; i < Workbook->SheetCount(); ++i)
+        if (Workbook->Sheets(i) == this) return i;
+    return -1;
+}
+
+TXLSRange* TXLSWorksheet::Range(int left, int top, int right, int bottom) {
+    if (TXLSRange* r = FindRange(left, top, right, bottom)) return r;
+    return NewRange(left, top, right, bottom);
+}
+
+TXLSRange* TXLSWorksheet::FindRange(int left, int top, int right, int bottom) const {
+    // Ranges never overlap, so the one that holds the top left cell is the
+    // only candidate.
+    const std::vector<TXLSRange*>* row = rowList(top);
+    if (!row) return nullptr;
+    const auto& list = *row;
+    auto it = std::lower_bound(list.begin(), list.end(), left, [](const TXLSRange* r, int l) { return r->Left < l; });
+    if (it == list.end()) return nullptr;
+    TXLSRange* r = *it;
+    return r->Left == left && r->Top == top && r->Right == right && r->Bottom == bottom ? r : nullptr;
+}
+
+TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    // The ranges that share a cell with the new rectangle.
+    std::vector<TXLSRange*> touched;
+    for (int r = top; r <= bottom; ++r) {
+        const std::vector<TXLSRange*>* row = rowList(r);
+        if (!row) continue;
+        const auto& list = *row;
+        // The ranges of a row are disjoint and ordered: those meeting
+        // [left, right] follow the last one that starts at or before left.
+        auto it = std::upper_bound(list.begin(), list.end(), left, [](int l, const TXLSRange* x) { return l < x->Left; });
+        if (it != list.begin() && (*(it - 1))->Right >= left) --it;
+        for (; it != list.end() && (*it)->Left <= right; ++it)
+            if (std::find(touched.begin(), touched.end(), *it) == touched.end()) touched.push_back(*it);
+    }
+    for (TXLSRange* old : touched) {
+        for (int r = old->Top; r <= old->Bottom; ++r) {
+            auto& list = *rowList(r);
+            list.erase(std::find(list.begin(), list.end(), old));
+        }
+        ranges_[old->slot_] = nullptr;
+        ++removed_;
+    }
+
+    constexpr std::size_t kChunk = 1024;
+    if (pool_.empty() || pool_.back().size() == kChunk) pool_.emplace_back().reserve(kChunk);
+    TXLSRange* range = &pool_.back().emplace_back(this);
+    range->Left = left;
+    range->Top = top;
+    range->Right = right;
+    range->Bottom = bottom;
+    range->slot_ = ranges_.size();
+    ranges_.push_back(range);
+    for (int r = top; r <= bottom; ++r) {
+        std::vector<TXLSRange*>* row = rowList(r);
+        if (!row) {
+            row = &rowRanges_[r];
+            row->reserve(16);
+            lastRow_ = r;
+            lastList_ = row;
+        }
+        auto& list = *row;
+        if (list.empty() || list.back()->Left < left) list.push_back(range);
+        else
+            list.insert(std::lower_bound(list.begin(), list.end(), left, [](const TXLSRange* x, int l) { return x->Left < l; }),
+                        range);
+    }
+    widenRows(top, bottom);
+    widenCols(left, right);
+    return range;
+}
+
+void TXLSWorksheet::compact() const {
+    if (removed_ == 0) return;
+    ranges_.erase(std::remove(ranges_.begin(), ranges_.end(), nullptr), ranges_.end());
+    for (std::size_t i = 0; i < ranges_.size(); ++i) ranges_[i]->slot_ = i;
+    removed_ = 0;
+}
+
+int TXLSWorksheet::RangeCount() const { return static_cast<int>(ranges_.size() - removed_); }
+
+TXLSRange* TXLSWorksheet::Ranges(int index) const {
+    compact();
+    return ranges_.at(static_cast<std::size_t>(index));
+}
+
+std::vector<TXLSRange*>* TXLSWorksheet::rowList(int row) const {
+    // Ranges are mostly made and read row after row.
+    if (row == lastRow_ && lastList_) return lastList_;
+    auto it = rowRanges_.find(row);
+    if (it == rowRanges_.end()) return nullptr;
+    lastRow_ = row;
+    lastList_ = &it->second;
+    return lastList_;
+}
+
+const std::vector<TXLSRange*>& TXLSWorksheet::RangesInRow(int row) const {
+    static const std::vector<TXLSRange*> none;
+    const std::vector<TXLSRange*>* list = rowList(row);
+    return list ? *list : none;
+}
+
+void TXLSWorksheet::widenRows(int top, int bottom) {
+    if (FirstRow < 0 || top < FirstRow) FirstRow = top;
+    if (LastRow < 0 || bottom > LastRow) LastRow = bottom;
+}
+
+void TXLSWorksheet::widenCols(int left, int right) {
+    if (FirstCol < 0 || left < FirstCol) FirstCol = left;
+    if (LastCol < 0 || right > LastCol) LastCol = right;
+}
+
+TXLSRow* TXLSWorksheet::Row(int index) {
+    if (TXLSRow* r = FindRow(index)) return r;
+    return NewRow(index);
+}
+
+TXLSRow* TXLSWorksheet::FindRow(int index) const {
+    auto it = rowByIndex_.find(index);
+    return it == rowByIndex_.end() ? nullptr : it->second;
+}
+
+TXLSRow* TXLSWorksheet::NewRow(int index) {
+    rows_.push_back(std::make_unique<TXLSRow>(TXLSRow{index}));
+    rowByIndex_.emplace(index, rows_.back().get());
+    widenRows(index, index);
+    return rows_.back().get();
+}
+
+TXLSCol* TXLSWorksheet::Col(int index) {
+    if (TXLSCol* c = FindCol(index)) return c;
+    return NewCol(index);
+}
+
+TXLSCol* TXLSWorksheet::FindCol(int index) const {
+    auto it = colByIndex_.find(index);
+    return it == colByIndex_.end() ? nullptr : it->second;
+}
+
+TXLSCol* TXLSWorksheet::NewCol(int index) {
+    cols_.push_back(std::make_unique<TXLSCol>(TXLSCol{index}));
+    colByIndex_.emplace(index, cols_.back().get());
+    widenCols(index, index);
+    return cols_.back().get();
+}
+
+// ------------------------------------------------------------------ workbook
+
+void TXLSWorkbook::SetTitle(std::string_view text) { Title = XLSLimitText(text, 66); }
+
+TXLSWorksheet* TXLSWorkbook::AddSheet() {
+    sheets_.push_back(std::make_unique<TXLSWorksheet>(this));
+    return sheets_.back().get();
+}
+
+} // namespace qx::xls

@@ -1,0 +1,264 @@
+#pragma once
+
+// The in-memory workbook that the Excel 97-2003 writer stores: sheets of
+// ranges, where a range is a rectangle of cells with one value and one look
+// (a range of more than one cell becomes merged cells), beside row heights,
+// column widths and the sheet's page setup. Ranges of one sheet never
+// overlap: a new range removes every range it touches.
+//
+// Coordinates count from 0; Right and Bottom are inclusive. Texts are the
+// program's UTF-8. Colours are 0x00BBGGRR; a value with the top bit set
+// (0x80000000 + n) is the system colour n of the desktop.
+
+#include "platform/value/Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qx::xls {
+
+using XLSColor = std::uint32_t;
+
+class TXLSWorkbook;
+class TXLSWorksheet;
+
+struct TXLSFont {
+    std::string Name = "Arial";
+    double Size = 10;  // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    XLSColor Color = 0;
+    std::uint8_t Charset = 1;  // the default character set
+    std::uint8_t Pitch = 0;    // pitch and family; 0 the default
+    friend bool operator==(const TXLSFont&, const TXLSFont&) = default;
+};
+
+// Line styles in the numbering of the file format.
+enum TXLSLineStyle : std::uint8_t {
+    lsNone = 0, lsThin, lsMedium, lsDashed, lsDotted, lsThick, lsDouble, lsHair, lsMediumDashed,
+    lsDashDot, lsMediumDashDot, lsDashDotDot, lsMediumDashDotDot, lsSlantedDashDot
+};
+
+struct TXLSBorder {
+    XLSColor Color = 0;
+    std::uint8_t LineStyle = lsNone;
+    std::uint8_t Weight = 0;  // kept for the callers; the file has no field for it
+};
+
+// The six borders of a range by number.
+enum TXLSBorderIndex { bDiagonalDown = 0, bDiagonalUp = 1, bBottom = 2, bLeft = 3, bRight = 4, bTop = 5 };
+
+class TXLSBorders {
+public:
+    TXLSBorder& Items(int index) { return items_.at(static_cast<std::size_t>(index)); }
+    const TXLSBorder& Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::array<TXLSBorder, 6> items_{};
+};
+
+// The low six bits of a fill pattern number's entry are the file's fill
+// pattern: 0 no fill, 17 solid.
+std::int32_t XLSPatternValue(int pattern);
+
+class TXLSRange {
+public:
+    explicit TXLSRange(TXLSWorksheet* sheet) : Sheet(sheet) {}
+
+    TXLSWorksheet* Sheet;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    TXLSBorders Borders;
+    TXLSFont Font;
+    std::uint8_t HAlign = 0;  // general, left, centre, right, fill, justify, centre across selection
+    std::uint8_t VAlign = 2;  // top, centre, bottom, justify
+    bool WrapText = false;
+    std::uint8_t Rotation = 0;  // degrees
+    std::string NumberFormat;   // empty: General
+    Variant Value;
+    std::uint8_t Pattern = 0;  // 0 no fill, 17 solid
+    XLSColor PatternColor = 0;
+    // The file's own fill pattern (0 none, 1 solid, 2 50% grey ... 18),
+    // when set, in place of Pattern's entry of the pattern table.
+    int FillPatternValue = -1;
+
+    // A text keeps its lines apart by single line feeds (CR LF becomes LF);
+    // other values are kept as they are.
+    void SetValue(const Variant& value);
+    void SetValue(Variant&& value);
+    // True unless the value is a number: an integer of 32 bits, a float or
+    // money. Texts, dates, Booleans, wider integers and nothing are text.
+    bool IsText() const;
+    bool IsMerged() const { return Right > Left || Bottom > Top; }
+    // The range's place in its sheet's list; the list's own order once
+    // the list has been read by position (RangeCount, Ranges).
+    std::size_t ListPosition() const { return slot_; }
+
+private:
+    friend class TXLSWorksheet;
+    std::size_t slot_ = 0;  // the place in the sheet's list of ranges
+};
+
+struct TXLSRow {
+    int Index = 0;
+    int Height = 255;  // points
+    // False for a row that is there for its outline level only: it keeps
+    // the sheet's default height.
+    bool CustomHeight = true;
+    int OutlineLevel = 0;  // 0 to 7
+};
+
+struct TXLSCol {
+    int Index = 0;
+    int Width = 2048;  // 1/256 of a character: 8 characters
+    int OutlineLevel = 0;
+};
+
+struct TXLSPageSetup {
+    bool BlackAndWhite = false;
+    std::string FooterCenter, HeaderCenter;
+    bool CenterHorizontally = false, CenterVertically = false;
+    bool Draft = false;
+    int FirstPageNumber = 1;
+    int FitToPagesTall = 1, FitToPagesWide = 1;
+    std::string FooterLeft, HeaderLeft;
+    std::uint8_t PageOrder = 0;    // 1 across, then down
+    std::uint8_t Orientation = 0;  // 0 portrait, else landscape
+    std::uint8_t PaperSize = 9;    // A4
+    bool PrintGridLines = false, PrintHeadings = false, PrintNotes = false;
+    std::string FooterRight, HeaderRight;
+    double LeftMargin = 2.0, RightMargin = 2.0;  // inches
+    double TopMargin = 2.5, BottomMargin = 2.5;
+    double FooterMargin = 0, HeaderMargin = 0;
+    int Zoom = 100;
+    int Copies = 0;
+};
+
+class TXLSWorksheet {
+public:
+    explicit TXLSWorksheet(TXLSWorkbook* workbook);
+    TXLSWorksheet(const TXLSWorksheet&) = delete;
+    TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
+    ~TXLSWorksheet();
+
+    TXLSWorkbook* Workbook;
+    std::string Name;
+    TXLSPageSetup PageSetup;
+    // The used bounds, -1 while unset: widened by every new range, row
+    // object (rows) and column object (columns), never narrowed.
+    int FirstCol = -1, FirstRow = -1, LastCol = -1, LastRow = -1;
+    // Rows and columns frozen at the top and on the left (0: none).
+    int FrozenRows = 0, FrozenCols = 0;
+    bool Visible = true;
+    // Protected sheets keep their cells from being changed; the password's
+    // 16-bit hash goes with it (0: none).
+    bool Protected = false;
+    std::uint16_t PasswordHash = 0;
+    // Page breaks before these rows and columns.
+    std::vector<int> RowBreaks, ColBreaks;
+
+    // The first 31 characters, trimmed.
+    void SetName(std::string_view text);
+    // The position in the workbook; -1 without one.
+    int Index() const;
+
+    // FindRange, else NewRange.
+    TXLSRange* Range(int left, int top, int right, int bottom);
+    // The range with exactly this rectangle; nullptr when none.
+    TXLSRange* FindRange(int left, int top, int right, int bottom) const;
+    // Removes every range sharing a cell with the rectangle, then appends a
+    // new range with the defaults.
+    TXLSRange* NewRange(int left, int top, int right, int bottom);
+    int RangeCount() const;
+    TXLSRange* Ranges(int index) const;
+    // Every range in creation order.
+    const std::vector<TXLSRange*>& RangeList() const {
+        compact();
+        return ranges_;
+    }
+    // The ranges that cover a row, by left column.
+    const std::vector<TXLSRange*>& RangesInRow(int row) const;
+
+    TXLSRow* Row(int index);
+    TXLSRow* FindRow(int index) const;
+    TXLSRow* NewRow(int index);
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    TXLSRow* Rows(int index) const { return rows_.at(static_cast<std::size_t>(index)).get(); }
+
+    TXLSCol* Col(int index);
+    TXLSCol* FindCol(int index) const;
+    TXLSCol* NewCol(int index);
+    int ColCount() const { return static_cast<int>(cols_.size()); }
+    TXLSCol* Cols(int index) const { return cols_.at(static_cast<std::size_t>(index)).get(); }
+
+private:
+    void widenRows(int top, int bottom);
+    void widenCols(int left, int right);
+    void compact() const;
+    std::vector<TXLSRange*>* rowList(int row) const;
+
+    // The ranges live in a pool (a removed one stays there, dead, until the
+    // sheet goes); the list holds them in creation order, a removed range
+    // leaving an empty place until the list is read by position.
+    // Chunks of a fixed capacity, so that a range never moves.
+    std::vector<std::vector<TXLSRange>> pool_;
+    mutable std::vector<TXLSRange*> ranges_;
+    mutable std::size_t removed_ = 0;
+    // Per row, the ranges covering it ordered by left column: finding the
+    // ranges a new one touches and writing a row take no walk of the sheet.
+    mutable std::unordered_map<int, std::vector<TXLSRange*>> rowRanges_;
+    mutable int lastRow_ = -1;
+    mutable std::vector<TXLSRange*>* lastList_ = nullptr;
+    std::vector<std::unique_ptr<TXLSRow>> rows_;
+    std::unordered_map<int, TXLSRow*> rowByIndex_;
+    std::vector<std::unique_ptr<TXLSCol>> cols_;
+    std::unordered_map<int, TXLSCol*> colByIndex_;
+};
+
+class TXLSWorkbook {
+public:
+    TXLSWorkbook() = default;
+    TXLSWorkbook(const TXLSWorkbook&) = delete;
+    TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
+
+    // The author the file names; at most 66 characters.
+    std::string Title = "RUrariz";
+
+    // The first 66 characters, trimmed.
+    void SetTitle(std::string_view text);
+    void Clear() { sheets_.clear(); }
+    // A sheet with the first free name "Sheet"n, appended.
+    TXLSWorksheet* AddSheet();
+    int SheetCount() const { return static_cast<int>(sheets_.size()); }
+    TXLSWorksheet* Sheets(int index) const { return sheets_.at(static_cast<std::size_t>(index)).get(); }
+
+private:
+    friend class TXLSWorksheet;
+    std::vector<std::unique_ptr<TXLSWorksheet>> sheets_;
+};
+
+// The one operation of a workbook writer.
+class TCustomWriter {
+public:
+    virtual ~TCustomWriter() = default;
+    virtual void Save(const TXLSWorkbook& workbook, const std::string& fileName) {
+        (void)workbook;
+        (void)fileName;
+    }
+};
+
+// The format's 16-bit hash of a sheet or workbook password (it hides the
+// password from a casual look only; it is no encryption).
+std::uint16_t XLSPasswordHash(std::string_view password);
+
+// The first `count` characters of a UTF-8 text, with characters of code 32
+// or less trimmed from both ends.
+std::string XLSLimitText(std::string_view text, std::size_t count);
+
+} // namespace qx::xls

@@ -1,0 +1,121 @@
+#pragma once
+
+// Reference sets: an installer's catalogue (ReferenceCatalogue.h) run by the
+// one driver. A module declares its set once (ReferenceSetProcess): the
+// process (its unattended command, task line and script function, with the
+// keys to add and to change and the structure check as parameters) and the
+// reference designer's item that asks for the marks in the choice dialog
+// and runs the same process with them.
+//
+// The run goes twice over the marked rows in the dialog's order, so that a
+// link to a reference written later in the first pass (stored with id 0)
+// gets its id in the second. Each row is written in a transaction of its
+// own per pass: a failure takes that row back, is reported, and the run
+// goes on. A run that ends early (a kill) leaves whole rows only; the next
+// run with the marks the dialog proposes finishes the rest.
+//
+//   m.Processes.push_back(ReferenceSetProcess({.Process = "SALARYSPR", ...}));
+
+#include "core/data/Module.h"
+#include "references/ReferenceCatalogue.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TShop;
+class TReferenceSetWork;
+
+struct TReferenceSet {
+    // The command word and script function.
+    std::string Process{};
+    std::string Caption{};
+    // The reference designer's item (none without a name).
+    std::string ItemName{};
+    std::string ItemCaption{};
+    bool AnyTableOnly = true;
+    std::function<bool(TShop&)> Usable{};
+    // The choice dialog's caption; the progress's and the report's.
+    std::string DialogCaption{};
+    std::string ProgressCaption{};
+    // The settings group made current while the set runs (0: none); the
+    // group of definitions whose section is left empty.
+    std::function<int(TShop&)> SettingGroup{};
+    // Once before the passes, in a transaction of its own (settings the
+    // hooks read).
+    std::function<void(TReferenceSetWork&)> Prepare{};
+    // After everything, outside any transaction (what the program reads
+    // again, the rights tree), told whether a definition was added or
+    // changed; lines it adds go into the report.
+    std::function<void(TShop&, bool Changed, std::vector<std::string>& Report)> Finish{};
+    // Adds the catalogue's parts.
+    std::function<void(TReferenceCatalogue&)> Catalogue{};
+    // The hooks every part may name.
+    TReferenceCatalogueHooks Hooks{};
+    // The section whose right (kind 3) the run needs.
+    int RightCode = 394;
+};
+
+// Adds a set, or replaces the one of the same process.
+void RegisterReferenceSet(TReferenceSet Set);
+// Takes a set and its designer item away.
+void UnregisterReferenceSet(std::string_view Process);
+const TReferenceSet* FindReferenceSet(std::string_view Process);
+std::vector<const TReferenceSet*> ReferenceSets();
+// The set's catalogue, read on first use (a catalogue that cannot be read
+// raises TReferenceCatalogueError).
+const TReferenceCatalogue& ReferenceSetCatalogue(const TReferenceSet& Set);
+
+// The set registered, its designer item offered, and its process.
+qx::modules::Process ReferenceSetProcess(TReferenceSet Set);
+// The designer item's work: the dialog, then the process with its marks.
+void RunReferenceSetDialog(TShop& Shop, const std::string& Process);
+
+struct TReferenceSetRow {
+    std::string Key{};
+    std::string Title{};
+    bool IsInsert = false;
+    bool IsEdit = false;
+};
+
+class TReferenceSetRun {
+public:
+    TReferenceSetRun(TShop& Shop, const TReferenceSet& Set);
+
+    // The offered references as "KEY=title" (the Latin letters of the
+    // whole text upper-cased), in the catalogue's order.
+    std::vector<std::string> SprList();
+    // One row per title (a title given twice keeps the later key), in the
+    // order of the titles, both marks set.
+    static std::vector<TReferenceSetRow> DialogRows(const std::vector<std::string>& SprList);
+
+    std::vector<TReferenceSetRow> Rows{};
+    bool Check = false;
+    // Done of Total (twice the rows); may throw to stop between rows.
+    std::function<void(int Done, int Total)> Progress{};
+    // After each pass (1, 2); what it throws ends the run there.
+    std::function<void(int Pass)> OnPassDone{};
+
+    void Run();
+
+    // "Добавлен справочник: " and "Изменен справочник: " lines.
+    const std::vector<std::string>& Result() const { return result_; }
+    // "Ошибка: " lines.
+    const std::vector<std::string>& Errors() const { return errors_; }
+    // What the report shows: the result, the structure check's findings,
+    // the errors and what the set's end added.
+    std::vector<std::string> ReportLines() const;
+    // The structure check's "Тест закончен. Ошибок не найдено" when it ran
+    // and found nothing, then "Не найдено справочников для обновления" or
+    // the lines under the progress caption.
+    void ShowReport() const;
+
+private:
+    void runRow(TReferenceSetWork& Work, const TReferenceSetRow& Row, const TRefSetKey& Key);
+
+    TShop& shop_;
+    const TReferenceSet& set_;
+    std::vector<std::string> result_, errors_, findings_, finish_;
+    bool checked_ = false;
+};
