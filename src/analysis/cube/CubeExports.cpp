@@ -1,6 +1,7 @@
 #include "analysis/cube/CubeExports.h"
 
 #include "analysis/Workbook.h"
+#include "analysis/XlsFile.h"
 #include "platform/os/FileReplace.h"
 #include "platform/value/FieldText.h"
 #include "ui/base/csFileDialog.h"
@@ -191,6 +192,7 @@ void WriteCubeExport(const THierCubeGrid& Grid, CubeExportKind Kind, const std::
     case CubeExportKind::Xls:
     case CubeExportKind::Xlsx: {
         qx::analysis::Workbook book;
+        book.removeAllSheets();  // the grid's sheet alone, not after an empty first one
         qx::analysis::Worksheet& sheet = book.addSheet("Cube");
         for (size_t r = 0; r < t.Rows.size(); ++r)
             for (size_t c = 0; c < t.Rows[r].size(); ++c) {
@@ -200,8 +202,12 @@ void WriteCubeExport(const THierCubeGrid& Grid, CubeExportKind Kind, const std::
                 else if (!cell.Text.empty())
                     sheet.setCell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, Variant(cell.Text));
             }
-        // The workbook writer replaces the file whole.
-        qx::analysis::WriteWorkbook(book, File);
+        // Both writers replace the file whole; "Прямая запись в файл" is Excel
+        // 97-2003 whatever the name's extension.
+        if (Kind == CubeExportKind::Xls)
+            qx::analysis::WriteXlsWorkbook(book, File);
+        else
+            qx::analysis::WriteWorkbook(book, File);
         return;
     }
     case CubeExportKind::SimpleHtml:

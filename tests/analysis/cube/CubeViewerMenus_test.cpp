@@ -1,3 +1,5 @@
+#include "analysis/Workbook.h"
+#include "analysis/XlsFile.h"
 #include "analysis/cube/CubeExports.h"
 #include "analysis/cube/CubeViewerTools.h"
 #include "analysis/cube/HierCubeGrid.h"
@@ -110,6 +112,7 @@ TEST_F(CubeViewerMenusTest, EveryExportWritesItsFormatAndTellsTheFileMade) {
         {{"Экспорт", "XML", "XML для Analysis"}, "a.xml", "XML файлы"},
         {{"Экспорт", "RTF"}, "r.rtf", "RTF файлы"},
         {{"Экспорт", "MS Excel", "Используя OLE"}, "b.xlsx", "Книга MS Excel"},
+        {{"Экспорт", "MS Excel", "Прямая запись в файл"}, "d.xls", "Книга MS Excel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -129,6 +132,34 @@ TEST_F(CubeViewerMenusTest, EveryExportWritesItsFormatAndTellsTheFileMade) {
         }
         if (std::string(c.file).ends_with(".html")) {
             EXPECT_NE(text.find("Мол"), std::string::npos);
+        }
+        if (std::string(c.file).ends_with(".xlsx")) {
+            auto book = qx::analysis::ReadWorkbook(nextFile);
+            ASSERT_TRUE(book);
+            EXPECT_EQ(book->sheetCount(), 1);
+        }
+        if (std::string(c.file).ends_with(".xls")) {
+            // An Excel 97-2003 compound file that reads back with the grid's cells.
+            EXPECT_EQ(text.rfind("\xD0\xCF\x11\xE0", 0), 0u);
+            auto book = qx::analysis::ReadXlsWorkbook(nextFile);
+            ASSERT_TRUE(book);
+            ASSERT_EQ(book->sheetCount(), 1) << "the grid's sheet alone";
+            EXPECT_EQ(book->sheet(0).name(), "Cube");
+            const CubeGridTable t = CubeGridTableOf(*cube->Grid());
+            int numbers = 0, same = 0;
+            for (size_t r = 0; r < t.Rows.size(); ++r)
+                for (size_t col = 0; col < t.Rows[r].size(); ++col) {
+                    const auto& cell = t.Rows[r][col];
+                    const Variant v = book->sheet(0).cell(int(r) + 1, int(col) + 1);
+                    if (cell.Kind == THierCubeGrid::CellKind::Data && !cell.Value.isEmpty()) {
+                        ++numbers;
+                        if (!v.isText() && !v.isEmpty() && v.toFloat() == cell.Value.asNumber()) ++same;
+                    } else if (!cell.Text.empty()) {
+                        EXPECT_EQ(v.toString(), cell.Text);
+                    }
+                }
+            EXPECT_GT(numbers, 0);
+            EXPECT_EQ(same, numbers);
         }
     }
     // The advanced report keeps its pictures in a folder of its own beside the page.
