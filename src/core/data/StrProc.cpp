@@ -425,6 +425,13 @@ std::string FieldSqlTypeName(qx::db::FieldType Type, int Size) {
 
 std::string FieldSqlTypeName(const qx::db::Field& Field) { return FieldSqlTypeName(Field.type(), Field.size()); }
 
+const char* const RusLongMonthNames[12] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                           "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+const char* const RusShortMonthNames[12] = {"янв", "фев", "мар", "апр", "май", "июн",
+                                            "июл", "авг", "сен", "окт", "ноя", "дек"};
+const char* const RusLongDayNames[7] = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
+const char* const RusShortDayNames[7] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+
 std::string MaskedCardCode(std::string_view Code) {
     const int n = Utf8Length(Code);
     if (n <= 4) return std::string(Code);

@@ -103,6 +103,14 @@ std::string OemToAnsiStr(std::string_view S);
 std::string FieldSqlTypeName(qx::db::FieldType Type, int Size);
 std::string FieldSqlTypeName(const qx::db::Field& Field);
 
+// The Russian names of months and weekdays, as the system's Russian locale
+// gives them (long month names in the nominative, "Январь"; long weekday
+// names in lower case, "воскресенье"). Weekdays count from Sunday.
+extern const char* const RusLongMonthNames[12];
+extern const char* const RusShortMonthNames[12];
+extern const char* const RusLongDayNames[7];
+extern const char* const RusShortDayNames[7];
+
 // A card's code (a discount or bonus card, a certificate) as logs and
 // messages may keep it: all but its last four characters replaced by "*".
 std::string MaskedCardCode(std::string_view Code);

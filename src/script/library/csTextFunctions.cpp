@@ -292,11 +292,10 @@ TDateTime incTime(TDateTime time, const std::string& delta) {
     return TDateTime(r);
 }
 
-const char* const longMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-                                  "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char* const shortMonths[] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
-const char* const longDays[] = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
-const char* const shortDays[] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+const auto& longMonths = RusLongMonthNames;
+const auto& shortMonths = RusShortMonthNames;
+const auto& longDays = RusLongDayNames;
+const auto& shortDays = RusShortDayNames;
 
 // The name at a 1-based number; an empty text outside the table.
 template <std::size_t N>

@@ -1,0 +1,74 @@
+#include "analysis/olap/CubeFile.h"
+#include "analysis/olap/CubeLayout.h"
+#include "analysis/olap/HierCube.h"
+#include "CubeTestData.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace qx::olap;
+using namespace cubetest;
+
+class CubeFiles : public SalesDatabase {};
+
+TEST_F(CubeFiles, ASavedCubeLoadsIntoTheSameMatrixWithoutItsSource) {
+    auto sales = query(kSales);
+    auto labels = query("SELECT Id, IdParent, FullName FROM Label ORDER BY Id");
+    THierCube cube;
+    cube.SetDataSet(sales.get());
+    cube.BuildDimensionMap();
+    cube.DefineFieldAsDimensionLookup("IDLABEL", TDimGroup::dgRow, "ID", "IDPARENT", "FULLNAME", labels.get(), {});
+    cube.DefineFieldAsDimension("CLIENT", TDimGroup::dgCol);
+    cube.DefineFieldAsDimensionRange("KOL", TDimGroup::dgPage, TTransformMethod::tmEqualRange, 2);
+    cube.DefineFieldAsDimension("MONTHDOC", TDimGroup::dgCol)->SortType = TDimSortType::dsNameDesc;
+    cube.DefineFieldAsSummary("SUMMA");
+    cube.DefineKeyFields({"ID"});
+    cube.SetActive(true);
+    CubeLayout saved(cube);
+    qx::test::TempDir dir;
+    const auto file = dir.path() / "sales.cub";
+    cube.SaveToFile(file, "Продажи за квартал");
+
+    THierCube loaded;
+    EXPECT_EQ(loaded.LoadFromFile(file), "Продажи за квартал");
+    EXPECT_TRUE(loaded.Active());
+    EXPECT_EQ(loaded.DataSet(), nullptr);
+    CubeLayout again(loaded);
+    EXPECT_EQ(matrixOf(again), matrixOf(saved));
+    EXPECT_EQ(again.Pages().size(), 1u);
+    EXPECT_EQ(loaded.KeyFields(), std::vector<std::string>{"ID"});
+    EXPECT_EQ(again.BuildCellDataset(0, 0)->recordCount(), saved.BuildCellDataset(0, 0)->recordCount());
+    EXPECT_EQ(loaded.DimensionMap().FindField("MONTHDOC")->SortType, TDimSortType::dsNameDesc);
+}
+
+TEST_F(CubeFiles, ADamagedOrForeignFileIsRefusedAndTheCubeKept) {
+    auto sales = query(kSales);
+    THierCube cube;
+    cube.SetDataSet(sales.get());
+    cube.BuildDimensionMap();
+    cube.DefineFieldAsDimension("CLIENT", TDimGroup::dgRow);
+    cube.DefineFieldAsSummary("SUMMA");
+    cube.SetActive(true);
+    const std::string bytes = cube.SaveToBytes("x");
+
+    THierCube target;
+    target.SetDataSet(sales.get());
+    target.BuildDimensionMap();
+    target.DefineFieldAsDimension("MONTHDOC", TDimGroup::dgRow);
+    target.SetActive(true);
+    std::string flipped = bytes;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+    for (const std::string& bad : {bytes.substr(0, bytes.size() - 7), bytes.substr(0, 10), flipped,
+                                   std::string("PK\x03\x04 not a cube at all"), std::string()}) {
+        try {
+            target.LoadFromBytes(bad);
+            ADD_FAILURE() << "loaded";
+        } catch (const CubeError& e) {
+            EXPECT_STREQ(e.what(), "Неверный формат файла куба");
+        }
+        EXPECT_EQ(target.Data()->Dimensions.at(0).Def.FieldName, "MONTHDOC");
+    }
+    EXPECT_THROW(THierCube().SaveToBytes("inactive"), CubeError);
+}
