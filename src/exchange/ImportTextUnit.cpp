@@ -5,6 +5,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "exchange/ExchangeFile.h"
 #include "core/data/csDialog.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/FileDialog.h"
@@ -19,12 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The last file chosen with OK, for as long as the program runs.
-std::string& lastImportFile() {
-    static std::string name;
-    return name;
-}
 
 std::vector<std::string> splitLines(const std::string& Text) {
     std::vector<std::string> lines;
@@ -109,23 +104,37 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
     TProgressForm progress;
     try {
         OwnGlobalTransaction tx(shop_.Connection());
-        Lines = ReadStatements(bytes);
-        if (Show) {
-            progress.Caption = "Импорт документов из файла " + FileName;
-            progress.Msg = "Обработка файла. %D из %D";
-            progress.SetLines({"Обработка файла", ""});
-            progress.StepTimeRefresh = 5;
-            progress.SetStepPositionRefresh(50);
-            progress.SetMaxValue(int(Lines.size()));
-            progress.Show();
+        TExchangeFile file;
+        file.FileName = FileName;
+        TExchangeFile::CheckOptions options;
+        options.LocalBase = shop_.IdOwnerBase;
+        const bool checked = file.Load(bytes) && file.CheckStructure(options);
+        for (const std::string& l : file.Protocol) Protocol.push_back(l);
+        ProtocolCaption = file.ProtocolCaption;
+        if (!checked) {
+            // Nothing of a file whose structure is broken is applied.
+            Failed = true;
+            Protocol.push_back("*****  Найдены ошибки в структуре операторов файла - файл обрабатываться не будет");
+        } else {
+            Lines.clear();
+            for (const TExchangeStatement& s : file.Statements) Lines.push_back(s.Text);
+            if (Show) {
+                progress.Caption = "Импорт документов из файла " + FileName;
+                progress.Msg = "Обработка файла. %D из %D";
+                progress.SetLines({"Обработка файла", ""});
+                progress.StepTimeRefresh = 5;
+                progress.SetStepPositionRefresh(50);
+                progress.SetMaxValue(int(Lines.size()));
+                progress.Show();
+            }
+            for (size_t i = 0; i < Lines.size(); ++i) {
+                if (Show) progress.SetPosition(int(i) + 1);
+                const std::string& line = Lines[i];
+                if (line.empty()) continue;
+                if (!dispatch(line)) Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + line);
+            }
+            tx.commit();
         }
-        for (size_t i = 0; i < Lines.size(); ++i) {
-            if (Show) progress.SetPosition(int(i) + 1);
-            const std::string& line = Lines[i];
-            if (line.empty()) continue;
-            if (!dispatch(line)) Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + line);
-        }
-        tx.commit();
     } catch (const std::exception& e) {
         // Nothing of a file that failed stays.
         Failed = true;
@@ -151,20 +160,3 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
     if (ProtocolCaption.empty()) ProtocolCaption = title;
     if (Show && !Protocol.empty()) ShowInfoMemoLines(Protocol, title);
 }
-
-std::string ChooseImportTextFile(TShop& Shop) {
-    qx::ui::FileDialogRequest r;
-    r.kind = qx::ui::FileDialogRequest::Kind::Open;
-    r.title = "Импорт из текстового файла";
-    r.filter = "Текстовые файлы|*.txt;*.TXT";
-    std::string start;
-    if (!lastImportFile().empty()) start = fs::path(lastImportFile()).parent_path().string();
-    else if (Shop.csCommonSetting)
-        Shop.csCommonSetting->ReadString("ИМПОРТ", "DEFAULT_DIRECTORY", start, "", "Каталог по умолчанию");
-    if (!start.empty() && fs::is_directory(start)) r.initialDir = start;
-    if (!qx::ui::runFileDialog(r) || r.fileName.empty()) return {};
-    lastImportFile() = r.fileName;
-    return r.fileName;
-}
-
-std::string SelectImportFileName(TShop& Shop) { return ChooseImportTextFile(Shop); }

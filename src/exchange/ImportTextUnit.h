@@ -13,6 +13,8 @@
 // The importers of the tables register with the driver as they are built;
 // a statement of a table without one is reported, never guessed at.
 
+#include "exchange/SelectImportTextFile.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,10 +75,3 @@ private:
     bool dispatch(const std::string& Line);
     TShop& shop_;
 };
-
-// The file the person chooses for an import: empty on Cancel. Starts in the
-// folder of the last file chosen, else in ИМПОРТ/DEFAULT_DIRECTORY.
-std::string ChooseImportTextFile(TShop& Shop);
-// The same dialog for windows that read a text file of their own (the
-// counting sheet of a revision): a file name, or empty.
-std::string SelectImportFileName(TShop& Shop);

@@ -60,16 +60,9 @@ TEST_F(ImportTextUnitTest, AStatementNoImporterTakesIsListedInTheProtocolFile) {
     EXPECT_EQ(qx::os::cp1251ToUtf8(first), "Импорт из TXT файла: " + file.string() + ". \r");
 }
 
-TEST_F(ImportTextUnitTest, WithoutANameThePersonChoosesAndAMissingFileIsReported) {
-    std::vector<std::string> titles;
-    qx::ui::setFileDialogRunner([&](qx::ui::FileDialogRequest& r) {
-        titles.push_back(r.title);
-        r.fileName = (folder / "missing.txt").string();
-        return true;
-    });
+TEST_F(ImportTextUnitTest, AMissingFileIsReported) {
     TcsImportFromTextFile import(*shop);
-    import.ImportFiles("", true);
-    EXPECT_EQ(titles, std::vector<std::string>{"Импорт из текстового файла"});
+    import.ImportFiles((folder / "missing.txt").string(), true);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Файл <" + (folder / "missing.txt").string() + "> не найден");
     EXPECT_TRUE(import.ProtocolFile.empty());
