@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -103,12 +105,12 @@ bool isUpdateTable(std::string_view Table) {
 
 // Whether Path lies inside Folder, both made absolute and normal.
 bool insideFolder(const fs::path& Path, const fs::path& Folder) {
-    const fs::path p = Path.lexically_normal(), f = Folder.lexically_normal();
+    const fs::path p = Path.lexically_normal();
+    fs::path f = Folder.lexically_normal();
+    if (!f.has_filename()) f = f.parent_path();  // the trailing "/" of a folder
     auto fi = f.begin(), pi = p.begin();
-    for (; fi != f.end(); ++fi, ++pi) {
-        if (fi->empty()) continue;  // the trailing "/" of a folder
+    for (; fi != f.end(); ++fi, ++pi)
         if (pi == p.end() || *pi != *fi) return false;
-    }
     return pi != p.end();
 }
 
@@ -519,3 +521,43 @@ void ReadBodies(const std::string& Text, const std::string& Table, std::vector<T
 }
 
 void FreeListObjects(std::vector<TExchangeBody>& Bodies) { Bodies.clear(); }
+
+bool ParseExchangeNumber(std::string_view Text, double& Value) {
+    const std::string t = Trim(Text);
+    size_t i = 0;
+    std::string plain;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) plain += t[i++] == '-' ? "-" : "";
+    int before = 0, after = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            (point ? after : before) += 1;
+            plain += c;
+        } else if ((c == '.' || c == ',') && !point) {
+            point = true;
+            plain += '.';
+        } else {
+            return false;
+        }
+    }
+    if (before + after == 0 || before > 18) return false;
+    Value = std::strtod(plain.c_str(), nullptr);
+    return std::isfinite(Value);
+}
+
+std::vector<std::pair<std::string, std::string>> SplitExchangeItems(std::string_view Statement) {
+    std::vector<std::pair<std::string, std::string>> items;
+    size_t at = 0;
+    while (at < Statement.size()) {
+        size_t end = Statement.find(';', at);
+        if (end == std::string_view::npos) end = Statement.size();
+        const std::string_view item = Statement.substr(at, end - at);
+        at = end + 1;
+        if (Trim(item).empty()) continue;
+        const size_t eq = item.find('=');
+        items.emplace_back(UpperCaseRus(Trim(item.substr(0, eq))),
+                           eq == std::string_view::npos ? std::string() : std::string(item.substr(eq + 1)));
+    }
+    return items;
+}

@@ -151,5 +151,14 @@ void ReadBodies(const std::string& Text, const std::string& Table, std::vector<T
 // Frees the bodies of a list.
 void FreeListObjects(std::vector<TExchangeBody>& Bodies);
 
+// A number as exchange files write it: an optional sign, digits and at most
+// one decimal point or comma, blanks around; no exponent, no hexadecimal, no
+// "inf" or "nan", at most 18 digits before the point. False for anything else.
+bool ParseExchangeNumber(std::string_view Text, double& Value);
+// The items of a record statement: "TABLE.FIELD=value" pieces between ";",
+// each as its upper-case name and its value as written; pieces without "="
+// have an empty value.
+std::vector<std::pair<std::string, std::string>> SplitExchangeItems(std::string_view Statement);
+
 // Whether the bytes are text in UTF-8 (its mark, or valid multi-byte Cyrillic).
 bool LooksLikeUtf8(std::string_view Bytes);

@@ -3,6 +3,8 @@
 
 #include "exchange/ImportTextUnit.h"
 
+#include "exchange/ExchangeFile.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -12,6 +14,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "ui/base/InfoMemo.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,37 +28,36 @@ struct TImportColumn {
     qx::db::FieldType Type = qx::db::FieldType::String;
 };
 
-// A number as the file writes it: a decimal comma or point, blanks around.
-bool importNumber(const std::string& Text, double& Value) {
-    std::string t = ReplaceAllText(Trim(Text), ",", ".");
-    if (t.empty()) return false;
-    char* end = nullptr;
-    Value = std::strtod(t.c_str(), &end);
-    return end && *end == '\0';
-}
+// The value of a column from the file's text: false when it is no value of
+// the column's type, or a number outside what the column holds (the rows go
+// to the database with the document, which would refuse them then).
+enum class ImportValue { Ok, Invalid, OutOfRange };
 
-// The value of a column from the file's text; false when it is no value of
-// the column's type.
-bool importValue(const TImportColumn& Column, const std::string& Text, qx::db::Value& Value) {
+ImportValue importValue(const TImportColumn& Column, const std::string& Text, qx::db::Value& Value) {
     using T = qx::db::FieldType;
+    double v = 0;
     switch (Column.Type) {
     case T::SmallInt:
     case T::Integer:
     case T::LargeInt:
     case T::Boolean: {
-        double v = 0;
-        if (!importNumber(Text, v)) return false;
+        if (!ParseExchangeNumber(Text, v) || v != std::trunc(v)) return ImportValue::Invalid;
+        const double limit = Column.Type == T::SmallInt ? 32767.0
+                             : Column.Type == T::Integer ? 2147483647.0
+                             : Column.Type == T::Boolean ? 1.0
+                                                         : 9.2e18;
+        if (std::fabs(v) > limit) return ImportValue::OutOfRange;
         Value = qx::db::Value(int64_t(v));
-        return true;
+        return ImportValue::Ok;
     }
     case T::Float:
-    case T::Currency: {
-        double v = 0;
-        if (!importNumber(Text, v)) return false;
+    case T::Currency:
+        if (!ParseExchangeNumber(Text, v)) return ImportValue::Invalid;
+        // Quantities, prices and sums are kept with four decimals in 18 digits.
+        if (std::fabs(v) >= 1e14) return ImportValue::OutOfRange;
         Value = qx::db::Value(v);
-        return true;
-    }
-    default: Value = qx::db::Value(Trim(Text)); return true;
+        return ImportValue::Ok;
+    default: Value = qx::db::Value(Trim(Text)); return ImportValue::Ok;
     }
 }
 
@@ -112,8 +114,12 @@ int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabas
                     continue;
                 }
                 qx::db::Value v;
-                if (!importValue(c->second, text, v)) {
-                    ImportErrors.push_back(where + "неверное значение <" + Trim(item) + ">");
+                const ImportValue read = importValue(c->second, text, v);
+                if (read != ImportValue::Ok) {
+                    ImportErrors.push_back(where +
+                                           (read == ImportValue::Invalid ? "неверное значение <"
+                                                                         : "значение вне допустимого диапазона <") +
+                                           Trim(item) + ">");
                     continue;
                 }
                 if (column == "KOL") {

@@ -2,17 +2,29 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/FileUtils.h"
+#include "core/data/GenId.h"
+#include "core/data/IdList.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
-#include "exchange/ExchangeFile.h"
 #include "core/data/csDialog.h"
+#include "exchange/ImportSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/os/CodePage.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/os/TextCase.h"
+#include "platform/value/DateTime.h"
+#include "platform/ui/Application.h"
+#include "script/library/ExternalPrograms.h"
+#include "script/library/csFunctions.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/ProgressFormU.h"
+#include "users/User.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,142 +33,849 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> splitLines(const std::string& Text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(Text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+bool lineBegins(std::string_view S, std::string_view P) { return S.substr(0, P.size()) == P; }
+bool lineEnds(std::string_view S, std::string_view P) {
+    return S.size() >= P.size() && S.substr(S.size() - P.size()) == P;
 }
+bool lineHas(std::string_view S, std::string_view P) { return S.find(P) != std::string_view::npos; }
+// A table's items: "T." at the start of the statement or ";T." anywhere.
+bool hasTable(std::string_view Upper, std::string_view Prefix) {
+    return lineBegins(Upper, Prefix) || lineHas(Upper, ";" + std::string(Prefix));
+}
+
+constexpr int kImportSectionCode = 393;
+
+std::vector<TcsImportFromTextFile::DispatchRow>& rows() {
+    static std::vector<TcsImportFromTextFile::DispatchRow> all;
+    return all;
+}
+
+std::function<void(TcsImportFromTextFile&, int, int)>& finisher() {
+    static std::function<void(TcsImportFromTextFile&, int, int)> f;
+    return f;
+}
+std::function<void(TcsImportFromTextFile&, const std::string&)>& sqlRunner() {
+    static std::function<void(TcsImportFromTextFile&, const std::string&)> f;
+    return f;
+}
+std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)>& scriptRunner() {
+    static std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)> f;
+    return f;
+}
+std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
+                   const std::vector<std::string>&)>&
+blockImporter() {
+    static std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
+                              const std::vector<std::string>&)>
+        f;
+    return f;
+}
+
+const char* const kRestaurantBlocks[] = {"<RESTAURANT_ACCOUNTS>", "<RESTAURANT_DOCS>", "<RESTAURANT_PRICES>",
+                                         "<RESTAURANT_CALCS>", "<RESTAURANT_DOCPRICES>"};
+
+std::string blockName(TcsImportFromTextFile::FileBlock Kind) {
+    switch (Kind) {
+    case TcsImportFromTextFile::FileBlock::Sql: return "SQL-блоки";
+    case TcsImportFromTextFile::FileBlock::Script: return "Скрипты";
+    case TcsImportFromTextFile::FileBlock::Transport: return "Отправка квитанций";
+    }
+    return {};
+}
+
+using Row = TcsImportFromTextFile::DispatchRow;
+using Step = TcsImportFromTextFile::DispatchStep;
+using I = TcsImportFromTextFile;
+
+// The rows of the dispatch the driver answers itself: document boundaries,
+// the tags of blocks and the blocks' collection.
+void addDriverRows(std::vector<Row>& R) {
+    R.push_back({"DOC без заголовка", Step::Step4, I::SlotDoc,
+                 [](const I& M) { return hasTable(M.LineUpper, "DOC."); },
+                 [](I& M) {
+                     // Rows of a header that was not imported are dropped;
+                     // rows of a header whose objects take none are left for
+                     // the warning.
+                     if (M.CurrentDocId == 0) {
+                         M.Consume();
+                         ++M.HandledCount;
+                     } else if (!M.RowsAccepted && M.FoundDocId > 0) {
+                         ++M.HandledCount;
+                     }
+                 }});
+    R.push_back({"MAIN", Step::Step4, I::SlotMain, [](const I& M) { return lineHas(M.LineUpper, ";MAIN."); },
+                 [](I& M) {
+                     M.FinishDocuments();
+                     M.CurrentDocId = 0;
+                     M.FoundDocId = 0;
+                 }});
+    R.push_back({"<?FASTSCRIPT>", Step::Step5, I::SlotFastScript,
+                 [](const I& M) { return M.LineUpper == "<?FASTSCRIPT>"; },
+                 [](I& M) {
+                     M.ScriptLines = {""};
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"скрипт", Step::Step5, I::SlotScriptLines, [](const I& M) { return !M.ScriptLines.empty(); },
+                 [](I& M) {
+                     if (M.LineUpper == "</?>") {
+                         std::vector<std::string> lines;
+                         lines.swap(M.ScriptLines);
+                         std::string why;
+                         if (!M.BlockAllowed(I::FileBlock::Script, why)) {
+                             M.RefuseStatement("Скрипт файла не выполнен: " + why);
+                         } else if (!scriptRunner()) {
+                             M.RefuseStatement("Скрипт файла не выполнен: выполнение скриптов не подключено");
+                         } else {
+                             M.WriteAction(kImportSectionCode, 0, 0, "Импорт из TXT файла: " + M.FileName + ". Скрипт файла",
+                                           "", 1);
+                             M.Protocol.push_back("Выполнен скрипт файла (" + M.StatementPlace() + ")");
+                             scriptRunner()(M, lines);
+                         }
+                     } else {
+                         M.ScriptLines.push_back(M.Line);
+                     }
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"</IF>", Step::Step5, I::SlotEndIf, [](const I& M) { return M.LineUpper == "</IF>"; }, nullptr});
+    R.push_back({"<IF>", Step::Step5, I::SlotIf, [](const I& M) { return lineBegins(M.LineUpper, "<IF>"); }, nullptr});
+    R.push_back({"<UPDATE", Step::Step5, I::SlotUpdate,
+                 [](const I& M) { return lineBegins(M.LineUpper, "<UPDATE") && lineEnds(M.LineUpper, ">"); },
+                 [](I& M) {
+                     M.UpdateTable = Trim(M.LineUpper.substr(7, M.LineUpper.size() - 8));
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"</UPDATE>", Step::Step5, I::SlotEndUpdate, [](const I& M) { return M.LineUpper == "</UPDATE>"; },
+                 [](I& M) {
+                     M.UpdateTable.clear();
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"</SEND DATEIMPORT>", Step::Step5, I::SlotEndSend,
+                 [](const I& M) { return M.LineUpper == "</SEND DATEIMPORT>"; },
+                 [](I& M) {
+                     M.Receipts.CloseReceipt();
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"<SEND DATEIMPORT", Step::Step5, I::SlotSend,
+                 [](const I& M) { return lineBegins(M.LineUpper, "<SEND DATEIMPORT"); },
+                 [](I& M) {
+                     M.Receipts.OpenReceipt();
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"<TRANSACTION>", Step::Step5, I::SlotTransaction,
+                 [](const I& M) { return M.LineUpper == "<TRANSACTION>" || M.LineUpper == "</TRANSACTION>"; },
+                 [](I& M) {
+                     // The file is one transaction already: a block only
+                     // marks the receipt lines that stand once it closes.
+                     const bool open = M.LineUpper == "<TRANSACTION>";
+                     if (!open && M.InTransaction) M.Receipts.ConfirmReceiptLines();
+                     M.InTransaction = open;
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"<SQL>", Step::Step5, I::SlotSql,
+                 [](const I& M) { return M.InSqlBlock || M.LineUpper == "<SQL>" || M.LineUpper == "</SQL>"; },
+                 [](I& M) {
+                     if (M.LineUpper == "<SQL>" || M.LineUpper == "</SQL>") {
+                         M.InSqlBlock = M.LineUpper == "<SQL>";
+                     } else {
+                         std::string why;
+                         if (!M.BlockAllowed(I::FileBlock::Sql, why)) {
+                             M.RefuseStatement("SQL-оператор файла не выполнен: " + why);
+                         } else if (!sqlRunner()) {
+                             M.RefuseStatement("SQL-оператор файла не выполнен: выполнение SQL-блоков не подключено");
+                         } else {
+                             M.WriteAction(kImportSectionCode, 0, 0,
+                                           "Импорт из TXT файла: " + M.FileName + ". SQL-оператор: " + M.Line, "", 1);
+                             M.Protocol.push_back("Выполнен SQL-оператор файла (" + M.StatementPlace() + ")");
+                             sqlRunner()(M, M.Line);
+                         }
+                     }
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"ресторан", Step::Step5, I::SlotRestaurant,
+                 [](const I& M) {
+                     if (!M.BlockTag.empty()) return true;
+                     for (const char* tag : kRestaurantBlocks)
+                         if (lineBegins(M.LineUpper, tag)) return true;
+                     return false;
+                 },
+                 [](I& M) {
+                     if (M.BlockTag.empty()) {
+                         for (const char* tag : kRestaurantBlocks)
+                             if (lineBegins(M.LineUpper, tag)) M.BlockTag = tag;
+                     } else if (M.LineUpper == "</" + M.BlockTag.substr(1)) {
+                         std::vector<std::string> lines, upper;
+                         lines.swap(M.BlockLines);
+                         upper.swap(M.BlockLinesUpper);
+                         const std::string tag = M.BlockTag;
+                         M.BlockTag.clear();
+                         if (blockImporter()) blockImporter()(M, tag, lines, upper);
+                         else M.RefuseStatement("Блок " + tag + " не импортирован: импорт блока не подключен");
+                     } else {
+                         M.BlockLines.push_back(M.Line);
+                         M.BlockLinesUpper.push_back(M.LineUpper);
+                     }
+                     M.Consume();
+                     ++M.HandledCount;
+                 }});
+    R.push_back({"IMPORTVALUES[", Step::Step5, I::SlotImportValues,
+                 [](const I& M) {
+                     const size_t at = M.LineUpper.find("IMPORTVALUES[", 1);
+                     return at != std::string::npos && M.LineUpper.find(']', at) != std::string::npos;
+                 },
+                 [](I& M) { M.SubstituteImportValues(); }});
+    R.push_back({"<UPDATE> фильтр", Step::Step5, I::SlotUpdateFilter, [](const I& M) { return !M.UpdateTable.empty(); },
+                 [](I& M) {
+                     M.Line = FilterUpdateBlockItems(M.LineUpper, M.UpdateTable, M.Protocol);
+                     M.LineUpper = M.Line;
+                 }});
+    R.push_back({";", Step::Step5, I::SlotSemicolon, [](const I& M) { return !lineEnds(M.LineUpper, ";"); },
+                 [](I& M) { M.LineUpper += ";"; }});
+    R.push_back({"MAIN.ENDDOC", Step::Step5, I::SlotEndDoc, [](const I& M) { return M.LineUpper == "MAIN.ENDDOC;"; },
+                 [](I& M) {
+                     M.Consume();
+                     ++M.HandledCount;
+                     M.FinishDocuments();
+                 }});
+}
+
+const std::vector<Row>& sortedRows() {
+    static bool made = false;
+    if (!made) {
+        made = true;
+        std::vector<Row> driver;
+        addDriverRows(driver);
+        for (Row& r : driver) rows().push_back(std::move(r));
+    }
+    std::stable_sort(rows().begin(), rows().end(), [](const Row& a, const Row& b) {
+        return std::pair(int(a.Step), a.Slot) < std::pair(int(b.Step), b.Slot);
+    });
+    return rows();
+}
+
+std::string rusTableName(const std::string& Table) {
+    try {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT RusTableName FROM TableDescription WHERE TableName = :T",
+                                           {{"T", qx::db::Value(UpperCaseRus(Table))}});
+        return r.Empty() ? std::string() : Trim(r.Rows[0][0].asString());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string timeText(TDateTime T) { return FormatDateTime("dd.mm.yyyy hh:nn:ss", T); }
 
 } // namespace
 
-TcsImportFromTextFile::TcsImportFromTextFile(TShop& Shop) : shop_(Shop) {}
+// ---------------------------------------------------------------------------
 
-std::vector<TcsImportFromTextFile::StatementImporter>& TcsImportFromTextFile::Importers() {
-    static std::vector<StatementImporter> importers;
-    return importers;
+TcsImportFromTextFile::TcsImportFromTextFile(TShop& Shop) : shop_(Shop) { ImportValues().Clear(); }
+TcsImportFromTextFile::~TcsImportFromTextFile() = default;
+
+void TcsImportFromTextFile::RegisterDispatchRow(DispatchRow Row) {
+    sortedRows();
+    rows().push_back(std::move(Row));
+}
+
+bool TcsImportFromTextFile::RemoveDispatchRow(const std::string& Name) {
+    sortedRows();
+    const auto it = std::find_if(rows().begin(), rows().end(), [&](const DispatchRow& r) { return r.Name == Name; });
+    if (it == rows().end()) return false;
+    rows().erase(it);
+    return true;
+}
+
+const std::vector<TcsImportFromTextFile::DispatchRow>& TcsImportFromTextFile::DispatchRows() { return sortedRows(); }
+
+void TcsImportFromTextFile::SetDocumentFinisher(std::function<void(TcsImportFromTextFile&, int, int)> F) {
+    finisher() = std::move(F);
+}
+void TcsImportFromTextFile::SetSqlBlockRunner(std::function<void(TcsImportFromTextFile&, const std::string&)> R) {
+    sqlRunner() = std::move(R);
+}
+void TcsImportFromTextFile::SetScriptBlockRunner(
+    std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)> R) {
+    scriptRunner() = std::move(R);
+}
+void TcsImportFromTextFile::SetBlockImporter(
+    std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
+                       const std::vector<std::string>&)>
+        F) {
+    blockImporter() = std::move(F);
 }
 
 std::vector<std::string> TcsImportFromTextFile::ReadStatements(const std::string& Bytes) {
-    std::vector<std::string> raw = splitLines(Bytes);
-    bool dos = false;
-    for (size_t i = 0; i < raw.size() && i < 11; ++i) {
-        const std::string t = Trim(raw[i]);
-        if (t == "866" || t == "866;") {
-            dos = true;
-            raw[i].clear();
-        }
-    }
+    TExchangeFile file;
+    file.FileName = FileName;
     std::vector<std::string> out;
-    for (const std::string& r : raw) {
-        std::string line = Trim(dos ? qx::os::cp866ToUtf8(r) : qx::os::cp1251ToUtf8(r));
-        const std::string upper = UpperCaseRus(line);
-        if (upper.rfind("REM ", 0) == 0) line.clear();
-        else if (upper.rfind("PRIMTOBLOB=", 0) == 0) {
-            ProtocolCaption = line.substr(11);
-            line.clear();
+    if (!file.Load(Bytes)) return out;
+    // Only the statements' text counts here, tags or not.
+    for (const std::string& line : file.Lines) {
+        const std::string upper = UpperCaseRus(Trim(line));
+        std::string s = Trim(line);
+        if (lineBegins(upper, "REM ")) s.clear();
+        else if (lineBegins(upper, "PRIMTOBLOB=")) {
+            ProtocolCaption = s.substr(11);
+            s.clear();
         }
-        out.push_back(line);
+        out.push_back(s);
     }
+    if (file.MarkerLine() > 0) out.insert(out.begin() + (file.MarkerLine() - 1), std::string());
     return out;
 }
 
-bool TcsImportFromTextFile::dispatch(const std::string& Line) {
-    const std::string upper = UpperCaseRus(Line);
-    if (upper == "<TRANSACTION>" || upper == "</TRANSACTION>") {
-        // Every statement of a file is in the file's one transaction, so a
-        // block changes nothing but is kept for files that mark one.
-        InTransaction = upper == "<TRANSACTION>";
-        return true;
-    }
-    for (const StatementImporter& importer : Importers())
-        if (importer(*this, Line, upper)) return true;
-    return false;
+std::string TcsImportFromTextFile::StatementPlace() const {
+    return "      строка " + std::to_string(LineNo) + ": ";
 }
 
-void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
+void TcsImportFromTextFile::RefuseStatement(const std::string& Message) {
+    Protocol.push_back("***** " + Message);
+    Protocol.push_back(StatementPlace() + (Line.empty() ? LineUpper : Line));
+    if (!refusedNow_) ++RefusedCount;
+    refusedNow_ = true;
+}
+
+void TcsImportFromTextFile::WarnStatement(const std::string& Message) {
+    Protocol.push_back("***** Предупреждение: " + Message);
+    Protocol.push_back(StatementPlace() + Line);
+}
+
+void TcsImportFromTextFile::AddCounter(const std::string& Key, int Count) { Counters[UpperCaseRus(Key)] += Count; }
+
+void TcsImportFromTextFile::MarkGenerator(const std::string& Table, int64_t Id) {
+    int64_t& mark = GeneratorMarks[UpperCaseRus(Table)];
+    mark = std::max(mark, Id);
+}
+
+void TcsImportFromTextFile::WriteAction(int IdReestr, int IdDoc, int IdPlat, const std::string& Prim,
+                                        const std::string& TableName, int IdAction) {
+    if (!shop_.User) return;
+    shop_.User->IdOwnerBaseFrom = int(IdOwnerBaseFrom);
+    shop_.User->WriteDocAction(IdReestr, IdDoc, IdAction, TableName, Prim, IdPlat);
+}
+
+void TcsImportFromTextFile::AddReceiptLine(const std::string& TableName, const std::string& Id,
+                                           const std::string& KeyText) {
+    Receipts.AddReceiptLine(TableName, Id, KeyText, InTransaction, timeText(TDateTime::now()));
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+bool TcsImportFromTextFile::RegisterCondition(const std::string& Given, std::string& TableName) {
+    const std::string condition = Trim(qx::os::upperLatin(Given));
+    TableName.clear();
+    if (condition.empty()) return true;
+    if (auto it = conditions_.find(condition); it != conditions_.end()) {
+        TableName = it->second.table;
+        return true;
+    }
+    const std::string head = "Ошибка при вычислении условия [" + condition + "]. ";
+    if (lineEnds(condition, ">")) {
+        Protocol.push_back(head + "Условие не должно заканчиваться на символ \">\"");
+        return false;
+    }
+    TImportCondition parsed;
+    std::string error;
+    if (lineBegins(condition, "BEGIN") || !parsed.Parse(condition, error)) {
+        Protocol.push_back(head + "Условие может быть только выражением");
+        return false;
+    }
+    const std::vector<std::string>& vars = parsed.Variables();
+    for (auto v = vars.rbegin(); v != vars.rend(); ++v) {
+        size_t at = v->find(".OLD.");
+        if (at == std::string::npos || at == 0) at = v->find(".NEW.");
+        if (at == std::string::npos || at == 0) continue;
+        const std::string table = v->substr(0, at);
+        if (TableName.empty()) TableName = table;
+        else if (table != TableName) {
+            Protocol.push_back(head + "Не удается однозначно определить название таблицы, к которой относится условие");
+            TableName.clear();
+            return false;
+        }
+    }
+    if (TableName.empty()) {
+        Protocol.push_back(head + "Не удается определить название таблицы, к которой относится условие");
+        return false;
+    }
+    conditions_[condition] = {TableName, std::move(parsed)};
+    return true;
+}
+
+bool TcsImportFromTextFile::CheckConditions(const std::string& TableName, const qx::db::DataSet* DataSet,
+                                            const std::vector<std::string>& Values) {
+    if (ActiveConditions.empty()) return true;
+    const std::string T = UpperCaseRus(TableName);
+    for (const std::string& active : ActiveConditions) {
+        const auto it = conditions_.find(Trim(qx::os::upperLatin(active)));
+        if (it == conditions_.end() || it->second.table != T) continue;
+        const std::string condition = it->first;
+        const std::string head = "Ошибка при вычислении условия [" + condition + "]";
+        std::string failure;
+        auto value = [&](const std::string& Name) -> Variant {
+            if (!failure.empty()) return Variant::null();
+            const bool old = lineBegins(Name, T + ".OLD."), fresh = lineBegins(Name, T + ".NEW.");
+            if (!old && !fresh) return Variant::null();
+            const std::string field = Name.substr(T.size() + 5);
+            const std::string cannot = head + ". Не удается вычислить параметр " + Name;
+            if (old && (!DataSet || !DataSet->active())) {
+                failure = cannot + " для таблицы " + T;
+                return Variant::null();
+            }
+            const qx::db::Field* f = DataSet && DataSet->active() ? DataSet->findField(field) : nullptr;
+            std::string given;
+            bool found = false;
+            if (fresh) {
+                for (const std::string& item : Values) {
+                    const size_t eq = item.find('=');
+                    if (eq != std::string::npos && UpperCaseRus(Trim(item.substr(0, eq))) == T + "." + field) {
+                        given = item.substr(eq + 1);
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    failure = cannot + ". В передаваемой строке не найден параметр. \nСтрока " + Line;
+                    return Variant::null();
+                }
+            }
+            // Without a query on the stored record the value is taken as text.
+            if (fresh && !DataSet) return Variant(given);
+            if (!f) {
+                failure = cannot + (old ? " для таблицы " + T : std::string()) + " (не найдено поле)";
+                return Variant::null();
+            }
+            if (old) return f->isNull() ? Variant::null() : f->value();
+            if (qx::db::isNumericType(f->type())) return Variant(StrToFloatSafe(given));
+            if (f->type() == qx::db::FieldType::Date || f->type() == qx::db::FieldType::DateTime)
+                return Variant(StrToDateTimeSafe(given));
+            return Variant(given);
+        };
+        std::string error;
+        const Variant result = it->second.condition.Evaluate(value, error);
+        if (!failure.empty()) {
+            Protocol.push_back(failure);
+            return false;
+        }
+        if (!error.empty()) {
+            Protocol.push_back(head + ": " + error);
+            return false;
+        }
+        const bool holds = (result.asBool() && *result.asBool()) || (!result.isEmpty() && !result.isText() &&
+                                                                      !result.asBool() && result.asDouble() == 1);
+        if (!holds) return false;
+    }
+    return true;
+}
+
+void TcsImportFromTextFile::SubstituteImportValues() {
+    std::string rebuilt;
+    size_t at = 0;
+    while (at < Line.size()) {
+        size_t end = Line.find(';', at);
+        if (end == std::string::npos) end = Line.size();
+        std::string item = Line.substr(at, end - at);
+        at = end + 1;
+        const std::string upper = UpperCaseRus(item);
+        const size_t eq = item.find('=');
+        const std::string value = eq == std::string::npos ? std::string() : TrimRight(upper.substr(eq + 1));
+        if (eq != std::string::npos && lineBegins(value, "IMPORTVALUES[") && lineEnds(value, "]")) {
+            const std::string name = UpperCaseRus(value.substr(13, value.size() - 14));
+            if (ImportValues().Exists(name)) {
+                item = item.substr(0, eq) + "=" + ImportValues().Get(name).toString();
+            } else {
+                Protocol.push_back("***** В массиве ImportValues не найдено значение для " + name);
+                Protocol.push_back(StatementPlace() + LineUpper);
+            }
+        }
+        rebuilt += item + ";";
+    }
+    Line = rebuilt;
+    LineUpper = UpperCaseRus(Line);
+}
+
+// ---------------------------------------------------------------------------
+// Gates
+
+bool TcsImportFromTextFile::BlockAllowed(FileBlock Kind, std::string& Why) const {
+    const TImportSettings& s = shop_.Service<TImportSettings>();
+    const int op = Kind == FileBlock::Sql ? kImportSqlOperation
+                   : Kind == FileBlock::Script ? kImportScriptOperation
+                                               : kImportReceiptOperation;
+    if (GatesClosed) {
+        Why = "импорт вызван из отчета или скрипта, где " + blockName(Kind) + " файлов не выполняются";
+        return false;
+    }
+    if (Kind == FileBlock::Sql && !s.ImportAllowSQL) {
+        Why = "запрещено настройкой ИМПОРТ/ImportAllowSQL";
+        return false;
+    }
+    if (Kind == FileBlock::Script && !s.ImportAllowScripts) {
+        Why = "запрещено настройкой ИМПОРТ/ImportAllowScripts";
+        return false;
+    }
+    if (Kind == FileBlock::Transport && Trim(s.ImportTransportProgram).empty()) {
+        Why = "не задана программа отправки (ИМПОРТ/ImportTransportProgram)";
+        return false;
+    }
+    if (!shop_.User || !shop_.User->HasRight(kImportSectionCode, op)) {
+        Why = "нет права на операцию \"" + blockName(Kind) + "\" раздела " + std::to_string(kImportSectionCode);
+        return false;
+    }
+    if (Kind != FileBlock::Transport && (IdOwnerBaseFrom <= 0 || !IdInCommaList(IdOwnerBaseFrom, s.ImportTrustedBases))) {
+        Why = "источник файла (<FROM IDOWNERBASE=" + std::to_string(IdOwnerBaseFrom) +
+              ">) не входит в доверенные филиалы (ИМПОРТ/ImportTrustedBases)";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+void TcsImportFromTextFile::savepoint(const char* Sql) {
+    TqxSqlConnection& c = shop_.Connection();
+    c.Attachment().executeImmediate(c.Transaction(c.GlobalTransDesc.TransactionID), Sql);
+}
+
+void TcsImportFromTextFile::FinishDocuments() {
+    if (ApplyCachedRows) ApplyCachedRows(*this);
+    while (!PendingDocs.empty()) {
+        const auto [id, wanted] = PendingDocs.front();
+        PendingDocs.erase(PendingDocs.begin());
+        if (id > 0 && finisher()) finisher()(*this, id, wanted);
+        DocRecalc.erase(id);
+    }
+}
+
+void TcsImportFromTextFile::dispatch() {
+    // Payment links and deletions of documents come after the document.
+    if (lineHas(LineUpper, "PLATBYDOC.")) FinishDocuments();
+    const bool link = hasTable(LineUpper, "PLATBYDOC.");
+    if (CurrentDocId == 0 && !link &&
+        (hasTable(LineUpper, "DOC.") || hasTable(LineUpper, "DOC_Z.") || hasTable(LineUpper, "DOCBYBATCH.") ||
+         lineBegins(LineUpper, "DOCBYCELL") || lineHas(LineUpper, ";DOCBYCELL."))) {
+        Consume();
+        ++HandledCount;
+        return;
+    }
+    const std::vector<DispatchRow>& all = DispatchRows();
+    for (const DispatchRow& r : all)
+        if (r.Step == DispatchStep::Step3 && !LineUpper.empty() && r.Test(*this) && r.Run) r.Run(*this);
+    if (LineUpper.empty()) return;
+    const bool step4 = link || hasTable(LineUpper, "DOC.") || lineHas(LineUpper, ";MAIN.");
+    for (const DispatchRow& r : all) {
+        if (LineUpper.empty()) return;
+        if (r.Step != (step4 ? DispatchStep::Step4 : DispatchStep::Step5) || !r.Test(*this)) continue;
+        if (r.Name == "</IF>") {
+            // The innermost block ends; the blocks around it hold again.
+            if (!conditionStack_.empty()) conditionStack_.pop_back();
+            ActiveConditions = conditionStack_.empty() ? std::vector<std::string>() : conditionStack_.back().second;
+            Consume();
+            ++HandledCount;
+        } else if (r.Name == "<IF>") {
+            const std::string condition = Trim(LineUpper.substr(4));
+            ActiveConditions.push_back(condition);
+            conditionStack_.push_back({condition, ActiveConditions});
+            Consume();
+            ++HandledCount;
+        } else if (r.Run) {
+            r.Run(*this);
+        }
+    }
+}
+
+void TcsImportFromTextFile::runFile(TExchangeFile& File) {
+    Lines.clear();
+    for (const TExchangeStatement& s : File.Statements) Lines.push_back(s.Text);
+    if (Progress) {
+        Progress->SetLines({"Обработка файла", ""});
+        Progress->Msg = "Обработка файла. %D из %D";
+        Progress->SetPosition(0);
+        Progress->SetMaxValue(int(Lines.size()));
+        Progress->UpdateText();
+    }
+    UpdateTable.clear();
+    CurrentDocId = FoundDocId = 0;
+    RowsAccepted = false;
+    InSqlBlock = false;
+    ScriptLines.clear();
+    for (size_t i = 0; i < File.Statements.size(); ++i) {
+        if (Cancelled && Cancelled()) throw std::runtime_error("импорт прерван пользователем");
+        if (Progress) Progress->SetPosition(int(i) + 1);
+        const TExchangeStatement& s = File.Statements[i];
+        if (s.Text.empty()) continue;
+        ++StatementCount;
+        LineNo = s.LineNo;
+        HandledCount = 0;
+        refusedNow_ = false;
+        Line = s.Text;
+        LineUpper = UpperCaseRus(Line);
+        // Each statement is undone alone when it is refused.
+        savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
+        dispatch();
+        if (HandledCount == 0 && !Line.empty()) {
+            Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + Line);
+            if (!refusedNow_) ++RefusedCount;
+            refusedNow_ = true;
+        }
+        savepoint(refusedNow_ ? "ROLLBACK TO SAVEPOINT QX_IMPORT_STATEMENT" : "RELEASE SAVEPOINT QX_IMPORT_STATEMENT");
+    }
+    FinishDocuments();
+}
+
+void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindows) {
+    const TDateTime start = TDateTime::now();
+    ImportValues().Clear();
     Protocol.clear();
     Lines.clear();
+    Counters.clear();
+    GeneratorMarks.clear();
     ProtocolFile.clear();
+    Receipts = {};
+    PendingDocs.clear();
+    DocRecalc.clear();
+    DocRowErrors.clear();
+    DocRowCounts.clear();
+    ActiveConditions.clear();
+    conditionStack_.clear();
     InTransaction = false;
     Failed = false;
+    StatementCount = RefusedCount = 0;
+    IdOwnerBaseFrom = 0;
+    Show = ShowWindows;
     FileName = Trim(Name);
     if (FileName.empty()) FileName = ChooseImportTextFile(shop_);
     if (FileName.empty()) return;
-    if (!fs::exists(FileName)) {
+    std::error_code ec;
+    if (!fs::is_regular_file(FileName, ec)) {
         Failed = true;
         if (Show) ShowInfo("Файл <" + FileName + "> не найден");
         else Protocol.push_back("Файл <" + FileName + "> не найден");
         return;
     }
-    ReadImportSettings(shop_);
-    std::string bytes;
-    {
-        std::ifstream in(FileName, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
-    }
-    TProgressForm progress;
+
+    // A silent run shows nothing: its boxes go to the protocol.
+    MessageHandler boxes;
+    if (!Show)
+        boxes = SetMessageHandler([this](const MessageRequest& R) {
+            Protocol.push_back(BoxTextWithLineFeeds(R.text));
+            return DefaultAnswer(R);
+        });
+    // Errors that reach the program while the file runs belong to its protocol.
+    std::vector<std::string>* errorList = ImportErrorList;
+    ImportErrorList = &Protocol;
+    auto& app = qx::ui::Application::instance();
+    auto onException = app.OnException;
+    app.OnException = [](std::exception_ptr E) { ImportExceptionHandler("TcsImportFromTextFile", E); };
+    const int userBase = shop_.User ? shop_.User->IdOwnerBaseFrom : 0;
+    struct PutBack {
+        std::function<void()> fn;
+        ~PutBack() { fn(); }
+    } putBack{[&, boxes] {
+        if (!Show) SetMessageHandler(boxes);
+        ImportErrorList = errorList;
+        app.OnException = onException;
+        if (shop_.User) shop_.User->IdOwnerBaseFrom = userBase;
+    }};
+
     try {
-        OwnGlobalTransaction tx(shop_.Connection());
-        TExchangeFile file;
-        file.FileName = FileName;
-        TExchangeFile::CheckOptions options;
-        options.LocalBase = shop_.IdOwnerBase;
-        const bool checked = file.Load(bytes) && file.CheckStructure(options);
+        const TSelectedRows current =
+            SelectRows(MainConnectionName, "SELECT Name FROM FilialList WHERE ISCURRENT = 1");
+        if (!current.Empty()) FilialName = Trim(current.Rows[0][0].asString());
+    } catch (const std::exception&) {
+        // A base without branches has no name to put into receipt headers.
+    }
+    ReadImportSettings(shop_);
+    const TImportSettings& settings = shop_.Service<TImportSettings>();
+
+    TProgressForm progress;
+    Progress = Show ? &progress : nullptr;
+    if (Progress) {
+        progress.Caption = "Импорт документов из файла " + FileName;
+        progress.Msg = " ";
+        progress.SetLines({"Открытие файла"});
+        progress.ShowTime = true;
+        progress.StepTimeRefresh = 5;
+        progress.SetStepPositionRefresh(50);
+        progress.Show();
+    }
+    TExchangeFile file;
+    file.FileName = FileName;
+    file.Progress = [this](const std::string& Text, const std::string& Message, size_t Position, size_t Count) {
+        if (!Progress) return;
+        Progress->SetLines({Text, ""});
+        Progress->Msg = Message;
+        Progress->SetMaxValue(int(Count));
+        Progress->SetPosition(int(Position));
+        Progress->UpdateText();
+    };
+    TExchangeFile::CheckOptions options;
+    options.LocalBase = shop_.IdOwnerBase;
+    options.ReceiptDirectory = settings.ReceiptDirectory.empty()
+                                   ? (shop_.TempDir.empty() ? fs::temp_directory_path().string() : shop_.TempDir)
+                                   : settings.ReceiptDirectory;
+    options.FilialName = FilialName;
+    options.RegisterCondition = [this](const std::string& Condition) {
+        std::string table;
+        return RegisterCondition(Condition, table);
+    };
+    bool checked = false;
+    try {
+        std::string bytes;
+        {
+            std::ifstream in(FileName, std::ios::binary);
+            if (!in) throw std::runtime_error("файл не читается");
+            std::ostringstream s;
+            s << in.rdbuf();
+            bytes = s.str();
+        }
+        checked = file.Load(bytes) && file.CheckStructure(options);
         for (const std::string& l : file.Protocol) Protocol.push_back(l);
-        ProtocolCaption = file.ProtocolCaption;
+        if (!file.ProtocolCaption.empty()) ProtocolCaption = file.ProtocolCaption;
+        IdOwnerBaseFrom = file.IdOwnerBaseFrom;
         if (!checked) {
-            // Nothing of a file whose structure is broken is applied.
             Failed = true;
             Protocol.push_back("*****  Найдены ошибки в структуре операторов файла - файл обрабатываться не будет");
         } else {
-            Lines.clear();
-            for (const TExchangeStatement& s : file.Statements) Lines.push_back(s.Text);
-            if (Show) {
-                progress.Caption = "Импорт документов из файла " + FileName;
-                progress.Msg = "Обработка файла. %D из %D";
-                progress.SetLines({"Обработка файла", ""});
-                progress.StepTimeRefresh = 5;
-                progress.SetStepPositionRefresh(50);
-                progress.SetMaxValue(int(Lines.size()));
-                progress.Show();
-            }
-            for (size_t i = 0; i < Lines.size(); ++i) {
-                if (Show) progress.SetPosition(int(i) + 1);
-                const std::string& line = Lines[i];
-                if (line.empty()) continue;
-                if (!dispatch(line)) Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + line);
-            }
+            if (shop_.User) shop_.User->IdOwnerBaseFrom = int(IdOwnerBaseFrom);
+            Receipts.Receipts = file.Receipts;
+            OwnGlobalTransaction tx(shop_.Connection());
+            runFile(file);
             tx.commit();
+            // The imported ids stay above their generators.
+            if (!GeneratorMarks.empty() && shop_.GenId) {
+                if (Progress) {
+                    Progress->SetLines({"Обработка файла", "Восстановление значение генераторов"});
+                    Progress->UpdateText();
+                }
+                for (const auto& [table, mark] : GeneratorMarks)
+                    if (mark > 0 && mark > shop_.GenId->CurrentId(table)) shop_.GenId->SetGenerator(table, int(mark));
+            }
         }
     } catch (const std::exception& e) {
-        // Nothing of a file that failed stays.
+        // Nothing of a file that failed stays, so nothing of it is acknowledged.
         Failed = true;
+        Receipts = {};
         const std::string text = "Ошибка при импорте файла <" + FileName + ">. Текст ошибки: " + e.what();
         if (Show) ShowInfo(text);
-        else Protocol.push_back(text);
+        Protocol.push_back(text);
+        Protocol.push_back("Файл не импортирован, его изменения отменены");
     }
+    // A file of which nothing could be imported failed.
+    if (StatementCount > 0 && RefusedCount == StatementCount) Failed = true;
+    if (checked && !Failed) sendReceipts();
     progress.Close();
+    Progress = nullptr;
+    writeSummary();
     const std::string title = "Импорт из TXT файла: " + FileName + ". ";
-    std::vector<std::string> file = Protocol;
-    file.insert(file.begin(), title);
-    std::string folder = shop_.TempDir.empty() ? fs::temp_directory_path().string() : shop_.TempDir;
+    writeProtocolFile(title);
+    if (ProtocolCaption.empty()) ProtocolCaption = title;
+    try {
+        shop_.WriteProtocolFileToBase(kImportSectionCode, ProtocolCaption, start, TDateTime::now(), ProtocolFile,
+                                      int(IdOwnerBaseFrom));
+    } catch (const std::exception& e) {
+        Protocol.push_back("Возникла ошибка: " + std::string(e.what()));
+    }
+    if (Show && !Protocol.empty()) ShowInfoMemoLines(Protocol, title);
+}
+
+void TcsImportFromTextFile::writeSummary() {
+    for (const auto& [key, count] : Counters) {
+        const std::string n = std::to_string(count);
+        const std::string kind = key.substr(0, 6);
+        const int k = kind == "UPDATE" ? 0 : kind == "INSERT" ? 1 : kind == "DELETE" ? 2 : -1;
+        if (key == "LABELCENA") {
+            Protocol.push_back("Изменено цен в прайсе: " + n);
+        } else if (k < 0) {
+            Protocol.push_back("");
+        } else if (lineEnds(key, "LABEL")) {
+            static const char* const t[] = {"Обновлено записей в номенклатурном справочнике: ",
+                                            "Добавлено записей в номенклатурный справочник: ",
+                                            "Удалено записей из номенклатурного справочника: "};
+            Protocol.push_back(t[k] + n);
+        } else if (lineEnds(key, "COMMONSPR")) {
+            static const char* const t[] = {"Обновлено записей в аналитическом справочнике: ",
+                                            "Добавлено записей в аналитический справочник: ",
+                                            "Удалено записей из аналитического справочника: "};
+            Protocol.push_back(t[k] + n);
+        } else {
+            static const char* const t[] = {"Обновлено записей в таблице ", "Добавлено записей в таблицу ",
+                                            "Удалено записей из таблицы "};
+            const std::string table = key.size() > 7 ? key.substr(7) : std::string();
+            Protocol.push_back(t[k] + rusTableName(table) + " (" + table + "): " + n);
+        }
+    }
+}
+
+void TcsImportFromTextFile::writeProtocolFile(const std::string& Title) {
+    const std::string folder = shop_.TempDir.empty() ? fs::temp_directory_path().string() : shop_.TempDir;
     const fs::path path = fs::path(folder) / ("TxtI_" + NowFileStamp() + ".prt");
     std::error_code ec;
     fs::remove(path, ec);
-    if (fs::exists(path)) {
-        ShowError("Ошибка при удалении временного файла: <" + path.string() + ">");
-    } else {
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& l : file) out << qx::os::utf8ToCp1251(l) << "\r\n";
-        ProtocolFile = path.string();
+    if (fs::exists(path, ec)) {
+        const std::string text = "Ошибка при удалении временного файла: <" + path.string() + ">";
+        if (Show) ShowError(text);
+        else Protocol.push_back(text);
+        return;
     }
-    if (ProtocolCaption.empty()) ProtocolCaption = title;
-    if (Show && !Protocol.empty()) ShowInfoMemoLines(Protocol, title);
+    std::ofstream out(path, std::ios::binary);
+    out << qx::os::utf8ToCp1251(Title) << "\r\n";
+    for (const std::string& l : Protocol) out << qx::os::utf8ToCp1251(l) << "\r\n";
+    if (out) ProtocolFile = path.string();
+}
+
+void TcsImportFromTextFile::sendReceipts() {
+    Receipts.FilterForSending(DocRowErrors, DocRowCounts);
+    const TImportSettings& s = shop_.Service<TImportSettings>();
+    for (const TExchangeReceipt& r : Receipts.Receipts) {
+        std::error_code ec;
+        fs::create_directories(fs::path(r.FileName).parent_path(), ec);
+        fs::remove(r.FileName, ec);
+        if (fs::exists(r.FileName, ec)) {
+            Protocol.push_back("Не удается удалить файл <" + r.FileName + ">");
+            continue;
+        }
+        {
+            std::ofstream out(r.FileName, std::ios::binary);
+            for (const std::string& l : FormatReceipt(r.Lines)) out << qx::os::utf8ToCp1251(l) << "\r\n";
+            out.close();
+            if (!out) {
+                Protocol.push_back("***** Квитанция <" + r.FileName + "> не записана");
+                continue;
+            }
+        }
+        // The receipt goes only through the program the administrator named,
+        // with the file's arguments only when the file names that program.
+        std::string why;
+        std::vector<std::string> words = SplitCommandWords(r.Transport);
+        const std::string program = Trim(s.ImportTransportProgram);
+        if (!BlockAllowed(FileBlock::Transport, why)) {
+        } else if (!fs::path(program).is_absolute()) {
+            why = "программа отправки " + program + " задана без полного пути";
+        } else if (words.empty() || words[0] != program) {
+            why = "файл называет программу отправки " + (words.empty() ? std::string() : words[0]) +
+                  ", а не заданную настройкой ИМПОРТ/ImportTransportProgram";
+        }
+        if (!why.empty()) {
+            Protocol.push_back("Квитанция <" + r.FileName + "> записана и не отправлена: " + why);
+            continue;
+        }
+        const std::string folder = shop_.TempDir.empty() ? fs::temp_directory_path().string() : shop_.TempDir;
+        if (StartProgram(words, folder)) {
+            Protocol.push_back("Квитанция <" + r.FileName + "> передана программе " + program);
+            WriteAction(kImportSectionCode, 0, 0, "Импорт из TXT файла: " + FileName + ". Отправка квитанции " + r.FileName,
+                        "", 1);
+        } else {
+            Protocol.push_back("Квитанция <" + r.FileName + "> записана и не отправлена: программа " + program +
+                               " не запущена");
+        }
+    }
 }

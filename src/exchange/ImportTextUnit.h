@@ -1,60 +1,206 @@
 #pragma once
 
 // TcsImportFromTextFile: the import of one exchange text file into the
-// enterprise database. The file (code page 1251, or 866 when one of its
-// first eleven lines is the marker "866") is read into statements; each is
-// handed to the importer of its table inside the file's one transaction,
-// and what no importer takes is listed in the protocol. The protocol is
-// written to the temporary folder as "TxtI_<stamp>.prt" and shown.
+// enterprise database. The file is read and checked whole first
+// (TExchangeFile); then every statement is handed, in file order, through
+// one ordered dispatch to the importer of its table, all of it inside the
+// file's one transaction. Each statement runs under a savepoint of its own:
+// a statement an importer refuses leaves nothing and two protocol lines
+// ("***** " + the reason, then the file line and the statement), and the file
+// goes on. An error that escapes, or Cancel, takes the whole file back.
 //
 //   TcsImportFromTextFile import(shop);
 //   import.ImportFiles("", true);      // the person chooses the file
 //
-// The importers of the tables register with the driver as they are built;
-// a statement of a table without one is reported, never guessed at.
+// The importers of the tables register their rows of the dispatch
+// (RegisterDispatchRow) with the slot that places them in the dispatch's
+// order; a statement no row takes is listed as not processed.
 
+#include "exchange/ExchangeFile.h"
+#include "exchange/ImportCondition.h"
 #include "exchange/SelectImportTextFile.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TShop;
+class TProgressForm;
 namespace qx::db {
+class DataSet;
 class LocalDatabase;
 }
+
+// The operations of the import section a user needs for the blocks of a
+// file that run code or programs.
+inline constexpr int kImportSqlOperation = 61;
+inline constexpr int kImportScriptOperation = 62;
+inline constexpr int kImportReceiptOperation = 63;
 
 class TcsImportFromTextFile {
 public:
     explicit TcsImportFromTextFile(TShop& Shop);
+    ~TcsImportFromTextFile();
+    TcsImportFromTextFile(const TcsImportFromTextFile&) = delete;
+    TcsImportFromTextFile& operator=(const TcsImportFromTextFile&) = delete;
 
-    // An importer of statements: true when it took the statement (it may
-    // add protocol lines through the driver).
-    using StatementImporter = std::function<bool(TcsImportFromTextFile& Import, const std::string& Line,
-                                                 const std::string& LineUpper)>;
-    // The importers known to every driver, tried in order.
-    static std::vector<StatementImporter>& Importers();
+    TShop& Shop() const { return shop_; }
+
+    // ---- the dispatch
+    // Where a row stands. Rows of Step3 are tried independently of each
+    // other; when a statement is a payment link, a document row or a
+    // document header, the rows of Step4 are tried and nothing after them;
+    // otherwise the rows of Step5, each seeing what the rows before it left.
+    enum class DispatchStep { Step3 = 3, Step4 = 4, Step5 = 5 };
+    struct DispatchRow {
+        std::string Name;
+        DispatchStep Step = DispatchStep::Step5;
+        // The order within the step (the order of the dispatch table).
+        int Slot = 0;
+        std::function<bool(const TcsImportFromTextFile& Import)> Test;
+        // Adds to HandledCount when it takes the statement; may consume it
+        // (Consume) so that no later row sees it.
+        std::function<void(TcsImportFromTextFile& Import)> Run;
+    };
+    // Slots of the dispatch table, in its order.
+    enum Slot : int {
+        SlotLabel = 10, SlotLabelByBatch = 20, SlotLabelTaxs = 30, SlotLabelCena = 40,
+        SlotPlatByDoc = 10, SlotDoc = 20, SlotMain = 30,
+        SlotFastScript = 10, SlotScriptLines = 20, SlotEndIf = 30, SlotIf = 40, SlotUpdate = 50, SlotEndUpdate = 60,
+        SlotEndSend = 70, SlotSend = 80, SlotTransaction = 90, SlotImportValues = 100, SlotUpdateFilter = 110,
+        SlotSql = 120, SlotRestaurant = 130, SlotImportFlags = 140, SlotCreateCache = 150, SlotSemicolon = 160,
+        SlotTableName = 170, SlotSprAttr = 180, SlotCommonSpr = 190, SlotAnyTables = 200, SlotDocPrice = 210,
+        SlotResort = 220, SlotRevision = 230, SlotChangeCena = 240, SlotBuhOper = 250, SlotKkmPayList = 260,
+        SlotDelResort = 270, SlotDelMain = 280, SlotEndDoc = 290, SlotModelCalcValue = 300, SlotZatrat = 310,
+        SlotDocByBatch = 320, SlotDocByCell = 330, SlotContracts = 340, SlotLabelIn = 350, SlotDeletions = 360,
+    };
+    static void RegisterDispatchRow(DispatchRow Row);
+    // Takes a row out again (by its name); false when there is none.
+    static bool RemoveDispatchRow(const std::string& Name);
+    static const std::vector<DispatchRow>& DispatchRows();
+    // Takes the statement out of the dispatch: no later row sees it.
+    void Consume() {
+        Line.clear();
+        LineUpper.clear();
+    }
 
     // Imports one file; an empty name lets the person choose it. Show gives
-    // the message boxes and the protocol window; without it the messages go
-    // to the protocol only.
+    // the progress window, the message boxes and the protocol window;
+    // without it every box of the run goes to the protocol instead.
     void ImportFiles(const std::string& FileName, bool Show);
 
-    // The statements of a file's text as the structure check leaves them:
-    // trimmed lines, comments ("REM ") and the code-page marker removed;
-    // "PRIMTOBLOB=" sets ProtocolCaption.
+    // The statements of a file's text as the structure check leaves them
+    // (code page, comments, the marker and "PRIMTOBLOB=" removed).
     std::vector<std::string> ReadStatements(const std::string& Bytes);
 
+    // ---- statement state, shared by the importers
     std::string FileName;
+    std::string Line;
+    std::string LineUpper;
+    // The number of the current statement's last line in the file.
+    int LineNo = 0;
+    int HandledCount = 0;
+    std::string UpdateTable;
+    int64_t IdOwnerBaseFrom = 0;
+    bool InTransaction = false;
+    // The branch this base is (FilialList.ISCURRENT), for receipt headers.
+    std::string FilialName;
     std::string ProtocolCaption;
     std::vector<std::string> Lines;
+    // Set by the caller: the run shows no window (IMPORTROW, IMPORTDOCFROMTXT
+    // and the like); SQL and script blocks and transports never run then.
+    bool GatesClosed = false;
+    // Polled between statements: true takes the whole file back.
+    std::function<bool()> Cancelled;
+    TProgressForm* Progress = nullptr;
+    bool Show = false;
+
+    // ---- results
     std::vector<std::string> Protocol;
-    // The protocol file of the last run; empty when none was written.
+    // "INSERT_", "UPDATE_", "DELETE_" + table (upper case), "LABELCENA".
+    std::map<std::string, int> Counters;
+    // TABLE -> the highest id written into a table whose ids come from the
+    // generator of its name; the generators are raised after the commit.
+    std::map<std::string, int64_t> GeneratorMarks;
     std::string ProtocolFile;
-    // The last file was not imported (missing, or rolled back on an error).
+    // The file was not imported: missing, refused by its check, rolled back,
+    // or every statement of it refused.
     bool Failed = false;
-    // A "<TRANSACTION>" block is open.
-    bool InTransaction = false;
+    // Statements with content, and those refused or not processed.
+    int StatementCount = 0;
+    int RefusedCount = 0;
+    // Every statement of the file was imported.
+    bool FullyImported() const { return !Failed && RefusedCount == 0; }
+
+    // ---- documents
+    int CurrentDocId = 0;
+    int FoundDocId = 0;
+    bool RowsAccepted = false;
+    // IdDoc and the status wanted ("1" posted, "2" closed), in import order.
+    std::vector<std::pair<int, int>> PendingDocs;
+    // IdDoc -> 1 recalculate taxes, 2 recalculate header totals.
+    std::map<int, int> DocRecalc;
+    // Header table + "_" + id (upper case) -> rows refused / rows written;
+    // key + "_DEFINE" -> the rows the header announced.
+    std::map<std::string, int> DocRowErrors;
+    std::map<std::string, int> DocRowCounts;
+    // Applies the cached rows of the current document (the row importer's).
+    std::function<void(TcsImportFromTextFile&)> ApplyCachedRows;
+    // Posts or closes one pending document (the header importer's).
+    static void SetDocumentFinisher(std::function<void(TcsImportFromTextFile&, int IdDoc, int Wanted)> Finisher);
+    void FinishDocuments();
+
+    // ---- what the importers call
+    // A refused statement: "***** " + Message and the file line with the
+    // statement; the statement counts as refused.
+    void RefuseStatement(const std::string& Message);
+    // A protocol line pair of a statement that was imported all the same.
+    void WarnStatement(const std::string& Message);
+    void AddCounter(const std::string& Key, int Count = 1);
+    void MarkGenerator(const std::string& Table, int64_t Id);
+    // One action-log row of the import, with the file's source base.
+    void WriteAction(int IdReestr, int IdDoc, int IdPlat, const std::string& Prim, const std::string& TableName,
+                     int IdAction);
+    void AddReceiptLine(const std::string& TableName, const std::string& Id, const std::string& KeyText);
+    // The current statement's line in the protocol: "      строка 118: ".
+    std::string StatementPlace() const;
+
+    // ---- conditions
+    bool RegisterCondition(const std::string& Condition, std::string& TableName);
+    // True: write the record (TableName's open conditions hold). DataSet is
+    // the importer's query on the stored record (null or closed when there is
+    // none); Values are the statement's TABLE.FIELD=value items.
+    bool CheckConditions(const std::string& TableName, const qx::db::DataSet* DataSet,
+                         const std::vector<std::string>& Values);
+    std::vector<std::string> ActiveConditions;
+    // "IMPORTVALUES[name]" values of the statement replaced from ImportValues.
+    void SubstituteImportValues();
+
+    // ---- blocks that run code or programs
+    enum class FileBlock { Sql = 1, Script = 2, Transport = 3 };
+    // Whether the setting, the running user's operation of the import
+    // section and the file's source base let a block of this kind run;
+    // false with the gate that held in Why.
+    bool BlockAllowed(FileBlock Kind, std::string& Why) const;
+    // The runners of the blocks' statements (the SQL and script importers').
+    static void SetSqlBlockRunner(std::function<void(TcsImportFromTextFile&, const std::string& Statement)> Runner);
+    static void SetScriptBlockRunner(
+        std::function<void(TcsImportFromTextFile&, const std::vector<std::string>& Lines)> Runner);
+    std::vector<std::string> ScriptLines;
+    bool InSqlBlock = false;
+
+    // Restaurant blocks collected for their importer: tag -> lines.
+    std::vector<std::string> BlockLines, BlockLinesUpper;
+    std::string BlockTag;
+    static void SetBlockImporter(
+        std::function<void(TcsImportFromTextFile&, const std::string& Tag, const std::vector<std::string>& Lines,
+                           const std::vector<std::string>& Upper)>
+            Importer);
+
+    TExchangeReceipts Receipts;
 
     // "Загрузка накладной из текстового файла": every line of an invoice
     // exchange file ("DOC.KOL=2; DOC.CENA=10; LABELCENA.CENA_R=12") becomes
@@ -63,15 +209,31 @@ public:
     // the line gives it, the goods' code and name read when the line names
     // the goods item only). DOC.* and LABELCENA.* names are columns of the
     // table (an unknown one is listed, never used), values converted by the
-    // column's type. A line without DOC.KOL is listed and skipped. The
-    // file's rows go in one local transaction. An empty FileName lets the
-    // person choose the file (empty again when cancelled). The rows added;
-    // the list (ImportErrors) is shown with Show in the memo
-    // "Загрузка накладной из текстового файла: " + the file name.
+    // column's type; a number must be a plain decimal within the column's
+    // range. A line without DOC.KOL is listed and skipped. The file's rows go
+    // in one local transaction. An empty FileName lets the person choose the
+    // file (empty again when cancelled). The rows added; the list
+    // (ImportErrors) is shown with Show in the memo "Загрузка накладной из
+    // текстового файла: " + the file name.
     int ImportDocRows(std::string& FileName, qx::db::LocalDatabase& Local, const std::string& Table, bool Show);
     std::vector<std::string> ImportErrors;
 
 private:
-    bool dispatch(const std::string& Line);
+    void dispatch();
+    void runFile(TExchangeFile& File);
+    void writeSummary();
+    void writeProtocolFile(const std::string& Title);
+    void sendReceipts();
+    void savepoint(const char* Sql);
+
     TShop& shop_;
+    struct Registered {
+        std::string table;
+        TImportCondition condition;
+    };
+    std::map<std::string, Registered> conditions_;
+    // The open "<IF>" blocks: the condition and the active list after it opened.
+    std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
+    bool refusedNow_ = false;
 };
+

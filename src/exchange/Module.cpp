@@ -30,6 +30,10 @@ void QuaxelRegisterModule_exchange() {
                                  import.ImportFiles("", true);
                              });
                          }});
+    // What a user may let a file run, asked of the import section's right.
+    m.TreeOperations = {{kImportSqlOperation, "SQL-блоки", "Выполнение SQL-блоков файлов импорта"},
+                        {kImportScriptOperation, "Скрипты", "Выполнение скриптов файлов импорта"},
+                        {kImportReceiptOperation, "Отправка квитанций", "Отправка квитанций импорта"}};
     // Its menu card (section 393), its command and its script function.
     m.Processes = {ImportTextProcess()};
     // The import asked for by scripts, report formulas and report batches.
