@@ -1,6 +1,7 @@
 #include "exchange/ImportTextUnit.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/GenId.h"
 #include "core/data/IdList.h"
@@ -54,12 +55,17 @@ std::function<void(TcsImportFromTextFile&, int, int)>& finisher() {
     static std::function<void(TcsImportFromTextFile&, int, int)> f;
     return f;
 }
-std::function<void(TcsImportFromTextFile&, const std::string&)>& sqlRunner() {
-    static std::function<void(TcsImportFromTextFile&, const std::string&)> f;
+TcsImportFromTextFile::SqlBlockRunner& sqlRunner() {
+    static TcsImportFromTextFile::SqlBlockRunner f = [](TcsImportFromTextFile& M, const std::string&) {
+        M.ExecSQLLine();
+    };
     return f;
 }
-std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)>& scriptRunner() {
-    static std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)> f;
+TcsImportFromTextFile::ScriptBlockRunner& scriptRunner() {
+    static TcsImportFromTextFile::ScriptBlockRunner f = [](TcsImportFromTextFile& M,
+                                                           const std::vector<std::string>& Lines) {
+        M.RunFileScript(Lines);
+    };
     return f;
 }
 std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
@@ -236,6 +242,18 @@ void addDriverRows(std::vector<Row>& R) {
                      M.Line = FilterUpdateBlockItems(M.LineUpper, M.UpdateTable, M.Protocol);
                      M.LineUpper = M.Line;
                  }});
+    R.push_back({"<IMPORT_FLAGS>", Step::Step5, I::SlotImportFlags,
+                 [](const I& M) {
+                     return lineBegins(M.LineUpper, "<IMPORT_FLAGS>") && lineEnds(M.LineUpper, "</IMPORT_FLAGS>");
+                 },
+                 [](I& M) { M.ReadImportFlags(M.LineUpper); }});
+    R.push_back({"<CREATE CACHE OF ", Step::Step5, I::SlotCreateCache,
+                 [](const I& M) { return lineBegins(M.LineUpper, "<CREATE CACHE OF ") && lineEnds(M.LineUpper, ">"); },
+                 [](I& M) {
+                     ++M.HandledCount;
+                     M.CreateCacheOf();
+                     M.Consume();
+                 }});
     R.push_back({";", Step::Step5, I::SlotSemicolon, [](const I& M) { return !lineEnds(M.LineUpper, ";"); },
                  [](I& M) { M.LineUpper += ";"; }});
     R.push_back({"MAIN.ENDDOC", Step::Step5, I::SlotEndDoc, [](const I& M) { return M.LineUpper == "MAIN.ENDDOC;"; },
@@ -277,7 +295,10 @@ std::string timeText(TDateTime T) { return FormatDateTime("dd.mm.yyyy hh:nn:ss",
 
 // ---------------------------------------------------------------------------
 
-TcsImportFromTextFile::TcsImportFromTextFile(TShop& Shop) : shop_(Shop) { ImportValues().Clear(); }
+TcsImportFromTextFile::TcsImportFromTextFile(TShop& Shop) : shop_(Shop) {
+    ImportValues().Clear();
+    LoadAnyTables();
+}
 TcsImportFromTextFile::~TcsImportFromTextFile() = default;
 
 void TcsImportFromTextFile::RegisterDispatchRow(DispatchRow Row) {
@@ -298,12 +319,13 @@ const std::vector<TcsImportFromTextFile::DispatchRow>& TcsImportFromTextFile::Di
 void TcsImportFromTextFile::SetDocumentFinisher(std::function<void(TcsImportFromTextFile&, int, int)> F) {
     finisher() = std::move(F);
 }
-void TcsImportFromTextFile::SetSqlBlockRunner(std::function<void(TcsImportFromTextFile&, const std::string&)> R) {
-    sqlRunner() = std::move(R);
+TcsImportFromTextFile::SqlBlockRunner TcsImportFromTextFile::SetSqlBlockRunner(SqlBlockRunner R) {
+    std::swap(sqlRunner(), R);
+    return R;
 }
-void TcsImportFromTextFile::SetScriptBlockRunner(
-    std::function<void(TcsImportFromTextFile&, const std::vector<std::string>&)> R) {
-    scriptRunner() = std::move(R);
+TcsImportFromTextFile::ScriptBlockRunner TcsImportFromTextFile::SetScriptBlockRunner(ScriptBlockRunner R) {
+    std::swap(scriptRunner(), R);
+    return R;
 }
 void TcsImportFromTextFile::SetBlockImporter(
     std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
@@ -694,6 +716,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
         // A base without branches has no name to put into receipt headers.
     }
     ReadImportSettings(shop_);
+    ReadSettings();
     const TImportSettings& settings = shop_.Service<TImportSettings>();
 
     TProgressForm progress;
@@ -748,6 +771,10 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
             if (shop_.User) shop_.User->IdOwnerBaseFrom = int(IdOwnerBaseFrom);
             Receipts.Receipts = file.Receipts;
             OwnGlobalTransaction tx(shop_.Connection());
+            LoadSprNames();
+            LoadSprAttrNames();
+            // A large file that may bring goods reads the attributes at once.
+            if (file.Statements.size() > 1000 && (settings.DoInsertLabel || settings.DoUpdateLabel)) CacheSprAttr("");
             runFile(file);
             tx.commit();
             // The imported ids stay above their generators.

@@ -19,12 +19,14 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportCondition.h"
 #include "exchange/SelectImportTextFile.h"
+#include "platform/value/DateTime.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TShop;
@@ -186,9 +188,11 @@ public:
     // false with the gate that held in Why.
     bool BlockAllowed(FileBlock Kind, std::string& Why) const;
     // The runners of the blocks' statements (the SQL and script importers').
-    static void SetSqlBlockRunner(std::function<void(TcsImportFromTextFile&, const std::string& Statement)> Runner);
-    static void SetScriptBlockRunner(
-        std::function<void(TcsImportFromTextFile&, const std::vector<std::string>& Lines)> Runner);
+    // Each returns the runner it replaces.
+    using SqlBlockRunner = std::function<void(TcsImportFromTextFile&, const std::string& Statement)>;
+    using ScriptBlockRunner = std::function<void(TcsImportFromTextFile&, const std::vector<std::string>& Lines)>;
+    static SqlBlockRunner SetSqlBlockRunner(SqlBlockRunner Runner);
+    static ScriptBlockRunner SetScriptBlockRunner(ScriptBlockRunner Runner);
     std::vector<std::string> ScriptLines;
     bool InSqlBlock = false;
 
@@ -201,6 +205,75 @@ public:
             Importer);
 
     TExchangeReceipts Receipts;
+
+    // ---- record identification
+    // A cross-base key "7_10452": the owner base and the id there; false
+    // (both 0) unless "_" stands second or later and both are above 0.
+    static bool ReadCrossBaseKey(std::string_view Key, int64_t& Owner, int64_t& InOwner);
+    // Main.Id of the document of that origin (its own Id when it comes from
+    // this base); 0 when none or either argument is 0 or less. The found
+    // document's date, sum and status are in MainDoc.
+    int FindMainDoc(int64_t IdOwnerDoc, int64_t IdInOwner);
+    struct TFoundMainDoc {
+        TDateTime DateDoc;
+        double Summa = 0;
+        int Status = 0;
+    } MainDoc;
+    int FindChangeCenaDoc(int64_t IdOwnerDoc, int64_t IdInOwner);
+    int FindMainDocByKey(const std::string& Key);
+    int FindRestaurantAccount(int64_t IdOwner, int64_t IdInOwner);
+    // Label.Id of the goods item the key value names under LabelUniqueKey
+    // ("ID", "CODE", "BARCODE" or a list of Label columns); 0 when blank,
+    // malformed or not found. A local item is found by its own key.
+    int FindLabelId(const std::string& KeyValue);
+    // False (with its protocol lines) when the record is this branch's own
+    // and the settings do not let the import overwrite it.
+    bool CanRewriteLocal(int64_t IdOwner);
+    void CacheLabelCategory(int IdCategory);
+    std::map<int, std::string> LabelCategoryCache;
+    struct TSprField {
+        std::string Name;  // upper case
+        int FieldType = 0;
+        std::string ParentFieldSpr, AdditionTableName, FieldSpr;
+    };
+    // The fields of a table of references; null for no table or kind 0.
+    const std::vector<TSprField>* GetSprFields(const std::string& TableName, int IdTypeSpr);
+    void LoadSprNames();
+    void LoadSprAttrNames();
+    std::map<int, std::string> SprNames, SprAttrNames;
+    std::string GetFilialName() const { return FilialName; }
+    // "ID", "CODE" or empty (from the settings), changed by the file.
+    std::string LabelUniqueKey, LabelByBatchUniqueKey;
+    void ReadSettings();
+
+    // ---- caches (keys in upper case)
+    std::map<std::string, int64_t> SprAttrCache, LabelCache, LabelByBatchCache;
+    // IdShop + "_" + IdLabel -> "CENA_R=…", "CENAPRICEn=…" items.
+    std::map<std::string, std::vector<std::string>> LabelCenaCache;
+    // "<CREATE CACHE OF T [WHERE c]>".
+    void CreateCacheOf();
+    bool CacheSprAttr(const std::string& Where);
+    bool CacheLabel(const std::string& Where);
+    bool CacheLabelCena(const std::string& Where);
+    bool CacheLabelByBatch(const std::string& Where);
+    // Tables of DefineSprInAnyTable open to import (and their aliases):
+    // name -> the two permission digits, "_", the Id (alias: ",", table).
+    std::map<std::string, std::string> AnyTables, SystemTables;
+    void LoadAnyTables();
+    // The attribute value's id, added when missing; -1 for a missing
+    // dictionary, 0 for a blank name.
+    int FindOrAddSprAttr(int IdTypeSpr, const std::string& Name, int IdParent);
+    // "<IMPORT_FLAGS>…</IMPORT_FLAGS>": the flags narrow the settings for the
+    // rest of the file.
+    void ReadImportFlags(const std::string& Statement);
+    // The SQL block's statement and the script block, behind the gates.
+    void ExecSQLLine();
+    void RunFileScript(const std::vector<std::string>& Lines);
+    // The current statement did not go in (its protocol lines written).
+    void CountRefused() {
+        if (!refusedNow_) ++RefusedCount;
+        refusedNow_ = true;
+    }
 
     // "Загрузка накладной из текстового файла": every line of an invoice
     // exchange file ("DOC.KOL=2; DOC.CENA=10; LABELCENA.CENA_R=12") becomes
@@ -235,5 +308,6 @@ private:
     // The open "<IF>" blocks: the condition and the active list after it opened.
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
+    std::map<std::string, std::vector<TSprField>> sprFields_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/data/Module.h"
 #include "core/report/ReportFunctions.h"
 #include "documents/ResortReestr.h"
+#include "exchange/ExchangeSchema.h"
 #include "exchange/ImportDocRequest.h"
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextProcess.h"
@@ -14,6 +15,7 @@ void QuaxelRegisterModule_exchange() {
     Module m;
     m.Name = "exchange";
     m.Depends = {"documents"};
+    m.Schema = {schema::exchangeSchema};
     // The document registers' command, for those who may import.
     m.ReestrCommands = {{.Name = "itemTextImport",
                          .Caption = "Импорт из текстового файла",

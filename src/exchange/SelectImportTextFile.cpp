@@ -311,8 +311,10 @@ void TfrmSelectImportTextFile::FocusEnter(bool Entered) { StatusBar1->setPanelTe
 
 std::string ChooseImportTextFile(TShop& Shop) {
     std::string start;
+    std::error_code ec;
     if (!lastImportFile().empty()) start = fs::path(lastImportFile()).parent_path().string();
-    else if (Shop.csCommonSetting)
+    // A folder gone since then leaves the configured one.
+    if ((start.empty() || !fs::is_directory(start, ec)) && Shop.csCommonSetting)
         Shop.csCommonSetting->ReadString("ИМПОРТ", "DEFAULT_DIRECTORY", start, "", "Каталог по умолчанию");
     auto* form = Application::instance().createForm<TfrmSelectImportTextFile>("frmSelectImportTextFile");
     form->StartFolder = start;

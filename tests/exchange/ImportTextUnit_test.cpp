@@ -327,7 +327,7 @@ TEST_F(ImportTextUnitTest, ImportValuesAreTakenFromTheList) {
 
 TEST_F(ImportTextUnitTest, SqlAndScriptBlocksRunOnlyThroughEveryGate) {
     std::vector<std::string> ran;
-    I::SetSqlBlockRunner([&ran](I&, const std::string& S) { ran.push_back(S); });
+    auto previous = I::SetSqlBlockRunner([&ran](I&, const std::string& S) { ran.push_back(S); });
     struct Case {
         bool allowed;
         std::string rights;
@@ -369,7 +369,7 @@ TEST_F(ImportTextUnitTest, SqlAndScriptBlocksRunOnlyThroughEveryGate) {
     fromReport.ImportFiles(write("r.txt", "<FROM IDOWNERBASE=7>\n<SQL>\nUPDATE X SET A = 1 WHERE B = 2\n</SQL>\n").string(),
                            false);
     EXPECT_TRUE(ran.empty());
-    I::SetSqlBlockRunner(nullptr);
+    I::SetSqlBlockRunner(previous);
     setting("ImportAllowSQL", "0");
     setting("ImportTrustedBases", "");
 }

@@ -1,0 +1,20 @@
+#include "exchange/ExchangeSchema.h"
+
+namespace schema {
+
+Unit exchangeSchema() {
+    Unit u;
+    u.name = "exchange";
+    // Goods items and batch cards that came from another base keep their
+    // origin: the base that made them and their id there.
+    for (const char* table : {"Label", "LabelByBatch"})
+        u.tables.push_back({table, {{"IdOwner", "INTEGER"}, {"IdInOwner", "INTEGER"}}, ""});
+    u.indexes = {
+        {.name = "LABEL_CODE_UPPER", .table = "Label", .columns = "", .computedBy = "UPPER(Code)"},
+        {.name = "LABEL_ORIGIN", .table = "Label", .columns = "IdOwner, IdInOwner"},
+        {.name = "LABELBYBATCH_ORIGIN", .table = "LabelByBatch", .columns = "IdOwner, IdInOwner"},
+    };
+    return u;
+}
+
+} // namespace schema
