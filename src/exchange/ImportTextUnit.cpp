@@ -256,6 +256,40 @@ void addDriverRows(std::vector<Row>& R) {
                  }});
     R.push_back({";", Step::Step5, I::SlotSemicolon, [](const I& M) { return !lineEnds(M.LineUpper, ";"); },
                  [](I& M) { M.LineUpper += ";"; }});
+    R.push_back({"SPRATTR", Step::Step5, I::SlotSprAttr,
+                 [](const I& M) { return lineHas(M.LineUpper, "SPRATTR.") && lineHas(M.LineUpper, "SPRATTR.NAME"); },
+                 [](I& M) { M.ImportSprAttr(M.Line); }});
+    R.push_back({"COMMONSPR", Step::Step5, I::SlotCommonSpr,
+                 [](const I& M) {
+                     return lineHas(M.LineUpper, "COMMONSPR.NAME") && lineHas(M.LineUpper, "COMMONSPR.ID_TYPE");
+                 },
+                 [](I& M) { M.ImportCommonSpr(M.Line); }});
+    R.push_back({"справочники пользователя", Step::Step5, I::SlotAnyTables,
+                 [](const I& M) { return !M.AnyTables.empty(); },
+                 [](I& M) {
+                     // Each table open to import whose items the statement carries.
+                     const std::map<std::string, std::string> tables = M.AnyTables;
+                     for (const auto& [table, entry] : tables) {
+                         if (table == "LABEL" || table == "COMMONSPR" || table == "MAIN") continue;
+                         if (M.LineUpper.empty()) break;
+                         if (lineHas(M.LineUpper, ";" + table + ".")) M.ImportAdditionalSpr(M.Line, table);
+                     }
+                 }});
+    R.push_back({"ZATRAT", Step::Step5, I::SlotZatrat, [](const I& M) { return lineHas(M.LineUpper, "ZATRAT."); },
+                 [](I& M) {
+                     const bool costRow = lineBegins(M.LineUpper, "DOC_Z.") ||
+                                          (lineHas(M.LineUpper, ";DOC_Z.") && M.CurrentDocId > 0 && M.RowsAccepted);
+                     if (costRow) return;  // the cost row importer's
+                     M.ImportZatrat(M.Line);
+                     if (M.FoundDocId > 0) ++M.HandledCount;
+                 }});
+    R.push_back({"CONTRACTSMAKEROW", Step::Step5, I::SlotContracts,
+                 [](const I& M) {
+                     return lineBegins(M.LineUpper, "CONTRACTSMAKEROW(") || lineBegins(M.LineUpper, "CONTRACTSAPPMAKEROW(");
+                 },
+                 [](I& M) { M.ImportContractRows(M.Line); }});
+    R.push_back({"LABELIN", Step::Step5, I::SlotLabelIn, [](const I& M) { return hasTable(M.LineUpper, "LABELIN."); },
+                 [](I& M) { M.ImportLabelIn(M.Line); }});
     R.push_back({"MAIN.ENDDOC", Step::Step5, I::SlotEndDoc, [](const I& M) { return M.LineUpper == "MAIN.ENDDOC;"; },
                  [](I& M) {
                      M.Consume();

@@ -18,6 +18,7 @@
 
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportCondition.h"
+#include "exchange/ImportRecord.h"
 #include "exchange/SelectImportTextFile.h"
 #include "platform/value/DateTime.h"
 
@@ -269,6 +270,34 @@ public:
     // The SQL block's statement and the script block, behind the gates.
     void ExecSQLLine();
     void RunFileScript(const std::vector<std::string>& Lines);
+    // ---- the field writer and the reference importers
+    // Writes the record's own pairs ("TABLE.FIELD=value" as written) by the
+    // types of their definitions (DefineSprFields of the descriptor kind and
+    // IdTypeSpr), recoding references to local ids; addition tables are
+    // written after the record is posted (PostAdditions). Changed: a stored
+    // value changed; HasError: something was not written (no receipt line).
+    void WriteRecordFields(TImportRecord& Record, const std::string& TableName, int IdTypeSpr,
+                           const std::vector<std::string>& Pairs, bool WriteUndescribed, bool& Changed, bool& HasError,
+                           std::string& WrittenFields);
+    // The addition-table values the last WriteRecordFields collected, keyed
+    // by the record's Id.
+    void PostAdditions(int64_t RecordId);
+    int RecodeRefValue(const std::string& FieldSpr, const std::string& FieldName, const std::string& Value,
+                       int ParentId, const std::string& SubKey);
+    std::string GetAnyTableUniqueKey(const std::string& TableName) const;
+    std::map<std::string, std::string> AnyTableUniqueKeys;
+    // BLOB bodies of the statement into the record's columns.
+    void ApplyBlobFields(TImportRecord& Record, const std::string& Line, const std::string& TableName, bool& Changed);
+    int ImportCommonSpr(const std::string& Line);
+    void ImportSprAttr(const std::string& Line);
+    int ImportAdditionalSpr(const std::string& Line, const std::string& TableName);
+    int FindIdByOwnerKey(const std::string& Key, const std::string& TableName);
+    void ImportContractRows(const std::string& Line);
+    void ImportLabelIn(const std::string& Line);
+    int ImportZatrat(const std::string& Line);
+    // The second line of the progress window: what is being imported.
+    void ShowProgressTable(const std::string& Text);
+
     // The current statement did not go in (its protocol lines written).
     void CountRefused() {
         if (!refusedNow_) ++RefusedCount;
@@ -309,5 +338,6 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
     std::map<std::string, std::vector<TSprField>> sprFields_;
+    std::vector<std::pair<std::string, std::string>> additions_;  // TABLE.FIELD -> value
 };
 
