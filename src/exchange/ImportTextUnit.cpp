@@ -19,6 +19,7 @@
 #include "platform/value/DateTime.h"
 #include "platform/ui/Application.h"
 #include "script/library/ExternalPrograms.h"
+#include "stock/ShopKartByBatch.h"
 #include "script/library/csFunctions.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
@@ -115,6 +116,22 @@ void addDriverRows(std::vector<Row>& R) {
                      M.CurrentDocId = 0;
                      M.FoundDocId = 0;
                  }});
+    R.push_back({"LABEL", Step::Step3, I::SlotLabel, [](const I& M) { return hasTable(M.LineUpper, "LABEL."); },
+                 [](I& M) {
+                     if (M.ImportLabel(M.Line) > 0) ++M.HandledCount;
+                 }});
+    R.push_back({"LABELBYBATCH", Step::Step3, I::SlotLabelByBatch,
+                 [](const I& M) {
+                     return M.Shop().ShopKartByBatch && M.Shop().ShopKartByBatch->UseKartByBatch &&
+                            hasTable(M.LineUpper, "LABELBYBATCH.");
+                 },
+                 [](I& M) {
+                     if (M.ImportLabelByBatch(M.Line) > 0) ++M.HandledCount;
+                 }});
+    R.push_back({"LABELTAXS", Step::Step3, I::SlotLabelTaxs, [](const I& M) { return hasTable(M.LineUpper, "LABELTAXS."); },
+                 [](I& M) { M.ImportLabelTaxs(M.Line); }});
+    R.push_back({"LABELCENA", Step::Step3, I::SlotLabelCena, [](const I& M) { return hasTable(M.LineUpper, "LABELCENA."); },
+                 [](I& M) { M.ImportLabelCena(M.Line); }});
     R.push_back({"<?FASTSCRIPT>", Step::Step5, I::SlotFastScript,
                  [](const I& M) { return M.LineUpper == "<?FASTSCRIPT>"; },
                  [](I& M) {

@@ -295,6 +295,16 @@ public:
     void ImportContractRows(const std::string& Line);
     void ImportLabelIn(const std::string& Line);
     int ImportZatrat(const std::string& Line);
+    // Goods items: the id (> 0), 0 when nothing was imported, -1 for a key
+    // field missing from the statement or a new item without a category.
+    int ImportLabel(const std::string& Line);
+    int ImportLabelRecord(const std::string& Line);
+    // The item's rows of LabelBarCode made equal to a comma-separated list.
+    void SyncLabelBarCodes(const std::string& BarCodes, int IdLabel);
+    int ImportLabelByBatch(const std::string& Line);
+    int FindLabelByBatchId(const std::string& KeyValue);
+    void ImportLabelCena(const std::string& Line);
+    void ImportLabelTaxs(const std::string& Line);
     // The second line of the progress window: what is being imported.
     void ShowProgressTable(const std::string& Text);
 
@@ -305,19 +315,23 @@ public:
     }
 
     // "Загрузка накладной из текстового файла": every line of an invoice
-    // exchange file ("DOC.KOL=2; DOC.CENA=10; LABELCENA.CENA_R=12") becomes
-    // a new row of the local rows table Table (IsEdit 2, IdRow from the
-    // generator of Doc, Kol rounded to 4 decimals, InputKol as Kol unless
-    // the line gives it, the goods' code and name read when the line names
-    // the goods item only). DOC.* and LABELCENA.* names are columns of the
-    // table (an unknown one is listed, never used), values converted by the
-    // column's type; a number must be a plain decimal within the column's
-    // range. A line without DOC.KOL is listed and skipped. The file's rows go
-    // in one local transaction. An empty FileName lets the person choose the
-    // file (empty again when cancelled). The rows added; the list
-    // (ImportErrors) is shown with Show in the memo "Загрузка накладной из
-    // текстового файла: " + the file name.
-    int ImportDocRows(std::string& FileName, qx::db::LocalDatabase& Local, const std::string& Table, bool Show);
+    // exchange file ("LABEL.CODE=5;DOC.KOL=2;DOC.CENA=10;LABELCENA.CENA_R=12")
+    // becomes a new row of the local rows table Table (IsEdit 2, IdRow from
+    // the generator of Doc, Kol rounded to 4 decimals, InputKol as Kol unless
+    // the line gives it). A line with LABEL.* items goes through the goods
+    // importer, which finds or creates the item; its code, bar code, name
+    // and unit come into the row, and LABELCENA.CENA* prices above 0 become
+    // its prices in the shop (LABELCENA.IDSHOP, else the main shop). DOC.*
+    // and LABELCENA.* names are columns of the table (an unknown one is
+    // listed, never used), values converted by the column's type; a number
+    // must be a plain decimal within the column's range. A line without
+    // DOC.KOL is listed and skipped. The rows go in one local transaction,
+    // the goods and prices in one of the database, committed together. An
+    // empty FileName lets the person choose the file (empty again when
+    // cancelled). The rows added; the list (ImportErrors) is shown with Show
+    // in the memo "Загрузка накладной из текстового файла: " + the file name,
+    // headed by the number of its lines.
+    int LoadDocRows(std::string& FileName, qx::db::LocalDatabase& Local, const std::string& Table, bool Show);
     std::vector<std::string> ImportErrors;
 
 private:
