@@ -52,10 +52,6 @@ std::vector<TcsImportFromTextFile::DispatchRow>& rows() {
     return all;
 }
 
-std::function<void(TcsImportFromTextFile&, int, int)>& finisher() {
-    static std::function<void(TcsImportFromTextFile&, int, int)> f;
-    return f;
-}
 TcsImportFromTextFile::SqlBlockRunner& sqlRunner() {
     static TcsImportFromTextFile::SqlBlockRunner f = [](TcsImportFromTextFile& M, const std::string&) {
         M.ExecSQLLine();
@@ -132,6 +128,8 @@ void addDriverRows(std::vector<Row>& R) {
                  [](I& M) { M.ImportLabelTaxs(M.Line); }});
     R.push_back({"LABELCENA", Step::Step3, I::SlotLabelCena, [](const I& M) { return hasTable(M.LineUpper, "LABELCENA."); },
                  [](I& M) { M.ImportLabelCena(M.Line); }});
+    R.push_back({"MAIN заголовок", Step::Step4, I::SlotMain + 1,
+                 [](const I& M) { return lineHas(M.LineUpper, ";MAIN."); }, [](I& M) { M.ImportMain(M.Line); }});
     R.push_back({"<?FASTSCRIPT>", Step::Step5, I::SlotFastScript,
                  [](const I& M) { return M.LineUpper == "<?FASTSCRIPT>"; },
                  [](I& M) {
@@ -367,9 +365,6 @@ bool TcsImportFromTextFile::RemoveDispatchRow(const std::string& Name) {
 
 const std::vector<TcsImportFromTextFile::DispatchRow>& TcsImportFromTextFile::DispatchRows() { return sortedRows(); }
 
-void TcsImportFromTextFile::SetDocumentFinisher(std::function<void(TcsImportFromTextFile&, int, int)> F) {
-    finisher() = std::move(F);
-}
 TcsImportFromTextFile::SqlBlockRunner TcsImportFromTextFile::SetSqlBlockRunner(SqlBlockRunner R) {
     std::swap(sqlRunner(), R);
     return R;
@@ -619,13 +614,39 @@ void TcsImportFromTextFile::savepoint(const char* Sql) {
 }
 
 void TcsImportFromTextFile::FinishDocuments() {
-    if (ApplyCachedRows) ApplyCachedRows(*this);
+    std::string failure;
+    try {
+        if (ApplyCachedRows) ApplyCachedRows(*this);
+    } catch (const std::exception& e) {
+        failure = "Ошибка при записи строк документа: " + std::string(e.what());
+    }
     while (!PendingDocs.empty()) {
         const auto [id, wanted] = PendingDocs.front();
         PendingDocs.erase(PendingDocs.begin());
-        if (id > 0 && finisher()) finisher()(*this, id, wanted);
+        if (failure.empty() && id > 0) {
+            try {
+                finishDocument(id, wanted);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        if (!failure.empty() && id > 0) {
+            // Nothing of a document that cannot stand whole stays.
+            if (docSavepoint_) savepoint("ROLLBACK TO SAVEPOINT QX_IMPORT_DOC");
+            Protocol.push_back("***** " + failure);
+            Protocol.push_back("      строка " + std::to_string(docLine_) + ": MAIN (ID = " + std::to_string(id) + ")");
+            docError(id);
+            ++RefusedCount;
+            failure.clear();
+        }
         DocRecalc.erase(id);
     }
+    if (docSavepoint_) savepoint("RELEASE SAVEPOINT QX_IMPORT_DOC ONLY");
+    docSavepoint_ = false;
+    for (int id : lockedDocs_) shop_.UnLockDoc("Main", id);
+    lockedDocs_.clear();
+    OldRowIds.clear();
+    OldShippedQty.clear();
 }
 
 void TcsImportFromTextFile::dispatch() {
@@ -691,6 +712,10 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         refusedNow_ = false;
         Line = s.Text;
         LineUpper = UpperCaseRus(Line);
+        // A document ends before the statement that follows it.
+        if (lineHas(LineUpper, ";MAIN.") || lineHas(LineUpper, "PLATBYDOC.") || lineHas(LineUpper, "DEL_MAIN.") ||
+            LineUpper == "MAIN.ENDDOC" || LineUpper == "MAIN.ENDDOC;")
+            FinishDocuments();
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
         dispatch();
@@ -699,7 +724,12 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
             if (!refusedNow_) ++RefusedCount;
             refusedNow_ = true;
         }
-        savepoint(refusedNow_ ? "ROLLBACK TO SAVEPOINT QX_IMPORT_STATEMENT" : "RELEASE SAVEPOINT QX_IMPORT_STATEMENT");
+        if (refusedNow_) {
+            savepoint("ROLLBACK TO SAVEPOINT QX_IMPORT_STATEMENT");
+            // A document's savepoint taken in this statement went with it.
+            if (docSavepoint_ && docLine_ == LineNo) docSavepoint_ = false;
+        }
+        savepoint("RELEASE SAVEPOINT QX_IMPORT_STATEMENT ONLY");
     }
     FinishDocuments();
 }
@@ -847,6 +877,9 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
         Protocol.push_back(text);
         Protocol.push_back("Файл не импортирован, его изменения отменены");
     }
+    for (int id : lockedDocs_) shop_.UnLockDoc("Main", id);
+    lockedDocs_.clear();
+    docSavepoint_ = false;
     // A file of which nothing could be imported failed.
     if (StatementCount > 0 && RefusedCount == StatementCount) Failed = true;
     if (checked && !Failed) sendReceipts();

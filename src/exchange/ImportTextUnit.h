@@ -21,11 +21,14 @@
 #include "exchange/ImportRecord.h"
 #include "exchange/SelectImportTextFile.h"
 #include "platform/value/DateTime.h"
+#include "trade/core/Moves.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,9 +155,37 @@ public:
     std::map<std::string, int> DocRowCounts;
     // Applies the cached rows of the current document (the row importer's).
     std::function<void(TcsImportFromTextFile&)> ApplyCachedRows;
-    // Posts or closes one pending document (the header importer's).
-    static void SetDocumentFinisher(std::function<void(TcsImportFromTextFile&, int IdDoc, int Wanted)> Finisher);
+    // Recalculates, posts or closes the pending documents; a document whose
+    // rows cannot be applied or that came short of its rows is taken back
+    // whole.
     void FinishDocuments();
+
+    // ---- document headers
+    struct THeaderRefs {
+        struct Object {
+            int Id = 0;
+            std::string Name;
+            int HasRow = 0;
+            int TypeSpr = 0;
+        };
+        int IdMoves = 0, IdType1 = 0, IdType2 = 0, IdSpr1 = 0, IdSpr2 = 0;
+        std::string NameSpr1, NameSpr2;
+        Object Type1, Type2;
+    };
+    // The kind of movement, the objects and the analytic records a header
+    // names (by id, code, name or checked CommonSpr columns); column items
+    // of the analytics are taken out of both lists.
+    void ResolveHeaderRefs(std::vector<std::string>& Read, std::vector<std::string>& Upper, THeaderRefs& Refs);
+    // A MAIN line: the local id of the header written, 0 when refused.
+    int ImportMain(const std::string& Line);
+    void SaveOldRowIds(int IdDoc);
+    int FileIdSpr1 = 0, FileIdSpr2 = 0, DocIdSpr1 = 0, DocIdSpr2 = 0;
+    Moves DocMoves;
+    std::string CostPriceField, CostSumField;
+    std::map<std::string, int64_t> OldRowIds;
+    std::map<int64_t, double> OldShippedQty;
+    // A SEND refusal that leaves the header written.
+    void WarnSend(const std::string& Message);
 
     // ---- what the importers call
     // A refused statement: "***** " + Message and the file line with the
@@ -351,7 +382,22 @@ private:
     // The open "<IF>" blocks: the condition and the active list after it opened.
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
+    void docError(int IdDoc);
+    void finishDocument(int IdDoc, int Wanted);
+    std::set<int> lockedDocs_;
+    bool docSavepoint_ = false;
+    int docLine_ = 0;
     std::map<std::string, std::vector<TSprField>> sprFields_;
     std::vector<std::pair<std::string, std::string>> additions_;  // TABLE.FIELD -> value
 };
 
+
+// A document that cannot stand as the file gives it: taken back whole.
+struct TDocumentTakenBack : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The TypeMove of a header: empty between the same object and analytic
+// record, "*" between two objects with goods rows, "-" or "+" when only the
+// credit or only the debit object keeps rows, else empty.
+std::string TDocTypeMove(int IdType1, int IdType2, int IdSpr1, int IdSpr2, bool Rows1, bool Rows2);

@@ -156,10 +156,13 @@ TEST_F(ImportTextUnitTest, TheDispatchRunsItsStepsInOrder) {
     TcsImportFromTextFile import(*shop);
     import.ImportFiles(file.string(), false);
     EXPECT_EQ(seen, (std::vector<std::string>{"label 2", "table 2", "label 3", "price 3", "header 4"}));
+    // The header importer refuses a header without its objects of accounting.
     EXPECT_EQ(import.Protocol,
-              (std::vector<std::string>{"***** Предупреждение: \"Строка не обрабатывалась\": ЧТО-ТО;"}));
+              (std::vector<std::string>{"***** Не определен объекты учета по дебету и кредиту.",
+                                        "      строка 4: MAIN.ID=1;MAIN.STATUS=0;",
+                                        "***** Предупреждение: \"Строка не обрабатывалась\": ЧТО-ТО;"}));
     EXPECT_EQ(import.StatementCount, 6);
-    EXPECT_EQ(import.RefusedCount, 1);
+    EXPECT_EQ(import.RefusedCount, 2);
 }
 
 TEST_F(ImportTextUnitTest, ARefusedStatementLeavesNothingAndTheOthersStay) {
