@@ -6,6 +6,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "exchange/ExchangeFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/Shop.h"
@@ -109,13 +110,16 @@ void TImportRecord::Post() {
 
 qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text) {
     using T = qx::db::FieldType;
+    // Exchange files write a decimal comma as often as a point.
+    double number = 0;
+    if (!ParseExchangeNumber(Text, number)) number = StrToFloatSafe(Text);
     switch (Type) {
     case T::SmallInt:
     case T::Integer:
     case T::LargeInt:
-    case T::Boolean: return qx::db::Value(int64_t(StrToFloatSafe(Text)));
+    case T::Boolean: return qx::db::Value(int64_t(number));
     case T::Float:
-    case T::Currency: return qx::db::Value(StrToFloatSafe(Text));
+    case T::Currency: return qx::db::Value(number);
     case T::Date: return qx::db::Value::date(StrToDateSafe(Text), DatePart::Date);
     case T::DateTime:
     case T::Time: return qx::db::Value(StrToDateTimeSafe(Text));

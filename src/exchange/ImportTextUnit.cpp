@@ -128,6 +128,15 @@ void addDriverRows(std::vector<Row>& R) {
                  [](I& M) { M.ImportLabelTaxs(M.Line); }});
     R.push_back({"LABELCENA", Step::Step3, I::SlotLabelCena, [](const I& M) { return hasTable(M.LineUpper, "LABELCENA."); },
                  [](I& M) { M.ImportLabelCena(M.Line); }});
+    R.push_back({"DOC строки", Step::Step4, I::SlotDoc + 1,
+                 [](const I& M) { return hasTable(M.LineUpper, "DOC.") && M.CurrentDocId > 0 && M.RowsAccepted; },
+                 [](I& M) { M.ImportDoc(M.Line, M.CurrentDocId); }});
+    R.push_back({"MODELCALCVALUE", Step::Step5, I::SlotModelCalcValue,
+                 [](const I& M) { return hasTable(M.LineUpper, "MODELCALCVALUE.PARAMVALUE"); },
+                 [](I& M) {
+                     if (M.CurrentDocId > 0) M.ImportModelCalcValue(M.Line, M.CurrentDocId);
+                     else if (M.FoundDocId > 0) ++M.HandledCount;
+                 }});
     R.push_back({"MAIN заголовок", Step::Step4, I::SlotMain + 1,
                  [](const I& M) { return lineHas(M.LineUpper, ";MAIN."); }, [](I& M) { M.ImportMain(M.Line); }});
     R.push_back({"<?FASTSCRIPT>", Step::Step5, I::SlotFastScript,
@@ -294,7 +303,10 @@ void addDriverRows(std::vector<Row>& R) {
                  [](I& M) {
                      const bool costRow = lineBegins(M.LineUpper, "DOC_Z.") ||
                                           (lineHas(M.LineUpper, ";DOC_Z.") && M.CurrentDocId > 0 && M.RowsAccepted);
-                     if (costRow) return;  // the cost row importer's
+                     if (costRow) {
+                         if (M.CurrentDocId > 0) M.ImportDocZ(M.Line, M.CurrentDocId);
+                         return;
+                     }
                      M.ImportZatrat(M.Line);
                      if (M.FoundDocId > 0) ++M.HandledCount;
                  }});
@@ -614,7 +626,8 @@ void TcsImportFromTextFile::savepoint(const char* Sql) {
 }
 
 void TcsImportFromTextFile::FinishDocuments() {
-    std::string failure;
+    std::string failure = docFailure_;
+    docFailure_.clear();
     try {
         if (ApplyCachedRows) ApplyCachedRows(*this);
     } catch (const std::exception& e) {
@@ -647,6 +660,7 @@ void TcsImportFromTextFile::FinishDocuments() {
     lockedDocs_.clear();
     OldRowIds.clear();
     OldShippedQty.clear();
+    RowIdMap.clear();
 }
 
 void TcsImportFromTextFile::dispatch() {

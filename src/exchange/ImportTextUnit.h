@@ -184,6 +184,12 @@ public:
     std::string CostPriceField, CostSumField;
     std::map<std::string, int64_t> OldRowIds;
     std::map<int64_t, double> OldShippedQty;
+    // ---- document rows
+    void ImportDoc(const std::string& Line, int IdDoc);
+    void ImportDocZ(const std::string& Line, int IdDoc);
+    void ImportModelCalcValue(const std::string& Line, int IdDoc);
+    // The file's row ids of the current document -> the local Doc.Id.
+    std::map<std::string, int64_t> RowIdMap;
     // A SEND refusal that leaves the header written.
     void WarnSend(const std::string& Message);
 
@@ -383,9 +389,11 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
     void docError(int IdDoc);
+    std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);
     std::set<int> lockedDocs_;
     bool docSavepoint_ = false;
+    std::string docFailure_;
     int docLine_ = 0;
     std::map<std::string, std::vector<TSprField>> sprFields_;
     std::vector<std::pair<std::string, std::string>> additions_;  // TABLE.FIELD -> value

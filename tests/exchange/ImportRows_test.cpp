@@ -1,0 +1,133 @@
+#include "exchange/ImportTextUnit.h"
+
+#include "exchange/ImportSettings.h"
+#include "platform/os/CodePage.h"
+#include "trade/TradeCoreInstalled.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using I = TcsImportFromTextFile;
+
+namespace {
+
+// Goods documents: the warehouse (821, keeps rows) and the suppliers (822).
+class ImportRowsTest : public TradeCoreFixture {
+protected:
+    fs::path folder;
+    static void SetUpTestSuite() {
+        TradeCoreFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (821, 'SKLAD', 'Склад', 1, 0, 0)",
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (822, 'POST', 'Поставщики', 0, 0, 0)",
+                 "INSERT INTO Moves (Id, Name) VALUES (821, 'Приход от поставщика')",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (8201, 'R1', 'Чай', 'ЧАЙ', 'шт', 0)",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (8202, 'R2', 'Кофе', 'КОФЕ', 'шт', 0)",
+                 "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, IsInvoice, Status) VALUES (8290, 7, 15, 1, 0)",
+                 "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (82901, 8290, 8202, 5)",
+                 "INSERT INTO Zatrat (Id, Code, Name) VALUES (8281, 'DOST', 'Доставка')",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        folder = fs::temp_directory_path() / ("quaxel_rows_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        shop->TempDir = folder.string() + "/";
+        shop->IdOwnerBase = 1;
+        ReadImportSettings(*shop);
+    }
+    void TearDown() override {
+        exec("DELETE FROM Doc WHERE IdDoc IN (SELECT Id FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner > 100)");
+        exec("DELETE FROM Doc_Z WHERE IdDoc IN (SELECT Id FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner > 100)");
+        exec("DELETE FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner > 100");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        TradeCoreFixture::TearDown();
+    }
+    std::unique_ptr<I> run(const std::string& Text) {
+        const fs::path p = folder / "r.txt";
+        std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251(Text);
+        auto i = std::make_unique<I>(*shop);
+        i->ImportFiles(p.string(), false);
+        return i;
+    }
+    void setting(const std::string& Name, const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", Name, stored, "", "");
+        settings.WriteValue("ИМПОРТ", Name, Value, "");
+        ReadImportSettings(*shop);
+    }
+    static std::string header(int Id, const std::string& Extra = "") {
+        return "MAIN.ID=7_" + std::to_string(Id) + ";MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=821;MAIN.IDTYPE2=822;"
+               "MAIN.IDMOVES=821;MAIN.STATUS=0;" + Extra + "\n";
+    }
+    static int doc(int Id) {
+        return int(value("SELECT Id FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner = :I", {{"I", Id}}).asInt64());
+    }
+    static int64_t rowOf(int Doc, int IdInOwner) {
+        return value("SELECT Id FROM Doc WHERE IdDoc = :D AND IdInOwner = :I", {{"D", Doc}, {"I", IdInOwner}}).asInt64();
+    }
+};
+
+TEST_F(ImportRowsTest, RowsKeepTheirIdsOnReimportAndLinkToTheirOrder) {
+    setting("SaveDocID", "1");
+    setting("SaveDocIDFromOwner", "1");
+    const std::string rows = "DOC.IDLABEL=r1;DOC.KOL=2,123456;DOC.CENA=10;DOC.IDINOWNER=501;DOC.PRIM=как в файле;\n"
+                             "DOC.IDLABEL=R2;DOC.KOL=1;DOC.CENA=5;DOC.IDINOWNER=502;DOC.IDDOCINVOICE=7_15;\n"
+                             "DOC.IDLABEL=R2;DOC.KOL=1;DOC.IDINOWNER=503;DOC.IDDOCINVOICE=0_15;\n"
+                             "DOC.IDLABEL=R2;DOC.KOL=0;DOC.IDINOWNER=504;\n";
+    auto first = run(header(101) + rows);
+    const int id = doc(101);
+    ASSERT_GT(id, 0);
+    const int64_t a = rowOf(id, 501), b = rowOf(id, 502);
+    EXPECT_GT(a, 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Kol FROM Doc WHERE Id = :Id", {{"Id", a}}).asDouble(), 2.1235);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM Doc WHERE Id = :Id", {{"Id", a}}).asString()), "как в файле");
+    EXPECT_EQ(value("SELECT IdDocInvoice FROM Doc WHERE Id = :Id", {{"Id", b}}).asInt64(), 8290);
+    EXPECT_EQ(value("SELECT IdRowInvoice FROM Doc WHERE Id = :Id", {{"Id", b}}).asInt64(), 82901);
+    EXPECT_NE(std::find(first->Protocol.begin(), first->Protocol.end(),
+                        "***** Строка отгрузки привязана к заказу, который не м/б найден. Строка: "
+                        "DOC.IDLABEL=R2;DOC.KOL=1;DOC.IDINOWNER=503;DOC.IDDOCINVOICE=0_15;"),
+              first->Protocol.end());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :D", {{"D", id}}).asInt64(), 3);  // quantity 0: no row
+
+    exec("UPDATE Doc SET KolInvoiceOut = 1 WHERE Id = :Id", {{"Id", a}});
+    run(header(101) + rows + "DOC.IDLABEL=R1;DOC.KOL=7;DOC.IDINOWNER=505;\n");
+    EXPECT_EQ(rowOf(id, 501), a);
+    EXPECT_EQ(rowOf(id, 502), b);
+    EXPECT_DOUBLE_EQ(value("SELECT KolInvoiceOut FROM Doc WHERE Id = :Id", {{"Id", a}}).asDouble(), 1);
+    EXPECT_GT(rowOf(id, 505), std::max(a, b));
+    setting("SaveDocID", "0");
+    setting("SaveDocIDFromOwner", "0");
+}
+
+TEST_F(ImportRowsTest, ACostRowWithoutASumKeepsItsDocumentFromPosting) {
+    auto import = run(header(111, "MAIN.STATUS=1;") + "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=3;\n"
+                      "ZATRAT.CODE=dost;DOC_Z.NOTE=x;\n" + header(112, "MAIN.STATUS=1;") +
+                      "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=3;\nZATRAT.CODE=DOST;DOC_Z.SUMMA=4;\n");
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(), "***** Не указана сумма строки затрат (DOC_Z.SUMMA)"),
+              import->Protocol.end());
+    EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", doc(111)}}).asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc_Z WHERE IdDoc = :Id AND IdZatrat = 8281", {{"Id", doc(112)}}).asInt64(), 1);
+}
+
+TEST_F(ImportRowsTest, ARowTheDatabaseRefusesTakesItsDocumentBackWhole) {
+    exec("CREATE EXCEPTION QX_TEST_ROW 'строка не принимается'");
+    exec("CREATE TRIGGER QX_TEST_DOC FOR Doc BEFORE INSERT AS BEGIN IF (NEW.Kol = 13) THEN EXCEPTION QX_TEST_ROW; END");
+    auto import = run(header(121) + "DOC.IDLABEL=R1;DOC.KOL=1;\n" + header(122) + "DOC.IDLABEL=R1;DOC.KOL=2;\n"
+                      "DOC.IDLABEL=R1;DOC.KOL=13;\n" + header(123) + "DOC.IDLABEL=R1;DOC.KOL=3;\n");
+    exec("DROP TRIGGER QX_TEST_DOC");
+    exec("DROP EXCEPTION QX_TEST_ROW");
+    EXPECT_GT(doc(121), 0);
+    EXPECT_EQ(doc(122), 0);
+    EXPECT_GT(doc(123), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE Kol = 2 AND IdLabel = 8201").asInt64(), 0);
+    EXPECT_FALSE(import->Failed);
+}
+
+} // namespace
