@@ -9,6 +9,10 @@ Unit exchangeSchema() {
     // origin: the base that made them and their id there.
     for (const char* table : {"Label", "LabelByBatch"})
         u.tables.push_back({table, {{"IdOwner", "INTEGER"}, {"IdInOwner", "INTEGER"}}, ""});
+    // Accounting entries and receipt payments of another base keep their
+    // origin, so a second import updates them.
+    for (const char* table : {"BuhOper", "Main_KKMPayList"})
+        u.tables.push_back({table, {{"IdOwner", "INTEGER"}, {"IdInOwner", "INTEGER"}}, ""});
     // A document row keeps its id in the base it came from.
     u.tables.push_back({"Doc", {{"IdInOwner", "INTEGER"}}, ""});
     // A cost item is the same in every base by its code.

@@ -267,3 +267,114 @@ void TcsImportFromTextFile::ImportModelCalcValue(const std::string& Given, int I
         fail("Ошибка при чтении строк модели калькуляции. " + std::string(e.what()));
     }
 }
+
+// ---------------------------------------------------------------------------
+// Accounting entries and fiscal receipt payments
+
+void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
+    const std::vector<std::pair<std::string, std::string>> items = rowItems(Given);
+    auto first = [](const TSelectedRows& R) -> int64_t {
+        return R.Empty() || R.Rows[0][0].isNull() ? 0 : R.Rows[0][0].asInt64();
+    };
+    try {
+        // An entry of another base is found again by its origin.
+        int64_t owner = 0, inOwner = 0;
+        bool hasId = false;
+        const std::string origin = Trim(rowValue(items, "BUHOPER.ID", &hasId));
+        ReadCrossBaseKey(origin, owner, inOwner);
+        TImportRecord entry;
+        const bool found = hasId && owner > 0 &&
+                           entry.Open(shop_, "BuhOper", "IdOwner = :O AND IdInOwner = :I", {{"O", owner}, {"I", inOwner}});
+        if (!found) {
+            entry.Open(shop_, "BuhOper", "Id = 0", {});
+            entry.Append();
+            entry.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("BuhOper"))));
+        }
+        for (const auto& [name, value] : items) {
+            if (name.rfind("BUHOPER.", 0) != 0) continue;
+            const std::string column = name.substr(8);
+            if (column == "ID" || !entry.HasColumn(column)) continue;
+            entry.Set(column, ImportValueOfType(entry.TypeOf(column), value));
+        }
+        if (owner > 0) {
+            entry.Set("IDOWNER", qx::db::Value(owner));
+            entry.Set("IDINOWNER", qx::db::Value(inOwner));
+        }
+        const int64_t book = entry.Get("IDBOOK").isEmpty() ? 0 : entry.Get("IDBOOK").asInt64();
+        const int64_t plan = first(SelectRows(MainConnectionName, "select IdBuhPlan from BuhBooks where Id = :Id", {{"Id", book}}));
+        int64_t accounts[3] = {0, 0, 0};
+        for (int side = 1; side <= 2; ++side) {
+            const std::string prefix = side == 1 ? "DT" : "KT";
+            bool given = false;
+            const std::string code = Trim(rowValue(items, "BUHOPER." + prefix + "SCHETCODE", &given));
+            if (given) {
+                const int64_t id = first(SelectRows(MainConnectionName,
+                                                    "select Id from BuhPlanSchet where Schet = :Schet and IdBuhPlan = :Plan",
+                                                    {{"Schet", qx::db::Value(code)}, {"Plan", plan}}));
+                if (id > 0) entry.Set(prefix + "SCHET", qx::db::Value(id));
+                accounts[side] = id;
+            }
+            const std::string analytic = Trim(rowValue(items, "BUHOPER." + prefix + "ANALITICCODE", &given));
+            if (given) {
+                const int64_t kind = first(SelectRows(MainConnectionName, "select Analitic from BuhPlanSchet where Id = :Id",
+                                                      {{"Id", accounts[side]}}));
+                if (kind > 0) {
+                    const int64_t id = first(SelectRows(MainConnectionName,
+                                                        "select Id from CommonSpr where Upper(Code) = :Code and Id_Type = :Kind",
+                                                        {{"Code", qx::db::Value(UpperCaseRus(analytic))}, {"Kind", kind}}));
+                    if (id > 0) entry.Set(prefix + "ANALITIC", qx::db::Value(id));
+                }
+            }
+        }
+        entry.Post();
+        AddCounter(found ? "UPDATE_BUHOPER" : "INSERT_BUHOPER");
+        ++HandledCount;
+    } catch (const std::exception& e) {
+        RefuseStatement("Ошибка при чтении строки BUHOPER:  " + std::string(e.what()));
+        ++HandledCount;
+    }
+}
+
+void TcsImportFromTextFile::ImportKkmPayment(const std::string& Given) {
+    ++HandledCount;
+    const std::vector<std::pair<std::string, std::string>> items = rowItems(Given);
+    const std::string line = Trim(Given);
+    auto refuse = [&](const std::string& Message) {
+        Protocol.push_back("***** " + Message);
+        Protocol.push_back("      Строка " + line);
+        CountRefused();
+    };
+    try {
+        const std::string id = Trim(rowValue(items, "MAIN_KKMPAYLIST.ID"));
+        int64_t owner = 0, inOwner = 0;
+        if (!ReadCrossBaseKey(id, owner, inOwner)) return refuse("Ошибка при получении ID записи " + id);
+        int document = 0;
+        bool hasMain = false;
+        const std::string main = Trim(rowValue(items, "MAIN_KKMPAYLIST.IDMAIN", &hasMain));
+        if (hasMain) {
+            document = FindMainDocByKey(main);
+            if (document <= 0) return refuse("Ошибка при получении ID документа из идентификатора " + main);
+        }
+        TImportRecord row;
+        const bool found = owner == shop_.IdOwnerBase
+                               ? row.Open(shop_, "Main_KKMPayList", "Id = :I", {{"I", inOwner}})
+                               : row.Open(shop_, "Main_KKMPayList", "IdInOwner = :I and IdOwner = :O", {{"I", inOwner}, {"O", owner}});
+        if (!found) {
+            row.Append();
+            row.Set("ID", qx::db::Value(owner == shop_.IdOwnerBase ? inOwner : int64_t(shop_.GenId->NextId("MAIN_KKMPAYLIST"))));
+        }
+        for (const auto& [name, value] : items) {
+            if (name.rfind("MAIN_KKMPAYLIST.", 0) != 0) continue;
+            const std::string column = name.substr(16);
+            if (column == "ID" || column == "IDMAIN" || !row.HasColumn(column)) continue;
+            row.Set(column, ImportValueOfType(row.TypeOf(column), value));
+        }
+        row.Set("IDMAIN", qx::db::Value(document));
+        row.Set("IDINOWNER", qx::db::Value(inOwner));
+        row.Set("IDOWNER", qx::db::Value(owner));
+        row.Post();
+        AddCounter("INSERT_MAIN_KKMPAYLIST");
+    } catch (const std::exception& e) {
+        RefuseStatement("Ошибка при чтении строки MAIN_KKMPAYLIST:  " + std::string(e.what()));
+    }
+}

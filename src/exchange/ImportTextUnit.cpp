@@ -137,6 +137,11 @@ void addDriverRows(std::vector<Row>& R) {
                      if (M.CurrentDocId > 0) M.ImportModelCalcValue(M.Line, M.CurrentDocId);
                      else if (M.FoundDocId > 0) ++M.HandledCount;
                  }});
+    R.push_back({"BUHOPER", Step::Step5, I::SlotBuhOper, [](const I& M) { return hasTable(M.LineUpper, "BUHOPER."); },
+                 [](I& M) { M.ImportBuhOper(M.Line); }});
+    R.push_back({"MAIN_KKMPAYLIST", Step::Step5, I::SlotKkmPayList,
+                 [](const I& M) { return hasTable(M.LineUpper, "MAIN_KKMPAYLIST."); },
+                 [](I& M) { M.ImportKkmPayment(M.Line); }});
     R.push_back({"MAIN заголовок", Step::Step4, I::SlotMain + 1,
                  [](const I& M) { return lineHas(M.LineUpper, ";MAIN."); }, [](I& M) { M.ImportMain(M.Line); }});
     R.push_back({"<?FASTSCRIPT>", Step::Step5, I::SlotFastScript,

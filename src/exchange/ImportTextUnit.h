@@ -188,6 +188,8 @@ public:
     void ImportDoc(const std::string& Line, int IdDoc);
     void ImportDocZ(const std::string& Line, int IdDoc);
     void ImportModelCalcValue(const std::string& Line, int IdDoc);
+    void ImportBuhOper(const std::string& Line);
+    void ImportKkmPayment(const std::string& Line);
     // The file's row ids of the current document -> the local Doc.Id.
     std::map<std::string, int64_t> RowIdMap;
     // A SEND refusal that leaves the header written.

@@ -131,3 +131,30 @@ TEST_F(ImportRowsTest, ARowTheDatabaseRefusesTakesItsDocumentBackWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportRowsTest, EntriesAndReceiptPaymentsOfAnotherBaseAreUpdatedOnASecondImport) {
+    const std::string entry = "BUHOPER.ID=7_901;BUHOPER.IDBOOK=0;BUHOPER.DTSCHET=55;BUHOPER.DTSCHETCODE=99.9;"
+                              "BUHOPER.SUMMA=";
+    run(entry + "10;\n");
+    run(entry + "12,5;\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdOwner = 7 AND IdInOwner = 901").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM BuhOper WHERE IdOwner = 7 AND IdInOwner = 901").asDouble(), 12.5);
+    // An account code the chart lacks keeps the account given.
+    EXPECT_EQ(value("SELECT DtSchet FROM BuhOper WHERE IdOwner = 7 AND IdInOwner = 901").asInt64(), 55);
+
+    run("MAIN_KKMPAYLIST.ID=7_61;MAIN_KKMPAYLIST.IDMAIN=7_15;MAIN_KKMPAYLIST.SUMMA=3;\n");
+    auto again = run("MAIN_KKMPAYLIST.ID=7_61;MAIN_KKMPAYLIST.IDMAIN=7_15;MAIN_KKMPAYLIST.SUMMA=4;\n"
+                     "MAIN_KKMPAYLIST.ID=1_8801;MAIN_KKMPAYLIST.SUMMA=5;\nMAIN_KKMPAYLIST.ID=61;\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KKMPayList WHERE IdOwner = 7 AND IdInOwner = 61").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM Main_KKMPayList WHERE IdOwner = 7 AND IdInOwner = 61").asDouble(), 4);
+    EXPECT_EQ(value("SELECT IdMain FROM Main_KKMPayList WHERE IdOwner = 7 AND IdInOwner = 61").asInt64(), 8290);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KKMPayList WHERE Id = 8801").asInt64(), 1);
+    EXPECT_NE(std::find(again->Protocol.begin(), again->Protocol.end(), "***** Ошибка при получении ID записи 61"),
+              again->Protocol.end());
+    exec("DELETE FROM BuhOper WHERE IdOwner = 7");
+    exec("DELETE FROM Main_KKMPayList WHERE IdOwner IN (1, 7)");
+}
+
+} // namespace
