@@ -452,16 +452,16 @@ std::vector<std::string> FormatReceipt(const std::vector<std::string>& Lines) {
     return out;
 }
 
-std::string FilterUpdateBlockItems(const std::string& LineUpper, const std::string& UpdateTable,
+std::string FilterUpdateBlockItems(const std::string& Line, const std::string& UpdateTable,
                                    std::vector<std::string>& Protocol) {
     std::string out;
     size_t at = 0;
-    while (at < LineUpper.size()) {
-        size_t end = LineUpper.find(';', at);
-        if (end == std::string::npos) end = LineUpper.size();
-        const std::string item = LineUpper.substr(at, end - at);
+    while (at < Line.size()) {
+        size_t end = Line.find(';', at);
+        if (end == std::string::npos) end = Line.size();
+        const std::string item = Line.substr(at, end - at);
         at = end + 1;
-        const std::string name = Trim(item.substr(0, item.find('=')));
+        const std::string name = UpperCaseRus(Trim(item.substr(0, item.find('='))));
         const size_t dot = name.find('.');
         if (dot == std::string::npos || dot == 0) continue;
         const std::string table = name.substr(0, dot);
@@ -470,7 +470,7 @@ std::string FilterUpdateBlockItems(const std::string& LineUpper, const std::stri
         } else {
             Protocol.push_back("***** Внутри тэга на обновление " + UpdateTable +
                                " недопустимо передавать информацию о других таблицах: " + table);
-            Protocol.push_back("      Строка " + LineUpper);
+            Protocol.push_back("      Строка " + UpperCaseRus(Line));
         }
     }
     return out;

@@ -136,10 +136,10 @@ public:
 // "REM " + HEADER first, document headers inside update blocks).
 std::vector<std::string> FormatReceipt(const std::vector<std::string>& Lines);
 
-// The statement of an update block of UpdateTable (upper case, as the
-// dispatch sees it) with the items of other tables dropped: each dropped
-// table adds its two protocol lines; the prefix and key items go silently.
-std::string FilterUpdateBlockItems(const std::string& LineUpper, const std::string& UpdateTable,
+// The statement of an update block of UpdateTable with the items of other
+// tables dropped (the kept items as written): each dropped item adds its two
+// protocol lines; the prefix and key items go silently.
+std::string FilterUpdateBlockItems(const std::string& Line, const std::string& UpdateTable,
                                    std::vector<std::string>& Protocol);
 
 // The BLOB bodies of table Table in a record's text, in text order. A text

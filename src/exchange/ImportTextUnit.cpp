@@ -137,6 +137,14 @@ void addDriverRows(std::vector<Row>& R) {
                      if (M.CurrentDocId > 0) M.ImportModelCalcValue(M.Line, M.CurrentDocId);
                      else if (M.FoundDocId > 0) ++M.HandledCount;
                  }});
+    R.push_back({"RESORTHEADER", Step::Step5, I::SlotResort, [](const I& M) { return hasTable(M.LineUpper, "RESORTHEADER."); },
+                 [](I& M) { M.ImportResortHeader(M.Line); }});
+    R.push_back({"RESORTROW", Step::Step5, I::SlotResort + 1, [](const I& M) { return hasTable(M.LineUpper, "RESORTROW."); },
+                 [](I& M) { M.ImportResortRow(M.Line); }});
+    R.push_back({"REVISION", Step::Step5, I::SlotRevision, [](const I& M) { return hasTable(M.LineUpper, "REVISION."); },
+                 [](I& M) { M.ImportRevision(M.Line); }});
+    R.push_back({"REVISION_R", Step::Step5, I::SlotRevision + 1, [](const I& M) { return hasTable(M.LineUpper, "REVISION_R."); },
+                 [](I& M) { M.ImportRevisionRow(M.Line); }});
     R.push_back({"BUHOPER", Step::Step5, I::SlotBuhOper, [](const I& M) { return hasTable(M.LineUpper, "BUHOPER."); },
                  [](I& M) { M.ImportBuhOper(M.Line); }});
     R.push_back({"MAIN_KKMPAYLIST", Step::Step5, I::SlotKkmPayList,
@@ -268,8 +276,9 @@ void addDriverRows(std::vector<Row>& R) {
                  [](I& M) { M.SubstituteImportValues(); }});
     R.push_back({"<UPDATE> фильтр", Step::Step5, I::SlotUpdateFilter, [](const I& M) { return !M.UpdateTable.empty(); },
                  [](I& M) {
-                     M.Line = FilterUpdateBlockItems(M.LineUpper, M.UpdateTable, M.Protocol);
-                     M.LineUpper = M.Line;
+                     // The kept items keep the case the file writes them in.
+                     M.Line = FilterUpdateBlockItems(M.Line, M.UpdateTable, M.Protocol);
+                     M.LineUpper = UpperCaseRus(M.Line);
                  }});
     R.push_back({"<IMPORT_FLAGS>", Step::Step5, I::SlotImportFlags,
                  [](const I& M) {
@@ -738,7 +747,8 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
         dispatch();
-        if (HandledCount == 0 && !Line.empty()) {
+        // A statement refused with its reason needs no second line.
+        if (HandledCount == 0 && !Line.empty() && !refusedNow_) {
             Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + Line);
             if (!refusedNow_) ++RefusedCount;
             refusedNow_ = true;

@@ -188,6 +188,13 @@ public:
     void ImportDoc(const std::string& Line, int IdDoc);
     void ImportDocZ(const std::string& Line, int IdDoc);
     void ImportModelCalcValue(const std::string& Line, int IdDoc);
+    // Resorting acts and stocktakings: a header before its rows; the maps
+    // link a header's identity to its local Id (-1: skipped by conditions).
+    void ImportResortHeader(const std::string& Line);
+    void ImportResortRow(const std::string& Line);
+    void ImportRevision(const std::string& Line);
+    void ImportRevisionRow(const std::string& Line);
+    std::map<std::string, int64_t> ResortHeaderIdMap, RevisionIdMap;
     void ImportBuhOper(const std::string& Line);
     void ImportKkmPayment(const std::string& Line);
     // The file's row ids of the current document -> the local Doc.Id.
@@ -391,6 +398,8 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
     void docError(int IdDoc);
+    void importActHeader(const std::string& Line, bool Revision);
+    void importActRow(const std::string& Line, bool Revision);
     std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);
     std::set<int> lockedDocs_;
