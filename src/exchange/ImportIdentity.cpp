@@ -47,9 +47,11 @@ TSelectedRows select(const std::string& Sql, const TSqlParamValues& Params = {})
     return SelectRows(MainConnectionName, Sql, Params);
 }
 
+} // namespace
+
 // "COL = value AND COL2 = 'text'" on the columns of Table: the condition as
 // bound SQL, or false when it is anything else.
-bool boundCondition(const std::string& Table, const std::string& Condition, std::string& Sql, TSqlParamValues& Params) {
+bool ImportBoundCondition(const std::string& Table, const std::string& Condition, std::string& Sql, TSqlParamValues& Params) {
     std::vector<TCatalogueField> fields;
     try {
         fields = CatalogueFields(ConnectionByName(MainConnectionName), Table);
@@ -99,6 +101,8 @@ bool boundCondition(const std::string& Table, const std::string& Condition, std:
     }
     return !Sql.empty();
 }
+
+namespace {
 
 // Refused statements of an SQL block: what changes the database's shape.
 bool isDdl(const std::string& Upper) {
@@ -360,7 +364,7 @@ bool cacheRows(TcsImportFromTextFile& I, const std::string& Name, const std::str
                const std::string& Where, TSelectedRows& Rows) {
     std::string condition;
     TSqlParamValues params;
-    if (!Where.empty() && !boundCondition(Table, Where, condition, params)) {
+    if (!Where.empty() && !ImportBoundCondition(Table, Where, condition, params)) {
         I.Protocol.push_back("*****  CREATE CACHE OF " + Name + ". Ошибка: недопустимое условие");
         I.Protocol.push_back("Строка: " + I.LineUpper);
         return false;

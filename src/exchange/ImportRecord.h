@@ -74,3 +74,9 @@ qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text)
 // "0.00####", texts with the stored text trimmed, dates by value; BLOB and
 // other columns always change.
 bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text);
+
+// A condition of a file ("COL = 5 AND NAME = 'A'") as bound SQL over the
+// columns of Table: only column = value terms joined by AND, names checked
+// against the catalogue, values bound; false for anything else.
+bool ImportBoundCondition(const std::string& Table, const std::string& Condition, std::string& Sql,
+                          TSqlParamValues& Params);

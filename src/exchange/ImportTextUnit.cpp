@@ -294,6 +294,29 @@ void addDriverRows(std::vector<Row>& R) {
                  }});
     R.push_back({";", Step::Step5, I::SlotSemicolon, [](const I& M) { return !lineEnds(M.LineUpper, ";"); },
                  [](I& M) { M.LineUpper += ";"; }});
+    R.push_back({"<TABLENAME=", Step::Step5, I::SlotTableName,
+                 [](const I& M) { return lineBegins(M.LineUpper, "<TABLENAME=") && lineHas(M.LineUpper, "UNIQUEKEY="); },
+                 [](I& M) {
+                     // A record its own importer took is not written a second time.
+                     if (M.HandledCount > 0) return M.Consume();
+                     M.ImportAnyTableRecord(M.Line);
+                 }});
+    R.push_back({"DEL_RESORT", Step::Step5, I::SlotDelResort, [](const I& M) { return hasTable(M.LineUpper, "DEL_RESORT."); },
+                 [](I& M) { M.DeleteDocs(M.Line, true); }});
+    R.push_back({"DEL_MAIN", Step::Step5, I::SlotDelMain, [](const I& M) { return hasTable(M.LineUpper, "DEL_MAIN."); },
+                 [](I& M) { M.DeleteDocs(M.Line, false); }});
+    R.push_back({"<DELETE", Step::Step5, I::SlotDeletions,
+                 [](const I& M) {
+                     for (const char* tag : {"<DELETEPLATBYDOC>", "<DELETERECORDSFROMANALIT;", "<DELETERECORDSFROMANYSPR=",
+                                             "<DELETERECORDSFROMTABLE=", "<DELETESUPERFLOUSRECORDSFROMANALIT;",
+                                             "<DELETESUPERFLOUSRECORDSFROMANYSPR=", "<DELETESUPERFLOUSRECORDSFROMTABLE="})
+                         if (lineBegins(M.LineUpper, tag)) return true;
+                     return false;
+                 },
+                 [](I& M) {
+                     if (lineBegins(M.LineUpper, "<DELETEPLATBYDOC>")) M.DeletePlatByDoc(M.Line);
+                     else M.ImportDeletion(M.Line);
+                 }});
     R.push_back({"SPRATTR", Step::Step5, I::SlotSprAttr,
                  [](const I& M) { return lineHas(M.LineUpper, "SPRATTR.") && lineHas(M.LineUpper, "SPRATTR.NAME"); },
                  [](I& M) { M.ImportSprAttr(M.Line); }});

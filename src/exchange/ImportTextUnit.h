@@ -35,6 +35,7 @@
 
 class TShop;
 class TProgressForm;
+struct TSelectedRows;
 namespace qx::db {
 class DataSet;
 class LocalDatabase;
@@ -195,6 +196,16 @@ public:
     void ImportRevision(const std::string& Line);
     void ImportRevisionRow(const std::string& Line);
     std::map<std::string, int64_t> ResortHeaderIdMap, RevisionIdMap;
+    // ---- deletions and arbitrary tables
+    // Whether a file may write or delete rows of the table: one open to
+    // import in DefineSprInAnyTable, or a table of the exchange itself.
+    bool ExchangeTableAllowed(const std::string& Table) const;
+    // "<DELETE[SUPERFLOUS]RECORDSFROM{ANYSPR,ANALIT,TABLE}…": the six forms.
+    void ImportDeletion(const std::string& Line);
+    void DeletePlatByDoc(const std::string& Line);
+    // DEL_MAIN (documents) or, with Resort, DEL_RESORT (resorting acts).
+    void DeleteDocs(const std::string& Line, bool Resort);
+    void ImportAnyTableRecord(const std::string& Line);
     void ImportBuhOper(const std::string& Line);
     void ImportKkmPayment(const std::string& Line);
     // The file's row ids of the current document -> the local Doc.Id.
@@ -399,6 +410,11 @@ private:
     bool refusedNow_ = false;
     void docError(int IdDoc);
     void importActHeader(const std::string& Line, bool Revision);
+    void delLines(const std::string& Message, const std::string& Statement);
+    void deleteRows(const std::string& Table, const std::string& Where, const std::string& Statement, bool Superfluous,
+                    bool HasList, const std::string& List,
+                    const std::function<std::string(const TSelectedRows&, size_t)>& KeyOf, const std::string& Note,
+                    const std::string& Title);
     void importActRow(const std::string& Line, bool Revision);
     std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);

@@ -143,7 +143,7 @@ TEST_F(ImportTextUnitTest, TheDispatchRunsItsStepsInOrder) {
     };
     TestRow label(row("label", I::DispatchStep::Step3, I::SlotLabel, "LABEL.", false));
     TestRow price(row("price", I::DispatchStep::Step3, I::SlotLabelCena, "LABELCENA.", false));
-    TestRow table(row("table", I::DispatchStep::Step5, I::SlotTableName, "<TABLENAME=", true));
+    TestRow table(row("table", I::DispatchStep::Step5, I::SlotTableName - 1, "<TABLENAME=", true));
     TestRow header(row("header", I::DispatchStep::Step4, I::SlotMain + 1, ";MAIN.", false));
     TestRow rows(row("rows", I::DispatchStep::Step4, I::SlotDoc + 1, "DOC.", false));
     const fs::path file = write("d.txt",
