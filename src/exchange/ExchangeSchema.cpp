@@ -13,8 +13,9 @@ Unit exchangeSchema() {
     // origin, so a second import updates them.
     for (const char* table : {"BuhOper", "Main_KKMPayList"})
         u.tables.push_back({table, {{"IdOwner", "INTEGER"}, {"IdInOwner", "INTEGER"}}, ""});
-    // Resorting acts of another base keep their origin.
-    u.tables.push_back({"ResortHeader", {{"IdOwnerDoc", "INTEGER DEFAULT 0"}, {"IdInOwner", "INTEGER DEFAULT 0"}}, ""});
+    // Resorting acts and price-change orders of another base keep their origin.
+    for (const char* table : {"ResortHeader", "DocPrice"})
+        u.tables.push_back({table, {{"IdOwnerDoc", "INTEGER DEFAULT 0"}, {"IdInOwner", "INTEGER DEFAULT 0"}}, ""});
     // A document row keeps its id in the base it came from.
     u.tables.push_back({"Doc", {{"IdInOwner", "INTEGER"}}, ""});
     // A cost item is the same in every base by its code.

@@ -10,6 +10,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/ResortDoc.h"
+#include "exchange/ImportSettings.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
 
@@ -317,5 +318,142 @@ void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision
     } catch (const std::exception& e) {
         if (!Revision && doc > 0) ++DocRowErrors["RESORTHEADER_" + std::to_string(doc)];
         RefuseStatement("Ошибка при чтении строки " + T + ":  " + e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Price-change orders
+
+void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
+    ShowProgressTable("Распоряжение на изменение цены (DOCPRICE)");
+    const TImportSettings& s = shop_.Service<TImportSettings>();
+    const bool update = UpdateTable == "DOCPRICE";
+    Items items = actItems(Given);
+    try {
+        const std::string identity = take(items, "DOCPRICE.ID");
+        int64_t owner = 0, inOwner = 0;
+        if (!ReadCrossBaseKey(identity, owner, inOwner))
+            return RefuseStatement("Невозможно определить ID документа <Распоряжение на изменение цены>");
+        if (!CanRewriteLocal(owner)) return;
+        ++HandledCount;
+        const std::string key = UpperCaseRus(identity);
+        TImportRecord order;
+        const bool found = owner == shop_.IdOwnerBase
+                               ? order.Open(shop_, "DocPrice", "Id = :IdInOwner", {{"IdInOwner", inOwner}})
+                               : order.Open(shop_, "DocPrice", "IdInOwner = :IdInOwner and IdOwnerDoc = :IdOwnerDoc",
+                                            {{"IdInOwner", inOwner}, {"IdOwnerDoc", owner}});
+        if (!CheckConditions("DocPrice", order.Query(), upperList(items))) {
+            DocPriceIdMap[key] = -1;
+            return;
+        }
+        if (update && !found) return;
+        const bool isNew = !found;
+        if (!update) {
+            if (isNew) {
+                order.Append();
+                order.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("DocPrice"))));
+                order.Set("IDINOWNER", qx::db::Value(inOwner));
+                order.Set("IDOWNERDOC", qx::db::Value(owner));
+            } else {
+                const int status = order.Get("STATUS").isEmpty() ? 0 : int(order.Get("STATUS").asInt64());
+                if (status >= 1 && s.DocPriceReWrite != 1) {
+                    if (s.DocPriceReWrite == 2) {
+                        const int64_t newest =
+                            firstId(SelectRows(MainConnectionName, "select max(id) from docprice"));
+                        if (newest != order.Id()) {
+                            DocPriceIdMap[key] = -1;
+                            return RefuseStatement("Распоряжение на изменение цены не может быть перезаписано - есть "
+                                                   "документы, созданные после него)");
+                        }
+                    } else {
+                        DocPriceIdMap[key] = -1;
+                        return RefuseStatement("Распоряжение на изменение цены может быть перезаписано только в статусе "
+                                               "<Черновик>");
+                    }
+                }
+                ExecStatement(MainConnectionName, "DELETE FROM DocPriceRow WHERE IdDocPrice = :Id", {{"Id", order.Id()}});
+            }
+        }
+        if (!s.DocPriceInStatus1) take(items, "DOCPRICE.STATUS");
+        take(items, "DOCPRICE.IDINOWNER");
+        take(items, "DOCPRICE.IDOWNERDOC");
+        bool hasCount = false;
+        const std::string countRow = take(items, "DOCPRICE.COUNTROW", &hasCount);
+        for (const auto& [name, value] : items) {
+            if (name.rfind("DOCPRICE.", 0) != 0) continue;
+            const std::string column = name.substr(9);
+            if (column != "ID" && order.HasColumn(column)) order.Set(column, ImportValueOfType(order.TypeOf(column), value));
+        }
+        try {
+            order.Post();
+        } catch (const std::exception& e) {
+            DocPriceIdMap[key] = -1;
+            return RefuseStatement("Ошибка при записи строки документа DOCPRICE:  " + std::string(e.what()));
+        }
+        const int64_t id = order.Id();
+        if (update) {
+            WriteAction(0, int(id), 0, "Обновлене заголовка. Импорт из TXT файла: " + FileName, "DocPrice", 1);
+            AddCounter("UPDATEHEADER_DOCPRICE");
+            return;
+        }
+        if (Receipts.ReceiptIndex > 0) {
+            if (!hasCount) {
+                WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+            } else {
+                DocRowCounts["DOCPRICE_" + std::to_string(id) + "_DEFINE"] = StrToIntSafe(countRow);
+                AddReceiptLine("DocPrice", std::to_string(id),
+                               "DOCPRICE.Id=" + std::to_string(owner) + "_" + std::to_string(inOwner) + ";");
+            }
+        }
+        DocPriceIdMap[key] = id;
+        WriteAction(0, int(id), 0, "Импорт из TXT файла: " + FileName, "DocPrice", isNew ? 2 : 1);
+        AddCounter(isNew ? "INSERT_DOCPRICE" : "UPDATE_DOCPRICE");
+    } catch (const std::exception& e) {
+        RefuseStatement("Ошибка при чтении строки DOCPRICE:  " + std::string(e.what()));
+    }
+}
+
+void TcsImportFromTextFile::ImportDocPriceRow(const std::string& Given) {
+    Items items = actItems(Given);
+    int64_t order = 0;
+    try {
+        const auto it = DocPriceIdMap.find(UpperCaseRus(take(items, "DOCPRICEROW.IDDOCPRICE")));
+        if (it != DocPriceIdMap.end() && it->second == -1) {
+            ++HandledCount;
+            return;
+        }
+        if (it == DocPriceIdMap.end() || it->second < 1)
+            return RefuseStatement("Невозможно определить ID заголовка документа <Распоряжение на изменение цены>");
+        order = it->second;
+        const std::string key = "DOCPRICE_" + std::to_string(order);
+        const int label = FindLabelId(take(items, "DOCPRICEROW.IDLABEL"));
+        if (label < 1) {
+            ++DocRowErrors[key];
+            return RefuseStatement("Невозможно определить ID ТМЦ в строке документа <Распоряжение на изменение цены>");
+        }
+        take(items, "DOCPRICEROW.ID");
+        TImportRecord row;
+        row.Open(shop_, "DocPriceRow", "Id = 0", {});
+        row.Append();
+        row.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("DocPriceRow"))));
+        row.Set("IDDOCPRICE", qx::db::Value(order));
+        row.Set("IDLABEL", qx::db::Value(label));
+        for (const auto& [name, value] : items) {
+            if (name.rfind("DOCPRICEROW.", 0) != 0) continue;
+            const std::string column = name.substr(12);
+            if (row.HasColumn(column)) row.Set(column, ImportValueOfType(row.TypeOf(column), value));
+        }
+        ++HandledCount;
+        try {
+            row.Post();
+        } catch (const std::exception& e) {
+            ++DocRowErrors[key];
+            return RefuseStatement("Ошибка при записи строки документа DOCPRICEROW:  " + std::string(e.what()));
+        }
+        AddCounter("INSERT_DOCPRICEROW");
+        ++DocRowCounts[key];
+    } catch (const std::exception& e) {
+        if (order > 0) ++DocRowErrors["DOCPRICE_" + std::to_string(order)];
+        RefuseStatement("Ошибка при чтении строки DOCPRICEROW:  " + std::string(e.what()));
     }
 }

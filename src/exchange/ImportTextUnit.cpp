@@ -137,6 +137,10 @@ void addDriverRows(std::vector<Row>& R) {
                      if (M.CurrentDocId > 0) M.ImportModelCalcValue(M.Line, M.CurrentDocId);
                      else if (M.FoundDocId > 0) ++M.HandledCount;
                  }});
+    R.push_back({"DOCPRICE", Step::Step5, I::SlotDocPrice, [](const I& M) { return hasTable(M.LineUpper, "DOCPRICE."); },
+                 [](I& M) { M.ImportDocPrice(M.Line); }});
+    R.push_back({"DOCPRICEROW", Step::Step5, I::SlotDocPrice + 1, [](const I& M) { return hasTable(M.LineUpper, "DOCPRICEROW."); },
+                 [](I& M) { M.ImportDocPriceRow(M.Line); }});
     R.push_back({"RESORTHEADER", Step::Step5, I::SlotResort, [](const I& M) { return hasTable(M.LineUpper, "RESORTHEADER."); },
                  [](I& M) { M.ImportResortHeader(M.Line); }});
     R.push_back({"RESORTROW", Step::Step5, I::SlotResort + 1, [](const I& M) { return hasTable(M.LineUpper, "RESORTROW."); },

@@ -196,6 +196,10 @@ public:
     void ImportRevision(const std::string& Line);
     void ImportRevisionRow(const std::string& Line);
     std::map<std::string, int64_t> ResortHeaderIdMap, RevisionIdMap;
+    // Price-change orders and their rows; nothing of them is applied.
+    void ImportDocPrice(const std::string& Line);
+    void ImportDocPriceRow(const std::string& Line);
+    std::map<std::string, int64_t> DocPriceIdMap;
     // ---- deletions and arbitrary tables
     // Whether a file may write or delete rows of the table: one open to
     // import in DefineSprInAnyTable, or a table of the exchange itself.

@@ -128,3 +128,57 @@ TEST_F(ImportActsTest, RevisionsAreDraftsWithTheirSectionAndCountedQuantities) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportActsTest, PriceOrdersAreRewrittenByTheirStatusAndTheSetting) {
+    auto setting = [this](const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", "DocPriceReWrite", stored, "", "");
+        settings.WriteValue("ИМПОРТ", "DocPriceReWrite", Value, "");
+        ReadImportSettings(*shop);
+    };
+    auto order = [](int Id) {
+        return int(value("SELECT Id FROM DocPrice WHERE IdOwnerDoc = 7 AND IdInOwner = :I", {{"I", Id}}).asInt64());
+    };
+    auto rowsOf = [](int Id) { return value("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = :D", {{"D", Id}}).asInt64(); };
+    const std::string lines = "DOCPRICE.ID=7_21;DOCPRICE.PRIM=Весна;\nDOCPRICEROW.IDDOCPRICE=7_21;DOCPRICEROW.IDLABEL=RS1;\n";
+    auto before = run("DOCPRICEROW.IDDOCPRICE=7_20;DOCPRICEROW.IDLABEL=RS1;\n" + lines);
+    EXPECT_EQ(before->Protocol[0], "***** Невозможно определить ID заголовка документа <Распоряжение на изменение цены>");
+    const int id = order(21);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rowsOf(id), 1);
+    // A draft is always rewritten.
+    run(lines + "DOCPRICEROW.IDDOCPRICE=7_21;DOCPRICEROW.IDLABEL=RS2;\n");
+    EXPECT_EQ(rowsOf(id), 2);
+    exec("UPDATE DocPrice SET Status = 1 WHERE Id = :Id", {{"Id", id}});
+    struct Case {
+        std::string rewrite;
+        bool newest;
+        bool rewritten;
+    };
+    for (const Case& c : std::vector<Case>{{"0", true, false}, {"1", false, true}, {"2", true, true}, {"2", false, false}}) {
+        setting(c.rewrite);
+        if (!c.newest) exec("INSERT INTO DocPrice (Id, Status) VALUES (GEN_ID(DocPrice, 1) + 1000, 0)");
+        auto import = run(lines);
+        SCOPED_TRACE(c.rewrite + (c.newest ? " newest" : " older"));
+        EXPECT_EQ(rowsOf(id), c.rewritten ? 1 : 2);
+        // A refused order is told with its line; its rows go silently.
+        int refusals = 0;
+        for (const auto& l : import->Protocol) refusals += l.rfind("*****", 0) == 0;
+        EXPECT_EQ(refusals, c.rewritten ? 0 : 1);
+        if (!c.rewritten) {
+            EXPECT_EQ(import->Protocol.size(), 2u);
+        }
+        if (!c.rewritten) run(lines.substr(0, lines.find('\n') + 1) + "DOCPRICEROW.IDDOCPRICE=7_21;DOCPRICEROW.IDLABEL=RS2;\n");
+        exec("DELETE FROM DocPriceRow WHERE IdDocPrice = :Id", {{"Id", id}});
+        exec("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel) VALUES (GEN_ID(DocPriceRow, 1), :Id, 8301)", {{"Id", id}});
+        exec("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel) VALUES (GEN_ID(DocPriceRow, 1), :Id, 8302)", {{"Id", id}});
+        exec("DELETE FROM DocPrice WHERE IdOwnerDoc IS NULL OR IdOwnerDoc = 0");
+    }
+    setting("0");
+    exec("DELETE FROM DocPriceRow WHERE IdDocPrice = :Id", {{"Id", id}});
+    exec("DELETE FROM DocPrice WHERE Id = :Id", {{"Id", id}});
+}
+
+} // namespace
