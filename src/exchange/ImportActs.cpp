@@ -12,6 +12,7 @@
 #include "documents/ResortDoc.h"
 #include "exchange/ImportSettings.h"
 #include "stock/ShopKartByBatch.h"
+#include "trade/core/ShopChangeCena.h"
 #include "trade/core/Shop.h"
 
 #include <optional>
@@ -455,5 +456,185 @@ void TcsImportFromTextFile::ImportDocPriceRow(const std::string& Given) {
     } catch (const std::exception& e) {
         if (order > 0) ++DocRowErrors["DOCPRICE_" + std::to_string(order)];
         RefuseStatement("Ошибка при чтении строки DOCPRICEROW:  " + std::string(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Repricing acts
+
+void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
+    ShowProgressTable("Акты переоценок (CHANGECENA_H)");
+    const bool update = UpdateTable == "CHANGECENA_H";
+    Items items = actItems(Given);
+    try {
+        int64_t owner = 0, inOwner = 0;
+        if (!ReadCrossBaseKey(take(items, "CHANGECENA_H.ID"), owner, inOwner))
+            return RefuseStatement("Невозможно определить ID документа <Акт переоценки>");
+        if (!CanRewriteLocal(owner)) return;
+        const std::string key = std::to_string(owner) + "_" + std::to_string(inOwner);
+        TImportRecord act;
+        const bool found = owner == shop_.IdOwnerBase
+                               ? act.Open(shop_, "ChangeCena_H", "Id = :IdInOwner", {{"IdInOwner", inOwner}})
+                               : act.Open(shop_, "ChangeCena_H", "IdInOwner = :IdInOwner and IdOwnerDoc = :IdOwnerDoc",
+                                          {{"IdInOwner", inOwner}, {"IdOwnerDoc", owner}});
+        if (!CheckConditions("CHANGECENA_H", act.Query(), upperList(items))) {
+            ChangeCenaIdMap[key] = -1;
+            return;
+        }
+        const int stored = found && !act.Get("STATUS").isEmpty() ? int(act.Get("STATUS").asInt64()) : 0;
+        if (found && stored >= 2)
+            return RefuseStatement("Акт переоценки не может быть импортирован, т.к  имеет статус <Закрыт>");
+        if (!found && update) return;
+        take(items, "CHANGECENA_H.IDINOWNER");
+        take(items, "CHANGECENA_H.IDOWNERDOC");
+        int parent = 0;
+        const std::string parentKey = peek(items, "CHANGECENA_H.IDPARENTDOC");
+        const size_t under = parentKey.find('_');
+        if (under != std::string::npos && under > 0) {
+            parent = FindMainDoc(StrToIntSafe(parentKey.substr(0, under)), StrToIntSafe(parentKey.substr(under + 1, 20)));
+            take(items, "CHANGECENA_H.IDPARENTDOC");
+        }
+        bool hasStatus = false;
+        const std::string st = take(items, "CHANGECENA_H.STATUS", &hasStatus);
+        const int status = hasStatus && StrToIntSafe(st) > 0 ? 1 : 0;
+        int typeSection = 0;
+        const std::string code = take(items, "CHANGECENA_H.CODETYPESECTION");
+        if (!code.empty())
+            typeSection = int(firstId(SelectRows(MainConnectionName, "SELECT Id FROM type_oper WHERE Upper(Code) = :Code",
+                                                 {{"Code", qx::db::Value(UpperCaseRus(code))}})));
+        bool hasType = false;
+        const std::string idType = take(items, "CHANGECENA_H.IDTYPESECTION", &hasType);
+        if (hasType) typeSection = StrToIntSafe(idType);
+        // The old state of the act goes only now, after every check: a posted
+        // act is taken back to draft by its own service first.
+        const bool isNew = !found;
+        if (isNew) {
+            act.Append();
+            act.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("CHANGECENA_H"))));
+            act.Set("IDINOWNER", qx::db::Value(inOwner));
+            act.Set("IDOWNERDOC", qx::db::Value(owner));
+        } else if (!update) {
+            if (stored == 1) {
+                std::string error;
+                TShopChangeCena acts(shop_);
+                if (!acts.SetStatusDraft(int(act.Id()), error))
+                    return RefuseStatement("Акт переоценки не может быть перезаписан: " + error);
+            }
+            try {
+                ExecStatement(MainConnectionName, "DELETE FROM ChangeCena_R WHERE IdDoc = :Id", {{"Id", act.Id()}});
+            } catch (const std::exception&) {
+                return RefuseStatement("Ошибка при удалении старых строк документа. Запрос: DELETE FROM ChangeCena_R WHERE IdDoc =" +
+                                       std::to_string(act.Id()));
+            }
+        }
+        if (parent > 0) {
+            act.Set("IDPARENTDOC", qx::db::Value(parent));
+            act.Set("STATUS", qx::db::Value(status));
+        } else if (isNew) {
+            // Without its parent the act keeps the status it has.
+            act.Set("STATUS", qx::db::Value(0));
+        }
+        if (typeSection > 0) act.Set("IDTYPESECTION", qx::db::Value(typeSection));
+        bool hasCount = false;
+        const std::string countRow = take(items, "CHANGECENA_H.COUNTROW", &hasCount);
+        for (const auto& [name, value] : items) {
+            if (name.rfind("CHANGECENA_H.", 0) != 0) continue;
+            const std::string column = name.substr(13);
+            if (column == "ID" || !act.HasColumn(column)) continue;
+            // Texts as the file writes them.
+            act.Set(column, ImportValueOfType(act.TypeOf(column), value));
+        }
+        const int64_t id = act.Id();
+        ++HandledCount;
+        try {
+            act.Post();
+            if (Receipts.ReceiptIndex > 0) {
+                if (!hasCount) {
+                    WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+                } else {
+                    DocRowCounts["CHANGECENA_H_" + std::to_string(id) + "_DEFINE"] = StrToIntSafe(countRow);
+                    AddReceiptLine("CHANGECENA_H", std::to_string(id), "CHANGECENA_H.Id=" + key + ";");
+                }
+            }
+            if (update) {
+                WriteAction(0, int(id), 0, "Обновление заголовка. Импорт из TXT файла: " + FileName, "CHANGECENA_H", 1);
+                AddCounter("UPDATEHEADER_CHANGECENA_H");
+                return;
+            }
+            ChangeCenaIdMap[key] = id;
+            WriteAction(0, int(id), 0, "Импорт из TXT файла: " + FileName, "CHANGECENA_H", isNew ? 2 : 1);
+            AddCounter(isNew ? "INSERT_CHANGECENA_H" : "UPDATE_CHANGECENA_H");
+        } catch (const std::exception& e) {
+            RefuseStatement("Ошибка при записи заголовка документа CHANGECENA_H:  " + std::string(e.what()));
+        }
+    } catch (const std::exception& e) {
+        RefuseStatement("Ошибка при чтении строки CHANGECENA_H:  " + std::string(e.what()));
+    }
+}
+
+void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
+    Items items = actItems(Given);
+    int64_t act = 0;
+    try {
+        const auto it = ChangeCenaIdMap.find(UpperCaseRus(take(items, "CHANGECENA_R.IDDOC")));
+        if (it != ChangeCenaIdMap.end() && it->second == -1) {
+            ++HandledCount;
+            return;
+        }
+        if (it == ChangeCenaIdMap.end() || it->second < 1)
+            return RefuseStatement("Невозможно определить ID заголовка документа <Акт переоценки>");
+        act = it->second;
+        const std::string key = "CHANGECENA_H_" + std::to_string(act);
+        auto rowRefused = [&](const std::string& Message) {
+            ++DocRowErrors[key];
+            RefuseStatement(Message);
+        };
+        bool hasLabel = false;
+        const std::string labelKey = take(items, "CHANGECENA_R.IDLABEL", &hasLabel);
+        const int label = hasLabel ? FindLabelId(labelKey) : 0;
+        if (label <= 0) return rowRefused("Невозможно определить ID ТМЦ в строке документа <Акт переоценки>");
+        int kind = 0, section = 0;
+        const std::string typeCode = take(items, "CHANGECENA_R.CODETYPESECTION");
+        if (!typeCode.empty()) {
+            const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id, Type_Spr FROM type_oper WHERE Upper(Code) = :Code",
+                                               {{"Code", qx::db::Value(UpperCaseRus(typeCode))}});
+            kind = r.Empty() || r.Rows[0][1].isNull() ? 0 : int(r.Rows[0][1].asInt64());
+        }
+        const std::string sectionCode = take(items, "CHANGECENA_R.CODESECTION");
+        if (kind > 0 && !sectionCode.empty())
+            section = int(firstId(SelectRows(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Upper(Code) = :Code AND Id_type = :Kind",
+                                             {{"Code", qx::db::Value(UpperCaseRus(sectionCode))}, {"Kind", kind}})));
+        if (section <= 0) return rowRefused("Невозможно определить ID секции в строке документа <Акт переоценки>");
+        take(items, "CHANGECENA_R.ID");
+        TImportRecord row;
+        row.Open(shop_, "ChangeCena_R", "Id = 0", {});
+        row.Append();
+        row.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("CHANGECENA_R"))));
+        row.Set("IDDOC", qx::db::Value(act));
+        row.Set("IDLABEL", qx::db::Value(label));
+        row.Set("IDSECTION", qx::db::Value(section));
+        for (const auto& [name, value] : items) {
+            if (name.rfind("CHANGECENA_R.", 0) != 0) continue;
+            const std::string column = name.substr(13);
+            if (row.HasColumn(column)) row.Set(column, ImportValueOfType(row.TypeOf(column), value));
+        }
+        // Numeric columns that stay null are written as 0.
+        using T = qx::db::FieldType;
+        for (const auto& [column, type] : row.Columns())
+            if ((type == T::SmallInt || type == T::Integer || type == T::LargeInt || type == T::Float || type == T::Currency) &&
+                row.Get(column).isNull())
+                row.Set(column, qx::db::Value(int64_t(0)));
+        ++HandledCount;
+        try {
+            row.Post();
+        } catch (const std::exception& e) {
+            ++DocRowErrors[key];
+            return RefuseStatement("Ошибка при записи строки документа CHANGECENA_R:  " + std::string(e.what()));
+        }
+        AddCounter("INSERT_CHANGECENA_R");
+        ++DocRowCounts[key];
+    } catch (const std::exception& e) {
+        if (act > 0) ++DocRowErrors["CHANGECENA_H_" + std::to_string(act)];
+        RefuseStatement("Ошибка при чтении строки CHANGECENA_R:  " + std::string(e.what()));
     }
 }

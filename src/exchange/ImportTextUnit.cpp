@@ -141,6 +141,10 @@ void addDriverRows(std::vector<Row>& R) {
                  [](I& M) { M.ImportDocPrice(M.Line); }});
     R.push_back({"DOCPRICEROW", Step::Step5, I::SlotDocPrice + 1, [](const I& M) { return hasTable(M.LineUpper, "DOCPRICEROW."); },
                  [](I& M) { M.ImportDocPriceRow(M.Line); }});
+    R.push_back({"CHANGECENA_H", Step::Step5, I::SlotChangeCena, [](const I& M) { return hasTable(M.LineUpper, "CHANGECENA_H."); },
+                 [](I& M) { M.ImportChangeCenaHeader(M.Line); }});
+    R.push_back({"CHANGECENA_R", Step::Step5, I::SlotChangeCena + 1, [](const I& M) { return hasTable(M.LineUpper, "CHANGECENA_R."); },
+                 [](I& M) { M.ImportChangeCenaRow(M.Line); }});
     R.push_back({"RESORTHEADER", Step::Step5, I::SlotResort, [](const I& M) { return hasTable(M.LineUpper, "RESORTHEADER."); },
                  [](I& M) { M.ImportResortHeader(M.Line); }});
     R.push_back({"RESORTROW", Step::Step5, I::SlotResort + 1, [](const I& M) { return hasTable(M.LineUpper, "RESORTROW."); },

@@ -200,6 +200,11 @@ public:
     void ImportDocPrice(const std::string& Line);
     void ImportDocPriceRow(const std::string& Line);
     std::map<std::string, int64_t> DocPriceIdMap;
+    // Repricing acts and their rows; a posted act is taken back to draft
+    // by its own service before it is rewritten.
+    void ImportChangeCenaHeader(const std::string& Line);
+    void ImportChangeCenaRow(const std::string& Line);
+    std::map<std::string, int64_t> ChangeCenaIdMap;
     // ---- deletions and arbitrary tables
     // Whether a file may write or delete rows of the table: one open to
     // import in DefineSprInAnyTable, or a table of the exchange itself.

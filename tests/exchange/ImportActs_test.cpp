@@ -182,3 +182,68 @@ TEST_F(ImportActsTest, PriceOrdersAreRewrittenByTheirStatusAndTheSetting) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const kCenaRow = "CHANGECENA_R.IDDOC=7_30;CHANGECENA_R.IDLABEL=RS1;CHANGECENA_R.CODETYPESECTION=wh;CHANGECENA_R.CODESECTION=";
+
+TEST_F(ImportActsTest, RepricingActsAreRewrittenAsDraftsOrRefusedWhenClosed) {
+    auto rowsOf = [](int Id) { return value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = :D", {{"D", Id}}).asInt64(); };
+    auto first = run("CHANGECENA_H.ID=7_30;CHANGECENA_H.CODETYPESECTION=wh;CHANGECENA_H.IDPARENTDOC=7_999;CHANGECENA_H.STATUS=1;CHANGECENA_H.PRIM=Весна;\n" +
+                     std::string(kCenaRow) + "S1;CHANGECENA_R.CENA_NOW=12,5;\n" + kCenaRow + "s1;\n" +
+                     "CHANGECENA_R.IDDOC=7_30;CHANGECENA_R.IDLABEL=RS2;CHANGECENA_R.CODESECTION=S1;\n" + kCenaRow +
+                     "A' OR '1'='1;\n" + "CHANGECENA_H.ID=30;\n");
+    const int id = int(value("SELECT Id FROM ChangeCena_H WHERE IdOwnerDoc = 7 AND IdInOwner = 30").asInt64());
+    ASSERT_GT(id, 0) << (first->Protocol.empty() ? "" : first->Protocol[0]);
+    EXPECT_EQ(value("SELECT IdTypeSection FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asInt64(), 831);
+    // Without its parent document found the status of the file is not taken.
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asInt64(), 0);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asString()), "Весна");
+    EXPECT_EQ(rowsOf(id), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = :D AND IdSection = 8321 AND IdShop = 0", {{"D", id}}).asInt64(), 2);
+    EXPECT_DOUBLE_EQ(value("SELECT MAX(Cena_Now) FROM ChangeCena_R WHERE IdDoc = :D", {{"D", id}}).asDouble(), 12.5);
+    std::vector<std::string> refusals;
+    for (const auto& l : first->Protocol)
+        if (l.rfind("*****", 0) == 0) refusals.push_back(l);
+    ASSERT_EQ(refusals.size(), 3u);
+    // A row without the object of its section, and one whose code is SQL text.
+    EXPECT_EQ(refusals[0], "***** Невозможно определить ID секции в строке документа <Акт переоценки>");
+    EXPECT_EQ(refusals[1], "***** Невозможно определить ID секции в строке документа <Акт переоценки>");
+    EXPECT_EQ(refusals[2], "***** Невозможно определить ID документа <Акт переоценки>");
+
+    // A posted act whose service refuses to take it back keeps its rows and status.
+    exec("UPDATE ChangeCena_H SET Status = 1 WHERE Id = :Id", {{"Id", id}});
+    auto kept = run("CHANGECENA_H.ID=7_30;\n" + std::string(kCenaRow) + "S1;\n");
+    ASSERT_FALSE(kept->Protocol.empty());
+    EXPECT_EQ(kept->Protocol[0], "***** Акт переоценки не может быть перезаписан: Не найдено определение для IdShop = 0");
+    EXPECT_EQ(rowsOf(id), 2);
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asInt64(), 1);
+
+    // A posted act is taken back to draft, then rewritten with the file's rows.
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 0) MATCHING (Id)");
+    exec("UPDATE ChangeCena_H SET IdShop = 1 WHERE Id = :Id", {{"Id", id}});
+    auto posted = run("CHANGECENA_H.ID=7_30;\n" + std::string(kCenaRow) + "S1;\n");
+    for (const auto& l : posted->Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    EXPECT_EQ(rowsOf(id), 1);
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asInt64(), 0);
+
+    // A closed act is refused, keeps its rows, and its rows find no header.
+    exec("UPDATE ChangeCena_H SET Status = 2 WHERE Id = :Id", {{"Id", id}});
+    auto closed = run("CHANGECENA_H.ID=7_30;\n" + std::string(kCenaRow) + "S1;\n" + kCenaRow + "S1;\n");
+    ASSERT_GE(closed->Protocol.size(), 3u);
+    EXPECT_EQ(closed->Protocol[0], "***** Акт переоценки не может быть импортирован, т.к  имеет статус <Закрыт>");
+    EXPECT_EQ(closed->Protocol[2], "***** Невозможно определить ID заголовка документа <Акт переоценки>");
+    EXPECT_EQ(rowsOf(id), 1);
+
+    // An update block changes the header only.
+    exec("UPDATE ChangeCena_H SET Status = 0 WHERE Id = :Id", {{"Id", id}});
+    auto update = run("<UPDATE CHANGECENA_H>\nCHANGECENA_H.ID=7_30;CHANGECENA_H.PRIM=Лето;\n</UPDATE>\n");
+    EXPECT_EQ(Trim(value("SELECT Prim FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}}).asString()), "Лето");
+    EXPECT_EQ(rowsOf(id), 1);
+    EXPECT_EQ(update->Counters["UPDATEHEADER_CHANGECENA_H"], 1);
+
+    exec("DELETE FROM ChangeCena_R WHERE IdDoc = :Id", {{"Id", id}});
+    exec("DELETE FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}});
+}
+
+} // namespace
