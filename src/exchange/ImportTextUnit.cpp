@@ -131,6 +131,21 @@ void addDriverRows(std::vector<Row>& R) {
     R.push_back({"DOC строки", Step::Step4, I::SlotDoc + 1,
                  [](const I& M) { return hasTable(M.LineUpper, "DOC.") && M.CurrentDocId > 0 && M.RowsAccepted; },
                  [](I& M) { M.ImportDoc(M.Line, M.CurrentDocId); }});
+    R.push_back({"PLATBYDOC", Step::Step4, I::SlotPlatByDoc, [](const I& M) { return hasTable(M.LineUpper, "PLATBYDOC."); },
+                 [](I& M) { M.ImportPlatByDoc(M.Line); }});
+    R.push_back({"DOCBYBATCH", Step::Step5, I::SlotDocByBatch,
+                 [](const I& M) {
+                     return M.Shop().ShopKartByBatch && M.Shop().ShopKartByBatch->UseKartByBatch &&
+                            lineHas(M.LineUpper, "DOCBYBATCH.") && M.CurrentDocId > 0 && M.RowsAccepted;
+                 },
+                 [](I& M) {
+                     M.ImportDocByBatch(M.Line, M.CurrentDocId, M.FileIdSpr1, M.FileIdSpr2, M.DocIdSpr1, M.DocIdSpr2);
+                 }});
+    R.push_back({"DOCBYCELL", Step::Step5, I::SlotDocByCell,
+                 [](const I& M) {
+                     return M.Shop().UseKartByCell && lineHas(M.LineUpper, "DOCBYCELL.") && M.CurrentDocId > 0 && M.RowsAccepted;
+                 },
+                 [](I& M) { M.ImportDocByCell(M.Line, M.CurrentDocId, M.FileIdSpr1, M.FileIdSpr2, M.DocIdSpr1, M.DocIdSpr2); }});
     R.push_back({"MODELCALCVALUE", Step::Step5, I::SlotModelCalcValue,
                  [](const I& M) { return hasTable(M.LineUpper, "MODELCALCVALUE.PARAMVALUE"); },
                  [](I& M) {

@@ -205,6 +205,11 @@ public:
     void ImportChangeCenaHeader(const std::string& Line);
     void ImportChangeCenaRow(const std::string& Line);
     std::map<std::string, int64_t> ChangeCenaIdMap;
+    // Payment links between documents of the file, and the cell and batch
+    // rows of the current document's goods rows (by the file's row id).
+    void ImportPlatByDoc(const std::string& Line);
+    void ImportDocByCell(const std::string& Line, int IdDoc, int FileIdSpr1, int FileIdSpr2, int IdSpr1, int IdSpr2);
+    void ImportDocByBatch(const std::string& Line, int IdDoc, int FileIdSpr1, int FileIdSpr2, int IdSpr1, int IdSpr2);
     // ---- deletions and arbitrary tables
     // Whether a file may write or delete rows of the table: one open to
     // import in DefineSprInAnyTable, or a table of the exchange itself.
@@ -418,6 +423,7 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> conditionStack_;
     bool refusedNow_ = false;
     void docError(int IdDoc);
+    void importSideRow(const std::string& Line, int IdDoc, int FileSpr1, int FileSpr2, int Spr1, int Spr2, bool Batch);
     void importActHeader(const std::string& Line, bool Revision);
     void delLines(const std::string& Message, const std::string& Statement);
     void deleteRows(const std::string& Table, const std::string& Where, const std::string& Statement, bool Superfluous,

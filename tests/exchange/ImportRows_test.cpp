@@ -2,6 +2,7 @@
 
 #include "exchange/ImportSettings.h"
 #include "platform/os/CodePage.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
 
@@ -155,6 +156,108 @@ TEST_F(ImportRowsTest, EntriesAndReceiptPaymentsOfAnotherBaseAreUpdatedOnASecond
               again->Protocol.end());
     exec("DELETE FROM BuhOper WHERE IdOwner = 7");
     exec("DELETE FROM Main_KKMPayList WHERE IdOwner IN (1, 7)");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportRowsTest, PaymentLinksAreFoundInBothFormsKeptWithinACentAndHeldToTheSums) {
+    exec("INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Summa, Status) VALUES (8291, 3, 120, 100, 1)");
+    exec("INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Summa, Status) VALUES (8292, 3, 77, 50, 0)");
+    // Only posted payments count in the paid sum.
+    auto links = [] { return value("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 8292 AND IdPlat = 8291").asInt64(); };
+    auto import = run("PLATBYDOC.IDOWNERDOC=3;PLATBYDOC.IDPLAT=120;PLATBYDOC.IDDOC=77;PLATBYDOC.SUMMA=20;PLATBYDOC.TYPEKONTRAGENT=1;\n"
+                      // The other form names the same documents; within a cent it is the same link.
+                      "PLATBYDOC.IDPLAT=3_120;PLATBYDOC.IDDOC=3_77;PLATBYDOC.SUMMA=20,004;PLATBYDOC.TYPEKONTRAGENT=1;\n"
+                      // Another sum is another link, up to a cent over the document's sum.
+                      "PLATBYDOC.IDPLAT=3_120;PLATBYDOC.IDDOC=3_77;PLATBYDOC.SUMMA=30,01;PLATBYDOC.TYPEKONTRAGENT=1;\n"
+                      "PLATBYDOC.IDPLAT=3_120;PLATBYDOC.IDDOC=3_77;PLATBYDOC.SUMMA=0,02;PLATBYDOC.TYPEKONTRAGENT=1;\n"
+                      "PLATBYDOC.IDPLAT=3_120;PLATBYDOC.IDDOC=3_77;PLATBYDOC.SUMMA=5;PLATBYDOC.TYPEKONTRAGENT=3;\n"
+                      "PLATBYDOC.IDPLAT=3_121;PLATBYDOC.IDDOC=3_77;PLATBYDOC.SUMMA=5;PLATBYDOC.TYPEKONTRAGENT=1;\n");
+    EXPECT_EQ(links(), 2);
+    EXPECT_EQ(import->Counters["INSERT_PLATBYDOC"], 2);
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 8292").asDouble(), 50.01);
+    std::vector<std::string> refusals;
+    for (const auto& l : import->Protocol)
+        if (l.rfind("*****", 0) == 0) refusals.push_back(l);
+    ASSERT_EQ(refusals.size(), 4u) << (refusals.empty() ? "" : refusals[0]);
+    EXPECT_EQ(refusals[0], "***** Перенос платежа невозможен (превышена <Сумма оплачено по документу>)");
+    EXPECT_EQ(refusals[1].rfind("***** Предупреждение", 0), 0u);  // kind 3: only the driver's warning
+    EXPECT_EQ(refusals[2], "***** Не найден документ платеж для привязки платежа)");
+    EXPECT_EQ(refusals[3].rfind("***** Предупреждение", 0), 0u);
+    exec("DELETE FROM PlatByDoc WHERE IdDoc = 8292");
+    exec("DELETE FROM Main WHERE Id IN (8291, 8292)");
+}
+
+TEST_F(ImportRowsTest, CellRowsTakeTheSideOfTheirSectionAndAStrangeSectionKeepsTheDocumentADraft) {
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (823, 'SKL2', 'Склад секций', 1, 824, 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO DefineSpr (Id, Name, Status) VALUES (824, 'Секции склада', 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8241, 824, 'C1', 'Секция 1', 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8242, 824, 'C2', 'Секция 2', 0) MATCHING (Id)");
+    shop->UseKartByCell = true;
+    const std::string head = "MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=823;MAIN.IDSPR1=955001;MAIN.CODESPR1=c1;MAIN.IDTYPE2=823;"
+                             "MAIN.IDSPR2=955002;MAIN.CODESPR2=C2;MAIN.IDMOVES=821;MAIN.STATUS=1;\n"
+                             "DOC.ID=900;DOC.IDLABEL=R1;DOC.KOL=2;DOC.CENA=3;\n";
+    auto import = run("MAIN.ID=7_131;" + head + "DOCBYCELL.IDROWDOC=900;DOCBYCELL.IDLABEL=R1;DOCBYCELL.IDSECTION=955001;DOCBYCELL.KOL=2;DOCBYCELL.IDCELL=4;\n"
+                      "DOCBYCELL.IDROWDOC=900;DOCBYCELL.CODELABEL=r1;DOCBYCELL.IDSECTION=955002;DOCBYCELL.KOL=2;\n"
+                      "DOCBYCELL.IDROWDOC=901;DOCBYCELL.IDLABEL=R1;DOCBYCELL.IDSECTION=955002;DOCBYCELL.KOL=2;\n"
+                      "MAIN.ID=7_132;" + head + "DOCBYCELL.IDROWDOC=900;DOCBYCELL.IDLABEL=R1;DOCBYCELL.IDSECTION=955003;DOCBYCELL.KOL=2;\n");
+    shop->UseKartByCell = false;
+    const int first = doc(131), second = doc(132);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = :D", {{"D", first}}).asInt64(), 2);
+    EXPECT_EQ(Trim(value("SELECT TypeMove FROM DocByCell WHERE IdDoc = :D AND IdSection = 8241 AND IdCell = 4", {{"D", first}}).asString()), "+");
+    EXPECT_EQ(Trim(value("SELECT TypeMove FROM DocByCell WHERE IdDoc = :D AND IdSection = 8242", {{"D", first}}).asString()), "-");
+    EXPECT_EQ(import->Counters["INSERT_DOCBYCELL"], 2);
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(),
+                        " ****** Ошибка при получении ID строки основного документа (для импорта строки ячеек). Строка: "
+                        "DOCBYCELL.IDROWDOC=901;DOCBYCELL.IDLABEL=R1;DOCBYCELL.IDSECTION=955002;DOCBYCELL.KOL=2;"),
+              import->Protocol.end());
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(),
+                        "Не определен IdSection в строке документа по ячейкам: "
+                        "DOCBYCELL.IDROWDOC=900;DOCBYCELL.IDLABEL=R1;DOCBYCELL.IDSECTION=955003;DOCBYCELL.KOL=2;"),
+              import->Protocol.end());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = :D", {{"D", second}}).asInt64(), 0);
+    // A lost cell row keeps its document a draft.
+    EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = :D", {{"D", second}}).asInt64(), 0);
+    exec("DELETE FROM DocByCell WHERE IdDoc IN (:A, :B)", {{"A", first}, {"B", second}});
+}
+
+TEST_F(ImportRowsTest, BatchRowsTakeTheirSectionOnlyUnderTheSchemeBySection) {
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (825, 'SKL3', 'Склад партий', 1, 826, 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO DefineSpr (Id, Name, Status) VALUES (826, 'Секции партий', 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8261, 826, 'B1', 'Секция 1', 0) MATCHING (Id)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (8251, 8201, 7, 5)");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    TShopKartByBatch* before = shop->ShopKartByBatch;
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    for (int scheme : {0, 1, 2}) {
+        SCOPED_TRACE(scheme);
+        batches.KartByBatchScheme = scheme;
+        const std::string line = "DOCBYBATCH.IDROWDOC=900;DOCBYBATCH.IDLABEL=R1;DOCBYBATCH.IDLABELBYBATCH=7_5;"
+                                 "DOCBYBATCH.IDSECTION=955005;DOCBYBATCH.KOL=2;DOCBYBATCH.ISDOCIN=1;";
+        auto import = run("MAIN.ID=7_" + std::to_string(140 + scheme) + ";MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=825;MAIN.IDSPR1=955005;"
+                          "MAIN.CODESPR1=b1;MAIN.IDTYPE2=822;MAIN.IDMOVES=821;MAIN.STATUS=0;\n" +
+                          "DOC.ID=900;DOC.IDLABEL=R1;DOC.KOL=2;DOC.CENA=3;\n" + line + "\n" +
+                          "DOCBYBATCH.IDROWDOC=900;DOCBYBATCH.IDLABEL=R1;DOCBYBATCH.IDLABELBYBATCH=7_6;"
+                          "DOCBYBATCH.IDSECTION=955005;DOCBYBATCH.KOL=2;\n");
+        const int id = doc(140 + scheme);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocByBatch WHERE IdDoc = :D AND IdLabelByBatch = 8251 AND IsDocIn = 1", {{"D", id}}).asInt64(), 1);
+        EXPECT_EQ(value("SELECT IdSection FROM DocByBatch WHERE IdDoc = :D", {{"D", id}}).asInt64(), scheme == 1 ? 8261 : 0);
+        EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(),
+                            " ****** Ошибка при получении ID карточки партии. Строка: DOCBYBATCH.IDROWDOC=900;DOCBYBATCH.IDLABEL=R1;"
+                            "DOCBYBATCH.IDLABELBYBATCH=7_6;DOCBYBATCH.IDSECTION=955005;DOCBYBATCH.KOL=2;"),
+                  import->Protocol.end());
+        exec("DELETE FROM DocByBatch WHERE IdDoc = :D", {{"D", id}});
+    }
+    batches.UseKartByBatch = false;
+    batches.KartByBatchScheme = 0;
+    shop->ShopKartByBatch = before;
+    exec("DELETE FROM LabelByBatch WHERE Id = 8251");
 }
 
 } // namespace
