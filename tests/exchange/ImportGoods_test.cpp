@@ -4,6 +4,7 @@
 #include "exchange/ImportSettings.h"
 #include "goods/ShopLabel.h"
 #include "platform/os/CodePage.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
 
@@ -166,6 +167,41 @@ TEST_F(ImportGoodsTest, TaxPeriodsAreUpdatedInsertedOrRefusedWhenTheyOverlap) {
                          "LABELTAXS.DATEEND=31.12.2025;LABELTAXS.TAXVALUE=10;\n");
     EXPECT_TRUE(unchanged->Counters.empty());
     EXPECT_TRUE(unchanged->FullyImported());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportGoodsTest, BatchCardsOfAnotherBaseAreFoundAgainByTheirOriginAndNeedTheirCategorysList) {
+    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
+         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    TShopKartByBatch* before = shop->ShopKartByBatch;
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    auto cards = [] { return value("SELECT COUNT(*) FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 5").asInt64(); };
+    auto first = run("LABELBYBATCH.ID=7_5;LABELBYBATCH.CODELABEL=pb-1;\n"
+                     "LABELBYBATCH.ID=7_6;LABELBYBATCH.CODELABEL=мыло-7;\n");
+    EXPECT_EQ(cards(), 1);
+    const int64_t card = value("SELECT Id FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 5").asInt64();
+    EXPECT_EQ(value("SELECT IdLabel FROM LabelByBatch WHERE Id = :Id", {{"Id", card}}).asInt64(), 602);
+    // A goods item whose category has no batch list cannot take a card.
+    EXPECT_NE(std::find(first->Protocol.begin(), first->Protocol.end(),
+                        "***** Ошибка при обновлении/ добавлении записи в справочник партий. Не определен вид параллельной "
+                        "картотеки"),
+              first->Protocol.end());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 6").asInt64(), 0);
+    // The same card again is the stored one; a row names it by its origin.
+    auto again = run("LABELBYBATCH.ID=7_5;LABELBYBATCH.CODELABEL=PB-1;\n");
+    EXPECT_EQ(cards(), 1);
+    EXPECT_EQ(again->FindLabelByBatchId("7_5"), card);
+    EXPECT_LE(again->FindLabelByBatchId("7_99"), 0);
+    batches.UseKartByBatch = false;
+    shop->ShopKartByBatch = before;
+    exec("DELETE FROM LabelByBatch WHERE IdOwner = 7");
 }
 
 } // namespace
