@@ -45,6 +45,7 @@ void ImportDocFromTxtRequest(std::vector<::Variant>& Args, ::Variant& Value) {
     bool done = true;
     for (const std::string& file : files) {
         TcsImportFromTextFile import(*MainShop);
+        import.GatesClosed = true;
         import.ImportFiles(file, show);
         // A choice the person cancelled imported nothing.
         if (import.Failed || import.FileName.empty()) done = false;
@@ -68,5 +69,6 @@ void ImportRowRequest(std::vector<::Variant>& Args, ::Variant& Value) {
     // An exchange file is single-byte text, as a file from outside would be.
     AppendToLog(file, qx::os::utf8ToCp1251(line));
     TcsImportFromTextFile import(*MainShop);
+    import.GatesClosed = true;
     import.ImportFiles(file, show);
 }

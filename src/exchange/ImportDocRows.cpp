@@ -3,6 +3,8 @@
 
 #include "exchange/ImportTextUnit.h"
 
+#include "exchange/ExchangeFile.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -10,12 +12,22 @@
 #include "core/data/StrProc.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
+#include "exchange/ImportSettings.h"
+#include "goods/ShopLabel.h"
+#include "platform/os/CodePage.h"
+#include "platform/value/Currency.h"
+#include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/WaitMessage.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -25,44 +37,43 @@ struct TImportColumn {
     qx::db::FieldType Type = qx::db::FieldType::String;
 };
 
-// A number as the file writes it: a decimal comma or point, blanks around.
-bool importNumber(const std::string& Text, double& Value) {
-    std::string t = ReplaceAllText(Trim(Text), ",", ".");
-    if (t.empty()) return false;
-    char* end = nullptr;
-    Value = std::strtod(t.c_str(), &end);
-    return end && *end == '\0';
-}
+// The value of a column from the file's text: false when it is no value of
+// the column's type, or a number outside what the column holds (the rows go
+// to the database with the document, which would refuse them then).
+enum class ImportValue { Ok, Invalid, OutOfRange };
 
-// The value of a column from the file's text; false when it is no value of
-// the column's type.
-bool importValue(const TImportColumn& Column, const std::string& Text, qx::db::Value& Value) {
+ImportValue importValue(const TImportColumn& Column, const std::string& Text, qx::db::Value& Value) {
     using T = qx::db::FieldType;
+    double v = 0;
     switch (Column.Type) {
     case T::SmallInt:
     case T::Integer:
     case T::LargeInt:
     case T::Boolean: {
-        double v = 0;
-        if (!importNumber(Text, v)) return false;
+        if (!ParseExchangeNumber(Text, v) || v != std::trunc(v)) return ImportValue::Invalid;
+        const double limit = Column.Type == T::SmallInt ? 32767.0
+                             : Column.Type == T::Integer ? 2147483647.0
+                             : Column.Type == T::Boolean ? 1.0
+                                                         : 9.2e18;
+        if (std::fabs(v) > limit) return ImportValue::OutOfRange;
         Value = qx::db::Value(int64_t(v));
-        return true;
+        return ImportValue::Ok;
     }
     case T::Float:
-    case T::Currency: {
-        double v = 0;
-        if (!importNumber(Text, v)) return false;
+    case T::Currency:
+        if (!ParseExchangeNumber(Text, v)) return ImportValue::Invalid;
+        // Quantities, prices and sums are kept with four decimals in 18 digits.
+        if (std::fabs(v) >= 1e14) return ImportValue::OutOfRange;
         Value = qx::db::Value(v);
-        return true;
-    }
-    default: Value = qx::db::Value(Trim(Text)); return true;
+        return ImportValue::Ok;
+    default: Value = qx::db::Value(Trim(Text)); return ImportValue::Ok;
     }
 }
 
 } // namespace
 
-int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabase& Local, const std::string& Table,
-                                         bool Show) {
+int TcsImportFromTextFile::LoadDocRows(std::string& Name, qx::db::LocalDatabase& Local, const std::string& Table,
+                                       bool Show) {
     ImportErrors.clear();
     Name = Trim(Name);
     if (Name.empty()) Name = ChooseImportTextFile(shop_);
@@ -72,29 +83,70 @@ int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabas
     {
         std::ifstream in(Name, std::ios::binary);
         if (!in) {
-            ImportErrors.push_back("Файл <" + Name + "> не найден");
-            if (Show) ShowInfoMemoLines(ImportErrors, "Загрузка накладной из текстового файла: " + Name);
+            if (Show) ShowInfo("Файл '" + Name + "' не найден");
+            ImportErrors.push_back("Файл '" + Name + "' не найден");
             return 0;
         }
         std::ostringstream s;
         s << in.rdbuf();
         bytes = s.str();
     }
+    std::unique_ptr<TWaitMessage> wait;
+    if (Show) {
+        wait = std::make_unique<TWaitMessage>();
+        wait->ShowMessage("Чтение файла");
+    }
     // The columns a line may name: the table's own, by their upper-case names.
     std::map<std::string, TImportColumn> columns;
     for (const qx::db::FieldDef& f : Local.tableFields(Table)) columns[UpperCaseRus(f.name)] = {f.name, f.type};
     auto has = [&](const char* Column) { return columns.count(UpperCaseRus(Column)) > 0; };
-    const std::vector<std::string> lines = ReadStatements(bytes);
+    // Only a first line "866" marks the code page here.
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(bytes);
+        std::string l;
+        while (std::getline(in, l)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        const bool dos = !lines.empty() && Trim(lines[0]) == "866";
+        if (dos && wait) wait->ShowMessage("Изменение кодовой страницы");
+        if (dos) lines.erase(lines.begin());
+        for (std::string& line : lines) line = dos ? qx::os::cp866ToUtf8(line) : qx::os::cp1251ToUtf8(line);
+    }
+    ReadImportSettings(shop_);
+    ReadSettings();
+    const TImportSettings& settings = shop_.Service<TImportSettings>();
     TGenId ids;
     ids.DataBaseName = MainConnectionName;
     int added = 0;
+    // New goods and their prices go with the rows, or none of them does.
+    OwnGlobalTransaction goods(shop_.Connection());
     Local.startTransaction({Table});
     try {
         for (size_t n = 0; n < lines.size(); ++n) {
+            if (wait && n % 50 == 0) wait->ShowMessage("Чтение файла: " + std::to_string(n));
             const std::string line = ReplaceAllText(lines[n], "; ", ";");
             if (Trim(line).empty()) continue;
             const std::string where = "Строка " + std::to_string(n + 1) + ": ";
+            const std::string upperLine = UpperCaseRus(line);
+            int idLabel = 0;
+            if (upperLine.rfind("LABEL.", 0) == 0 || upperLine.find(";LABEL.") != std::string::npos) {
+                Line = Trim(line);
+                LineUpper = UpperCaseRus(Line);
+                try {
+                    idLabel = ImportLabel(Line);
+                } catch (const std::exception&) {
+                    idLabel = 0;
+                }
+                if (idLabel <= 0) {
+                    ImportErrors.push_back("Ошибка при чтении строки: " + Trim(line));
+                    continue;
+                }
+            }
             std::map<std::string, qx::db::Value> values;  // by the column's upper-case name
+            std::vector<std::pair<std::string, double>> prices;
+            int priceShop = 0;
             bool kol = false;
             std::string item;
             std::istringstream parts(line);
@@ -103,17 +155,32 @@ int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabas
                 const size_t eq = item.find('=');
                 const std::string key = UpperCaseRus(Trim(item.substr(0, eq)));
                 const std::string text = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+                if (key.rfind("LABEL.", 0) == 0) continue;  // the goods item's, taken above
+                if (key == "LABELCENA.IDSHOP") {
+                    priceShop = StrToIntSafe(text);
+                    continue;
+                }
+                if (key.rfind("LABELCENA.CENA", 0) == 0) {
+                    double price = 0;
+                    if (ParseExchangeNumber(text, price) && price > 0) prices.push_back({key.substr(10), price});
+                }
                 std::string column;
                 if (key.rfind("DOC.", 0) == 0) column = key.substr(4);
                 else if (key.rfind("LABELCENA.", 0) == 0) column = key.substr(10);
                 auto c = column.empty() ? columns.end() : columns.find(column);
                 if (c == columns.end()) {
+                    // A price of the goods item need not be a column of the rows.
+                    if (key.rfind("LABELCENA.CENA", 0) == 0) continue;
                     ImportErrors.push_back(where + "неизвестное поле <" + Trim(item.substr(0, eq)) + ">");
                     continue;
                 }
                 qx::db::Value v;
-                if (!importValue(c->second, text, v)) {
-                    ImportErrors.push_back(where + "неверное значение <" + Trim(item) + ">");
+                const ImportValue read = importValue(c->second, text, v);
+                if (read != ImportValue::Ok) {
+                    ImportErrors.push_back(where +
+                                           (read == ImportValue::Invalid ? "неверное значение <"
+                                                                         : "значение вне допустимого диапазона <") +
+                                           Trim(item) + ">");
                     continue;
                 }
                 if (column == "KOL") {
@@ -126,23 +193,46 @@ int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabas
                 ImportErrors.push_back(where + "не указано количество (DOC.KOL): " + Trim(lines[n]));
                 continue;
             }
+            if (idLabel > 0) values["IDLABEL"] = qx::db::Value(int64_t(idLabel));
             if (has("IdRow")) values["IDROW"] = qx::db::Value(int64_t(ids.NextId("Doc")));
             if (has("IsEdit")) values["ISEDIT"] = qx::db::Value(int64_t(2));
             if (has("InputKol") && !values.count("INPUTKOL")) values["INPUTKOL"] = values["KOL"];
-            // The goods item named by its id brings its code and name.
-            if (values.count("IDLABEL") && !values["IDLABEL"].isNull() && (!values.count("CODE") || !values.count("NAME"))) {
-                const TSelectedRows label = SelectRows(MainConnectionName, "SELECT Code, FullName FROM Label WHERE Id = :Id",
+            // The goods item named by its id brings its code, bar code, name and unit.
+            if (values.count("IDLABEL") && !values["IDLABEL"].isNull()) {
+                const TSelectedRows label = SelectRows(MainConnectionName,
+                                                       "SELECT Code, BarCode, FullName, Ed FROM Label WHERE Id = :Id",
                                                        {{"Id", values["IDLABEL"]}});
                 if (!label.Empty()) {
-                    if (has("Code") && !values.count("CODE")) values["CODE"] = qx::db::Value(Trim(label.Field(0, "Code").asString()));
-                    if (has("name") && !values.count("NAME"))
-                        values["NAME"] = qx::db::Value(Trim(label.Field(0, "FullName").asString()));
+                    auto fill = [&](const char* Column, const char* From) {
+                        if (has(Column) && (idLabel > 0 || !values.count(UpperCaseRus(Column))))
+                            values[UpperCaseRus(Column)] = qx::db::Value(Trim(label.Field(0, From).asString()));
+                    };
+                    fill("Code", "Code");
+                    fill("name", "FullName");
+                    if (idLabel > 0) {
+                        fill("BarCode", "BarCode");
+                        fill("Ed", "Ed");
+                    }
+                }
+                // Prices above 0 become the goods item's prices in the shop.
+                const int item = int(values["IDLABEL"].asInt64());
+                const int shopId = priceShop > 0 ? priceShop : shop_.CodeShop;
+                for (const auto& [column, price] : prices) {
+                    if (!shop_.ShopLabel || shopId <= 0) break;
+                    const std::string remark = "Импорт из файла '" + Name + "'";
+                    if (settings.ImportPriceWithRecalc)
+                        shop_.ShopLabel->SetPriceAndRecalc(shopId, item, column, Currency::fromDouble(price),
+                                                           TDateTime::today(), remark);
+                    else
+                        shop_.ShopLabel->SetPrice(shopId, item, column, Currency::fromDouble(price), TDateTime::today(),
+                                                  remark, true);
                 }
             }
             std::string names, params;
             qx::db::Params p;
             int i = 0;
             for (const auto& [upper, value] : values) {
+                if (!columns.count(upper)) continue;
                 const std::string param = "P" + std::to_string(i++);
                 names += (names.empty() ? "" : ", ") + Local.sqlIdentifier(columns[upper].Name);
                 params += (params.empty() ? ":" : ", :") + param;
@@ -152,11 +242,16 @@ int TcsImportFromTextFile::ImportDocRows(std::string& Name, qx::db::LocalDatabas
             ++added;
         }
         Local.commit();
+        goods.commit();
     } catch (...) {
         Local.rollback();
         throw;
     }
-    if (Show && !ImportErrors.empty())
-        ShowInfoMemoLines(ImportErrors, "Загрузка накладной из текстового файла: " + Name);
+    if (wait) wait->HideMessage();
+    if (Show && !ImportErrors.empty()) {
+        std::vector<std::string> memo = ImportErrors;
+        memo.insert(memo.begin(), "Импорт из текстового файла: " + std::to_string(ImportErrors.size()));
+        ShowInfoMemoLines(memo, "Загрузка накладной из текстового файла: " + Name);
+    }
     return added;
 }

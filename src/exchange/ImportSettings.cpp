@@ -77,6 +77,16 @@ const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable() {
          "Идентификатор записи (ID);Внешний код (Code);Произвольный (из файла импорта)", &V::ImportLabelByKey},
         {"ИМПОРТ", "ImportLabelByBatchByKey", K::Choice, "0", "Импорт справочника партий по ключу",
          "Идентификатор записи (ID);Произвольный (из файла импорта)", &V::ImportLabelByBatchByKey},
+        {"ИМПОРТ", "ImportAllowSQL", K::Bool, "0", "Разрешено выполнять SQL-блоки файлов импорта", {},
+         &V::ImportAllowSQL},
+        {"ИМПОРТ", "ImportAllowScripts", K::Bool, "0", "Разрешено выполнять скрипты файлов импорта", {},
+         &V::ImportAllowScripts},
+        {"ИМПОРТ", "ImportTrustedBases", K::String, "",
+         "Филиалы (IdOwnerBase через запятую), чьи файлы могут выполнять SQL-блоки и скрипты", {},
+         &V::ImportTrustedBases},
+        {"ИМПОРТ", "ImportTransportProgram", K::String, "", "Программа отправки квитанций импорта (полный путь)", {},
+         &V::ImportTransportProgram},
+        {"ИМПОРТ", "ReceiptDirectory", K::String, "", "Каталог для квитанций импорта", {}, &V::ReceiptDirectory},
     };
     return table;
 }

@@ -43,6 +43,14 @@ struct TImportSettings {
     bool ImportLetRewriteLocal = false;
     int ImportLabelByKey = 1;
     int ImportLabelByBatchByKey = 0;
+    // What a file may run: its SQL blocks and scripts, only from the trusted
+    // bases ("1,7"); its receipts go only through this program.
+    bool ImportAllowSQL = false;
+    bool ImportAllowScripts = false;
+    std::string ImportTrustedBases;
+    std::string ImportTransportProgram;
+    // The folder receipts are written to; empty: the temporary folder.
+    std::string ReceiptDirectory;
 };
 
 // The import's settings, in the order they are read.

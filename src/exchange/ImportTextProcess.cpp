@@ -42,8 +42,12 @@ qx::modules::Process ImportTextProcess() {
     return {
         .Name = "IMPORTFROMTEXTFILE",
         .Caption = "Импорт из TXT файла",
-        .Params = {{.Name = "FILE", .Caption = "Файл или маска файлов", .Kind = ParamKind::File, .Required = true,
-                    .Positional = true},
+        .Params = {{.Name = "FILE",
+                    .Caption = "Файл или маска файлов",
+                    .Kind = ParamKind::File,
+                    .Required = true,
+                    .Positional = true,
+                    .Picker = [](TShop& Shop) { return ChooseImportTextFile(Shop); }},
                    {.Name = "NOSHOW", .Caption = "Не показывать протокол", .Kind = ParamKind::Flag},
                    {.Name = "DELETEAFTERIMPORT", .Caption = "Удалить файлы после импорта", .Kind = ParamKind::Flag},
                    {.Name = "MOVEAFTERIMPORT", .Caption = "Переместить файлы в каталог", .Kind = ParamKind::File},
@@ -51,7 +55,7 @@ qx::modules::Process ImportTextProcess() {
                    {.Name = "IFEXISTS", .Caption = "Если файл в каталоге есть",
                     .Kind = ParamKind::Text, .Positional = true}},
         .RightCode = 393,
-        .Kind = ProcessKind::Stepped,
+        .Kind = ProcessKind::Own,
         .Help = {"IMPORTFROMTEXTFILE -  Импорт из текстового файла",
                  "Параметры:",
                  "\tFileName - имя файла для импорта или маска",
@@ -66,7 +70,9 @@ qx::modules::Process ImportTextProcess() {
                  "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ "
                  "DELETESOURCE"},
         .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
-        .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"},
+        .Rights = {.Parent = 87,
+                   .Caption = "Импорт из TXT файла",
+                   .Operations = {kImportSqlOperation, kImportScriptOperation, kImportReceiptOperation}},
         .Run =
             [](ProcessContext& C) {
                 std::string given = Trim(C.Values.Text("FILE"));
@@ -79,28 +85,36 @@ qx::modules::Process ImportTextProcess() {
                           [](const std::string& a, const std::string& b) { return UpperCaseRus(a) < UpperCaseRus(b); });
                 if (names.empty()) throw std::runtime_error("Файл <" + given + "> не найден");
                 const std::string moveTo = Trim(C.Values.Text("MOVEAFTERIMPORT"));
+                std::vector<std::string> failed;
                 int done = 0;
                 for (const std::string& name : names) {
                     const fs::path file = fs::path(folder) / name;
-                    std::error_code ec;
-                    const auto size = fs::file_size(file, ec);
-                    const auto stamp = fs::last_write_time(file, ec).time_since_epoch().count();
-                    // A file of the same name written anew is another step.
-                    C.Step(name + " (" + std::to_string(size) + ", " + std::to_string(stamp) + ")", [&] {
-                        TcsImportFromTextFile import(C.Shop);
-                        import.ImportFiles(file.string(), false);
-                        C.Log("Импорт из TXT файла: " + file.string());
-                        for (const std::string& line : import.Protocol) C.Log(line);
-                        if (import.Failed) throw std::runtime_error("файл <" + file.string() + "> не импортирован");
-                    });
-                    // Only a file that was imported is deleted or moved.
-                    if (C.Values.Flag("DELETEAFTERIMPORT")) {
+                    // Each file is its own transaction: one that fails leaves
+                    // nothing of itself and the files after it still come.
+                    TcsImportFromTextFile import(C.Shop);
+                    import.Cancelled = C.Cancelled;
+                    import.ImportFiles(file.string(), !C.Values.Flag("NOSHOW"));
+                    C.Log("Импорт из TXT файла: " + file.string());
+                    for (const std::string& line : import.Protocol) C.Log(line);
+                    if (import.Failed) failed.push_back(file.string());
+                    // Only a file whose every statement was imported is
+                    // deleted or moved; any other stays for another try.
+                    if (!import.FullyImported()) {
+                        C.Log("Файл <" + file.string() + "> оставлен на месте: импортирован не полностью");
+                    } else if (C.Values.Flag("DELETEAFTERIMPORT")) {
+                        std::error_code ec;
                         fs::remove(file, ec);
                         if (ec) throw std::runtime_error("файл <" + file.string() + "> не удален: " + ec.message());
                     } else if (!moveTo.empty()) {
                         moveImported(file, moveTo, moveMode(C.Values.Text("IFEXISTS")));
                     }
                     if (C.Progress) C.Progress(++done, int(names.size()));
+                    if (C.Cancelled && C.Cancelled()) throw std::runtime_error("импорт прерван пользователем");
+                }
+                if (!failed.empty()) {
+                    std::string list;
+                    for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
+                    throw std::runtime_error("не импортированы файлы: " + list);
                 }
             },
     };

@@ -1,10 +1,12 @@
 #pragma once
 
 // The import of exchange text files as a process: a file name or mask, the
-// imported files deleted or moved afterwards. Each file is a step committed
-// on its own (a file that fails leaves nothing of itself and stays where it
-// is); its menu card, its command IMPORTFROMTEXTFILE and its script
-// function are made from it.
+// imported files deleted or moved afterwards. Each file is imported in a
+// transaction of its own; only a file whose every statement was imported is
+// deleted or moved, and a run in which a file was not imported fails (the
+// command exits non-zero). Its menu item (the file chooser, then the
+// import), its command IMPORTFROMTEXTFILE and its script function are made
+// from it.
 
 #include "core/data/Module.h"
 

@@ -3,6 +3,7 @@
 #include "core/data/Module.h"
 #include "core/report/ReportFunctions.h"
 #include "documents/ResortReestr.h"
+#include "exchange/ExchangeSchema.h"
 #include "exchange/ImportDocRequest.h"
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextProcess.h"
@@ -14,6 +15,7 @@ void QuaxelRegisterModule_exchange() {
     Module m;
     m.Name = "exchange";
     m.Depends = {"documents"};
+    m.Schema = {schema::exchangeSchema};
     // The document registers' command, for those who may import.
     m.ReestrCommands = {{.Name = "itemTextImport",
                          .Caption = "Импорт из текстового файла",
@@ -30,6 +32,10 @@ void QuaxelRegisterModule_exchange() {
                                  import.ImportFiles("", true);
                              });
                          }});
+    // What a user may let a file run, asked of the import section's right.
+    m.TreeOperations = {{kImportSqlOperation, "SQL-блоки", "Выполнение SQL-блоков файлов импорта"},
+                        {kImportScriptOperation, "Скрипты", "Выполнение скриптов файлов импорта"},
+                        {kImportReceiptOperation, "Отправка квитанций", "Отправка квитанций импорта"}};
     // Its menu card (section 393), its command and its script function.
     m.Processes = {ImportTextProcess()};
     // The import asked for by scripts, report formulas and report batches.

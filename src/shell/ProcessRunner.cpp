@@ -374,9 +374,20 @@ public:
             }
             default: {
                 auto* e = add<ui::Edit>("edt" + p.Name);
-                e->setBounds(scaled(320), scaled(top), scaled(270), scaled(22));
+                e->setBounds(scaled(320), scaled(top), scaled(p.Picker ? 240 : 270), scaled(22));
                 e->setText(p.Kind == ParamKind::Date ? defaultDate(p.Default) : p.Default);
                 controls_.push_back(e);
+                if (p.Picker) {
+                    auto* b = add<ui::Button>("btn" + p.Name);
+                    b->setCaption("...");
+                    b->setBounds(scaled(565), scaled(top), scaled(25), scaled(22));
+                    b->setTabStop(false);
+                    auto picker = p.Picker;
+                    b->OnClick = [this, e, picker](ui::Component*) {
+                        const std::string chosen = picker(shop_);
+                        if (!chosen.empty()) e->setText(chosen);
+                    };
+                }
             }
             }
             top += rowHeight;
@@ -467,6 +478,25 @@ private:
 } // namespace
 
 void ShowProcessCard(const Process& P, TShop& Shop) {
+    // A run that needs nothing but a file asks for the file alone and goes.
+    const ProcessParam* asked = nullptr;
+    int required = 0;
+    for (const ProcessParam& p : P.Params)
+        if (p.Required) {
+            ++required;
+            asked = &p;
+        }
+    if (required == 1 && asked->Picker) {
+        const std::string chosen = asked->Picker(Shop);
+        if (chosen.empty() || !Shop.User) return;
+        ProcessValues values;
+        values.Set(asked->Name, chosen);
+        TProcessHost host;
+        host.Cancelled = [] { return ui::app().pollStopRequest(); };
+        std::vector<std::string> protocol;
+        if (!RunProcess(P, values, Shop, *Shop.User, host, protocol)) ShowError(protocolErrors(protocol));
+        return;
+    }
     ui::Watch<TfrmProcessCard> card(ui::app().createForm<TfrmProcessCard>("frmProcessCard", P, Shop));
     card->showModal();
     if (TfrmProcessCard* c = card.get()) c->free();

@@ -89,7 +89,7 @@ TEST_F(DocFormImportTest, AnInvoiceFileBecomesRowsAndWhatCannotBeReadIsListed) {
     std::string file = invoiceFile({"DOC.IDLABEL=100; DOC.KOL=2,123456; DOC.CENA=10; DOC.ПРОЧЕЕ=1; LABELCENA.CENAPRICE=12",
                                     "DOC.IDLABEL=100; DOC.CENA=5", "", "DOC.KOL=abc"});
     TcsImportFromTextFile import(*shop);
-    EXPECT_EQ(import.ImportDocRows(file, *local, table, false), 1);
+    EXPECT_EQ(import.LoadDocRows(file, *local, table, false), 1);
     ASSERT_EQ(import.ImportErrors.size(), 4u);  // the bad quantity: its value, then the line
     EXPECT_NE(import.ImportErrors[0].find("<DOC.ПРОЧЕЕ>"), std::string::npos) << import.ImportErrors[0];
     EXPECT_NE(import.ImportErrors[1].find("DOC.KOL"), std::string::npos) << import.ImportErrors[1];
@@ -107,7 +107,7 @@ TEST_F(DocFormImportTest, AnInvoiceFileBecomesRowsAndWhatCannotBeReadIsListed) {
     // A name that cannot be a column never reaches the statement.
     std::string hostile = invoiceFile({"DOC.KOL=1; DOC.\"x\" = 1; DOC.KOL) VALUES (1); --=1"});
     TcsImportFromTextFile again(*shop);
-    EXPECT_EQ(again.ImportDocRows(hostile, *local, table, false), 1);
+    EXPECT_EQ(again.LoadDocRows(hostile, *local, table, false), 1);
     EXPECT_EQ(again.ImportErrors.size(), 3u);
 }
 
@@ -137,6 +137,58 @@ TEST_F(DocFormImportTest, TheFormsTextImportAddsTheRowsAndShowsTheList) {
     EXPECT_EQ(after, before + 1);
     EXPECT_EQ(recounts, 1);
     EXPECT_EQ(memoCaption, "Загрузка накладной из текстового файла: " + file);
+}
+
+// The rows popup's item asks for the file in the chooser; each line goes
+// through the goods importer: a new item of a category is made, an unknown
+// one without a category and a line without a quantity are listed (the memo
+// counts them), a price of the line becomes the item's price.
+TEST_F(DocFormImportTest, TheRowsItemChoosesTheFileAndTheGoodsImporterMakesTheItems) {
+    addDoc(98, 1);
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (71, 'Новинки', 0)");
+    std::unique_ptr<TShopLabel> goods;
+    if (!shop->ShopLabel) {
+        goods = std::make_unique<TShopLabel>(MainConnectionName);
+        goods->Shop = shop.get();
+        goods->Init();
+        shop->ShopLabel = goods.get();
+    }
+    const std::string file = invoiceFile({"LABEL.CODE=NEW-71; LABEL.IDCATEGORY=71; LABEL.FULLNAME=Новинка; DOC.KOL=1",
+                                          "LABEL.CODE=NONE-71; DOC.KOL=1", "DOC.IDLABEL=100",
+                                          "LABEL.CODE=1; DOC.KOL=2; LABELCENA.IDSHOP=1; LABELCENA.CENA_R=15"});
+    TfrmReestr* w = importRegister();
+    ASSERT_NE(w, nullptr);
+    int before = -1, after = -1;
+    std::vector<std::string> memo;
+    std::string chooser;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        before = f.Document->LocalTable()->recordCount();
+        app().responder().whenShown("frmSelectImportTextFile").action([&](Form& c) {
+            auto& select = static_cast<TfrmSelectImportTextFile&>(c);
+            chooser = select.caption();
+            select.SetFolder(temp.path().string());
+            select.setActiveControl(select.FileList);
+            select.pressKey(vk::Down);
+            select.pressKey(vk::Return);
+        });
+        app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+            for (Control* c : m.children())
+                if (auto* text = dynamic_cast<Memo*>(c)) memo = text->lines();
+        }).result(mr::Ok);
+        f.itemTextImportClick("");
+        after = f.Document->LocalTable()->recordCount();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(98));
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(chooser, "Импорт из текстового файла");
+    EXPECT_EQ(after, before + 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Code = 'NEW-71' AND IdCategory = 71").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 100 AND IdShop = 1").asDouble(), 15);
+    ASSERT_EQ(memo.size(), 3u);
+    EXPECT_EQ(memo[0], "Импорт из текстового файла: 2");
+    EXPECT_EQ(memo[1], "Ошибка при чтении строки: LABEL.CODE=NONE-71;DOC.KOL=1");
+    if (goods) shop->ShopLabel = nullptr;
 }
 
 // Three marked documents are read in the list's order; only the last one

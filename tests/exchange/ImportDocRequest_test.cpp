@@ -87,11 +87,16 @@ TEST_F(ImportDocRequestTest, TheImportNeedsItsRightAndAnswersWhetherEveryFileWas
 TEST_F(ImportDocRequestTest, ALineIsImportedThroughATemporaryFileWithTheRightOnly) {
     ASSERT_TRUE(qx::report::HasReportFunction("IMPORTROW"));
     std::vector<std::string> taken;
-    auto& importers = TcsImportFromTextFile::Importers();
-    importers.push_back([&taken](TcsImportFromTextFile&, const std::string& Line, const std::string&) {
-        taken.push_back(Line);
-        return true;
-    });
+    TcsImportFromTextFile::RegisterDispatchRow(
+        {.Name = "test LABEL",
+         .Step = TcsImportFromTextFile::DispatchStep::Step3,
+         .Slot = TcsImportFromTextFile::SlotLabel,
+         .Test = [](const TcsImportFromTextFile& I) { return I.LineUpper.rfind("LABEL.", 0) == 0; },
+         .Run =
+             [&taken](TcsImportFromTextFile& I) {
+                 taken.push_back(I.Line);
+                 ++I.HandledCount;
+             }});
     auto files = [this] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))
@@ -113,7 +118,7 @@ TEST_F(ImportDocRequestTest, ALineIsImportedThroughATemporaryFileWithTheRightOnl
 
     user.Rights.SetText("3=,393,\r\n");
     EXPECT_TRUE(qx::report::CallReportFunction("importrow", args).toBool());
-    importers.pop_back();
+    TcsImportFromTextFile::RemoveDispatchRow("test LABEL");
     EXPECT_EQ(taken, std::vector<std::string>{line});
     // The file stays, the line in the exchange files' code page.
     const std::vector<std::string> left = files();

@@ -3,6 +3,7 @@
 
 #include "shell/CommandLine.h"
 #include "core/data/MainConnectionName.h"
+#include "platform/os/CodePage.h"
 
 #include "QuaxelProcess.h"
 #include "core/data/CommonSql.h"
@@ -398,9 +399,10 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
     const fs::path in = sandbox.root() / "in", done = sandbox.root() / "done";
     fs::create_directories(in);
     fs::create_directories(done);
-    std::ofstream(in / "b.txt") << "REM ночная выгрузка\r\n";
-    std::ofstream(in / "a.TXT") << "REM ночная выгрузка\r\n";
-    std::ofstream(done / "a.TXT") << "старый\r\n";
+    // Exchange files are single-byte text (a file in UTF-8 is refused).
+    std::ofstream(in / "b.txt") << qx::os::utf8ToCp1251("REM ночная выгрузка\r\n");
+    std::ofstream(in / "a.TXT") << qx::os::utf8ToCp1251("REM ночная выгрузка\r\n");
+    std::ofstream(done / "a.TXT") << qx::os::utf8ToCp1251("старый\r\n");
 
     std::string out, err;
     auto run = [&](std::vector<std::string> words) {
@@ -417,7 +419,7 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
     std::ifstream moved(done / "a.TXT");
     std::string first;
     std::getline(moved, first);
-    EXPECT_EQ(first, "REM ночная выгрузка\r");
+    EXPECT_EQ(qx::os::cp1251ToUtf8(first), "REM ночная выгрузка\r");
     EXPECT_TRUE(fs::exists(done / "b.txt"));
 
     const struct {

@@ -205,6 +205,11 @@ struct ProcessParam {
     int Right = 0;
     // Its own check of a given value: the reason it is refused, or empty.
     std::function<std::string(const std::string& Value)> Check{};
+    // File: the window in which the person picks the file (its name, or
+    // empty when cancelled). The card offers it beside the field; a card
+    // whose one required parameter has a picker opens the picker at once
+    // and runs with what was picked.
+    std::function<std::string(TShop& Shop)> Picker{};
 };
 
 // The values of a run, by the parameters' names; every value is text as

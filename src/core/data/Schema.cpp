@@ -333,7 +333,8 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 r.lookUp("index " + ix.name);
                 if (catalogue.has("INDEX", ix.name)) return;
                 r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + (ix.descending ? "DESCENDING " : "") + "INDEX " + sqlIdentifier(ix.name) +
-                      " ON " + sqlIdentifier(ix.table) + " (" + ix.columns + ")");
+                      " ON " + sqlIdentifier(ix.table) +
+                      (ix.computedBy.empty() ? " (" + ix.columns + ")" : " COMPUTED BY (" + ix.computedBy + ")"));
                 r.report.created.push_back("index " + ix.name);
                 catalogue.add("INDEX", ix.name);
             });

@@ -47,6 +47,9 @@ struct Index {
     // Descending: the engine walks it for an order by these columns DESC
     // (a list that opens at its newest rows reads them first).
     bool descending = false;
+    // An expression index (columns empty): "UPPER(Code)" serves a look-up
+    // that ignores the letter case.
+    std::string computedBy = {};
 };
 
 // A statement that runs when a catalogue probe says its object is missing:

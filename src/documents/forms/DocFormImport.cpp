@@ -137,7 +137,7 @@ bool TfrmDoc::itemTextImportClick(std::string FileName) {
     TcsImportFromTextFile import(Document->Shop());
     int added = 0;
     try {
-        added = import.ImportDocRows(FileName, local, Document->LocalTableName, visible());
+        added = import.LoadDocRows(FileName, local, Document->LocalTableName, visible());
     } catch (const std::exception& e) {
         ShowError(std::string("Загрузка накладной из текстового файла: ") + e.what());
         RefreshRows(true);

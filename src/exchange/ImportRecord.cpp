@@ -1,0 +1,140 @@
+#include "exchange/ImportRecord.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "exchange/ExchangeFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/SqlText.h"
+#include "trade/core/Shop.h"
+
+namespace {
+
+const qx::db::Value& nullValue() {
+    static const qx::db::Value v = qx::db::Value::null();
+    return v;
+}
+
+
+} // namespace
+
+TImportRecord::TImportRecord() = default;
+TImportRecord::~TImportRecord() = default;
+TImportRecord::TImportRecord(TImportRecord&&) noexcept = default;
+TImportRecord& TImportRecord::operator=(TImportRecord&&) noexcept = default;
+
+bool TImportRecord::Open(TShop& Shop, const std::string& Table, const std::string& Where, const TSqlParamValues& Params) {
+    shop_ = &Shop;
+    table_ = UpperCaseRus(Table);
+    const std::string checked = CheckedTableName(Shop.Connection(), table_);
+    query_ = std::make_unique<TcsViewQuery>();
+    query_->SetSQLConnection(&Shop.Connection());
+    query_->SetSQL("SELECT * FROM " + checked + (Where.empty() ? std::string() : " WHERE " + Where));
+    for (const auto& [name, value] : Params) query_->ParamByName(name) = value;
+    query_->open();
+    types_.clear();
+    stored_.clear();
+    values_.clear();
+    isNew_ = false;
+    for (int i = 0; i < query_->fieldCount(); ++i) types_[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
+    found_ = !query_->eof();
+    if (found_)
+        for (int i = 0; i < query_->fieldCount(); ++i)
+            stored_[UpperCaseRus(query_->field(i).name())] = query_->field(i).value();
+    return found_;
+}
+
+void TImportRecord::Append() {
+    isNew_ = true;
+    found_ = false;
+    stored_.clear();
+    values_.clear();
+    if (query_) query_->close();
+}
+
+bool TImportRecord::HasColumn(const std::string& Column) const { return types_.count(UpperCaseRus(Column)) > 0; }
+
+qx::db::FieldType TImportRecord::TypeOf(const std::string& Column) const {
+    const auto it = types_.find(UpperCaseRus(Column));
+    return it == types_.end() ? qx::db::FieldType::Unknown : it->second;
+}
+
+const qx::db::Value& TImportRecord::Stored(const std::string& Column) const {
+    const auto it = stored_.find(UpperCaseRus(Column));
+    return it == stored_.end() ? nullValue() : it->second;
+}
+
+qx::db::Value TImportRecord::Get(const std::string& Column) const {
+    const auto it = values_.find(UpperCaseRus(Column));
+    return it != values_.end() ? it->second : Stored(Column);
+}
+
+void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[UpperCaseRus(Column)] = std::move(Value); }
+
+int64_t TImportRecord::Id() const {
+    const qx::db::Value v = Get("ID");
+    return v.isEmpty() ? 0 : v.asInt64();
+}
+
+const qx::db::DataSet* TImportRecord::Query() const { return found_ ? query_.get() : nullptr; }
+
+void TImportRecord::Post() {
+    if (values_.empty() && !isNew_) return;
+    TSqlParamValues params;
+    std::string names, marks, sets;
+    int n = 0;
+    for (const auto& [column, value] : values_) {
+        if (!types_.count(column)) continue;
+        const std::string p = "V" + std::to_string(n++);
+        const std::string name = qx::db::sqlIdentifier(column);
+        names += (names.empty() ? "" : ", ") + name;
+        marks += (marks.empty() ? ":" : ", :") + p;
+        sets += (sets.empty() ? "" : ", ") + name + " = :" + p;
+        params.push_back({p, value});
+    }
+    const std::string table = qx::db::sqlIdentifier(table_);
+    if (isNew_) {
+        ExecStatement(MainConnectionName, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", params);
+        isNew_ = false;
+        found_ = true;
+    } else if (!sets.empty()) {
+        params.push_back({"QxId", Stored("ID")});
+        ExecStatement(MainConnectionName, "UPDATE " + table + " SET " + sets + " WHERE Id = :QxId", params);
+    }
+    for (auto& [column, value] : values_) stored_[column] = value;
+    values_.clear();
+}
+
+qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text) {
+    using T = qx::db::FieldType;
+    // Exchange files write a decimal comma as often as a point.
+    double number = 0;
+    if (!ParseExchangeNumber(Text, number)) number = StrToFloatSafe(Text);
+    switch (Type) {
+    case T::SmallInt:
+    case T::Integer:
+    case T::LargeInt:
+    case T::Boolean: return qx::db::Value(int64_t(number));
+    case T::Float:
+    case T::Currency: return qx::db::Value(number);
+    case T::Date: return qx::db::Value::date(StrToDateSafe(Text), DatePart::Date);
+    case T::DateTime:
+    case T::Time: return qx::db::Value(StrToDateTimeSafe(Text));
+    default: return qx::db::Value(Text);
+    }
+}
+
+bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text) {
+    using T = qx::db::FieldType;
+    if (qx::db::isNumericType(Type) || Type == T::Boolean)
+        return Stored.isEmpty() || FormatFloatTwoToSix(Stored.asDouble()) != FormatFloatTwoToSix(StrToFloatSafe(Text));
+    if (Type == T::String) return Stored.isEmpty() ? !Text.empty() : Trim(Stored.asString()) != Text;
+    if (Type == T::Date || Type == T::DateTime || Type == T::Time) {
+        const TDateTime given = Type == T::Date ? StrToDateSafe(Text) : StrToDateTimeSafe(Text);
+        return Stored.isEmpty() || Stored.asDateTime() != given;
+    }
+    return true;
+}

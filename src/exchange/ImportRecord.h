@@ -1,0 +1,82 @@
+#pragma once
+
+// TImportRecord: one row of a table as an importer reads and writes it
+// inside the file's transaction: the stored row (or none for a new one), the
+// column types from the catalogue, and the values to write. Posting writes
+// only the columns that were given, with bound parameters; table and column
+// names are checked against the catalogue first.
+//
+//   TImportRecord r;
+//   if (!r.Open(shop, "CommonSpr", "Id_Type = :K AND Upper(Code) = :C", params)) r.Append();
+//   r.Set("NAME", Variant("x"));
+//   r.Post();
+
+#include "core/data/CommonSql.h"
+#include "platform/db/Field.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class TShop;
+class TcsViewQuery;
+
+class TImportRecord {
+public:
+    TImportRecord();
+    ~TImportRecord();
+    TImportRecord(TImportRecord&&) noexcept;
+    TImportRecord& operator=(TImportRecord&&) noexcept;
+
+    // Reads the first row of Table under the condition (bound SQL made by
+    // the caller from checked names); true when there is one. Raises for a
+    // table the catalogue does not have.
+    bool Open(TShop& Shop, const std::string& Table, const std::string& Where, const TSqlParamValues& Params);
+    // The record becomes a new row (the columns start empty).
+    void Append();
+    bool IsNew() const { return isNew_; }
+    bool Found() const { return found_; }
+
+    const std::string& Table() const { return table_; }
+    // The table's columns (upper case) and their types.
+    const std::map<std::string, qx::db::FieldType>& Columns() const { return types_; }
+    bool HasColumn(const std::string& Column) const;
+    qx::db::FieldType TypeOf(const std::string& Column) const;
+    // The value to be written, else the stored one (Null when none).
+    qx::db::Value Get(const std::string& Column) const;
+    const qx::db::Value& Stored(const std::string& Column) const;
+    void Set(const std::string& Column, qx::db::Value Value);
+    // The columns given since the record was read.
+    const std::map<std::string, qx::db::Value>& Given() const { return values_; }
+    bool Dirty() const { return !values_.empty(); }
+    int64_t Id() const;
+
+    // Writes the record: an INSERT of the given columns for a new one, an
+    // UPDATE of them by Id otherwise. Raises on a database error.
+    void Post();
+    // The query on the stored row, for the conditions of "<IF>" blocks (null
+    // or closed for a new record).
+    const qx::db::DataSet* Query() const;
+
+private:
+    TShop* shop_ = nullptr;
+    std::string table_;
+    std::map<std::string, qx::db::FieldType> types_;
+    std::map<std::string, qx::db::Value> stored_, values_;
+    std::unique_ptr<TcsViewQuery> query_;
+    bool isNew_ = false, found_ = false;
+};
+
+// A text of the file as a value of a column's type: numbers through the
+// lenient conversion, dates and times by value, texts as they are.
+qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text);
+// Whether Text would change the stored value: numbers compared as
+// "0.00####", texts with the stored text trimmed, dates by value; BLOB and
+// other columns always change.
+bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text);
+
+// A condition of a file ("COL = 5 AND NAME = 'A'") as bound SQL over the
+// columns of Table: only column = value terms joined by AND, names checked
+// against the catalogue, values bound; false for anything else.
+bool ImportBoundCondition(const std::string& Table, const std::string& Condition, std::string& Sql,
+                          TSqlParamValues& Params);

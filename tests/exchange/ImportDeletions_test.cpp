@@ -1,0 +1,140 @@
+#include "exchange/ImportTextUnit.h"
+
+#include "exchange/ImportSettings.h"
+#include "platform/os/CodePage.h"
+#include "trade/TradeCoreInstalled.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using I = TcsImportFromTextFile;
+
+namespace {
+
+// OffWorkDays as a user-defined table open to import; analytic kind 841.
+class ImportDeletionsTest : public TradeCoreFixture {
+protected:
+    fs::path folder;
+    static void SetUpTestSuite() {
+        TradeCoreFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO DefineSprInAnyTable (Id, Name, TableName, ImportDoInsertRecord, ImportDoUpdateRecord, Status) "
+                 "VALUES (28, 'Выходные', 'OffWorkDays', 1, 1, 0)",
+                 "INSERT INTO DefineSpr (Id, Name, Status) VALUES (841, 'Склады', 0)",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        folder = fs::temp_directory_path() / ("quaxel_del_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        shop->TempDir = folder.string() + "/";
+        shop->IdOwnerBase = 1;
+        ReadImportSettings(*shop);
+        exec("DELETE FROM OffWorkDays");
+        for (const char* sql : {"INSERT INTO OffWorkDays (Id, Prim, TypeOff, IdOwner, IdInOwner) VALUES (5, 'A', 1, 0, 0)",
+                                "INSERT INTO OffWorkDays (Id, Prim, TypeOff, IdOwner, IdInOwner) VALUES (6, 'B', 1, 7, 60)",
+                                "INSERT INTO OffWorkDays (Id, Prim, TypeOff, IdOwner, IdInOwner) VALUES (7, 'C', 2, 7, 70)"})
+            exec(sql);
+        exec("DELETE FROM CommonSpr WHERE Id_Type = 841");
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8411, 841, 'W1', 'Один', 0)");
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8412, 841, 'w2', 'Два', 0)");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        TradeCoreFixture::TearDown();
+    }
+    std::unique_ptr<I> run(const std::string& Text) {
+        const fs::path p = folder / "x.txt";
+        std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251(Text);
+        auto i = std::make_unique<I>(*shop);
+        i->ImportFiles(p.string(), false);
+        return i;
+    }
+    static std::string ids() {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT Id FROM OffWorkDays ORDER BY Id").Rows)
+            out += std::to_string(r[0].asInt64()) + ",";
+        return out;
+    }
+};
+
+TEST_F(ImportDeletionsTest, DeletionsTakeOnlyTheirCandidates) {
+    struct Case {
+        std::string statement;
+        std::string left;
+        std::string message;  // the start of the first protocol line, empty: none
+    };
+    const std::vector<Case> cases = {
+        {"<DELETESUPERFLOUSRECORDSFROMANYSPR=OFFWORKDAYS>;LISTID=1_5,7_60", "5,6,", ""},
+        {"<DELETERECORDSFROMANYSPR=OFFWORKDAYS>;LISTID=7_70", "5,6,", ""},
+        {"<DELETERECORDSFROMANYSPR=OFFWORKDAYS>;LISTID=", "5,6,7,", ""},
+        {"<DELETERECORDSFROMANYSPR=OFFWORKDAYS>;WHERE=PRIM = 'A') OR (1=1", "5,6,7,",
+         "***** Обработка дополнительных справочников. Недопустимое условие WHERE"},
+        {"<DELETERECORDSFROMANYSPR=OFFWORKDAYS>;WHERE=TYPEOFF = 2 AND PRIM = 'C'", "5,6,", ""},
+        {"<DELETERECORDSFROMANYSPR=OFFWORKDAYS>", "5,6,7,",
+         "***** Обработка дополнительных справочников. Не задан ни один из обязательных ключей <LISTID>, <WHERE>"},
+        {"<DELETERECORDSFROMTABLE=OFFWORKDAYS;UNIQUEKEY=PRIM>;LISTID=b", "5,7,", ""},
+        {"<DELETERECORDSFROMTABLE=USERS;UNIQUEKEY=ID>;LISTID=1", "5,6,7,",
+         "***** Импорт произвольных таблиц. Таблица <USERS> не входит в список таблиц обмена"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto import = run(c.statement + "\n");
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(ids(), c.left);
+        EXPECT_EQ(import->Protocol.empty() ? std::string() : import->Protocol[0].substr(0, c.message.size()), c.message);
+    }
+    // Analytic records: an empty list deletes nothing, a code in any case.
+    auto none = run("<DELETERECORDSFROMANALIT;IDTYPESPR = 841>;LISTID=\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSpr WHERE Id_Type = 841").asInt64(), 2);
+    auto superfluous = run("<DELETESUPERFLOUSRECORDSFROMANALIT;IDTYPESPR=841>;LISTID=W2\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSpr WHERE Id_Type = 841").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Code FROM CommonSpr WHERE Id_Type = 841").asString(), "w2");
+    auto unknown = run("<DELETERECORDSFROMANALIT;IDTYPESPR=999>;LISTID=A\n");
+    EXPECT_EQ(unknown->Protocol[0], "***** Обработка аналитических справочников. Не найден справочник (IdTypeSpr=999)");
+}
+
+TEST_F(ImportDeletionsTest, DeletedDocumentsGoUnlessClosed) {
+    exec("INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (8491, 7, 91, 0, '15.01.2026')");
+    exec("INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (8492, 7, 92, 2, '15.01.2026')");
+    auto import = run("DEL_MAIN.ID=7_91;\nDEL_MAIN.ID=7_92;\nDEL_MAIN.ID=7_93;\nDEL_MAIN.ID=93;\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 8491").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 8492").asInt64(), 1);
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(), "***** Ошибка при удалении документа: Документ закрыт"),
+              import->Protocol.end());
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(),
+                        "***** Обработка списка удаленных документов. Не удается получить идентификатор документа из "
+                        "строки: 93"),
+              import->Protocol.end());
+    exec("DELETE FROM Main WHERE Id = 8492");
+}
+
+TEST_F(ImportDeletionsTest, RecordsOfOpenTablesAreImportedByTheirKeyOrOrigin) {
+    const std::string line = "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;OFFWORKDAYS.ID=5;OFFWORKDAYS.PRIM=Праздник;"
+                             "OFFWORKDAYS.TYPEOFF=3;\n";
+    // From base 7: the local row 5 stays, a row of its own is made.
+    auto fromSeven = run("<FROM IDOWNERBASE=7>\n" + line);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM OffWorkDays WHERE Id = 5").asString()), "A");
+    EXPECT_EQ(Trim(value("SELECT Prim FROM OffWorkDays WHERE IdOwner = 7 AND IdInOwner = 5").asString()), "Праздник");
+    EXPECT_EQ(fromSeven->Counters["INSERT_OFFWORKDAYS"], 1);
+    auto again = run("<FROM IDOWNERBASE=7>\n<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n" + line +
+                     "</SEND DATEIMPORT>\n");
+    EXPECT_TRUE(again->Counters.empty());
+    std::ifstream in(folder / "ack.txt", std::ios::binary);
+    std::string receipt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt.find("<TABLENAME=OFFWORKDAYS;UniqueKey=ID>;OFFWORKDAYS.ID=5"), std::string::npos) << receipt;
+    // This base's own round trip: by the raw key.
+    run(line);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM OffWorkDays WHERE Id = 5").asString()), "Праздник");
+    // Tables outside the exchange are refused.
+    auto users = run("<TABLENAME=USERS;UNIQUEKEY=ID>;USERS.ID=1;USERS.NAME=x;\n");
+    EXPECT_EQ(users->Protocol[0], "***** Импорт произвольных таблиц. Таблица <USERS> не входит в список таблиц обмена");
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "exchange/ImportTextUnit.h"
+
+#include "documents/ShopDoc.h"
+#include "exchange/ImportSettings.h"
+#include "platform/os/CodePage.h"
+#include "trade/TradeCoreInstalled.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using I = TcsImportFromTextFile;
+
+namespace {
+
+// Documents between money objects: the cash desk (801) and the
+// counterparties (802, analytics of kind 812).
+class ImportDocsTest : public TradeCoreFixture {
+protected:
+    fs::path folder;
+    static void SetUpTestSuite() {
+        TradeCoreFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (801, 'CASH', 'Касса', 0, 0, 0)",
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (802, 'KONTR', "
+                 "'Контрагенты', 0, 812, 0)",
+                 "INSERT INTO DefineSpr (Id, Name, Status) VALUES (812, 'Контрагенты', 0)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8121, 812, 'k1', 'Альфа', 0)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8122, 812, 'K2', 'Бета', 0)",
+                 "INSERT INTO Moves (Id, Name) VALUES (811, 'Оплата от покупателя')",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        folder = fs::temp_directory_path() / ("quaxel_docs_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        shop->TempDir = folder.string() + "/";
+        shop->IdOwnerBase = 1;
+        ReadImportSettings(*shop);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        TradeCoreFixture::TearDown();
+    }
+    std::unique_ptr<I> run(const std::string& Text) {
+        const fs::path p = folder / "d.txt";
+        std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251(Text);
+        auto i = std::make_unique<I>(*shop);
+        i->ImportFiles(p.string(), false);
+        return i;
+    }
+    void setting(const std::string& Name, const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", Name, stored, "", "");
+        settings.WriteValue("ИМПОРТ", Name, Value, "");
+        ReadImportSettings(*shop);
+    }
+    static std::string header(const std::string& Id, const std::string& Extra) {
+        return "MAIN.ID=" + Id + ";MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=801;MAIN.IDTYPE2=802;MAIN.CODESPR2=K1;"
+               "MAIN.NDOC=a-1;MAIN.PRIM=Оплата счета;" + Extra + "\n";
+    }
+    static int status(int Id) { return int(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", Id}}).asInt64()); }
+    static int byOrigin(int Owner, int Id) {
+        return int(value("SELECT Id FROM Main WHERE IdOwnerDoc = :O AND IdInOwner = :I", {{"O", Owner}, {"I", Id}}).asInt64());
+    }
+};
+
+TEST_F(ImportDocsTest, HeadersAreResolvedFromIdsCodesNamesAndCheckedColumns) {
+    I import(*shop);
+    struct Case {
+        std::string line;
+        int type1, type2, spr2;
+    };
+    const std::vector<Case> cases = {
+        {"MAIN.IDTYPE1=801;MAIN.CODETYPE1=KONTR;MAIN.IDTYPE2=802;MAIN.IDSPR2=8122;MAIN.CODESPR2=K1", 801, 802, 8122},
+        {"MAIN.CODESPR2=K1;MAIN.IDTYPE1=999;MAIN.CODETYPE1=CASH;MAIN.NAMETYPE2=Контрагенты", 801, 802, 0},
+        {"MAIN.IDTYPE2=802;MAIN.IDSPR2.CODE=K1;MAIN.IDSPR2.NAME=альфа", 0, 802, 8121},
+        {"MAIN.IDTYPE2=802;MAIN.IDSPR2.X=1;DROP=1", 0, 802, 0},
+        {"MAIN.IDTYPE2=802;MAIN.NAMESPR2=бета", 0, 802, 8122},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> read, upper;
+        size_t at = 0;
+        while (at < c.line.size()) {
+            const size_t end = std::min(c.line.find(';', at), c.line.size());
+            read.push_back(c.line.substr(at, end - at));
+            upper.push_back(UpperCaseRus(read.back()));
+            at = end + 1;
+        }
+        I::THeaderRefs refs;
+        import.ResolveHeaderRefs(read, upper, refs);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(refs.IdType1, c.type1);
+        EXPECT_EQ(refs.IdType2, c.type2);
+        EXPECT_EQ(refs.IdSpr2, c.spr2);
+    }
+    EXPECT_EQ(TDocTypeMove(801, 801, 5, 5, true, true), "");
+    EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, true, true), "*");
+    EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, false, true), "-");
+    EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, true, false), "+");
+    EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, false, false), "");
+}
+
+TEST_F(ImportDocsTest, DocumentsArePostedRewrittenOrRefusedByTheirStatus) {
+    auto first = run(header("7_31", "MAIN.SUMMA=100;"));
+    const int id = byOrigin(7, 31);
+    ASSERT_GT(id, 0) << (first->Protocol.empty() ? "" : first->Protocol[0]);
+    EXPECT_EQ(status(id), 1);
+    // Texts are written as the file has them.
+    EXPECT_EQ(Trim(value("SELECT Prim FROM Main WHERE Id = :Id", {{"Id", id}}).asString()), "Оплата счета");
+    EXPECT_EQ(Trim(value("SELECT NDoc FROM Main WHERE Id = :Id", {{"Id", id}}).asString()), "a-1");
+    EXPECT_EQ(value("SELECT IdSpr2 FROM Main WHERE Id = :Id", {{"Id", id}}).asInt64(), 8121);
+
+    auto draft = run(header("7_31", "MAIN.STATUS=0;"));
+    EXPECT_EQ(draft->Protocol[0], "***** Документ в статусе <Чистовик> не может быть перезаписан <Черновиком>");
+    EXPECT_EQ(status(id), 1);
+
+    auto again = run(header("7_31", "MAIN.SUMMA=150;"));
+    EXPECT_EQ(status(id), 1) << (again->Protocol.empty() ? "" : again->Protocol[0]);
+    EXPECT_EQ(byOrigin(7, 31), id);
+
+    exec("UPDATE Main SET Status = 2 WHERE Id = :Id", {{"Id", id}});
+    auto closed = run(header("7_31", "MAIN.STATUS=2;"));
+    EXPECT_EQ(closed->Protocol[0], "***** Документ закрыт и не может быть импортирован повторно");
+    exec("DELETE FROM Main WHERE Id = :Id", {{"Id", id}});
+}
+
+TEST_F(ImportDocsTest, ADocumentOfThisBaseComesBackUnderItsOwnId) {
+    const int own = 77001;
+    exec("DELETE FROM Main WHERE Id = :Id", {{"Id", own}});
+    auto import = run(header("1_" + std::to_string(own), "MAIN.STATUS=0;"));
+    // This base's own documents are not rewritten unless allowed.
+    EXPECT_EQ(import->Protocol[0], "***** Не разрешено переписывать документы, справочники текущего филиала.");
+    setting("ImportLetRewriteLocal", "1");
+    auto allowed = run(header("1_" + std::to_string(own), "MAIN.STATUS=0;"));
+    setting("ImportLetRewriteLocal", "0");
+    EXPECT_EQ(status(own), 0) << (allowed->Protocol.empty() ? "" : allowed->Protocol[0]);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", own}}).asInt64(), 1);
+    exec("DELETE FROM Main WHERE Id = :Id", {{"Id", own}});
+}
+
+TEST_F(ImportDocsTest, ADocumentShortOfItsAnnouncedRowsIsTakenBackWhole) {
+    auto import = run(header("7_41", "MAIN.COUNTROW=2;") + header("7_42", ""));
+    EXPECT_EQ(byOrigin(7, 41), 0);
+    EXPECT_GT(byOrigin(7, 42), 0);
+    EXPECT_NE(std::find(import->Protocol.begin(), import->Protocol.end(),
+                        "***** Документ не импортирован: в файле строк 0 из 2 (MAIN.COUNTROW)"),
+              import->Protocol.end());
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+}
+
+TEST_F(ImportDocsTest, ADocumentAnotherUserHoldsIsNotRewritten) {
+    run(header("7_51", "MAIN.STATUS=0;MAIN.SUMMA=10;"));
+    const int id = byOrigin(7, 51);
+    ASSERT_GT(id, 0);
+    TShop other;
+    other.SetDatabaseName(MainConnectionName);
+    other.MainDatabase = conn;
+    other.User = &user;
+    other.ComputerName = "другой";
+    ASSERT_TRUE(other.LockDoc("Main", id, false, 0));
+    auto import = run(header("7_51", "MAIN.STATUS=0;MAIN.SUMMA=20;"));
+    other.UnLockDoc("Main", id);
+    EXPECT_EQ(import->Protocol[0], "***** Документ редактируется другим пользователем и не может быть перезаписан");
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", id}}).asDouble(), 10);
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+}
+
+} // namespace
