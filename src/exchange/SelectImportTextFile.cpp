@@ -90,7 +90,8 @@ TfrmSelectImportTextFile::TfrmSelectImportTextFile(Component* owner) : Form(owne
     setCaption("Импорт из текстового файла");
     setPosition(FormPosition::ScreenCenter);
     setKeyPreview(true);
-    setClientSize(820, 520);
+    // Whole on the smallest screen (800 pixels with the frame).
+    setClientSize(780, 520);
     setHelpContext(*this, 23);
 
     StatusBar1 = add<StatusBar>("StatusBar1");
@@ -102,28 +103,28 @@ TfrmSelectImportTextFile::TfrmSelectImportTextFile(Component* owner) : Form(owne
 
     pnlLeft = add<Panel>("pnlLeft");
     pnlLeft->setAlign(Align::Left);
-    pnlLeft->setBounds(0, 0, 300, 480);
+    pnlLeft->setBounds(0, 0, 280, 480);
     DirectoryListBox1 = pnlLeft->add<TreeView>("DirectoryListBox1");
     DirectoryListBox1->setAlign(Align::Top);
-    DirectoryListBox1->setBounds(0, 0, 300, 220);
+    DirectoryListBox1->setBounds(0, 0, 280, 220);
     Splitter1 = pnlLeft->add<Splitter>("Splitter1");
     Splitter1->setAlign(Align::Top);
-    Splitter1->setBounds(0, 220, 300, 4);
+    Splitter1->setBounds(0, 220, 280, 4);
     btnSortByName = pnlLeft->add<Button>("btnSortByName");
     btnSortByName->setCaption("Имя");
     btnSortByName->setAlign(Align::Top);
-    btnSortByName->setBounds(0, 224, 300, 20);
+    btnSortByName->setBounds(0, 224, 280, 20);
     btnSortByName->setTabStop(false);
     FileList = pnlLeft->add<ListBox>("FileList");
     FileList->setAlign(Align::Client);
 
     cxSplitter1 = add<Splitter>("cxSplitter1");
     cxSplitter1->setAlign(Align::Left);
-    cxSplitter1->setBounds(300, 0, 4, 480);
+    cxSplitter1->setBounds(280, 0, 4, 480);
 
     Panel1 = add<Panel>("Panel1");
     Panel1->setAlign(Align::Top);
-    Panel1->setBounds(304, 0, 516, 28);
+    Panel1->setBounds(284, 0, 496, 28);
     btnBack = Panel1->add<ToolButton>("btnBack");
     btnBack->setBounds(2, 2, 24, 24);
     btnBack->setHint("Переход на один уровень вверх");
@@ -134,7 +135,7 @@ TfrmSelectImportTextFile::TfrmSelectImportTextFile(Component* owner) : Form(owne
     btnWordWrap->setHint("Перенос слов");
     btnWordWrap->setShowHint(true);
     cxShellComboBox1 = Panel1->add<Edit>("cxShellComboBox1");
-    cxShellComboBox1->setBounds(56, 3, 456, 22);
+    cxShellComboBox1->setBounds(56, 3, 436, 22);
 
     memFile = add<Memo>("memFile");
     memFile->setAlign(Align::Client);

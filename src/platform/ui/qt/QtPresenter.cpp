@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 
+#include <QDateTime>
+
 #include "platform/ui/qt/QtAdapter.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtDialogs.h"
@@ -375,6 +377,7 @@ void QtPresenter::formShown(Form& form) {
     if (fw && kept) placeClientAt(*fw, place);
     w->raise();
     w->activateWindow();
+    if (fw && kept) placing_[fw] = {place, QDateTime::currentMSecsSinceEpoch()};
     paintWhenExposed(w);
     // The frame may have come meanwhile: the client stays where it was kept,
     // as long as the title bar stays on the screen.
@@ -481,11 +484,30 @@ void QtPresenter::paintWhenExposed(QWidget* w) {
     if (window && handle && window->windowHandle() == handle && handle->isExposed()) window->repaint();
 }
 
+bool QtPresenter::keepPendingPlace(FormWidget& fw) {
+    auto it = placing_.find(&fw);
+    if (it == placing_.end()) return false;
+    // The manager places a window as it maps it: half a second after the
+    // window is on the screen (or a few seconds after showing, when no
+    // manager ever shows it) a move is the person's.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    PendingPlace& p = it->second;
+    if (p.exposedAtMs == 0 && fw.windowHandle() && fw.windowHandle()->isExposed()) p.exposedAtMs = now;
+    if ((p.exposedAtMs != 0 && now - p.exposedAtMs > 500) || now - p.shownAtMs > 5000) {
+        placing_.erase(it);
+        return false;
+    }
+    placeClientAt(fw, p.place);
+    return true;
+}
+
 void QtPresenter::formGeometryChanged(Form& form) {
     auto* fw = dynamic_cast<FormWidget*>(widgetOf(form));
     if (!fw || !fw->isVisible()) return;
-    // The window manager frames a window after it is shown: a frame that
-    // came above the screen moves the window down under it.
+    // The window manager frames a window after it is shown, and may place
+    // it meanwhile: it goes back to its place, and a frame that came above
+    // the screen moves the window down under it.
+    keepPendingPlace(*fw);
     keepFrameOnScreen(fw);
     QPoint origin = fw->client->mapToGlobal(QPoint(0, 0));
     QSize size = fw->client->size();
@@ -502,7 +524,10 @@ void QtPresenter::formGeometryChanged(Form& form) {
 }
 
 void QtPresenter::formHidden(Form& form) {
-    if (QWidget* w = widgetOf(form)) w->hide();
+    if (QWidget* w = widgetOf(form)) {
+        placing_.erase(w);
+        w->hide();
+    }
 }
 
 void QtPresenter::runModal(Form& form) {
@@ -542,6 +567,7 @@ void QtPresenter::controlChanged(Control& c, Change what) {
 void QtPresenter::controlDestroyed(Control& c) {
     QWidget* w = widgetOf(c);
     if (!w) return;
+    placing_.erase(w);
     // Nothing the widgets do while they go (a list closing as it hides)
     // reaches the model any more.
     ++syncing_;

@@ -87,13 +87,25 @@ private:
     void applyLookAndFeel();
     // Waits (briefly) until a window just shown is on the screen and draws it.
     void paintWhenExposed(QWidget* window);
-    // Moves a shown window so that its client area is at the place.
     // Where a form that was never placed opens: cascaded from the main
     // window, or in the middle of the screen, its title bar on the screen.
     QPoint firstPlace(Form& form, QWidget* w);
     // Moves a window whose frame's corner is off the screen back onto it.
     void keepFrameOnScreen(QWidget* w);
+    // Moves a shown window so that its client area is at the place.
     void placeClientAt(FormWidget& window, QPoint place);
+    // The place a window just shown is to take while the window manager
+    // has not framed it yet: a manager that maps it late places it where it
+    // likes, and that move is not the person's.
+    struct PendingPlace {
+        QPoint place;
+        qint64 shownAtMs = 0;
+        // When the window was first seen on the screen (0: not yet).
+        qint64 exposedAtMs = 0;
+    };
+    std::unordered_map<const QWidget*, PendingPlace> placing_;
+    // True when the pending place was put back (the model keeps it).
+    bool keepPendingPlace(FormWidget& window);
     // A window opened while a modal one is up belongs to it.
     void keepAboveTheModalWindow(Form& form, QWidget* window);
     void buildChildren(Control& control);

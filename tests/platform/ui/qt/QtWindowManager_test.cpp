@@ -183,6 +183,9 @@ void windowsOnTheDisplay() {
     // window's layout gives it back).
     Form* moved = windows[1];
     QWidget* w = presenter.widgetOf(*moved);
+    // A person moves a window a while after it opened (a move as it is
+    // mapped is the manager's placing, which the window does not follow).
+    waitUntil([] { return false; }, 800);
     const QPoint target = w->pos() + QPoint(160, 110);
     w->move(target);
     ASSERT_TRUE(waitUntil([&] { return w->pos() == target && moved->top() == w->geometry().top(); }));
