@@ -40,6 +40,17 @@ export CMAKE_ARGS="${CMAKE_ARGS:-} -DQUAXEL_CODE_FLAGS=-Og;-g1"
 step build scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# The tests' databases and files go to memory when the machine has a tmpfs
+# with room: a test waits on the disk more than on a core otherwise (a busy
+# disk made a run of the document form's tests four times as long).
+if [ -z "${QUAXEL_TEST_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((4 * 1024 * 1024)) ]; then
+  QUAXEL_TEST_TMPDIR=$(mktemp -d /dev/shm/quaxel-tests.XXXXXX)
+  trap 'rm -f "$times_file"; rm -rf "$QUAXEL_TEST_TMPDIR"' EXIT
+fi
+if [ -n "${QUAXEL_TEST_TMPDIR:-}" ]; then
+  export TMPDIR=$QUAXEL_TEST_TMPDIR
+fi
 # Many tests wait on a peer, a time-out or the disk rather than on a core, so
 # more run at once than there are cores: twice as many on a small machine,
 # four more on a large one.

@@ -493,8 +493,20 @@ std::string Attachment::serverVersion() {
 }
 
 int Attachment::databaseDialect() {
-    Transaction tx(*this, {.readOnly = true});
-    return static_cast<int>(selectValue(*this, tx, "SELECT mon$sql_dialect FROM mon$database").asInt64());
+    // Asked of the attachment itself, not of the monitoring tables: their
+    // snapshot holds the database's path in 255 characters and fails for a
+    // database in a folder of a longer name.
+    const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    unsigned char buffer[32] = {};
+    Status st;
+    handle()->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    st.check();
+    if (buffer[0] != isc_info_db_sql_dialect) throw DbError("the database did not say its SQL dialect");
+    const unsigned length = buffer[1] | (buffer[2] << 8);
+    if (length == 0 || length > 4) throw DbError("the database did not say its SQL dialect");
+    int value = 0;
+    for (unsigned i = 0; i < length; ++i) value |= buffer[3 + i] << (8 * i);
+    return value;
 }
 
 void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {

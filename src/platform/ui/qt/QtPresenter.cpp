@@ -377,7 +377,9 @@ void QtPresenter::formShown(Form& form) {
     if (fw && kept) placeClientAt(*fw, place);
     w->raise();
     w->activateWindow();
-    if (fw && kept) placing_[fw] = {place, QDateTime::currentMSecsSinceEpoch()};
+    // Only a window system with a window manager places windows itself.
+    if (fw && kept && QGuiApplication::platformName() == QLatin1String("xcb"))
+        placing_[fw] = {place, QDateTime::currentMSecsSinceEpoch()};
     paintWhenExposed(w);
     // The frame may have come meanwhile: the client stays where it was kept,
     // as long as the title bar stays on the screen.
