@@ -1003,7 +1003,8 @@ void TcsImportFromTextFile::writeSummary() {
 
 void TcsImportFromTextFile::writeProtocolFile(const std::string& Title) {
     const std::string folder = shop_.TempDir.empty() ? fs::temp_directory_path().string() : shop_.TempDir;
-    const fs::path path = fs::path(folder) / ("TxtI_" + NowFileStamp() + ".prt");
+    // Two imports within one moment each keep their own protocol.
+    const fs::path path = UnusedFileName((fs::path(folder) / ("TxtI_" + NowFileStamp() + ".prt")).string());
     std::error_code ec;
     fs::remove(path, ec);
     if (fs::exists(path, ec)) {

@@ -120,6 +120,21 @@ TEST_F(ImportTextUnitTest, AStatementNoImporterTakesIsListedInTheProtocolFile) {
     EXPECT_EQ(qx::os::cp1251ToUtf8(first), "Импорт из TXT файла: " + file.string() + ". \r");
 }
 
+TEST_F(ImportTextUnitTest, TwoImportsAtOnceEachKeepTheirOwnProtocolFile) {
+    const fs::path file = write("b.txt", "<TRANSACTION>\r\nНЕЧТО.ПОЛЕ=1;\r\n</TRANSACTION>\r\n");
+    std::vector<std::string> protocols;
+    for (int run = 0; run < 3; ++run) {
+        TcsImportFromTextFile import(*shop);
+        import.ImportFiles(file.string(), false);
+        ASSERT_FALSE(import.ProtocolFile.empty());
+        protocols.push_back(import.ProtocolFile);
+    }
+    EXPECT_NE(protocols[0], protocols[1]);
+    EXPECT_NE(protocols[1], protocols[2]);
+    EXPECT_NE(protocols[0], protocols[2]);
+    for (const std::string& p : protocols) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
 TEST_F(ImportTextUnitTest, AMissingFileIsReported) {
     TcsImportFromTextFile import(*shop);
     import.ImportFiles((folder / "missing.txt").string(), true);
