@@ -635,18 +635,41 @@ void TfrBandView::Load(const pugi::xml_node& node) {
 TfrView* TfrPage::Add(std::unique_ptr<TfrView> v) {
     v->Parent = this;
     objects_.push_back(std::move(v));
+    if (byNameBuilt_) byName_.try_emplace(qx::os::upperLatin(objects_.back()->Name), objects_.back().get());
     return objects_.back().get();
+}
+
+void TfrPage::forgetNames() const {
+    byName_.clear();
+    byNameBuilt_ = false;
 }
 
 TfrView* TfrPage::FindObject(std::string_view name) const {
     const std::string n = qx::os::upperLatin(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!byNameBuilt_) {
+            byName_.reserve(objects_.size());
+            for (const auto& o : objects_) byName_.try_emplace(qx::os::upperLatin(o->Name), o.get());
+            byNameBuilt_ = true;
+        }
+        const auto it = byName_.find(n);
+        if (it == byName_.end()) break;
+        if (qx::os::upperLatin(it->second->Name) == n) return it->second;
+        // Renamed since the index was made.
+        forgetNames();
+    }
+    // An object may have taken the name since the index was made.
     for (const auto& o : objects_)
-        if (qx::os::upperLatin(o->Name) == n) return o.get();
+        if (qx::os::upperLatin(o->Name) == n) {
+            forgetNames();
+            return o.get();
+        }
     return nullptr;
 }
 
 void TfrPage::Remove(TfrView* v) {
     std::erase_if(objects_, [v](const auto& o) { return o.get() == v; });
+    forgetNames();
 }
 
 int TfrPage::IndexOf(const TfrView* v) const {
@@ -656,6 +679,7 @@ int TfrPage::IndexOf(const TfrView* v) const {
 }
 
 void TfrPage::Move(TfrView* v, int index) {
+    forgetNames();
     const int from = IndexOf(v);
     if (from < 0 || objects_.empty()) return;
     index = std::clamp(index, 0, static_cast<int>(objects_.size()) - 1);
@@ -665,6 +689,7 @@ void TfrPage::Move(TfrView* v, int index) {
 }
 
 void TfrPage::Reorder(const std::vector<TfrView*>& order) {
+    forgetNames();
     std::vector<std::unique_ptr<TfrView>> sorted;
     for (TfrView* v : order) {
         auto it = std::find_if(objects_.begin(), objects_.end(), [v](const auto& o) { return o.get() == v; });

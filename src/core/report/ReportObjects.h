@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data/Variant.h"
@@ -357,6 +358,12 @@ public:
 
 private:
     std::vector<std::unique_ptr<TfrView>> objects_;
+    // The first object of each name (upper-cased), built when first asked
+    // for. Names are plain fields that anyone may write, so a hit is checked
+    // against the object's name and a miss looks at the objects once more.
+    mutable std::unordered_map<std::string, TfrView*> byName_;
+    mutable bool byNameBuilt_ = false;
+    void forgetNames() const;
 };
 
 // An object kind offered on the designer's object bar: its class, the name

@@ -1030,3 +1030,28 @@ TEST(Report, EachObjectKindIsPreparedWithWhatItShows) {
     back.LoadFromString(loaded.Prepared.SaveToString(), "kinds.frp");
     EXPECT_TRUE(back == loaded.Prepared);
 }
+
+// A page finds its objects by name, in any letter case, through an index
+// that follows additions, removals and names written after the object was
+// placed; of two objects added under one name the first is found.
+TEST(ReportPageObjects, AreFoundByNameAlsoAfterTheyAreRenamedRemovedOrAdded) {
+    using namespace qx::report;
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    std::vector<TfrMemoView*> memos;
+    for (int i = 0; i < 2000; ++i) memos.push_back(p.Add<TfrMemoView>("Memo" + std::to_string(i)));
+    EXPECT_EQ(p.FindObject("memo1500"), memos[1500]);
+    EXPECT_EQ(p.FindObject("Memo2000"), nullptr);
+    memos[7]->Name = "Итог";
+    EXPECT_EQ(p.FindObject("Memo7"), nullptr);
+    EXPECT_EQ(p.FindObject("Итог"), memos[7]);
+    p.Add<TfrMemoView>("Memo2000");
+    EXPECT_NE(p.FindObject("Memo2000"), nullptr);
+    p.Remove(memos[1500]);
+    EXPECT_EQ(p.FindObject("Memo1500"), nullptr);
+    p.Add<TfrMemoView>("Memo4");
+    EXPECT_EQ(p.FindObject("Memo4"), memos[4]);
+    memos[3]->Name = "Новый";
+    EXPECT_EQ(p.FindObject("Новый"), memos[3]);
+    EXPECT_EQ(r.FindObject("MEMO12"), memos[12]);
+}
