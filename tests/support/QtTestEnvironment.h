@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -20,12 +21,23 @@ public:
 
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform says so at every raise, grab and size hint;
+        // thousands of such lines would bury a failing test's own words.
+        previous_ = qInstallMessageHandler(&QtTestEnvironment::filter);
         argv_[0] = name_.data();
         qapp_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { qapp_.reset(); }
 
 private:
+    static inline QtMessageHandler previous_ = nullptr;
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+        if (previous_)
+            previous_(type, context, message);
+        else
+            fprintf(stderr, "%s\n", qPrintable(message));
+    }
     std::string name_;
     // QApplication keeps references to argc and argv for its whole life.
     int argc_ = 1;
