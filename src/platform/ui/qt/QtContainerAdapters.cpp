@@ -197,12 +197,16 @@ public:
 // The panels of a status bar, left to right at their widths. A panel that
 // would cross the bar's end is narrowed to the room left when its text
 // still fits there; otherwise it and the panels after it are not shown, so
-// that no panel lies over another or shows half its text.
+// that no panel lies over another or shows half its text. The last panel
+// takes the rest of the bar; a text too long for it (a file's whole path)
+// shows its start and end around "…", the whole text in its tip.
 class StatusBarFrame : public QFrame {
 public:
     explicit StatusBarFrame(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::StyledPanel); }
     void setPanels(std::vector<std::pair<QLabel*, int>> panels) {
         panels_ = std::move(panels);
+        texts_.clear();
+        for (auto [label, width] : panels_) texts_.push_back(label->text());
         place();
     }
 
@@ -213,14 +217,29 @@ protected:
     }
 
 private:
+    // The least room the last panel needs to show anything of a text.
+    static constexpr int kLeastElidedWidth = 60;
     void place() {
         const QRect room = contentsRect().adjusted(2, 0, -2, 0);
         int x = room.left();
         bool full = false;
-        for (auto [label, width] : panels_) {
+        for (std::size_t i = 0; i < panels_.size(); ++i) {
+            auto [label, width] = panels_[i];
+            const bool last = i + 1 == panels_.size();
+            const QString& text = texts_[i];
             const int left = room.right() + 1 - x;
-            if (!full && width > left) {
-                const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 2;
+            const int frame = 2 * label->frameWidth() + 2;
+            const int need = label->fontMetrics().horizontalAdvance(text) + frame;
+            if (last && !full && left >= kLeastElidedWidth) {
+                width = left;
+                if (need > width) {
+                    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width - frame));
+                    label->setToolTip(text);
+                } else {
+                    label->setText(text);
+                    label->setToolTip(QString());
+                }
+            } else if (!full && width > left) {
                 if (need <= left) width = left;
                 else full = true;
             }
@@ -231,6 +250,7 @@ private:
         }
     }
     std::vector<std::pair<QLabel*, int>> panels_;
+    std::vector<QString> texts_;
 };
 
 class StatusBarAdapter : public ControlAdapter {

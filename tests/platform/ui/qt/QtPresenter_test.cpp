@@ -492,6 +492,40 @@ TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
     EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
 }
 
+// The last panel of a status bar takes the rest of the bar; a whole path
+// too long for it keeps its start and its file name, and its tip the whole.
+TEST_F(Screen, TheLastStatusPanelTakesTheRestAndShortensALongPathInTheMiddle) {
+    grid->setVisible(false);
+    form->setBounds(120, 90, 520, 330);
+    auto* bar = form->add<StatusBar>("sbStatus");
+    bar->setAlign(Align::Bottom);
+    bar->addPanel("Изменен", 100);
+    bar->addPanel("1:2", 100);
+    bar->addPanel("Накладная.frf", 150);
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget* frame = presenter->widgetOf(*bar);
+    ASSERT_TRUE(frame);
+    const auto labels = frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 3);
+    QLabel* last = labels[2];
+    EXPECT_GE(last->geometry().right(), frame->contentsRect().right() - 3);
+    EXPECT_EQ(last->text(), QString("Накладная.frf"));
+
+    const std::string path = "/home/shop/quaxel/enterprises/second-shop/REPORTS/printed forms of the year/Накладная.frf";
+    bar->setPanelText(2, path);
+    QCoreApplication::processEvents();
+    last = frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)[2];
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(last->text().startsWith("/home/")) << last->text().toStdString();
+    EXPECT_TRUE(last->text().endsWith(".frf")) << last->text().toStdString();
+    EXPECT_TRUE(last->text().contains(QChar(0x2026)));
+    EXPECT_LE(last->fontMetrics().horizontalAdvance(last->text()), last->contentsRect().width());
+    EXPECT_EQ(last->toolTip().toStdString(), path);
+    // The first panels keep their widths.
+    EXPECT_EQ(frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)[0]->width(), 100);
+}
+
 // A small picture: a filled square with a darker frame, as PNG bytes.
 std::string iconSquare(QColor fill, int size = 16) {
     QPixmap pm(size, size);
