@@ -44,6 +44,10 @@
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "reports/forms/ReportKartMoves.h"
+#include "reports/forms/ReportLabel.h"
+#include "reports/SelReport.h"
+#include "analysis/cube/HierCubeGrid.h"
+#include "analysis/cube/frmCube.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "payments/PlatByDocForm.h"
@@ -1637,6 +1641,89 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         }
     }
     shipments->close();
+    // 11b'''. The sales of the day as a cube: "Формирование отчетов" >
+    // "Прочие отчеты", the shop's warehouse, the day, OK. Besides the stock
+    // list, "Анализ продаж (куб)" shows "Просмотр куба": the milk's goods
+    // group with the shipment's sum; Enter on that cell lists the
+    // shipment's row in "Записи ячейки"; Esc closes both.
+    {
+        openSection(*main, "Формирование отчетов", "Прочие отчеты");
+        auto* others = openForm<TfrmReportLabel>();
+        ASSERT_TRUE(others) << text(boxes.take());
+        others->setActiveControl(others->pcTypeSection->CodeEdit());
+        retype(*others);
+        others->typeText("01");
+        others->pressKey(vk::Tab);
+        others->setActiveControl(others->pnlSection->CodeEdit());
+        retype(*others);
+        others->typeText("1");
+        others->pressKey(vk::Tab);
+        const std::string day = FormatDateTime("dd.mm.yyyy", TDateTime::today());
+        clickInto("dtp1")(*others);
+        retype(*others);
+        others->typeText(day);
+        clickInto("dtp2")(*others);
+        retype(*others);
+        others->typeText(day);
+        // The section holds two reports: the list asks which one.
+        responder()
+            .whenShown("frmSelReport")
+            .action([](Form& f) {
+                downTo(f, *static_cast<TfrmSelReport&>(f).grdReports, "NAME", "Анализ продаж (куб)");
+            })
+            .key(vk::Return);
+        clickOn("BtnOk1")(*others);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        auto* viewer = openForm<TfrmCube>();
+        ASSERT_TRUE(viewer) << "no cube viewer";
+        EXPECT_TRUE(viewer->visible());
+        THierCubeGrid* grid = viewer->Grid;
+        ASSERT_TRUE(grid);
+        viewer->setActiveControl(grid);
+        const qx::olap::CubeLayout& layout = grid->Layout();
+        const Currency shipped = SelectOneValue(MainConnectionName, "SELECT SUM(Summa) FROM Doc WHERE IdDoc = :Id",
+                                             {{"Id", idShipment}})
+                                  .toMoney();
+        ASSERT_GE(layout.DataRowCount(), 1);
+        // The first line is the milk's group, its first cell the day's sum.
+        std::string cells;
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            for (int c = 0; c < grid->ColCount(); ++c) cells += grid->CellText(r, c) + "|";
+            cells += "\n";
+        }
+        ASSERT_FALSE(layout.AggregateValue(0, 0).isNull()) << cells;
+        EXPECT_EQ(layout.AggregateValue(0, 0).toMoney(), shipped) << cells;
+        EXPECT_NE(grid->CellText(grid->FixedRows(), 0), "");
+        std::vector<int64_t> listed;
+        std::string caption;
+        responder().whenShown("frmCubeCellRecords").action([&](Form& f) {
+            caption = f.caption();
+            auto* records = f.find<DataGrid>("dbgRecords");
+            ASSERT_TRUE(records);
+            qx::db::DataSet* ds = records->dataSource()->dataSet();
+            for (ds->first(); !ds->eof(); ds->next()) listed.push_back((*ds)["ID"].asLargeInt());
+        }).key(vk::Escape);
+        viewer->pressKey(vk::Return);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(caption, "Записи ячейки");
+        const int64_t shipmentRow =
+            SelectOneValue(MainConnectionName, "SELECT MIN(Id) FROM Doc WHERE IdDoc = :Id", {{"Id", idShipment}}).asInt64();
+        EXPECT_EQ(listed, std::vector<int64_t>{shipmentRow});
+        viewer->pressKey(vk::Escape);
+        app().processMessages();
+        EXPECT_FALSE(openForm<TfrmCube>() && openForm<TfrmCube>()->visible());
+        for (auto* preview = openForm<qx::report::TfrPreviewForm>(); preview;
+             preview = openForm<qx::report::TfrPreviewForm>()) {
+            preview->pressKey(vk::Escape);
+            app().processMessages();
+        }
+        clickOn("BtnCancel1")(*others);
+        app().processMessages();
+        EXPECT_FALSE(openForm<TfrmReportLabel>());
+        EXPECT_EQ(text(boxes.take()), "");
+    }
+
     // 11b''. The cost price of the day: the period typed into the dialog of
     // "Расчет себестоимости", OK; the protocol is shown.
     {

@@ -178,6 +178,25 @@ void TcsCube::BuildDateField() {
     pendingCaptions_.clear();
 }
 
+namespace {
+const std::pair<const char*, const char*> kDatePartCaptions[] = {
+    {"Year_", "Год"},         {"Quarter_", "Квартал"},         {"Month_", "Месяц"},    {"Week_", "Неделя"},
+    {"DayOfWeek_", "День недели"}, {"DayofMonth_", "День месяца"}, {"DayAsString_", "Дата"}};
+} // namespace
+
+std::string TcsCube::FieldCaption(std::string_view FieldName) const {
+    if (const qx::olap::TDimSum* e = DimensionMap().FindField(FieldName); e && !e->DisplayName.empty()) return e->DisplayName;
+    for (const auto& [prefix, caption] : kDatePartCaptions) {
+        const std::string_view p(prefix);
+        if (FieldName.size() > p.size() && qx::os::upperLatin(FieldName.substr(0, p.size())) == qx::os::upperLatin(p))
+            return caption;
+    }
+    // The date the parts are made of.
+    for (const auto& part : kDatePartCaptions)
+        if (DimensionMap().FindField(std::string(part.first) + std::string(FieldName))) return "Дата";
+    return std::string(FieldName);
+}
+
 void TcsCube::CalcDateFields(qx::db::DataSet& Source) {
     for (const auto& n : DateFieldNames) {
         qx::db::Field* date = Source.findField(n);
@@ -264,10 +283,12 @@ bool TcsCube::LoadMapFromXML(const std::string& XMLString) {
     if (!schema.KeyItems.empty()) {
         std::vector<std::string> keys;
         for (const auto& it : schema.KeyItems) {
-            if (!DimensionMap().FindField(it.FieldName)) {
+            TDimSum* e = DimensionMap().FindField(it.FieldName);
+            if (!e) {
                 note(it.FieldName);
                 continue;
             }
+            if (!it.FieldDisplayName.empty()) e->DisplayName = it.FieldDisplayName;
             keys.push_back(it.FieldName);
         }
         DefineKeyFields(std::move(keys));

@@ -103,6 +103,9 @@ public:
     bool LoadCubeFromFile(const std::string& FileName);
     bool LoadCubeFromDatabase();
     void BuildDateField();
+    // What a person reads for a field of the cube's source: the map's
+    // display name, a date part's caption ("Месяц"), else the name.
+    std::string FieldCaption(std::string_view FieldName) const;
     bool SaveCubeToFile(const std::string& FileName);
     bool LoadMapFromXML(const std::string& XMLString);
     bool LoadSummaryFromXML(const std::string& XMLString);

@@ -190,6 +190,13 @@ bool TfrDesCube::CallMethod(std::string_view name, std::vector<Variant>& args, V
         RefreshDimDataSets();
         try {
             if (!cube_->DataSet() && cube_->SavedDataSet) cube_->SetDataSet(cube_->SavedDataSet);
+            // The stored schema names the source's fields and the date parts
+            // made of its dates: both exist only once the source was opened
+            // (a query of the report is still closed when its dialog runs).
+            if (qx::db::DataSet* source = cube_->DataSet(); source && !cube_->Map().empty()) {
+                if (cube_->AddCalcFields && cube_->DateFieldNames.empty()) cube_->BuildDateField();
+                if (!source->active()) source->open();
+            }
             if (!cube_->Map().empty()) cube_->LoadMapFromXML(cube_->Map());
             if (!cube_->SummaryMap.empty()) cube_->LoadSummaryFromXML(cube_->SummaryMap);
             result = Variant(cube_->LoadCubeFromDatabase());

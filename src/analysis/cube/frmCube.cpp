@@ -44,6 +44,16 @@ TfrmCube::TfrmCube(ui::Component* owner) : Form(owner) {
     PageControl1->OnChange = [this](ui::Component*) { chartPage_->PageChange(); };
     PageControl1->setActivePageIndex(0);
     setActiveControl(Grid);
+    // Esc leaves the viewer, as it leaves the cell's records.
+    setKeyPreview(true);
+    OnKeyDown = [this](ui::Component*, ui::KeyCode& key, ui::ShiftState shift) {
+        if (key != ui::vk::Escape || shift != ui::shift::None) return;
+        key = 0;
+        if (isModal())
+            setModalResult(ui::mr::Cancel);
+        else
+            close();
+    };
 
     // The grid's own look and behaviour in the viewer.
     Grid->OnDrawCell = [this](THierCubeGrid&, THierCubeGrid::DrawCellArgs& cell) { CubeGridDrawCell(cell, showCount_); };
@@ -310,7 +320,9 @@ void TfrmCube::doHide() {
     ui::app().post([held] { held->reset(); });
 }
 
-void TfrmCube::ShowCellRecords(int DataRow, int DataCol) { ShowCubeCellRecords(Grid->BuildCellDataset(DataRow, DataCol)); }
+void TfrmCube::ShowCellRecords(int DataRow, int DataCol) {
+    ShowCubeCellRecords(Grid->BuildCellDataset(DataRow, DataCol), cube_);
+}
 
 namespace {
 
@@ -334,12 +346,19 @@ public:
             }
         };
     }
-    void Bind(std::unique_ptr<qx::db::ClientDataSet> records) {
+    void Bind(std::unique_ptr<qx::db::ClientDataSet> records, const TcsCube* cube) {
         Records = std::move(records);
         Records->setReadOnly(true);
+        // The columns are titled as the cube's map names its fields, each
+        // wide enough for its title.
+        if (cube)
+            for (int i = 0; i < Records->fieldCount(); ++i)
+                Records->field(i).setDisplayLabel(cube->FieldCaption(Records->field(i).name()));
         Source.setDataSet(Records.get());
         Grid->setDataSource(&Source);
         Navigator->SetDataSource(&Source);
+        for (ui::GridColumn* c : Grid->visibleColumns())
+            c->setWidth(std::max(c->width(), ui::measureGridTextWidth(c->titleFont(), c->title()) + 12));
         setActiveControl(Grid);
     }
     ~TfrmCellRecords() override {
@@ -356,9 +375,9 @@ public:
 
 } // namespace
 
-void ShowCubeCellRecords(std::unique_ptr<qx::db::ClientDataSet> Records) {
+void ShowCubeCellRecords(std::unique_ptr<qx::db::ClientDataSet> Records, const TcsCube* Cube) {
     std::unique_ptr<TfrmCellRecords, ui::FreeForm> form(new TfrmCellRecords(nullptr));
     form->created();
-    form->Bind(std::move(Records));
+    form->Bind(std::move(Records), Cube);
     form->showModal();
 }

@@ -93,4 +93,5 @@ private:
 
 // "Записи ячейки": a read-only list of a cell's records with a navigator.
 // Shown modally; it owns the records.
-void ShowCubeCellRecords(std::unique_ptr<qx::db::ClientDataSet> Records);
+// Its columns are titled by the cube's captions of the fields when given.
+void ShowCubeCellRecords(std::unique_ptr<qx::db::ClientDataSet> Records, const TcsCube* Cube = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
+#include "core/script/Reflection.h"
 #include "core/script/OptionalArguments.h"
 #include "core/script/Script.h"
 #include "core/data/ScriptTimeLimits.h"
@@ -98,7 +99,41 @@ void RegisterReportClasses(qx::script::Unit& unit) {
                  {"ModalResult", "Integer"}});
 }
 
+namespace {
+
+// The properties and methods a report object answers itself (GetProperty,
+// SetProperty, CallMethod), for the members no script class of its kind
+// declares: a page script reaches every object the palette places as
+// report expressions do, csCube1.LOADFROMDATABASE as much as Memo1.Visible.
+class ReportObjectReflector : public qx::script::Reflector {
+public:
+    bool get(const Variant& object, const std::string& name, Variant& out) override {
+        auto* o = qx::script::objectAs<TfrObject>(object);
+        return o && o->GetProperty(name, out);
+    }
+    bool set(const Variant& object, const std::string& name, const Variant& value) override {
+        auto* o = qx::script::objectAs<TfrObject>(object);
+        return o && o->SetProperty(name, value);
+    }
+    bool call(const Variant& object, const std::string& name, std::vector<Variant>& args, Variant& out) override {
+        auto* o = qx::script::objectAs<TfrObject>(object);
+        if (!o) return false;
+        try {
+            return o->CallMethod(name, args, out);
+        } catch (const ReportError& e) {
+            qx::script::raiseError(e.what());
+        }
+    }
+};
+
+} // namespace
+
 ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&qx::script::globalUnit()) {
+    static const bool reflecting = [] {
+        qx::script::addReflector(std::make_shared<ReportObjectReflector>());
+        return true;
+    }();
+    (void)reflecting;
     RegisterReportClasses(unit_);
     for (int i = 0; i < report.PageCount(); ++i) {
         TfrPage& p = report.Page(i);

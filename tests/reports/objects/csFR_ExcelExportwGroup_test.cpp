@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
+#include "core/report/ReportScript.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
@@ -203,6 +204,22 @@ TEST_F(ExcelExportGroupTest, AnEmptyDatasetGroupsNothingAndNoDatasetIsSaid) {
     e->CallMethod("EXPORTTOFILE", args, result);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Не определен набор данных");
+}
+
+// A dialog page's script reaches the object's methods by their names as
+// report expressions do, with no script class of its own.
+TEST_F(ExcelExportGroupTest, APageScriptCallsTheExportByName) {
+    Goods goods(Goods::Rows{{"a", "молоко"}});
+    rp::TfrReport r;
+    exportOn(r, goods);
+    const std::string file = (dir / "из скрипта.xls").string();
+    rp::ReportScriptHost host(r);
+    host.RunLines(&r, "Dialog", {"ExcelExport1.EXPORTTOFILE('" + file + "', 'xls');"});
+    std::ifstream in(file, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "\xD0\xCF\x11\xE0");
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace excel_export_group_test
