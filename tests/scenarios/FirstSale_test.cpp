@@ -21,6 +21,9 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "exchange/SelectImportTextFile.h"
+#include "loyalty/BonusStation.h"
+#include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/frmQuaxelBonus.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
@@ -1496,6 +1499,144 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(shownCell(*kart->grdKart, "KART_KOLTEK"), "12");
     kart->close();
     EXPECT_EQ(text(boxes.take()), "");
+
+    // 19. The bonus programme at the cash desk. The station registers at the
+    // bonus server (the program's own simulator while device simulators are
+    // on, as for the register and the scanner) and asks whether it answers.
+    std::string registered, answered;
+    responder().whenShown("frmBonusStation").action([&](Form& f) {
+        auto& station = static_cast<TfrmBonusStation&>(f);
+        pick(f, *station.cmbAddress, "Симулятор сервера бонусов");
+        clickShown(station.btnRegister);
+        registered = station.lblResult->caption();
+        clickShown(station.btnPing);
+        answered = station.lblResult->caption();
+        clickShown(station.btnClose);
+    });
+    openSection(*main, "Настройка", "Регистрация станции на сервере бонусов");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(registered, "Станция \"" + MainShop->ComputerName + "\" зарегистрирована на сервере");
+    EXPECT_EQ(answered, "Связь есть. Сервер: Симулятор сервера бонусов, версия 1.0");
+    // A customer's card: F5 in the card editor, its code, bar code and
+    // holder typed, F2 saves it on the server.
+    const std::string cardCode = "5001", cardBarCode = "2000000050017";
+    openSection(*main, "Картотека", "Бонусные карты");
+    auto* cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    EXPECT_EQ(cards->caption(), "Редактор карт Нет данных для показа");
+    cards->pressKey(vk::F5);
+    EXPECT_EQ(cards->caption(), "Новая карточка");
+    for (const auto& [edit, typed] : {std::pair<std::string, std::string>{"edCCode", cardCode},
+                                      {"edCBarCode", cardBarCode},
+                                      {"edCSurName", "Соколова"},
+                                      {"edCFIRSTNAME", "Елена"}}) {
+        clickInto(edit)(*cards);
+        cards->typeText(typed);
+    }
+    cards->pressKey(vk::F2);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
+    EXPECT_EQ(cards->edCSurName->text(), "Соколова");
+    EXPECT_EQ(cards->edCCARDSTATE->text(), "Активирована");
+    cards->close();
+    // The sale kind works with the bonus programme ("Расчет цен и скидки").
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves);
+    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("Расчет цен и скидки"));
+    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUSEQUAXELBONUS")));
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    moves->close();
+    // A receipt of a pack of the office's kefir: OK asks for the card, the
+    // cashier scans it, the holder and what may be spent show, F10 takes it
+    // without spending; the rest is paid in cash.
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales) << text(boxes.take());
+    const size_t tapeBeforeBonus = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            downTo(f, *card.grdLAbel, "LABEL_FULLNAME", "Кефир 1 л");
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    std::string holder, canSpendCaption, canSpend, available;
+    bool canSpendShown = false;
+    responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
+        auto& d = static_cast<TfrmQuaxelBonus&>(f);
+        scanner.answer(cardBarCode + "\r").start();
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty(); })) << d.lblMessage->caption();
+        holder = d.edtSURNAME->text() + " " + d.edtFirstName->text();
+        canSpendShown = d.lblCanPay->visible() && d.edtBonusPay->visible();
+        canSpendCaption = d.lblCanPay->caption();
+        canSpend = d.edtBonusPay->text();
+        available = d.edtBonus->text();
+        f.pressKey(vk::F10);
+    });
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
+    clickShown(sales->nav->Buttons(nbInsert1));
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(holder, "Соколова Елена");
+    EXPECT_EQ(available, "0.00");
+    EXPECT_TRUE(canSpendShown);
+    EXPECT_EQ(canSpendCaption, "Можно потратить");
+    EXPECT_EQ(canSpend, "0.00");
+    EXPECT_EQ(change, "34 р.50 к.");
+    // The receipt opens with the programme's block: 5 % of 65.50 accrued,
+    // as the server registered the sale.
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + long(tapeBeforeBonus), atol.Tape.end())),
+              text({"текст ********************", "текст  Бонусная программа", "текст Доступно:       0.00",
+                    "текст Списано:        0.00", "текст Начислено:      3.28", "текст Остаток:        3.28",
+                    "текст ********************", "продажа Кефир 1 л 1*65.50 отд.1", "закрыт чек 3"}))
+        << text(atol.Trace);
+    // Posted from its register, as the first sale.
+    downTo(*sales, *sales->grd, "SUMMA", "65.5");
+    rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    sales->close();
+    // The card found again by its code shows the bonus the sale accrued.
+    openSection(*main, "Картотека", "Бонусные карты");
+    cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    cards->pgFind->setActivePage(cards->tsFindByCode);
+    clickInto("edFindCode")(*cards);
+    cards->typeText(cardCode);
+    cards->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
+    EXPECT_EQ(cards->edCSurName->text(), "Соколова");
+    EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.28");
+    cards->close();
 
     // 20. The trade period is closed on the day after the sale. First the
     // object of accounting of the opening balances, kept in money only, and
