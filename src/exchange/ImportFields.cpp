@@ -165,8 +165,11 @@ void TcsImportFromTextFile::WriteRecordFields(TImportRecord& Record, const std::
             const bool inRecord = addition.empty() || addition == table;
             if (inRecord && !Record.HasColumn(field)) continue;
             std::string fieldSpr = def->FieldSpr;
+            // Only a field that names records has a reference to read: a
+            // text or number field has none and asks nobody for one.
+            const bool reference = def->FieldType == 2 || def->FieldType == 6 || def->FieldType == 11;
             int kindOfRef = 0, refId = 0;
-            ParseFieldSprRef(fieldSpr, field, kindOfRef, refId, IdTypeSpr);
+            if (reference) ParseFieldSprRef(fieldSpr, field, kindOfRef, refId, IdTypeSpr);
             if (kindOfRef == 1 && !idType(field).empty()) fieldSpr = "1;" + idType(field);
             const int parentId =
                 def->ParentFieldSpr.empty() || !Record.HasColumn(def->ParentFieldSpr)

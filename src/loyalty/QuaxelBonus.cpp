@@ -191,6 +191,14 @@ bool TcsQuaxelBonus::SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, i
         ShowError(sale.ErrorMessage());
         return false;
     }
+    // The receipt not printed yet says what the server accrued, not the
+    // dialog's estimate (its rounding may differ from the programme's).
+    if (!IsReturn && BlockWritten && PrintBonusInfo && sale.HasField("ACCRUED")) {
+        const Variant accrued = sale.GetField("ACCRUED");
+        if (!accrued.isEmpty())
+            ReportVariables().Set("KKM_CHECK_HEADER_STRING",
+                                  Variant(BonusSaleBlock(BlockAvailable, BlockSpent, accrued.toMoney())));
+    }
     if (!sale.Records().empty()) {
         registeredSale_ = id;
         registeredDoc_ = IdDoc;
@@ -241,6 +249,7 @@ bool TcsQuaxelBonus::MakeManualOper(int ACardId, int, int InfoA, int InfoB, Curr
 
 bool TcsQuaxelBonus::AskReturn(qx::db::DataSet& Rows) {
     ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+    BlockWritten = false;
     if (!Active) SetActive(true);
     CardCode.clear();
     CardId = -1;

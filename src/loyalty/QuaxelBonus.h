@@ -67,6 +67,12 @@ public:
     Currency PayPercent;
     Currency ReturnBonusIn;
     Currency ReturnBonusUsed;
+    // The bonus block of the receipt as the card dialog wrote it: the
+    // balance shown and the bonus spent. The accrual the server gives the
+    // registered sale replaces the dialog's estimate in it.
+    bool BlockWritten = false;
+    Currency BlockAvailable;
+    Currency BlockSpent;
 
     void SetActive(bool Value);
     // The card dialog with the receipt sum: True on OK (BonusToPay the sum

@@ -193,6 +193,7 @@ TfrmQuaxelBonus::TfrmQuaxelBonus(TcsQuaxelBonus& Bonus, Component* owner) : TFor
 void TfrmQuaxelBonus::formShow() {
     IsBonusProgram = false;
     ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+    bonusObject_.BlockWritten = false;
     try {
         if (bonusObject_.TakeScaner)
             bonusObject_.TakeScaner([this](std::string& code) { BarCodeEvent(code); }, this);
@@ -386,6 +387,7 @@ void TfrmQuaxelBonus::lookUpError(const std::string& Code, const std::string& Me
 
 void TfrmQuaxelBonus::writeBlock(bool SpendNothing) {
     ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+    bonusObject_.BlockWritten = false;
     // F11 spends nothing whether or not the block is printed.
     if (SpendNothing) {
         setBonusPay({});
@@ -397,6 +399,9 @@ void TfrmQuaxelBonus::writeBlock(bool SpendNothing) {
     const Currency accrual = Currency::fromDouble(
         RoundToDigits(bonusObject_.BonusRoundDigits, (BonusPercent * base / Currency(100)).toDouble()));
     ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(BonusSaleBlock(bonus_, bonusPay_, accrual)));
+    bonusObject_.BlockWritten = true;
+    bonusObject_.BlockAvailable = bonus_;
+    bonusObject_.BlockSpent = bonusPay_;
 }
 
 void TfrmQuaxelBonus::btnOkClick() {

@@ -115,6 +115,25 @@ TEST_F(ImportFieldsTest, FieldsAreWrittenByTheirTypes) {
     EXPECT_EQ(import->Protocol[2].rfind("***** Ошибка при записи значений в БД ", 0), 0u);
 }
 
+TEST_F(ImportFieldsTest, TextAndNumberFieldsAskForNoReferenceKind) {
+    std::vector<std::string> boxes;
+    MessageHandler previous = SetMessageHandler([&boxes](const MessageRequest& R) {
+        boxes.push_back(R.text);
+        return DefaultAnswer(R);
+    });
+    auto import = importer();
+    TImportRecord r;
+    ASSERT_TRUE(r.Open(*shop, "CommonSpr", "Id = :Id", {{"Id", 9051}}));
+    bool changed = false, error = false;
+    std::string written;
+    import->WriteRecordFields(r, "CommonSpr", 905, {"COMMONSPR.NAME=Склад 2", "COMMONSPR.SALDO0=7"}, true, changed,
+                              error, written);
+    SetMessageHandler(previous);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(written, "NAME;SALDO0;");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(ImportFieldsTest, ReferencesByConditionAreBoundAndFindNothingOnSqlText) {
     auto import = importer();
     EXPECT_EQ(import->RecodeRefValue("2;77", "F", "[CODE=A.ID_TYPE=906]", 0, ""), 9061);

@@ -8,6 +8,7 @@
 #include "equipment/ShopAskChange.h"
 #include "equipment/csScaner.h"
 #include "loyalty/BonusReturn.h"
+#include "loyalty/frmQuaxelBonus.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/EditControls.h"
 #include "references/SystemAnyTables.h"
@@ -108,6 +109,35 @@ TEST_F(BonusPaymentTest, ThePaymentRegistersTheReceiptWithItsHeaderAndRows) {
     EXPECT_EQ(bonus().BonusPaid, Currency());
     // Nothing below 0.001 earns no bonus: the field stays away.
     peer->sales();
+}
+
+TEST_F(BonusPaymentTest, TheReceiptsBlockSaysWhatTheServerAccrued) {
+    // The card dialog's block: its estimate rounded to whole bonuses.
+    bonus().BlockWritten = true;
+    bonus().BlockAvailable = Currency(500);
+    bonus().BlockSpent = Currency();
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(BonusSaleBlock(Currency(500), Currency(), Currency(50))));
+    TShopAskChange ask(*shop);
+    ask.Clear();
+    ask.IdDoc = 8;
+    ask.SummaFullCheck = ask.SummaCheck = Currency::fromDouble(1000.5);
+    ask.PayList = "1";
+    ask.KindCheck = 1;
+    ask.UseBonus = true;
+    ask.BonusRows = &rows;
+    app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+    ASSERT_TRUE(ask.Execute());
+    ASSERT_EQ(peer->sales().size(), 1u);
+    // 5 % of 1000.50 at the server.
+    EXPECT_EQ(peer->sales()[0].Accrued, Currency::fromDouble(50.03));
+    EXPECT_EQ(headerString(), BonusSaleBlock(Currency(500), Currency(), Currency::fromDouble(50.03)));
+    // Without a block of the dialog none is made.
+    bonus().BlockWritten = false;
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+    ask.IdDoc = 9;
+    app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+    ASSERT_TRUE(ask.Execute());
+    EXPECT_EQ(headerString(), "");
 }
 
 TEST_F(BonusPaymentTest, AServerThatFailsKeepsTheDialogOpenAndALostAnswerRegistersOnce) {

@@ -20,6 +20,10 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
+#include "exchange/SelectImportTextFile.h"
+#include "loyalty/BonusStation.h"
+#include "loyalty/QuaxelBsCardEditor.h"
+#include "loyalty/frmQuaxelBonus.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
@@ -50,6 +54,8 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
+#include "platform/os/CodePage.h"
+#include "ui/base/InfoMemo.h"
 #include "prices/FrmPrice.h"
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
@@ -153,6 +159,67 @@ size_t saleCuts(const std::string& printed) {
     size_t n = 0;
     for (size_t at = printed.find("\x1d\x56"); at != std::string::npos; at = printed.find("\x1d\x56", at + 2)) ++n;
     return n;
+}
+
+// The text a grid shows in the field's column on its current row.
+std::string shownCell(DataGrid& grid, const std::string& field) {
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (UpperCaseRus(grid.column(c)->fieldName()) == UpperCaseRus(field)) {
+            EXPECT_TRUE(grid.column(c)->visible()) << field << " is not shown in " << grid.name();
+            return Trim(grid.cellText(grid.focusedRow(), c));
+        }
+    ADD_FAILURE() << "no column " << field << " in " << grid.name();
+    return {};
+}
+
+// The captions of the shown items of a grid's popup menu, opened as the
+// right mouse button opens it; nothing is clicked.
+std::vector<std::string> popupItems(Form& f, DataGrid& grid, PopupMenu& menu) {
+    f.setActiveControl(&grid);
+    std::vector<std::string> shown;
+    menu.showHook = [&shown](PopupMenu& m, int, int) {
+        for (MenuItem* item : m.items().items())
+            if (item->visible()) shown.push_back(item->caption());
+    };
+    menu.popup(10, 10);
+    menu.showHook = nullptr;
+    return shown;
+}
+
+// The lines of a text as a memo holds them.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The folder tree of the file chooser walked key by key to the folder:
+// Home to the root, then for each part of the path Right opens the folder
+// (when it is not open yet) and Down goes to the part.
+void walkFolderTree(Form& f, TreeView& tree, const fs::path& folder) {
+    f.setActiveControl(&tree);
+    ASSERT_EQ(f.activeControl(), &tree);
+    f.pressKey(vk::Home);
+    ASSERT_TRUE(tree.selected());
+    ASSERT_EQ(tree.selected()->text(), folder.root_path().string());
+    for (const fs::path& part : folder.relative_path()) {
+        if (part.empty()) continue;
+        TreeNode* parent = tree.selected();
+        if (!parent->expanded()) f.pressKey(vk::Right);
+        ASSERT_TRUE(parent->expanded()) << parent->text();
+        for (int i = 0; i < 2000 && !(tree.selected()->parent() == parent && tree.selected()->text() == part.string());
+             ++i) {
+            TreeNode* before = tree.selected();
+            f.pressKey(vk::Down);
+            if (tree.selected() == before) break;
+        }
+        ASSERT_TRUE(tree.selected()->parent() == parent && tree.selected()->text() == part.string())
+            << "no folder " << part.string() << " under " << parent->text();
+    }
 }
 
 // A second print server on the same database, in a process of its own
@@ -1257,7 +1324,321 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE Status = 0").asInt64(), 3);
     }
 
-    // 18. The trade period is closed on the day after the sale. First the
+    // 18. The head office sends its goods and a delivery in an exchange
+    // file, as one base to another: two goods items of the category with
+    // their bar codes and prices, and the supplier's delivery of them into
+    // the main warehouse, posted. The file names everything by the codes and
+    // names typed above, the category and the group by the ids their lists
+    // show.
+    std::string categoryId, groupId;
+    openSection(*main, "Настройка", "Категории ТМЦ");
+    {
+        auto* list = openForm<TfrmDefineSpr>();
+        ASSERT_TRUE(list) << text(boxes.take());
+        downTo(*list, *list->grdSpr, "NAME", "Продукты");
+        categoryId = shownCell(*list->grdSpr, "ID");
+        list->close();
+    }
+    openSection(*main, "Справочники", "Группы объектов материального учета");
+    {
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << text(boxes.take());
+        downTo(*list, *list->grd, "SHOPS_NAME", "Магазин на Садовой");
+        groupId = shownCell(*list->grd, "SHOPS_ID");
+        list->close();
+    }
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_FALSE(categoryId.empty());
+    ASSERT_FALSE(groupId.empty());
+    const std::string today = FormatDateTime("dd.mm.yyyy", TDateTime::today());
+    const fs::path fromOffice = dir.path() / "из офиса";
+    fs::create_directories(fromOffice);
+    const std::vector<std::string> officeFile = {
+        "866",
+        "REM Выгрузка головного офиса для магазина на Садовой",
+        "<FROM IDOWNERBASE=1>",
+        "<SEND DATEIMPORT FILENAME=Квитанция_Садовая.txt;HEADER=Квитанция %DATE о приеме файла %FILENAME;"
+        "TRANSPORT=/usr/local/bin/office-send %SENDFILENAME>",
+        "LABEL.CODE=1002;LABEL.IDCATEGORY=" + categoryId +
+            ";LABEL.FULLNAME=Кефир 1 л;LABEL.ED=шт;LABEL.BARCODE=4601234567800;",
+        "LABELCENA.IDLABEL=1002;LABELCENA.IDSHOP=" + groupId + ";LABELCENA.CENA_R=65.50;",
+        "LABEL.CODE=1003;LABEL.IDCATEGORY=" + categoryId +
+            ";LABEL.FULLNAME=Сметана 20% 400 г;LABEL.ED=шт;LABEL.BARCODE=4601234567817;",
+        "LABELCENA.IDLABEL=1003;LABELCENA.IDSHOP=" + groupId + ";LABELCENA.CENA_R=112.40;",
+        "MAIN.ID=1_501;MAIN.DATEDOC=" + today +
+            ";MAIN.NDOC=ГО-501;MAIN.CODETYPE1=01;MAIN.CODESPR1=1;MAIN.CODETYPE2=02;MAIN.CODESPR2=П001;"
+            "MAIN.NAMEMOVES=Приход товара;MAIN.STATUS=1;MAIN.COUNTROW=2;MAIN.PRIM=Поставка от головного офиса;",
+        "DOC.IDLABEL=1002;DOC.KOL=12;DOC.CENA=40;",
+        "DOC.IDLABEL=1003;DOC.KOL=6;DOC.CENA=80;",
+        "</SEND DATEIMPORT>",
+    };
+    {
+        std::ofstream out(fromOffice / "Садовая.TXT", std::ios::binary);
+        for (const std::string& line : officeFile) out << qx::os::utf8ToCp866(line) << "\r\n";
+    }
+    // Картотека > "Импорт из TXT файла": the chooser, whose folder tree is
+    // walked to the file; Down on the file list shows the file's first lines,
+    // Enter takes it. The protocol is read and closed with Esc.
+    std::vector<std::string> listed, protocol;
+    std::string preview, protocolCaption;
+    auto chooseTheFile = [&](bool walk) {
+        responder().whenShown("frmSelectImportTextFile").action([&, walk](Form& f) {
+            auto& chooser = static_cast<TfrmSelectImportTextFile&>(f);
+            if (walk) walkFolderTree(f, *chooser.DirectoryListBox1, fromOffice);
+            EXPECT_EQ(chooser.Folder(), fromOffice.string());
+            listed = chooser.FileList->items();
+            f.setActiveControl(chooser.FileList);
+            f.pressKey(vk::Down);
+            preview = chooser.memFile->text();
+            f.pressKey(vk::Return);
+        });
+        responder().whenShown("TfrmInfoMemo").action([&](Form& f) {
+            protocolCaption = f.caption();
+            protocol = linesOf(static_cast<TfrmInfoMemo&>(f).Memo->text());
+            f.pressKey(vk::Escape);
+        });
+    };
+    chooseTheFile(true);
+    openSection(*main, "Картотека", "Импорт из TXT файла");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(listed, std::vector<std::string>{"Садовая.TXT"});
+    {
+        // The preview: the file's lines after its code page, as written.
+        const std::vector<std::string> shown = linesOf(preview);
+        ASSERT_GE(shown.size(), 5u) << preview;
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 5),
+                  std::vector<std::string>(officeFile.begin(), officeFile.begin() + 5));
+    }
+    const std::string receiptFile = (fs::path(MainShop->TempDir) / "Квитанция_Садовая.txt").lexically_normal().string();
+    const std::string fileName = (fromOffice / "Садовая.TXT").string();
+    EXPECT_EQ(protocolCaption, "Импорт из TXT файла: " + fileName + ". ");
+    auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(protocol, "Добавлено записей в номенклатурный справочник: 2")) << text(protocol);
+    EXPECT_TRUE(has(protocol, "Изменено цен в прайсе: 2")) << text(protocol);
+    EXPECT_TRUE(has(protocol, "Добавлено записей в таблицу Документы (MAIN): 1")) << text(protocol);
+    EXPECT_TRUE(has(protocol, "Квитанция <" + receiptFile +
+                                  "> записана и не отправлена: не задана программа отправки (ИМПОРТ/ImportTransportProgram)"))
+        << text(protocol);
+    EXPECT_EQ(std::count_if(protocol.begin(), protocol.end(), [](const std::string& l) { return l.rfind("*****", 0) == 0; }),
+              0)
+        << text(protocol);
+    // The acknowledgement for the office stands in the receipts folder.
+    EXPECT_TRUE(fs::is_regular_file(receiptFile)) << receiptFile;
+    // The price list shows both items at their prices.
+    openSection(*main, "Картотека", "Прайс");
+    prices = openForm<TfrmPrice>();
+    ASSERT_TRUE(prices) << text(boxes.take());
+    for (const auto& [name, price] :
+         {std::pair<std::string, std::string>{"Кефир 1 л", "65.50"}, {"Сметана 20% 400 г", "112.40"}}) {
+        SCOPED_TRACE(name);
+        downTo(*prices, *prices->grdPrice, "LABEL_FULLNAME", name);
+        EXPECT_EQ(shownCell(*prices->grdPrice, "LABELCENA_CENA_R"), price);
+    }
+    prices->close();
+    // The register of incoming goods: the office's delivery, posted.
+    openSection(*main, "Товары", "Приход товара");
+    incoming = openForm<TfrmReestr>();
+    ASSERT_TRUE(incoming) << text(boxes.take());
+    EXPECT_EQ(incoming->QueryReestr.recordCount(), 2);
+    downTo(*incoming, *incoming->grd, "NDOC", "ГО-501");
+    // Posted, as the milk's delivery: no status in its row, and the status
+    // item of its popup menu takes it back to a draft.
+    EXPECT_EQ(shownCell(*incoming->grd, "STATUS"), "");
+    EXPECT_TRUE(has(popupItems(*incoming, *incoming->grd, *incoming->SprPopup),
+                    "Изменение статуса документа на <Черновик>"));
+    EXPECT_EQ(shownCell(*incoming->grd, "PRIM"), "Поставка от головного офиса");
+    incoming->close();
+    // The card index: their stock in the main warehouse.
+    auto openCardIndex = [&] {
+        responder()
+            .whenShown("frmAskSection")
+            .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+            .action(clickInto("CodeEdit"))
+            .type("1")
+            .key(vk::Tab)
+            .action(clickOn("btnOk"));
+        openSection(*main, "Картотека", "Картотека");
+        return openForm<TfrmKart>();
+    };
+    kart = openCardIndex();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    for (const auto& [name, stock] : {std::pair<std::string, std::string>{"Кефир 1 л", "12"}, {"Сметана 20% 400 г", "6"}}) {
+        SCOPED_TRACE(name);
+        downTo(*kart, *kart->grdKart, "LABEL_FULLNAME", name);
+        EXPECT_EQ(shownCell(*kart->grdKart, "KART_KOLTEK"), stock);
+    }
+    kart->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    // The same file again, from the folder the chooser remembers: nothing
+    // is added, and the protocol says what it did instead.
+    chooseTheFile(false);
+    openSection(*main, "Картотека", "Импорт из TXT файла");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    // The goods and their prices stand as they are; the delivery is
+    // written over in place, its rows given again.
+    for (const std::string& line : protocol) {
+        EXPECT_EQ(line.find("номенклатурн"), std::string::npos) << text(protocol);
+        EXPECT_EQ(line.find("цен в прайсе"), std::string::npos) << text(protocol);
+        EXPECT_EQ(line.find("Добавлено записей в таблицу Документы"), std::string::npos) << text(protocol);
+        EXPECT_NE(line.rfind("*****", 0), 0u) << text(protocol);
+    }
+    EXPECT_TRUE(has(protocol, "Обновлено записей в таблице Документы (MAIN): 1")) << text(protocol);
+    openSection(*main, "Товары", "Приход товара");
+    incoming = openForm<TfrmReestr>();
+    ASSERT_TRUE(incoming) << text(boxes.take());
+    EXPECT_EQ(incoming->QueryReestr.recordCount(), 2);
+    incoming->close();
+    kart = openCardIndex();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    EXPECT_EQ(kart->Kart.Query().recordCount(), 3);
+    downTo(*kart, *kart->grdKart, "LABEL_FULLNAME", "Кефир 1 л");
+    EXPECT_EQ(shownCell(*kart->grdKart, "KART_KOLTEK"), "12");
+    kart->close();
+    EXPECT_EQ(text(boxes.take()), "");
+
+    // 19. The bonus programme at the cash desk. The station registers at the
+    // bonus server (the program's own simulator while device simulators are
+    // on, as for the register and the scanner) and asks whether it answers.
+    std::string registered, answered;
+    responder().whenShown("frmBonusStation").action([&](Form& f) {
+        auto& station = static_cast<TfrmBonusStation&>(f);
+        pick(f, *station.cmbAddress, "Симулятор сервера бонусов");
+        clickShown(station.btnRegister);
+        registered = station.lblResult->caption();
+        clickShown(station.btnPing);
+        answered = station.lblResult->caption();
+        clickShown(station.btnClose);
+    });
+    openSection(*main, "Настройка", "Регистрация станции на сервере бонусов");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(registered, "Станция \"" + MainShop->ComputerName + "\" зарегистрирована на сервере");
+    EXPECT_EQ(answered, "Связь есть. Сервер: Симулятор сервера бонусов, версия 1.0");
+    // A customer's card: F5 in the card editor, its code, bar code and
+    // holder typed, F2 saves it on the server.
+    const std::string cardCode = "5001", cardBarCode = "2000000050017";
+    openSection(*main, "Картотека", "Бонусные карты");
+    auto* cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    EXPECT_EQ(cards->caption(), "Редактор карт Нет данных для показа");
+    cards->pressKey(vk::F5);
+    EXPECT_EQ(cards->caption(), "Новая карточка");
+    for (const auto& [edit, typed] : {std::pair<std::string, std::string>{"edCCode", cardCode},
+                                      {"edCBarCode", cardBarCode},
+                                      {"edCSurName", "Соколова"},
+                                      {"edCFIRSTNAME", "Елена"}}) {
+        clickInto(edit)(*cards);
+        cards->typeText(typed);
+    }
+    cards->pressKey(vk::F2);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
+    EXPECT_EQ(cards->edCSurName->text(), "Соколова");
+    EXPECT_EQ(cards->edCCARDSTATE->text(), "Активирована");
+    cards->close();
+    // The sale kind works with the bonus programme ("Расчет цен и скидки").
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves);
+    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("Расчет цен и скидки"));
+    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUSEQUAXELBONUS")));
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    moves->close();
+    // A receipt of a pack of the office's kefir: OK asks for the card, the
+    // cashier scans it, the holder and what may be spent show, F10 takes it
+    // without spending; the rest is paid in cash.
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales) << text(boxes.take());
+    const size_t tapeBeforeBonus = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            downTo(f, *card.grdLAbel, "LABEL_FULLNAME", "Кефир 1 л");
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    std::string holder, canSpendCaption, canSpend, available;
+    bool canSpendShown = false;
+    responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
+        auto& d = static_cast<TfrmQuaxelBonus&>(f);
+        scanner.answer(cardBarCode + "\r").start();
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty(); })) << d.lblMessage->caption();
+        holder = d.edtSURNAME->text() + " " + d.edtFirstName->text();
+        canSpendShown = d.lblCanPay->visible() && d.edtBonusPay->visible();
+        canSpendCaption = d.lblCanPay->caption();
+        canSpend = d.edtBonusPay->text();
+        available = d.edtBonus->text();
+        f.pressKey(vk::F10);
+    });
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
+    clickShown(sales->nav->Buttons(nbInsert1));
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(holder, "Соколова Елена");
+    EXPECT_EQ(available, "0.00");
+    EXPECT_TRUE(canSpendShown);
+    EXPECT_EQ(canSpendCaption, "Можно потратить");
+    EXPECT_EQ(canSpend, "0.00");
+    EXPECT_EQ(change, "34 р.50 к.");
+    // The receipt opens with the programme's block: 5 % of 65.50 accrued,
+    // as the server registered the sale.
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + long(tapeBeforeBonus), atol.Tape.end())),
+              text({"текст ********************", "текст  Бонусная программа", "текст Доступно:       0.00",
+                    "текст Списано:        0.00", "текст Начислено:      3.28", "текст Остаток:        3.28",
+                    "текст ********************", "продажа Кефир 1 л 1*65.50 отд.1", "закрыт чек 3"}))
+        << text(atol.Trace);
+    // Posted from its register, as the first sale.
+    downTo(*sales, *sales->grd, "SUMMA", "65.5");
+    rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    sales->close();
+    // The card found again by its code shows the bonus the sale accrued.
+    openSection(*main, "Картотека", "Бонусные карты");
+    cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    cards->pgFind->setActivePage(cards->tsFindByCode);
+    clickInto("edFindCode")(*cards);
+    cards->typeText(cardCode);
+    cards->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
+    EXPECT_EQ(cards->edCSurName->text(), "Соколова");
+    EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.28");
+    cards->close();
+
+    // 20. The trade period is closed on the day after the sale. First the
     // object of accounting of the opening balances, kept in money only, and
     // its kind of movement, which brings the shop's goods in from it.
     openSection(*main, "Настройка", "Объекты учета");
@@ -1308,8 +1689,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
                                            "AND m.Status = 1")
             .asDateTime()
             .datePart();
-    const double stock =
-        SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble();
+    const double stock = SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart").asDouble();
     ASSERT_GT(stock, 0);
     const std::string newStart = FormatDateTime("dd.mm.yyyy", saleDay + 1.0);
     // The closing's window: the date typed on its first page; the object and
@@ -1403,8 +1783,12 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     {
         auto* kart = openForm<TfrmKart>();
         ASSERT_TRUE(kart) << text(boxes.take());
-        ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
-        EXPECT_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), stock);
+        // The milk and the two items of the head office.
+        ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+        double kept = 0;
+        for (kart->Kart.Query().first(); !kart->Kart.Query().eof(); kart->Kart.Query().next())
+            kept += kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat();
+        EXPECT_EQ(kept, stock);
         kart->close();
     }
     EXPECT_EQ(text(boxes.take()), "");

@@ -61,8 +61,12 @@ PtyPeer& PtyPeer::flood(size_t count) {
 }
 
 void PtyPeer::start() {
+    if (thread_.joinable()) thread_.join();
+    done_ = false;
+    std::vector<Step> steps(steps_.begin() + static_cast<std::ptrdiff_t>(started_), steps_.end());
+    started_ = steps_.size();
     if (clock_) clock_->beginActing();
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this, steps = std::move(steps)]() mutable { run(std::move(steps)); });
 }
 
 bool PtyPeer::finish(int timeoutMs) {
@@ -121,13 +125,12 @@ void PtyPeer::writeAll(const std::string& bytes) {
     }
 }
 
-void PtyPeer::run() {
-    size_t consumed = 0;  // bytes of received_ that earlier expects matched
-    for (const Step& step : steps_) {
+void PtyPeer::run(std::vector<Step> steps) {
+    for (const Step& step : steps) {
         if (stop_) break;
         switch (step.kind) {
         case Step::Expect: {
-            if (!readUntil(step.bytes, consumed)) {
+            if (!readUntil(step.bytes, consumed_)) {
                 std::lock_guard guard(lock_);
                 failure_ = "expected bytes did not come: " + step.bytes;
                 break;

@@ -26,7 +26,8 @@ public:
     // The device file the code under test opens ("/dev/pts/N").
     const std::string& device() const { return device_; }
 
-    // Steps, run in order by start().
+    // Steps, run in order by start(). A later start() (after the run
+    // before it ended) runs the steps added since.
     PtyPeer& expect(std::string bytes);  // reads until these bytes have come
     PtyPeer& answer(std::string bytes);  // writes them
     PtyPeer& pause(int64_t ms);
@@ -60,7 +61,7 @@ private:
         std::string bytes;
         int64_t amount = 0;
     };
-    void run();
+    void run(std::vector<Step> steps);
     bool readUntil(const std::string& wanted, size_t& from);
     void writeAll(const std::string& bytes);
 
@@ -69,6 +70,8 @@ private:
     int slave_ = -1;  // kept open, so that the line stays up between opens
     std::string device_;
     std::vector<Step> steps_;
+    size_t started_ = 0;   // steps_ handed to a run so far
+    size_t consumed_ = 0;  // bytes of received_ that earlier expects matched
     std::thread thread_;
     std::atomic<bool> done_{false};
     std::atomic<bool> stop_{false};

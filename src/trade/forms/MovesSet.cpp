@@ -336,6 +336,15 @@ void TfrmMovesSet::buildPages() {
         l->setCaption(text);
         l->setBounds(8, y + 4, width, 16);
     };
+    // A row of a caption and its control beside it; a caption longer than
+    // its column stands over the control, across the page. The control's top.
+    auto captionedRow = [&](TabSheet& page, const std::string& pageCaption, const std::string& name,
+                            const std::string& text) {
+        const bool above = measureText(page.font(), text).width > 300;
+        const int y = place(pageCaption, above ? 48 : 28);
+        caption(page, name, text, y, above ? 560 : 300);
+        return above ? y + 22 : y;
+    };
     for (const TMovesColumn& col : MovesColumns()) {
         TabSheet& page = *pages_.at(col.Page);
         const std::string name = col.Column;
@@ -363,8 +372,7 @@ void TfrmMovesSet::buildPages() {
             break;
         }
         case C::Edit: {
-            const int y = place(col.Page, 28);
-            caption(page, name, col.Caption, y);
+            const int y = captionedRow(page, col.Page, name, col.Caption);
             if (col.Column == "Nomer") {
                 // The group: a row of the user-defined table of groups of
                 // kinds, kept as its code.
@@ -387,8 +395,7 @@ void TfrmMovesSet::buildPages() {
         case C::Combo:
         case C::ComboText:
         case C::PriceColumn: {
-            const int y = place(col.Page, 28);
-            caption(page, name, col.Caption, y);
+            const int y = captionedRow(page, col.Page, name, col.Caption);
             auto* c = page.add<ComboBox>("cmb" + name);
             c->setStyle(ComboBox::Style::DropDownList);
             c->setItems(col.Items);
@@ -408,8 +415,7 @@ void TfrmMovesSet::buildPages() {
             break;
         }
         case C::Lookup: {
-            const int y = place(col.Page, 28);
-            caption(page, name, col.Caption, y);
+            const int y = captionedRow(page, col.Page, name, col.Caption);
             auto* c = page.add<LookupComboBox>("cmb" + name);
             c->setStyle(ComboBox::Style::DropDownList);
             c->setKeyField("Id");

@@ -3,6 +3,9 @@
 #include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "ui/base/WindowHelpers.h"
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -101,6 +104,13 @@ void TfrmInfoMemo::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
         key = 0;
         return;
     }
+    // Esc closes the window as its Cancel would, also while it only shows
+    // its lines and has no Cancel button to press: edited lines stay unsaved.
+    if (key == ui::vk::Escape && ui::shift::keys(shift) == ui::shift::None) {
+        setModalResult(ui::mr::Cancel);
+        key = 0;
+        return;
+    }
     TFormKart::keyDown(key, shift);
 }
 
@@ -114,6 +124,10 @@ int ShowInfoMemoLines(std::vector<std::string>& Lines, const std::string& Captio
     }
     InfoMemoWindow w;
     w->setCaption(Caption);
+    // A long title (a protocol names its file) widens the window, as far as
+    // the screen lets it.
+    const int titleWidth = TitleBarWidth(*w.operator->(), Caption);
+    if (titleWidth > w->width()) w->setWidth(std::min(titleWidth, ui::app().screen().width));
     if (Lines.size() < 500) replaceTabs(Lines);
     w->Memo->setLines(Lines);
     if (w->Memo->lineCount() < 4) w->setHeight(200 * ui::app().screen().pixelsPerInch / 96);

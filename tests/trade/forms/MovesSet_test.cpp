@@ -12,6 +12,9 @@
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DisplayControls.h"
+
+#include <functional>
 #include "ui/base/csTreeView.h"
 #include "references/AnyTablePick.h"
 #include "references/AnyTableRecords.h"
@@ -216,6 +219,28 @@ TEST_F(MovesSetTest, ColumnsOfThePagesAreWrittenFromTheirControls) {
     EXPECT_EQ(intValue("SELECT UseZatrat FROM Moves WHERE Id = 2"), 2);
     EXPECT_EQ(value("SELECT PrintFormsInDoc FROM Moves WHERE Id = 2").asString(), ",41,");
     EXPECT_EQ(MovesPages().size(), 15u);
+}
+
+TEST_F(MovesSetTest, ACaptionLongerThanItsColumnStandsOverItsControl) {
+    std::function<Control*(Control&, const std::string&)> find = [&find](Control& c, const std::string& name) -> Control* {
+        if (c.name() == name) return &c;
+        for (Control* child : c.children())
+            if (Control* found = find(*child, name)) return found;
+        return nullptr;
+    };
+    for (const TMovesColumn& col : MovesColumns()) {
+        auto* label = dynamic_cast<Label*>(find(*set, "lbl" + col.Column));
+        Control* control = set->ColumnControl(col.Column);
+        if (!label || !control) continue;
+        SCOPED_TRACE(col.Column);
+        EXPECT_LE(label->textWidth(), label->width());
+        const bool beside = label->left() + label->width() <= control->left();
+        const bool over = label->top() + label->height() <= control->top();
+        EXPECT_TRUE(beside || over);
+    }
+    auto* scale = dynamic_cast<Label*>(find(*set, "lblIdScaleForAutoSkidkaByDocSum"));
+    ASSERT_TRUE(scale);
+    EXPECT_GT(scale->width(), 300);
 }
 
 TEST_F(MovesSetTest, TheMenuItemOpensOneWindow) {

@@ -3,6 +3,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "ui/base/WindowHelpers.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -74,6 +75,25 @@ TEST_F(InfoMemoTest, FewLinesGiveAShortWindow) {
     EXPECT_EQ(shownHeight, 420);
 }
 
+TEST_F(InfoMemoTest, ALongTitleWidensTheWindowAsFarAsTheScreen) {
+    std::vector<std::string> lines{"1", "2", "3", "4"};
+    int width = 0;
+    const auto shownWidth = [&width](TfrmInfoMemo& m) { width = m.width(); };
+    answer(mr::Ok, shownWidth);
+    ShowInfoMemoLines(lines, "Протокол");
+    EXPECT_EQ(width, 640);
+    const std::string path = "Импорт из TXT файла: /home/магазин/обмен/из головного офиса/Поставка.TXT. ";
+    answer(mr::Ok, shownWidth);
+    ShowInfoMemoLines(lines, path);
+    EXPECT_GT(width, 640);
+    TfrmInfoMemo* probe = app().createForm<TfrmInfoMemo>();
+    EXPECT_EQ(width, TitleBarWidth(*probe, path));
+    probe->free();
+    answer(mr::Ok, shownWidth);
+    ShowInfoMemoLines(lines, path + path + path + path + path);
+    EXPECT_EQ(width, app().screen().width);
+}
+
 TEST_F(InfoMemoTest, EditingWithCancelKeepsTheLinesButTheirTabs) {
     std::vector<std::string> lines{"a\tb", "c"};
     answer(mr::Cancel, [](TfrmInfoMemo& m) { m.Memo->setLines({"changed"}); });
@@ -129,6 +149,30 @@ TEST_F(InfoMemoTest, CtrlTabGoesRoundMemoOkAndCancel) {
     });
     EditInfoMemo(lines, "x");
     EXPECT_EQ(visited, (std::vector<std::string>{"BtnOk1", "BtnCancel1", "Memo"}));
+}
+
+TEST_F(InfoMemoTest, EscClosesAShownWindowAndCancelsAnEditedOne) {
+    // Shown: from the memo and from OK alike.
+    for (const bool fromMemo : {true, false}) {
+        std::vector<std::string> lines{"протокол"};
+        app().responder().whenShown("TfrmInfoMemo").action([fromMemo](Form& f) {
+            auto& m = static_cast<TfrmInfoMemo&>(f);
+            if (fromMemo) m.setActiveControl(m.Memo);
+            m.pressKey(vk::Escape);
+        });
+        EXPECT_EQ(ShowInfoMemoLines(lines, "Протокол"), mr::Cancel) << fromMemo;
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    }
+    // Edited: Esc is its Cancel, and the lines stay as they were.
+    std::vector<std::string> lines{"a"};
+    app().responder().whenShown("TfrmInfoMemo").action([](Form& f) {
+        auto& m = static_cast<TfrmInfoMemo&>(f);
+        m.Memo->setLines({"b"});
+        m.pressKey(vk::Escape);
+    });
+    EXPECT_EQ(EditInfoMemo(lines, "Правка"), mr::Cancel);
+    EXPECT_EQ(lines, std::vector<std::string>{"a"});
+    EXPECT_TRUE(app().forms().empty());
 }
 
 TEST_F(InfoMemoTest, AFileIsShownAndAMissingOneReported) {
