@@ -1077,16 +1077,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // written; the register fails at the row of such a receipt: the
     // document stays written, without a printed mark, and the cashier is
     // told.
-    openSection(*main, "Настройка", "Виды движения");
-    moves = openForm<TfrmMovesSet>();
-    ASSERT_TRUE(moves);
-    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
-    clickPopup(*moves->PopupMenu, "Изменить");
-    moves->pgc->setActivePage(moves->Page("ККМ"));
-    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkKKM_PRINTCHECKAFTERCLOSE")));
-    clickOn("btnOk")(*moves);
-    EXPECT_EQ(text(boxes.take()), "");
-    moves->close();
+    // A box of the sale kind's card ticked on one of its pages and saved.
+    auto tickOnSaleKind = [&](const std::string& page, const std::string& box) {
+        openSection(*main, "Настройка", "Виды движения");
+        auto* kinds = openForm<TfrmMovesSet>();
+        ASSERT_TRUE(kinds);
+        downTo(*kinds, *kinds->grdMoves, "NAME", "Продажа");
+        clickPopup(*kinds->PopupMenu, "Изменить");
+        kinds->pgc->setActivePage(kinds->Page(page));
+        tick(*kinds, dynamic_cast<CheckBox&>(*findControl(*kinds, box)));
+        clickOn("btnOk")(*kinds);
+        EXPECT_EQ(text(boxes.take()), "");
+        kinds->close();
+    };
+    tickOnSaleKind("ККМ", "chkKKM_PRINTCHECKAFTERCLOSE");
     openSection(*main, "Товары", "Продажа");
     sales = openForm<TfrmReestr>();
     ASSERT_TRUE(sales);
@@ -1541,16 +1545,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(cards->edCCARDSTATE->text(), "Активирована");
     cards->close();
     // The sale kind works with the bonus programme ("Расчет цен и скидки").
-    openSection(*main, "Настройка", "Виды движения");
-    moves = openForm<TfrmMovesSet>();
-    ASSERT_TRUE(moves);
-    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
-    clickPopup(*moves->PopupMenu, "Изменить");
-    moves->pgc->setActivePage(moves->Page("Расчет цен и скидки"));
-    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUSEQUAXELBONUS")));
-    clickOn("btnOk")(*moves);
-    EXPECT_EQ(text(boxes.take()), "");
-    moves->close();
+    tickOnSaleKind("Расчет цен и скидки", "chkUSEQUAXELBONUS");
     // A receipt of a pack of the office's kefir: OK asks for the card, the
     // cashier scans it, the holder and what may be spent show, F10 takes it
     // without spending; the rest is paid in cash.
