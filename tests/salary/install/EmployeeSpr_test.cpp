@@ -319,3 +319,36 @@ TEST_F(EmployeeSprTest, TheRelativesCardKeepsItsEmployeeAndNamesThePlace) {
 }
 
 } // namespace
+
+namespace {
+
+// The employee's experience card shows the current experience as it is
+// entered: the period and the months before it, in words.
+TEST_F(EmployeeSprTest, TheExperienceCardShowsTheCurrentExperience) {
+    installForCards();
+    user.Rights.SetText(user.Rights.Text() + std::to_string(GetAnyTableTask("SL_EMPLOYEEEXPERIENCE")) + "=,1,2,3,4,\r\n");
+    std::vector<std::string> shown;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        auto date = [&](const char* Field, TDateTime D) {
+            auto* d = dynamic_cast<TcsDateTimeEdit*>(control(kart, Field));
+            ASSERT_NE(d, nullptr) << Field;
+            d->SetTextDate(Variant(D));
+            kart.Controls->FieldControlExit(d);
+        };
+        date("DATEBEGIN", TDateTime::fromDate(2020, 1, 1));
+        date("DATEEND", TDateTime::fromDate(2020, 12, 31));
+        shown.push_back(control(kart, "EXPERIENCEVALUE")->text());
+        auto* months = dynamic_cast<TEditNumber*>(control(kart, "EXPERIENCE"));
+        ASSERT_NE(months, nullptr);
+        months->SetValue(14);
+        kart.Controls->FieldControlExit(months);
+        shown.push_back(control(kart, "EXPERIENCEVALUE")->text());
+    }).result(mr::Cancel);
+    int id = 0;
+    InsertAnyTableRecord("SL_EMPLOYEEEXPERIENCE", definition("SL_EMPLOYEEEXPERIENCE", "SLEEXP"), id);
+    EXPECT_EQ(shown, (std::vector<std::string>{"1 год", "2 года 2 месяца"}));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+}
+
+} // namespace
