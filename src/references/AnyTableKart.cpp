@@ -188,7 +188,9 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         return true;
     }
     if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, RecordId)) {
-        if (bad->visible()) bad->setFocus();
+        // A check script may name a control that takes no focus (the panel
+        // of an order's lines): its page is shown, the card stays open.
+        if (bad->canFocus()) bad->setFocus();
         return false;
     }
     // The write script sees the values as entered and may change them or

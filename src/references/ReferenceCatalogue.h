@@ -29,7 +29,8 @@
 //       statusdoc (the flag column IsStatusAsDocument), both (written with
 //       both permissions), template (written only by a step of the key,
 //       once per value it binds), gen=G and idx=I:T:C (schema objects of the
-//       built-in driver), protocol, if=COND.
+//       built-in driver), protocol, if=COND; a "{@NAME}" among them
+//       stands for the flags a value hook gives.
 //   X|column|line
 //       A line of an event script of the table before it (OnActivateScript,
 //       OnChangeFocusScript, OnCheckErrorScript, OnWriteDataScript,

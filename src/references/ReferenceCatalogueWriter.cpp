@@ -354,7 +354,8 @@ int WriteCatalogueTablePart(TReferenceSetWork& Work, const TRefSetTable& T) {
     info.SetFieldCode(T.CodeField);
     info.PageCount = T.Pages;
     info.IdSettingGroup = section;
-    const std::string& o = T.Options;
+    // A flag may come from a hook ("{@NAME}" giving "readonly" or nothing).
+    const std::string o = Work.Expand(T.Options);
     info.IsSystem = CatalogueHasFlag(o, "system") ? 1 : 0;
     info.HideInMenu = CatalogueHasFlag(o, "hide") ? 1 : 0;
     info.IsVirtual = CatalogueHasFlag(o, "virtual") ? 1 : 0;

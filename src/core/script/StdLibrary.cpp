@@ -763,9 +763,10 @@ public:
             return Variant(o ? o->className() : std::string());
         });
         ClassInfo* ex = u.addClass("Exception", "TObject");
-        u.addConstructor(ex, "constructor Create(Msg: String)", [](const Variant&, const ClassInfo* cls, const std::string&, std::vector<Variant>& a) {
+        const auto create = [](const Variant&, const ClassInfo* cls, const std::string&, std::vector<Variant>& a) {
             return Variant::object(std::make_shared<ExceptionObject>(cls ? cls->name : "Exception", toText(a[0])));
-        });
+        };
+        u.addConstructor(ex, "constructor Create(Msg: String)", create);
         u.addProperty(ex, "Message", "String", [](const Variant& inst, const ClassInfo*, const std::string&) {
             auto* e = dynamic_cast<ExceptionObject*>(inst.liveObject());
             return Variant(e ? e->message : std::string());
@@ -775,8 +776,10 @@ public:
         for (const char* name : {"EConvertError", "EZeroDivide", "EDivByZero", "EOverflow", "ERangeError",
                                  "EAccessViolation", "EInvalidCast", "EVariantError", "EStackOverflow", "EInvalidOp",
                                  "EListError", "EDatabaseError", "EAbort"}) {
+            // Each its own constructor: what it raises is of its class
+            // (ClassName, "on E: EAbort").
             ClassInfo* c = u.addClass(name, "Exception");
-            (void)c;
+            u.addConstructor(c, "constructor Create(Msg: String)", create);
         }
     }
 };

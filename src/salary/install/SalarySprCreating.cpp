@@ -3,6 +3,7 @@
 #include "core/data/ModifySettingU.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
 #include "users/UserAdmin.h"
@@ -58,6 +59,14 @@ TReferenceSet SalaryReferenceSet() {
     // A tariff amount: TariffExact + 5 digits, TariffExact of them decimals.
     s.Hooks.Values["TARIFFLENGTH"] = [entry](TReferenceSetWork&) {
         return std::to_string(entry->TariffExact + 5) + "." + std::to_string(entry->TariffExact);
+    };
+    // The personnel number's length, as the personal accounts read it when
+    // the salary module started.
+    s.Hooks.Values["TNUMLENGTH"] = [](TReferenceSetWork& W) {
+        const TShopSalary* salary = ShopSalary(W.Shop);
+        const auto* accounts =
+            salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+        return std::to_string(accounts ? accounts->TNumLength : 10);
     };
     s.Catalogue = [](TReferenceCatalogue& C) {
         C.Add("SalarySprCreating", kInstallerObjects);

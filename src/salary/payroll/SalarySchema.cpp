@@ -100,7 +100,7 @@ Unit salarySchema() {
     addTable(u, "sl_DivisionList", "Code:V20 Name:V100 IdFirm nPrioritet IdTreeTask");
     addTable(u, "sl_PostList", "Code:V20 Name:V100");
     addTable(u, "sl_StaffList",
-             "Code:V20 Name:V200 " + std::string(kUnitFields) + " StaffCount VacancyCount ConstIOList:V1000 Prim:V250");
+             "Code:V20 Name:V200 " + std::string(kUnitFields) + " StaffCount VacancyCount ConstIOList:V1000 Prim:T");
     addTable(u, "sl_StaffOrderList", kOrderHeader);
     addTable(u, "sl_StaffOrder", "IdDoc IdStaff StaffCount Code:V20 Name:V200 NameOld:V200 ConstIOList:V1000 " +
                                      std::string(kUnitFields) + " " + std::string(kUnitFieldsOld));
@@ -120,7 +120,7 @@ Unit salarySchema() {
              "IdEmployee IdEmployeeKart0 TNum:V20 IdStaff IdWorkerStatus DateOfEmployment DateOfDismissal "
              "IdBuhSchet IdBuhAnalit PercentSickList:$ EmploymentState DismissalState DogovorN:V30 DogovorDate " +
                  std::string(kUnitFields));
-    addTable(u, "sl_EmployeeList", std::string(kNames) + " Sex BirthDay IsNoResident");
+    addTable(u, "sl_EmployeeList", std::string(kNames) + " Sex:V15 BirthDay IsNoResident");
     addTable(u, "sl_WorkerStatusList",
              "Code:V20 Name:V100 PrivilegeList:V1000 IdChildPrivilege IsEndPrivilege IsRestrictPrivilege");
     addTable(u, "sl_EmployeePrivilege", "IdEmployee IdPrivilege IdRelative IdWorkerStatus DateBegin DateEnd");

@@ -377,6 +377,13 @@ bool TcsScripter::ExecuteScript(TcsScript& Script, std::string_view Name, bool S
         LetPersonStopScript<qx::script::Script>(in);
         in.execute();
     } catch (const qx::script::RuntimeError& e) {
+        // EAbort is the silent way out (a dialog the person cancelled): the
+        // run answers false and nothing is shown.
+        if (UpperCaseRus(e.className) == "EABORT") {
+            LastError = runErrorText(UpperCaseRus(name), e.what());
+            if (!ShowErrors) ErrorText += "\r" + LastError;
+            return false;
+        }
         std::string shown = runErrorText(UpperCaseRus(name), e.what());
         if (!e.unitName.empty()) shown += "\rМодуль:" + e.unitName;
         if (e.pos.valid()) shown += "\rВ строке:" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.col);

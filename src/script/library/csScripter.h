@@ -136,7 +136,8 @@ public:
     // ---- running
     // Loads the stored script (errors shown) and runs it. False when it
     // cannot be loaded, does not compile, fails while running (shown in a
-    // box) or was opened in the debugger.
+    // box; a script ending with EAbort shows nothing) or was opened in the
+    // debugger.
     bool RunScriptById(int Id);
     // With ShowErrors true as RunScriptById. Without, no box: every failure
     // (no row, no file, compile, run) is appended to ErrorText (a carriage

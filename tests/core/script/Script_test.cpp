@@ -94,6 +94,8 @@ const Row kPrograms[] = {
      {"True", "False", "True", "False", "True", "3"}},
     {"try except with ExceptionMessage and on E", "begin try raise Exception.Create('bad'); except Print(ExceptionMessage); end; try StrToInt('x'); except on E: EConvertError do Print(E.ClassName); end; end.",
      {"bad", "EConvertError"}},
+    {"a raised exception is of the class it was made by", "begin try raise EAbort.Create('no'); except on E: EConvertError do Print('conv'); on E: EAbort do Print(E.ClassName + ' ' + E.Message); end; end.",
+     {"EAbort no"}},
     {"try finally runs on exit paths", "procedure P; begin try Print('body'); Exit; finally Print('finally'); end; end; begin P; Print('after'); end.",
      {"body", "finally", "after"}},
     {"raise re-raises inside except", "begin try try raise Exception.Create('inner'); except Print('caught'); raise; end; except Print('outer ' + ExceptionMessage); end; end.",

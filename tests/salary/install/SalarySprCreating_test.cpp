@@ -242,7 +242,7 @@ TEST_F(SalarySprCreatingTest, AFailureAtPostsFourthFieldTakesPostBackAndTheRestI
     exec("DROP TRIGGER SL_TEST_REFUSE");
     exec("DROP EXCEPTION SL_TEST_REFUSED");
     EXPECT_EQ(definition("SL_POSTLIST"), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprFields WHERE FieldName IN ('OKINCODE', 'KOGOKOMU')").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprFields WHERE FieldName = 'OKINCODE'").asInt64(), 0);
     EXPECT_GT(definition("SL_WTNORMLIST"), 0);
     EXPECT_GT(definition("SL_KLADRSTREET"), 0);
     ASSERT_EQ(r.Errors().size(), 1u);

@@ -178,6 +178,19 @@ TEST_F(StoredScripts, ASilentRunGivesTheErrorOfARaisingScriptToTheCharacter) {
     EXPECT_EQ(boxes[0], "Ошибка при выполнении скрипта:\r \"ЦЕНЫ\"\rнет цены\rВ строке:1:7");
 }
 
+// A script that ends with EAbort (a dialog the person cancelled) answers
+// false and shows nothing; other raised errors are shown.
+TEST_F(StoredScripts, AnAbortedScriptAnswersFalseWithoutABox) {
+    store(12, "Отмена", "begin raise EAbort.Create('отменено'); end.");
+    EXPECT_FALSE(scripter.RunScriptByName("Отмена", true));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_FALSE(scripter.RunScriptById(12));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    store(13, "Ошибка", "begin raise Exception.Create('сбой'); end.");
+    EXPECT_FALSE(scripter.RunScriptByName("Ошибка", true));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(StoredScripts, AScriptKeptInMemoryIsReadAndCompiledOnce) {
     store(6, "Kept", result(1), "", "STOREINMEMORY=TRUE");
     store(7, "Fresh", result(1), "", "STOREINMEMORY=FALSE");
