@@ -7,7 +7,8 @@ const char* SystemAnyTablesCatalogue() {
 # "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERSMADE": made when missing), "2,@ANYTABLES"
 # the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting,
 # "{@TYPEOPER710}" the object of accounting of code 710 (the line left out when there is none), "@PRICES" the
-# price columns. The printers' links only where the restaurant tables exist.
+# price columns. The printers' links only where the restaurant tables exist; a printer's division once the
+# divisions are defined (a link to no definition makes every card that shows printers warn).
 T|ZATRAT|Справочник. Затраты по документу|NAME|CODE|||0|reg
 F|1|Code|0|3|Код|50|req uniq upper|||||||
 F|2|Name|0|50|Наименование|300|req uniq|||||||
@@ -191,7 +192,7 @@ S|      ADMINPASS.Visible := (ISFISCAL.Checked);
 S|      ADMINPASS.Label.Visible := (ISFISCAL.Checked);
 S|    end;
 B|9|ADMINPASS|0|10|Пароль администратора ККМ|no|secret=10|||||||
-B|10|IDDEVISION|2|0|Подразделение|160|||3,RESTAURANT_DEVISIONS|||||
+B|10|IDDEVISION|2|0|Подразделение|160|||3,RESTAURANT_DEVISIONS?|||||
 B|11|IdSubject|2|0|Субъект хозяйствования ККМ|no|||1,@OWNERS|||||
 B|12|IDModel|2|0|Модель|160|req||3,RESTAURANT_PRINTERMODELS|||||
 B|13|IsNotBeep|9||Не подавать сигнал после печати|80||||||||

@@ -173,7 +173,9 @@ TEST_F(RestaurantSprCreatingTest, ThePrintersLinksCompleteInTheSecondPassAndARer
     EXPECT_EQ(field("RESTAURANT_PRINTQUEUE", "QUEUEITEMS"), "3;" + std::to_string(definition("RESTAURANT_PRINTQUEUEITEMS")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'RESTAURANT_PRINTERS'"), 1);
     EXPECT_EQ(value("SELECT AliasName FROM DefineSprInAnyTable WHERE TableName = 'RESTAURANT_PRINTERS'").asString(), "RSTPRNS");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", definition("RESTAURANT_PRINTERS")}}), 16);
+    // The division's field waits for the divisions' reference.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", definition("RESTAURANT_PRINTERS")}}), 15);
+    EXPECT_EQ(field("RESTAURANT_PRINTERS", "IDDEVISION"), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", definition("RESTAURANT_PRINTERMODELS")}}), 12);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE IdSettingGroup <> 10 AND TableName STARTING WITH 'RESTAURANT_'"), 0);
     EXPECT_NE(field("RESTAURANT_PRINTERS", "ADMINPASS", "InterfaceValues").find("SECRET=10"), std::string::npos);

@@ -1149,7 +1149,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     }).result(mr::Ok);
     clickPopup(*designer->SprPopup1, "Формирование справочников для чековых принтеров");
     designer->close();
-    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено");
+    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
     EXPECT_NE(std::find(printerSets.begin(), printerSets.end(),
                         "Добавлен справочник: Чековые принтеры. Справочник Принтеры"),
               printerSets.end())

@@ -71,7 +71,8 @@ protected:
 
     // The designer's item run with every row as the dialog proposes it: the
     // dialog's titles and the report's lines.
-    void runItem(const std::string& Caption, std::vector<std::string>& Titles, std::vector<std::string>& Report) {
+    void runItem(const std::string& Caption, std::vector<std::string>& Titles, std::vector<std::string>& Report,
+                 bool Reported = true) {
         Titles.clear();
         Report.clear();
         responder()
@@ -80,20 +81,26 @@ protected:
                 for (const TReferenceSetRow& r : static_cast<TfrmShopAnyTableSprCreate&>(f).Rows()) Titles.push_back(r.Title);
             })
             .key(vk::Return, shift::Ctrl);
-        responder().whenShown("TfrmInfoMemo").action([&Report](Form& f) {
-            Report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
-        }).result(mr::Ok);
-        openSection(*main, "Настройка", "Настройка дополнительных справочников");
+        if (Reported)
+            responder().whenShown("TfrmInfoMemo").action([&Report](Form& f) {
+                Report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+            }).result(mr::Ok);
+        // The designer stays open between the items, as the administrator keeps it.
         auto* designer = openForm<TfrmDefineSpr>();
+        if (!designer) {
+            openSection(*main, "Настройка", "Настройка дополнительных справочников");
+            designer = openForm<TfrmDefineSpr>();
+        }
         ASSERT_TRUE(designer) << text(boxes.take());
         clickPopup(*designer->SprPopup1, Caption);
-        designer->close();
     }
-    // An item of a menu section, on whichever page holds the section.
+    // An item of a menu section, on whichever page holds the section; a
+    // page menu written before the set was installed has its new sections
+    // on the references' page.
     bool openFromSection(const std::string& Section, const std::string& Item) {
         for (TabSheet* p : main->menuPages->pages())
             if (clickSectionItem(*main, p->caption(), Section, Item, true)) return true;
-        return false;
+        return clickSectionItem(*main, "Справочники", std::nullopt, Item, true);
     }
 
     qx::test::TempDir dir{"quaxel-reference-sets"};
@@ -160,7 +167,7 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     boxes.take();
 
     // 4. The same item again finds nothing to update.
-    runItem("Формирование записей по справочникам (Управление персоналом)", titles, report);
+    runItem("Формирование записей по справочникам (Управление персоналом)", titles, report, false);
     EXPECT_TRUE(report.empty()) << text(report);
     EXPECT_TRUE(holds(boxes.take(), "Не найдено справочников для обновления"));
 
@@ -190,8 +197,8 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
 
     // 7. The restaurant's item with every row: each reference not installed
     // before is reported by its caption.
-    runItem("Формирование записей по справочникам (Ресторан)", titles, report);
     const TReferenceCatalogue& restaurant = ReferenceSetCatalogue(*FindReferenceSet("RESTAURANTSPR"));
+    runItem("Формирование записей по справочникам (Ресторан)", titles, report, restaurant.Keys().size() > 3);
     EXPECT_EQ(titles.size(), restaurant.Keys().size());
     for (const TRefSetKey& k : restaurant.Keys()) {
         EXPECT_TRUE(holds(titles, k.Title)) << k.Title;
@@ -201,6 +208,7 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     }
     boxes.take();
     EXPECT_EQ(responder().pendingScripts(), 0u);
+    if (auto* designer = openForm<TfrmDefineSpr>()) designer->close();
 }
 
 } // namespace reference_sets

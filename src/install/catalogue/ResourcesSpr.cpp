@@ -2,7 +2,9 @@
 // repairs, reservations and the holiday schedule. They belong to no key:
 // the run writes them after its passes whenever a reference was marked,
 // with both permissions; in hotel mode under the hotel's group with the
-// prefix "Отель. ", the reservation's employee then a hotel user.
+// prefix "Отель. ", the reservation's employee then a hotel user. A link to
+// the waiters or the hotel's users comes once they are defined: a link to no
+// definition makes the cards and the designer warn about it.
 
 #include "references/ReferenceCatalogue.h"
 
@@ -35,9 +37,9 @@ B|2|DateStart|19||Дата начала|60|req|||||||
 B|3|DateEnd|19||Дата окончания|60|req|||||||
 B|4|NAME|0|100|Наименование|150|req|||||||
 B|5|PHONE|0|30|Телефон|150|req|||||||
-B|6|IdUser|2||Сотрудник (Отель)|100|req if=HOTELMODE||3,HOTEL_Users|||||
+B|6|IdUser|2||Сотрудник (Отель)|100|req if=HOTELMODE||3,HOTEL_Users?|||||
 B|6|IdUser|3|9|Сотрудник (Отель)|no:10|hidden if=!HOTELMODE|||||||
-B|7|IdWaiter|2||Сотрудник|100|req||3,Restaurant_Waiters|||||
+B|7|IdWaiter|2||Сотрудник|100|req||3,Restaurant_Waiters?|||||
 T|HOTEL_RESOURCEHOLIDAYS|{@HOTELPREFIX}Ресурсы. График отпусков|DateBegin||HRESOURHLD||1|builder|
 B|1|DateBegin|19||Дата начала|60|req|||||||
 B|2|DateEnd|19||Дата окончания|60|req|||||||
