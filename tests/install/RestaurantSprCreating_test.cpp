@@ -3,102 +3,12 @@
 // again, the resources' references, the hotel's user tasks, the printer's
 // card, and the designer's two items.
 
-#include "install/RestaurantSprCreating.h"
-
-#include "core/data/AppHooks.h"
-#include "core/data/Module.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ButtonControls.h"
-#include "platform/ui/ListControls.h"
-#include "platform/value/Keys.h"
-#include "references/AnyTableKart.h"
-#include "references/AnyTableRecords.h"
-#include "references/ReferenceCatalogueWriter.h"
-#include "references/ReferenceSetChecks.h"
-#include "references/ReferenceSets.h"
-#include "references/ShopAnyTableSprCreate.h"
-#include "shell/ProcessRunner.h"
-#include "trade/TradeCoreInstalled.h"
-#include "trade/core/ShopRightsTree.h"
-#include "users/UserAdmin.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-using namespace qx::ui;
+#include "install/RestaurantSetFixture.h"
 
 namespace {
 
-class RestaurantSprCreatingTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        app().reset();
-        MainShop = shop.get();
-        memoPresenter = SetInfoMemoPresenter([this](const std::vector<std::string>& Lines, const std::string& Caption) {
-            memos.push_back(Caption);
-            memos.insert(memos.end(), Lines.begin(), Lines.end());
-        });
-        rebuild = SetRightsTreeRebuild([this] { ReTreeTask(*shop); });
-        RegisterProcessOpeners();
-        for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
-        exec("DELETE FROM CommonSetting WHERE IdSettingGroup IN (10, 11)");
-        exec("DELETE FROM SettingGroup WHERE Id IN (10, 11)");
-        settings.FreeCache();
-        user.Rights.SetText("3=,394,\r\n");
-        settings.IdSettingGroup = 0;
-    }
-    void TearDown() override {
-        SetRightsTreeRebuild(rebuild);
-        SetInfoMemoPresenter(memoPresenter);
-        MainShop = nullptr;
-        app().reset();
-        TradeCoreFixture::TearDown();
-    }
-
-    const TReferenceSet& set() { return *FindReferenceSet(kRestaurantProcess); }
-    const TReferenceSetInstaller* item(const char* Name) {
-        for (const TReferenceSetInstaller* i : ReferenceSetInstallersFor("ANYTABLE", *shop))
-            if (i->ItemName == Name) return i;
-        return nullptr;
-    }
-    // The receipt printers' keys (or none) with both marks.
-    TReferenceSetRun printers(bool Marked = true) {
-        TReferenceSetRun r(*shop, set());
-        r.Rows = TReferenceSetRun::DialogRows(r.SprList());
-        for (TReferenceSetRow& row : r.Rows) {
-            const bool printer = std::find(std::begin(kReceiptPrinterKeys), std::end(kReceiptPrinterKeys), row.Key) !=
-                                 std::end(kReceiptPrinterKeys);
-            row.IsInsert = row.IsEdit = Marked && printer;
-        }
-        return r;
-    }
-    static int definition(const char* Table) {
-        const qx::db::Value v =
-            value("SELECT FIRST 1 Id FROM DefineSprInAnyTable WHERE TableName = :T ORDER BY Id", {{"T", std::string(Table)}});
-        return v.isNull() ? 0 : int(v.asInt64());
-    }
-    static std::string field(const char* Table, const char* Field, const char* Column = "FieldSpr") {
-        const qx::db::Value v = value(std::string("SELECT ") + Column + " FROM DefineSprFields WHERE IdTypeSpr = :I AND FieldName = :F",
-                                      {{"I", definition(Table)}, {"F", std::string(Field)}});
-        return v.isNull() ? std::string() : v.asString();
-    }
-    static int64_t count(const std::string& Sql, const TSqlParamValues& Params = {}) {
-        const qx::db::Value v = value(Sql, Params);
-        return v.isNull() ? 0 : v.asInt64();
-    }
-    static std::string schemaObjects() {
-        return reference_set_checks::rowsText(
-            "SELECT (SELECT COUNT(*) FROM rdb$relations), (SELECT COUNT(*) FROM rdb$relation_fields), "
-            "(SELECT COUNT(*) FROM rdb$indices), (SELECT COUNT(*) FROM rdb$generators), "
-            "(SELECT COUNT(*) FROM rdb$exceptions), (SELECT COUNT(*) FROM rdb$procedures) FROM rdb$database");
-    }
-
-    InfoMemoPresenter memoPresenter;
-    RightsTreeRebuild rebuild;
-    std::vector<std::string> memos;
-};
+using namespace restaurant_set_tests;
+using RestaurantSprCreatingTest = RestaurantSetTest;
 
 TEST_F(RestaurantSprCreatingTest, TheEntryMakesTheRestaurantsGroupAndItsSettingsOnce) {
     exec("DELETE FROM CommonSetting WHERE Section IN ('ГОСТЕВЫЕ_СЧЕТА', 'ИНТЕРФЕЙС', 'ПРОИЗВОДСТВО', 'БАССЕЙН', 'АБОНЕМЕНТ', "
