@@ -25,6 +25,8 @@ Unit printQueueSchema() {
                   {"ISFRREGISTRATOR", "INTEGER DEFAULT 0"},
                   {"KINDFRREGISTRATOR", "INTEGER DEFAULT 0"},
                   {"NumColumns", "INTEGER DEFAULT 0"},
+                  {"NUMCOLUMNBIGFONT", "INTEGER"},
+                  {"NUMCOLUMNBOLDFONT", "INTEGER"},
                   {"CommandNormalFont", "INTEGER"},
                   {"CommandBoldFont", "INTEGER"},
                   {"CommandBigFont", "INTEGER"},
@@ -48,7 +50,12 @@ Unit printQueueSchema() {
                     {"IsNotBeep", "INTEGER DEFAULT 0"},
                     {"IsBellorDrawer", "INTEGER DEFAULT 0"},
                     {"IsVirtual", "INTEGER DEFAULT 0"},
-                    {"AdminPass", "VARCHAR(200)"}},
+                    {"AdminPass", "VARCHAR(200)"},
+                    {"ISCHECKPRINTER", "INTEGER DEFAULT 0"},
+                    {"ISFISCAL", "INTEGER DEFAULT 0"},
+                    {"IDDEVISION", "INTEGER"},
+                    {"IdSubject", "INTEGER"},
+                    {"IdRealPrinter", "INTEGER"}},
                    "Id"};
     addReferenceColumns(printers);
     u.tables.push_back(printers);
@@ -83,8 +90,9 @@ Unit printQueueSchema() {
                          {"MESSAGE", "VARCHAR(250)"},
                          {"RecordColor", "VARCHAR(20)"}},
                         "Id"});
-    // The standard models: the fiscal path of the job printer tells them
-    // apart by id.
+    // The standard models, each once by its id (what the user changed in a
+    // row stays): the fiscal path of the job printer tells them apart by id;
+    // the three Shtrikh registers are of the second register type.
     struct ModelRow {
         int id;
         const char* name;
@@ -115,7 +123,8 @@ Unit printQueueSchema() {
                            "INSERT INTO RESTAURANT_PRINTERMODELS (Id, Name, ISFRREGISTRATOR, KINDFRREGISTRATOR, "
                            "NumColumns, CommandNormalFont, CommandBoldFont, CommandBigFont, CommandSmallFont, "
                            "CommandBeep, NUMCODEPAGE, Status) VALUES (" +
-                               id + ", '" + r.name + "', " + std::to_string(r.fiscal) + ", 0, " +
+                               id + ", '" + r.name + "', " + std::to_string(r.fiscal) + ", " +
+                               (r.id >= 3 && r.id <= 5 ? "2" : "0") + ", " +
                                std::to_string(r.columns) + ", 64, 74, 57, 65, 112, " + std::to_string(r.codePage) +
                                ", 0)"});
     }
@@ -373,6 +382,20 @@ void CreatePrintQueueTables(qx::db::Attachment& Attachment) {
     // The procedures use the generators, which come after a unit's objects.
     schema::ensureSchema(Attachment, {schema::printQueueSchema()});
     schema::ensureSchema(Attachment, {schema::printQueueProceduresSchema()});
+    // A model the user adds takes an id above the standard ones, also where
+    // the generator was made before them.
+    qx::db::Transaction tx(Attachment);
+    qx::db::Statement st(Attachment,
+                         "SELECT GEN_ID(RESTAURANT_PRINTERMODELS, 0), (SELECT MAX(Id) FROM RESTAURANT_PRINTERMODELS) "
+                         "FROM RDB$DATABASE");
+    qx::db::Cursor c = st.open(tx);
+    if (c.next() && !c[1].isNull() && c[0].asInt64() < c[1].asInt64()) {
+        qx::db::Statement raise(Attachment, "SELECT GEN_ID(RESTAURANT_PRINTERMODELS, " +
+                                                std::to_string(c[1].asInt64() - c[0].asInt64()) + ") FROM RDB$DATABASE");
+        qx::db::Cursor r = raise.open(tx);
+        r.next();
+    }
+    tx.commit();
 }
 
 void CreatePrintQueueSpr(TShop& Shop) {

@@ -6,9 +6,9 @@
 #include "core/data/StrProc.h"
 #include "references/csRelation.h"
 #include "references/ReferenceSettings.h"
-#include "equipment/PrintQueueSchema.h"
 #include "references/DesignerCardTest.h"
 #include "references/ReferenceSets.h"
+#include "equipment/PrintQueueSchema.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRoutes.h"
@@ -225,23 +225,6 @@ void QuaxelRegisterModule_references() {
                                            CreateSystemAnyTables(Shop, true);
                                            // The new tables get their sections, the administrator
                                            // who keeps every right gets them, and the menus show them.
-                                           if (RebuildRightsTree()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
-                                       }});
-    // The tables of the receipt printers' print queue, with the standard
-    // printer models, offered in every designer.
-    RegisterReferenceSetInstaller({.ItemName = "itemSprPrintQueueCreate",
-                                   .Caption = "Формирование справочников для чековых принтеров",
-                                   .Install =
-                                       [](TShop& Shop) {
-                                           CreatePrintQueueSpr(Shop);
-                                           // The models, the stations and their printers get their
-                                           // reference windows, so that a printer is set up there.
-                                           const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
-                                           for (const char* table :
-                                                {"RESTAURANT_PRINTERMODELS", "RESTAURANT_STATIONS", "RESTAURANT_PRINTERS"})
-                                               if (!QuaxelSystemSprInsert(Shop, table))
-                                                   throw std::runtime_error(std::string("Не удалось сформировать справочник ") +
-                                                                            table);
                                            if (RebuildRightsTree()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
                                        }});
     // The analytic record card behind the analytic pick lists.

@@ -27,7 +27,8 @@
 //       noadd, noedit, nodelete, readonly (all three), pi=FIELD[:SS] (packet
 //       input by FIELD; SS the two space flags, "11" when left out),
 //       statusdoc (the flag column IsStatusAsDocument), both (written with
-//       both permissions), template (written only by a step of the key,
+//       both permissions), bothfields (the definition with the marks, its
+//       fields with both permissions), template (written only by a step of the key,
 //       once per value it binds), gen=G and idx=I:T:C (schema objects of the
 //       built-in driver), protocol, if=COND; a "{@NAME}" among them
 //       stands for the flags a value hook gives.

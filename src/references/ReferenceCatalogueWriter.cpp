@@ -380,6 +380,8 @@ bool WriteCatalogueFields(TReferenceSetWork& Work, const TRefSetTable& T, int Id
     if (IdTypeSpr <= 0) return true;
     bool insert = true, update = true;
     if (!tableMarks(Work, T, insert, update)) return true;
+    // A definition that takes the marks may keep its fields up to date whatever they are.
+    if (CatalogueHasFlag(T.Options, "bothfields")) insert = update = true;
     bool ok = true;
     TShopAnyTableSprInfo info(Work.Db(), &Work.Gen());
     info.Clear();

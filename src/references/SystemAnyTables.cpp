@@ -503,6 +503,23 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     return true;
 }
 
+bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, bool WithMarks) {
+    const TRefSetTable* t = findTable(TableName);
+    if (!t) return false;
+    Writer w(Work.Shop);
+    TReferenceSetWork& own = w.work();
+    if (WithMarks) {
+        own.CanInsert = Work.CanInsert;
+        own.CanUpdate = Work.CanUpdate;
+        own.EmptyUnresolvedLinks = false;
+    }
+    own.RaiseFieldErrors = Work.RaiseFieldErrors;
+    const int id = w.writeTablePart(*t);
+    const bool ok = id > 0 ? w.writeFields(*t, id) : !own.CanInsert || GetAnyTableIdTypeSpr(t->Table) > 0;
+    if (own.UnresolvedLink) Work.UnresolvedLink = true;
+    return ok;
+}
+
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     Writer w(Shop);
     std::vector<const TRefSetTable*> first, second;

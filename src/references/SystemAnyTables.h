@@ -21,6 +21,7 @@
 #include <vector>
 
 class TShop;
+class TReferenceSetWork;
 
 // Writes every built-in definition, then creates the missing tables and
 // columns (the schema check's report shown with ShowResult). The result is
@@ -32,6 +33,12 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult = true);
 // The creator of one built-in table (or of the family it heads), by table
 // name, case ignored; false when it failed or the catalogue has no such table.
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName);
+// The same definition written in a reference set's work, in its
+// transaction, no table made (the set's structure check makes them). With
+// WithMarks the key's marks are the writer's permissions and a link to a
+// table not defined yet is stored with id 0 for the set's second pass; else
+// it is written as the built-in run writes it. False when it failed.
+bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, bool WithMarks);
 
 // The tables of the catalogue, in run order.
 std::vector<std::string> SystemAnyTableNames();

@@ -7,7 +7,8 @@ const char* SystemAnyTablesCatalogue() {
 # "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERSMADE": made when missing), "2,@ANYTABLES"
 # the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting,
 # "{@TYPEOPER710}" the object of accounting of code 710 (the line left out when there is none), "@PRICES" the
-# price columns. The printers' links only where the restaurant tables exist.
+# price columns. The printers' links only where the restaurant tables exist; a printer's division once the
+# divisions are defined (a link to no definition makes every card that shows printers warn).
 T|ZATRAT|Справочник. Затраты по документу|NAME|CODE|||0|reg
 F|1|Code|0|3|Код|50|req uniq upper|||||||
 F|2|Name|0|50|Наименование|300|req uniq|||||||
@@ -144,31 +145,62 @@ F|5|IsLetInputMoney|9||Спрашивать сдачу|30||Разрешено в
 F|6|MenuHotKey|0|20|Горячая клавиша|30|upper|Горячая клавиша (для быстрой записи документа с этим видом оплаты)||||||
 F|7|IdScript|2||Скрипт для вида оплаты|yes||Скрипт, выполняемый в форме ввода наличных для вида оплаты|2;LISTSCRIPTS|||||
 B|8|ISUSEPLATTERMINAL|10|40|Платежный терминал|150|req|Использовать внешние платежные системы||Нет|Нет;Банковский терминал;Кваксел. Подарочные Сертификаты;|||
-T|RESTAURANT_PRINTERMODELS|Чековые принтеры. Справочник Принтеры. Модели|NAME||RSTPRNMODLSS|ККМ|2|builder
+T|RESTAURANT_PRINTERMODELS|Чековые принтеры. Справочник Принтеры. Модели|NAME||RSTPRNMODLSS|#10|2|builder
 B|1|NAME|0|50|Название|220|req uniq|||||||
 B|2|ISFRREGISTRATOR|9||Фискальный регистратор |80||||||||
 B|3|KINDFRREGISTRATOR|10||Тип фискального регистратора|80|||||;FPrint (Атол);Штрих (Штрих-М);|||
 B|4|NumColumns|3|3.0|Столбцов в чеке нормальным шрифтом|60|req|||49||||
-B|5|CommandNormalFont|3|3.0|Нормальный шрифт|60|req page=2|||64||||
-B|6|CommandBigFont|3|3.0|Крупный шрифт|60|req page=2|||56||||
-B|7|CommandBoldFont|3|3.0|Жирный шрифт|60|req page=2|||57||||
-B|8|CommandSmallFont|3|3.0|Мелкий шрифт|60|req page=2|||65||||
-B|9|CommandBeep|3|3.0|Звонок или денежный ящик|60|page=2|||30||||
-B|10|NUMCODEPAGE|3|3.0|Номер кодовой страницы|60|page=2|||17||||
-T|RESTAURANT_STATIONS|Чековые принтеры. Справочник Рабочие Станции|NAME||RSTSTATION|ККМ|1|builder
+B|5|NUMCOLUMNBIGFONT|3|3.0|Столбцов в чеке крупным шрифтом|60|req|||49||||
+B|6|NUMCOLUMNBOLDFONT|3|3.0|Столбцов в чеке жирным шрифтом|60|req|||49||||
+B|7|CommandNormalFont|3|3.0|Команда "Нормальный шрифт"|60|req page=2|||64||||
+B|8|CommandBigFont|3|3.0|Команда "Крупный шрифт"|60|req page=2|||57||||
+B|9|CommandBoldFont|3|3.0|Команда "Жирный шрифт"|60|req page=2|||74||||
+B|10|CommandSmallFont|3|3.0|Команда "Мелкий шрифт"|60|req page=2|||65||||
+B|11|CommandBeep|3|3.0|Команда "Звонок или денежный ящик"|60|page=2|||112||||
+B|12|NUMCODEPAGE|3|3.0|Номер кодовой страницы|60|page=2|||17||||
+M|obsolete|NUMCOLUMN
+T|RESTAURANT_STATIONS|Чековые принтеры. Справочник Рабочие Станции|NAME||RSTSTATION|#10|5|builder
+X|OnActivateScript|begin
+X|OnActivateScript|  Form.Page5.Caption := 'Контроллер УСН';
+X|OnActivateScript|end
 B|1|NAME|0|50|Название|120|req uniq|||||||
 B|2|COMPUTERNAME|0|50|Имя компьютера в сети|120|req uniq upper|||||||
-T|RESTAURANT_PRINTERS|Чековые принтеры. Справочник Принтеры|NAME||RSTPRNS|ККМ|1|builder
+B|3|PRINTERS|12||Принтеры|120|virtual upper page=2|Подключенные принтеры|3,RESTAURANT_PRINTERS|||Id|IdStation|
+T|RESTAURANT_PRINTERS|Чековые принтеры. Справочник Принтеры|NAME||RSTPRNS|#10|1|builder
+X|OnWriteDataScript|    begin
+X|OnWriteDataScript|      if (KINDINTERFACE.ITEMINDEX=0) then 
+X|OnWriteDataScript|       ADDRESS.Text := '';
+X|OnWriteDataScript|    end;
 B|1|NAME|0|160|Название|160|req uniq|||||||
-B|2|IDSTATION|2||Станция|160|||3,RESTAURANT_STATIONS|||||
+B|2|IDSTATION|2|0|Станция|160|||3,RESTAURANT_STATIONS|||||
 B|3|KINDINTERFACE|10|10|Интерфейс|90|req|Интерфейс подключения принтера||RS-232 (COM port)|RS-232 (COM port);Ethernet|||
-B|4|PORT|3|2.0|Номер COM Порта|40||||||||
+S|    begin
+S|      PORT.Visible :=  (KINDINTERFACE.ITEMINDEX=0);
+S|      PORT.Label.Visible := (KINDINTERFACE.ITEMINDEX=0);
+S|      BAUDRATE.Visible := (KINDINTERFACE.ITEMINDEX=0);
+S|      BAUDRATE.Label.Visible := (KINDINTERFACE.ITEMINDEX=0);
+S|      ADDRESS.Visible := (KINDINTERFACE.ITEMINDEX=1);
+S|      ADDRESS.Label.Visible := (KINDINTERFACE.ITEMINDEX=1);
+S|    end;
+B|4|PORT|3|2.00|Номер COM Порта|40||||||||
 B|5|BAUDRATE|10|15|Скорость|60|req|||19200|2400;4800;9600;19200;38400;57600;115200|||
 B|6|ADDRESS|0|20|IP адрес принтера|160||||||||
-B|7|IDModel|2||Модель|160|req||3,RESTAURANT_PRINTERMODELS|||||
-B|8|IsNotBeep|9||Не подавать сигнал после печати|80||||||||
-B|9|IsBellorDrawer|9||Подключен денежный ящик или звонок|80||||||||
-B|10|IsVirtual|9||Виртуальный|80||||||||
+B|7|ISCHECKPRINTER|9||Локальный принтер чеков|80||||||||
+B|8|ISFISCAL|9||Фискальный принтер чеков (ККМ)|80||||||||
+S|    begin
+S|      ADMINPASS.Visible := (ISFISCAL.Checked);
+S|      ADMINPASS.Label.Visible := (ISFISCAL.Checked);
+S|    end;
+B|9|ADMINPASS|0|10|Пароль администратора ККМ|no|secret=10|||||||
+B|10|IDDEVISION|2|0|Подразделение|160|||3,RESTAURANT_DEVISIONS?|||||
+B|11|IdSubject|2|0|Субъект хозяйствования ККМ|no|||1,@OWNERS|||||
+B|12|IDModel|2|0|Модель|160|req||3,RESTAURANT_PRINTERMODELS|||||
+B|13|IsNotBeep|9||Не подавать сигнал после печати|80||||||||
+B|14|IsBellorDrawer|9||Подключен денежный ящик или звонок|80||||||||
+B|15|IsVirtual|9||Виртуальный|80||||||||
+B|16|IdRealPrinter|2|80|Физический принтер|150|||3,RESTAURANT_PRINTERS|||||
+M|alias|RSTPRINTERS
+M|obsolete|ISFRREGISTRATOR
 T|KKM_PAYLISTBYSTATIONS|ККМ. Привязка видов оплат к СХ|IDPAY||KKMPAYLBSTS|Системные|1|builder
 B|0|IDPAY|2|0|Вид оплаты|200|req|Вид оплаты|3,KKM_PAYLIST|||||
 B|1|IDSTATION|2||Станция|200|req page=0 if=exists:RESTAURANT_STATIONS||3,RESTAURANT_STATIONS|||||

@@ -24,7 +24,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableRecords.h"
-#include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/EscPosNetPrinter.h"
@@ -621,16 +620,6 @@ TEST_F(RstPrintJobTest, DeletingAPrinterWithWaitingJobsSaysTheyStayWithoutIt) {
     EXPECT_FALSE(DeleteAnyTableRecord(shop, nullptr, "Принтеры", "RESTAURANT_PRINTERS", idTypeSpr, 16));
     EXPECT_EQ(boxes, std::vector<std::string>{"Удалить текущую запись ?"});
     EXPECT_EQ(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTERS WHERE Id IN (15, 16)", {}).Rows.size(), 2u);
-}
-
-TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {
-    const TReferenceSetInstaller* installer = nullptr;
-    for (const TReferenceSetInstaller& i : ReferenceSetInstallers())
-        if (i.ItemName == "itemSprPrintQueueCreate") installer = &i;
-    ASSERT_NE(installer, nullptr);
-    EXPECT_EQ(installer->Caption, "Формирование справочников для чековых принтеров");
-    installer->Install(shop);  // a second time changes nothing
-    EXPECT_TRUE(HasPrintQueueTables(db->attachment()));
 }
 
 } // namespace

@@ -81,6 +81,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/base/InfoMemo.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -1210,9 +1212,19 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     openSection(*main, "Настройка", "Настройка дополнительных справочников");
     designer = openForm<TfrmDefineSpr>();
     ASSERT_TRUE(designer) << text(boxes.take());
+    // Its choice dialog as it proposes it; the report names the three references.
+    responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
+    std::vector<std::string> printerSets;
+    responder().whenShown("TfrmInfoMemo").action([&printerSets](Form& f) {
+        printerSets = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
     clickPopup(*designer->SprPopup1, "Формирование справочников для чековых принтеров");
     designer->close();
-    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
+    EXPECT_NE(std::find(printerSets.begin(), printerSets.end(),
+                        "Добавлен справочник: Чековые принтеры. Справочник Принтеры"),
+              printerSets.end())
+        << text(printerSets);
     openSection(*main, "Справочники", "Чековые принтеры. Справочник Рабочие Станции");
     auto* stations = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(stations) << text(boxes.take());

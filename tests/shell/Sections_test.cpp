@@ -86,7 +86,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     EXPECT_EQ(designerOffered,
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
                                      "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget",
-                                     "itemSystemSprInSalary"}));
+                                     "itemSystemSprInSalary", "itemSystemSprInRestaurant"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",

@@ -1,0 +1,488 @@
+#include "install/RestaurantSprCreating.h"
+
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ProcessReestrCommand.h"
+#include "core/data/Schema.h"
+#include "core/data/SelectRows.h"
+#include "core/data/qxSqlConnection.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "equipment/PrintQueueSchema.h"
+#include "platform/os/TextCase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "references/ReferenceCatalogueWriter.h"
+#include "references/ReferenceSets.h"
+#include "references/ShopAnyTableSprCreate.h"
+#include "references/SystemAnyTables.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopMakeRights.h"
+#include "users/UserAdmin.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <memory>
+#include <stdexcept>
+
+void QuaxelReferenceCatalogue_module_install(TReferenceCatalogue& Catalogue);
+
+namespace {
+
+TRestaurantSprCreating& state() {
+    static TRestaurantSprCreating s;
+    return s;
+}
+
+// What the end of a run needs of its start.
+struct Entry {
+    TShopMakeRights::TTreeNodes Before{};
+};
+
+// A settings group of a fixed id, made when missing; the generator stays
+// above it, so that a group made later by name does not take the id.
+void ensureGroup(TReferenceSetWork& W, int Id, const std::string& Name) {
+    if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", qx::db::Value(Id)}}) == 0)
+        W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)", {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
+    TGenId& gen = W.Gen();
+    const int current = gen.CurrentId("SettingGroup");
+    if (current < Id) gen.GetNextId("SettingGroup", Id - current);
+}
+
+// A definition of the built-in catalogue written in the key's work.
+void systemSpr(TReferenceSetWork& W, const char* Table, bool WithMarks) {
+    if (!QuaxelSystemSprInsert(W, Table, WithMarks))
+        throw std::runtime_error(std::string("Не удалось сформировать справочник ") + Table);
+}
+
+// The work modes (the front office's rights): F the fitness mode's name, S
+// the swimming pool's, before the text.
+struct WorkMode {
+    int Id;
+    char Prefix;  // 0, 'F' or 'S'
+    const char* Name;
+};
+const WorkMode kWorkModes[] = {
+    {1, 0, "Заказ"},
+    {2, 0, "Открытие смены"},
+    {3, 0, "Закрытие смены"},
+    {4, 0, "Ревизии"},
+    {5, 0, "Отчеты"},
+    {6, 0, "Гостевой счет. Вход в режим работы с гостевыми счетами"},
+    {7, 0, "Касса. Вход"},
+    {8, 0, "Гостевой счет. Оплата счета"},
+    {9, 0, "Гостевой счет. Удаление (отмена) заказов"},
+    {10, 0, "Гостевой счет. Доступ ко всем открытым счетам"},
+    {11, 0, "Гостевой счет. Печать гостевого счета"},
+    {12, 0, "Гостевой счет. Деление гостевого счета"},
+    {13, 0, "Гостевой счет. Изменение сотрудника в счете"},
+    {14, 0, "Гостевой счет. Изменение VIP клиента в счете"},
+    {15, 0, "Заказ. Регистрация заказа с превышением лимита"},
+    {16, 0, "Гостевой счет. Закрытие счета"},
+    {17, 0, "Заказ. Печать чека при регистрации заказа"},
+    {18, 0, "Режим Заказ-Оплата"},
+    {19, 0, "Режим Заказ-Оплата. Входить после регистрации"},
+    {20, 0, "Гостевой счет. Входить после регистрации"},
+    {21, 0, "Печать гостевого счета. Запрашивать подтверждение"},
+    {22, 0, "Гостевой счет. Доступ ко всем счетам текущей смены"},
+    {23, 0, "Гостевой счет. Закрытие счета. Печать приходника"},
+    {24, 0, "Гостевой счет. Разрегистироваться после выхода"},
+    {25, 0, "Касса. Платежи на баланс"},
+    {26, 0, "Предварительные счета (банкеты)"},
+    {27, 0, "Гостевой счет. Открыть уже закрытый счет"},
+    {28, 0, "Управление фискальным регистратором (X,Z отчеты)"},
+    {29, 0, "Гостевой счет. Закрытие счета списанием блюд"},
+    {30, 0, "Гостевой счет. Печатать фискальный чек при закрытии счета"},
+    {31, 0, "Касса. Выход"},
+    {32, 0, "Касса. Входить после регистрации"},
+    {33, 0, "Касса. Восстановение счетов"},
+    {34, 0, "Касса. Блокировка/Замена карты"},
+    {35, 0, "Касса. Открытие счетов с оплатой на выходе"},
+    {36, 0, "Касса. Продажа столов"},
+    {37, 0, "Касса. Печать счета. Запрашивать подтверждение"},
+    {38, 0, "Гостевой счет. Открытие нового счета"},
+    {39, 0, "Касса. Открытие счетов с оплатой на входе"},
+    {40, 0, "Закрытие смены. Печатать отчет по смене"},
+    // The third letter is the Latin c, as the front office knows the mode.
+    {41, 0, "Гоcтевой счет. Снимать отметку  \"Приостановлен\""},
+    {42, 0, "Гостевой счет. Приостанавливать после печати"},
+    {43, 0, "Гостевой счет. Печать всех открытых счетов"},
+    {44, 0, "Предварительные счета (банкеты). Редактирование"},
+    {45, 0, "Предварительные счета (банкеты). Оплата"},
+    {46, 0, "Предварительные счета (банкеты). Удаление"},
+    {47, 0, "Предварительные счета (банкеты). Печать чека на ККМ на аванс"},
+    {48, 0, "Касса. Не печатать гостевой счет при закрытии счета"},
+    {49, 0, "Касса. Печать фискального чека на фискальном регистраторе"},
+    {50, 0, "Заказ. Поиск блюд по фрагменту наименования"},
+    {51, 'F', ". Вход в режим"},
+    {52, 'F', ". Входить после регистрации"},
+    {53, 'F', ". Регистрация новых клиентов"},
+    {54, 'F', ". Редактирование анкет клиентов"},
+    {55, 'F', ". Продажа абонементов"},
+    {56, 'F', ". Выдача/Замена карты"},
+    {57, 'D', "Доставка. Оформление доставки в гостевых счетах"},
+    {58, 'D', "Доставка. Печатать лист доставки вместе с марками заказов"},
+    {60, 0, "Услуги. Добавление услуги"},
+    {61, 0, "Услуги. Завершение услуги"},
+    {62, 0, "Услуги. Отмена услуги"},
+    {63, 0, "Услуги. Замена услуги"},
+    {64, 0, "Гостевой счет. Изменение номера стола"},
+    {65, 0, "Настройка рабочей станции. Запуск Explorer"},
+    {66, 0, "Настройка рабочей станции. Сервис. Рабочие станции"},
+    {67, 0, "Гостевой счет. Оплата счета по номеру комнаты"},
+    {68, 0, "Режим Заказ-Оплата. Управление процентом за обслуживание"},
+    {69, 0, "Гостевой счет. Закрывать счет после оплаты"},
+    {70, 0, "Гостевой счет. Показывать список столов"},
+    {71, 0, "Гостевой счет. Открытие нового доп. счета"},
+    {72, 0, "Касса. Платежи на баланс. Возврат средств"},
+    {73, 'S', ". Вход в режим"},
+    {74, 'S', ". Входить после регистрации"},
+    {75, 'S', ". Выход"},
+    {76, 'S', ". Вход"},
+    {77, 'S', ". Замена шкафчика"},
+    {78, 'S', ". Повторная прошивка ключа"},
+    {79, 0, "Гостевой счет. Ввод привилегии из справочника"},
+    {80, 'S', ". Завершать и отменять услуги без ключа"},
+    {81, 'S', ". Создание разового ключа для уборки"},
+    {82, 0, "Оформление карты. Создание новой карты VIP клиента"},
+    {83, 0, "Оформление карты. Редактирование карты VIP клиента"},
+    {84, 0, "Оформление карты. Замена карты VIP клиента"},
+    {85, 0, "Режим Заказ-Оплата. Показывать информацию о клиенте"},
+    {86, 0, "Балансы. Печатать фискальный чек при пополнении баланса"},
+    {87, 0, "Гостевой счет. Ввод клиента из справочника"},
+    {88, 'S', ". Абонементы"},
+    {89, 'S', ". Абонементы. Продажа"},
+    {90, 'S', ". Печатать гостевой счет при закрытии"},
+    {91, 0, "Предварительные счета (банкеты). Возврат денег"},
+    {94, 0, "Касса. Платежи на баланс. Ввод клиента из справочника"},
+    {95, 0, "Доставка. Редактирование информации о доставке"},
+    {96, 0, "Привязка пейджера к сотруднику"},
+    {97, 'F', ". Ввод карты без ридера"},
+    {98, 0, "Администратор шведского стола. Вход в режим"},
+    {99, 0, "Администратор шведского стола. Входить после регистрации"},
+    {100, 0, "Резервирование"},
+    {101, 0, "Резервирование. Входить после регистрации"},
+    {102, 0, "Резервирование. Добавление"},
+    {103, 0, "Резервирование. Удаление"},
+    {104, 'S', ". Замена ключа"},
+    {105, 'S', ". Создание ключа Администратора"},
+};
+
+// The generator stays above the table's ids (fixed ids were written past it).
+void raiseGenerator(TReferenceSetWork& W, const std::string& Table) {
+    const int64_t top = W.Count("SELECT MAX(Id) FROM " + Table);
+    TGenId& gen = W.Gen();
+    const int current = gen.CurrentId(Table);
+    if (current < top) gen.GetNextId(Table, int(top - current));
+}
+
+// The table of work modes and the generators of the modes and the logs,
+// each behind its own look into the catalogue, made and committed before
+// the waiters' rows write into the table.
+void workModeTable(TReferenceSetWork& W) {
+    TqxSqlConnection* conn = FindConnection(W.Shop.DatabaseName());
+    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + W.Shop.DatabaseName());
+    // The domain first: a unit makes its tables before its other objects.
+    schema::Unit domain;
+    domain.name = "module_install";
+    domain.objects.push_back({"domain", "CHAR60", "CREATE DOMAIN CHAR60 AS CHAR(60)"});
+    schema::ensureSchema(conn->Attachment(), {domain});
+    schema::Unit u;
+    u.name = "module_install";
+    u.tables.push_back({"RESTAURANT_TASKS", {{"Id", "N_INTEGER NOT NULL"}, {"Name", "CHAR60"}}, "Id"});
+    u.generators.push_back({"RESTAURANT_TASKS", "RESTAURANT_TASKS"});
+    u.generators.push_back({"RESTAURANT_WAITERLOGS", ""});
+    u.generators.push_back({"RESTAURANT_ACCOUNTLOGS", ""});
+    schema::ensureSchema(conn->Attachment(), {u});
+}
+
+// The technological card's property set, only where no set exists yet.
+void propertySet(TReferenceSetWork& W) {
+    // A database without the characteristics has nowhere to keep it.
+    if (!W.TableExists("PROPERTYSETS") || W.Count("SELECT COUNT(*) FROM PROPERTYSETS") > 0) return;
+    using V = qx::db::Value;
+    W.Exec("INSERT INTO PROPERTYSETS (ID, GUID, NAME, STATUS) VALUES (3, NULL, :N, 0)",
+           {{"N", V(std::string("Технологическая карта"))}});
+    const std::tuple<int, int, const char*> groups[] = {{3, 1, "Описание (ссылка на сборник)"},
+                                                        {4, 3, "Органолептические показатели"},
+                                                        {5, 2, "Технология приготовления"},
+                                                        {6, 4, "Микробиологические показатели"}};
+    for (const auto& [id, order, name] : groups)
+        W.Exec("INSERT INTO PROPERTYGROUPS (ID, GUID, NORDER, NAME, IDOWNER, IDINOWNER, RECORDCOLOR, RECORDFONT, STATUS) "
+               "VALUES (:I, NULL, :O, :N, 0, 0, NULL, NULL, 0)",
+               {{"I", V(id)}, {"O", V(order)}, {"N", V(std::string(name))}});
+    const int properties[] = {6, 7, 8, 9, 10, 3, 5, 4, 11};
+    for (int i = 0; i < 9; ++i)
+        W.Exec("INSERT INTO PROPERTYSETROWS (ID, IDPROPERTYSET, IDPROPERTY, IDOWNER, IDINOWNER, RECORDCOLOR, RECORDFONT, "
+               "STATUS, GUID) VALUES (:I, 3, :P, 0, 0, NULL, NULL, 0, NULL)",
+               {{"I", V(3 + i)}, {"P", V(properties[i])}});
+    const std::tuple<int, const char*, int, int, int, int, int> defines[] = {
+        {3, "Рецептура №", 1, 1, 0, 5, 3},          {4, "Технология приготовления", 3, 6, 7, 5, 5},
+        {5, "Ссылка на сборник", 2, 6, 3, 5, 3},    {6, "Внешний вид", 5, 0, 20, 200, 4},
+        {7, "Консистенция", 6, 0, 20, 200, 4},      {8, "Цвет", 7, 0, 20, 200, 4},
+        {9, "Запах", 8, 0, 20, 200, 4},             {10, "Вкус", 9, 0, 20, 200, 4},
+        {11, "Содержание микроорганизмов", 10, 0, 20, 200, 6}};
+    for (const auto& [id, name, order, kind, rows, cols, group] : defines)
+        W.Exec("INSERT INTO PROPERTYDEFINES (ID, GUID, NAME, HINT, NORDER, KINDPROPERTY, ROWCOUNT, COLCOUNT, ISREQUIRED, "
+               "STATUS, IDGROUP) VALUES (:I, NULL, :N, :N, :O, :K, :R, :C, 0, 0, :G)",
+               {{"I", V(id)}, {"N", V(std::string(name))}, {"O", V(order)}, {"K", V(kind)}, {"R", V(rows)},
+                {"C", V(cols)}, {"G", V(group)}});
+    for (const char* t : {"PROPERTYSETS", "PROPERTYGROUPS", "PROPERTYSETROWS", "PROPERTYDEFINES"}) raiseGenerator(W, t);
+}
+
+// The work modes with the modes' current names; a row whose name is right
+// is left as it is, rows of other ids are the user's.
+void workModes(TReferenceSetWork& W) {
+    const TRestaurantSprCreating& st = state();
+    std::map<int, std::string> stored;
+    for (const auto& row : SelectRows(W.Db(), "SELECT Id, Name FROM RESTAURANT_TASKS").Rows)
+        stored[int(row[0].asInt64())] = row[1].isNull() ? std::string() : TrimRight(row[1].asString());
+    for (const WorkMode& m : kWorkModes) {
+        if (m.Prefix == 'D' && !st.IsUseDelivery) continue;
+        const std::string name = std::string(m.Prefix == 'F'   ? st.FitnessModeName
+                                             : m.Prefix == 'S' ? st.SwimmingPoolModeName
+                                                               : std::string()) +
+                                 m.Name;
+        const auto it = stored.find(m.Id);
+        if (it != stored.end() && it->second == TrimRight(name)) continue;
+        W.Exec("UPDATE OR INSERT INTO RESTAURANT_TASKS (Id, Name) VALUES (:Id, :Name) MATCHING (Id)",
+               {{"Id", qx::db::Value(m.Id)}, {"Name", qx::db::Value(name)}});
+    }
+    raiseGenerator(W, "RESTAURANT_TASKS");
+}
+
+// The shifts' own form is no document (the work-time sheet over the same table is).
+void shiftsAreNoDocument(TReferenceSetWork& W) {
+    const TSqlParamValues p{{"T", qx::db::Value(std::string("RESTAURANT_SHIFTS"))}, {"A", qx::db::Value(std::string("RSTSHIFTS"))}};
+    const char* where = " WHERE TableName = :T AND Upper(AliasName) = :A AND COALESCE(ISSTATUSASDOCUMENT, 0) <> 0";
+    if (W.Count(std::string("SELECT COUNT(*) FROM DefineSprInAnyTable") + where, p) > 0)
+        W.Exec(std::string("UPDATE DefineSprInAnyTable SET ISSTATUSASDOCUMENT = 0") + where, p);
+}
+
+TReferenceCatalogueHooks installerHooks() {
+    using W = TReferenceSetWork;
+    TReferenceCatalogueHooks h;
+    h.Values["HOTELPREFIX"] = [](W&) { return std::string(state().HotelMode ? "Отель. " : ""); };
+    h.Conditions["HOTELMODE"] = [](W&) { return state().HotelMode; };
+    h.Conditions["USEPASSWORDFORWAITER"] = [](W&) { return state().IsUsePasswordForWaiter; };
+    h.Values["OWNERS"] = [](W& w) {
+        return w.Shop.IdTypeSprOfOwners > 0 ? std::to_string(w.Shop.IdTypeSprOfOwners) : std::string();
+    };
+    h.Steps["SHIFTS"] = shiftsAreNoDocument;
+    h.Steps["WORKMODETABLE"] = workModeTable;
+    h.Steps["WAITERS"] = [](W& w) {
+        propertySet(w);
+        workModes(w);
+    };
+    // The queue's tables, the standard printer models and the print
+    // server's procedures, before their definitions.
+    h.Steps["PRINTQUEUETABLES"] = [](W& w) { CreatePrintQueueSpr(w.Shop); };
+    // The models, the cash registers' references (their printers' links),
+    // then the printers, which name the models.
+    h.Steps["PRINTERS"] = [](W& w) {
+        systemSpr(w, "RESTAURANT_PRINTERMODELS", true);
+        for (const char* t : {"KKM_LIST", "KKM_SHIFTS", "KKM_OPERATIONS"}) systemSpr(w, t, false);
+        systemSpr(w, "RESTAURANT_PRINTERS", true);
+    };
+    h.Steps["STATIONS"] = [](W& w) { systemSpr(w, "RESTAURANT_STATIONS", true); };
+    h.Steps["RESOURCES"] = [](W& w) { state().CreateResourcesSpr(w); };
+    return h;
+}
+
+} // namespace
+
+const TRestaurantSprCreating& RestaurantSprCreating() { return state(); }
+
+void TRestaurantSprCreating::ReadSettings(TReferenceSetWork& W) {
+    HotelMode = W.Count("select count(*) as cnt from rdb$relations r where r.rdb$relation_name='HOTEL_HOTELS'") > 0;
+    TcsCommonSetting* s = W.Shop.csCommonSetting;
+    if (!s) throw std::runtime_error("Настройки недоступны: настройки раздела <Ресторан> не прочитаны");
+    s->ReadChoice("ГОСТЕВЫЕ_СЧЕТА", "FONTFORPRINTSERVICEMARK", "Нормальный;Жирный;Большой", 0,
+                  "Размер шрифта для наименований в марках заказов");
+    s->ReadString("ИНТЕРФЕЙС", "FITNESSMODENAME", FitnessModeName, "Фитнес", "Название режима Абонемент в форме регистрации");
+    s->ReadBool("ПРОИЗВОДСТВО", "ISEXPENSESONEDOC", false, "Формировать документы списания продуктов общим котлом");
+    s->ReadDate("ПРОИЗВОДСТВО", "DATEEXPENSESONEDOC", TDateTime::now().datePart(),
+                "Формировать документы списания продуктов общим котлом с даты:");
+    s->ReadString("ИНТЕРФЕЙС", "SwimmingPoolMODENAME", SwimmingPoolModeName, "Бассейн",
+                  "Название режима Бассейн в форме регистрации");
+    std::string areas;
+    s->ReadString("БАССЕЙН", "SwimmingPoolAreas", areas, "Мужская,Женская", "Зоны шкафчиков (через запятую)");
+    SwimmingPoolAreas = ReplaceAllText(ReplaceAllText(areas, ",", "\r\n"), ";", "\r\n");
+    IsCardByCabinets = s->ReadBool("БАССЕЙН", "IsCARDBYCABINETS", true, "Ключи привязаны к шкафчикам");
+    s->ReadString("ИНТЕРФЕЙС", "COACHCAPTION", CoachCaption, "Тренеры", "Заголовок справочника Тренеры");
+    IsUsePasswordForWaiter = s->ReadBool("ИНТЕРФЕЙС", "IsUsePasswordForWaiter", false, "Регистрация по паролю");
+    IsSeparateDiscount =
+        s->ReadBool("АБОНЕМЕНТ", "isSeparateDiscount", false, "Отдельное поле в привилегии для скидки в фитнесе");
+    s->ReadString("ИНТЕРФЕЙС", "GroupCustomersCaption", GroupCustomersCaption, "Дети", "Название участника групповых занятий");
+    s->ReadString("ИНТЕРФЕЙС", "GroupCustomerCaption", GroupCustomerCaption, "Ребенок",
+                  "Название участника групповых занятий");
+    IsUseTableGroups = s->ReadBool("ИНТЕРФЕЙС", "isUseTableGroups", false, "Использовать группы столов");
+    IsUseBonus = s->ReadBool("ГОСТЕВЫЕ_СЧЕТА", "isUseBonus", false, "Использовать бонусную систему");
+    IsUseFriendCard = s->ReadBool("БОНУСНАЯ_СИСТЕМА", "isUseFriendCard", true, "Начислять бонусы на карту друга");
+    IsUseDelivery = s->ReadBool("ГОСТЕВЫЕ_СЧЕТА", "isUseDelivery", false, "Использовать модуль доставки");
+    IsUsePrimInOrder = s->ReadBool("ГОСТЕВЫЕ_СЧЕТА", "isUsePrimInOrder", false, "Вводить примечание в строках заказов");
+    UseResourceForPreAccount =
+        s->ReadBool("ПРЕДВАРИТЕЛЬНЫЕ_СЧЕТА", "UseResourceForPreAccount", true, "Вводить ресурс (место проведения)");
+    OrderPrim1Caption.clear();
+    OrderPrim2Caption.clear();
+    if (IsUsePrimInOrder) {
+        s->ReadString("ГОСТЕВЫЕ_СЧЕТА", "OrderPrim1Caption", OrderPrim1Caption, "Примечание",
+                      "Подпись поля \"Примечание 1\" строки заказа");
+        s->ReadString("ГОСТЕВЫЕ_СЧЕТА", "OrderPrim2Caption", OrderPrim2Caption, "Комментарий",
+                      "Подпись поля \"Примечание 2\" строки заказа");
+    }
+    IsUseShortName = s->ReadBool("ПРЕЙСКУРАНТ", "isUseShortName", true, "Полное наименование начинается с краткого");
+    IsUseKindOfMenu = s->ReadBool("ПРЕЙСКУРАНТ", "IsUseKindOfMenu", false, "Использовать справочник видов меню");
+}
+
+void TRestaurantSprCreating::CreateResourcesSpr(TReferenceSetWork& W) const {
+    static const char* const kTables[] = {"HOTEL_STAFFS",          "HOTEL_RESOURCEGROUPS", "HOTEL_RESOURCES",
+                                          "HOTEL_RESOURCEREPAIRS", "HOTEL_RESOURCEITEMS",  "HOTEL_RESOURCEHOLIDAYS"};
+    const int group = W.IdSettingGroup;
+    const bool insert = W.CanInsert, update = W.CanUpdate;
+    W.IdSettingGroup = HotelMode ? kHotelSettingGroup : kRestaurantSettingGroup;
+    W.CanInsert = W.CanUpdate = true;
+    try {
+        for (const char* t : kTables) {
+            const TRefSetTable* table = W.Catalogue.FindTable(t);
+            if (!table) throw std::logic_error(std::string("Каталог справочников: нет таблицы ") + t);
+            WriteCatalogueTable(W, *table);
+        }
+    } catch (...) {
+        W.IdSettingGroup = group;
+        W.CanInsert = insert;
+        W.CanUpdate = update;
+        throw;
+    }
+    W.IdSettingGroup = group;
+    W.CanInsert = insert;
+    W.CanUpdate = update;
+}
+
+TReferenceSet RestaurantReferenceSet() {
+    auto entry = std::make_shared<Entry>();
+    TReferenceSet s;
+    s.Process = kRestaurantProcess;
+    s.Caption = "Формирование записей по справочникам (Ресторан)";
+    s.ItemName = "itemSystemSprInRestaurant";
+    s.ItemCaption = "Формирование записей по справочникам (Ресторан)";
+    s.AnyTableOnly = false;
+    s.DialogCaption = "Обновление справочников и настроек раздела <Чековые принтеры>";
+    s.ProgressCaption = "Обновление справочников раздела <Чековые принтеры>";
+    s.SettingGroup = [](TShop&) { return kRestaurantSettingGroup; };
+    s.Prepare = [entry](TReferenceSetWork& W) {
+        TRestaurantSprCreating& st = state();
+        st.HotelMode = W.Count("select count(*) from rdb$relations where rdb$relation_name = 'HOTEL_HOTELS'") > 0;
+        ensureGroup(W, kRestaurantSettingGroup, "Ресторан");
+        if (st.HotelMode) ensureGroup(W, kHotelSettingGroup, "Отель");
+        st.ReadSettings(W);
+        if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
+    };
+    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>&) {
+        // The new references get their sections, and the administrator who
+        // keeps every right gets them.
+        if (!Changed) return;
+        if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
+    };
+    s.Hooks = installerHooks();
+    s.Catalogue = [](TReferenceCatalogue& C) { QuaxelReferenceCatalogue_module_install(C); };
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+void RunReceiptPrintersDialog(TShop& Shop) {
+    const TReferenceSet* set = FindReferenceSet(kRestaurantProcess);
+    const qx::modules::Process* process = qx::modules::FindProcess(kRestaurantProcess);
+    if (!set || !process) {
+        ShowError(std::string("Набор справочников <") + kRestaurantProcess + "> в этой версии программы не подключен");
+        return;
+    }
+    TReferenceSetRun run(Shop, *set);
+    std::vector<std::string> lines;
+    for (const std::string& line : run.SprList()) {
+        const std::string key = line.substr(0, line.find('='));
+        if (std::find(std::begin(kReceiptPrinterKeys), std::end(kReceiptPrinterKeys), key) != std::end(kReceiptPrinterKeys))
+            lines.push_back(line);
+    }
+    qx::ui::Watch<TfrmShopAnyTableSprCreate> dialog(
+        qx::ui::app().createForm<TfrmShopAnyTableSprCreate>("frmShopAnyTableSprCreate"));
+    dialog->SprList = &lines;
+    dialog->setCaption(set->DialogCaption);
+    const int result = dialog->showModal();
+    TfrmShopAnyTableSprCreate* d = dialog.get();
+    if (!d) return;
+    std::vector<TReferenceSetRow> rows;
+    bool check = false;
+    if (result == qx::ui::mr::Ok) {
+        rows = d->Rows();
+        check = d->CheckBox1->checked();
+    }
+    d->free();
+    // Cancel writes nothing and says nothing.
+    if (result != qx::ui::mr::Ok) return;
+    std::string add, change;
+    for (const TReferenceSetRow& r : rows) {
+        if (r.IsInsert) add += (add.empty() ? "" : ",") + r.Key;
+        if (r.IsEdit) change += (change.empty() ? "" : ",") + r.Key;
+    }
+    qx::modules::ProcessValues values;
+    // Nothing marked: the run still writes what follows the passes and
+    // reports that nothing was found to update.
+    values.Set("ADD", add.empty() ? std::string(",") : add);
+    values.Set("CHANGE", change.empty() ? std::string(",") : change);
+    values.Set("CHECK", check ? "1" : "0");
+    std::string error;
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), Shop, error)) ShowError(error);
+}
+
+void RegisterReceiptPrintersItem() {
+    RegisterReferenceSetInstaller({.ItemName = "itemSprPrintQueueCreate",
+                                   .Caption = "Формирование справочников для чековых принтеров",
+                                   .Install = [](TShop& Shop) { RunReceiptPrintersDialog(Shop); }});
+}
+
+// ---------------------------------------------------------------------------
+
+void AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
+                      bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+    std::string prefix;
+    std::vector<std::pair<int, std::string>> functions;
+    if (Module == 1) {
+        prefix = "ФронтДеск. ";
+        if (Code != 37) functions = {{1, "Просмотр"}, {4, "Удаление"}, {3, "Редактирование"}};
+        functions.push_back({2, "Добавление"});
+        if (Code == 32) {
+            functions.push_back({5, "Закрытие группы"});
+            functions.push_back({7, " Аннулирование"});
+        }
+    } else if (Module == 3) {
+        prefix = "Справочники. ";
+        functions = {{10, "Просмотр"}, {11, "Печать и экспорт"}};
+        if (!RestrictEdit) {
+            functions.push_back({1, "Редактирование"});
+            functions.push_back({5, "Изменение статуса"});
+            if (AllowMerge) functions.push_back({25, "Объединение дубликатов"});
+        }
+        if (!RestrictAdd) functions.push_back({3, "Добавление"});
+        if (!RestrictDelete) functions.push_back({4, "Удаление"});
+    } else {
+        return;
+    }
+    const TSqlParamValues task{{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}};
+    if (W.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task) <= 0)
+        W.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
+               "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",
+               {{"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1], {"Name", qx::db::Value(Name)}});
+    const int64_t idTask = W.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task);
+    if (idTask <= 0) return;
+    for (const auto& [code, name] : functions) {
+        const TSqlParamValues f{{"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)}};
+        if (W.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) continue;
+        W.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
+               "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
+               {{"Name", qx::db::Value(name)}, f[0], f[1],
+                {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
+    }
+}

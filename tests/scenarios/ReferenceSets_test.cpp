@@ -1,0 +1,215 @@
+// The reference sets of the modules, as the administrator installs them
+// from an empty home at the program's windows: the salary section's
+// references from the designer of additional references (its choice dialog,
+// the report and the structure check), a post typed into the posts'
+// reference opened from the salary section's menu, the same item again
+// finding nothing to update; then the receipt printers' references from
+// their item, a workstation typed into its list opened from the receipt
+// printers' menu; and the restaurant's item with every reference marked.
+//
+// Every step goes through the windows the main menu opens; the database is
+// read only to check what the windows wrote.
+
+#include "scenarios/ScenarioSteps.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "references/DesignerWindow.h"
+#include "references/ReferenceSetRun.h"
+#include "references/ShopAnyTableSprCreate.h"
+#include "shell/MainForm.h"
+#include "shell/ProgramStart.h"
+#include "shell/qt/TextFitWalk.h"
+#include "support/TempDir.h"
+#include "ui/base/InfoMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+// Its own names: the scenarios share one program and its unity batches.
+namespace reference_sets {
+
+using namespace qx::test::scenario;
+
+class ReferenceSets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        presenter->picturePrefix = "sets_";
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindowHooks(true);
+        InstallAppExceptionHandler();
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The designer's item run with every row as the dialog proposes it: the
+    // dialog's titles and the report's lines.
+    void runItem(const std::string& Caption, std::vector<std::string>& Titles, std::vector<std::string>& Report,
+                 bool Reported = true) {
+        Titles.clear();
+        Report.clear();
+        responder()
+            .whenShown("frmShopAnyTableSprCreate")
+            .action([&Titles](Form& f) {
+                for (const TReferenceSetRow& r : static_cast<TfrmShopAnyTableSprCreate&>(f).Rows()) Titles.push_back(r.Title);
+            })
+            .key(vk::Return, shift::Ctrl);
+        if (Reported)
+            responder().whenShown("TfrmInfoMemo").action([&Report](Form& f) {
+                Report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+            }).result(mr::Ok);
+        // The designer stays open between the items, as the administrator keeps it.
+        auto* designer = openForm<TfrmDefineSpr>();
+        if (!designer) {
+            openSection(*main, "Настройка", "Настройка дополнительных справочников");
+            designer = openForm<TfrmDefineSpr>();
+        }
+        ASSERT_TRUE(designer) << text(boxes.take());
+        clickPopup(*designer->SprPopup1, Caption);
+    }
+    // An item of a menu section, on whichever page holds the section; a
+    // page menu written before the set was installed has its new sections
+    // on the references' page.
+    bool openFromSection(const std::string& Section, const std::string& Item) {
+        for (TabSheet* p : main->menuPages->pages())
+            if (clickSectionItem(*main, p->caption(), Section, Item, true)) return true;
+        return clickSectionItem(*main, "Справочники", std::nullopt, Item, true);
+    }
+
+    qx::test::TempDir dir{"quaxel-reference-sets"};
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesigner) {
+    // 1. The first start makes the enterprise.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = (dir.path() / "дом").string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    boxes.take();
+
+    // 2. The salary section's references: a row per reference of the set.
+    std::vector<std::string> titles, report;
+    runItem("Формирование записей по справочникам (Управление персоналом)", titles, report);
+    EXPECT_EQ(titles.size(), ReferenceSetCatalogue(*FindReferenceSet("SALARYSPR")).Keys().size());
+    EXPECT_TRUE(holds(titles, "Должности")) << text(titles);
+    EXPECT_TRUE(holds(report, "Добавлен справочник: Должности")) << text(report);
+    EXPECT_TRUE(holds(boxes.take(), "Тест закончен. Ошибок не найдено"));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+
+    // 3. The posts' reference from the salary section's menu: a new post
+    // proposes the first code.
+    std::string code;
+    responder().whenShown("TfrmAnyTableSprKart").action([&code](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* c = dynamic_cast<Control*>(kart.sbFields->findComponent("E_CODE"));
+        auto* n = dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"));
+        ASSERT_TRUE(c && n) << dumpForm(f);
+        clickInto("E_CODE")(f);
+        clickInto("E_NAME")(f);
+        code = c->text();
+        n->setText("Бухгалтер");
+        clickOn("BtnOk1")(f);
+    });
+    ASSERT_TRUE(openFromSection("Управление персоналом", "Справочник. Должности.")) << pageMenuText(*main);
+    auto* posts = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(posts) << text(boxes.take());
+    clickShown(posts->btnInsert);
+    posts->close();
+    EXPECT_EQ(code, "000001");
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT Code FROM sl_PostList WHERE Name = 'Бухгалтер'").asString()),
+              "000001");
+    boxes.take();
+
+    // 4. The same item again finds nothing to update.
+    runItem("Формирование записей по справочникам (Управление персоналом)", titles, report, false);
+    EXPECT_TRUE(report.empty()) << text(report);
+    EXPECT_TRUE(holds(boxes.take(), "Не найдено справочников для обновления"));
+
+    // 5. The receipt printers' references from their item.
+    runItem("Формирование справочников для чековых принтеров", titles, report);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Чековые принтеры. Справочник Очередь печати",
+                                                "Чековые принтеры. Справочник Принтеры",
+                                                "Чековые принтеры. Справочник Рабочие Станции"}));
+    for (const std::string& t : titles) EXPECT_TRUE(holds(report, "Добавлен справочник: " + t)) << text(report);
+    boxes.take();
+
+    // 6. A workstation typed into its list, opened from the receipt printers' menu.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Касса 1")
+        .action(clickInto("E_COMPUTERNAME"))
+        .type("KASSA1")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(openFromSection("Чековые принтеры", "Чековые принтеры. Справочник Рабочие Станции")) << pageMenuText(*main);
+    auto* stations = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(stations) << text(boxes.take());
+    clickShown(stations->btnInsert);
+    stations->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT ComputerName FROM Restaurant_Stations").asString()), "KASSA1");
+
+    // 7. The restaurant's item with every row: each reference not installed
+    // before is reported by its caption.
+    const TReferenceCatalogue& restaurant = ReferenceSetCatalogue(*FindReferenceSet("RESTAURANTSPR"));
+    runItem("Формирование записей по справочникам (Ресторан)", titles, report, restaurant.Keys().size() > 3);
+    EXPECT_EQ(titles.size(), restaurant.Keys().size());
+    for (const TRefSetKey& k : restaurant.Keys()) {
+        EXPECT_TRUE(holds(titles, k.Title)) << k.Title;
+        if (!holds(titles, "Чековые принтеры. Справочник Принтеры") || k.Title.starts_with("Чековые принтеры. "))
+            continue;
+        EXPECT_TRUE(holds(report, "Добавлен справочник: " + k.Title)) << text(report);
+    }
+    boxes.take();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    if (auto* designer = openForm<TfrmDefineSpr>()) designer->close();
+}
+
+} // namespace reference_sets
+} // namespace
