@@ -133,8 +133,7 @@ int recalcNalog(const Args& A) {
         return 0;
     }
     if (h.status == 1 && updateSums && mode == 1) {
-        ShowWarning("Функция ShopRecalcNalog. Обновление сумм по документу возможно только для документов в "
-                    "статусе <Черновик>");
+        ShowWarning("Функция ShopRecalcNalog. Обновление сумм по документу возможно только для документов в статусе <Черновик>");
         return 0;
     }
     // The service keeps the sums of a posted document as its stock, saldo and

@@ -138,8 +138,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             ini->ReadBool("ПРАЙС", "CTRL+P_LASTCENAPWITHCAST", false,
                           "Расчет цен по Ctrl+P берет цену последнего прихода  из документа c затратами");
         Calc.RememberOnly = ini->ReadBool("ПРАЙС", "CTRL+P_REMEMBERONLY", false,
-                                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только "
-                                          "если в виде движения указано \"Запоминать цену посл...\" ");
+                                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только если в виде движения указано \"Запоминать цену посл...\" ");
     }
     std::string movesIn, look;
     if (TcsCommonSetting* ini = shop_.csCommonSetting)

@@ -477,10 +477,8 @@ bool TShopRevision::CloseRevision(int IdRev) {
             try {
                 insertRow.exec();
             } catch (const std::exception& e) {
-                throw std::runtime_error(std::string(surplus ? "Ошибка при попытке добавить запись в документ "
-                                                               "оприходования излишков: "
-                                                             : "Ошибка при попытке добавить запись в документ "
-                                                               "списания недостачи: ") +
+                throw std::runtime_error(std::string(surplus ? "Ошибка при попытке добавить запись в документ оприходования излишков: "
+                                                             : "Ошибка при попытке добавить запись в документ списания недостачи: ") +
                                          e.what());
             }
             ++s.Rows;

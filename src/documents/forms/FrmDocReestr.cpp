@@ -158,8 +158,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
                 SelectOneValue(MainConnectionName, "SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
             const int idMoves = m.isNull() ? 0 : static_cast<int>(m.asInt64());
             if (idMoves != R.IdMoves && R.RestrictChangeDoc) {
-                ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
-                            "видам движения");
+                ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения");
                 return false;
             }
             if (idMoves > 0 && idMoves != move.Id) Shop.ReadMoves(idMoves, move);
@@ -231,8 +230,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     Moves move = R.Move;
     if (const int idMoves = qx::db::intOf(header, "IdMoves"); idMoves != R.IdMoves) {
         if (Mode != 0 && R.RestrictChangeDoc) {
-            ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
-                        "видам движения");
+            ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения");
             return false;
         }
         move = Moves{};

@@ -490,8 +490,7 @@ void RegisterFileFunctions(Unit& u, const TcsFunctions& lib) {
                       return Variant(qx::report::SendFileByMail(text(a, 0), qx::os::toNativePath(text(a, 1)), text(a, 2)));
                   }),
                   cat,
-                  "Отправляет файл по электронной почте. Флаги - строка содержащая перечисление "
-                  "SHOWDIALOG,PACKFILE,HIDEERROR");
+                  "Отправляет файл по электронной почте. Флаги - строка содержащая перечисление SHOWDIALOG,PACKFILE,HIDEERROR");
     u.addFunction("function PackFile(const FileName,ArcName,Params : String) : String",
                   plain([](Args& a) { return Variant(PackFile(text(a, 0), text(a, 1), text(a, 2))); }), cat,
                   "Упаковывает файл в архив, возвращает строку - полное имя файла архива. Имена файлов будут "
