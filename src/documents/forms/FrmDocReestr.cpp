@@ -173,12 +173,20 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
         // F10 of the quick interface saves a new document and goes on with
         // the next one: the saved one is unlocked first, the next takes its
         // own id and lock.
-        for (bool next = true; next;) {
+        for (bool next = true, following = false; next; following = true) {
             bool quickNext = false;
             TcsDocument work(Shop);
             work.DoShowMessage = false;
             const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
             if (!made) {
+                // The next document of a quick entry whose new id already
+                // has a header: the generator is behind the table.
+                if (following && work.IdDocument > 0 &&
+                    qx::db::intOf(*work.Header(), "Id") == work.IdDocument) {
+                    ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
+                             std::to_string(work.IdDocument) + " Обратитесь к программисту !!!");
+                    return false;
+                }
                 ShowDocumentNotOpened(work);
                 return false;
             }
