@@ -435,10 +435,9 @@ bool TfrmEditCells::closeQuery() {
 namespace {
 
 int openCellsEditor(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol,
-                    bool ViewOnly, const std::string& Function) {
+                    bool ViewOnly, const std::string& Parameter, const std::string& Function) {
     if (TypeMove != "+" && TypeMove != "-") {
-        ShowError("Параметр " + Function + " функции  " + Function +
-                  " может иметь одно из двух значений \"+\" или \"-\"");
+        ShowError("Параметр " + Parameter + " функции  " + Function + " может иметь одно из двух значений \"+\" или \"-\"");
         return 1;
     }
     Watch<TfrmEditCells> w(app().createForm<TfrmEditCells>("frmEditCells"));
@@ -465,11 +464,11 @@ int openCellsEditor(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const s
 } // namespace
 
 int EditCellsByRow(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol) {
-    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, false, "TypeMove");
+    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, false, "TypeMove", "EditCellsByRow");
 }
 
 int ShowCellsByRow(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol) {
-    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, true, "ShowCellsByRow");
+    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, true, "ShowCellsByRow", "ShowCellsByRow");
 }
 
 int EditCellsByRows(int IdSection, const std::string& TypeMove, const std::string& List) {

@@ -169,8 +169,13 @@ TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
     boxes.clear();
     args = {::Variant(10), ::Variant(std::string("x"))};
     report.CallFunction("EDITCELLSBYROW", args, result);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр TypeMove функции  TypeMove может иметь одно из двух значений "
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр TypeMove функции  EditCellsByRow может иметь одно из двух значений "
                                               "\"+\" или \"-\""});
+    // The viewer names itself twice.
+    boxes.clear();
+    report.CallFunction("SHOWCELLSBYROW", args, result);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр ShowCellsByRow функции  ShowCellsByRow может иметь одно из двух "
+                                              "значений \"+\" или \"-\""});
 }
 
 } // namespace

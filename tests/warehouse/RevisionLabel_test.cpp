@@ -241,6 +241,19 @@ TEST_F(RevisionLabelTest, TheRegisterOpensTheSheetToViewOrToEnterAndTheCardAddsA
     EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 12);
     EXPECT_EQ(Trim(r.Rows[0][2].asString()), "Кофе");
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+    // Grouped by name, each group row totals the count and the sum.
+    ASSERT_NE(sheet->grd->ColumnByField("KOLREAL"), nullptr);
+    EXPECT_EQ(sheet->grd->ColumnByField("KOLREAL")->footerFormat(), ",0.###");
+    EXPECT_EQ(sheet->grd->ColumnByField("SUMMAREAL")->footerFormat(), ",0.00");
+    if (sheet->grd->GridMode()) sheet->grd->SetGridMode(false);
+    sheet->grd->ColumnByField("LABEL_FULLNAME")->setGroupIndex(0);
+    std::vector<std::string> groups;
+    for (int r = 0; r < sheet->grd->rowCount(); ++r)
+        if (sheet->grd->rowKind(r) == DataGrid::RowKind::Group) groups.push_back(sheet->grd->drawCell(r, 0).text);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups[0].find("(Кол-во = 3; Сумма = 12.00)") != std::string::npos ||
+                groups[1].find("(Кол-во = 3; Сумма = 12.00)") != std::string::npos)
+        << groups[0] << " | " << groups[1];
 }
 
 TEST_F(RevisionLabelTest, ARevisionClosedOnAnotherWorkstationTakesNoMoreRows) {
