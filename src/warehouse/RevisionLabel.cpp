@@ -336,6 +336,8 @@ void TfrmRevisionLabel::FormShow() {
     NettoUnits = Shop->csCommonSetting &&
                  Shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_NETTO", false,
                                                  "Использовать единицы измерения <Нетто>");
+    UseKbScanner = !Shop->csCommonSetting ||
+                   Shop->csCommonSetting->ReadBool("РЕВИЗИЯ", "USEKBBARCODESCANER", true, "Использовать сканер с интерфейсом KB");
     const bool cardRight = Shop->User && Shop->User->HasRight(304, 1);
     itemEditLabel->setEnabled(cardRight);
     itemEditLabel->setVisible(cardRight);

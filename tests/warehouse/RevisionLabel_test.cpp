@@ -188,6 +188,28 @@ TEST_F(RevisionLabelTest, TheRowCardCountsPiecesPacksNettoAndWeight) {
     EXPECT_DOUBLE_EQ(k.edtSumma->GetValue(), 16);
 }
 
+// The recipe box of a partial revision says why it is off; OK without a
+// goods item sends the user to the reference.
+TEST_F(RevisionLabelTest, TheRowCardTellsWhatItCannotDo) {
+    const struct {
+        bool enabled;
+        const char* message;
+    } cases[] = {{true, ""}, {false, "Не работает в выборочной ревизии"}};
+    for (const auto& c : cases) {
+        TfrmRevisionLabelKart k;
+        k.created();
+        k.Shop = shop.get();
+        k.RecipePanel = true;
+        k.RecipeEnabled = c.enabled;
+        k.FormShow();
+        EXPECT_EQ(k.lblCalcMessage->caption(), c.message);
+        EXPECT_EQ(k.chbCalc->enabled(), c.enabled);
+        boxes.clear();
+        EXPECT_FALSE(k.BtnOkClick());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Товар необходимо выбрать из справочника"});
+    }
+}
+
 TEST_F(RevisionLabelTest, ClearingTakesThePartialRevisionWholeAndOnlyTheCommissionOfAFullOne) {
     for (int rev : {1, 2}) {
         revision(rev, 10, "15.01.2024", 0, rev == 1 ? 1 : 0);
