@@ -11,6 +11,7 @@
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/IBarCodeEvent.h"
@@ -201,6 +202,7 @@ public:
     qx::ui::ComboBox* cbDirection = nullptr;
     qx::ui::ComboBox* cbShort = nullptr;
     qx::ui::ComboBox* cbOver = nullptr;
+    qx::ui::DateTimeEdit* dtpDateDoc = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
     TDateTime Date;
