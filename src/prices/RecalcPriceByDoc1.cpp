@@ -185,7 +185,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         std::string prices;
         for (int n = 1; n <= NPrice; ++n) prices += ", COALESCE(lc.CenaPrice" + std::to_string(n) + ", 0) AS P" + std::to_string(n);
         // The extra goods fields and the largest discount, of the row's own item.
-        if (ExtraFields.empty()) ExtraFields = RecalcExtraFieldsSetting(shop_);
+        if (ExtraFields.empty()) ExtraFields = RecalcExtraFieldsSetting(shop_, true);
         std::vector<std::string> extraMembers = ExtraFields;
         const std::string extraOf = RecalcExtraSelect(shop_.Connection(), ExtraFields, "l") +
                                     (ShowMaxDiscount ? ", COALESCE(l.MaxDiscount, 0) AS MaxDiscount" : "");
