@@ -38,7 +38,8 @@ int toId(const std::string& text) {
 void previewByColumn(const std::string& name, const std::string& column, const std::vector<::Variant>& Args) {
     const std::string text = argText(Args, 0);
     if (text.empty()) {
-        ShowWarning("Функция: " + name + ". Не задано наименование печатной формы.");
+        ShowWarning(name == "FR_PREVIEWREPORTBYNAME" ? "Функция: FR_PREVIEWREPORTBYNAME. Не задано наименование печатной формы."
+                                                     : "Функция: FR_PREVIEWREPORTBYFILENAME. Не задано наименование печатной формы.");
         return;
     }
     const int section = toId(argText(Args, 1));

@@ -501,7 +501,7 @@ void RegisterFileFunctions(Unit& u, const TcsFunctions& lib) {
                       if (names.empty() && !error.empty()) ShowError("Архив не распакован: " + error);
                       return Variant(names);
                   }),
-                  cat, "Распаковывает архив в каталог TEMP\\FILES. Все файлы из этого каталога будут удалены.");
+                  cat, R"(Распаковывает архив в каталог TEMP\FILES. Все файлы из этого каталога будут удалены.)");
     u.addFunction("function Assigned(const Object: TObject): Boolean",
                   plain([](Args& a) { return Variant(!a.at(0).isEmpty() && !a.at(0).isNil()); }), lib.catOther,
                   "Tests for a  nil (unassigned) pointer or procedural variable.");
