@@ -52,8 +52,8 @@ void previewByColumn(const std::string& name, const std::string& column, const s
     }
     const qx::db::Value id = SelectOneValue(MainConnectionName, sql, params);
     if (id.isNull()) {
-        ShowWarning("В списке печатных форм не найдена форма <" + text + ">" +
-                    (section > 0 ? " (раздел=" + std::to_string(section) + ")" : std::string()));
+        ShowWarning("В списке печатных форм не найдена форма <" + text +
+                    (section > 0 ? "> (раздел=" + std::to_string(section) + ")" : std::string(">")));
         return;
     }
     PreviewReportById(int(id.asInt64()));
