@@ -250,8 +250,11 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             listColumns_ = RunHeaderColumns();
             list.SetSQL(DocumentListSql(runCondition_));
             bindRunParams(list);
+            if (OnStepText) OnStepText("Открытие запроса: Список документов");
             list.open();
+            if (OnStepText && OnProgress) OnStepText("Расчет количества документов");
             const int total = OnProgress ? list.RecordCount() : 0;
+            if (OnStepText) OnStepText("");
             DeleteListFile();
             if (!ProtocolFileName.empty()) run.ListFile = ListFileName();
             run.Insert = std::make_unique<TcsViewQuery>();
