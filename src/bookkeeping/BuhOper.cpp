@@ -112,14 +112,13 @@ bool TBuhOper::CheckOper(const qx::db::DataSet& DataSet, std::string& ErrorText,
     const struct {
         const char* column;
         const char* side;
-    } sides[] = {{"DtSchet", "по дебету "}, {"KtSchet", "по кредиту "}};
+    } sides[] = {{"DtSchet", " меньше даты актуальности счета по дебету "}, {"KtSchet", " меньше даты актуальности счета по кредиту "}};
     for (const auto& s : sides) {
         const int schet = qx::db::intOf(DataSet, s.column);
         if (schet <= 0) continue;
         const TDateTime actual = GetSchetDateActual(book, schet);
         if (date < actual) {
-            ErrorText = "Дата проводки " + quotedDate(date) + " меньше даты актуальности счета " + s.side +
-                        quotedDate(actual);
+            ErrorText = "Дата проводки " + quotedDate(date) + s.side + quotedDate(actual);
             return false;
         }
     }

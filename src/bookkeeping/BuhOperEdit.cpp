@@ -62,8 +62,9 @@ std::optional<TBuhOperRefusal> CheckOperAccounts(const TBuhOperAccount& Dt, int 
 }
 
 std::string SchetDateActualWarning(TDateTime DateOper, bool Debit, TDateTime Actual) {
-    return "Дата проводки " + operDateText(DateOper) + " меньше даты актуальности счета " +
-           (Debit ? "по дебету " : "по кредиту ") + operDateText(Actual);
+    return "Дата проводки " + operDateText(DateOper) +
+           (Debit ? " меньше даты актуальности счета по дебету " : " меньше даты актуальности счета по кредиту ") +
+           operDateText(Actual);
 }
 
 TBuhOperAccount ReadOperAccount(TShop& Shop, int IdSchet) {

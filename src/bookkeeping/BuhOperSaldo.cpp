@@ -489,27 +489,26 @@ Currency TBuhOper::GetDtKtOborot(TDateTime DateBegin, TDateTime DateEnd, const s
 // One analytic record
 
 Currency TBuhOper::GetEndAnalitSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& Code) {
-    const std::string where = "TBuhOper.GetEndAnalitSaldo: ";
     const TBuhBalanceCache& c = chart();
     const int id = c.idOf(Schet);
     if (id <= 0) {
-        ShowError(where + "Счет " + Schet + " не найден в плане счетов");
+        ShowError("TBuhOper.GetEndAnalitSaldo: Счет " + Schet + " не найден в плане счетов");
         return Currency();
     }
     if (!c.isOpen(id)) {
-        ShowError(where + "Счет " + Schet + " должен быть открыт");
+        ShowError("TBuhOper.GetEndAnalitSaldo: Счет " + Schet + " должен быть открыт");
         return Currency();
     }
     const int kind = c.find(id)->Analitic;
     if (kind <= 0) {
-        ShowError(where + "Не найден справочник аналитики для счета " + Schet);
+        ShowError("TBuhOper.GetEndAnalitSaldo: Не найден справочник аналитики для счета " + Schet);
         return Currency();
     }
     const int record = qx::db::intOf(SelectOneValue(shop_.DatabaseName(),
                                                     "SELECT Id FROM CommonSpr WHERE Id_Type = :IdType AND Code = :Code",
                                                     {{"IdType", kind}, {"Code", UpperCaseRus(Code)}}));
     if (record <= 0) {
-        ShowError(where + "Не найдена аналитика " + Code + " для счета " + Schet);
+        ShowError("TBuhOper.GetEndAnalitSaldo: Не найдена аналитика " + Code + " для счета " + Schet);
         return Currency();
     }
     const TSqlParamValues params = {

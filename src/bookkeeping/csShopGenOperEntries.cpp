@@ -415,8 +415,9 @@ bool TcsShopGenOper::addSide(bool Debit, std::string Schet, const std::string& C
             }
         }
         if (Analitic < 1) {
-            WriteDocProtocol(" Счет \"" + Schet + "\" аналитический. Код аналитики по " +
-                             (Debit ? "дебету" : "кредиту") + " не вычислен");
+            WriteDocProtocol(" Счет \"" + Schet +
+                             (Debit ? "\" аналитический. Код аналитики по дебету не вычислен"
+                                    : "\" аналитический. Код аналитики по кредиту не вычислен"));
             FormulaError = true;
         }
     }

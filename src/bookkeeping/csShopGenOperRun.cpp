@@ -250,8 +250,11 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             listColumns_ = RunHeaderColumns();
             list.SetSQL(DocumentListSql(runCondition_));
             bindRunParams(list);
+            if (OnStepText) OnStepText("Открытие запроса: Список документов");
             list.open();
+            if (OnStepText && OnProgress) OnStepText("Расчет количества документов");
             const int total = OnProgress ? list.RecordCount() : 0;
+            if (OnStepText) OnStepText("");
             DeleteListFile();
             if (!ProtocolFileName.empty()) run.ListFile = ListFileName();
             run.Insert = std::make_unique<TcsViewQuery>();
@@ -411,10 +414,13 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
             }
         }
         if (!DocError && !unchanged) {
-            if (oper.UseBuhOperBuffer) DeleteBufferEntries(id, error);
+            if (oper.UseBuhOperBuffer && !DeleteBufferEntries(id, error)) {
+                WriteDocProtocol("Ошибка при удалении старых проводок из буфера проводок по документу: \r" + error);
+                DocError = true;
+            }
             const bool below = qx::db::intOf(List, "Status") < MinStatusForGenOper;
             for (const TEntry& e : Entries) {
-                if (RoundMoney(e.Summa).isZero() || !Run.Exists || below) continue;
+                if (DocError || RoundMoney(e.Summa).isZero() || !Run.Exists || below) continue;
                 TcsViewQuery& q = *Run.Insert;
                 if (!q.Prepared()) q.Prepare();
                 q.ParamByName("IdMain") = id;
@@ -593,24 +599,29 @@ bool TcsShopGenOper::CheckDatesActual(const std::vector<std::string>& NewLines,
         return schet;
     };
     for (const bool old : {true, false}) {
-        const std::string lead = old ? " Нельзя удалить старые проводки по документу." : "";
         for (const std::string& l : old ? OldLines : NewLines) {
             const int book = intColumn(l, 91);
             const TDateTime bookDate = dates.GetBookDateActual(book);
             if (bookDate > t && (!CheckSchetsInOper || !SameBookTurnovers(book, NewLines, OldLines))) {
-                WriteDocProtocol(lead + " Дата актуальности бух/ книги " + quoted(bookDate));
+                WriteDocProtocol(std::string(old ? " Нельзя удалить старые проводки по документу. Дата актуальности бух/ книги "
+                                                 : " Дата актуальности бух/ книги ") +
+                                 quoted(bookDate));
                 return false;
             }
             const struct {
                 int column;
                 const char* side;
-            } sides[] = {{51, " Дата актуальности счета по дебету <"}, {71, " Дата актуальности счета по кредиту <"}};
+                const char* oldSide;
+            } sides[] = {{51, " Дата актуальности счета по дебету <",
+                          " Нельзя удалить старые проводки по документу. Дата актуальности счета по дебету <"},
+                         {71, " Дата актуальности счета по кредиту <",
+                          " Нельзя удалить старые проводки по документу. Дата актуальности счета по кредиту <"}};
             for (const auto& s : sides) {
                 const int schet = intColumn(l, s.column);
                 if (schet <= 0) continue;
                 const TDateTime actual = dates.GetSchetDateActual(book, schet);
                 if (t < actual && (!CheckSchetsInOper || !SameSchetTurnovers(book, schet, NewLines, OldLines))) {
-                    WriteDocProtocol(lead + s.side + code(schet) + ">: " + quoted(actual));
+                    WriteDocProtocol((old ? s.oldSide : s.side) + code(schet) + ">: " + quoted(actual));
                     return false;
                 }
             }

@@ -349,8 +349,7 @@ void TShopSeasonClosing::ReadSetting() {
         SelectOneValue(shop_.DatabaseName(),
                        "select count(*) from rdb$procedures where rdb$procedure_name = 'SEASONCLOSEDELETEDOC'")
                 .asInt64() == 0) {
-        ShowError("ОПС указано, что для закрытия периода требуется процедура SEASONCLOSEDELETEDOC, но эта процедура "
-                  "отсутствует в базе");
+        ShowError("ОПС указано, что для закрытия периода требуется процедура SEASONCLOSEDELETEDOC, но эта процедура отсутствует в базе");
         UseProcedureForDelete = false;
     }
 

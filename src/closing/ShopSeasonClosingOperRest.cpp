@@ -340,7 +340,8 @@ bool TShopSeasonClosing::CalcOperQuantity(std::string& ErrorMessage) {
             const std::vector<Group> side[2] = {groupsOf(1, InCurrency, o), groupsOf(2, InCurrency, o)};
             size_t at[2] = {0, 0};
             auto unmatched = [&](int s, int Id) {
-                return "В документах обнаружен несуществующий IdSpr" + std::to_string(s + 1) + "=" +
+                return std::string(s == 0 ? "В документах обнаружен несуществующий IdSpr1="
+                                          : "В документах обнаружен несуществующий IdSpr2=") +
                        std::to_string(Id) + " для объекта учета " + o.Code + " " + o.Name + " (код справочника " +
                        std::to_string(o.TypeSpr) + ")";
             };

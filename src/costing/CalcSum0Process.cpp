@@ -3,11 +3,13 @@
 #include "core/data/CalcSum0Period.h"
 #include "core/data/CommonSql.h"
 #include "core/data/IdList.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "costing/ShopCalcSum0.h"
 #include "trade/core/Shop.h"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +103,29 @@ Process CalcSum0Process() {
                           ") позже его конца: расчет не выполнялся");
                     return;
                 }
+                // The protocol goes to the run's log too when the enterprise
+                // wants to see it.
+                const bool showProtocol =
+                    C.Shop.csCommonSetting &&
+                    C.Shop.csCommonSetting->ReadBool("СЕБЕСТОИМОСТЬ", "ProtokolInCommandLine", false,
+                                                     "Показывать протокол при расчете себестоимости из командной строки");
+                struct ShowProtocol {
+                    ProcessContext& C;
+                    const std::string& File;
+                    bool On;
+                    ~ShowProtocol() {
+                        if (!On || File.empty()) return;
+                        try {
+                            std::ifstream in(File, std::ios::binary);
+                            for (std::string line; std::getline(in, line);) {
+                                if (!line.empty() && line.back() == '\r') line.pop_back();
+                                C.Log(line);
+                            }
+                        } catch (...) {
+                            // The protocol stays in the base; the log is only a copy.
+                        }
+                    }
+                } show{C, calc->ProtocolFileName, showProtocol};
                 runAndStore(C, *calc, "Расчет себестоимости из командной строки",
                             [&] { return calc->Run(groups, false, period.Begin, period.End); });
             },

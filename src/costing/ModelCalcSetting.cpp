@@ -138,7 +138,12 @@ bool DeleteModelCalc(int IdModel, std::string& Error) {
                     " документов с использованием модели калькуляции. Удаление модели калькуляции невозможно.";
             return false;
         }
-        exec(conn, "DELETE FROM ModelCalcParam WHERE IdModelCalc = :Id", {{"Id", IdModel}});
+        try {
+            exec(conn, "DELETE FROM ModelCalcParam WHERE IdModelCalc = :Id", {{"Id", IdModel}});
+        } catch (const std::exception& e) {
+            Error = "Ошибка при удалении параметров из базы данных\r" + std::string(e.what());
+            return false;
+        }
         exec(conn, "DELETE FROM ModelCalc WHERE Id = :Id", {{"Id", IdModel}});
         tx.commit();
         return true;

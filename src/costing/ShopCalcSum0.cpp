@@ -141,8 +141,7 @@ void TShopCalcSum0::ReadSettings(TcsCommonSetting& Settings) {
                                             "Дата  актуальности  <" + Trim(shops.Field(i, "NAME").asString()) + ">");
     }
     if (CalcFifoBySection && (UseCalculation || BatchAccounting)) {
-        ShowWarning("В текущей версии запрещен расчет себестоимости по методике ФИФО в разрезе секций в случае работы "
-                    "с производством или партионным учетом");
+        ShowWarning("В текущей версии запрещен расчет себестоимости по методике ФИФО в разрезе секций в случае работы с производством или партионным учетом");
         CalcFifoBySection = false;
     }
 }
@@ -369,8 +368,7 @@ void TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel) { PrepareRestQue
 namespace {
 
 std::string noObjectsLine(int IdShop) {
-    return "Ошибка при расчете себестоимости: Попытка рассчитать себестоимость по группе объектов ТМЦ, которая не "
-           "привязана ни к одному из объектов учета ТМЦ (IdShop=" +
+    return "Ошибка при расчете себестоимости: Попытка рассчитать себестоимость по группе объектов ТМЦ, которая не привязана ни к одному из объектов учета ТМЦ (IdShop=" +
            std::to_string(IdShop) + ")";
 }
 

@@ -156,8 +156,7 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
     bool missingArticle = false;
     try {
         if (settingIds(IdMovesOutFactory).empty()) {
-            tell("Не настроен список видов движения <Списание в производство> (Общие параметры системы => "
-                 "ПРОИЗВОДСТВО)");
+            tell("Не настроен список видов движения <Списание в производство> (Общие параметры системы => ПРОИЗВОДСТВО)");
             return 0;
         }
         const TProductionDocWork& work = ProductionDocWork();

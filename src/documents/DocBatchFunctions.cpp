@@ -37,7 +37,7 @@ public:
 
 } // namespace
 
-bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error) {
+bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error, const std::string& Note) {
     Error.clear();
     if (!MainShop || IdDoc <= 0) return true;
     TShopKartByBatch& batches = MainShop->Service<TShopKartByBatch>();
@@ -50,7 +50,7 @@ bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error) {
     return ReformDocOutByBatch(
         IdDoc, move, move.IdRights, [&] { return user && user->HasRight(move.IdRights, 4); },
         [&](int Id, std::string& E) { return batches.AssignBatchesForDocOut(Id, false, E); },
-        "Формирование параллельной картотеки по документам расхода", Error);
+        Note, Error);
 }
 
 void RegisterDocBatchScriptFunctions() {

@@ -10,5 +10,7 @@
 
 #include <string>
 
-bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error);
+// Note: the note of the document's status changes (the caller's name).
+bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error,
+                               const std::string& Note = "Формирование параллельной картотеки по документам расхода");
 void RegisterDocBatchScriptFunctions();

@@ -52,29 +52,28 @@ Header readHeader(int IdDoc) {
     return h;
 }
 
-std::string notFound(const std::string& Function, int IdDoc) {
-    return "Функция " + Function + ". Документ (IdDoc = " + std::to_string(IdDoc) + ") не найден";
-}
-
 // Posting (1) or un-posting (0) through the service. The header is locked in
 // the status that was checked for the whole change, so that a change made
 // meanwhile on another workstation is never turned back.
 int changeStatus(const Args& A, int ToStatus) {
-    const std::string function = "ShopChangeDocStatus" + std::to_string(ToStatus);
+    const bool posting = ToStatus == 1;
     const int idDoc = intArg(A, 0);
     if (idDoc <= 0) {
-        ShowWarning("Функция " + function + ". Ошибка при вычислении ID документа");
+        ShowWarning(posting ? "Функция ShopChangeDocStatus1. Ошибка при вычислении ID документа"
+                            : "Функция ShopChangeDocStatus0. Ошибка при вычислении ID документа");
         return 0;
     }
     if (!MainShop) return 0;
     const Header h = readHeader(idDoc);
     if (!h.found) {
-        ShowWarning(notFound(function, idDoc));
+        ShowWarning(std::string(posting ? "Функция ShopChangeDocStatus1. Документ (IdDoc = "
+                                        : "Функция ShopChangeDocStatus0. Документ (IdDoc = ") +
+                    std::to_string(idDoc) + ") не найден");
         return 0;
     }
-    const int fromStatus = ToStatus == 1 ? 0 : 1;
-    const std::string statusWarning = "Функция " + function + ". Документ должен быть в статусе " +
-                                      (ToStatus == 1 ? "<Черновик>" : "<Чистовик>");
+    const int fromStatus = posting ? 0 : 1;
+    const std::string statusWarning = posting ? "Функция ShopChangeDocStatus1. Документ должен быть в статусе <Черновик>"
+                                              : "Функция ShopChangeDocStatus0. Документ должен быть в статусе <Чистовик>";
     if (h.status != fromStatus) {
         ShowWarning(statusWarning);
         return 0;
@@ -125,7 +124,7 @@ int recalcNalog(const Args& A) {
     if (!MainShop) return 0;
     const Header h = readHeader(idDoc);
     if (!h.found) {
-        ShowWarning(notFound("ShopRecalcNalog", idDoc));
+        ShowWarning("Функция ShopRecalcNalog. Документ (IdDoc = " + std::to_string(idDoc) + ") не найден");
         return 0;
     }
     if (h.status >= 2) {
@@ -133,8 +132,7 @@ int recalcNalog(const Args& A) {
         return 0;
     }
     if (h.status == 1 && updateSums && mode == 1) {
-        ShowWarning("Функция ShopRecalcNalog. Обновление сумм по документу возможно только для документов в "
-                    "статусе <Черновик>");
+        ShowWarning("Функция ShopRecalcNalog. Обновление сумм по документу возможно только для документов в статусе <Черновик>");
         return 0;
     }
     // The service keeps the sums of a posted document as its stock, saldo and
@@ -226,7 +224,8 @@ void registerRequests() {
     // and interpreter scripts alike.
     RegisterReportFunction("SHOPMAKEDOCOUTBYBATCH", [](Args& A, Variant& Value) {
         std::string error;
-        const bool done = MakeDocOutByBatchFunction(static_cast<int>(VarToIntSafe(arg(A, 0))), error);
+        const bool done = MakeDocOutByBatchFunction(static_cast<int>(VarToIntSafe(arg(A, 0))), error,
+                                                    "FastRep. Формирование параллельной картотеки по документам расхода");
         if (!done && !error.empty()) ShowError(error);
         Value = Variant(done);
     });

@@ -408,7 +408,7 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
     }
 
     const std::string noActualCheck = "Проверка количества \"не актуально\" в заказах";
-    AppendToLog(Protocol.File, noActualCheck + ".");
+    AppendToLog(Protocol.File, "Проверка количества \"не актуально\" в заказах.");
     Protocol.Lines.push_back(noActualCheck + ": документов с ошибками " + std::to_string(result.NoActualFound));
     if (noActualErrors.empty()) {
         AppendToLog(Protocol.File, "Ошибок нет ");

@@ -90,11 +90,17 @@ TfrmPrintQueue::TfrmPrintQueue(Component* owner)
         const char* field;
         const char* title;
         int width;
-    } columns[] = {{"NAME", "Название", 130}, {"PORT", "Порт", 80},      {"ERRORCOUNT", "Ошибок", 50},
-                   {"STATE", "Состояние", 150}, {"LASTPRINT", "Печати", 60}, {"LASTERROR", "Ошибки", 60}};
+        const char* band;
+    } columns[] = {{"NAME", "Название", 130, "Принтер"},
+                   {"PORT", "Порт", 80, "Принтер"},
+                   {"ERRORCOUNT", "Ошибок", 50, "Принтер"},
+                   {"STATE", "Состояние", 150, ""},
+                   {"LASTPRINT", "Печати", 60, "Время последней"},
+                   {"LASTERROR", "Ошибки", 60, "Время последней"}};
     for (const auto& c : columns) {
         GridColumn* col = grdErr->addColumn(c.field, c.title, c.width);
         col->setTitleAlignment(Alignment::Center);
+        col->setBandCaption(c.band);
     }
 
     lbJobs = add<ListBox>("lbJobs");

@@ -817,9 +817,10 @@ bool TShop_KKM::freeReceiptAllowed(const char* What, int KindCheck, int IdSubjec
         return false;
     }
     if (!Cash || !Cash->DeviceUse || !Cash->Driver) {
-        ShowInfo(std::string(What) + " (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ (\"Настройка\" > "
-                                     "\"Настройка параметров внешнего оборудования\" > страница \"Касса\" > \"Модель\"). "
-                                     "Операция отменена");
+        ShowInfo(std::string(std::string(What) == "PrintAnyCheck"
+                                 ? "PrintAnyCheck (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена"
+                                 : "PrintAnyCheckWDetail (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена") +
+                 "\r(\"Настройка\" > \"Настройка параметров внешнего оборудования\" > страница \"Касса\" > \"Модель\")");
         return false;
     }
     if (IdSubject >= 1 && !Cash->SelectDeviceBySubject(IdSubject)) {

@@ -118,8 +118,11 @@ constexpr int kCipherLabErrorCount = 23;
 // The progress window of a reading.
 class ReadProgress {
 public:
-    ReadProgress(const std::string& Connection, int Max) {
-        form_.SetLines({"Соединение:", Connection, "Прием данных с терминала"});
+    ReadProgress(const std::string& Connection, int Max, const std::string& File = {}) {
+        std::vector<std::string> lines = {"Соединение:", Connection, "Прием данных с терминала"};
+        // The driver writes the data to a file first; the file is read then.
+        if (!File.empty()) lines.push_back("Чтение данных из файла \"" + File + "\"");
+        form_.SetLines(lines);
         form_.Msg = "Принято %D позиций из %D ";
         form_.SetStepPositionRefresh(10);
         form_.SetMaxValue(Max);
@@ -557,7 +560,7 @@ void TcsTerminal::readScCt() {
         if (r >= 1 && r <= 7) ShowError(messages[r - 1]);
         return;
     }
-    ReadProgress progress("  Порт: " + portName() + " Скорость: " + std::to_string(rate) + " Тип связи: Подставка", 0);
+    ReadProgress progress("  Порт: " + portName() + " Скорость: " + std::to_string(rate) + " Тип связи: Подставка", 0, file);
     if (!takeFile(file)) ShowError("Ошибка при загрузке данных - не найден файл \"" + file + "\"");
 }
 
@@ -594,7 +597,7 @@ void TcsTerminal::readCitySoft() {
         if (r != 81) showCitySoft(r);
         return;
     }
-    ReadProgress progress("  Порт: " + portName() + " Тип связи: Подставка", 0);
+    ReadProgress progress("  Порт: " + portName() + " Тип связи: Подставка", 0, file);
     if (!takeFile(file)) ShowError("Ошибка при загрузке данных - не найден файл \"" + file + "\"");
 }
 

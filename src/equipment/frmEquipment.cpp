@@ -599,8 +599,7 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     // "Памятка"
     Panel* memo = pagePanel(pages, "Memo", "Памятка");
     auto* scales = memo->add<GroupBox>("gbScaleModels");
-    scales->setCaption("Код модели весов с печатью этикеток при использованнии драйвера весов от ATOL function "
-                       "SendPluToAtolScale(Model,");
+    scales->setCaption("Код модели весов с печатью этикеток при использованнии драйвера весов от ATOL function SendPluToAtolScale(Model,");
     scales->setAlign(Align::Client);
     auto* scaleList = scales->add<Memo>("memScaleModels");
     scaleList->setAlign(Align::Client);

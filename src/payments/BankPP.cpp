@@ -369,7 +369,10 @@ std::optional<std::string> ApplyBankPPFormulas(const std::string& Line, const st
 
 std::string BankPPVatText(int Rate, double Sum) {
     if (Rate == 0) return "Без НДС";
-    return "В т.ч. НДС " + std::to_string(Rate) + "% " + fixed2(RoundToDigits(2, Sum / (100 + Rate) * Rate));
+    const std::string lead = Rate == 10   ? std::string("В т.ч. НДС 10% ")
+                             : Rate == 18 ? std::string("В т.ч. НДС 18% ")
+                                          : "В т.ч. НДС " + std::to_string(Rate) + "% ";
+    return lead + fixed2(RoundToDigits(2, Sum / (100 + Rate) * Rate));
 }
 
 int AddBankPPPrimText(std::string (&Lines)[3], const int (&Widths)[3], int Focused, const std::string& Phrase) {

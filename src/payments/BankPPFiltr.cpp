@@ -113,14 +113,14 @@ std::string BankPPFilterWords(const TBankPPFilter& F, const TBankPPNames& Names)
     if (F.Status == 0) part(" Статус \"Черновик\"");
     if (F.Status == 1) part(" Статус \"Проведен\"");
     if (F.IdState >= 0 && F.IdState <= 3) part(std::string(" Состояние \"") + kStates[F.IdState] + "\"");
-    auto side = [&](const char* Caption, const IdList& Objects, const IdList& Analytics) {
+    auto side = [&](const char* Opening, const IdList& Objects, const IdList& Analytics) {
         if (Objects.Empty()) return;
-        std::string p = std::string("(") + Caption + " = '" + Names("Type_oper", Objects) + "' ";
+        std::string p = Opening + Names("Type_oper", Objects) + "' ";
         if (!Analytics.Empty()) p += ", " + Names("CommonSpr", Analytics);
         part(p + ")");
     };
-    side("Плательщик", F.TypePlat, F.Plat);
-    side("Получатель", F.TypePol, F.Pol);
+    side("(Плательщик = '", F.TypePlat, F.Plat);
+    side("(Получатель = '", F.TypePol, F.Pol);
     if (F.Summa1 != Currency()) part("(Сумма >= " + F.Summa1.toFixed(2) + ") ");
     if (F.Summa2 != Currency()) part("(Сумма <= " + F.Summa2.toFixed(2) + ") ");
     if (F.BatchNumber1 > 0 && F.BatchNumber2 > 0)

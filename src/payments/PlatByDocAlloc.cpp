@@ -554,8 +554,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     wait.HideMessage();
                     if (AskQuestion("Разноска платежей", std::string("К документу привязаны платежи по ") +
                                                              (ToOrders ? "накладным" : "заказам") + ". " +
-                                                             "Перед новой привязкой нужно удалить старую оплату. "
-                                                             "Удалить ?")) {
+                                                             "Перед новой привязкой нужно удалить старую оплату. Удалить ?")) {
                         std::string refused;
                         if (!DeleteByPlat(IdPlat, K, true, "Перепривязка платежей по накладной", true, refused))
                             ShowError("Ошибка при попытке выполнить удаление: " + refused);

@@ -145,6 +145,9 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     dtpDateFact->setBounds(220, 245, 110, 22);
     dtpTimeFact = pnlHeader->add<DateTimeEdit>("dtpTimeFact", DateTimeEdit::Kind::Time);
     dtpTimeFact->setBounds(340, 245, 90, 22);
+    auto* timeFact = pnlHeader->add<Label>("lblTimeFact");
+    timeFact->setCaption("Время применения");
+    timeFact->setBounds(440, 248, 120, 18);
 
     tbNavigator = tsGoods->add<ToolBar>("TDBNavigator1");
     tbNavigator->setAlign(Align::Top);
@@ -269,6 +272,7 @@ void TfrmDocPrice::headerToControls() {
     dtpDateFact->setVisible(applied);
     dtpTimeFact->setVisible(applied);
     if (auto* l = find<Label>("lblDateFact")) l->setVisible(applied);
+    if (auto* l = find<Label>("lblTimeFact")) l->setVisible(applied);
 }
 
 void TfrmDocPrice::controlsToHeader() {

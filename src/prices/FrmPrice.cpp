@@ -12,6 +12,7 @@
 #include "goods/GoodsInfoMoves.h"
 #include "platform/ui/Docking.h"
 #include "reports/csReport.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/ProgressFormU.h"
 #include "trade/core/PriceSetting.h"
@@ -847,6 +848,7 @@ std::string PriceListCenaText(double Value, const std::string& Format) {
 bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal) {
     Refusal.clear();
     TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    std::unique_ptr<TWaitMessage> wait;
     try {
         OwnGlobalTransaction unit(conn);
         const TSelectedRows row = SelectRows(MainConnectionName,
@@ -859,6 +861,7 @@ bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal) {
         } else {
             // Stock counted under the item's lock: a receipt posted meanwhile
             // is seen.
+            wait = ShowWaitMessage("Проверка остатков в картотеке");
             if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id AND KolTek <> 0",
                                {{"Id", qx::db::Value(IdLabel)}})
                     .asInt64() > 0) {
@@ -866,6 +869,7 @@ bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal) {
                 return false;
             }
             NewStatus = -1;
+            wait->ShowMessage("Обновление карточки ТМЦ");
         }
         ExecStatement(MainConnectionName, "UPDATE Label SET Status = :Status WHERE Id = :Id",
                       {{"Status", qx::db::Value(NewStatus)}, {"Id", qx::db::Value(IdLabel)}});

@@ -47,13 +47,17 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
     return o;
 }
 
-std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop) {
+std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop, bool ByAssortment) {
     std::vector<std::string> out;
     if (!Shop.csCommonSetting) return out;
     std::string list;
+    // Whichever recalculation runs first creates the setting, with its own
+    // caption; the stored captions of existing databases are both of these.
     Shop.csCommonSetting->ReadString(
         "ПРАЙС", "FieldListForPlatLimit1", list, "",
-        "Расчет цен по Ctrl+P. Перечень полей из номенклатурного справочника для отображении в форме рачета цены");
+        ByAssortment
+            ? "Расчет цен по Ctrl+P. Перечень полей из номенклатурного спраовчника для отображении в форме рачета цены"
+            : "Расчет цен по Ctrl+P. Перечень полей из номенклатурного справочника для отображении в форме рачета цены");
     for (char& c : list)
         if (c == ';' || c == '\n' || c == '\r') c = ',';
     for (const std::string& f : SplitText(list, ','))

@@ -51,7 +51,7 @@ class TqxSqlConnection;
 
 // The extra goods fields of the recalculation forms (ПРАЙС/FieldListForPlatLimit1,
 // names between ",", ";" or line breaks).
-std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop);
+std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop, bool ByAssortment = false);
 // Keeps the names the goods table has (as the list writes them, each once)
 // and gives the select items ", <Alias>.<name> AS X<n>" (n from 1).
 std::string RecalcExtraSelect(TqxSqlConnection& Connection, std::vector<std::string>& Fields, const std::string& Alias);

@@ -138,8 +138,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             ini->ReadBool("ПРАЙС", "CTRL+P_LASTCENAPWITHCAST", false,
                           "Расчет цен по Ctrl+P берет цену последнего прихода  из документа c затратами");
         Calc.RememberOnly = ini->ReadBool("ПРАЙС", "CTRL+P_REMEMBERONLY", false,
-                                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только "
-                                          "если в виде движения указано \"Запоминать цену посл...\" ");
+                                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только если в виде движения указано \"Запоминать цену посл...\" ");
     }
     std::string movesIn, look;
     if (TcsCommonSetting* ini = shop_.csCommonSetting)
@@ -186,7 +185,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         std::string prices;
         for (int n = 1; n <= NPrice; ++n) prices += ", COALESCE(lc.CenaPrice" + std::to_string(n) + ", 0) AS P" + std::to_string(n);
         // The extra goods fields and the largest discount, of the row's own item.
-        if (ExtraFields.empty()) ExtraFields = RecalcExtraFieldsSetting(shop_);
+        if (ExtraFields.empty()) ExtraFields = RecalcExtraFieldsSetting(shop_, true);
         std::vector<std::string> extraMembers = ExtraFields;
         const std::string extraOf = RecalcExtraSelect(shop_.Connection(), ExtraFields, "l") +
                                     (ShowMaxDiscount ? ", COALESCE(l.MaxDiscount, 0) AS MaxDiscount" : "");

@@ -420,6 +420,8 @@ void TfrmRecalcPriceByDoc2::refreshRows() {
     }
 }
 
+static bool writeRecalcByDoc1(TRecalcPriceByDoc1Run& Calc);
+
 bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
     if (!Calc || !tblRows || !tblRows->active()) return false;
     HidePriceGroups(false);
@@ -435,11 +437,23 @@ bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
             return false;
         }
     }
-    if (!Calc->Write()) return false;
+    if (!writeRecalcByDoc1(*Calc)) return false;
     std::string kept;
     for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;
     if (!kept.empty()) ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + kept);
     return true;
+}
+
+// The prices are written under the progress window of the recalculation.
+static bool writeRecalcByDoc1(TRecalcPriceByDoc1Run& Calc) {
+    TProgressForm progress;
+    progress.Caption = "Пересчет цен по ассортименту приходных накладных";
+    progress.SetLines({"Запись цен"});
+    progress.SetMaxValue(static_cast<int>(Calc.Lines.size() * std::max<size_t>(1, Calc.PriceLists.size())));
+    progress.Show();
+    const bool written = Calc.Write();
+    progress.Close();
+    return written;
 }
 
 bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& Kind) {
@@ -453,7 +467,9 @@ bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& K
     auto progress = std::make_unique<TProgressForm>(nullptr);
     progress->Caption = "Пересчет цен по ассортименту приходных накладных";
     progress->Msg = "Обработано %D из %D ";
-    progress->SetLines({"Создание временных таблиц", "Перерасчет цен"});
+    std::vector<std::string> lines = {"Создание временных таблиц", "Перерасчет цен"};
+    if (MainShop->ShowSebInCtrlP) lines.push_back("Расчет остатков и себестоимости");
+    progress->SetLines(lines);
     progress->SetPosition(1);
     progress->Show();
     TProgressForm* shown = progress.get();
@@ -466,7 +482,7 @@ bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& K
     progress->Close();
     if (!loaded) return false;
     if (!calc.ShowForm) {
-        if (!calc.Write()) return false;
+        if (!writeRecalcByDoc1(calc)) return false;
         std::string kept;
         for (const std::string& k : calc.Kept) kept += (kept.empty() ? "" : ", ") + k;
         if (!kept.empty()) ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + kept);

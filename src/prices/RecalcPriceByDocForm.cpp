@@ -330,7 +330,14 @@ bool TfrmRecalcPriceByDoc::BtnOk1Click() {
     for (tblRows->first(); !tblRows->eof(); tblRows->next())
         marks[static_cast<int>((*tblRows)["NRow"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
     for (size_t i = 0; i < Calc->Lines.size(); ++i) Calc->Lines[i].Out.Marked = marks[static_cast<int>(i) + 1];
-    if (!Calc->Write()) return false;
+    TProgressForm progress;
+    progress.Caption = "Пересчет цен по накладной";
+    progress.SetLines({"Запись цен"});
+    progress.SetMaxValue(static_cast<int>(Calc->Lines.size()));
+    progress.Show();
+    const bool written = Calc->Write();
+    progress.Close();
+    if (!written) return false;
     std::string kept;
     for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;
     if (!kept.empty()) ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + kept);
@@ -446,7 +453,9 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     progress->Caption = "Пересчет цен по накладной";
     progress->Msg = "Обработано %D из %D ";
     progress->SetStepPositionRefresh(10);
-    progress->SetLines({"Создание временных таблиц", "Перерасчет цен"});
+    std::vector<std::string> lines = {"Создание временных таблиц", "Перерасчет цен"};
+    if (calc.WithStock) lines.push_back("Расчет остатков, себестоимости");
+    progress->SetLines(lines);
     progress->SetPosition(1);
     progress->Show();
     TProgressForm* shown = progress.get();

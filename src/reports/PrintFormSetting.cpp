@@ -179,7 +179,18 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     btnDesigner->setShowHint(true);
     btnDesigner->OnClick = [this](Component*) { DesignCurrent(); };
     btnDesigner->setVisible(MainShop && MainShop->User && MainShop->User->HasRight(3, 380));
-    tbSetting->setVisible(btnGlobalVariables->visible() || btnDesigner->visible());
+    btnCheckFiles = tbSetting->addButton("btnCheckFiles", "Проверить");
+    btnCheckFiles->setHint("Проверка наличия файлов с отчетами");
+    btnCheckFiles->setShowHint(true);
+    btnCheckFiles->OnClick = [this](Component*) { CheckFiles(); };
+    btnCopyToFolder = tbSetting->addButton("btnCopyToFolder", "Копировать");
+    btnCopyToFolder->setHint("Копировать отчеты в каталог");
+    btnCopyToFolder->setShowHint(true);
+    btnCopyToFolder->OnClick = [this](Component*) { CopyToFolder(); };
+    btnShowUsers = tbSetting->addButton("btnShowUsers", "Права пользователей");
+    btnShowUsers->setHint("Показать права пользователей");
+    btnShowUsers->setShowHint(true);
+    btnShowUsers->OnClick = [this](Component*) { SetShowUsers(!showUsers_); };
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
@@ -292,6 +303,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
         pmGrid->add("Показывать описание", 0, [this](Component*) { SetShowDescription(!showDescription_); });
     miShowUsers = pmGrid->add("Показать права пользователей", 0, [this](Component*) { SetShowUsers(!showUsers_); });
     miShowUsers->setEnabled(MainShop && MainShop->User && MainShop->User->HasRight(3, 379));
+    btnShowUsers->setEnabled(miShowUsers->enabled());
     qListReport.afterScroll = [this](qx::db::DataSet&) { FollowRow(); };
     grdReports->setPopupMenu(pmGrid);
 
@@ -327,6 +339,8 @@ void TfrmPrintFormSetting::SetShowUsers(bool On) {
     if (On && !miShowUsers->enabled()) return;
     showUsers_ = On;
     miShowUsers->setChecked(On);
+    btnShowUsers->setDown(On);
+    btnShowUsers->setHint(On ? "Скрыть права пользователей" : "Показать права пользователей");
     if (On) {
         FollowRow();
     } else if (users_ && users_->visible()) {
@@ -366,6 +380,8 @@ void TfrmPrintFormSetting::FollowRow() {
             users_->OnClose = [this](Component*, CloseAction&) {
                 showUsers_ = false;
                 miShowUsers->setChecked(false);
+                btnShowUsers->setDown(false);
+                btnShowUsers->setHint("Показать права пользователей");
             };
         }
         if (!users_->visible()) users_->show();

@@ -143,6 +143,9 @@ public:
     // "Дизайнер": the current row's template in the report designer (shown
     // with the design right; disabled on dialog and script rows).
     qx::ui::ToolButton* btnDesigner = nullptr;
+    qx::ui::ToolButton* btnCheckFiles = nullptr;
+    qx::ui::ToolButton* btnCopyToFolder = nullptr;
+    qx::ui::ToolButton* btnShowUsers = nullptr;
     bool DesignCurrent();
     qx::ui::MenuItem* miGlobalVariables = nullptr;
     // Marks the rows of a comma list; the counter follows.

@@ -38,7 +38,8 @@ int toId(const std::string& text) {
 void previewByColumn(const std::string& name, const std::string& column, const std::vector<::Variant>& Args) {
     const std::string text = argText(Args, 0);
     if (text.empty()) {
-        ShowWarning("Функция: " + name + ". Не задано наименование печатной формы.");
+        ShowWarning(name == "FR_PREVIEWREPORTBYNAME" ? "Функция: FR_PREVIEWREPORTBYNAME. Не задано наименование печатной формы."
+                                                     : "Функция: FR_PREVIEWREPORTBYFILENAME. Не задано наименование печатной формы.");
         return;
     }
     const int section = toId(argText(Args, 1));
@@ -51,8 +52,8 @@ void previewByColumn(const std::string& name, const std::string& column, const s
     }
     const qx::db::Value id = SelectOneValue(MainConnectionName, sql, params);
     if (id.isNull()) {
-        ShowWarning("В списке печатных форм не найдена форма <" + text + ">" +
-                    (section > 0 ? " (раздел=" + std::to_string(section) + ")" : std::string()));
+        ShowWarning("В списке печатных форм не найдена форма <" + text +
+                    (section > 0 ? "> (раздел=" + std::to_string(section) + ")" : std::string(">")));
         return;
     }
     PreviewReportById(int(id.asInt64()));

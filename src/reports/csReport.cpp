@@ -1024,7 +1024,9 @@ void TcsReport::PrintBySetting() {
         try {
             qx::report::PrintReport(report_->Prepared, s);
         } catch (const std::exception& e) {
-            ShowError(e.what());
+            // A queue of the setting that fails is told and the next goes on.
+            if (printer.empty()) ShowError(e.what());
+            else ShowInfo("При печати на принтер \"" + printer + "\" возникла ошибка\r" + e.what());
             return;
         }
         afterPrint();

@@ -151,10 +151,15 @@ bool WriteDocByBatch(TShopKartByBatch& Batches, int IdDoc, const std::vector<TBa
             return false;
         }
         for (const TBatchKey& key : Keys) {
-            exec("DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IdSection = :IdSection AND IdShop = :IdShop",
-                 {{"IdDoc", qx::db::Value(IdDoc)},
-                  {"IdSection", qx::db::Value(key.IdSection)},
-                  {"IdShop", qx::db::Value(key.IdShop)}});
+            try {
+                exec("DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IdSection = :IdSection AND IdShop = :IdShop",
+                     {{"IdDoc", qx::db::Value(IdDoc)},
+                      {"IdSection", qx::db::Value(key.IdSection)},
+                      {"IdShop", qx::db::Value(key.IdShop)}});
+            } catch (const std::exception& e) {
+                ErrorText = std::string("Ошибка при удалении строк документа по партиям\r") + e.what();
+                return false;
+            }
             for (const TShopKartByBatch::TDocByBatchRow& b : Distribution.BatchRows(IdDoc, key)) {
                 const TSelectedRows id = SelectRows(Batches.DatabaseName, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE");
                 Batches.InsertDocByBatch(conn, qx::db::intOf(id.Field(0, "Id")), b);

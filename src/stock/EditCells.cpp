@@ -8,6 +8,8 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -47,19 +49,56 @@ public:
         setClientSize(420, 300);
         const TCardButtons b = AddCardButtons(*this, false);
         BtnOk1 = b.Ok;
-        lbPlaces = add<ListBox>("lbPlaces");
-        lbPlaces->setAlign(Align::Client);
-        lbPlaces->OnDblClick = [this](Component*) { setModalResult(mr::Ok); };
+        dsPlaces.setDataSet(&Data);
+        grdPlaces = add<TqxDBGrid>("grdPlaces");
+        grdPlaces->setAlign(Align::Client);
+        grdPlaces->SetReadOnly(true);
+        grdPlaces->setDataSource(&dsPlaces);
+        grdPlaces->SetOnDblClick([this](Component*) { setModalResult(mr::Ok); });
     }
     std::vector<TFreePlace> Places;
     void Fill() {
-        std::vector<std::string> lines;
-        for (const TFreePlace& p : Places)
-            lines.push_back(p.Code + " " + p.Name + " " + qx::db::formatNumber("0.000", p.Free()));
-        lbPlaces->setItems(lines);
-        if (!lines.empty()) lbPlaces->setItemIndex(0);
+        Data.close();
+        Data.fieldDefs().clear();
+        Data.addFieldDef("NROW", qx::db::FieldType::Integer);
+        Data.addFieldDef("CODE", qx::db::FieldType::String, 20);
+        Data.addFieldDef("NAME", qx::db::FieldType::String, 100);
+        Data.addFieldDef("KOLTEK", qx::db::FieldType::Float);
+        Data.addFieldDef("KOLINKART", qx::db::FieldType::Float);
+        Data.addFieldDef("KOLINOUT", qx::db::FieldType::Float);
+        Data.setLogChanges(false);
+        Data.createDataSet();
+        for (size_t i = 0; i < Places.size(); ++i) {
+            const TFreePlace& p = Places[i];
+            Data.append();
+            Data.fieldByName("NROW").setAsInteger(static_cast<int>(i));
+            Data.fieldByName("CODE").setAsString(p.Code);
+            Data.fieldByName("NAME").setAsString(p.Name);
+            Data.fieldByName("KOLTEK").setAsFloat(p.Free());
+            Data.fieldByName("KOLINKART").setAsFloat(p.KolInKart);
+            Data.fieldByName("KOLINOUT").setAsFloat(p.KolInOut);
+            Data.post();
+        }
+        Data.first();
+        grdPlaces->ClearColumns();
+        for (const auto& [field, title] : {std::pair{"CODE", "Код м.х."}, std::pair{"NAME", "Наименование м.х."},
+                                           std::pair{"KOLTEK", "Свободное количество"},
+                                           std::pair{"KOLINKART", "Кол. в картотеке"},
+                                           std::pair{"KOLINOUT", "Кол. в документах"}}) {
+            TcsColumn* c = grdPlaces->CreateColumn();
+            c->SetFieldName(field);
+            c->setTitle(title);
+            c->setWidth(70);
+        }
+        Data.fieldByName("KOLTEK").setDisplayFormat("0.000");
     }
-    ListBox* lbPlaces = nullptr;
+    // The place under the cursor (none in an empty list).
+    int ChosenIndex() const {
+        return Data.active() && !Data.isEmpty() ? static_cast<int>(Data.fieldByName("NROW").asInteger()) : -1;
+    }
+    qx::db::ClientDataSet Data;
+    qx::db::DataSource dsPlaces;
+    TqxDBGrid* grdPlaces = nullptr;
     Button* BtnOk1 = nullptr;
 };
 
@@ -360,8 +399,8 @@ void TfrmEditCells::InsertClick() {
     Watch<TfrmEditCellsSelect> select(app().createForm<TfrmEditCellsSelect>("frmEditCellsSelect"));
     select->Places = FreePlacesOfItem(Places.IdSection, Places.IdLabel);
     select->Fill();
-    const bool chosen = select->showModal() == mr::Ok && select->lbPlaces->itemIndex() >= 0;
-    const TFreePlace place = chosen ? select->Places[static_cast<size_t>(select->lbPlaces->itemIndex())] : TFreePlace{};
+    const bool chosen = select->showModal() == mr::Ok && select->ChosenIndex() >= 0;
+    const TFreePlace place = chosen ? select->Places[static_cast<size_t>(select->ChosenIndex())] : TFreePlace{};
     select->free();
     if (!chosen) return;
     Watch<TfrmKartByCellDocOutKart> kol(app().createForm<TfrmKartByCellDocOutKart>("frmEditCellsKol"));
@@ -435,10 +474,11 @@ bool TfrmEditCells::closeQuery() {
 namespace {
 
 int openCellsEditor(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol,
-                    bool ViewOnly, const std::string& Function) {
+                    bool ViewOnly) {
     if (TypeMove != "+" && TypeMove != "-") {
-        ShowError("Параметр " + Function + " функции  " + Function +
-                  " может иметь одно из двух значений \"+\" или \"-\"");
+        ShowError(std::string(ViewOnly ? "Параметр ShowCellsByRow функции  ShowCellsByRow может иметь одно из двух значений "
+                                       : "Параметр TypeMove функции  EditCellsByRow может иметь одно из двух значений ") +
+                  "\"+\" или \"-\"");
         return 1;
     }
     Watch<TfrmEditCells> w(app().createForm<TfrmEditCells>("frmEditCells"));
@@ -465,11 +505,11 @@ int openCellsEditor(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const s
 } // namespace
 
 int EditCellsByRow(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol) {
-    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, false, "TypeMove");
+    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, false);
 }
 
 int ShowCellsByRow(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const std::string& TypeMove, double RowKol) {
-    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, true, "ShowCellsByRow");
+    return openCellsEditor(IdLabel, IdSection, IdDoc, IdRowDoc, TypeMove, RowKol, true);
 }
 
 int EditCellsByRows(int IdSection, const std::string& TypeMove, const std::string& List) {

@@ -282,7 +282,8 @@ void TfrmKartByCellDocIn::UseCellReference(int IdSection, bool AnySection) {
     const int help = dynamic_cast<TfrmKartByCellKart*>(this) ? 13 : 12;
     OnShow = [this, help](Component*) {
         setHelpContext(*this, help);
-        cmbCell->setFocus();
+        // A place fixed by the caller leaves the focus where the card puts it.
+        if (cmbCell->canFocus()) cmbCell->setFocus();
     };
     // A place of the reference is a chosen cell.
     OnCloseQuery = [this](Component*, bool& canClose) {

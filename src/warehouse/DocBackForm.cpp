@@ -720,6 +720,13 @@ TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsData);
+    // The window's keys, also as the grid's menu.
+    auto* menu = make<PopupMenu>("pmList");
+    itemChoose = menu->add("Ввод количества по документу", makeShortCut(vk::Return, shift::None), [this](Component*) { Choose(); });
+    itemChoose->setName("itemChoose");
+    menu->add("Поиск по фрагменту", makeShortCut(vk::F7, shift::Shift), [this](Component*) { ShowFind(); })
+        ->setName("itemFind");
+    grd->setPopupMenu(menu);
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {

@@ -10,6 +10,7 @@
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/Menus.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/IBarCodeEvent.h"
 #include "documents/forms/DocFormPlugIns.h"
@@ -173,6 +174,7 @@ public:
     qx::db::DataSource dsData;
     qx::ui::Edit* edtFind = nullptr;
     TqxDBGrid* grd = nullptr;
+    qx::ui::MenuItem* itemChoose = nullptr;
     TDBNavigator1* nav = nullptr;
     qx::ui::StatusBar* StatusBar = nullptr;
     // The link suffix in upper case and the field of what was taken before.

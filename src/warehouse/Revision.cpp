@@ -60,8 +60,7 @@ std::vector<std::string> RevisionDuplicatePlaces(TShop& Shop, int IdRev) {
         {{"IdRev", db::Value(IdRev)}});
     std::vector<std::string> lines;
     if (rows.Empty()) return lines;
-    lines.push_back("Невозможно закрыть ревизию. Имеются строки, в которых одно и то же ТМЦ, с одним и тем же местом "
-                    "хранения, встречается несколько раз");
+    lines.push_back("Невозможно закрыть ревизию. Имеются строки, в которых одно и то же ТМЦ, с одним и тем же местом хранения, встречается несколько раз");
     lines.push_back("Объедините эти строки в одну");
     for (size_t i = 0; i < rows.Rows.size(); ++i)
         lines.push_back("#" + Trim(rows.Field(i, "CODE").asString()) + "#" + Trim(rows.Field(i, "FULLNAME").asString()) +

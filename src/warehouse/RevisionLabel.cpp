@@ -30,6 +30,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/GridGroupSummary.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
@@ -335,6 +336,8 @@ void TfrmRevisionLabel::FormShow() {
     NettoUnits = Shop->csCommonSetting &&
                  Shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_NETTO", false,
                                                  "Использовать единицы измерения <Нетто>");
+    UseKbScanner = !Shop->csCommonSetting ||
+                   Shop->csCommonSetting->ReadBool("РЕВИЗИЯ", "USEKBBARCODESCANER", true, "Использовать сканер с интерфейсом KB");
     const bool cardRight = Shop->User && Shop->User->HasRight(304, 1);
     itemEditLabel->setEnabled(cardRight);
     itemEditLabel->setVisible(cardRight);
@@ -385,14 +388,22 @@ void TfrmRevisionLabel::MakeColumns() {
     add("LABEL_BARCODE", "Штрих-код", 72);
     add("LABEL_FULLNAME", "Наименование", 250);
     add("EDLABEL", "Ед.изм.", 52);
-    add("KOLREAL", "Кол-во", 52);
+    // The counted quantity and sum are totalled per group, in its footer
+    // and in its row.
+    TcsColumn* kolReal = add("KOLREAL", "Кол-во", 52);
+    kolReal->setFooterKind(ui::FooterKind::Sum);
+    kolReal->setFooterFormat(",0.###");
     if (Service->ShowKoltekInDoc) add("KOLTEKINKART", "Остаток (по картотеке)", 30);
     if (LargeUnits) {
         add("INPUTKOLLARGE", "Кол-во пачки", 30);
         add("INPUTKOL", "Кол-во шт.", 30);
     }
     add("CENAREAL", "Цена", 52);
-    add("SUMMAREAL", "Сумма", 52);
+    TcsColumn* summaReal = add("SUMMAREAL", "Сумма", 52);
+    summaReal->setFooterKind(ui::FooterKind::Sum);
+    summaReal->setFooterFormat(",0.00");
+    SetGroupRowSummaries(*grd, {{"KOLREAL", ui::FooterKind::Sum, "Кол-во = ,0.###"},
+                                {"SUMMAREAL", ui::FooterKind::Sum, "Сумма = ,0.00"}});
     if (ByCell) {
         add("IDPARTSECTION", "Отсек", 50);
         add("IDSTELLAGE", "Стеллаж", 50);

@@ -37,7 +37,7 @@ double RevisionWeightPieces(double Gross, bool HasTare, double TareWeight, doubl
 
 TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner) {
     setCaption("Позиция ревизионной ведомости");
-    setClientSize(560, 330);
+    setClientSize(560, 342);
     setHelpContext(*this, 306);
     int top = 10;
     auto label = [&](const char* name, const char* caption, int left) {
@@ -86,7 +86,12 @@ TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner
     chbCalc->setCaption("Разложить на ингредиенты по калькуляции, действующей на дату ревизии");
     chbCalc->setHint("Разбор по калькуляции работает только в полной ревизии");
     chbCalc->setBounds(8, top, 540, 20);
-    top += 26;
+    top += 20;
+    // Why the box cannot be ticked, when it cannot.
+    lblCalcMessage = add<Label>("lblCalcMessage");
+    lblCalcMessage->setCaption("");
+    lblCalcMessage->setBounds(26, top, 300, 16);
+    top += 18;
     chbDoTares = add<CheckBox>("chbDoTares");
     chbDoTares->setCaption("Рассчитать объем по весу ");
     chbDoTares->setBounds(8, top, 200, 20);
@@ -105,13 +110,13 @@ TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner
     lblTotal = add<Label>("lblTotal");
     lblTotal->setBounds(8, top, 300, 16);
     BtnOk1 = add<TBtnOk>("BtnOk1");
-    BtnOk1->setBounds(360, 290, 90, 26);
+    BtnOk1->setBounds(360, 302, 90, 26);
     BtnOk1->setModalResult(mr::None);
     BtnOk1->OnClick = [this](Component*) {
         if (BtnOkClick()) setModalResult(mr::Ok);
     };
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
-    BtnCancel1->setBounds(460, 290, 90, 26);
+    BtnCancel1->setBounds(460, 302, 90, 26);
     OkButton = BtnOk1;
     OnShow = [this](Component*) { FormShow(); };
 }
@@ -135,6 +140,8 @@ void TfrmRevisionLabelKart::FormShow() {
     findControl("lblPlace")->setVisible(ByCell);
     chbCalc->setVisible(RecipePanel);
     chbCalc->setEnabled(RecipeEnabled);
+    lblCalcMessage->setVisible(RecipePanel);
+    lblCalcMessage->setCaption(RecipePanel && !RecipeEnabled ? "Не работает в выборочной ревизии" : "");
     chbDoTares->setVisible(TarePanel);
     edtCena->SetDecimalCount(MoneyDecimals);
     edtSumma->SetDecimalCount(MoneyDecimals);
@@ -229,7 +236,7 @@ void TfrmRevisionLabelKart::WeightStep() {
 
 bool TfrmRevisionLabelKart::BtnOkClick() {
     if (IdLabel() <= 0) {
-        ShowWarning("Укажите товар");
+        ShowWarning("Товар необходимо выбрать из справочника");
         if (pnlLabel->CodeEdit()->canFocus()) setActiveControl(pnlLabel->CodeEdit());
         return false;
     }

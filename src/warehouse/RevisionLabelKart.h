@@ -61,6 +61,7 @@ public:
     TEditNumber* edtStellage = nullptr;
     TEditNumber* edtCell = nullptr;
     qx::ui::CheckBox* chbCalc = nullptr;
+    qx::ui::Label* lblCalcMessage = nullptr;
     qx::ui::CheckBox* chbDoTares = nullptr;
     qx::ui::ComboBox* cbTare = nullptr;
     TEditNumber* edtWeight = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/grids/qxDbGrid.h"
 #include "warehouse/ShopRevision.h"
 
@@ -350,6 +351,12 @@ int TfrmRevisionLabel::ImportTextFile(const std::string& FileName, std::vector<s
         else lines.push_back(l);
     }
     int added = 0;
+    TProgressForm progress;
+    progress.Msg = "Обработано %D из %D ";
+    progress.ShowTime = false;
+    progress.SetMaxValue(static_cast<int>(lines.size()));
+    progress.SetLines({"Импорт ревизионной ведомости из текстового файла:", "'" + FileName + "'"});
+    progress.Show();
     writeUnderLock([&](TqxSqlConnection& conn) {
         TcsViewQuery insert;
         insert.SetSQLConnection(&conn);
@@ -360,6 +367,7 @@ int TfrmRevisionLabel::ImportTextFile(const std::string& FileName, std::vector<s
                       "WHERE UPPER(L.Code) = :Code");
         insert.Prepare();
         for (const TRevisionImportLine& l : lines) {
+            progress.SetPosition(progress.Position() + 1);
             insert.ParamByName("IdRev") = IdRevision;
             insert.ParamByName("IdRevKom") = l.IdRevKom > 0 ? l.IdRevKom : IdRevKom;
             insert.ParamByName("Kol") = l.Kol;
@@ -370,6 +378,7 @@ int TfrmRevisionLabel::ImportTextFile(const std::string& FileName, std::vector<s
             else Errors.push_back("Не удалось импортировать строку: CODELABEL=" + l.Code);
         }
     });
+    progress.Close();
     return added;
 }
 

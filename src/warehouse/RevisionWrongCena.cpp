@@ -18,8 +18,7 @@ TfrmRevisionWrongCena::TfrmRevisionWrongCena(Component* owner) : TFormKart(owner
     dsRows.setDataSet(&Rows);
     lblInfo = add<Label>("lblInfo");
     lblInfo->setAlign(Align::Top);
-    lblInfo->setCaption("Перечень позиций, цена на которые не соответствует учетной. Несоответствия необходимо "
-                        "устранить вручную или автоматически, нажав на кнопку \"Исправить\"");
+    lblInfo->setCaption("Перечень позиций, цена на которые не соответствует учетной. Несоответствия необходимо устранить вручную или автоматически, нажав на кнопку \"Исправить\"");
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |

@@ -477,10 +477,8 @@ bool TShopRevision::CloseRevision(int IdRev) {
             try {
                 insertRow.exec();
             } catch (const std::exception& e) {
-                throw std::runtime_error(std::string(surplus ? "Ошибка при попытке добавить запись в документ "
-                                                               "оприходования излишков: "
-                                                             : "Ошибка при попытке добавить запись в документ "
-                                                               "списания недостачи: ") +
+                throw std::runtime_error(std::string(surplus ? "Ошибка при попытке добавить запись в документ оприходования излишков: "
+                                                             : "Ошибка при попытке добавить запись в документ списания недостачи: ") +
                                          e.what());
             }
             ++s.Rows;
@@ -569,12 +567,17 @@ bool TShopRevision::CloseRevision(int IdRev) {
             for (const Side* side : {&out, &in})
                 if (side->IdDoc > 0 && !service.MarkLabelDateSeb(side->IdDoc))
                     throw std::runtime_error("Ошибка при обновлении даты редактирования товара");
-        if (Sql(conn, "UPDATE Revision SET Status = 1, SummaReal = :SummaReal WHERE Id = :Id AND Status = 0")
-                .bind("SummaReal", db::Value(RoundToDigits(2, total)))
-                .bind("Id", db::Value(IdRev))
-                .exec() != 1)
+        if (Sql(conn, "UPDATE Revision SET Status = 1 WHERE Id = :Id AND Status = 0").bind("Id", db::Value(IdRev)).exec() != 1)
             throw std::runtime_error("Ошибка при попытке обновить статус документа");
         if (!partial) SetSectionDateActual(idSection);
+        try {
+            Sql(conn, "UPDATE Revision SET SummaReal = :SummaReal WHERE Id = :Id")
+                .bind("SummaReal", db::Value(RoundToDigits(2, total)))
+                .bind("Id", db::Value(IdRev))
+                .exec();
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("Ошибка при попытке обновить сумму по документу\r") + e.what());
+        }
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -234,6 +234,14 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     };
     ppp = make<TSprPopup>("ppp");
     ppp->SetDBNavigator(nav);
+    // The form's own keys, listed in the menu and its hint bar; the form
+    // takes the keys before the menu does.
+    itemConfirmCurrent = ppp->add("Подтвердить количество по текущей строке", makeShortCut(vk::Space, shift::None),
+                                  [this](Component*) { ConfirmCurrent(); });
+    itemConfirmCurrent->setName("itemConfirmCurrent");
+    itemConfirmAll = ppp->add("Подтвердить количество по документу в целом", makeShortCut(vk::Space, shift::Ctrl),
+                              [this](Component*) { ConfirmAll(); });
+    itemConfirmAll->setName("itemConfirmAll");
     grd->setPopupMenu(ppp);
     FormLayout = make<TFormLayout>("FormLayout");
     OnClose = [this](Component*, CloseAction&) { SaveUserState(); };

@@ -11,6 +11,8 @@
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/IBarCodeEvent.h"
 #include "platform/value/DateTime.h"
@@ -97,6 +99,8 @@ public:
     TDBNavigator1* nav = nullptr;
     TqxDBGrid* grd = nullptr;
     TSprPopup* ppp = nullptr;
+    qx::ui::MenuItem* itemConfirmCurrent = nullptr;
+    qx::ui::MenuItem* itemConfirmAll = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
     // The incremental search (from the start of the field) and the fragment
@@ -198,6 +202,7 @@ public:
     qx::ui::ComboBox* cbDirection = nullptr;
     qx::ui::ComboBox* cbShort = nullptr;
     qx::ui::ComboBox* cbOver = nullptr;
+    qx::ui::DateTimeEdit* dtpDateDoc = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
     TDateTime Date;

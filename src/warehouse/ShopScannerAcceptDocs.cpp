@@ -100,6 +100,12 @@ TfrmShopScannerAcceptKart::TfrmShopScannerAcceptKart(Component* owner) : TFormKa
     cbOver->setStyle(ComboBox::Style::DropDownList);
     cbOver->setHint("Вид движения для формирования документов по ТМЦ с большим количеством, чем в документе");
     cbOver->setBounds(8, 76, 440, 24);
+    auto* dateLabel = add<Label>("lblDateDoc");
+    dateLabel->setCaption("Дата документа");
+    dateLabel->setBounds(8, 112, 100, 16);
+    dtpDateDoc = add<DateTimeEdit>("dtpDateDoc");
+    dtpDateDoc->setHint("Дата формируемых  документов");
+    dtpDateDoc->setBounds(110, 108, 110, 22);
     BtnOk1 = add<TBtnOk>("BtnOk1");
     BtnOk1->setBounds(260, 134, 90, 26);
     BtnOk1->setModalResult(mr::None);
@@ -107,6 +113,11 @@ TfrmShopScannerAcceptKart::TfrmShopScannerAcceptKart(Component* owner) : TFormKa
         if (IdMovesShort() <= 0) {
             ShowWarning("Укажите вид движения");
             return;
+        }
+        // The documents are made on the date chosen here.
+        if (const auto d = dtpDateDoc->value()) {
+            const auto day = std::chrono::floor<std::chrono::days>(*d);
+            Date = TDateTime::fromDays(day);
         }
         setModalResult(mr::Ok);
     };
@@ -124,6 +135,7 @@ void TfrmShopScannerAcceptKart::FormShow() {
     };
     const bool first = hasRow(IdType1), second = hasRow(IdType2);
     Date = TDateTime::today();
+    dtpDateDoc->setValue(std::chrono::time_point_cast<std::chrono::seconds>(Date.days()));
     cbDirection->setEnabled(first && second);
     cbDirection->setItemIndex(second ? 1 : 0);
     FillLists();

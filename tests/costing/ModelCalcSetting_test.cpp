@@ -137,6 +137,14 @@ TEST_F(ModelCalcSettingTest, AModelUsedByDocumentsIsNotDeletedAnUnusedOneGoesWit
     EXPECT_NE(error.find("Найдено 2 документов"), std::string::npos) << error;
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam WHERE IdModelCalc = 1").asInt64(), 2);
     exec("DELETE FROM Main");
+    // Parameters the base refuses to let go keep the model.
+    exec("CREATE EXCEPTION ModelParamsKept 'kept'");
+    exec("CREATE TRIGGER ModelParamsKept FOR ModelCalcParam BEFORE DELETE AS BEGIN EXCEPTION ModelParamsKept; END");
+    EXPECT_FALSE(DeleteModelCalc(1, error));
+    EXPECT_EQ(error.rfind("Ошибка при удалении параметров из базы данных\r", 0), 0u) << error;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalc WHERE Id = 1").asInt64(), 1);
+    exec("DROP TRIGGER ModelParamsKept");
+    exec("DROP EXCEPTION ModelParamsKept");
     ASSERT_TRUE(DeleteModelCalc(1, error)) << error;
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalc").asInt64(), 0);

@@ -13,6 +13,7 @@
 #include "documents/forms/DocInvoiceNoActual.h"
 #include "stock/KartByCellForm.h"
 #include "stock/ShopKartByBatch.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -178,6 +179,9 @@ TEST_F(DocFormOrdersTest, AShipmentTakesWhatTheOrderStillHasToShip) {
         f.itemOutByInvoice->click();
         qx::db::LocalTable& t = *f.Document->LocalTable();
         EXPECT_EQ(ordersRows(t), "101:10:601 100:4:603");
+        // The order was read under the wait window, gone once the rows are in.
+        EXPECT_EQ(f.Wait().Text(), "Чтение документа");
+        EXPECT_FALSE(f.Wait().Window()->visible());
         // Each new row is reserved against its order row.
         EXPECT_EQ(value("SELECT LIST(IdRowInvoice || ':' || CAST(Kol AS INTEGER), ' ') FROM (SELECT * FROM TempKart "
                         "WHERE IdDocInvoice = 60 AND IdDoc <> 99 ORDER BY IdRowInvoice)")

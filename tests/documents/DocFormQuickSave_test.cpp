@@ -91,4 +91,35 @@ TEST_F(DocFormQuickSaveTest, F10SavesTheNewDocumentAndStartsTheNextUnderItsOwnLo
     }
 }
 
+// The next document of a quick entry takes the next id; a header already
+// there under that id stops the entry with the id named.
+TEST_F(DocFormQuickSaveTest, TheNextDocumentOnAnIdAlreadyTakenStopsTheEntry) {
+    exec("DELETE FROM Main");
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int first = 0;
+    int forms = 0;
+    app().responder().whenShown("frmDoc").action([this, &first, &forms](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ++forms;
+        first = f.Document->IdDocument;
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdMoves, Status) VALUES (:Id, 0, '01.03.2024', 1, 0)",
+             {{"Id", qx::db::Value(first + 1)}});
+        f.pnlAnalit->SetCodeText("10");
+        f.pnlKontrAgent->SetCodeText("30");
+        f.pressKey(vk::F10);
+    });
+    boxes.clear();
+    w->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(forms, 1);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
+                                std::to_string(first + 1) + " Обратитесь к программисту !!!");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    w->free();
+}
+
 } // namespace

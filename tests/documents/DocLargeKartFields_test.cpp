@@ -212,6 +212,41 @@ TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortThe
     card->ShowOnlyMainColumns = false;
 }
 
+// The price column is the contract's when goods and prices come from one,
+// and the price list's follows it under its own name.
+TEST_F(DocLargeKartFieldsTest, TheContractsPriceIsFollowedByThePriceListsOne) {
+    const struct {
+        bool contract;
+        const char* priceTitle;
+        bool listColumn;
+    } cases[] = {{false, "Цена", false}, {true, "Цена по договору", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contract);
+        std::string priceTitle, listTitle;
+        bool listColumn = false;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+            if (TcsColumn* p = fieldsColumn(*card.grdLAbel, "CENAPRICE")) priceTitle = p->title();
+            if (TcsColumn* l = fieldsColumn(*card.grdLAbel, "CENA_R")) {
+                listColumn = true;
+                listTitle = l->title();
+            }
+            card.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o = fieldsOpening();
+        o.DocMove.CenaInLargeKartField = "CENA_R";
+        o.GoodsAndPricesFromContract = c.contract;
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->LayoutName.clear();
+        card->ShowLargeKart(o);
+        EXPECT_EQ(priceTitle, c.priceTitle);
+        EXPECT_EQ(listColumn, c.listColumn);
+        if (c.listColumn) {
+            EXPECT_EQ(listTitle, "Цена по прайсу");
+        }
+    }
+}
+
 TEST_F(DocLargeKartFieldsTest, InCellModeTheQuantityIsThatOfTheGoodsItemInItsCell) {
     for (const char* sql : {
              "INSERT INTO KartByCell (Id, IdLabel, IdSection, IdPartSection, IdStellage, IdCell, KolTek) "

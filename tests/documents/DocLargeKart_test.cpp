@@ -275,8 +275,11 @@ TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
         // The automatic start of a new document is no plain start.
         {V::Automatic, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }), ""},
         {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true; }),
-         "Введите код секции\r(Код секции по умолчанию можно установить: \"Настройка\" > \"Виды движения\" > страница "
-         "\"Интерфейс\" > \"Код секции по умолчанию\")"},
+         "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице ИНТЕРФЕЙС)\r"
+         "\"Настройка\" > \"Виды движения\" > страница \"Интерфейс\" > \"Код секции по умолчанию\""},
+        {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true, c.SectionCodeDefault = "99"; }),
+         "Введите код секции\r(Проверьте настройку <Код секции по умолчанию> в настройке видов движения, на странице ИНТЕРФЕЙС)\r"
+         "\"Настройка\" > \"Виды движения\" > страница \"Интерфейс\" > \"Код секции по умолчанию\""},
     };
     for (const Case& c : cases) {
         TPacketInputCase flags = c.Flags;
@@ -913,6 +916,11 @@ TEST_F(DocLargeKartTest, UndoAndDeletionTakeQuantitiesBackAndARefusalChangesNoth
         // The second addition first, then the row with its id recorded.
         EXPECT_TRUE(card.KolUndo());
         EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        // The popup's item takes back the same way.
+        card.Plus_1(true, 4);
+        EXPECT_EQ(card.itemUndo->caption(), "Отмена последнего ввода");
+        card.itemUndo->click();
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
         table->first();
         const int idRow = (*table)["IdRow"].asInteger();
         EXPECT_TRUE(card.KolUndo());
@@ -995,8 +1003,10 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
         EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         // Two goods of one code at the cash desk: the signal, nothing added.
         code = "777";
+        boxes.clear();
         card.BarCodeEvent(code);
         EXPECT_TRUE(card.LastScanStopped);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Найдено несколько товаров с указанным штрих-кодом. Выберите нужный"});
         EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         card.pressKey(vk::Escape);
     });

@@ -262,7 +262,7 @@ TEST_F(DocReportRequestsTest, TheFunctionLibraryAsksRightsAndHandsTheRequestsOn)
     int opened = 0;
     qx::ui::app().responder().whenShown("frmEditCells").action([&](qx::ui::Form&) { ++opened; }).result(qx::ui::mr::Cancel);
     run("EDITCELLSBYROW", {Variant(10), Variant(std::string("x"))});
-    EXPECT_EQ(box(), "Параметр TypeMove функции  TypeMove может иметь одно из двух значений \"+\" или \"-\"");
+    EXPECT_EQ(box(), "Параметр TypeMove функции  EditCellsByRow может иметь одно из двух значений \"+\" или \"-\"");
     EXPECT_EQ(opened, 0);
     boxes.clear();
     EXPECT_EQ(run("EDITCELLSBYROWS", {Variant(0), Variant(std::string("-")), Variant(std::string("11"))}).asInt64(), 0);

@@ -1118,6 +1118,41 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
     shop->UseKartByCell = false;
 }
 
+// Places shown from the document's own cell table need that table: without
+// storage places kept the kind's setting is told to be wrong and switched
+// off for the document; places shown from the server need no table.
+TEST_F(FrmDocTest, PlacesShownFromTheCellTableOfADocumentWithoutOneAreRefused) {
+    struct Case {
+        const char* Setting;
+        bool ByCell;
+        std::string Told;
+        int ShowCell;
+    };
+    const Case cases[] = {
+        {"SHOWCELL=1", false, "Ошибка при показе мест хранения. Исправьте настройки", 0},
+        {"SHOWCELL=1", true, "", 1},
+        {"SHOWCELL=2", false, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Setting) + (c.ByCell ? " by cell" : ""));
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("UPDATE Moves SET SettingValues = :S WHERE Id = 4", {{"S", qx::db::Value(std::string(c.Setting))}});
+        shop->UseKartByCell = c.ByCell;
+        draft(8, 4, {{100, 5, 10}});
+        boxes.clear();
+        int showCell = -1;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            showCell = dynamic_cast<TfrmDoc&>(form).Move.ShowCell;
+        }).result(mr::Cancel);
+        OpenDoc(*shop, 8, false);
+        EXPECT_EQ(joined(boxes), c.Told);
+        EXPECT_EQ(showCell, c.ShowCell);
+    }
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    shop->UseKartByCell = false;
+}
+
 TEST(DocFormSaveRounding, TheKindsOptionTakesTheSumDownToItsStep) {
     struct Case {
         int option;

@@ -294,6 +294,9 @@ TEST_F(PrintServerTest, TheQueueWindowShowsEmptyTimesForAPrinterThatNeverPrinted
     ASSERT_TRUE(printServerWait([&] { return w->PrintThread()->PrinterRows()[0].ErrorCount >= 1; }));
     w->RefreshGrid();
     qx::db::DataSet* rows = w->grdErr->dataSet();
+    // The two times are one band.
+    EXPECT_EQ(w->grdErr->column(4)->bandCaption(), "Время последней");
+    EXPECT_EQ(w->grdErr->column(5)->bandCaption(), "Время последней");
     ASSERT_EQ(rows->recordCount(), 2);
     rows->first();
     EXPECT_EQ((*rows)["NAME"].asString(), "Бар");

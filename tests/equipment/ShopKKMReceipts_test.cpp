@@ -610,8 +610,8 @@ TEST_F(ReceiptsTest, FreeReceiptsThatCannotBePrintedAreRefusedBeforeThePayment) 
     shop.UseKKM = false;
     EXPECT_FALSE(kkm->PrintAnyCheck(Currency(5), "", 1, 0, "", 0, true, "1"));
     EXPECT_EQ(boxes.back(),
-              "PrintAnyCheck (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ (\"Настройка\" > "
-              "\"Настройка параметров внешнего оборудования\" > страница \"Касса\" > \"Модель\"). Операция отменена");
+              "PrintAnyCheck (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена\r"
+              "(\"Настройка\" > \"Настройка параметров внешнего оборудования\" > страница \"Касса\" > \"Модель\")");
     shop.UseKKM = true;
     kkm->Cash = cash;
 }

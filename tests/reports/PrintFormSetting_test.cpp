@@ -601,7 +601,9 @@ TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
     auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
     ASSERT_TRUE(f->miShowUsers->enabled());
     ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
-    f->SetShowUsers(true);
+    ASSERT_TRUE(f->btnShowUsers->enabled());
+    f->btnShowUsers->click();
+    EXPECT_EQ(f->btnShowUsers->hint(), "Скрыть права пользователей");
     TfrmUsersRight* users = f->UsersWindow();
     ASSERT_TRUE(users);
     EXPECT_TRUE(users->visible());
@@ -626,6 +628,7 @@ TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
     users->close();
     EXPECT_FALSE(f->ShowUsers());
     EXPECT_FALSE(f->miShowUsers->checked());
+    EXPECT_EQ(f->btnShowUsers->hint(), "Показать права пользователей");
     f->free();
     shop.User = nullptr;
 }

@@ -279,6 +279,36 @@ TEST_F(csReportTest, ExportsWriteTheTargetFile) {
                                                " создан"}));
 }
 
+// A printer of the setting that refuses the job is named and the next
+// queue still prints.
+TEST_F(csReportTest, APrinterThatRefusesItsQueueIsNamedAndTheNextPrints) {
+    struct Refusing : PrintBackend {
+        std::shared_ptr<PrintBackend> inner;
+        std::vector<std::string> Printers() override { return inner->Printers(); }
+        std::string DefaultPrinter() override { return inner->DefaultPrinter(); }
+        bool Submit(const std::string& printer, const std::string& file, const std::string& title,
+                    const std::vector<std::pair<std::string, std::string>>& options, std::string& error) override {
+            if (printer == "Бухгалтерия") {
+                error = "нет бумаги";
+                return false;
+            }
+            return inner->Submit(printer, file, title, options, error);
+        }
+    };
+    auto refusing = std::make_shared<Refusing>();
+    refusing->inner = SetPrintBackend(refusing);
+    ReportVariables().Set("PrintSetting",
+                          ::Variant(std::string("<PrintSetting><Queues>"
+                                                "<Q PrinterName=\"Бухгалтерия\" NumberCopies=\"1\" Collate=\"False\"/>"
+                                                "<Q PrinterName=\"Склад\" NumberCopies=\"1\" Collate=\"False\"/>"
+                                                "</Queues></PrintSetting>")));
+    manager.RunReport(82, 0);
+    SetPrintBackend(refusing->inner);
+    EXPECT_EQ(printedFiles(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("При печати на принтер \"Бухгалтерия\" возникла ошибка\r", 0), 0u) << boxes[0];
+}
+
 TEST_F(csReportTest, SavedOutputsGoIntoTheTableWithTheFileBytes) {
     manager.CommandLine = true;
     ReportVariables().Set("PRIMTOBLOB", ::Variant(std::string("на 01.02")));

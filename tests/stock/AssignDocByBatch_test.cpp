@@ -200,6 +200,12 @@ TEST_F(BatchWindowsTest, WritingReplacesOnlyTheKeysRows) {
     EXPECT_NE(error.find("assign refused"), std::string::npos) << error;
     EXPECT_EQ(batchRows(), before);
     exec("DROP TRIGGER DocByBatch_AssignRefuse");
+    // The old rows that cannot go are named as such.
+    exec("CREATE TRIGGER DocByBatch_DeleteRefuse FOR DocByBatch BEFORE DELETE AS BEGIN EXCEPTION E_ASSIGN_REFUSED; END");
+    EXPECT_FALSE(WriteDocByBatch(b, 1, {{10, 1}}, a, error));
+    EXPECT_EQ(error.rfind("Ошибка при удалении строк документа по партиям\r", 0), 0u) << error;
+    EXPECT_EQ(batchRows(), before);
+    exec("DROP TRIGGER DocByBatch_DeleteRefuse");
     exec("DROP EXCEPTION E_ASSIGN_REFUSED");
     ASSERT_TRUE(WriteDocByBatch(b, 1, {{10, 1}}, a, error)) << error;
     EXPECT_EQ(batchRows(), "11:502:10:10,12:601:10:3,11:502:20:10");

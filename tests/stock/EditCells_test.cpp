@@ -2,7 +2,13 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/report/Report.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/ui/Application.h"
+#include "stock/KartByCellForm.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/qxDbGrid.h"
 #include "support/FirebirdDatabase.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -76,6 +82,36 @@ TEST_F(EditCellsTest, FreePlacesSubtractOnlyOutgoingReservationsOfTheSection) {
     EXPECT_EQ(free[0].IdCell, 7);
     EXPECT_EQ(free[0].Code, "A1");
     EXPECT_DOUBLE_EQ(free[0].Free(), 7);
+}
+
+// Insert on an outgoing row lists the free places with their stock and
+// what documents take, and the place chosen prefills the quantity.
+TEST_F(EditCellsTest, TheFreePlacesListShowsStockAndReservationsAndPrefillsTheQuantity) {
+    reserve(10, "-", 7, 3);
+    std::vector<std::string> titles;
+    std::string free;
+    qx::ui::app().responder().whenShown("frmEditCellsSelect").action([&](qx::ui::Form& f) {
+        auto* grid = f.find<TqxDBGrid>("grdPlaces");
+        ASSERT_NE(grid, nullptr);
+        for (int i = 0; i < grid->columnCount(); ++i) titles.push_back(grid->column(i)->title());
+        qx::db::DataSet* d = grid->dataSource()->dataSet();
+        ASSERT_TRUE(d->locate("CODE", qx::db::Value(std::string("A1"))));
+        free = d->fieldByName("KOLTEK").displayText() + "=" + d->fieldByName("KOLINKART").displayText() + "-" +
+               d->fieldByName("KOLINOUT").displayText();
+    }).result(qx::ui::mr::Ok);
+    double prefilled = -1;
+    qx::ui::app().responder().whenShown("frmEditCellsKol").action([&](qx::ui::Form& f) {
+        prefilled = static_cast<TfrmKartByCellDocOutKart&>(f).edtKol->GetValue();
+    }).result(qx::ui::mr::Cancel);
+    qx::ui::Watch<TfrmEditCells> w(qx::ui::app().createForm<TfrmEditCells>("frmEditCellsTest"));
+    w->Shop = shop.get();
+    w->Places = row11();
+    w->InsertClick();
+    w->free();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Код м.х.", "Наименование м.х.", "Свободное количество", "Кол. в картотеке",
+                                                "Кол. в документах"}));
+    EXPECT_EQ(free, "7.000=10-3");
+    EXPECT_DOUBLE_EQ(prefilled, 7);
 }
 
 // The row list of EDITCELLSBYROWS is parsed, never spliced.
@@ -169,8 +205,13 @@ TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
     boxes.clear();
     args = {::Variant(10), ::Variant(std::string("x"))};
     report.CallFunction("EDITCELLSBYROW", args, result);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр TypeMove функции  TypeMove может иметь одно из двух значений "
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр TypeMove функции  EditCellsByRow может иметь одно из двух значений "
                                               "\"+\" или \"-\""});
+    // The viewer names itself twice.
+    boxes.clear();
+    report.CallFunction("SHOWCELLSBYROW", args, result);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр ShowCellsByRow функции  ShowCellsByRow может иметь одно из двух "
+                                              "значений \"+\" или \"-\""});
 }
 
 } // namespace

@@ -142,7 +142,9 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
         l.edtFind->setText("к весне");
         fragment = l.edtFind->text();
         filtered = l.Data.recordCount();
-        l.pressKey(vk::Return);
+        // The grid's menu chooses as Enter does.
+        EXPECT_EQ(l.itemChoose->caption(), "Ввод количества по документу");
+        l.itemChoose->click();
     });
     TDocReturnSource source;
     bool chosen = false;

@@ -188,6 +188,28 @@ TEST_F(RevisionLabelTest, TheRowCardCountsPiecesPacksNettoAndWeight) {
     EXPECT_DOUBLE_EQ(k.edtSumma->GetValue(), 16);
 }
 
+// The recipe box of a partial revision says why it is off; OK without a
+// goods item sends the user to the reference.
+TEST_F(RevisionLabelTest, TheRowCardTellsWhatItCannotDo) {
+    const struct {
+        bool enabled;
+        const char* message;
+    } cases[] = {{true, ""}, {false, "Не работает в выборочной ревизии"}};
+    for (const auto& c : cases) {
+        TfrmRevisionLabelKart k;
+        k.created();
+        k.Shop = shop.get();
+        k.RecipePanel = true;
+        k.RecipeEnabled = c.enabled;
+        k.FormShow();
+        EXPECT_EQ(k.lblCalcMessage->caption(), c.message);
+        EXPECT_EQ(k.chbCalc->enabled(), c.enabled);
+        boxes.clear();
+        EXPECT_FALSE(k.BtnOkClick());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Товар необходимо выбрать из справочника"});
+    }
+}
+
 TEST_F(RevisionLabelTest, ClearingTakesThePartialRevisionWholeAndOnlyTheCommissionOfAFullOne) {
     for (int rev : {1, 2}) {
         revision(rev, 10, "15.01.2024", 0, rev == 1 ? 1 : 0);
@@ -241,6 +263,19 @@ TEST_F(RevisionLabelTest, TheRegisterOpensTheSheetToViewOrToEnterAndTheCardAddsA
     EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 12);
     EXPECT_EQ(Trim(r.Rows[0][2].asString()), "Кофе");
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+    // Grouped by name, each group row totals the count and the sum.
+    ASSERT_NE(sheet->grd->ColumnByField("KOLREAL"), nullptr);
+    EXPECT_EQ(sheet->grd->ColumnByField("KOLREAL")->footerFormat(), ",0.###");
+    EXPECT_EQ(sheet->grd->ColumnByField("SUMMAREAL")->footerFormat(), ",0.00");
+    if (sheet->grd->GridMode()) sheet->grd->SetGridMode(false);
+    sheet->grd->ColumnByField("LABEL_FULLNAME")->setGroupIndex(0);
+    std::vector<std::string> groups;
+    for (int r = 0; r < sheet->grd->rowCount(); ++r)
+        if (sheet->grd->rowKind(r) == DataGrid::RowKind::Group) groups.push_back(sheet->grd->drawCell(r, 0).text);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups[0].find("(Кол-во = 3; Сумма = 12.00)") != std::string::npos ||
+                groups[1].find("(Кол-во = 3; Сумма = 12.00)") != std::string::npos)
+        << groups[0] << " | " << groups[1];
 }
 
 TEST_F(RevisionLabelTest, ARevisionClosedOnAnotherWorkstationTakesNoMoreRows) {

@@ -324,6 +324,9 @@ TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
         "IF (NEW.IdLabel = 4) THEN EXCEPTION RevisionCloseFails; END",
         "CREATE TRIGGER RevisionCloseFails FOR Revision BEFORE UPDATE AS BEGIN "
         "IF (NEW.Status = 1) THEN EXCEPTION RevisionCloseFails; END",
+        // The counted sum written after the status.
+        "CREATE TRIGGER RevisionCloseFails FOR Revision BEFORE UPDATE AS BEGIN "
+        "IF (OLD.Status = 1) THEN EXCEPTION RevisionCloseFails; END",
     };
     exec("CREATE EXCEPTION RevisionCloseFails 'refused'");
     auto snapshot = [] {
@@ -351,6 +354,9 @@ TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
         EXPECT_EQ(snapshot(), before) << trigger;
         ASSERT_FALSE(boxes.empty()) << trigger;
         EXPECT_NE(boxes.back().find("REVISIONCLOSEFAILS"), std::string::npos) << boxes.back();
+        if (std::string(trigger).find("OLD.Status") != std::string::npos) {
+            EXPECT_EQ(boxes.back().rfind("Ошибка при попытке обновить сумму по документу\r", 0), 0u) << boxes.back();
+        }
     }
     exec("DROP EXCEPTION RevisionCloseFails");
 }

@@ -202,7 +202,11 @@ TEST_F(ScannerAcceptDocsTest, TheRegistersAcceptanceMakesTheDocumentsAfterTheFor
         k.FormShow();
         k.cbDirection->setItemIndex(0);
         k.FillLists();
-        return true;
+        // The documents are made on the dialog's date.
+        EXPECT_EQ(k.dtpDateDoc->hint(), "Дата формируемых  документов");
+        k.dtpDateDoc->setValue(std::chrono::sys_days(std::chrono::year(2024) / 3 / 5));
+        k.BtnOk1->click();
+        return k.modalResult() == mr::Ok;
     };
     setting("ДОКУМЕНТ", "MovesForScannerAccept", skTableSet, "41,42");
     app().responder().whenShown("frmScannerAccept").action([](Form& f) {
@@ -214,7 +218,7 @@ TEST_F(ScannerAcceptDocsTest, TheRegistersAcceptanceMakesTheDocumentsAfterTheFor
     });
     EXPECT_TRUE(accept.Run(70));
     EXPECT_EQ(boxes.back(), "Сформировано документов: 1");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 70 AND IdMoves = 41"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 70 AND IdMoves = 41 AND DateDoc = '05.03.2024'"), 1);
 }
 
 } // namespace

@@ -169,6 +169,12 @@ TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritte
         devices.Scaner->DeliverBarCode("46A1");  // over the document: allowed in check mode
         devices.Scaner->DeliverBarCode("2512345012345");
         for (const TScanRow& r : s.Table.Rows) counted.push_back(r.Kol);
+        // The menu's confirmation takes the document's quantities of the rows
+        // shown, as Ctrl+Space does.
+        EXPECT_EQ(s.itemConfirmAll->caption(), "Подтвердить количество по документу в целом");
+        ASSERT_FALSE(s.Shown.empty());
+        s.itemConfirmAll->click();
+        for (size_t i : s.Shown) EXPECT_DOUBLE_EQ(s.Table.Rows[i].Kol, s.Table.Rows[i].KolByDoc);
         s.BtnOk1->click();
     });
     const Moves kind;

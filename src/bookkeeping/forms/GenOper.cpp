@@ -2,6 +2,7 @@
 
 #include "bookkeeping/GenOperCondition.h"
 #include "bookkeeping/csShopGenOper.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/FileUtils.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
@@ -143,7 +144,16 @@ void TfrmGenOper::pnlFirmsAfterUserSetCode() {
 
 void TfrmGenOper::BtnOk1Click() {
     TShop& shop = gen_.Shop();
-    if (shop.csCommonSetting) gen_.ReadSettings(*shop.csCommonSetting);
+    if (shop.csCommonSetting) {
+        // The window makes the two settings of paid documents, when missing,
+        // under its own captions.
+        std::string value;
+        shop.csCommonSetting->ReadString("ГЕНЕРАЦИЯ_ПРОВОДОК", "GROUP_BY_OPL_DOC", value, "",
+                                         "Группировка строк оплаченного документа");
+        shop.csCommonSetting->ReadString("ГЕНЕРАЦИЯ_ПРОВОДОК", "SUM_DOC_OPL_DOC", value, "SUMMA",
+                                         "Поля для суммирования строк оплаченного документа");
+        gen_.ReadSettings(*shop.csCommonSetting);
+    }
     if (Trim(gen_.SUM_DOC_ROW).empty() || Trim(gen_.SUM_DOC_OPL_DOC).empty()) {
         ShowInfo(std::string("Настройте параметры подсистемы ") + "\r" + "(Раздел 'ГЕНЕРАЦИЯ_ПРОВОДОК')");
     } else if (!DayOfEdit(dtpDate1) || !DayOfEdit(dtpDate2)) {

@@ -334,7 +334,7 @@ void TfrmSetOper::buildHeaderCard() {
     label("Период действия");
     dtpDateBegin = pnlHeader->add<DateTimeEdit>("dtpDateBegin");
     dtpDateBegin->setBounds(8, top, 110, 22);
-    dtpDateBegin->setHint("Дата начала периода действия");
+    dtpDateBegin->setHint("Дата начала действия типовой операции");
     dtpDateEnd = pnlHeader->add<DateTimeEdit>("dtpDateEnd");
     dtpDateEnd->setBounds(128, top, 110, 22);
     dtpDateEnd->setHint("Дата конца периода действия");

@@ -677,7 +677,9 @@ std::string TfrPreviewForm::AskExportFileName(const std::string& kind, const std
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::Save;
     r.title = "Укажите имя файла для экспорта";
-    r.filter = kind == "TXT" ? "Текстовый формат (*.txt)|*.TXT" : "Файл MS Excel (" + mask + ")|" + upper(mask);
+    r.filter = kind == "TXT"        ? std::string("Текстовый формат (*.txt)|*.TXT")
+               : upper(mask) == "*.XLS" ? std::string("Файл MS Excel (*.xls)|*.XLS")
+                                        : "Файл MS Excel (" + mask + ")|" + upper(mask);
     r.filterIndex = 1;
     if (!runFileDialog(r) || r.fileName.empty()) return {};
     std::string name = r.fileName;

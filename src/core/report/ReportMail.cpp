@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "core/data/ReportVariables.h"
@@ -172,6 +173,7 @@ std::string SendFileResultText(SendFileResult result, const std::string& file) {
     case SendFileResult::Sent: return {};
     case SendFileResult::Cancelled: return "Отправка письма отменена пользователем";
     case SendFileResult::NoMailbox: return "Определите почтовый ящик, используемый по умолчанию";
+    case SendFileResult::NoMemory: return "Недостаточно памяти, для выполнения задания";
     case SendFileResult::FileMissing: return "Файл " + file + " не найден";
     case SendFileResult::FileUnreadable: return "Ошибка при открытии файла вложения : " + file;
     case SendFileResult::PackFailed: return "Ошибка при записи во временный файл";
@@ -316,6 +318,9 @@ bool SendFileByMail(const std::string& Address, const std::string& FileName, con
     SendFileResult result;
     try {
         result = sendFile(Address, Trim(FileName), Flags, file, reason);
+    } catch (const std::bad_alloc&) {
+        // A file too large to be read and packed for the message.
+        result = SendFileResult::NoMemory;
     } catch (const std::exception& e) {
         result = SendFileResult::Failed;
         reason = e.what();

@@ -65,7 +65,7 @@ std::function<bool(MailSettings&)>& MailSettingsProvider();
 //   SendFileByMail("boss@example.com", "/tmp/0312.TXT", "SHOWDIALOG");
 bool SendFileByMail(const std::string& Address, const std::string& FileName, const std::string& Flags);
 // The texts shown for the results of a send (0: nothing to show).
-enum class SendFileResult { Sent = 0, Cancelled = 1, NoMailbox = 3, FileMissing = 11, FileUnreadable = 12,
+enum class SendFileResult { Sent = 0, Cancelled = 1, NoMailbox = 3, NoMemory = 5, FileMissing = 11, FileUnreadable = 12,
                             PackFailed = 13, BadRecipient = 25, Failed = 100 };
 std::string SendFileResultText(SendFileResult result, const std::string& file);
 // Packs one file into a zip archive (deflated) of that name; false when it

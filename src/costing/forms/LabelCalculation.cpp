@@ -359,8 +359,7 @@ bool TfrmLabelCalculation::Save() {
             return false;
         }
         if (pnlDirectCosting->IdValue() <= 0)
-            ShowWarning("Внимание !!! Для корректного формирования документов на списание материалов в производство "
-                        "нужно указать статью затрат ");
+            ShowWarning("Внимание !!! Для корректного формирования документов на списание материалов в производство нужно указать статью затрат ");
     }
     table_->checkBrowseMode();
     // The articles and the whole bill of materials go together: a failure

@@ -18,6 +18,7 @@
 #include "reports/csInterpretator.h"
 #include "reports/objects/frQueryBuilder.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/MsgEditFormula.h"
 #include "core/report/PreviewGrid.h"
 #include "ui/grids/qxDbGrid.h"
@@ -276,7 +277,9 @@ void TfrmMCSetting::DeleteModel() {
     const int id = CurrentId();
     if (id < 1) return;
     const std::string name = qModelCalc.fieldByName("NAME").asString();
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Поиск параметра в документах");
     const int used = ModelCalcDocumentCount(id);
+    wait.reset();
     // Documents keep the model's id and their values; a model they still use
     // is not taken away from under them.
     if (used > 0) {

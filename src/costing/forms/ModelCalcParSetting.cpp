@@ -14,6 +14,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "reports/objects/frQueryBuilder.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/MsgEditFormula.h"
 #include "platform/ui/Menus.h"
 #include "core/report/PreviewGrid.h"
@@ -321,7 +322,9 @@ void TfrmMCPSeting::DeleteParam() {
     const int id = CurrentId();
     if (id < 1) return;
     const std::string name = qMCParam.fieldByName("NAME").asString();
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Поиск параметра в документах");
     const TModelParamUsage usage = ModelParamUsage(IdModel, name);
+    wait.reset();
     std::string text;
     if (usage.Total > 0) {
         text = "Внимание!!! Найдено " + std::to_string(usage.Total) + " записей с использванием параметра <" + name + ">";

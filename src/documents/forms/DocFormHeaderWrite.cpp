@@ -69,8 +69,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
                 pnlKontrAgent->setVisible(true);
                 return refuse("Код контрагента необходимо выбрать из справочника", pnlKontrAgent);
             }
-            return refuse("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
-                          "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
+            return refuse("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов учета => Код аналитики по умолчанию. \rОбъект учета: <" +
                               Trim(CorrOpers.Name) + ">)",
                           nullptr);
         }

@@ -121,8 +121,7 @@ bool TfrmDoc::boxReestrFieldsOnSetValue(const std::string& Name, const std::stri
         Move.UseSkidka = mode;
     } else if (name == "NPRICECOLUMNINDOC") {
         if (!Move.LetSelectTypeCena) {
-            ShowWarning("Переменная <NPRICECOLUMNINDOC>\r не работает, так как в настройке запрещено выбирать колонку "
-                        "прайса.");
+            ShowWarning("Переменная <NPRICECOLUMNINDOC>\r не работает, так как в настройке запрещено выбирать колонку прайса.");
             return false;
         }
         TShop* shop = Document ? &Document->Shop() : MainShop;

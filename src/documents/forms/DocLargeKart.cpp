@@ -782,6 +782,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
             explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0xFF0000); }
             ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
         } signal(grdLAbel);
+        ShowWarning("Найдено несколько товаров с указанным штрих-кодом. Выберите нужный");
         LastScanStopped = true;
         return;
     }

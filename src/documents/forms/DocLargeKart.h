@@ -491,6 +491,7 @@ public:
     // deleted under the goods rights, the list read again.
     bool itemPacketDelClick();
     qx::ui::MenuItem* itemPacketDel = nullptr;
+    qx::ui::MenuItem* itemUndo = nullptr;
 
     // ---- quantity through the row card ------------------------------------------------------
     // "Кол-во": on the rows grid the current row, else the goods item's row

@@ -132,6 +132,8 @@ void TfrmDocLargeKart::MakeGridColumns() {
     }
     if (ShowPriceColumn) {
         column("CENAPRICE", GoodsAndPricesFromContract ? "Цена по договору" : "Цена", 60);
+        // Beside the contract's price, the price list's for comparison.
+        if (GoodsAndPricesFromContract) column(PriceColumn, "Цена по прайсу", 60);
         if (!Trim(DocMove.PriceProcedureName).empty()) {
             if (!Trim(DocMove.Price1FieldName).empty()) column(DocMove.Price1FieldName, DocMove.NameCena1, 60);
             if (!Trim(DocMove.Price2FieldName).empty()) column(DocMove.Price2FieldName, DocMove.NameCena2, 60);

@@ -59,6 +59,8 @@ void TfrmDocLargeKart::MakeInfoCommands() {
     itemCopyWithPrice = ppp->add("Копирование с ценами прайса", makeShortCut(vk::F5, shift::Shift),
                                  [this](Component*) { itemCopyWithPriceClick(); });
     itemCopyWithPrice->setName("itemCopyWithPrice");
+    itemUndo = ppp->add("Отмена последнего ввода", makeShortCut(vk::Back, shift::Ctrl), [this](Component*) { KolUndo(); });
+    itemUndo->setName("itemUndo");
     itemPacketDel = ppp->add("Удаление отмеченных записей", makeShortCut(vk::Delete, shift::Ctrl),
                              [this](Component*) { itemPacketDelClick(); });
     itemPacketDel->setName("itemPacketDel");

@@ -172,6 +172,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
     btnModelCalc = bottom->add<Button>("btnModelCalc");
     btnModelCalc->setCaption("&Калькуляция параметров");
+    btnModelCalc->setHint("Диалог заполнения параметров калькуляции");
     btnModelCalc->setBounds(8, 8, 180, 25);
     btnModelCalc->setVisible(false);
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
@@ -1907,7 +1908,18 @@ void TfrmDoc::PrepareCellTable() {
     DropCellTable();
     itemKartByCellOut->setVisible(false);
     itemKartByCellOut->setEnabled(false);
-    if (!Document || !Document->LocalTable() || !MainShop || !MainShop->UseKartByCell || Move.IsInvoice) return;
+    // Showing the places from the document's own cell table needs that
+    // table; without it the kind's setting cannot work for this document.
+    const auto placesShownWithoutTable = [this] {
+        if (Move.ShowCell == 1 && !Move.IsInvoice && Document && Document->LocalTable() && Document->CellTableName.empty()) {
+            ShowWarning("Ошибка при показе мест хранения. Исправьте настройки");
+            Move.ShowCell = 0;
+        }
+    };
+    if (!Document || !Document->LocalTable() || !MainShop || !MainShop->UseKartByCell || Move.IsInvoice) {
+        placesShownWithoutTable();
+        return;
+    }
     qx::db::LocalDatabase& local = Document->LocalTable()->database();
     try {
         // Named after the rows table: the same time stamp and user.
@@ -1925,6 +1937,7 @@ void TfrmDoc::PrepareCellTable() {
     } catch (const std::exception& e) {
         DropCellTable();
         ShowError("Ошибка при создании временных файлов\r" + std::string(e.what()));
+        placesShownWithoutTable();
         return;
     }
     // The places of goods taken out of a section are chosen by row.

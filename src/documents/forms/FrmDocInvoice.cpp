@@ -187,8 +187,11 @@ bool TfrmDoc::ShipOrder(int IdOrder) {
     t.disableControls();
     std::map<int, double> taken;
     int added = 0;
+    int read = 0;
+    ShowWait("Чтение документа");
     try {
         for (; !rows.eof(); rows.next()) {
+            if (++read % 50 == 0) ShowWait("Чтение документа: " + std::to_string(read));
             const int idRow = rows["Id"].asInteger();
             const int idLabel = qx::db::intOf(rows, "IdLabel");
             if (idLabel <= 0) continue;
@@ -307,10 +310,12 @@ bool TfrmDoc::ShipOrder(int IdOrder) {
         }
         local.commit();
         reservations.commit();
+        HideWait();
     } catch (const std::exception& e) {
         if (t.state() == qx::db::DataSetState::Insert || t.state() == qx::db::DataSetState::Edit) t.cancel();
         local.rollback();
         reservations.rollback();
+        HideWait();
         t.enableControls();
         t.refresh();
         readTotals(t);

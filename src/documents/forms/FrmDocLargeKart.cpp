@@ -53,10 +53,10 @@ std::string PacketInputRefusal(const TPacketInputCase& C) {
     }
     if (C.SectionMissing)
         return C.SectionCodeDefault.empty()
-                   ? "Введите код секции\r(Код секции по умолчанию можно установить: \"Настройка\" > \"Виды движения\" > "
-                     "страница \"Интерфейс\" > \"Код секции по умолчанию\")"
-                   : "Введите код секции\r(Проверьте настройку: \"Настройка\" > \"Виды движения\" > страница "
-                     "\"Интерфейс\" > \"Код секции по умолчанию\")";
+                   ? "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице ИНТЕРФЕЙС)\r"
+                     "\"Настройка\" > \"Виды движения\" > страница \"Интерфейс\" > \"Код секции по умолчанию\""
+                   : "Введите код секции\r(Проверьте настройку <Код секции по умолчанию> в настройке видов движения, на странице ИНТЕРФЕЙС)\r"
+                     "\"Настройка\" > \"Виды движения\" > страница \"Интерфейс\" > \"Код секции по умолчанию\"";
     return {};
 }
 
@@ -133,15 +133,18 @@ TLargeKartGoodsFilter TfrmDoc::PacketInputGoodsFilter() {
             return qx::db::Value(it->second);
         }
         const std::string rest = Variable.substr(5);  // after "MAIN."
-        for (const auto& [prefix, table, side] :
-             {std::tuple{"IDSPR1.", "COMMONSPR", "IdSpr1"}, std::tuple{"IDSPR2.", "COMMONSPR", "IdSpr2"},
-              std::tuple{"IDTYPE1.", "TYPE_OPER", "IdType1"}, std::tuple{"IDTYPE2.", "TYPE_OPER", "IdType2"}}) {
+        const char* const noSprField = "В таблице COMMONSPR не найдено поле <";
+        const char* const noTypeField = "В таблице TYPE_OPER не найдено поле <";
+        for (const auto& [prefix, table, side, noField] :
+             {std::tuple{"IDSPR1.", "COMMONSPR", "IdSpr1", noSprField}, std::tuple{"IDSPR2.", "COMMONSPR", "IdSpr2", noSprField},
+              std::tuple{"IDTYPE1.", "TYPE_OPER", "IdType1", noTypeField},
+              std::tuple{"IDTYPE2.", "TYPE_OPER", "IdType2", noTypeField}}) {
             if (rest.rfind(prefix, 0) != 0) continue;
             const std::string field = rest.substr(std::string(prefix).size());
             auto& record = recordOf(table, h ? qx::db::intOf(*h, side) : 0);
             const auto it = record.find(field);
             if (it == record.end()) {
-                Error = std::string("В таблице ") + table + " не найдено поле <" + field + ">";
+                Error = std::string(noField) + field + ">";
                 return std::nullopt;
             }
             return it->second;

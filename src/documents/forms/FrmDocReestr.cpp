@@ -158,8 +158,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
                 SelectOneValue(MainConnectionName, "SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
             const int idMoves = m.isNull() ? 0 : static_cast<int>(m.asInt64());
             if (idMoves != R.IdMoves && R.RestrictChangeDoc) {
-                ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
-                            "видам движения");
+                ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения");
                 return false;
             }
             if (idMoves > 0 && idMoves != move.Id) Shop.ReadMoves(idMoves, move);
@@ -174,12 +173,20 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
         // F10 of the quick interface saves a new document and goes on with
         // the next one: the saved one is unlocked first, the next takes its
         // own id and lock.
-        for (bool next = true; next;) {
+        for (bool next = true, following = false; next; following = true) {
             bool quickNext = false;
             TcsDocument work(Shop);
             work.DoShowMessage = false;
             const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
             if (!made) {
+                // The next document of a quick entry whose new id already
+                // has a header: the generator is behind the table.
+                if (following && work.IdDocument > 0 &&
+                    qx::db::intOf(*work.Header(), "Id") == work.IdDocument) {
+                    ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
+                             std::to_string(work.IdDocument) + " Обратитесь к программисту !!!");
+                    return false;
+                }
                 ShowDocumentNotOpened(work);
                 return false;
             }
@@ -231,8 +238,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     Moves move = R.Move;
     if (const int idMoves = qx::db::intOf(header, "IdMoves"); idMoves != R.IdMoves) {
         if (Mode != 0 && R.RestrictChangeDoc) {
-            ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
-                        "видам движения");
+            ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения");
             return false;
         }
         move = Moves{};

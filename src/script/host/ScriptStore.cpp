@@ -65,8 +65,7 @@ bool ReadScriptCard(const std::string& DatabaseName, int Id, ScriptCard& Card, s
 
 std::string DuplicateScriptNameText(const std::string& Name) {
     return "Внимание!\rИмя скрипта \"" + Name +
-           "\" не уникально.\rТекст одноименного скрипта может быть испорчен после запуска отладчика. Устраните "
-           "дублирование!";
+           "\" не уникально.\rТекст одноименного скрипта может быть испорчен после запуска отладчика. Устраните дублирование!";
 }
 
 bool ScriptNameUnique(const std::string& DatabaseName, const std::string& Name, int Id) {

@@ -490,8 +490,7 @@ void RegisterFileFunctions(Unit& u, const TcsFunctions& lib) {
                       return Variant(qx::report::SendFileByMail(text(a, 0), qx::os::toNativePath(text(a, 1)), text(a, 2)));
                   }),
                   cat,
-                  "Отправляет файл по электронной почте. Флаги - строка содержащая перечисление "
-                  "SHOWDIALOG,PACKFILE,HIDEERROR");
+                  "Отправляет файл по электронной почте. Флаги - строка содержащая перечисление SHOWDIALOG,PACKFILE,HIDEERROR");
     u.addFunction("function PackFile(const FileName,ArcName,Params : String) : String",
                   plain([](Args& a) { return Variant(PackFile(text(a, 0), text(a, 1), text(a, 2))); }), cat,
                   "Упаковывает файл в архив, возвращает строку - полное имя файла архива. Имена файлов будут "
@@ -502,7 +501,7 @@ void RegisterFileFunctions(Unit& u, const TcsFunctions& lib) {
                       if (names.empty() && !error.empty()) ShowError("Архив не распакован: " + error);
                       return Variant(names);
                   }),
-                  cat, "Распаковывает архив в каталог TEMP\\FILES. Все файлы из этого каталога будут удалены.");
+                  cat, R"(Распаковывает архив в каталог TEMP\FILES. Все файлы из этого каталога будут удалены.)");
     u.addFunction("function Assigned(const Object: TObject): Boolean",
                   plain([](Args& a) { return Variant(!a.at(0).isEmpty() && !a.at(0).isNil()); }), lib.catOther,
                   "Tests for a  nil (unassigned) pointer or procedural variable.");

@@ -106,9 +106,9 @@ TActHeader readHeader(TShop& Shop, int IdDoc) {
     return a;
 }
 
-std::string remark(const TActHeader& A, const char* Status) {
-    return std::string("Изменение статуса на ") + Status + ". Акт переоценки " + A.NDoc + " от " +
-           DateToStrOrEmpty(A.DateDoc) + " (" + A.Prim + ")";
+std::string remark(const TActHeader& A, bool Posted) {
+    return std::string(Posted ? "Изменение статуса на Чистовик. Акт переоценки " : "Изменение статуса на Черновик. Акт переоценки ") +
+           A.NDoc + " от " + DateToStrOrEmpty(A.DateDoc) + " (" + A.Prim + ")";
 }
 
 const TChangeCenaDocWork& work() {
@@ -126,7 +126,7 @@ void writePrices(TShop& Shop, const TActHeader& A, bool New, std::vector<int>* K
                         "SELECT IdLabel, MIN(Cena_Was) AS Cena_Was, MIN(Cena_Now) AS Cena_Now FROM ChangeCena_R "
                         "WHERE IdDoc = :IdDoc GROUP BY IdLabel ORDER BY IdLabel",
                         {{"IdDoc", qx::db::Value(A.Id)}});
-    const std::string note = remark(A, New ? "Чистовик" : "Черновик");
+    const std::string note = remark(A, New);
     for (; !rows->eof(); rows->next()) {
         std::string error;
         const Currency price = actMoney(*rows, New ? "Cena_Now" : "Cena_Was");

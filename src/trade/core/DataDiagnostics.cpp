@@ -265,8 +265,7 @@ void RegisterTradeCoreDiagnosticSteps() {
                             .RunOrder = 11,
                             .ListOrder = 16,
                             .SecondBox = "chbReGeneratorsReCrease",
-                            .SecondCaption = "Уменьшать значение генераторов (рекомендуется использование только "
-                                             "для новых баз)",
+                            .SecondCaption = "Уменьшать значение генераторов (рекомендуется использование только для новых баз)",
                             .Run = [](TShop& Shop, const TDiagnosticOptions& Options, TDiagnosticProtocol&) {
                                 Shop.RestoreGenerators(Options.Second);
                                 return true;

@@ -455,9 +455,7 @@ std::optional<bool> TNewVersionTasks::Run(const std::string& Key) {
     if (Key == "RECALCEMPTYIDROWINSEB") {
         if (!services.RecalcEmptyIdRow) return false;
         if (!AskQuestion("Первый запуск новой версии",
-                         "При установке новой версии необходимо провести восстановление IdRow в таблице CalcSum0 "
-                         "\rЗапустить ? \rВнимание !!! Время выполнения этой процедуры зависит от размера базы и "
-                         "может доходить до нескольких часов."))
+                         "При установке новой версии необходимо провести восстановление IdRow в таблице CalcSum0 \rЗапустить ? \rВнимание !!! Время выполнения этой процедуры зависит от размера базы и может доходить до нескольких часов."))
             return false;
         services.RecalcEmptyIdRow();
         return true;

@@ -774,6 +774,18 @@ void TfrmMovesSet::loadLookups() {
         items.insert(items.end(), prices.begin(), prices.end());
         large->setItems(items);
     }
+    // Batch cards picked by hand need the parallel card index kept by
+    // section.
+    if (auto* kart = static_cast<ComboBox*>(ColumnControl("TypeKart")); kart && csCommonSetting) {
+        std::vector<std::string> items = {"Номенклатурный справочник", "Картотеку"};
+        if (csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку") &&
+            csCommonSetting->ReadChoice("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", "IdLabel;IdLabel, IdSection;IdLabel, IdShop",
+                                        0, "Схема для хранения и списания количества") == 1) {
+            items.push_back("Параллельную картотеку");
+            items.push_back("Номенклатурный справочник по партиям");
+        }
+        kart->setItems(items);
+    }
     try {
         ModelCalcPanel->OpenModelList();
     } catch (const std::exception& e) {

@@ -243,6 +243,26 @@ TEST_F(MovesSetTest, ACaptionLongerThanItsColumnStandsOverItsControl) {
     EXPECT_GT(scale->width(), 300);
 }
 
+// Batch cards are offered as the packet input's goods only with the
+// parallel card index kept by section.
+TEST_F(MovesSetTest, BatchGoodsSourcesNeedTheParallelCardIndexBySection) {
+    auto kinds = [this] {
+        set->SetEnabledControl(false);
+        const auto& items = static_cast<ComboBox*>(set->ColumnControl("TypeKart"))->items();
+        return std::vector<std::string>(items.begin(), items.end());
+    };
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"Номенклатурный справочник", "Картотеку"}));
+    settings.ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку");
+    settings.ReadChoice("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", "IdLabel;IdLabel, IdSection;IdLabel, IdShop", 0,
+                        "Схема для хранения и списания количества");
+    ASSERT_TRUE(settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", "1", ""));
+    EXPECT_EQ(kinds().size(), 2u);
+    ASSERT_TRUE(settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", "1", ""));
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"Номенклатурный справочник", "Картотеку", "Параллельную картотеку",
+                                                 "Номенклатурный справочник по партиям"}));
+    ASSERT_TRUE(settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", "0", ""));
+}
+
 TEST_F(MovesSetTest, TheMenuItemOpensOneWindow) {
     app().reset();
     MainShop = shop.get();
