@@ -639,8 +639,10 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     } else if (prop == ".FILTERTEXT") {
                         if (!refuse()) {
                             if (panel) {
-                                panel->SetFilterText(V.toString());
+                                // Prepared first: a panel over a user table composes its
+                                // filter from its definition there, which would drop the script's.
                                 panel->PrepareQueries();
+                                panel->SetFilterText(V.toString());
                                 panel->UserSetCode();
                             } else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->SetFilterText(V.toString());
                             else if (auto* g = dynamic_cast<TShopAnyTableListIdGrid*>(c)) g->AddFilterText = V.toString();
