@@ -367,4 +367,25 @@ TEST_F(AccrualsSprTest, TheInstalledCardsFollowTheirChoices) {
     shop->csReport = nullptr;
 }
 
+TEST_F(AccrualsSprTest, TheSocialTaxRatesFindTheirEnterprisesInTheFirstPass) {
+    exec("UPDATE CommonSetting SET VarValue = '12' WHERE VarName = 'IDTYPESPROFOWNERS'");
+    std::string firms;
+    run({"SOCIALTAXRATES", "SURTAXRATES"}, true, true, [&](int Pass) {
+        if (Pass == 1) firms = field("SL_SOCIALTAXRATES", "FIRMS", "FieldSpr");
+    });
+    EXPECT_EQ(firms, "3," + std::to_string(definition("SL_SOCIALTAXRATESBYFIRM")));
+    EXPECT_EQ(field("SL_SOCIALTAXRATESBYFIRM", "IDFIRM", "FieldSpr"), "1,12");
+    EXPECT_EQ(value("SELECT UsePacketInput || PIFieldName || PIUseSpace || PIUseSecondSpace || HideInMenu FROM "
+                    "DefineSprInAnyTable WHERE Id = :I",
+                    {{"I", definition("SL_SOCIALTAXRATESBYFIRM")}})
+                  .asString(),
+              "1IDFIRM111");
+    EXPECT_EQ(field("SL_SOCIALTAXRATES", "IDSOCIALFUND", "FieldSpr"), "3,0");
+    EXPECT_EQ(field("SL_SURTAXRATES", "INCOMETYPE", "ListValues"), "\r\nСтандартный\r\nМатвыгода\r\nДивиденды");
+    // Without "Добавлять?" neither definition is added.
+    for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
+    run({"SOCIALTAXRATES"}, false, true);
+    EXPECT_EQ(definition("SL_SOCIALTAXRATESBYFIRM") + definition("SL_SOCIALTAXRATES"), 0);
+}
+
 } // namespace
