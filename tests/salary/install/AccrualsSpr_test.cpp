@@ -154,6 +154,8 @@ TEST_F(AccrualsSprTest, TheInstalledCardsFollowTheirChoices) {
 
     standIn(gen, "sl_EmployeeKart", "Картотека сотрудников", "TNum", "Табельный номер");
     run({"CONSTINOUT"});
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsInputSumma, InputSummaNote, InputSummaDefault, IsInputPercent, "
+         "RestrictEditBuh, Status) VALUES (9309, '902', 'Долг', '-', 1, 'Сумма долга', 1500, 0, 1, 0)");
     // A standing deduction: the kind names the field and limits the choice; the accounts follow the setting.
     newRecord("SL_CONSTINOUTLIST", [&](TfrmAnyTableSprKart& K) {
         auto* kind = control<ComboBox>(K, "B_TYPE_IO");
@@ -166,6 +168,17 @@ TEST_F(AccrualsSprTest, TheInstalledCardsFollowTheirChoices) {
         K.Controls->FieldValueChanged(kind);
         EXPECT_EQ(label->caption(), "Удержание");
         EXPECT_EQ(io->FilterText(), "Status >= 0 and Type_IO=\"-\"");
+        // A deduction that asks for its base sum: the sum shows under its note with its default; the percent hides.
+        io->SetIdValue(9309);
+        K.Controls->FieldValueChanged(io);
+        auto* summa = control<TEditNumber>(K, "N_SUMMA");
+        auto* summaLabel = control<Label>(K, "L_SUMMA");
+        auto* percent = control(K, "N_PERCENT");
+        if (!summa || !summaLabel || !percent) return;
+        EXPECT_TRUE(summa->visible());
+        EXPECT_EQ(summaLabel->caption(), "Сумма долга");
+        EXPECT_EQ(summa->GetValue(), 1500);
+        EXPECT_FALSE(percent->visible());
         K.close();
     });
 
