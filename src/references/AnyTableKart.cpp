@@ -188,9 +188,16 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         return true;
     }
     if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, RecordId)) {
-        // A check script may name a control that takes no focus (the panel
-        // of an order's lines): its page is shown, the card stays open.
-        if (bad->canFocus()) bad->setFocus();
+        // A reference's panel takes no focus itself: its first edit does.
+        if (bad->canFocus()) {
+            bad->setFocus();
+        } else {
+            for (Control* child : bad->children())
+                if (child->canFocus()) {
+                    child->setFocus();
+                    break;
+                }
+        }
         return false;
     }
     // The write script sees the values as entered and may change them or

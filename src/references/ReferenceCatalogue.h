@@ -52,8 +52,9 @@
 //       over table T; "K,~Name" the pick list (kind 2) whose name starts with
 //       Name or the attribute reference (kind 0) of that name; "K,@HOOK" the
 //       id a value hook gives (no link when it gives none); "K,N" the digits
-//       as they stand; a trailing "?" leaves the field out while its target
-//       is missing. Items: ";" between them (stored one a line), or the text
+//       as they stand ("K,{@HOOK}": the digits the hook gives, the kind and
+//       separator alone when it gives nothing); a trailing "?" leaves the
+//       field out while its target is missing. Items: ";" between them (stored one a line), or the text
 //       as it stands when it holds an escape; "@HOOK" the lines a hook gives.
 //   S|line
 //       A line of the change script of the field before it.

@@ -85,7 +85,12 @@ bool reference(TReferenceSetWork& W, const std::string& Ref, std::string& Spr) {
     std::string target = W.Expand(Ref.substr(2));
     const bool optional = !target.empty() && target.back() == '?';
     if (optional) target.pop_back();
-    if (!target.empty() && std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // A value that this database does not have: the kind alone.
+    if (target.empty()) {
+        Spr = kind;
+        return true;
+    }
+    if (std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         Spr = kind + target;
         return true;
     }

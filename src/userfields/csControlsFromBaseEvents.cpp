@@ -443,8 +443,13 @@ void TcsControlsFromBase::RunActivateScript() {
         }
     } focus{*this};
     if (ActivateScript.empty()) return;
-    runEventScript(ActivateScript, true, [&] { Interpreter.Variables.Set("ERRORMESSAGE", ::Variant("")); });
-    ActivateErrorMessage = Trim(Interpreter.Variables.Get("ERRORMESSAGE").toString());
+    // The refusal is the form's (Form.ErrorMessage) or, in older scripts, a plain ErrorMessage.
+    runEventScript(ActivateScript, true, [&] {
+        Interpreter.Variables.Set("ERRORMESSAGE", ::Variant(""));
+        Interpreter.Variables.Set("FORM.ERRORMESSAGE", ::Variant(""));
+    });
+    ActivateErrorMessage = Trim(Interpreter.Variables.Get("FORM.ERRORMESSAGE").toString());
+    if (ActivateErrorMessage.empty()) ActivateErrorMessage = Trim(Interpreter.Variables.Get("ERRORMESSAGE").toString());
     if (!ActivateErrorMessage.empty())
         ShowError("При выполнении <скрипта на загрузку формы> возникла ошибка: " + ActivateErrorMessage);
     reportScriptErrors(ActivateScript);

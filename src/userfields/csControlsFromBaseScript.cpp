@@ -5,6 +5,9 @@
 #include "userfields/CardDesignHook.h"
 #include "userfields/GoodsPickerHook.h"
 
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -203,7 +206,16 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             if (isTextClass(*c)) Value = ScriptValue(c->text());
             else if (auto* m = dynamic_cast<TcsPanelEditMemo*>(c); m && m->Memo) Value = ScriptValue(m->Memo->text());
             else if (panel && panel->CodeEdit()) Value = ScriptValue(panel->CodeEdit()->text());
-            else propertyMissing("TEXT", *c);
+            else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) {
+                // A set's text: the names of the chosen records.
+                try {
+                    Value = ScriptValue(GetNameFromCommaString(few->GetIdList(), few->DatabaseName, few->TableName,
+                                                               few->GetFieldId(), few->FieldName(), ", "));
+                } catch (const std::exception&) {
+                    LogSwallowedError("the names of a set");
+                    Value = ScriptValue(std::string());
+                }
+            } else propertyMissing("TEXT", *c);
         } else if (prop == ".DECIMALCOUNT") {
             if (number) Value = ScriptValue(number->DecimalCount());
             else propertyMissing("DecimalCount", *c);
@@ -639,8 +651,10 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     } else if (prop == ".FILTERTEXT") {
                         if (!refuse()) {
                             if (panel) {
-                                panel->SetFilterText(V.toString());
+                                // Prepared first: a panel over a user table composes its
+                                // filter from its definition there, which would drop the script's.
                                 panel->PrepareQueries();
+                                panel->SetFilterText(V.toString());
                                 panel->UserSetCode();
                             } else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->SetFilterText(V.toString());
                             else if (auto* g = dynamic_cast<TShopAnyTableListIdGrid*>(c)) g->AddFilterText = V.toString();
@@ -717,6 +731,18 @@ void TcsControlsFromBase::registerScriptFunctions() {
                  throw std::runtime_error("Функция SETARRAY не определена для <" + A.at(0).toString() + ">");
              return ScriptValue(true);
          }});
+    // The parts of a date, which the stored cards compare (a pay period lies within one month).
+    const std::pair<const char*, int (*)(TDateTime)> dateParts[] = {
+        {"YEAROF", [](TDateTime D) { return int(D.year()); }},
+        {"MONTHOF", [](TDateTime D) { return int(D.month()); }},
+        {"DAYOF", [](TDateTime D) { return int(D.day()); }}};
+    for (const auto& [name, part] : dateParts) {
+        const auto of = part;
+        Interpreter.Functions.push_back({std::string("function ") + name + "(Date: TDateTime): Integer",
+                                         [of](std::vector<ScriptValue>& A) {
+                                             return ScriptValue(std::int64_t{of(VarToDateSafe(A.at(0)))});
+                                         }});
+    }
     for (const char* name : {"FR_PREVIEWREPORT", "FR_PREVIEWREPORTBYFILENAME", "FR_DESIGNREPORT"}) {
         const std::string n = name;
         Interpreter.Functions.push_back(

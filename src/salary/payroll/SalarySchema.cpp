@@ -96,7 +96,7 @@ Unit salarySchema() {
     // Pay periods, divisions, posts and the staff schedule.
     addTable(u, "sl_SeasonList",
              "Name:V100 DateBegin DateEnd DivisionList:V1000 Prim:V250 SeasonState IsInArchive DateFirst DateLast "
-             "Note:V1000");
+             "Note:T");
     addTable(u, "sl_DivisionList", "Code:V20 Name:V100 IdFirm nPrioritet IdTreeTask");
     addTable(u, "sl_PostList", "Code:V20 Name:V100");
     addTable(u, "sl_StaffList",
@@ -148,7 +148,7 @@ Unit salarySchema() {
              "Income1:$ Income2:$ Summa:$ DateBegin DateEnd");
     addTable(u, "sl_SurtaxRates", "DateBegin IncomeType ResidentTax:$ NoResidentTax:$");
     addTable(u, "sl_SocialTaxRates",
-             "DateBegin DateEnd IdSocialFund SummaIncome:$ BirthYear1 BirthYear2 Sex Summa1:$ Percent1:$ Summa2:$ "
+             "DateBegin DateEnd IdSocialFund SummaIncome:$ BirthYear1 BirthYear2 Sex:V15 Summa1:$ Percent1:$ Summa2:$ "
              "Percent2:$ Summa3:$ Percent3:$ IsNoResident");
     addTable(u, "sl_SocialTaxRatesByFirm", "IdSocialTaxRate idFirm");
     addTable(u, "sl_ExperienceScale", "Code:V20 Name:V100 DateBegin IdExperience");

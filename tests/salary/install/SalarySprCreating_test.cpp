@@ -40,6 +40,8 @@ protected:
         });
         rebuild = SetRightsTreeRebuild([this] { ReTreeTask(*shop); });
         RegisterProcessOpeners();
+        // The settings as the running program has them (the owners' reference among them).
+        shop->LoadSettingsAndModules();
         for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM CommonSetting WHERE IdSettingGroup IN (SELECT Id FROM SettingGroup WHERE Name = :N)",
              {{"N", std::string(kSalarySectionName)}});
@@ -128,8 +130,8 @@ TEST_F(SalarySprCreatingTest, TheDesignersItemOffersTheSectionsReferencesAndInst
     EXPECT_EQ(tariff.Rows[0][2].asString(), "Точность тарифной ставки");
     EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE Id = :I", {{"I", tariff.Rows[0][0]}}).asInt64(), g);
     EXPECT_EQ(settings.IdSettingGroup, 0);
-    // The accruals are not in this set yet: the schedules' links wait for them.
-    EXPECT_EQ(field("SL_WTNORMLIST", "IDIONIGHT", "FieldSpr"), "3,0");
+    // The schedules' links found the accruals, written later in the first pass, in the second.
+    EXPECT_EQ(field("SL_WTNORMLIST", "IDIONIGHT", "FieldSpr"), "3," + std::to_string(definition("SL_INOUTLIST")));
     EXPECT_EQ(value("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'SL_SOCIALTAXRATESBYFIRM_IDR'").asInt64(), 1);
     // The report under the progress caption, then the structure check found the tables whole.
     ASSERT_FALSE(memos.empty());
