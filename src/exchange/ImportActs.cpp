@@ -15,7 +15,9 @@
 #include "trade/core/ShopChangeCena.h"
 #include "trade/core/Shop.h"
 
+#include <charconv>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -60,6 +62,26 @@ std::string peek(const Items& I, const std::string& Name, bool* Found = nullptr)
 
 int64_t firstId(const TSelectedRows& R) { return R.Empty() || R.Rows[0][0].isNull() ? 0 : R.Rows[0][0].asInt64(); }
 
+// A document's identity, the owner base "_" the id there. A part that is
+// not a whole number is a fault of the line, told as its read error; false
+// when there is no identity or a number is below 1.
+bool actIdentity(const std::string& Value, int64_t& Owner, int64_t& InOwner) {
+    Owner = InOwner = 0;
+    const size_t under = Value.find('_');
+    if (under == std::string::npos || under == 0) return false;
+    auto whole = [](const std::string& Part) {
+        const std::string t = Trim(Part);
+        int64_t v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+            throw std::runtime_error("'" + Part + "' не является целым числом");
+        return v;
+    };
+    Owner = whole(Value.substr(0, under));
+    InOwner = whole(Value.substr(under + 1, 40));
+    return Owner >= 1 && InOwner >= 1;
+}
+
 std::vector<std::string> upperList(const Items& I) {
     std::vector<std::string> out;
     for (const auto& [n, v] : I) out.push_back(n + "=" + UpperCaseRus(v));
@@ -83,7 +105,7 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
     try {
         const std::string identity = take(items, T + ".ID");
         int64_t owner = 0, inOwner = 0;
-        if (!ReadCrossBaseKey(identity, owner, inOwner)) return RefuseStatement(Revision ? "***** Невозможно определить ID документа <Ревизия>"
+        if (!actIdentity(identity, owner, inOwner)) return RefuseStatement(Revision ? "***** Невозможно определить ID документа <Ревизия>"
                                                                        : "***** Невозможно определить ID документа <Акт на пересортицу>");
         if (!CanRewriteLocal(owner)) return;
         TImportRecord act;
@@ -345,7 +367,7 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
     try {
         const std::string identity = take(items, "DOCPRICE.ID");
         int64_t owner = 0, inOwner = 0;
-        if (!ReadCrossBaseKey(identity, owner, inOwner))
+        if (!actIdentity(identity, owner, inOwner))
             return RefuseStatement("***** Невозможно определить ID документа <Распоряжение на изменение цены>");
         if (!CanRewriteLocal(owner)) return;
         ++HandledCount;
