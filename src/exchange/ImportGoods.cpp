@@ -486,6 +486,7 @@ int TcsImportFromTextFile::ImportLabelByBatch(const std::string& Given) {
 // Prices and taxes
 
 void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
+    if (LineUpper.find(";DOC.") == std::string::npos) ShowProgressTable("Цены в прайсе (LABELCENA)");
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const std::vector<std::string> upper = upperAll(goodsPairs(Given));
     // Prices imported past the price-change orders, for this statement only.
@@ -553,6 +554,7 @@ void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
 }
 
 void TcsImportFromTextFile::ImportLabelTaxs(const std::string& Given) {
+    if (LineUpper.find(";DOC.") == std::string::npos) ShowProgressTable("Ставки налогов номенклатуры (LABELTAXS)");
     const std::vector<std::string> upper = upperAll(goodsPairs(Given));
     try {
         const int item = FindLabelId(goodsValue(upper, "LABELTAXS.IDLABEL"));
