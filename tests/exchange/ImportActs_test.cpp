@@ -278,6 +278,8 @@ TEST_F(ImportActsTest, EveryBadActStatementGetsItsProtocolLine) {
          "***** Акт на пересортицу не может быть импортирован, т.к  имеет статус <Закрыт>"},
         {"", "RESORTHEADER.ID=7_40;RESORTHEADER.CODETYPESECTION=WH;RESORTHEADER.CODESECTION=S1;RESORTHEADER.NDOC=" + longText + ";\n",
          "***** Ошибка при записи строки документа RESORTHEADER:  "},
+        {"", "<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n" + head + "</SEND DATEIMPORT>\n",
+         "***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW"},
         {"", "RESORTROW.IDDOC=7_99;RESORTROW.IDLABELIN=RS1;RESORTROW.IDLABELOUT=RS2;\n",
          "***** Невозможно определить ID заголовка документа <Документ на пересортицу>"},
         {"", head + "RESORTROW.IDDOC=7_40;RESORTROW.IDLABELIN=NONE;RESORTROW.IDLABELOUT=RS2;\n",
@@ -333,7 +335,15 @@ TEST_F(ImportActsTest, EveryBadActStatementGetsItsProtocolLine) {
             EXPECT_EQ(*at, c.line);
         }
         ASSERT_NE(at + 1, import->Protocol.end());
-        EXPECT_NE((at + 1)->find(c.file.substr(c.file.rfind('\n', c.file.size() - 2) + 1, 12)), std::string::npos) << *(at + 1);
+        // The statement line shows the file's last statement (tags aside).
+        std::string last;
+        for (size_t from = 0; from < c.file.size();) {
+            const size_t end = c.file.find('\n', from);
+            const std::string l = c.file.substr(from, end - from);
+            if (!l.empty() && l[0] != '<') last = l;
+            from = end == std::string::npos ? c.file.size() : end + 1;
+        }
+        EXPECT_NE((at + 1)->find(last.substr(0, 12)), std::string::npos) << *(at + 1);
         for (const char* sql : {"DELETE FROM ChangeCena_R WHERE IdDoc IN (SELECT Id FROM ChangeCena_H WHERE IdOwnerDoc = 7)",
                                 "DELETE FROM ChangeCena_H WHERE IdOwnerDoc = 7",
                                 "DELETE FROM DocPriceRow WHERE IdDocPrice IN (SELECT Id FROM DocPrice WHERE IdOwnerDoc = 7)",
