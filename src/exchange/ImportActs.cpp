@@ -15,7 +15,9 @@
 #include "trade/core/ShopChangeCena.h"
 #include "trade/core/Shop.h"
 
+#include <charconv>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -60,6 +62,26 @@ std::string peek(const Items& I, const std::string& Name, bool* Found = nullptr)
 
 int64_t firstId(const TSelectedRows& R) { return R.Empty() || R.Rows[0][0].isNull() ? 0 : R.Rows[0][0].asInt64(); }
 
+// A document's identity, the owner base "_" the id there. A part that is
+// not a whole number is a fault of the line, told as its read error; false
+// when there is no identity or a number is below 1.
+bool actIdentity(const std::string& Value, int64_t& Owner, int64_t& InOwner) {
+    Owner = InOwner = 0;
+    const size_t under = Value.find('_');
+    if (under == std::string::npos || under == 0) return false;
+    auto whole = [](const std::string& Part) {
+        const std::string t = Trim(Part);
+        int64_t v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+            throw std::runtime_error("'" + Part + "' не является целым числом");
+        return v;
+    };
+    Owner = whole(Value.substr(0, under));
+    InOwner = whole(Value.substr(under + 1, 40));
+    return Owner >= 1 && InOwner >= 1;
+}
+
 std::vector<std::string> upperList(const Items& I) {
     std::vector<std::string> out;
     for (const auto& [n, v] : I) out.push_back(n + "=" + UpperCaseRus(v));
@@ -77,14 +99,14 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
     const std::string table = Revision ? "Revision" : "ResortHeader";
     const std::string rowsTable = Revision ? "Revision_R" : "ResortRow";
     const std::string rowsKey = Revision ? "IdRev" : "IdDoc";
-    const std::string what = Revision ? "<Ревизия>" : "<Акт на пересортицу>";
     std::map<std::string, int64_t>& map = Revision ? RevisionIdMap : ResortHeaderIdMap;
     const bool update = UpdateTable == T;
     Items items = actItems(Given);
     try {
         const std::string identity = take(items, T + ".ID");
         int64_t owner = 0, inOwner = 0;
-        if (!ReadCrossBaseKey(identity, owner, inOwner)) return RefuseStatement("Невозможно определить ID документа " + what);
+        if (!actIdentity(identity, owner, inOwner)) return RefuseStatement(Revision ? "***** Невозможно определить ID документа <Ревизия>"
+                                                                       : "***** Невозможно определить ID документа <Акт на пересортицу>");
         if (!CanRewriteLocal(owner)) return;
         TImportRecord act;
         const bool found = owner == shop_.IdOwnerBase
@@ -113,11 +135,11 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
                                                       {"Kind", StrToIntSafe(value.substr(0, under))}})));
             }
             if (!update && section <= 0)
-                return RefuseStatement("Ревизия не может быть импортирована. Ошибка при вычислении кода секции (Параметр: IDSECTION)");
+                return RefuseStatement("***** Ревизия не может быть импортирована. Ошибка при вычислении кода секции (Параметр: IDSECTION)");
         }
         if (found && stored >= 2 && !update)
-            return RefuseStatement(Revision ? "Ревизия не может быть импортирована, т.к  имеет статус <Закрыт>"
-                                            : "Акт на пересортицу не может быть импортирован, т.к  имеет статус <Закрыт>");
+            return RefuseStatement(Revision ? "***** Ревизия не может быть импортирована, т.к  имеет статус <Закрыт>"
+                                            : "***** Акт на пересортицу не может быть импортирован, т.к  имеет статус <Закрыт>");
         if (!found && update) return;
         int docIn = 0, docOut = 0, typeSection = 0, kind = 0;
         std::optional<int> status;
@@ -161,16 +183,16 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
                 section = int(firstId(SelectRows(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Id = :Id AND Id_type = :Kind",
                                                  {{"Id", StrToIntSafe(idSection)}, {"Kind", kind}})));
                 if (StrToIntSafe(idSection) > 0 && section <= 0)
-                    return RefuseStatement("Акт на пересортицу не может быть импортирован. Вычиленный IDSECTION не "
-                                           "принадлежит аналитическому справочнику " +
-                                           std::to_string(kind));
+                    return RefuseStatement(
+                        "***** Акт на пересортицу не может быть импортирован. Вычиленный IDSECTION не принадлежит аналитическому справочнику " +
+                        std::to_string(kind));
             }
             if (!update && typeSection <= 0)
-                return RefuseStatement("Акт на пересортицу не может быть импортирован. Ошибка при вычислении объекта учета "
-                                       "ТМЦ (Параметры: CODETYPESECTION или IDTYPESECTION)");
+                return RefuseStatement(
+                    "***** Акт на пересортицу не может быть импортирован. Ошибка при вычислении объекта учета ТМЦ (Параметры: CODETYPESECTION или IDTYPESECTION)");
             if (!update && section <= 0)
-                return RefuseStatement("Акт на пересортицу не может быть импортирован. Ошибка при вычислении кода секции "
-                                       "(Параметры: CODESECTION или IDSECTION)");
+                return RefuseStatement(
+                    "***** Акт на пересортицу не может быть импортирован. Ошибка при вычислении кода секции (Параметры: CODESECTION или IDSECTION)");
         }
         int typeIn = 0, typeOut = 0;
         if (Revision)
@@ -194,9 +216,15 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
                 std::string error;
                 TResortService resort(shop_);
                 if (!resort.MakeStatus0(int(act.Id()), error))
-                    return RefuseStatement("Акт на пересортицу не может быть перезаписан: " + error);
+                    return RefuseStatement("***** Акт на пересортицу не может быть перезаписан: " + error);
             }
-            ExecStatement(MainConnectionName, "DELETE FROM " + rowsTable + " WHERE " + rowsKey + " = :Id", {{"Id", act.Id()}});
+            try {
+                ExecStatement(MainConnectionName, "DELETE FROM " + rowsTable + " WHERE " + rowsKey + " = :Id", {{"Id", act.Id()}});
+            } catch (const std::exception&) {
+                return RefuseStatement((Revision ? "***** Ошибка при удалении старых строк документа. Запрос: DELETE FROM Revision_R WHERE IdRev ="
+                                                 : "***** Ошибка при удалении старых строк документа. Запрос: DELETE FROM ResortRow WHERE IdDoc =") +
+                                       std::to_string(act.Id()));
+            }
         }
         if (typeIn > 0) act.Set("IDTYPEOPERIN", qx::db::Value(typeIn));
         if (typeOut > 0) act.Set("IDTYPEOPEROUT", qx::db::Value(typeOut));
@@ -220,7 +248,9 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
             act.Post();
         } catch (const std::exception& e) {
             ++HandledCount;
-            RefuseStatement("Ошибка при записи строки документа " + T + ":  " + e.what());
+            RefuseStatement(std::string(Revision ? "***** Ошибка при записи строки документа REVISION:  "
+                                                 : "***** Ошибка при записи строки документа RESORTHEADER:  ") +
+                            e.what());
             return;
         }
         ++HandledCount;
@@ -232,7 +262,7 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
         const std::string key = T + "_" + std::to_string(id);
         if (Receipts.ReceiptIndex > 0) {
             if (!hasCount) {
-                WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+                WarnSend("***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
             } else {
                 DocRowCounts[key + "_DEFINE"] = StrToIntSafe(countRow);
                 AddReceiptLine(T, std::to_string(id), T + ".Id=" + std::to_string(owner) + "_" + std::to_string(inOwner) + ";");
@@ -242,7 +272,8 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
         WriteAction(0, int(id), 0, "Импорт из TXT файла: " + FileName, T, isNew ? 2 : 1);
         AddCounter((isNew ? "INSERT_" : "UPDATE_") + T);
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки " + T + ":  " + e.what());
+        RefuseStatement(std::string(Revision ? "***** Ошибка при чтении строки REVISION:  " : "***** Ошибка при чтении строки RESORTHEADER:  ") +
+                        e.what());
     }
 }
 
@@ -251,7 +282,6 @@ void TcsImportFromTextFile::ImportRevisionRow(const std::string& Given) { import
 
 void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision) {
     const std::string T = Revision ? "REVISION_R" : "RESORTROW";
-    const std::string what = Revision ? "<Ревизия>" : "<Документ на пересортицу>";
     const std::map<std::string, int64_t>& map = Revision ? RevisionIdMap : ResortHeaderIdMap;
     Items items = actItems(Given);
     int64_t doc = 0;
@@ -261,7 +291,8 @@ void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision
             ++HandledCount;
             return;
         }
-        if (it == map.end() || it->second < 1) return RefuseStatement("Невозможно определить ID заголовка документа " + what);
+        if (it == map.end() || it->second < 1) return RefuseStatement(Revision ? "***** Невозможно определить ID заголовка документа <Ревизия>"
+                     : "***** Невозможно определить ID заголовка документа <Документ на пересортицу>");
         doc = it->second;
         const std::string key = (Revision ? std::string("REVISION_") : std::string("RESORTHEADER_")) + std::to_string(doc);
         auto rowRefused = [&](const std::string& Message) {
@@ -274,21 +305,21 @@ void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision
         take(items, T + ".ID");
         if (Revision) {
             const int label = FindLabelId(take(items, "REVISION_R.IDLABEL"));
-            if (label <= 0) return rowRefused("Невозможно определить ID ТМЦ в строке документа " + what);
+            if (label <= 0) return rowRefused("***** Невозможно определить ID ТМЦ в строке документа <Ревизия>");
             row.Set("IDREV", qx::db::Value(doc));
             row.Set("IDLABEL", qx::db::Value(label));
         } else {
             bool hasIn = false, hasOut = false;
             const std::string inKey = take(items, "RESORTROW.IDLABELIN", &hasIn), outKey = take(items, "RESORTROW.IDLABELOUT", &hasOut);
             const int in = hasIn ? FindLabelId(inKey) : 0, out = hasOut ? FindLabelId(outKey) : 0;
-            if (in <= 0 || out <= 0) return rowRefused("Невозможно определить ID ТМЦ в строке документа " + what);
+            if (in <= 0 || out <= 0) return rowRefused("***** Невозможно определить ID ТМЦ в строке документа <Документ на пересортицу>");
             int batchIn = 0, batchOut = 0;
             const std::string bIn = take(items, "RESORTROW.IDLABELBYBATCHIN"), bOut = take(items, "RESORTROW.IDLABELBYBATCHOUT");
             if (shop_.ShopKartByBatch && shop_.ShopKartByBatch->UseKartByBatch) {
                 batchIn = bIn.empty() ? 0 : FindLabelByBatchId(bIn);
                 batchOut = bOut.empty() ? 0 : FindLabelByBatchId(bOut);
                 if (batchIn <= 0 || batchOut <= 0)
-                    return rowRefused("Невозможно определить ID партии ТМЦ в строке документа " + what);
+                    return rowRefused("***** Невозможно определить ID партии ТМЦ в строке документа <Документ на пересортицу>");
             }
             row.Set("IDDOC", qx::db::Value(doc));
             row.Set("IDLABELIN", qx::db::Value(in));
@@ -311,14 +342,17 @@ void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision
             row.Post();
         } catch (const std::exception& e) {
             ++DocRowErrors[key];
-            RefuseStatement("Ошибка при записи строки документа " + T + ":  " + e.what());
+            RefuseStatement(std::string(Revision ? "***** Ошибка при записи строки документа REVISION_R:  "
+                                                 : "***** Ошибка при записи строки документа RESORTROW:  ") +
+                            e.what());
             return;
         }
         AddCounter("INSERT_" + T);
         ++DocRowCounts[key];
     } catch (const std::exception& e) {
         if (!Revision && doc > 0) ++DocRowErrors["RESORTHEADER_" + std::to_string(doc)];
-        RefuseStatement("Ошибка при чтении строки " + T + ":  " + e.what());
+        RefuseStatement(std::string(Revision ? "***** Ошибка при чтении строки REVISION_R:  " : "***** Ошибка при чтении строки RESORTROW:  ") +
+                        e.what());
     }
 }
 
@@ -333,8 +367,8 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
     try {
         const std::string identity = take(items, "DOCPRICE.ID");
         int64_t owner = 0, inOwner = 0;
-        if (!ReadCrossBaseKey(identity, owner, inOwner))
-            return RefuseStatement("Невозможно определить ID документа <Распоряжение на изменение цены>");
+        if (!actIdentity(identity, owner, inOwner))
+            return RefuseStatement("***** Невозможно определить ID документа <Распоряжение на изменение цены>");
         if (!CanRewriteLocal(owner)) return;
         ++HandledCount;
         const std::string key = UpperCaseRus(identity);
@@ -363,16 +397,21 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
                             firstId(SelectRows(MainConnectionName, "select max(id) from docprice"));
                         if (newest != order.Id()) {
                             DocPriceIdMap[key] = -1;
-                            return RefuseStatement("Распоряжение на изменение цены не может быть перезаписано - есть "
-                                                   "документы, созданные после него)");
+                            return RefuseStatement(
+                                "***** Распоряжение на изменение цены не может быть перезаписано - есть документы, созданные после него)");
                         }
                     } else {
                         DocPriceIdMap[key] = -1;
-                        return RefuseStatement("Распоряжение на изменение цены может быть перезаписано только в статусе "
+                        return RefuseStatement("***** Распоряжение на изменение цены может быть перезаписано только в статусе "
                                                "<Черновик>");
                     }
                 }
-                ExecStatement(MainConnectionName, "DELETE FROM DocPriceRow WHERE IdDocPrice = :Id", {{"Id", order.Id()}});
+                try {
+                    ExecStatement(MainConnectionName, "DELETE FROM DocPriceRow WHERE IdDocPrice = :Id", {{"Id", order.Id()}});
+                } catch (const std::exception&) {
+                    return RefuseStatement("***** Ошибка при удалении старых строк документа. Запрос: <DELETE FROM DocPriceRow WHERE IdDocPrice =" +
+                                           std::to_string(order.Id()) + ">");
+                }
             }
         }
         if (!s.DocPriceInStatus1) take(items, "DOCPRICE.STATUS");
@@ -389,7 +428,7 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
             order.Post();
         } catch (const std::exception& e) {
             DocPriceIdMap[key] = -1;
-            return RefuseStatement("Ошибка при записи строки документа DOCPRICE:  " + std::string(e.what()));
+            return RefuseStatement("***** Ошибка при записи строки документа DOCPRICE:  " + std::string(e.what()));
         }
         const int64_t id = order.Id();
         if (update) {
@@ -399,7 +438,7 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
         }
         if (Receipts.ReceiptIndex > 0) {
             if (!hasCount) {
-                WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+                WarnSend("***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
             } else {
                 DocRowCounts["DOCPRICE_" + std::to_string(id) + "_DEFINE"] = StrToIntSafe(countRow);
                 AddReceiptLine("DocPrice", std::to_string(id),
@@ -410,7 +449,7 @@ void TcsImportFromTextFile::ImportDocPrice(const std::string& Given) {
         WriteAction(0, int(id), 0, "Импорт из TXT файла: " + FileName, "DocPrice", isNew ? 2 : 1);
         AddCounter(isNew ? "INSERT_DOCPRICE" : "UPDATE_DOCPRICE");
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки DOCPRICE:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки DOCPRICE:  " + std::string(e.what()));
     }
 }
 
@@ -424,13 +463,13 @@ void TcsImportFromTextFile::ImportDocPriceRow(const std::string& Given) {
             return;
         }
         if (it == DocPriceIdMap.end() || it->second < 1)
-            return RefuseStatement("Невозможно определить ID заголовка документа <Распоряжение на изменение цены>");
+            return RefuseStatement("***** Невозможно определить ID заголовка документа <Распоряжение на изменение цены>");
         order = it->second;
         const std::string key = "DOCPRICE_" + std::to_string(order);
         const int label = FindLabelId(take(items, "DOCPRICEROW.IDLABEL"));
         if (label < 1) {
             ++DocRowErrors[key];
-            return RefuseStatement("Невозможно определить ID ТМЦ в строке документа <Распоряжение на изменение цены>");
+            return RefuseStatement("***** Невозможно определить ID ТМЦ в строке документа <Распоряжение на изменение цены>");
         }
         take(items, "DOCPRICEROW.ID");
         TImportRecord row;
@@ -449,13 +488,13 @@ void TcsImportFromTextFile::ImportDocPriceRow(const std::string& Given) {
             row.Post();
         } catch (const std::exception& e) {
             ++DocRowErrors[key];
-            return RefuseStatement("Ошибка при записи строки документа DOCPRICEROW:  " + std::string(e.what()));
+            return RefuseStatement("***** Ошибка при записи строки документа DOCPRICEROW:  " + std::string(e.what()));
         }
         AddCounter("INSERT_DOCPRICEROW");
         ++DocRowCounts[key];
     } catch (const std::exception& e) {
         if (order > 0) ++DocRowErrors["DOCPRICE_" + std::to_string(order)];
-        RefuseStatement("Ошибка при чтении строки DOCPRICEROW:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки DOCPRICEROW:  " + std::string(e.what()));
     }
 }
 
@@ -469,7 +508,7 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
     try {
         int64_t owner = 0, inOwner = 0;
         if (!ReadCrossBaseKey(take(items, "CHANGECENA_H.ID"), owner, inOwner))
-            return RefuseStatement("Невозможно определить ID документа <Акт переоценки>");
+            return RefuseStatement("***** Невозможно определить ID документа <Акт переоценки>");
         if (!CanRewriteLocal(owner)) return;
         const std::string key = std::to_string(owner) + "_" + std::to_string(inOwner);
         TImportRecord act;
@@ -483,7 +522,7 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
         }
         const int stored = found && !act.Get("STATUS").isEmpty() ? int(act.Get("STATUS").asInt64()) : 0;
         if (found && stored >= 2)
-            return RefuseStatement("Акт переоценки не может быть импортирован, т.к  имеет статус <Закрыт>");
+            return RefuseStatement("***** Акт переоценки не может быть импортирован, т.к  имеет статус <Закрыт>");
         if (!found && update) return;
         take(items, "CHANGECENA_H.IDINOWNER");
         take(items, "CHANGECENA_H.IDOWNERDOC");
@@ -518,12 +557,12 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
                 std::string error;
                 TShopChangeCena acts(shop_);
                 if (!acts.SetStatusDraft(int(act.Id()), error))
-                    return RefuseStatement("Акт переоценки не может быть перезаписан: " + error);
+                    return RefuseStatement("***** Акт переоценки не может быть перезаписан: " + error);
             }
             try {
                 ExecStatement(MainConnectionName, "DELETE FROM ChangeCena_R WHERE IdDoc = :Id", {{"Id", act.Id()}});
             } catch (const std::exception&) {
-                return RefuseStatement("Ошибка при удалении старых строк документа. Запрос: DELETE FROM ChangeCena_R WHERE IdDoc =" +
+                return RefuseStatement("***** Ошибка при удалении старых строк документа. Запрос: DELETE FROM ChangeCena_R WHERE IdDoc =" +
                                        std::to_string(act.Id()));
             }
         }
@@ -550,7 +589,7 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
             act.Post();
             if (Receipts.ReceiptIndex > 0) {
                 if (!hasCount) {
-                    WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+                    WarnSend("***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
                 } else {
                     DocRowCounts["CHANGECENA_H_" + std::to_string(id) + "_DEFINE"] = StrToIntSafe(countRow);
                     AddReceiptLine("CHANGECENA_H", std::to_string(id), "CHANGECENA_H.Id=" + key + ";");
@@ -565,10 +604,10 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
             WriteAction(0, int(id), 0, "Импорт из TXT файла: " + FileName, "CHANGECENA_H", isNew ? 2 : 1);
             AddCounter(isNew ? "INSERT_CHANGECENA_H" : "UPDATE_CHANGECENA_H");
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при записи заголовка документа CHANGECENA_H:  " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при записи заголовка документа CHANGECENA_H:  " + std::string(e.what()));
         }
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки CHANGECENA_H:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки CHANGECENA_H:  " + std::string(e.what()));
     }
 }
 
@@ -582,7 +621,7 @@ void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
             return;
         }
         if (it == ChangeCenaIdMap.end() || it->second < 1)
-            return RefuseStatement("Невозможно определить ID заголовка документа <Акт переоценки>");
+            return RefuseStatement("***** Невозможно определить ID заголовка документа <Акт переоценки>");
         act = it->second;
         const std::string key = "CHANGECENA_H_" + std::to_string(act);
         auto rowRefused = [&](const std::string& Message) {
@@ -592,7 +631,7 @@ void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
         bool hasLabel = false;
         const std::string labelKey = take(items, "CHANGECENA_R.IDLABEL", &hasLabel);
         const int label = hasLabel ? FindLabelId(labelKey) : 0;
-        if (label <= 0) return rowRefused("Невозможно определить ID ТМЦ в строке документа <Акт переоценки>");
+        if (label <= 0) return rowRefused("***** Невозможно определить ID ТМЦ в строке документа <Акт переоценки>");
         int kind = 0, section = 0;
         const std::string typeCode = take(items, "CHANGECENA_R.CODETYPESECTION");
         if (!typeCode.empty()) {
@@ -604,7 +643,7 @@ void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
         if (kind > 0 && !sectionCode.empty())
             section = int(firstId(SelectRows(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Upper(Code) = :Code AND Id_type = :Kind",
                                              {{"Code", qx::db::Value(UpperCaseRus(sectionCode))}, {"Kind", kind}})));
-        if (section <= 0) return rowRefused("Невозможно определить ID секции в строке документа <Акт переоценки>");
+        if (section <= 0) return rowRefused("***** Невозможно определить ID секции в строке документа <Акт переоценки>");
         take(items, "CHANGECENA_R.ID");
         TImportRecord row;
         row.Open(shop_, "ChangeCena_R", "Id = 0", {});
@@ -629,12 +668,12 @@ void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
             row.Post();
         } catch (const std::exception& e) {
             ++DocRowErrors[key];
-            return RefuseStatement("Ошибка при записи строки документа CHANGECENA_R:  " + std::string(e.what()));
+            return RefuseStatement("***** Ошибка при записи строки документа CHANGECENA_R:  " + std::string(e.what()));
         }
         AddCounter("INSERT_CHANGECENA_R");
         ++DocRowCounts[key];
     } catch (const std::exception& e) {
         if (act > 0) ++DocRowErrors["CHANGECENA_H_" + std::to_string(act)];
-        RefuseStatement("Ошибка при чтении строки CHANGECENA_R:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки CHANGECENA_R:  " + std::string(e.what()));
     }
 }

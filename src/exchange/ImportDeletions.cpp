@@ -86,7 +86,7 @@ bool TcsImportFromTextFile::ExchangeTableAllowed(const std::string& Table) const
 }
 
 void TcsImportFromTextFile::delLines(const std::string& Message, const std::string& Statement) {
-    Protocol.push_back("***** " + Message);
+    Protocol.push_back(Message);
     Protocol.push_back("      Строка = " + Statement);
     CountRefused();
 }
@@ -96,11 +96,11 @@ void TcsImportFromTextFile::delLines(const std::string& Message, const std::stri
 void TcsImportFromTextFile::deleteRows(const std::string& Table, const std::string& Where, const std::string& Statement,
                                        bool Superfluous, bool HasList, const std::string& List,
                                        const std::function<std::string(const TSelectedRows&, size_t)>& KeyOf,
-                                       const std::string& Note, const std::string& Title) {
+                                       const std::string& Note, const std::string& Title, bool StopOnFailedDelete) {
     std::string condition;
     TSqlParamValues params;
     if (!Where.empty() && !ImportBoundCondition(Table, Where, condition, params))
-        return delLines(Title + ". Недопустимое условие WHERE: " + Where, Statement);
+        return delLines("***** " + Title + ". Недопустимое условие WHERE: " + Where, Statement);
     const std::string table = CheckedTableName(shop_.Connection(), Table);
     const TSelectedRows rows =
         SelectRows(MainConnectionName, "SELECT * FROM " + table + (condition.empty() ? "" : " WHERE " + condition), params);
@@ -123,10 +123,17 @@ void TcsImportFromTextFile::deleteRows(const std::string& Table, const std::stri
             Protocol.push_back("      Строка = " + Statement);
             continue;
         }
-        if (idColumn >= 0)
+        if (idColumn < 0) throw std::runtime_error("таблица " + Table + " без поля ID");
+        try {
             ExecStatement(MainConnectionName, "DELETE FROM " + table + " WHERE Id = :Id", {{"Id", id}});
-        else
-            throw std::runtime_error("таблица " + Table + " без поля ID");
+        } catch (const std::exception&) {
+            // A failed delete of a table statement ends it; of a user-defined
+            // table it is that row's failure only.
+            if (StopOnFailedDelete) throw;
+            Protocol.push_back("***** Ошибка при выполнении запроса: \"DELETE FROM " + Table + " WHERE Id=" + std::to_string(id) + "\"");
+            Protocol.push_back("      Строка = " + Statement);
+            continue;
+        }
         WriteAction(393, id, 0, Note.size() >= 2 && Note.compare(Note.size() - 2, 2, ": ") == 0 ? Note + key : Note, Table, 3);
         AddCounter("DELETE_" + UpperCaseRus(Table));
     }
@@ -146,13 +153,16 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
             ShowProgressTable("Удаление записей дополнительного справочника (" + table + ")");
             const std::string title = "Обработка дополнительных справочников";
             if (table.empty() || upper.find('>') == std::string::npos)
-                return delLines(title + ". Не удается определить название таблицы", statement);
+                return delLines("***** Обработка дополнительных справочников. Не удается определить название таблицы", statement);
             const auto entry = AnyTables.find(table);
             if (entry == AnyTables.end() || StrToIntSafe(entry->second.substr(3)) <= 0)
-                return delLines(title + ". Таблица не описана в настройке (таблица DefineSprInAnyTable)", statement);
-            if (superfluous && !hasList) return delLines(title + ". Не задан обязательный ключ <LISTID>", statement);
+                return delLines("***** Обработка дополнительных справочников. Таблица не описана в настройке (таблица DefineSprInAnyTable)",
+                                statement);
+            if (superfluous && !hasList)
+                return delLines("***** Обработка дополнительных справочников. Не задан обязательный ключ <LISTID>", statement);
             if (!superfluous && !hasList && !hasWhere)
-                return delLines(title + ". Не задан ни один из обязательных ключей <LISTID>, <WHERE>", statement);
+                return delLines("***** Обработка дополнительных справочников. Не задан ни один из обязательных ключей <LISTID>, <WHERE>",
+                                statement);
             ++HandledCount;
             deleteRows(table, where, statement, superfluous, hasList, list,
                        [this](const TSelectedRows& R, size_t I) {
@@ -162,7 +172,7 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
                                return std::to_string(shop_.IdOwnerBase) + "_" + (id < 0 ? "0" : R.Rows[I][size_t(id)].toString());
                            return std::to_string(owner) + "_" + (i < 0 ? "0" : R.Rows[I][size_t(i)].toString());
                        },
-                       superfluous ? "DeleteSuperflousRecordFromAnySpr" : "DeleteRecordFromAnySpr", title);
+                       superfluous ? "DeleteSuperflousRecordFromAnySpr" : "DeleteRecordFromAnySpr", title, false);
         } else if (upper.rfind("<DELETESUPERFLOUSRECORDSFROMANALIT", 0) == 0 || upper.rfind("<DELETERECORDSFROMANALIT", 0) == 0) {
             ShowProgressTable("Удаление записей аналитического справочника (COMMONSPR)");
             const std::string title = "Обработка аналитических справочников";
@@ -170,15 +180,16 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
             const size_t at = rest.find(";IDTYPESPR=");
             const int kind = at == std::string::npos ? 0 : StrToIntSafe(rest.substr(at + 11, rest.find('>', at) - at - 11));
             if (kind <= 0 || SelectRows(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Id = :Id", {{"Id", kind}}).Empty())
-                return delLines(title + ". Не найден справочник (IdTypeSpr=" + std::to_string(kind) + ")", statement);
-            if (!hasList) return delLines(title + ". Не задан обязательный ключ <LISTID>", statement);
+                return delLines("***** Обработка аналитических справочников. Не найден справочник (IdTypeSpr=" + std::to_string(kind) + ")",
+                                statement);
+            if (!hasList) return delLines("***** Обработка аналитических справочников. Не задан обязательный ключ <LISTID>", statement);
             ++HandledCount;
             std::string condition;
             TSqlParamValues params{{"Kind", kind}};
             if (hasWhere && !where.empty()) {
                 TSqlParamValues extra;
                 if (!ImportBoundCondition("COMMONSPR", where, condition, extra))
-                    return delLines(title + ". Недопустимое условие WHERE: " + where, statement);
+                    return delLines("***** " + title + ". Недопустимое условие WHERE: " + where, statement);
                 params.insert(params.end(), extra.begin(), extra.end());
             }
             const TSelectedRows rows = SelectRows(MainConnectionName,
@@ -200,7 +211,13 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
                     Protocol.push_back("      Строка = " + statement);
                     continue;
                 }
-                ExecStatement(MainConnectionName, "DELETE FROM CommonSpr WHERE Id = :Id", {{"Id", id}});
+                try {
+                    ExecStatement(MainConnectionName, "DELETE FROM CommonSpr WHERE Id = :Id", {{"Id", id}});
+                } catch (const std::exception&) {
+                    Protocol.push_back("***** Ошибка при выполнении запроса: \"DELETE FROM CommonSpr WHERE Id=" + std::to_string(id) + "\"");
+                    Protocol.push_back("      Строка = " + statement);
+                    continue;
+                }
                 WriteAction(393, id, 0, superfluous ? "DeleteSuperflousRecordFromAnalit" : "DeleteRecordFromAnalit", "CommonSpr", 3);
                 AddCounter("DELETE_COMMONSPR");
             }
@@ -214,13 +231,13 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
             const std::string key = gt == std::string::npos ? std::string() : Trim(upper.substr(k + 10, gt - k - 10));
             ShowProgressTable("Удаление записей таблицы (" + table + ")");
             const std::string title = "Обработка произвольных таблиц";
-            if (table.empty() || key.empty())
-                return delLines(title + ". Не удается определить название таблицы или уникальный ключ", statement);
+            if (upper.empty() || upper[0] != '<' || table.empty() || key.empty())
+                return delLines("***** Обработка произвольных таблиц. Не удается определить название таблицы или уникальный ключ", statement);
             if (!ExchangeTableAllowed(table))
-                return delLines("Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена", statement);
-            if (superfluous && !hasList) return delLines(title + ". Не задан обязательный ключ <LISTID>", statement);
+                return delLines("***** Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена", statement);
+            if (superfluous && !hasList) return delLines("***** Обработка произвольных таблиц. Не задан обязательный ключ <LISTID>", statement);
             if (!superfluous && !hasList && !hasWhere)
-                return delLines(title + ". Не задан ни один из обязательных ключей <LISTID>, <WHERE>", statement);
+                return delLines("***** Обработка произвольных таблиц. Не задан ни один из обязательных ключей <LISTID>, <WHERE>", statement);
             const std::string field = UpperCaseRus(key);
             CheckedFieldName(shop_.Connection(), table, field);
             ++HandledCount;
@@ -229,13 +246,18 @@ void TcsImportFromTextFile::ImportDeletion(const std::string& Given) {
                            const int c = R.IndexOf(field);
                            return c < 0 ? std::string() : Trim(R.Rows[I][size_t(c)].toString());
                        },
-                       std::string(superfluous ? "DeleteSuperflousRecordFromTable" : "DeleteRecordFromTable") +
-                           ". Уникальное значение: ",
-                       title);
+                       superfluous ? "DeleteSuperflousRecordFromTable. Уникальное значение: " : "DeleteRecordFromTable. Уникальное значение: ",
+                       title, true);
         }
     } catch (const std::exception& e) {
-        RefuseStatement(std::string(superfluous ? "Ошибка при удалении <лишних> строк из таблицы <" : "Ошибка при удалении записей из таблицы <") +
-                        Trim(upper.substr(upper.find('=') + 1, upper.find_first_of(";>") - upper.find('=') - 1)) + ">. " + e.what());
+        if (upper.rfind("<DELETESUPERFLOUSRECORDSFROMANALIT", 0) == 0)
+            return RefuseStatement("***** Ошибка при удалении <лишних> строк из аналитического справочника. " + std::string(e.what()));
+        if (upper.rfind("<DELETERECORDSFROMANALIT", 0) == 0)
+            return RefuseStatement("***** Ошибка при удалении записей из аналитического справочника. " + std::string(e.what()));
+        const size_t eq = upper.find('=');
+        const std::string table = eq == std::string::npos ? std::string() : Trim(upper.substr(eq + 1, upper.find_first_of(";>", eq) - eq - 1));
+        RefuseStatement((superfluous ? "***** Ошибка при удалении <лишних> строк из таблицы <" : "***** Ошибка при удалении записей из таблицы <") +
+                        table + ">. " + e.what());
     }
 }
 
@@ -243,17 +265,17 @@ void TcsImportFromTextFile::DeletePlatByDoc(const std::string& Given) {
     ShowProgressTable("Привязка платежей (PLATBYDOC)");
     const std::string rest = Trim(ReplaceAllText(UpperCaseRus(Given).substr(17), "; ", ";"));
     const auto items = delItems(rest);
-    auto refuse = [&](const std::string& M) { delLines("Удаление разноски платежей. " + M, rest); };
+    auto refuse = [&](const std::string& M) { delLines(M, rest); };
     try {
         bool hasDoc = false, hasPlat = false, hasKind = false;
         const std::string docKey = Trim(delValue(items, "IDDOC", &hasDoc)), platKey = Trim(delValue(items, "IDPLAT", &hasPlat));
         const std::string kindText = Trim(delValue(items, "TYPEKONTRAGENT", &hasKind));
         int doc = 0, plat = 0;
-        if (hasDoc && (doc = FindMainDocByKey(docKey)) < 1) return refuse("Ошибка при вычислении ID документа-основания (IdDoc)");
-        if (hasPlat && (plat = FindMainDocByKey(platKey)) < 1) return refuse("Ошибка при вычислении ID документа-основания (IdPlat)");
+        if (hasDoc && (doc = FindMainDocByKey(docKey)) < 1) return refuse("***** Удаление разноски платежей. Ошибка при вычислении ID документа-основания (IdDoc)");
+        if (hasPlat && (plat = FindMainDocByKey(platKey)) < 1) return refuse("***** Удаление разноски платежей. Ошибка при вычислении ID документа-основания (IdPlat)");
         if (hasKind && kindText != "1" && kindText != "2")
-            return refuse("Ошибка при вычислении вычислении параметра TYPEKONTRAGENT. Значение может быть: 1 или 2");
-        if (!hasDoc && !hasPlat) return refuse("Не указан ни один из обязательных параметров (IDDOC, IDPLAT)");
+            return refuse("***** Удаление разноски платежей. Ошибка при вычислении вычислении параметра TYPEKONTRAGENT. Значение может быть: 1 или 2");
+        if (!hasDoc && !hasPlat) return refuse("***** Удаление разноски платежей. Не указан ни один из обязательных параметров (IDDOC, IDPLAT)");
         ++HandledCount;
         std::string where;
         TSqlParamValues params;
@@ -284,7 +306,7 @@ void TcsImportFromTextFile::DeletePlatByDoc(const std::string& Given) {
             AddCounter("DELETE_PLATBYDOC");
         }
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при удалении разноски платежей. " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при удалении разноски платежей. " + std::string(e.what()));
     }
 }
 
@@ -292,15 +314,20 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
     ShowProgressTable(Resort ? "Удаление актов пересортицы (DEL_RESORT)" : "Удаление документов (DEL_MAIN)");
     const std::string statement = Trim(Given);
     const std::string T = Resort ? "DEL_RESORT" : "DEL_MAIN";
-    const std::string title = Resort ? "Обработка списка удаленных актов пересортицы" : "Обработка списка удаленных документов";
     const auto items = delItems(statement);
     try {
         bool given = false;
         const std::string key = Trim(delValue(items, T + ".ID", &given));
-        if (!given) return delLines(title + ". Не найден обязательный параметр: " + T + ".ID", statement);
+        if (!given)
+            return delLines(Resort ? "***** Обработка списка удаленных актов пересортицы. Не найден обязательный параметр: DEL_RESORT.ID"
+                                   : "***** Обработка списка удаленных документов. Не найден обязательный параметр: DEL_MAIN.ID",
+                            statement);
         int64_t owner = 0, inOwner = 0;
         if (!ReadCrossBaseKey(key, owner, inOwner))
-            return delLines(title + ". Не удается получить идентификатор документа из строки: " + key, statement);
+            return delLines((Resort ? "***** Обработка списка удаленных актов пересортицы. Не удается получить идентификатор документа из строки: "
+                                    : "***** Обработка списка удаленных документов. Не удается получить идентификатор документа из строки: ") +
+                                key,
+                            statement);
         ++HandledCount;
         const std::string table = Resort ? "ResortHeader" : "Main";
         const TSelectedRows r = owner == shop_.IdOwnerBase
@@ -314,24 +341,28 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
         const int id = int(r.Rows[0][0].asInt64());
         const int status = r.Rows[0][2].isNull() ? 0 : int(r.Rows[0][2].asInt64());
         auto fail = [&](const std::string& M) {
-            Protocol.push_back("***** " + M);
+            Protocol.push_back(M);
             Protocol.push_back("      строка: " + statement);
             CountRefused();
         };
         TShopDoc& doc = ShopDocOf(shop_);
         if (!r.Rows[0][1].isNull() && r.Rows[0][1].asDateTime() < doc.GetGlobalDateActual())
-            return fail("Ошибка при удалении документа: Нарушение даты актуальности");
+            return fail("***** Ошибка при удалении документа: Нарушение даты актуальности");
         if (status > 1)
-            return fail(Resort ? "Ошибка при удалении акта пересортицы: Документ закрыт" : "Ошибка при удалении документа: Документ закрыт");
+            return fail(Resort ? "***** Ошибка при удалении акта пересортицы: Документ закрыт" : "***** Ошибка при удалении документа: Документ закрыт");
         if (Resort) {
             // A posted act leaves no stock behind: its own service takes it back first.
             if (status == 1) {
                 std::string error;
                 TResortService resort(shop_);
-                if (!resort.MakeStatus0(id, error)) return fail("Ошибка при удалении акта на пересортицы: " + error);
+                if (!resort.MakeStatus0(id, error)) return fail("***** Ошибка при удалении акта на пересортицы: " + error);
             }
-            ExecStatement(MainConnectionName, "DELETE FROM ResortRow WHERE IdDoc = :Id", {{"Id", id}});
-            ExecStatement(MainConnectionName, "DELETE FROM ResortHeader WHERE Id = :Id", {{"Id", id}});
+            try {
+                ExecStatement(MainConnectionName, "DELETE FROM ResortRow WHERE IdDoc = :Id", {{"Id", id}});
+                ExecStatement(MainConnectionName, "DELETE FROM ResortHeader WHERE Id = :Id", {{"Id", id}});
+            } catch (const std::exception& e) {
+                fail("***** Ошибка при удалении акта на пересортицы: " + std::string(e.what()));
+            }
             return;
         }
         TShopPlatByDoc payments(shop_);
@@ -341,22 +372,22 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
             payments.DeleteByDoc(id, false, "Импорт из файла: " + FileName, true, ignored);
         } else {
             if (!payments.DeleteByDoc(id, true, "Импорт из файла: " + FileName, true, error))
-                return fail("Ошибка при удалении документа: " + error);
+                return fail("***** Ошибка при удалении документа: " + error);
             Moves move;
             const int idMoves = r.Rows[0][3].isNull() ? 0 : int(r.Rows[0][3].asInt64());
             if (idMoves > 0) shop_.ReadMoves(idMoves, move);
             doc.MakeStatusDraft(id, 393, move, "Удаление документа при импорте из файла: " + FileName, error);
-            if (!error.empty()) return fail("Ошибка при удалении документа: " + error);
+            if (!error.empty()) return fail("***** Ошибка при удалении документа: " + error);
         }
         const TSelectedRows now = SelectRows(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", id}});
         if (!now.Empty() && (now.Rows[0][0].isNull() ? 0 : now.Rows[0][0].asInt64()) == 0) {
-            if (!doc.DeleteDoc(id, 393, "Импорт из файла: " + FileName, error, false)) fail("Ошибка при удалении документа: " + error);
+            if (!doc.DeleteDoc(id, 393, "Импорт из файла: " + FileName, error, false)) fail("***** Ошибка при удалении документа: " + error);
         } else {
-            fail("Ошибка при удалении документа: Удалять можно только документы в статусе <Черновик>");
+            fail("***** Ошибка при удалении документа: Удалять можно только документы в статусе <Черновик>");
         }
     } catch (const std::exception& e) {
-        RefuseStatement(std::string(Resort ? "Ошибка при обработке списка удаленных актов пересортицы: "
-                                           : "Ошибка при обработке списка удаленных документов: ") +
+        RefuseStatement(std::string(Resort ? "***** Ошибка при обработке списка удаленных актов пересортицы: "
+                                           : "***** Ошибка при обработке списка удаленных документов: ") +
                         e.what());
     }
 }
@@ -378,12 +409,12 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
     const size_t k = semi == std::string::npos ? std::string::npos : upper.find("UNIQUEKEY=", semi);
     const size_t gt = k == std::string::npos ? std::string::npos : upper.find('>', k);
     auto lines = [&](const std::string& M) {
-        Protocol.push_back("***** " + M);
+        Protocol.push_back(M);
         Protocol.push_back("      Строка = " + line);
         CountRefused();
     };
     if (table.empty() || gt == std::string::npos)
-        return lines("Импорт произвольных таблиц. Не удается определить название таблицы или уникальный ключ");
+        return lines("***** Импорт произвольных таблиц. Не удается определить название таблицы или уникальный ключ");
     std::vector<std::string> keys;
     {
         const std::string text = upper.substr(k + 10, gt - k - 10);
@@ -395,10 +426,10 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
             at = c + 1;
         }
     }
-    if (keys.empty()) return lines("Импорт произвольных таблиц. Не удается определить уникальный ключ");
+    if (keys.empty()) return lines("***** Импорт произвольных таблиц. Не удается определить уникальный ключ");
     // A file reaches only the tables open to exchange (unsafe: users, rights, settings).
     if (!ExchangeTableAllowed(table))
-        return lines("Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена");
+        return lines("***** Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена");
     std::vector<std::pair<std::string, std::string>> pieces;  // upper name, value as read
     for (const auto& [n, v] : delItems(line))
         if (Trim(n).rfind(table + ".", 0) == 0) pieces.push_back({Trim(n), v});
@@ -417,14 +448,14 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
         bool found = false;
         const std::string v = UpperCaseRus(Trim(piece(key, &found)));
         if (!found)
-            return lines("Импорт произвольной таблицы <" + table + ">. Не удается определить значения уникального ключа <" + key + ">");
+            return lines("***** Импорт произвольной таблицы <" + table + ">. Не удается определить значения уникального ключа <" + key + ">");
         anyValue = anyValue || !v.empty();
         values.push_back(v);
     }
     if (!anyValue) {
         std::string list;
         for (const std::string& key : keys) list += key + "\n";
-        return lines("Импорт произвольной таблицы <" + table + ">. Не удается определить значения уникального ключа <" + list + ">");
+        return lines("***** Импорт произвольной таблицы <" + table + ">. Не удается определить значения уникального ключа <" + list + ">");
     }
     const std::string unique = values.back();
     int64_t docId = 0;
@@ -491,11 +522,11 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
             AddReceiptLine(table, unique,
                            "<TABLENAME=" + table + ";UniqueKey=" + keys.back() + ">;" + table + "." + keys.back() + "=" + unique);
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при записи строки в таблицу <" + table + ">. " + e.what());
+            RefuseStatement("***** Ошибка при записи строки в таблицу <" + table + ">. " + e.what());
             WriteAction(0, int(docId), 0,
                         "Ошибка при обновлении записи. Импорт из TXT файла: " + FileName + ". Уникальное значение: " + unique, table, 0);
         }
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при импорте строки в таблицу <" + table + ">. " + e.what());
+        RefuseStatement("***** Ошибка при импорте строки в таблицу <" + table + ">. " + e.what());
     }
 }

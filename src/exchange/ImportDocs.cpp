@@ -244,7 +244,7 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
         TDateTime date = hasDate ? StrToDateSafe(dateValue) : TDateTime::today();
         if (date.isEmptyDate()) date = TDateTime::today();
         const TDateTime global = doc.GetGlobalDateActual();
-        if (!update && date < global) return refuse("Документ не может быть импортирован: Несоответсвие даты актуальности");
+        if (!update && date < global) return refuse("***** Документ не может быть импортирован: Несоответсвие даты актуальности");
         THeaderRefs refs;
         ResolveHeaderRefs(read, upper, refs);
         for (const char* name : {"MAIN.IDMOVES", "MAIN.NAMEMOVES", "MAIN.IDTYPE1", "MAIN.IDTYPE2", "MAIN.CODETYPE1",
@@ -257,15 +257,15 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                     break;
                 }
         if (!update) {
-            if (refs.IdType1 < 1 && refs.IdType2 < 1) return refuse("Не определен объекты учета по дебету и кредиту.");
-            if (refs.IdType1 < 1) return refuse("Не определен объекты учета по дебету.");
-            if (refs.IdType2 < 1) return refuse("Не определен объекты учета по кредиту.");
+            if (refs.IdType1 < 1 && refs.IdType2 < 1) return refuse("***** Не определен объекты учета по дебету и кредиту.");
+            if (refs.IdType1 < 1) return refuse("***** Не определен объекты учета по дебету.");
+            if (refs.IdType2 < 1) return refuse("***** Не определен объекты учета по кредиту.");
             if (!doc.CheckDateActual(refs.IdType1, refs.IdSpr1, date, false))
-                return refuse("Документ не может быть импортирован: Несоответствие даты актуальности по дебету (дата "
-                              "документа = " + dateText(date) + ")");
+                return refuse("***** Документ не может быть импортирован: Несоответствие даты актуальности по дебету (дата документа = " +
+                              dateText(date) + ")");
             if (!doc.CheckDateActual(refs.IdType2, refs.IdSpr2, date, false))
-                return refuse("Документ не может быть импортирован: Несоответствие даты актуальности по кредиту (дата "
-                              "документа = " + dateText(date) + ")");
+                return refuse("***** Документ не может быть импортирован: Несоответствие даты актуальности по кредиту (дата документа = " +
+                              dateText(date) + ")");
         }
         CostPriceField.clear();
         CostSumField.clear();
@@ -282,24 +282,24 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             CurrentDocId = FoundDocId = idDoc;
             const int stored = header.Get("STATUS").isEmpty() ? 0 : int(header.Get("STATUS").asInt64());
             if (stored == 2 && !settings.ImportUseDocStatus2)
-                return refuse("Документ закрыт и не может быть импортирован повторно");
+                return refuse("***** Документ закрыт и не может быть импортирован повторно");
             if (hasStatus && status == "0" && stored > 0)
-                return refuse("Документ в статусе <Чистовик> не может быть перезаписан <Черновиком>");
+                return refuse("***** Документ в статусе <Чистовик> не может быть перезаписан <Черновиком>");
             const TDateTime storedDate = header.Get("DATEDOC").isEmpty() ? TDateTime() : header.Get("DATEDOC").asDateTime();
             if (storedDate < global)
-                return refuse("Документ не может быть импортирован: Несоответствие глобальной даты актуальности (дата "
-                              "документа = " + dateText(storedDate) + ")");
+                return refuse("***** Документ не может быть импортирован: Несоответствие глобальной даты актуальности (дата документа = " +
+                              dateText(storedDate) + ")");
             auto intOf = [&](const char* C) { return header.Get(C).isEmpty() ? 0 : int(header.Get(C).asInt64()); };
             if (!doc.CheckDateActual(intOf("IDTYPE1"), intOf("IDSPR1"), date, false))
-                return refuse("Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по дебету "
-                              "(дата документа = " + dateText(date) + ")");
+                return refuse("***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по дебету (дата документа = " +
+                              dateText(date) + ")");
             if (intOf("IDSPR2") > 0 && !doc.CheckDateActual(intOf("IDTYPE2"), intOf("IDSPR2"), date, false))
-                return refuse("Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по "
-                              "кредиту (дата документа = " + dateText(date) + ")");
+                return refuse("***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по кредиту (дата документа = " +
+                              dateText(date) + ")");
             // A document open on another workstation is not rewritten under its user.
             if (!lockedDocs_.count(idDoc)) {
                 if (!shop_.LockDoc("Main", idDoc, false, 0))
-                    return refuse("Документ редактируется другим пользователем и не может быть перезаписан");
+                    return refuse("***** Документ редактируется другим пользователем и не может быть перезаписан");
                 lockedDocs_.insert(idDoc);
             }
             int now = stored;
@@ -313,7 +313,7 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                 doc.ReopenDoc(idDoc, 0, false, "Импорт из файла" + FileName, error);
                 header.Open(shop_, "Main", "Id = :Id", {{"Id", idDoc}});
                 now = intOf("STATUS");
-                if (now > 1) return refuse("Ошибка при открытии документа: " + error);
+                if (now > 1) return refuse("***** Ошибка при открытии документа: " + error);
             }
             if (now == 1 && !update) {
                 std::string error;
@@ -322,12 +322,12 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                 header.Open(shop_, "Main", "Id = :Id", {{"Id", idDoc}});
                 now = intOf("STATUS");
                 if (now != 0)
-                    return refuse("Ошибка при изменении статуса документа для его перезаписи при повторном импорте: " + error);
+                    return refuse("***** Ошибка при изменении статуса документа для его перезаписи при повторном импорте: " + error);
             }
             if (!update) {
                 SaveOldRowIds(idDoc);
                 if (!doc.DeleteDocRows(idDoc))
-                    return refuse("Ошибка при удалении строк документа для его перезаписи при повторном импорте");
+                    return refuse("***** Ошибка при удалении строк документа для его перезаписи при повторном импорте");
             }
         } else {
             if (update) return 0;  // an update of a header this base has not: nothing
@@ -433,16 +433,20 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             header.Set("NAMETYPE2", qx::db::Value(refs.Type2.Name));
             const std::string ndoc = Trim(header.Get("NDOC").toString());
             const std::string head = "Док-т № " + ndoc + " от " + dateText(date) + " (ID = " + std::to_string(idDoc) + "): ";
+            const std::string headLine = "*****  Док-т № " + ndoc + " от " + dateText(date) + " (ID = " + std::to_string(idDoc) + "): ";
             for (int s = 1; s <= 2; ++s) {
                 const THeaderRefs::Object& t = s == 1 ? refs.Type1 : refs.Type2;
                 if (t.TypeSpr <= 0 || (s == 1 ? refs.IdSpr1 : refs.IdSpr2) > 0) continue;
-                const std::string side = s == 1 ? "по дебету" : "по кредиту";
-                const std::string guess = "Не определена аналитика " + side + ". Предположительно: (" +
-                                          headerValue(upper, "MAIN.CODESPR" + std::to_string(s)) + ") " +
-                                          headerValue(upper, "MAIN.NAMESPR" + std::to_string(s));
-                header.Set("PRIM", qx::db::Value(Trim(header.Get("PRIM").toString()) + " " + guess));
-                Protocol.push_back("*****  " + head);
-                Protocol.push_back("***** " + guess);
+                const std::string guessed = headerValue(upper, "MAIN.CODESPR" + std::to_string(s)) + ") " +
+                                            headerValue(upper, "MAIN.NAMESPR" + std::to_string(s));
+                header.Set("PRIM", qx::db::Value(Trim(header.Get("PRIM").toString()) +
+                                                 (s == 1 ? " Не определена аналитика по дебету. Предположительно: ("
+                                                         : " Не определена аналитика по кредиту. Предположительно: (") +
+                                                 guessed));
+                Protocol.push_back(headLine);
+                Protocol.push_back((s == 1 ? "***** Не определена аналитика по дебету. Предположительно: ("
+                                           : "***** Не определена аналитика по кредиту. Предположительно: (") +
+                                   guessed);
                 Protocol.push_back(StatementPlace() + Trim(Given));
                 docError(idDoc);
             }
@@ -471,7 +475,7 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             header.Post();
         } catch (const std::exception& e) {
             CurrentDocId = 0;
-            RefuseStatement("Ошибка при обработке строки (Добавления/ обновление документа): " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при обработке строки (Добавления/ обновление документа): " + std::string(e.what()));
             return 0;
         }
         FoundDocId = 0;
@@ -487,9 +491,9 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
         if (hasCount) DocRowCounts["MAIN_" + std::to_string(idDoc) + "_DEFINE"] = StrToIntSafe(countRow);
         if (Receipts.ReceiptIndex > 0) {
             if (owner < 1 || inOwner < 1)
-                WarnSend("Недопустимо применять тэг SEND к документам, у которых не определены параметры: IDOWNERDOC, IDINOWNER");
+                WarnSend("***** Недопустимо применять тэг SEND к документам, у которых не определены параметры: IDOWNERDOC, IDINOWNER");
             else if (!Trim(header.Get("TYPEMOVE").toString()).empty() && !hasCount)
-                WarnSend("Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
+                WarnSend("***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW");
             else
                 AddReceiptLine("Main", std::to_string(idDoc),
                                "Main.Id=" + std::to_string(owner) + "_" + std::to_string(inOwner) + ";");
@@ -507,13 +511,13 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
         return idDoc;
     } catch (const std::exception& e) {
         CurrentDocId = 0;
-        RefuseStatement("Ошибка при чтении заголовка документа: " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении заголовка документа: " + std::string(e.what()));
         return 0;
     }
 }
 
 void TcsImportFromTextFile::WarnSend(const std::string& Message) {
-    Protocol.push_back("***** " + Message);
+    Protocol.push_back(Message);
     Protocol.push_back(StatementPlace() + Line);
 }
 

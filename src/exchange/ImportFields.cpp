@@ -412,7 +412,7 @@ int TcsImportFromTextFile::ImportCommonSpr(const std::string& Given) {
     const int kind = StrToIntSafe(pairValue(pairs, "COMMONSPR.ID_TYPE"));
     if (kind < 1) {
         if (s.DoInsertCommonSpr)
-            RefuseStatement("Невозможно импортировать запись в аналитический справочник. Не определен тип справочника "
+            RefuseStatement("***** Невозможно импортировать запись в аналитический справочник. Не определен тип справочника "
                             "(COMMONSPR.ID_TYPE)");
         return -1;
     }
@@ -437,7 +437,7 @@ int TcsImportFromTextFile::ImportCommonSpr(const std::string& Given) {
         record.Open(shop_, "CommonSpr", "1 = 0", {});
         std::string where;
         if (keys.empty() || !keyCondition(record, keys, where)) {
-            RefuseStatement("Не удается вычислить обязательный параметр <" + keyList + ">");
+            RefuseStatement("***** Не удается вычислить обязательный параметр <" + keyList + ">");
             return 0;
         }
         TSqlParamValues params;
@@ -446,7 +446,7 @@ int TcsImportFromTextFile::ImportCommonSpr(const std::string& Given) {
             bool found = false;
             const std::string v = UpperCaseRus(Trim(pairValue(pairs, "COMMONSPR." + keys[i], &found)));
             if (!found) {
-                RefuseStatement("Не удается вычислить обязательный параметр <" + keyList + ">");
+                RefuseStatement("***** Не удается вычислить обязательный параметр <" + keyList + ">");
                 return 0;
             }
             params.push_back({"K" + std::to_string(i), record.TypeOf(keys[i]) == qx::db::FieldType::String
@@ -459,7 +459,7 @@ int TcsImportFromTextFile::ImportCommonSpr(const std::string& Given) {
         if (!CheckConditions("CommonSpr", record.Query(), upperPairs(pairs))) return 0;
         if (!found) {
             if (!s.DoInsertCommonSpr) {
-                RefuseStatement("В аналитическом справочнике <" + SprNames[kind] + ">" + " не найден код:" + keyText +
+                RefuseStatement("***** В аналитическом справочнике <" + SprNames[kind] + ">" + " не найден код:" + keyText +
                                 " (добавление записей при импорте в справочник запрещено)");
                 return 0;
             }
@@ -502,13 +502,13 @@ int TcsImportFromTextFile::ImportCommonSpr(const std::string& Given) {
                 AddReceiptLine("CommonSpr", std::to_string(id), receipt);
             }
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при записи строки в аналитический справочник: " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при записи строки в аналитический справочник: " + std::string(e.what()));
             WriteAction(0, int(id), 0, "Ошибка при импорте из TXT файла: " + FileName, "CommonSpr", 0);
             return 0;
         }
         return int(id);
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при импорте строки аналитического справочника " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при импорте строки аналитического справочника " + std::string(e.what()));
         return 0;
     }
 }
@@ -530,7 +530,7 @@ void TcsImportFromTextFile::ImportSprAttr(const std::string& Given) {
         int64_t parentKind = 0;
         if (!strictInteger(p.substr(0, under), parentKind)) {
             // A broken parent refuses this statement alone.
-            RefuseStatement("Ошибка при чтении строки справочника атрибутов: '" + p.substr(0, under) +
+            RefuseStatement("***** Ошибка при чтении строки справочника атрибутов: '" + p.substr(0, under) +
                             "' не является номером справочника атрибутов");
             return;
         }
@@ -575,7 +575,7 @@ int TcsImportFromTextFile::ImportAdditionalSpr(const std::string& Given, const s
             for (const std::string& k : splitList(key, ","))
                 if (!Trim(k).empty()) keys.push_back(Trim(k));
             if (keys.empty() || !keyCondition(record, keys, where)) {
-                RefuseStatement("Ошибка при чтении записи справочника пользователя. Недопустимый ключ " + key);
+                RefuseStatement("***** Ошибка при чтении записи справочника пользователя. Недопустимый ключ " + key);
                 return 0;
             }
             receipt = prefix + ".UniqueKey=" + key + ";";
@@ -607,7 +607,7 @@ int TcsImportFromTextFile::ImportAdditionalSpr(const std::string& Given, const s
         bool changed = false;
         if (!found) {
             if (permissions[0] != '1') {
-                RefuseStatement("В справочнике " + table + " не найдена запись с идентификатором: '" + std::to_string(owner) +
+                RefuseStatement("***** В справочнике " + table + " не найдена запись с идентификатором: '" + std::to_string(owner) +
                                 "-" + std::to_string(inOwner) + "' (добавление записей при импорте запрещено в настройках)");
                 return 0;
             }
@@ -651,12 +651,12 @@ int TcsImportFromTextFile::ImportAdditionalSpr(const std::string& Given, const s
             }
             if (!error) AddReceiptLine(prefix, std::to_string(id), receipt);
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при добавлении/ обновлении записи в справочник пользователя. " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при добавлении/ обновлении записи в справочник пользователя. " + std::string(e.what()));
             return 0;
         }
         return int(id);
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении записи справочника пользователя. " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении записи справочника пользователя. " + std::string(e.what()));
         return 0;
     }
 }
@@ -684,7 +684,7 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
     const std::string S = UpperCaseRus(Trim(Given));
     if (!shop_.UseContracts) {
         // Nothing of a part the enterprise does not use is run.
-        RefuseStatement("Работа с договорами не подключена в системе");
+        RefuseStatement("***** Работа с договорами не подключена в системе");
         return;
     }
     const size_t open = S.find('('), close = S.find(')', open == std::string::npos ? 0 : open);
@@ -693,7 +693,7 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
     const bool app = fieldBegins(S, "CONTRACTSAPPMAKEROW(");
     const int id = FindIdByOwnerKey(arg, app ? "ContractsApp" : "Contracts");
     if (id <= 0) {
-        RefuseStatement("Не найдено приложение к договору из строки " + arg);
+        RefuseStatement("***** Не найдено приложение к договору из строки " + arg);
         return;
     }
     try {
@@ -707,8 +707,8 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
         ExecStatement(MainConnectionName, "execute procedure CHANGESTATUSCONTRACTSAPP(:IdContract, :IdApp, :Mode)",
                       {{"IdContract", contract}, {"IdApp", appendix}, {"Mode", appendix > 0 ? 1 : 0}});
     } catch (const std::exception& e) {
-        RefuseStatement(std::string(app ? "Ошибка при формировании спецификации по приложению к договору. Текст ошибки: "
-                                        : "Ошибка при формировании спецификации по договору. Текст ошибки: ") +
+        RefuseStatement(std::string(app ? "***** Ошибка при формировании спецификации по приложению к договору. Текст ошибки: "
+                                        : "***** Ошибка при формировании спецификации по договору. Текст ошибки: ") +
                         e.what());
     }
 }
@@ -748,11 +748,11 @@ void TcsImportFromTextFile::ImportLabelIn(const std::string& Given) {
                           {{"S", supplier}, {"L", label}});
             ++HandledCount;
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при записи строки в таблицу <LABELIN>. " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при записи строки в таблицу <LABELIN>. " + std::string(e.what()));
             ++HandledCount;
         }
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при импорте строки в таблицу <LABELIN>. " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при импорте строки в таблицу <LABELIN>. " + std::string(e.what()));
         ++HandledCount;
     }
 }
@@ -771,7 +771,7 @@ int TcsImportFromTextFile::ImportZatrat(const std::string& Given) {
         const bool found = record.Open(shop_, "Zatrat", "Upper(Code) = :Code", {{"Code", qx::db::Value(UpperCaseRus(code))}});
         if (!CheckConditions("Zatrat", record.Query(), upperPairs(pairs))) return 0;
         if (!found && !s.DoInsertLabel) {
-            RefuseStatement("В справочнике затрат по документу не найден код: '" + code +
+            RefuseStatement("***** В справочнике затрат по документу не найден код: '" + code +
                             "' (Добавление записей при импорте запрещенол в настройках)");
             return 0;
         }
@@ -794,7 +794,7 @@ int TcsImportFromTextFile::ImportZatrat(const std::string& Given) {
         try {
             record.Post();
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при записи строки затрат:  " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при записи строки затрат:  " + std::string(e.what()));
             return isNew ? 0 : int(record.Id());
         }
         AddReceiptLine("Zatrat", std::to_string(record.Id()), "Zatrat.Code=" + code);
@@ -802,7 +802,7 @@ int TcsImportFromTextFile::ImportZatrat(const std::string& Given) {
         WriteAction(0, int(record.Id()), 0, "Импорт из TXT файла: " + FileName, "Zatrat", isNew ? 2 : 1);
         return int(record.Id());
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки затрат:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки затрат:  " + std::string(e.what()));
         return 0;
     }
 }

@@ -93,8 +93,8 @@ int TcsImportFromTextFile::ImportLabel(const std::string& Given) {
                 cacheKey += (cacheKey.empty() ? "" : ",") + ReplaceAllText(Trim(v), ",", "");
             }
         } else if (Trim(LabelUniqueKey).empty()) {
-            RefuseStatement("Ошибка обработке записи номенклатурного справочника: Не задан уникальный ключ справочника "
-                            "(Label.UniqueKey) ");
+            RefuseStatement(
+                "***** Ошибка обработке записи номенклатурного справочника: Не задан уникальный ключ справочника (Label.UniqueKey) ");
             return 0;
         }
         // The same item named again in the file is not written again.
@@ -104,7 +104,7 @@ int TcsImportFromTextFile::ImportLabel(const std::string& Given) {
         if (id > 0 && s.DoCacheOfLabel && !cacheKey.empty()) LabelCache[cacheKey] = id;
         return id;
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении записи номенклатурного справочника. " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении записи номенклатурного справочника. " + std::string(e.what()));
         return 0;
     }
 }
@@ -190,12 +190,12 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
         if (!opened || !CheckConditions("LABEL", record.Query(), upper)) return 0;
         if (!found) {
             if (!s.DoInsertLabel) {
-                RefuseStatement("В номенклатурном справочнике не найден код: '" + keyValue +
+                RefuseStatement("***** В номенклатурном справочнике не найден код: '" + keyValue +
                                 "' (Добавление записей при импорте запрещено в настройках)");
                 return 0;
             }
             if (category <= 0 || !LabelCategoryCache.count(category)) {
-                RefuseStatement("Ошибка при добавлении записи в номенклатурный справочник. Не определен ID категории ТМЦ");
+                RefuseStatement("***** Ошибка при добавлении записи в номенклатурный справочник. Не определен ID категории ТМЦ");
                 return -1;
             }
             record.Append();
@@ -269,14 +269,14 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
             }
             if (!error) AddReceiptLine("Label", std::to_string(id), receipt);
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при добавлении/ обновлении записи в номенклатурный справочник. " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при добавлении/ обновлении записи в номенклатурный справочник. " + std::string(e.what()));
             return 0;
         }
         const std::string codes = Trim(goodsValue(upper, "LABEL.BARCODES"));
         if (several && !codes.empty() && id > 0) SyncLabelBarCodes(codes, int(id));
         return int(id);
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка чтении записи номенклатурного справочника. " + std::string(e.what()));
+        RefuseStatement("***** Ошибка чтении записи номенклатурного справочника. " + std::string(e.what()));
         return 0;
     }
 }
@@ -433,8 +433,8 @@ int TcsImportFromTextFile::ImportLabelByBatch(const std::string& Given) {
             return int(record.Id());
         }
         if (batchList < 1) {
-            RefuseStatement("Ошибка при обновлении/ добавлении записи в справочник партий. Не определен вид параллельной "
-                            "картотеки");
+            RefuseStatement(
+                "***** Ошибка при обновлении/ добавлении записи в справочник партий. Не определен вид параллельной картотеки");
             return -1;
         }
         pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
@@ -471,13 +471,13 @@ int TcsImportFromTextFile::ImportLabelByBatch(const std::string& Given) {
             }
             if (!error) AddReceiptLine("LabelByBatch", std::to_string(id), receipt);
         } catch (const std::exception& e) {
-            RefuseStatement("Ошибка при добавлении/ обновлении записи в справочник партий: " + std::string(e.what()));
+            RefuseStatement("***** Ошибка при добавлении/ обновлении записи в справочник партий: " + std::string(e.what()));
             return 0;
         }
         if (s.DoCacheOfLabelByBatch && !cacheKey.empty() && id > 0) LabelByBatchCache[cacheKey] = id;
         return int(id);
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении записи справочника партий: " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении записи справочника партий: " + std::string(e.what()));
         return 0;
     }
 }
@@ -486,6 +486,7 @@ int TcsImportFromTextFile::ImportLabelByBatch(const std::string& Given) {
 // Prices and taxes
 
 void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
+    if (LineUpper.find(";DOC.") == std::string::npos) ShowProgressTable("Цены в прайсе (LABELCENA)");
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const std::vector<std::string> upper = upperAll(goodsPairs(Given));
     // Prices imported past the price-change orders, for this statement only.
@@ -548,23 +549,24 @@ void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
                                                  ";LabelCena.IdShop=" + std::to_string(shopId));
         ++HandledCount;
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки LABELCENA:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки LABELCENA:  " + std::string(e.what()));
     }
 }
 
 void TcsImportFromTextFile::ImportLabelTaxs(const std::string& Given) {
+    if (LineUpper.find(";DOC.") == std::string::npos) ShowProgressTable("Ставки налогов номенклатуры (LABELTAXS)");
     const std::vector<std::string> upper = upperAll(goodsPairs(Given));
     try {
         const int item = FindLabelId(goodsValue(upper, "LABELTAXS.IDLABEL"));
-        if (item <= 0) return RefuseStatement("Невозможно определить ID ТМЦ (LABELTAXS.IDLABEL)");
+        if (item <= 0) return RefuseStatement("***** Невозможно определить ID ТМЦ (LABELTAXS.IDLABEL)");
         const std::string code = Trim(goodsValue(upper, "LABELTAXS.CODETAX"));
-        if (code.empty()) return RefuseStatement("Невозможно определить вид налога (LABELTAXS.CODETAX)");
+        if (code.empty()) return RefuseStatement("***** Невозможно определить вид налога (LABELTAXS.CODETAX)");
         const std::string begin = Trim(goodsValue(upper, "LABELTAXS.DATEBEGIN"));
-        if (begin.empty()) return RefuseStatement("Невозможно определить дату начала действия налога (LABELTAXS.DATEBEGIN)");
+        if (begin.empty()) return RefuseStatement("***** Невозможно определить дату начала действия налога (LABELTAXS.DATEBEGIN)");
         const std::string end = Trim(goodsValue(upper, "LABELTAXS.DATEEND"));
-        if (end.empty()) return RefuseStatement("Невозможно определить дату окончания действия налога (LABELTAXS.DATEEND)");
+        if (end.empty()) return RefuseStatement("***** Невозможно определить дату окончания действия налога (LABELTAXS.DATEEND)");
         const std::string rate = Trim(goodsValue(upper, "LABELTAXS.TAXVALUE"));
-        if (rate.empty()) return RefuseStatement("Невозможно определить ставку налога (LABELTAXS.TAXVALUE)");
+        if (rate.empty()) return RefuseStatement("***** Невозможно определить ставку налога (LABELTAXS.TAXVALUE)");
         const TDateTime from = StrToDateSafe(begin), to = StrToDateSafe(end);
         if (from.isEmptyDate() || to.isEmptyDate()) throw std::runtime_error("'" + begin + "' - '" + end + "' не является периодом");
         const double value = RoundToDigits(4, StrToFloatSafe(rate));
@@ -584,7 +586,7 @@ void TcsImportFromTextFile::ImportLabelTaxs(const std::string& Given) {
                 }
                 return;
             }
-            if (!(b > to) && !(e < from)) return RefuseStatement("Импорт ставок налогов: пересечение периодов");
+            if (!(b > to) && !(e < from)) return RefuseStatement("***** Импорт ставок налогов: пересечение периодов");
         }
         const int64_t id = shop_.GenId->NextId("LabelTaxs");
         ExecStatement(MainConnectionName,
@@ -596,6 +598,6 @@ void TcsImportFromTextFile::ImportLabelTaxs(const std::string& Given) {
         WriteAction(0, int(id), 0, "TXT-импорт из файла '" + FileName + "' ", "LabelTaxs", 2);
         ++HandledCount;
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки LABELTAXS:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки LABELTAXS:  " + std::string(e.what()));
     }
 }

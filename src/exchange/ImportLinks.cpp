@@ -105,9 +105,9 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
         links.CheckSummaOpl(idDoc, paidSum, false);
         links.CheckSummaToOpl(idPlat, allocated, kind, false);
         if (Currency::fromDouble(paid.Summa) < sum + paidSum - cent)
-            return RefuseStatement("Перенос платежа невозможен (превышена <Сумма оплачено по документу>)");
+            return RefuseStatement("***** Перенос платежа невозможен (превышена <Сумма оплачено по документу>)");
         if (Currency::fromDouble(payment.Summa) < sum + allocated - cent)
-            return RefuseStatement("Перенос платежа невозможен (превышена <Сумма разнесено по платежному документу>)");
+            return RefuseStatement("***** Перенос платежа невозможен (превышена <Сумма разнесено по платежному документу>)");
         TPlatLink link;
         link.IdDoc = idDoc;
         link.IdPlat = idPlat;
@@ -119,7 +119,7 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
         link.TypeKontragent = kind;
         std::string refused;
         const int id = links.AddLink(link, "Импорт из TXT файла '" + FileName + "'", true, refused);
-        if (id <= 0) return RefuseStatement("Ошибка при выполнении запроса к БД (добавление записи в PlatByDoc): " + refused);
+        if (id <= 0) return RefuseStatement("***** Ошибка при выполнении запроса к БД (добавление записи в PlatByDoc): " + refused);
         AddCounter("INSERT_PLATBYDOC");
         ++HandledCount;
         links.CheckSummaOpl(idDoc, paidSum, true);
@@ -127,7 +127,7 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
         AddReceiptLine("PlatByDoc", std::to_string(id), key);
     } catch (const std::exception& e) {
         // Not swallowed: the reason goes to the protocol.
-        RefuseStatement("Ошибка при чтении строки PLATBYDOC:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки PLATBYDOC:  " + std::string(e.what()));
     }
 }
 

@@ -194,7 +194,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             shop_.ShopLabel->SetLastPurchasePrice(priceShop, label, Currency::fromDouble(row.Get("CENA").isEmpty() ? 0 : row.Get("CENA").asDouble()), 0,
                                                   TDateTime::today(), "Импорт из файла <" + FileName + ">");
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки документа " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки документа " + std::string(e.what()));
         docError(IdDoc);
     }
 }
@@ -229,7 +229,7 @@ void TcsImportFromTextFile::ImportDocZ(const std::string& Given, int IdDoc) {
         AddCounter("INSERT_DOC_Z");
         ++HandledCount;
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строк затрат в документе " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строк затрат в документе " + std::string(e.what()));
         docError(IdDoc);
     }
 }
@@ -330,7 +330,7 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
         AddCounter(found ? "UPDATE_BUHOPER" : "INSERT_BUHOPER");
         ++HandledCount;
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки BUHOPER:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки BUHOPER:  " + std::string(e.what()));
         ++HandledCount;
     }
 }
@@ -375,6 +375,6 @@ void TcsImportFromTextFile::ImportKkmPayment(const std::string& Given) {
         row.Post();
         AddCounter("INSERT_MAIN_KKMPAYLIST");
     } catch (const std::exception& e) {
-        RefuseStatement("Ошибка при чтении строки MAIN_KKMPAYLIST:  " + std::string(e.what()));
+        RefuseStatement("***** Ошибка при чтении строки MAIN_KKMPAYLIST:  " + std::string(e.what()));
     }
 }

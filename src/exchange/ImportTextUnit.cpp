@@ -189,9 +189,9 @@ void addDriverRows(std::vector<Row>& R) {
                          lines.swap(M.ScriptLines);
                          std::string why;
                          if (!M.BlockAllowed(I::FileBlock::Script, why)) {
-                             M.RefuseStatement("Скрипт файла не выполнен: " + why);
+                             M.RefuseStatement("***** Скрипт файла не выполнен: " + why);
                          } else if (!scriptRunner()) {
-                             M.RefuseStatement("Скрипт файла не выполнен: выполнение скриптов не подключено");
+                             M.RefuseStatement("***** Скрипт файла не выполнен: выполнение скриптов не подключено");
                          } else {
                              M.WriteAction(kImportSectionCode, 0, 0, "Импорт из TXT файла: " + M.FileName + ". Скрипт файла",
                                            "", 1);
@@ -252,9 +252,9 @@ void addDriverRows(std::vector<Row>& R) {
                      } else {
                          std::string why;
                          if (!M.BlockAllowed(I::FileBlock::Sql, why)) {
-                             M.RefuseStatement("SQL-оператор файла не выполнен: " + why);
+                             M.RefuseStatement("***** SQL-оператор файла не выполнен: " + why);
                          } else if (!sqlRunner()) {
-                             M.RefuseStatement("SQL-оператор файла не выполнен: выполнение SQL-блоков не подключено");
+                             M.RefuseStatement("***** SQL-оператор файла не выполнен: выполнение SQL-блоков не подключено");
                          } else {
                              M.WriteAction(kImportSectionCode, 0, 0,
                                            "Импорт из TXT файла: " + M.FileName + ". SQL-оператор: " + M.Line, "", 1);
@@ -283,7 +283,7 @@ void addDriverRows(std::vector<Row>& R) {
                          const std::string tag = M.BlockTag;
                          M.BlockTag.clear();
                          if (blockImporter()) blockImporter()(M, tag, lines, upper);
-                         else M.RefuseStatement("Блок " + tag + " не импортирован: импорт блока не подключен");
+                         else M.RefuseStatement("***** Блок " + tag + " не импортирован: импорт блока не подключен");
                      } else {
                          M.BlockLines.push_back(M.Line);
                          M.BlockLinesUpper.push_back(M.LineUpper);
@@ -477,7 +477,7 @@ std::string TcsImportFromTextFile::StatementPlace() const {
 }
 
 void TcsImportFromTextFile::RefuseStatement(const std::string& Message) {
-    Protocol.push_back("***** " + Message);
+    Protocol.push_back(Message);
     Protocol.push_back(StatementPlace() + (Line.empty() ? LineUpper : Line));
     if (!refusedNow_) ++RefusedCount;
     refusedNow_ = true;

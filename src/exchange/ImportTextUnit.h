@@ -224,12 +224,13 @@ public:
     void ImportKkmPayment(const std::string& Line);
     // The file's row ids of the current document -> the local Doc.Id.
     std::map<std::string, int64_t> RowIdMap;
-    // A SEND refusal that leaves the header written.
+    // A SEND refusal that leaves the header written: its whole line.
     void WarnSend(const std::string& Message);
 
     // ---- what the importers call
-    // A refused statement: "***** " + Message and the file line with the
-    // statement; the statement counts as refused.
+    // A refused statement: its protocol line (the "***** " line, written
+    // whole by the caller) and the file line with the statement; the
+    // statement counts as refused.
     void RefuseStatement(const std::string& Message);
     // A protocol line pair of a statement that was imported all the same.
     void WarnStatement(const std::string& Message);
@@ -429,7 +430,7 @@ private:
     void deleteRows(const std::string& Table, const std::string& Where, const std::string& Statement, bool Superfluous,
                     bool HasList, const std::string& List,
                     const std::function<std::string(const TSelectedRows&, size_t)>& KeyOf, const std::string& Note,
-                    const std::string& Title);
+                    const std::string& Title, bool StopOnFailedDelete);
     void importActRow(const std::string& Line, bool Revision);
     std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);

@@ -40,11 +40,14 @@ protected:
         shop->IdOwnerBase = 1;
         ReadImportSettings(*shop);
     }
-    void TearDown() override {
+    static void dropActs() {
         exec("DELETE FROM ResortRow WHERE IdDoc IN (SELECT Id FROM ResortHeader WHERE IdOwnerDoc = 7)");
         exec("DELETE FROM ResortHeader WHERE IdOwnerDoc = 7");
         exec("DELETE FROM Revision_R WHERE IdRev IN (SELECT Id FROM Revision WHERE IdOwnerDoc = 7)");
         exec("DELETE FROM Revision WHERE IdOwnerDoc = 7");
+    }
+    void TearDown() override {
+        dropActs();
         std::error_code ec;
         fs::remove_all(folder, ec);
         TradeCoreFixture::TearDown();
@@ -244,6 +247,110 @@ TEST_F(ImportActsTest, RepricingActsAreRewrittenAsDraftsOrRefusedWhenClosed) {
 
     exec("DELETE FROM ChangeCena_R WHERE IdDoc = :Id", {{"Id", id}});
     exec("DELETE FROM ChangeCena_H WHERE Id = :Id", {{"Id", id}});
+}
+
+} // namespace
+
+namespace {
+
+// Each bad statement of the act importers and the protocol line it gets,
+// followed by the line with the statement. A line ending in ":  " is
+// followed by the database's own error text.
+TEST_F(ImportActsTest, EveryBadActStatementGetsItsProtocolLine) {
+    const std::string longText(300, 'W');
+    const std::string head = "RESORTHEADER.ID=7_40;RESORTHEADER.CODETYPESECTION=WH;RESORTHEADER.CODESECTION=S1;\n";
+    const std::string revision = "REVISION.ID=7_41;REVISION.IDSECTION=832_S1;\n";
+    const std::string order = "DOCPRICE.ID=7_42;\n";
+    const std::string cena = "CHANGECENA_H.ID=7_43;CHANGECENA_H.CODETYPESECTION=WH;\n";
+    struct Case {
+        std::string setup, file, line;
+    };
+    const std::vector<Case> cases = {
+        {"", "RESORTHEADER.PRIM=x;\n", "***** Невозможно определить ID документа <Акт на пересортицу>"},
+        {"", "RESORTHEADER.ID=7_4X;\n", "***** Ошибка при чтении строки RESORTHEADER:  '4X' не является целым числом"},
+        {"", "RESORTHEADER.ID=7_40;RESORTHEADER.CODESECTION=S1;\n",
+         "***** Акт на пересортицу не может быть импортирован. Ошибка при вычислении объекта учета ТМЦ (Параметры: CODETYPESECTION или IDTYPESECTION)"},
+        {"", "RESORTHEADER.ID=7_40;RESORTHEADER.CODETYPESECTION=WH;\n",
+         "***** Акт на пересортицу не может быть импортирован. Ошибка при вычислении кода секции (Параметры: CODESECTION или IDSECTION)"},
+        {"", "RESORTHEADER.ID=7_40;RESORTHEADER.IDTYPESECTION=831;RESORTHEADER.IDSECTION=8331;\n",
+         "***** Акт на пересортицу не может быть импортирован. Вычиленный IDSECTION не принадлежит аналитическому справочнику 832"},
+        {"INSERT INTO ResortHeader (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8340, 7, 40, 2)", head,
+         "***** Акт на пересортицу не может быть импортирован, т.к  имеет статус <Закрыт>"},
+        {"", "RESORTHEADER.ID=7_40;RESORTHEADER.CODETYPESECTION=WH;RESORTHEADER.CODESECTION=S1;RESORTHEADER.NDOC=" + longText + ";\n",
+         "***** Ошибка при записи строки документа RESORTHEADER:  "},
+        {"", "<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n" + head + "</SEND DATEIMPORT>\n",
+         "***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW"},
+        {"", "RESORTROW.IDDOC=7_99;RESORTROW.IDLABELIN=RS1;RESORTROW.IDLABELOUT=RS2;\n",
+         "***** Невозможно определить ID заголовка документа <Документ на пересортицу>"},
+        {"", head + "RESORTROW.IDDOC=7_40;RESORTROW.IDLABELIN=NONE;RESORTROW.IDLABELOUT=RS2;\n",
+         "***** Невозможно определить ID ТМЦ в строке документа <Документ на пересортицу>"},
+        {"", head + "RESORTROW.IDDOC=7_40;RESORTROW.IDLABELIN=RS1;RESORTROW.IDLABELOUT=RS2;RESORTROW.EDIN=" + longText + ";\n",
+         "***** Ошибка при записи строки документа RESORTROW:  "},
+        {"", "REVISION.PRIM=x;\n", "***** Невозможно определить ID документа <Ревизия>"},
+        {"", "REVISION.ID=X_41;\n", "***** Ошибка при чтении строки REVISION:  'X' не является целым числом"},
+        {"", "REVISION.ID=7_41;REVISION.IDSECTION=S1;\n",
+         "***** Ревизия не может быть импортирована. Ошибка при вычислении кода секции (Параметр: IDSECTION)"},
+        {"INSERT INTO Revision (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8341, 7, 41, 2)", revision,
+         "***** Ревизия не может быть импортирована, т.к  имеет статус <Закрыт>"},
+        {"", "REVISION.ID=7_41;REVISION.IDSECTION=832_S1;REVISION.NDOC=" + longText + ";\n",
+         "***** Ошибка при записи строки документа REVISION:  "},
+        {"", "REVISION_R.IDREV=7_99;REVISION_R.IDLABEL=RS1;\n", "***** Невозможно определить ID заголовка документа <Ревизия>"},
+        {"", revision + "REVISION_R.IDREV=7_41;REVISION_R.IDLABEL=NONE;\n",
+         "***** Невозможно определить ID ТМЦ в строке документа <Ревизия>"},
+        {"", revision + "REVISION_R.IDREV=7_41;REVISION_R.IDLABEL=RS1;REVISION_R.EDLABEL=" + longText + ";\n",
+         "***** Ошибка при записи строки документа REVISION_R:  "},
+        {"", "DOCPRICE.PRIM=x;\n", "***** Невозможно определить ID документа <Распоряжение на изменение цены>"},
+        {"", "DOCPRICE.ID=7_X;\n", "***** Ошибка при чтении строки DOCPRICE:  'X' не является целым числом"},
+        {"INSERT INTO DocPrice (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8342, 7, 42, 1)", order,
+         "***** Распоряжение на изменение цены может быть перезаписано только в статусе <Черновик>"},
+        {"", "DOCPRICE.ID=7_42;DOCPRICE.NDOC=" + longText + ";\n", "***** Ошибка при записи строки документа DOCPRICE:  "},
+        {"", order + "DOCPRICEROW.IDDOCPRICE=7_42;DOCPRICEROW.IDLABEL=NONE;\n",
+         "***** Невозможно определить ID ТМЦ в строке документа <Распоряжение на изменение цены>"},
+        {"", order + "DOCPRICEROW.IDDOCPRICE=7_42;DOCPRICEROW.IDLABEL=RS1;DOCPRICEROW.PRIM=" + longText + ";\n",
+         "***** Ошибка при записи строки документа DOCPRICEROW:  "},
+        {"", "CHANGECENA_H.PRIM=x;\n", "***** Невозможно определить ID документа <Акт переоценки>"},
+        {"INSERT INTO ChangeCena_H (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8343, 7, 43, 2)", cena,
+         "***** Акт переоценки не может быть импортирован, т.к  имеет статус <Закрыт>"},
+        {"", "CHANGECENA_H.ID=7_43;CHANGECENA_H.NDOC=" + longText + ";\n", "***** Ошибка при записи заголовка документа CHANGECENA_H:  "},
+        {"", "CHANGECENA_R.IDDOC=7_99;CHANGECENA_R.IDLABEL=RS1;\n", "***** Невозможно определить ID заголовка документа <Акт переоценки>"},
+        {"", cena + "CHANGECENA_R.IDDOC=7_43;CHANGECENA_R.IDLABEL=NONE;\n",
+         "***** Невозможно определить ID ТМЦ в строке документа <Акт переоценки>"},
+        {"", cena + "CHANGECENA_R.IDDOC=7_43;CHANGECENA_R.IDLABEL=RS1;CHANGECENA_R.CODETYPESECTION=WH;CHANGECENA_R.CODESECTION=NONE;\n",
+         "***** Невозможно определить ID секции в строке документа <Акт переоценки>"},
+        {"", cena + "CHANGECENA_R.IDDOC=7_43;CHANGECENA_R.IDLABEL=RS1;CHANGECENA_R.CODETYPESECTION=WH;CHANGECENA_R.CODESECTION=S1;CHANGECENA_R.ED=" +
+                 longText + ";\n",
+         "***** Ошибка при записи строки документа CHANGECENA_R:  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.setup.empty()) exec(c.setup);
+        auto import = run(c.file);
+        const auto at = std::find_if(import->Protocol.begin(), import->Protocol.end(),
+                                     [](const std::string& L) { return L.rfind("*****", 0) == 0; });
+        ASSERT_NE(at, import->Protocol.end());
+        if (c.line.size() >= 3 && c.line.compare(c.line.size() - 3, 3, ":  ") == 0) {
+            EXPECT_EQ(at->substr(0, c.line.size()), c.line);
+            EXPECT_GT(at->size(), c.line.size());
+        } else {
+            EXPECT_EQ(*at, c.line);
+        }
+        ASSERT_NE(at + 1, import->Protocol.end());
+        // The statement line shows the file's last statement (tags aside).
+        std::string last;
+        for (size_t from = 0; from < c.file.size();) {
+            const size_t end = c.file.find('\n', from);
+            const std::string l = c.file.substr(from, end - from);
+            if (!l.empty() && l[0] != '<') last = l;
+            from = end == std::string::npos ? c.file.size() : end + 1;
+        }
+        EXPECT_NE((at + 1)->find(last.substr(0, 12)), std::string::npos) << *(at + 1);
+        for (const char* sql : {"DELETE FROM ChangeCena_R WHERE IdDoc IN (SELECT Id FROM ChangeCena_H WHERE IdOwnerDoc = 7)",
+                                "DELETE FROM ChangeCena_H WHERE IdOwnerDoc = 7",
+                                "DELETE FROM DocPriceRow WHERE IdDocPrice IN (SELECT Id FROM DocPrice WHERE IdOwnerDoc = 7)",
+                                "DELETE FROM DocPrice WHERE IdOwnerDoc = 7"})
+            exec(sql);
+        dropActs();
+    }
 }
 
 } // namespace

@@ -138,3 +138,94 @@ TEST_F(ImportDeletionsTest, RecordsOfOpenTablesAreImportedByTheirKeyOrOrigin) {
 }
 
 } // namespace
+
+namespace {
+
+// Each bad deletion or arbitrary-table statement, the protocol line it gets
+// and the start of the line that shows the statement after it. A line ending
+// in ". " is followed by the database's own error text.
+TEST_F(ImportDeletionsTest, EveryBadStatementGetsItsProtocolLine) {
+    const std::string longText(3000, 'W');
+    struct Case {
+        std::string setup, statement, line, place;
+    };
+    const std::vector<Case> cases = {
+        {"", "<DELETERECORDSFROMANYSPR=>;LISTID=1",
+         "***** Обработка дополнительных справочников. Не удается определить название таблицы", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMANYSPR=LABEL>;LISTID=1",
+         "***** Обработка дополнительных справочников. Таблица не описана в настройке (таблица DefineSprInAnyTable)", "      Строка = <DELETE"},
+        {"", "<DELETESUPERFLOUSRECORDSFROMANYSPR=OFFWORKDAYS>",
+         "***** Обработка дополнительных справочников. Не задан обязательный ключ <LISTID>", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMANALIT;IDTYPESPR=999>;LISTID=A",
+         "***** Обработка аналитических справочников. Не найден справочник (IdTypeSpr=999)", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMANALIT;IDTYPESPR=841>",
+         "***** Обработка аналитических справочников. Не задан обязательный ключ <LISTID>", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMTABLE=OFFWORKDAYS>;LISTID=1",
+         "***** Обработка произвольных таблиц. Не удается определить название таблицы или уникальный ключ", "      Строка = <DELETE"},
+        {"", "<DELETESUPERFLOUSRECORDSFROMTABLE=OFFWORKDAYS;UNIQUEKEY=PRIM>",
+         "***** Обработка произвольных таблиц. Не задан обязательный ключ <LISTID>", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMTABLE=OFFWORKDAYS;UNIQUEKEY=PRIM>",
+         "***** Обработка произвольных таблиц. Не задан ни один из обязательных ключей <LISTID>, <WHERE>", "      Строка = <DELETE"},
+        {"", "<DELETERECORDSFROMTABLE=OFFWORKDAYS;UNIQUEKEY=NOSUCH>;LISTID=1",
+         "***** Ошибка при удалении записей из таблицы <OFFWORKDAYS>. ", "      строка 1: <DELETE"},
+        {"", "<DELETESUPERFLOUSRECORDSFROMTABLE=OFFWORKDAYS;UNIQUEKEY=NOSUCH>;LISTID=1",
+         "***** Ошибка при удалении <лишних> строк из таблицы <OFFWORKDAYS>. ", "      строка 1: <DELETE"},
+        {"", "<DELETEPLATBYDOC>;IDDOC=7_999",
+         "***** Удаление разноски платежей. Ошибка при вычислении ID документа-основания (IdDoc)", "      Строка = ;IDDOC=7_999"},
+        {"", "<DELETEPLATBYDOC>;IDPLAT=7_999",
+         "***** Удаление разноски платежей. Ошибка при вычислении ID документа-основания (IdPlat)", "      Строка = ;IDPLAT"},
+        {"", "<DELETEPLATBYDOC>;TYPEKONTRAGENT=3",
+         "***** Удаление разноски платежей. Ошибка при вычислении вычислении параметра TYPEKONTRAGENT. Значение может быть: 1 или 2",
+         "      Строка = ;TYPE"},
+        {"", "<DELETEPLATBYDOC>;TYPEKONTRAGENT=1",
+         "***** Удаление разноски платежей. Не указан ни один из обязательных параметров (IDDOC, IDPLAT)", "      Строка = ;TYPE"},
+        {"", "DEL_MAIN.IDDOC=7_91;",
+         "***** Обработка списка удаленных документов. Не найден обязательный параметр: DEL_MAIN.ID", "      Строка = DEL_MAIN"},
+        {"", "DEL_MAIN.ID=7_X;",
+         "***** Обработка списка удаленных документов. Не удается получить идентификатор документа из строки: 7_X",
+         "      Строка = DEL_MAIN"},
+        {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (8493, 7, 93, 2, '15.01.2026')", "DEL_MAIN.ID=7_93;",
+         "***** Ошибка при удалении документа: Документ закрыт", "      строка: DEL_MAIN"},
+        {"", "DEL_RESORT.IDDOC=7_91;",
+         "***** Обработка списка удаленных актов пересортицы. Не найден обязательный параметр: DEL_RESORT.ID", "      Строка = DEL_RESORT"},
+        {"", "DEL_RESORT.ID=91;",
+         "***** Обработка списка удаленных актов пересортицы. Не удается получить идентификатор документа из строки: 91",
+         "      Строка = DEL_RESORT"},
+        {"INSERT INTO ResortHeader (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8494, 7, 94, 2)", "DEL_RESORT.ID=7_94;",
+         "***** Ошибка при удалении акта пересортицы: Документ закрыт", "      строка: DEL_RESORT"},
+        {"", "<TABLENAME=OFFWORKDAYS>UNIQUEKEY=ID;OFFWORKDAYS.ID=5",
+         "***** Импорт произвольных таблиц. Не удается определить название таблицы или уникальный ключ", "      Строка = <TABLENAME"},
+        {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY= >;OFFWORKDAYS.ID=5",
+         "***** Импорт произвольных таблиц. Не удается определить уникальный ключ", "      Строка = <TABLENAME"},
+        {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;OFFWORKDAYS.PRIM=x",
+         "***** Импорт произвольной таблицы <OFFWORKDAYS>. Не удается определить значения уникального ключа <ID>",
+         "      Строка = <TABLENAME"},
+        {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;OFFWORKDAYS.ID=9;OFFWORKDAYS.PRIM=" + longText,
+         "***** Ошибка при записи строки в таблицу <OFFWORKDAYS>. ", "      строка 1: <TABLENAME"},
+        {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=NOSUCH>;OFFWORKDAYS.NOSUCH=1",
+         "***** Ошибка при импорте строки в таблицу <OFFWORKDAYS>. ", "      строка 1: <TABLENAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.substr(0, 80));
+        if (!c.setup.empty()) exec(c.setup);
+        auto import = run(c.statement + "\n");
+        const auto at = std::find_if(import->Protocol.begin(), import->Protocol.end(),
+                                     [](const std::string& L) { return L.rfind("*****", 0) == 0; });
+        ASSERT_NE(at, import->Protocol.end());
+        if (c.line.size() >= 2 && c.line.compare(c.line.size() - 2, 2, ". ") == 0) {
+            EXPECT_EQ(at->substr(0, c.line.size()), c.line);
+            EXPECT_GT(at->size(), c.line.size());
+        } else {
+            EXPECT_EQ(*at, c.line);
+        }
+        ASSERT_NE(at + 1, import->Protocol.end());
+        EXPECT_EQ((at + 1)->substr(0, c.place.size()), c.place);
+        EXPECT_EQ(ids(), "5,6,7,");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 8493").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ResortHeader WHERE Id = 8494").asInt64(), 1);
+    exec("DELETE FROM Main WHERE Id = 8493");
+    exec("DELETE FROM ResortHeader WHERE Id = 8494");
+}
+
+} // namespace

@@ -172,3 +172,80 @@ TEST_F(ImportDocsTest, ADocumentAnotherUserHoldsIsNotRewritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Each bad document header, the protocol line it gets and the line with the
+// statement after it; a date of actuality is set for the case where named.
+TEST_F(ImportDocsTest, EveryBadHeaderGetsItsProtocolLine) {
+    const TSelectedRows stored = SelectRows(MainConnectionName, "SELECT DateActual FROM Setting");
+    ASSERT_FALSE(stored.Empty());
+    exec("UPDATE Setting SET DateActual = '01.01.2000'");
+    const std::string longText(300, 'W');
+    auto line = [](const std::string& Id, const std::string& Rest) { return "MAIN.ID=" + Id + ";MAIN.DATEDOC=15.01.2026;" + Rest + "\n"; };
+    struct Case {
+        std::string setup, override, file, line;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "MAIN.ID=7_60;MAIN.DATEDOC=15.01.1999;MAIN.IDTYPE1=801;MAIN.IDTYPE2=802;MAIN.CODESPR2=K1;\n",
+         "***** Документ не может быть импортирован: Несоответсвие даты актуальности"},
+        {"", "", line("7_60", ""), "***** Не определен объекты учета по дебету и кредиту."},
+        {"", "", line("7_60", "MAIN.IDTYPE2=802;MAIN.CODESPR2=K1;"), "***** Не определен объекты учета по дебету."},
+        {"", "", line("7_60", "MAIN.IDTYPE1=801;"), "***** Не определен объекты учета по кредиту."},
+        {"", "TYPE_OPER_801", header("7_60", ""),
+         "***** Документ не может быть импортирован: Несоответствие даты актуальности по дебету (дата документа = 15.01.2026)"},
+        {"", "TYPE_OPER_802", header("7_60", ""),
+         "***** Документ не может быть импортирован: Несоответствие даты актуальности по кредиту (дата документа = 15.01.2026)"},
+        {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (8460, 7, 60, 2, '15.01.2026')", "", header("7_60", ""),
+         "***** Документ закрыт и не может быть импортирован повторно"},
+        {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (8460, 7, 60, 0, '15.01.1999')", "", header("7_60", ""),
+         "***** Документ не может быть импортирован: Несоответствие глобальной даты актуальности (дата документа = 15.01.1999)"},
+        {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc, IdType1) VALUES (8460, 7, 60, 0, '15.01.2026', 803)",
+         "TYPE_OPER_803", header("7_60", ""),
+         "***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по дебету (дата документа = 15.01.2026)"},
+        {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc, IdType1, IdType2, IdSpr2) VALUES (8460, 7, 60, 0, '15.01.2026', 801, 803, 5)",
+         "COMMONSPR_5", header("7_60", ""),
+         "***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по кредиту (дата документа = 15.01.2026)"},
+        {"", "", header("7_60", "MAIN.NDOC=" + longText + ";"), "***** Ошибка при обработке строки (Добавления/ обновление документа): "},
+        {"", "", "<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\nMAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=801;MAIN.IDTYPE2=802;MAIN.CODESPR2=K1;\n</SEND DATEIMPORT>\n",
+         "***** Недопустимо применять тэг SEND к документам, у которых не определены параметры: IDOWNERDOC, IDINOWNER"},
+    };
+    TShopDoc& doc = ShopDocOf(*shop);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.setup.empty()) exec(c.setup);
+        if (!c.override.empty()) doc.DateActualOverrides[c.override] = "01.02.2026";
+        auto import = run(c.file);
+        doc.DateActualOverrides.clear();
+        const auto at = std::find_if(import->Protocol.begin(), import->Protocol.end(),
+                                     [](const std::string& L) { return L.rfind("*****", 0) == 0; });
+        ASSERT_NE(at, import->Protocol.end());
+        if (c.line.back() == ' ') {
+            EXPECT_EQ(at->substr(0, c.line.size()), c.line);
+            EXPECT_GT(at->size(), c.line.size());
+        } else {
+            EXPECT_EQ(*at, c.line);
+        }
+        ASSERT_NE(at + 1, import->Protocol.end());
+        EXPECT_NE((at + 1)->find("MAIN."), std::string::npos) << *(at + 1);
+        exec("DELETE FROM Main WHERE IdOwnerDoc = 7 OR Id = 8460 OR (IdOwnerDoc IS NULL AND DateDoc = '15.01.2026')");
+    }
+    // A side whose analytic is not found: the document is written, its
+    // remark tells what was meant, and the protocol names it.
+    auto guessed = run(line("7_61", "MAIN.IDTYPE1=801;MAIN.IDTYPE2=802;MAIN.NDOC=a-1;MAIN.CODESPR2=NONE;MAIN.NAMESPR2=Гамма;"));
+    const int id = byOrigin(7, 61);
+    ASSERT_GT(id, 0);
+    const auto at = std::find_if(guessed->Protocol.begin(), guessed->Protocol.end(),
+                                 [](const std::string& L) { return L.rfind("*****  Док-т №", 0) == 0; });
+    ASSERT_NE(at, guessed->Protocol.end());
+    EXPECT_EQ(*at, "*****  Док-т № a-1 от 15.01.2026 (ID = " + std::to_string(id) + "): ");
+    ASSERT_NE(at + 1, guessed->Protocol.end());
+    EXPECT_EQ(*(at + 1), "***** Не определена аналитика по кредиту. Предположительно: (NONE) ГАММА");
+    EXPECT_NE(Trim(value("SELECT Prim FROM Main WHERE Id = :Id", {{"Id", id}}).asString())
+                  .find("Не определена аналитика по кредиту. Предположительно: (NONE) ГАММА"),
+              std::string::npos);
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+    exec("UPDATE Setting SET DateActual = :D", {{"D", stored.Rows[0][0]}});
+}
+
+} // namespace

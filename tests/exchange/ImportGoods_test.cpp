@@ -205,3 +205,71 @@ TEST_F(ImportGoodsTest, BatchCardsOfAnotherBaseAreFoundAgainByTheirOriginAndNeed
 }
 
 } // namespace
+
+namespace {
+
+// Each bad goods item or batch card statement, with the settings it runs
+// under, and the protocol line it gets; a line ending in ". " or ": " is
+// followed by the database's own error text.
+TEST_F(ImportGoodsTest, EveryBadGoodsOrBatchStatementGetsItsProtocolLine) {
+    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
+         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    TShopKartByBatch* before = shop->ShopKartByBatch;
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    const std::string longText(300, 'W');
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string file, line;
+    };
+    const std::vector<Case> cases = {
+        {{{"ImportLabelByKey", "2"}}, "LABEL.CODE=X;\n",
+         "***** Ошибка обработке записи номенклатурного справочника: Не задан уникальный ключ справочника (Label.UniqueKey) "},
+        {{{"DoInsertLabel", "0"}}, "LABEL.CODE=N-9;LABEL.IDCATEGORY=61;\n",
+         "***** В номенклатурном справочнике не найден код: 'N-9' (Добавление записей при импорте запрещено в настройках)"},
+        {{}, "LABEL.CODE=N-9;LABEL.FULLNAME=Новый;\n",
+         "***** Ошибка при добавлении записи в номенклатурный справочник. Не определен ID категории ТМЦ"},
+        {{}, "LABEL.CODE=N-9;LABEL.IDCATEGORY=61;LABEL.ED=" + longText + ";\n",
+         "***** Ошибка при добавлении/ обновлении записи в номенклатурный справочник. "},
+        {{}, "LABELBYBATCH.ID=7_6;LABELBYBATCH.CODELABEL=мыло-7;\n",
+         "***** Ошибка при обновлении/ добавлении записи в справочник партий. Не определен вид параллельной картотеки"},
+        {{{"DoInsertLabelByBatch", "0"}}, "LABELBYBATCH.ID=7_7;LABELBYBATCH.CODELABEL=PB-1;\n",
+         "***** В справочнике партий не найдена запись. Строка: LABELBYBATCH.ID=7_7;LABELBYBATCH.CODELABEL=PB-1; (Добавление записей "
+         "запрещено в настройках)"},
+        {{}, "LABELBYBATCH.UNIQUEKEY=NOSUCH;\nLABELBYBATCH.CODELABEL=PB-1;LABELBYBATCH.NOSUCH=1;\n",
+         "***** Ошибка при чтении записи справочника партий: в справочнике партий нет поля NOSUCH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const auto& [name, v] : c.settings) setting(name, v);
+        auto import = run(c.file);
+        setting("ImportLabelByKey", "1");
+        setting("DoInsertLabel", "1");
+        setting("DoInsertLabelByBatch", "1");
+        const auto at = std::find_if(import->Protocol.begin(), import->Protocol.end(),
+                                     [](const std::string& L) { return L.rfind("*****", 0) == 0; });
+        ASSERT_NE(at, import->Protocol.end());
+        if (c.line.compare(c.line.size() - 2, 2, ". ") == 0) {
+            EXPECT_EQ(at->substr(0, c.line.size()), c.line);
+            EXPECT_GT(at->size(), c.line.size());
+        } else {
+            EXPECT_EQ(*at, c.line);
+        }
+        // A card refused for the settings is one line that holds the statement.
+        if (at->find(" Строка: ") != std::string::npos) {
+            EXPECT_EQ(at + 1, import->Protocol.end());
+            continue;
+        }
+        ASSERT_NE(at + 1, import->Protocol.end());
+        EXPECT_NE((at + 1)->find("LABEL"), std::string::npos) << *(at + 1);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Code = 'N-9'").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE IdOwner = 7").asInt64(), 0);
+    batches.UseKartByBatch = false;
+    shop->ShopKartByBatch = before;
+}
+
+} // namespace

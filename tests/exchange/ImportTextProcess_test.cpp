@@ -35,7 +35,7 @@ protected:
                                 .Run = [](I& M) {
                                     ++M.HandledCount;
                                     if (M.LineUpper.rfind("THROW", 0) == 0) throw std::runtime_error("сбой");
-                                    if (M.LineUpper.rfind("BAD.", 0) == 0) M.RefuseStatement("не принята");
+                                    if (M.LineUpper.rfind("BAD.", 0) == 0) M.RefuseStatement("***** не принята");
                                 }});
     }
     void TearDown() override {

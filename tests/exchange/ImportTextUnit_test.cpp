@@ -90,7 +90,7 @@ I::DispatchRow testSprRow() {
                         M.MarkGenerator("CommonSpr", std::stoll(id));
                         M.AddReceiptLine("CommonSpr", id, "TESTSPR.ID=" + id);
                     } catch (const std::exception& e) {
-                        M.RefuseStatement("Ошибка при записи TESTSPR: " + std::string(e.what()));
+                        M.RefuseStatement("***** Ошибка при записи TESTSPR: " + std::string(e.what()));
                     }
                 }};
 }
