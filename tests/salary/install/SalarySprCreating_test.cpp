@@ -5,6 +5,7 @@
 #include "salary/install/SalarySprCreating.h"
 
 #include "core/data/AppHooks.h"
+#include "platform/ui/CardPageControl.h"
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -302,6 +303,56 @@ TEST_F(SalarySprCreatingTest, ThePostsCardNumbersItsCodeAndFormsTheCases) {
     }
     EXPECT_EQ(value("SELECT LIST(Code, ',') FROM (SELECT Code FROM sl_PostList ORDER BY Code)").asString(), "000001,000002");
 
+    shop->csReport = nullptr;
+}
+
+// The worker status card: a status that forbids privileges hides the
+// privileges' page and the two fields of the children's privilege.
+TEST_F(SalarySprCreatingTest, AStatusThatForbidsPrivilegesHidesTheirPageAndFields) {
+    TReferenceSetRun r = run(true, true);
+    r.Run();
+    ASSERT_TRUE(r.Errors().empty());
+    qx::modules::StartContext context;
+    for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+        if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    const int code = int(value("SELECT Id FROM TreeTask WHERE Id1 = :I AND Id > 36500 AND Id < 37000 AND Parent = 4",
+                               {{"I", definition("SL_WORKERSTATUSLIST")}})
+                             .asInt64());
+    ASSERT_GT(code, 0);
+    user.Rights.SetText(std::to_string(code) + "=,1,2,3,4,\r\n365=," + std::to_string(code) + ",\r\n3=,394,\r\n");
+    struct Seen {
+        bool page2 = true, end = true, child = true;
+    };
+    std::vector<Seen> seen;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        const TFieldList& fields = kart.Controls->FieldControls;
+        Control* name = fields.ControlOf("NAME");
+        auto* restrict = dynamic_cast<CheckBox*>(fields.ControlOf("ISRESTRICTPRIVILEGE"));
+        Control* end = fields.ControlOf("ISENDPRIVILEGE");
+        Control* child = fields.ControlOf("IDCHILDPRIVILEGE");
+        ASSERT_TRUE(name && restrict && end && child) << !!name << !!restrict << !!end << !!child;
+        ASSERT_TRUE(kart.Controls->PageControl);
+        auto look = [&] {
+            seen.push_back({kart.Controls->PageControl->pages()[1]->tabVisible(), end->visible(), child->visible()});
+        };
+        name->setText("Совместитель");
+        for (bool on : {true, false}) {
+            restrict->setChecked(on);
+            kart.Controls->FieldControlExit(restrict);
+            look();
+        }
+        kart.BtnOkClick();
+    });
+    int id = 0;
+    InsertAnyTableRecord("SL_WORKERSTATUSLIST", definition("SL_WORKERSTATUSLIST"), id);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].page2);
+    EXPECT_FALSE(seen[0].end);
+    EXPECT_FALSE(seen[0].child);
+    EXPECT_TRUE(seen[1].page2);
+    EXPECT_TRUE(seen[1].end);
+    EXPECT_TRUE(seen[1].child);
     shop->csReport = nullptr;
 }
 
