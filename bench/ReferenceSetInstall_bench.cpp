@@ -37,6 +37,8 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     size_t fieldValues = 0;
 
     Bench() : qx::bench::ShopBench(qx::bench::SetMainShop::Yes, &user) {
+        // As the program's start does: its settings are read from the cache.
+        settings.LoadCache();
         for (const char* t : {"DefineSprInAnyTable", "DefineSprFields", "DefineAnySpr", "DefineSprAttr", "ListScripts",
                               "CommonSetting", "SettingGroup"})
             kept.emplace_back(t, SelectOneValue(MainConnectionName, std::string("SELECT COALESCE(MAX(Id), 0) FROM ") + t)

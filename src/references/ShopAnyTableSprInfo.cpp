@@ -54,7 +54,12 @@ std::vector<std::string> trimmedLines(const std::vector<std::string>& Lines) {
 }
 
 bool isMarker(const std::string& Line, std::string_view Word) {
+    // Most lines are script lines: a marker has its braces and its word
+    // whatever the spaces and letter case, and the spaces taken out below
+    // never join letters.
+    if (Line.find('{') == std::string::npos || Line.find('}') == std::string::npos) return false;
     std::string n = UpperCaseRus(Line);
+    if (n.find("SYSTEM") == std::string::npos) return false;
     std::replace(n.begin(), n.end(), '\t', ' ');
     for (const auto& [from, to] : {std::pair{"  ", " "}, {"- ", "-"}, {"{ ", "{"}, {" -", "-"}, {" }", "}"}})
         n = ReplaceAllText(n, from, to);
