@@ -2,7 +2,8 @@
 // marks, two passes, a transaction per key) against the same definition and
 // field rows written by prepared INSERTs in one transaction; and a run that
 // changes nothing against reading each definition's field rows with one
-// query. The pairs run interleaved and the ratio ours/raw is printed. Runs
+// query (by the ids the run left them with, so that the raw side reads the
+// rows). The pairs run interleaved and the ratio ours/raw is printed. Runs
 // against a fresh embedded database with the program's schema.
 
 #include "core/data/SelectRows.h"
@@ -33,8 +34,11 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     std::vector<std::pair<std::string, int64_t>> kept;
     std::vector<Rows> written;
     std::vector<int64_t> definitions;
+    size_t fieldValues = 0;
 
     Bench() : qx::bench::ShopBench(qx::bench::SetMainShop::Yes, &user) {
+        // As the program's start does: its settings are read from the cache.
+        settings.LoadCache();
         for (const char* t : {"DefineSprInAnyTable", "DefineSprFields", "DefineAnySpr", "DefineSprAttr", "ListScripts",
                               "CommonSetting", "SettingGroup"})
             kept.emplace_back(t, SelectOneValue(MainConnectionName, std::string("SELECT COALESCE(MAX(Id), 0) FROM ") + t)
@@ -45,8 +49,16 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
                                                {{"Id", Value(idBefore(t))}});
             written.push_back({t, r.Columns, r.Rows});
         }
-        for (const auto& row : written[0].Values) definitions.push_back(row[0].asInt64());
         reset();
+    }
+
+    // The definitions the sets wrote, by the ids they have now: every fresh
+    // install gives them new ones.
+    void readDefinitions() {
+        definitions.clear();
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id FROM DefineSprInAnyTable WHERE Id > :Id ORDER BY Id",
+                                           {{"Id", Value(idBefore("DefineSprInAnyTable"))}});
+        for (const auto& row : r.Rows) definitions.push_back(row[0].asInt64());
     }
 
     int64_t idBefore(const std::string& Table) const {
@@ -97,6 +109,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             Cursor c = fields.open(tx);
             while (c.next()) n += c.row().size();
         }
+        fieldValues = n;
         benchmark::DoNotOptimize(n);
         tx.commit();
     }
@@ -106,14 +119,17 @@ void FreshInstallVsPreparedInserts(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     qx::bench::RunInterleaved(state, {[&] { b.installAll(); }, [&] { b.insertRaw(); }, [&] { b.reset(); }}, 7);
     state.counters["sets"] = double(ReferenceSets().size());
-    state.counters["definitions"] = double(b.definitions.size());
+    state.counters["definitions"] = double(b.written[0].Values.size());
 }
 BENCHMARK(FreshInstallVsPreparedInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void UnchangedRunVsOneQueryPerDefinition(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.installAll();
+    b.readDefinitions();
     qx::bench::RunInterleaved(state, {[&] { b.installAll(); }, [&] { b.readRaw(); }, {}}, 7);
+    state.counters["definitions"] = double(b.definitions.size());
+    state.counters["field_values"] = double(b.fieldValues);
     b.reset();
 }
 BENCHMARK(UnchangedRunVsOneQueryPerDefinition)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

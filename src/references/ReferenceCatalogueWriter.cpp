@@ -210,10 +210,12 @@ TReferenceSetWork::~TReferenceSetWork() = default;
 TShopAnyTableStatements& TReferenceSetWork::Statements() { return TShopAnyTableStatements::For(ConnectionByName(db_)); }
 
 bool TReferenceSetWork::DefinitionColumn(std::string_view Column) {
-    if (definitionColumns_.empty())
-        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(db_), "DEFINESPRINANYTABLE"))
-            definitionColumns_.push_back(UpperCaseRus(f.Name));
-    return std::find(definitionColumns_.begin(), definitionColumns_.end(), UpperCaseRus(Column)) != definitionColumns_.end();
+    // The writers' columns of the table, read once per connection.
+    TqxSqlConnection& conn = ConnectionByName(db_);
+    const std::string c = UpperCaseRus(Column);
+    for (const auto& [name, type] : Statements().Columns(conn, "DEFINESPRINANYTABLE"))
+        if (name == c) return true;
+    return false;
 }
 
 TGenId& TReferenceSetWork::Gen() {

@@ -79,7 +79,6 @@ public:
 private:
     std::string db_;
     std::unique_ptr<TGenId> ownGen_;
-    std::vector<std::string> definitionColumns_;
 };
 
 // The definition part of a table (no fields); its id, 0 when it is missing

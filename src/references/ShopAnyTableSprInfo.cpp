@@ -2,13 +2,11 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
-#include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
 #include "platform/db/Firebird.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
-#include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/os/NameValue.h"
 #include "platform/db/FieldReaders.h"
@@ -54,7 +52,12 @@ std::vector<std::string> trimmedLines(const std::vector<std::string>& Lines) {
 }
 
 bool isMarker(const std::string& Line, std::string_view Word) {
+    // Most lines are script lines: a marker has its braces and its word
+    // whatever the spaces and letter case, and the spaces taken out below
+    // never join letters.
+    if (Line.find('{') == std::string::npos || Line.find('}') == std::string::npos) return false;
     std::string n = UpperCaseRus(Line);
+    if (n.find("SYSTEM") == std::string::npos) return false;
     std::replace(n.begin(), n.end(), '\t', ' ');
     for (const auto& [from, to] : {std::pair{"  ", " "}, {"- ", "-"}, {"{ ", "{"}, {" -", "-"}, {" }", "}"}})
         n = ReplaceAllText(n, from, to);
@@ -91,7 +94,6 @@ void setLineValue(std::vector<std::string>& Lines, std::string_view Key, const s
         Lines.push_back(std::string(Key) + "=" + Value);
 }
 
-void zeroNullNumbers(qx::db::DataSet& d) { NullNumericFieldsToZero(d); }
 
 } // namespace
 
@@ -346,107 +348,122 @@ int TShopAnyTableSprInfo::WriteTable() {
     checkName(conn, fieldName_, "поля", tableName_);
     checkName(conn, fieldCode_, "поля", tableName_);
     checkName(conn, UpperCaseRus(Trim(PIFieldName)), "поля", tableName_);
-    const std::string where = "SELECT * FROM DefineSprInAnyTable WHERE TableName = :TableName " +
+    const std::string where = " FROM DefineSprInAnyTable WHERE TableName = :TableName " +
                               std::string(aliasName_.empty() ? "" : "\tAND Upper(AliasName) = :AliasName ");
-    const std::string sql = where + "ORDER BY Id";
 
-    // Most runs find the definition as it should be: read it by a prepared
-    // statement and write only what differs.
-    {
-        std::vector<std::string> columns;
-        std::vector<qx::db::Value> row;
-        bool found = false;
-        inTransaction(conn, [&](qx::db::Transaction& tx) {
-            qx::db::Statement& st = statements().Get(conn, tableSelect(conn) + where.substr(8));
-            st.set("TableName", qx::db::Value(tableName_));
-            if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
-            qx::db::Cursor c = st.open(tx);
-            for (const qx::db::ColumnInfo& col : c.columns()) columns.push_back(UpperCaseRus(col.name));
-            // The first definition by Id, picked here: ordered by the server, the
-            // plan would walk the whole table along its key.
-            const int idAt = [&] {
-                for (size_t i = 0; i < columns.size(); ++i)
-                    if (columns[i] == "ID") return int(i);
-                return -1;
-            }();
-            while (c.next())
-                if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
-                    found = true;
-                    row = c.row();
-                }
-        });
-        const TableState state = compareTable(found, [&](std::string_view Column) -> std::optional<qx::db::Value> {
-            const std::string c = UpperCaseRus(Column);
+    // The definition as stored, read by a prepared statement; only what
+    // differs is written, by prepared statements too.
+    std::vector<std::string> columns;
+    std::vector<qx::db::Value> row;
+    bool found = false;
+    inTransaction(conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& st = statements().Get(conn, tableSelect(conn) + where);
+        st.set("TableName", qx::db::Value(tableName_));
+        if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
+        qx::db::Cursor c = st.open(tx);
+        for (const qx::db::ColumnInfo& col : c.columns()) columns.push_back(UpperCaseRus(col.name));
+        // The first definition by Id, picked here: ordered by the server, the
+        // plan would walk the whole table along its key.
+        const int idAt = [&] {
             for (size_t i = 0; i < columns.size(); ++i)
-                if (columns[i] == c) return found ? row[i] : qx::db::Value();
-            return std::nullopt;
-        });
-        if (!found && !AllowInsert) return 0;
-        if (found && (!AllowUpdate || !state.Differs)) return state.Id;
-    }
-
-    TcsQuery q;
-    q.SetDatabaseName(dataBaseName_);
-    q.AutoApplyUpdatesOnPost = true;
-    q.SetSqlText(sql);
-    q.ParamByName("TableName")->set(qx::db::Value(tableName_));
-    if (!aliasName_.empty()) q.ParamByName("AliasName")->set(qx::db::Value(aliasName_));
-    q.open();
-    const bool found = !q.isEmpty();
-    const TableState state = compareTable(found, [&](std::string_view Column) -> std::optional<qx::db::Value> {
-        const qx::db::Field* f = q.findField(Column);
-        if (!f) return std::nullopt;
-        return found ? f->value() : qx::db::Value();
+                if (columns[i] == "ID") return int(i);
+            return -1;
+        }();
+        while (c.next())
+            if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
+                found = true;
+                row = c.row();
+            }
     });
+    auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
+        const std::string c = UpperCaseRus(Column);
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == c) return found ? row[i] : qx::db::Value();
+        return std::nullopt;
+    };
+    const TableState state = compareTable(found, stored);
+    if (!found && !AllowInsert) return 0;
+    if (found && !AllowUpdate) return state.Id;
+    if (found && IdSettingGroup == 0) IdSettingGroup = columnInt(stored, "IdSettingGroup");
+    if (found && !state.Differs) return state.Id;
+
+    std::vector<std::pair<std::string, qx::db::Value>> values = {
+        {"TABLENAME", qx::db::Value(tableName_)},
+        {"ALIASNAME", qx::db::Value(aliasName_)},
+        {"FIELDNAME", qx::db::Value(fieldName_)},
+        {"FIELDCODE", qx::db::Value(fieldCode_)},
+        {"FILTERTEXT", qx::db::Value(Trim(FilterText))},
+        {"NAME", qx::db::Value(Name)},
+        {"IDSETTINGGROUP", qx::db::Value(IdSettingGroup)},
+        {"ISSYSTEM", qx::db::Value(IsSystem)},
+        {"ISVIRTUAL", qx::db::Value(IsVirtual)},
+        {"HIDEINMENU", qx::db::Value(HideInMenu)},
+        {"USEPACKETINPUT", qx::db::Value(UsePacketInput)},
+        {"PIUSESPACE", qx::db::Value(PIUseSpace)},
+        {"PIUSESECONDSPACE", qx::db::Value(PIUseSecondSpace)},
+        {"PIFIELDNAME", qx::db::Value(PIFieldName)},
+        {"ISRESTRICTADD", qx::db::Value(IsRestrictAdd ? 1 : 0)},
+        {"ISRESTRICTDELETE", qx::db::Value(IsRestrictDelete ? 1 : 0)},
+        {"ISRESTRICTEDIT", qx::db::Value(IsRestrictEdit ? 1 : 0)},
+    };
     if (!found) {
-        if (!AllowInsert) return 0;
-        ++InsertedTables;
-        q.append();
-        q["Id"].setAsInteger(generator().NextId("DefineSprInAnyTable"));
-    } else {
-        if (!AllowUpdate) return state.Id;
-        if (IdSettingGroup == 0) IdSettingGroup = qx::db::intOf(q["IdSettingGroup"]);
-        if (!state.Differs) return state.Id;
-        ++UpdatedTables;
-        q.edit();
-    }
-    std::vector<std::string> interfaceValues = state.InterfaceValues;
-    zeroNullNumbers(q);
-    q["TableName"].setAsString(tableName_);
-    q["AliasName"].setAsString(aliasName_);
-    q["FieldName"].setAsString(fieldName_);
-    q["FieldCode"].setAsString(fieldCode_);
-    q["FilterText"].setAsString(Trim(FilterText));
-    q["Name"].setAsString(Name);
-    q["IdSettingGroup"].setAsInteger(IdSettingGroup);
-    q["IsSystem"].setAsInteger(IsSystem);
-    q["IsVirtual"].setAsInteger(IsVirtual);
-    q["HideInMenu"].setAsInteger(HideInMenu);
-    q["UsePacketInput"].setAsInteger(UsePacketInput);
-    q["PIUseSpace"].setAsInteger(PIUseSpace);
-    q["PIUseSecondSpace"].setAsInteger(PIUseSecondSpace);
-    q["PIFieldName"].setAsString(PIFieldName);
-    q["IsRestrictAdd"].setAsInteger(IsRestrictAdd ? 1 : 0);
-    q["IsRestrictDelete"].setAsInteger(IsRestrictDelete ? 1 : 0);
-    q["IsRestrictEdit"].setAsInteger(IsRestrictEdit ? 1 : 0);
-    if (!found) {
-        q["ImportDoInsertRecord"].setAsInteger(ImportDoInsertRecord ? 1 : 0);
-        q["ImportDoUpdateRecord"].setAsInteger(ImportDoUpdateRecord ? 1 : 0);
+        values.emplace_back("IMPORTDOINSERTRECORD", qx::db::Value(ImportDoInsertRecord ? 1 : 0));
+        values.emplace_back("IMPORTDOUPDATERECORD", qx::db::Value(ImportDoUpdateRecord ? 1 : 0));
     }
     if (PageCount > 0 && state.HasInterface) {
+        std::vector<std::string> interfaceValues = state.InterfaceValues;
         setLineValue(interfaceValues, "PAGECOUNT", std::to_string(PageCount));
-        q["InterfaceValues"].setAsString(LinesToText(interfaceValues));
+        values.emplace_back("INTERFACEVALUES", qx::db::Value(LinesToText(interfaceValues)));
     }
     // An empty script is stored as none: reading an empty text blob costs as
     // much as reading a full one, and every card reads its definition.
     for (const TableState::Script& sc : state.Scripts) {
         const std::string t = LinesToText(sc.Generated);
-        if (t.empty()) q[sc.Column].clear();
-        else q[sc.Column].setAsString(t);
+        values.emplace_back(UpperCaseRus(sc.Column), t.empty() ? qx::db::Value::null() : qx::db::Value(t));
     }
-    const int id = qx::db::intOf(q["Id"]);
-    q.Post();
-    q.close();
+    auto written = [&](const std::string& Column) {
+        return Column == "ID" ||
+               std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
+    };
+    // The other number columns hold 0, not NULL.
+    std::vector<std::string> zeroed;
+    for (const auto& [name, type] : statements().Columns(conn, "DEFINESPRINANYTABLE")) {
+        const auto t = qx::db::ColumnType(type);
+        using C = qx::db::ColumnType;
+        if ((t == C::SmallInt || t == C::Integer || t == C::Float || t == C::Double || t == C::Numeric) && !written(name))
+            zeroed.push_back(name);
+    }
+    std::string sql;
+    int id = 0;
+    if (!found) {
+        ++InsertedTables;
+        id = generator().NextId("DefineSprInAnyTable");
+        // What is none is left to the column, as a new row leaves it.
+        std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
+        std::string names = "ID", params = ":ID";
+        for (const auto& [c, v] : values) {
+            names += ", " + c;
+            params += ", :" + c;
+        }
+        for (const std::string& c : zeroed) {
+            names += ", " + c;
+            params += ", 0";
+        }
+        sql = "INSERT INTO DefineSprInAnyTable (" + names + ") VALUES (" + params + ")";
+    } else {
+        ++UpdatedTables;
+        id = state.Id;
+        std::string set;
+        for (const auto& [c, v] : values) set += (set.empty() ? "" : ", ") + c + " = :" + c;
+        for (const std::string& c : zeroed) set += ", " + c + " = COALESCE(" + c + ", 0)";
+        sql = "UPDATE DefineSprInAnyTable SET " + set + " WHERE ID = :ID";
+    }
+    inTransaction(conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = statements().Get(conn, sql);
+        s.set("ID", qx::db::Value(id));
+        for (const auto& [c, v] : values) s.set(c, v);
+        s.execute(tx);
+    });
     return id;
 }
 
