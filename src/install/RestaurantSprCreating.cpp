@@ -393,48 +393,9 @@ TReferenceSet RestaurantReferenceSet() {
 // ---------------------------------------------------------------------------
 
 void RunReceiptPrintersDialog(TShop& Shop) {
-    const TReferenceSet* set = FindReferenceSet(kRestaurantProcess);
-    const qx::modules::Process* process = qx::modules::FindProcess(kRestaurantProcess);
-    if (!set || !process) {
-        ShowError(std::string("Набор справочников <") + kRestaurantProcess + "> в этой версии программы не подключен");
-        return;
-    }
-    TReferenceSetRun run(Shop, *set);
-    std::vector<std::string> lines;
-    for (const std::string& line : run.SprList()) {
-        const std::string key = line.substr(0, line.find('='));
-        if (std::find(std::begin(kReceiptPrinterKeys), std::end(kReceiptPrinterKeys), key) != std::end(kReceiptPrinterKeys))
-            lines.push_back(line);
-    }
-    qx::ui::Watch<TfrmShopAnyTableSprCreate> dialog(
-        qx::ui::app().createForm<TfrmShopAnyTableSprCreate>("frmShopAnyTableSprCreate"));
-    dialog->SprList = &lines;
-    dialog->setCaption(set->DialogCaption);
-    const int result = dialog->showModal();
-    TfrmShopAnyTableSprCreate* d = dialog.get();
-    if (!d) return;
-    std::vector<TReferenceSetRow> rows;
-    bool check = false;
-    if (result == qx::ui::mr::Ok) {
-        rows = d->Rows();
-        check = d->CheckBox1->checked();
-    }
-    d->free();
-    // Cancel writes nothing and says nothing.
-    if (result != qx::ui::mr::Ok) return;
-    std::string add, change;
-    for (const TReferenceSetRow& r : rows) {
-        if (r.IsInsert) add += (add.empty() ? "" : ",") + r.Key;
-        if (r.IsEdit) change += (change.empty() ? "" : ",") + r.Key;
-    }
-    qx::modules::ProcessValues values;
-    // Nothing marked: the run still writes what follows the passes and
-    // reports that nothing was found to update.
-    values.Set("ADD", add.empty() ? std::string(",") : add);
-    values.Set("CHANGE", change.empty() ? std::string(",") : change);
-    values.Set("CHECK", check ? "1" : "0");
-    std::string error;
-    if (!qx::modules::RunProcessByHook(*process, std::move(values), Shop, error)) ShowError(error);
+    RunReferenceSetDialog(Shop, kRestaurantProcess, [](const std::string& Key) {
+        return std::find(std::begin(kReceiptPrinterKeys), std::end(kReceiptPrinterKeys), Key) != std::end(kReceiptPrinterKeys);
+    });
 }
 
 void RegisterReceiptPrintersItem() {

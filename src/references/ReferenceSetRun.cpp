@@ -334,7 +334,8 @@ qx::modules::Process ReferenceSetProcess(TReferenceSet Set) {
     return p;
 }
 
-void RunReferenceSetDialog(TShop& Shop, const std::string& Process) {
+void RunReferenceSetDialog(TShop& Shop, const std::string& Process,
+                           const std::function<bool(const std::string& Key)>& Offered) {
     const TReferenceSet* set = FindReferenceSet(Process);
     const qx::modules::Process* process = qx::modules::FindProcess(Process);
     if (!set || !process) {
@@ -342,7 +343,9 @@ void RunReferenceSetDialog(TShop& Shop, const std::string& Process) {
         return;
     }
     TReferenceSetRun run(Shop, *set);
-    const std::vector<std::string> lines = run.SprList();
+    std::vector<std::string> lines = run.SprList();
+    if (Offered)
+        std::erase_if(lines, [&](const std::string& line) { return !Offered(line.substr(0, line.find('='))); });
     qx::ui::Watch<TfrmShopAnyTableSprCreate> dialog(
         qx::ui::app().createForm<TfrmShopAnyTableSprCreate>("frmShopAnyTableSprCreate"));
     dialog->SprList = &lines;

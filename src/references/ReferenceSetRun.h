@@ -70,7 +70,10 @@ const TReferenceCatalogue& ReferenceSetCatalogue(const TReferenceSet& Set);
 // The set registered, its designer item offered, and its process.
 qx::modules::Process ReferenceSetProcess(TReferenceSet Set);
 // The designer item's work: the dialog, then the process with its marks.
-void RunReferenceSetDialog(TShop& Shop, const std::string& Process);
+// Offered: the keys the dialog lists (all of the set's when empty), for an
+// item that installs part of a set.
+void RunReferenceSetDialog(TShop& Shop, const std::string& Process,
+                           const std::function<bool(const std::string& Key)>& Offered = {});
 
 struct TReferenceSetRow {
     std::string Key{};
