@@ -436,10 +436,9 @@ bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
     bool ok = true;
     inOperation([&] {
         if (Fix) lockMain(IdDoc);
-        const TSelectedRows r = Rows(shop_.Connection(),
-                                     "SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
-                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
-                                     "  D.SummaOpl FROM Main D WHERE D.Id = :IdDoc",
+        const TSelectedRows r = Rows(prepared("SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
+                                              "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                              "  D.SummaOpl FROM Main D WHERE D.Id = :IdDoc"),
                                      {{"IdDoc", LinkValue(IdDoc)}});
         Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
         const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "SummaOpl"));
@@ -452,10 +451,9 @@ bool TShopPlatByDoc::CheckSummaOplV(int IdDoc, double& SummaV, bool Fix) {
     bool ok = true;
     inOperation([&] {
         if (Fix) lockMain(IdDoc);
-        const TSelectedRows r = Rows(shop_.Connection(),
-                                     "SELECT (SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
-                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
-                                     "  D.SummaOplV FROM Main D WHERE D.Id = :IdDoc",
+        const TSelectedRows r = Rows(prepared("SELECT (SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
+                                              "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                              "  D.SummaOplV FROM Main D WHERE D.Id = :IdDoc"),
                                      {{"IdDoc", LinkValue(IdDoc)}});
         SummaV = r.Empty() ? 0.0 : round5(floatAt(r, 0, "S"));
         const double stored = r.Empty() ? 0.0 : round5(floatAt(r, 0, "SummaOplV"));

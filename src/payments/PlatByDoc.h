@@ -243,6 +243,8 @@ public:
     // Takes the lock of a Main row for the change under way: a second
     // workstation changing it waits until that change ends.
     void LockMainRow(int Id) { lockMain(Id); }
+    // A statement of the shop's connection kept prepared (see prepared()).
+    TcsViewQuery& Prepared(const std::string& Sql) { return prepared(Sql); }
 
 private:
     TPlatByDocSettings& settings();
