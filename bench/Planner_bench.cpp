@@ -3,11 +3,17 @@
 // same two SELECTs (stock, orders) with plain statements, merging them by
 // hand and inserting the rows into a local table of the same columns
 // through one prepared statement in one transaction. The two run
-// interleaved and the ratio ours/raw is printed (goal: within 2). Runs
-// against a fresh embedded database with the program's schema.
+// interleaved and the ratio ours/raw is printed (goal: within 2). And the
+// planner's window over that table: built, its first screen of goods read
+// (in its order, by name) and freed, against the bounded local statement of
+// the same first screen in that order. Runs against a
+// fresh embedded database with the program's schema.
 
 #include "core/data/ModifySettingU.h"
+#include "core/data/csBDEQuery.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
+#include "logistics/planner/ShopInvoicePlanerForm.h"
+#include "platform/ui/Application.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
@@ -63,7 +69,10 @@ struct Bench : qx::bench::ShopBench {
         for (int c = 1; c <= kCustomers; ++c) plan.Customers.push_back({1000 + c, 3});
         rawLocal = std::make_unique<LocalDatabase>(temp.path() / "raw");
     }
-    ~Bench() { MainShop = nullptr; }
+    ~Bench() {
+        shown.reset();
+        MainShop = nullptr;
+    }
 
     void ours() {
         TShopInvoicePlaner p(shop);
@@ -158,6 +167,45 @@ struct Bench : qx::bench::ShopBench {
         rawLocal->commit();
     }
 
+    // The working table the window shows, filled once.
+    std::unique_ptr<TShopInvoicePlaner> shown;
+    TShopInvoicePlaner& shownPlan() {
+        if (!shown) {
+            shown = std::make_unique<TShopInvoicePlaner>(shop);
+            shown->TakeSettings(plan);
+            if (!shown->FillShipmentTable()) throw std::runtime_error("the working table was not filled");
+        }
+        return *shown;
+    }
+    static constexpr int kScreen = 50;
+
+    void window() {
+        TShopInvoicePlaner& p = shownPlan();
+        auto* w = qx::ui::app().createForm<TfrmShopInvoicePlanerForm>("frmShopInvoicePlanerForm");
+        w->Planer = &p;
+        w->Mode = 1;
+        w->InitData();
+        TcsBDEQuery& q = w->CurrentQuery();
+        size_t chars = 0;
+        int rows = 0;
+        for (; rows < kScreen && rows < q.displayRowCount(); ++rows)
+            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(rows, f).size();
+        w->free();
+        if (rows < kScreen || chars == 0) throw std::runtime_error("the window's first screen is short");
+    }
+
+    void rawWindow() {
+        TShopInvoicePlaner& p = shownPlan();
+        const std::unique_ptr<RowCursor> c =
+            p.LocalDatabase().openCursor("SELECT * FROM " + p.TableName + " ORDER BY FullName_IND, IdLabel LIMIT 50", {});
+        std::vector<Value> r;
+        size_t chars = 0;
+        int rows = 0;
+        for (; rows < kScreen && c->fetch(r); ++rows)
+            for (const Value& v : r) chars += v.isNull() ? 0 : v.asString().size();
+        if (rows < kScreen || chars == 0) throw std::runtime_error("the raw screen is short");
+    }
+
     void reset() {
         if (rawLocal->tableExists("RawInvoice")) rawLocal->dropTable("RawInvoice");
         if (!oursFile.empty()) std::filesystem::remove(oursFile);
@@ -170,6 +218,12 @@ void PlannerFillVsTwoSelectsAndPreparedInserts(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[&] { b.ours(); }, [&] { b.raw(); }, [&] { b.reset(); }}, 5);
 }
 BENCHMARK(PlannerFillVsTwoSelectsAndPreparedInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void PlannerWindowFirstScreenVsLocalSelect(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    qx::bench::RunInterleaved(state, {[&] { b.window(); }, [&] { b.rawWindow(); }, {}}, 7);
+}
+BENCHMARK(PlannerWindowFirstScreenVsLocalSelect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

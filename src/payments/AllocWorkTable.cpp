@@ -26,14 +26,17 @@ std::string LinksPrintOf(TqxSqlConnection& Connection, const std::string& Column
 double DocumentRestNow(TShopPlatByDoc& Pay, TqxSqlConnection& Connection, int IdDoc, int IdPlat, int Kind,
                        bool WithSumma2, bool InCurrency, int Digits) {
     Pay.LockMainRow(IdDoc);
+    // The document's links are found by the document (a payment may have
+    // thousands); run once per row of a window, so kept prepared.
+    (void)Connection;
     const TSelectedRows r = payments_sql::Rows(
-        Connection,
-        "SELECT m.Summa, m.Summa2, m.SummaOpl, m.SummaBack, m.SummaV, m.SummaOplV, m.SummaBackV,\n"
-        "  (SELECT SUM(l.Summa) FROM PlatByDoc l WHERE l.IdDoc = m.Id AND l.IdPlat = :IdPlat1\n"
-        "    AND l.TypeKontragent = :Kind1) AS Link,\n"
-        "  (SELECT SUM(l.SummaV) FROM PlatByDoc l WHERE l.IdDoc = m.Id AND l.IdPlat = :IdPlat2\n"
-        "    AND l.TypeKontragent = :Kind2) AS LinkV\n"
-        "FROM Main m WHERE m.Id = :Id",
+        Pay.Prepared(
+            "SELECT m.Summa, m.Summa2, m.SummaOpl, m.SummaBack, m.SummaV, m.SummaOplV, m.SummaBackV,\n"
+            "  (SELECT SUM(l.Summa) FROM PlatByDoc l WHERE l.IdDoc = m.Id AND l.IdPlat + 0 = :IdPlat1\n"
+            "    AND l.TypeKontragent = :Kind1) AS Link,\n"
+            "  (SELECT SUM(l.SummaV) FROM PlatByDoc l WHERE l.IdDoc = m.Id AND l.IdPlat + 0 = :IdPlat2\n"
+            "    AND l.TypeKontragent = :Kind2) AS LinkV\n"
+            "FROM Main m WHERE m.Id = :Id"),
         {{"IdPlat1", Value(IdPlat)}, {"IdPlat2", Value(IdPlat)}, {"Kind1", Value(Kind)}, {"Kind2", Value(Kind)},
          {"Id", Value(IdDoc)}});
     if (r.Empty()) return 0;

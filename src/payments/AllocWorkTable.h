@@ -50,6 +50,7 @@ public:
         if (!ClearLocalTableFile(*db_, Name)) throw std::runtime_error(Name);
     }
     ~TAllocTable() {
+        EndFill(false);
         if (Table) Table->close();
         Table.reset();
         try {
@@ -77,17 +78,33 @@ public:
             return false;
         }
     }
+    // The rows go in as one local transaction through one statement prepared
+    // for their columns (not one written and synced file per row); Open()
+    // commits them. Statements of the table's own may run between them.
     void Insert(const std::vector<std::pair<std::string, Value>>& Row) {
-        std::string names, marks;
-        qx::db::Params p;
+        std::string names;
+        std::vector<Value> values;
+        values.reserve(Row.size());
         for (const auto& [n, v] : Row) {
             names += (names.empty() ? "" : ", ") + n;
-            marks += (marks.empty() ? ":" : ", :") + n;
-            p.set(n, v);
+            values.push_back(v);
         }
-        db_->execSql("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")", p);
+        if (!filling_) {
+            ownTx_ = !db_->inTransaction();
+            if (ownTx_) db_->startTransaction({Name});
+            filling_ = true;
+        }
+        if (!insert_ || names != insertNames_) {
+            insert_.reset();
+            std::string marks;
+            for (const auto& [n, v] : Row) marks += (marks.empty() ? ":" : ", :") + n;
+            insert_ = db_->prepareRepeated("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")");
+            insertNames_ = std::move(names);
+        }
+        insert_->run(values);
     }
     qx::db::LocalTable& Open() {
+        EndFill(true);
         Table = std::make_unique<qx::db::LocalTable>(*db_, Name);
         Table->setExclusive(true);
         Table->open();
@@ -98,8 +115,27 @@ public:
     std::unique_ptr<qx::db::LocalTable> Table;
 
 private:
+    // Ends the filling: its rows kept (Keep) or, when the allocation stops
+    // half-way, given up with the table.
+    void EndFill(bool Keep) {
+        insert_.reset();
+        if (!filling_) return;
+        filling_ = false;
+        if (!ownTx_) return;
+        if (Keep) db_->commit();
+        else
+            try {
+                db_->rollback();
+            } catch (const std::exception& e) {
+                LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
+            }
+    }
+
     qx::db::LocalDatabase* db_ = nullptr;
     std::unique_ptr<qx::db::LocalDatabase> own_;
+    std::unique_ptr<qx::db::LocalDatabase::Repeated> insert_;
+    std::string insertNames_;
+    bool filling_ = false, ownTx_ = false;
 };
 
 // The window lets go of the rows before they are dropped.

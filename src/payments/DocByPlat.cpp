@@ -11,6 +11,8 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
@@ -359,6 +361,37 @@ std::vector<qx::db::Bookmark> rowBookmarks(qx::db::DataSet& D) {
     return marks;
 }
 
+// Runs Change, whose parts of many rows go to the working tables as one
+// local transaction rather than one synced write per row. What was written
+// before a failure stays, as it would row by row; should even that not be
+// kept, the tables read their files again.
+template <class Change> void inOneLocalChange(qx::db::DataSet* Rows, qx::db::DataSet* Rows2, Change&& change) {
+    auto* t = dynamic_cast<qx::db::LocalTable*>(Rows);
+    auto* t2 = dynamic_cast<qx::db::LocalTable*>(Rows2);
+    qx::db::LocalDatabase* db = t ? &t->database() : nullptr;
+    if (!db || db->inTransaction() || (t2 && &t2->database() != db)) {
+        change();
+        return;
+    }
+    std::vector<std::string> tables{t->tableName()};
+    if (t2 && t2->active()) tables.push_back(t2->tableName());
+    db->startTransaction(tables);
+    try {
+        change();
+    } catch (...) {
+        try {
+            db->commit();
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("the allocation's working table: ") + e.what());
+            db->rollback();
+            for (qx::db::LocalTable* x : {t, t2})
+                if (x && x->active()) x->refresh();
+        }
+        throw;
+    }
+    db->commit();
+}
+
 } // namespace
 
 void TfrmDocByPlat::itemAutoOplClick() {
@@ -368,17 +401,19 @@ void TfrmDocByPlat::itemAutoOplClick() {
     try {
         // The rows are visited by their bookmarks: a changed part may move
         // its row among rows of equal order (the terms of one document).
-        for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
-            if (rnd(SummaToAllocate - SummaAllocated) <= kDbpNoise) break;
-            d->gotoBookmark(b);
-            // A row the rules keep closed keeps its part.
-            if (qx::db::intOf(*d, "IsReadOnly") >= 1) continue;
-            const double was = rnd(qx::db::floatOf(*d, "SummaPlat"));
-            const double unpaid = rnd(qx::db::floatOf(*d, "Summa") - qx::db::floatOf(*d, "SummaOpl") - qx::db::floatOf(*d, "SummaBack"));
-            const double value = std::max(0.0, std::min(unpaid, rnd(SummaToAllocate - (SummaAllocated - was))));
-            SummaAllocated = SummaAllocated - was + value;
-            if (std::fabs(value - was) > kDbpNoise) setPart(value);
-        }
+        inOneLocalChange(d, dat2.dataSet(), [&] {
+            for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
+                if (rnd(SummaToAllocate - SummaAllocated) <= kDbpNoise) break;
+                d->gotoBookmark(b);
+                // A row the rules keep closed keeps its part.
+                if (qx::db::intOf(*d, "IsReadOnly") >= 1) continue;
+                const double was = rnd(qx::db::floatOf(*d, "SummaPlat"));
+                const double unpaid = rnd(qx::db::floatOf(*d, "Summa") - qx::db::floatOf(*d, "SummaOpl") - qx::db::floatOf(*d, "SummaBack"));
+                const double value = std::max(0.0, std::min(unpaid, rnd(SummaToAllocate - (SummaAllocated - was))));
+                SummaAllocated = SummaAllocated - was + value;
+                if (std::fabs(value - was) > kDbpNoise) setPart(value);
+            }
+        });
     } catch (...) {
         d->enableControls();
         throw;
@@ -391,19 +426,21 @@ void TfrmDocByPlat::itemDelOplClick() {
     if (!d || !itemDelOpl->enabled()) return;
     d->disableControls();
     try {
-        for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
-            d->gotoBookmark(b);
-            // A part the rules forbid to remove stays.
-            if (qx::db::intOf(*d, "IsReadODel") >= 1) continue;
-            const double was = qx::db::floatOf(*d, "SummaPlat");
-            SummaAllocated -= was;
-            if (was == 0) continue;
-            DeletePlat2();
-            d->edit();
-            (*d)["SummaPlat"].setAsFloat(0);
-            if (d->findField("SaldoDoc2")) (*d)["SaldoDoc2"].setAsFloat(qx::db::floatOf(*d, "SaldoDoc"));
-            d->post();
-        }
+        inOneLocalChange(d, dat2.dataSet(), [&] {
+            for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
+                d->gotoBookmark(b);
+                // A part the rules forbid to remove stays.
+                if (qx::db::intOf(*d, "IsReadODel") >= 1) continue;
+                const double was = qx::db::floatOf(*d, "SummaPlat");
+                SummaAllocated -= was;
+                if (was == 0) continue;
+                DeletePlat2();
+                d->edit();
+                (*d)["SummaPlat"].setAsFloat(0);
+                if (d->findField("SaldoDoc2")) (*d)["SaldoDoc2"].setAsFloat(qx::db::floatOf(*d, "SaldoDoc"));
+                d->post();
+            }
+        });
     } catch (...) {
         d->enableControls();
         throw;

@@ -15,6 +15,7 @@
 #include "users/User.h"
 
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -36,6 +37,16 @@ TSelectedRows Rows(TqxSqlConnection& Conn, const std::string& Sql, const Params&
     q.SetSQL(Sql);
     for (const auto& [name, value] : P) q.ParamByName(name) = value;
     return OpenRows(q);
+}
+
+int64_t Exec(TcsViewQuery& Query, const Params& P) {
+    for (const auto& [name, value] : P) Query.ParamByName(name) = value;
+    return Query.ExecSQL();
+}
+
+TSelectedRows Rows(TcsViewQuery& Query, const Params& P) {
+    for (const auto& [name, value] : P) Query.ParamByName(name) = value;
+    return OpenRows(Query);
 }
 
 qx::db::Value DateValue(TDateTime Date) {
@@ -92,6 +103,7 @@ std::vector<Link> linksOf(TqxSqlConnection& Conn, const char* Column, int Id) {
 
 struct TShopPlatByDoc::Queries {
     TcsViewQuery linksByPlat, linksByDoc;
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> prepared;
 };
 
 TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_unique<Queries>()) {}
@@ -122,9 +134,21 @@ void TShopPlatByDoc::inOperation(const std::function<void()>& Work) {
     }
 }
 
+TcsViewQuery& TShopPlatByDoc::prepared(const std::string& Sql) {
+    std::unique_ptr<TcsViewQuery>& q = queries_->prepared[Sql];
+    TqxSqlConnection& conn = shop_.Connection();
+    if (!q) {
+        q = std::make_unique<TcsViewQuery>();
+        q->SetSQL(Sql);
+    }
+    if (q->SQLConnection() != &conn) q->SetSQLConnection(&conn);
+    if (!q->Prepared()) q->Prepare();
+    return *q;
+}
+
 void TShopPlatByDoc::lockMain(int Id) {
     // Fetched, so that the engine takes the lock (an open cursor alone does not).
-    Rows(shop_.Connection(), "SELECT Id FROM Main WHERE Id = :Id WITH LOCK", {{"Id", LinkValue(Id)}});
+    Rows(prepared("SELECT Id FROM Main WHERE Id = :Id WITH LOCK"), {{"Id", LinkValue(Id)}});
 }
 
 // ---------------------------------------------------------------- restrictions
@@ -193,11 +217,11 @@ int TShopPlatByDoc::AddLink(const TPlatLink& L, const std::string& Note, bool Ch
         failure.clear();
         id = static_cast<int>(shop_.idGenerator().NextId("PlatByDoc"));
         try {
-            Exec(shop_.Connection(),
-                 "INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, IDDOC_TYPEKONTRAGENT3, DateDoc, DatePlat, Summa,\n"
-                 "  TypeKontragent, IsInvoice, SummaV, CursV, IdCurrency, IdDocInvoice, IdDocInvoiceOut, IdPlatForStorno)\n"
-                 "VALUES (:Id, :IdDoc, :IdPlat, :IdDocTypeKontragent3, :DateDoc, :DatePlat, :Summa, :TypeKontragent,\n"
-                 "  :IsInvoice, :SummaV, :CursV, :IdCurrency, :IdDocInvoice, :IdDocInvoiceOut, :IdPlatForStorno)",
+            Exec(prepared(
+                     "INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, IDDOC_TYPEKONTRAGENT3, DateDoc, DatePlat, Summa,\n"
+                     "  TypeKontragent, IsInvoice, SummaV, CursV, IdCurrency, IdDocInvoice, IdDocInvoiceOut, IdPlatForStorno)\n"
+                     "VALUES (:Id, :IdDoc, :IdPlat, :IdDocTypeKontragent3, :DateDoc, :DatePlat, :Summa, :TypeKontragent,\n"
+                     "  :IsInvoice, :SummaV, :CursV, :IdCurrency, :IdDocInvoice, :IdDocInvoiceOut, :IdPlatForStorno)"),
                  {{"Id", LinkValue(id)},
                   {"IdDoc", LinkValue(L.IdDoc)},
                   {"IdPlat", LinkValue(L.IdPlat)},
@@ -360,7 +384,7 @@ bool TShopPlatByDoc::addColumn(int Id, const char* Column, const Currency* Money
     inOperation([&] {
         // An increment locks the row by itself; an assignment of a value
         // computed by the caller was computed under the caller's lock.
-        Exec(shop_.Connection(), sql, {{"S", Money ? LinkValue(*Money) : LinkValue(Value)}, {"Id", LinkValue(Id)}});
+        Exec(prepared(sql), {{"S", Money ? LinkValue(*Money) : LinkValue(Value)}, {"Id", LinkValue(Id)}});
     });
     return true;
 }
@@ -412,10 +436,9 @@ bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
     bool ok = true;
     inOperation([&] {
         if (Fix) lockMain(IdDoc);
-        const TSelectedRows r = Rows(shop_.Connection(),
-                                     "SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
-                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
-                                     "  D.SummaOpl FROM Main D WHERE D.Id = :IdDoc",
+        const TSelectedRows r = Rows(prepared("SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
+                                              "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                              "  D.SummaOpl FROM Main D WHERE D.Id = :IdDoc"),
                                      {{"IdDoc", LinkValue(IdDoc)}});
         Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
         const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "SummaOpl"));
@@ -428,10 +451,9 @@ bool TShopPlatByDoc::CheckSummaOplV(int IdDoc, double& SummaV, bool Fix) {
     bool ok = true;
     inOperation([&] {
         if (Fix) lockMain(IdDoc);
-        const TSelectedRows r = Rows(shop_.Connection(),
-                                     "SELECT (SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
-                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
-                                     "  D.SummaOplV FROM Main D WHERE D.Id = :IdDoc",
+        const TSelectedRows r = Rows(prepared("SELECT (SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
+                                              "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                              "  D.SummaOplV FROM Main D WHERE D.Id = :IdDoc"),
                                      {{"IdDoc", LinkValue(IdDoc)}});
         SummaV = r.Empty() ? 0.0 : round5(floatAt(r, 0, "S"));
         const double stored = r.Empty() ? 0.0 : round5(floatAt(r, 0, "SummaOplV"));

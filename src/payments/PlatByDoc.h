@@ -243,6 +243,8 @@ public:
     // Takes the lock of a Main row for the change under way: a second
     // workstation changing it waits until that change ends.
     void LockMainRow(int Id) { lockMain(Id); }
+    // A statement of the shop's connection kept prepared (see prepared()).
+    TcsViewQuery& Prepared(const std::string& Sql) { return prepared(Sql); }
 
 private:
     TPlatByDocSettings& settings();
@@ -253,6 +255,9 @@ private:
     // conflict with another workstation is waited out and Work run again.
     void inOperation(const std::function<void()>& Work);
     void lockMain(int Id);
+    // A statement run once per link or per document on the shop's
+    // connection, prepared on its first run and kept for the next ones.
+    TcsViewQuery& prepared(const std::string& Sql);
     bool addColumn(int Id, const char* Column, const Currency* Money, double Value, bool Add);
     bool deleteByPlatKind(int IdPlat, int Kind, bool ResetSums, const std::string& Note);
     bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add);

@@ -347,7 +347,7 @@ bool TShopPlatByDoc::AutoAllocatePayment(int IdPlat, int Kind, std::string& Erro
                 const int idDoc = intOf(docs.Field(i, "IdDoc"));
                 lockMain(idDoc);
                 const TSelectedRows now =
-                    Rows(conn, "SELECT Summa, Summa2, SummaOpl, SummaV, SummaOplV, IdCurrency FROM Main WHERE Id = :Id",
+                    Rows(prepared("SELECT Summa, Summa2, SummaOpl, SummaV, SummaOplV, IdCurrency FROM Main WHERE Id = :Id"),
                          {{"Id", LinkValue(idDoc)}});
                 if (now.Empty()) continue;
                 auto f = [&](const std::string& Name) -> const LinkValue& { return now.First(Name); };

@@ -21,6 +21,9 @@ using Params = std::vector<std::pair<std::string, qx::db::Value>>;
 int64_t Exec(TqxSqlConnection& Conn, const std::string& Sql, const Params& P);
 // Every row of a read.
 TSelectedRows Rows(TqxSqlConnection& Conn, const std::string& Sql, const Params& P);
+// The same through a query kept prepared (the parameters set anew).
+int64_t Exec(TcsViewQuery& Query, const Params& P);
+TSelectedRows Rows(TcsViewQuery& Query, const Params& P);
 // A date as a parameter: NULL for the empty date.
 qx::db::Value DateValue(TDateTime Date);
 

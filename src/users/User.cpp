@@ -595,6 +595,8 @@ bool TUser::WriteDocAction(int IdReestr, int IdDoc, int IdAction, std::string_vi
     if (!actionQuery_) actionQuery_ = std::make_unique<TcsExecSQLQuery>();
     actionQuery_->SetSQLConnection(&Connection());
     if (actionQuery_->SQLText() != sql) actionQuery_->SetSQL(sql);
+    // Kept prepared: a run over many documents logs one row for each.
+    if (!actionQuery_->Prepared()) actionQuery_->Prepare();
     std::string prim(Prim);
     if (MaxPrimLength > 0) prim = StrLeft(prim, MaxPrimLength);
     actionQuery_->ParamByName("IdReestr") = qx::db::Value(IdReestr);

@@ -570,6 +570,36 @@ protected:
     }
 };
 
+// The working table takes its rows in one local transaction, committed when
+// the window opens it (rows of different columns go in too); an allocation
+// that stops before that leaves neither a transaction nor the table.
+TEST_F(PlatByDocAllocTest, TheWorkingTableIsFilledInOneLocalChange) {
+    {
+        payments_alloc::TAllocTable table(*shop, "AllocFill");
+        ASSERT_TRUE(table.Create("IdDoc Integer PRIMARY KEY, Summa Numeric(19, 5), Prim Char(20)", {"Summa"}));
+        for (int i = 1; i <= 3; ++i)
+            table.Insert({{"IdDoc", qx::db::Value(i)}, {"Summa", qx::db::Value(i * 1.5)}});
+        table.Insert({{"IdDoc", qx::db::Value(4)}, {"Prim", qx::db::Value("четвертый")}, {"Summa", qx::db::Value(6.0)}});
+        EXPECT_TRUE(table.Db().inTransaction());
+        qx::db::LocalTable& rows = table.Open();
+        EXPECT_FALSE(table.Db().inTransaction());
+        ASSERT_EQ(rows.recordCount(), 4);
+        double sum = 0;
+        for (rows.first(); !rows.eof(); rows.next()) sum += rows["Summa"].asFloat();
+        EXPECT_DOUBLE_EQ(sum, 15.0);
+        ASSERT_TRUE(rows.locate("IdDoc", qx::db::Value(4)));
+        EXPECT_EQ(Trim(rows["Prim"].asString()), "четвертый");
+    }
+    {
+        payments_alloc::TAllocTable table(*shop, "AllocStop");
+        ASSERT_TRUE(table.Create("IdDoc Integer PRIMARY KEY, Summa Numeric(19, 5)", {}));
+        table.Insert({{"IdDoc", qx::db::Value(1)}, {"Summa", qx::db::Value(1.0)}});
+    }
+    qx::db::LocalDatabase after(tmp.path());
+    EXPECT_FALSE(after.inTransaction());
+    EXPECT_TRUE(after.tableNames().empty());
+}
+
 // Two workstations spreading different payments of one buyer automatically
 // pay each document once: the second reads what each document owes again
 // with its row held and pays only what is left.

@@ -53,6 +53,8 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
     const std::string sql = "Select GEN_ID(" + qx::db::sqlIdentifier(name) + "," + std::to_string(increment) +
                             ") as Id from " + selectTable();
     if (query_->SQLText() != sql) query_->SetSQL(sql);
+    // Kept prepared while the same generator is drawn from again and again.
+    if (!query_->Prepared()) query_->Prepare();
     query_->TransactionLevel = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
     const TSelectedRows rows = OpenRows(*query_);
     if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");

@@ -18,9 +18,11 @@ int LocalRetryInterval = 0;
 
 namespace {
 
+// Never destroyed: an owner held in a static of its own may take its
+// database out of the registry while the program's statics go.
 std::map<std::string, qx::db::LocalDatabase*>& localDatabases() {
-    static std::map<std::string, qx::db::LocalDatabase*> m;
-    return m;
+    static auto* m = new std::map<std::string, qx::db::LocalDatabase*>;
+    return *m;
 }
 
 // A local table file held by someone else, told in the words that the

@@ -184,6 +184,9 @@ std::string insertSql(const std::string& Table, const TableLayout& T) {
 void addTableIndexes(qx::db::LocalDatabase& Local, const std::string& Table) {
     for (const char* index : {"FullName", "Code", "Koltek"})
         Local.execSql(std::string("CREATE INDEX ") + index + " ON " + Table + " (" + index + ")");
+    // The window's order (by name, then by item): its first screen is read
+    // along the index instead of after sorting every row.
+    Local.execSql("CREATE INDEX ByName ON " + Table + " (FullName_IND, IdLabel)");
 }
 
 // Each customer's ordered quantity of the goods item into its first two

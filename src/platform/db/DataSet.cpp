@@ -294,6 +294,7 @@ void DataSet::dropRecords() {
     // The memory goes with the records (a closed dataset keeps no room for
     // them); the records first, as their rows may hold values apart.
     std::vector<RecordPtr>().swap(records_);
+    settled_ = false;
     extras_.clear();
     arena_.clear();
     cursor_ = -1;
@@ -622,8 +623,11 @@ bool DataSet::fetchPacket() {
 
 void DataSet::settleStore() {
     // The last packet is in: the store and the view hold no room to grow
-    // (records appended by code later take it again as vectors do).
-    if (!allFetched()) return;
+    // (records appended by code later take it again as vectors do). Once
+    // per reading only: settled again after each append, the store would be
+    // copied whole for every record added.
+    if (settled_ || !allFetched()) return;
+    settled_ = true;
     records_.shrink_to_fit();
     view_.shrink();
 }

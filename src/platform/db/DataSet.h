@@ -518,6 +518,7 @@ private:
     // that it goes after them.
     RowArena arena_;
     std::vector<RecordPtr> records_;  // store order
+    bool settled_ = false;  // the store shrunk to its records once all were read
     // What few records have beside their row, by identity.
     struct RecordExtra {
         std::unique_ptr<std::vector<Value>> original;

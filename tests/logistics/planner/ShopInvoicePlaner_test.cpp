@@ -4,6 +4,7 @@
 #include "logistics/planner/ShopInvoicePlaner.h"
 
 #include "core/data/ReportVariables.h"
+#include "core/data/StrProc.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "stock/ShopTempKart.h"
@@ -131,6 +132,11 @@ TEST_F(ShopInvoicePlanerTest, EveryCustomerStartsPlannedAtItsOpenOrderedQuantity
     std::vector<int> items;
     for (const auto& [id, row] : rows) items.push_back(id);
     EXPECT_EQ(items, (std::vector<int>{102, 103, 104}));
+    // The window's order (by name, then item) has an index: its first screen is not a sort of every row.
+    bool byName = false;
+    for (const qx::db::IndexDef& i : p.LocalDatabase().tableIndexes(p.TableName))
+        byName = byName || UpperCaseRus(i.fields) == "FULLNAME_IND;IDLABEL";
+    EXPECT_TRUE(byName);
 
     // Two orders of the first customer give one quantity (3 and 5 less 1 shipped).
     const auto& r102 = rows.at(102);

@@ -537,4 +537,39 @@ TEST_F(ClientDataSetTest, RowsReadKeepTheirValuesWrittenAgainLongerShorterAndBac
     }
 }
 
+// Shows how much room the store of records has, to see whether it was copied.
+class StoreRoom : public ClientDataSet {
+public:
+    using ClientDataSet::ClientDataSet;
+    size_t room() const { return records().capacity(); }
+};
+
+TEST_F(ClientDataSetTest, FillingRecordByRecordGrowsTheStoreAsAVectorDoesNotPerRecord) {
+    FbQuerySource src(att());
+    StoreRoom read(&src);
+    read.setSql("SELECT Id, Name FROM Goods");
+    read.open();
+    StoreRoom made;
+    made.addFieldDef("Id", FieldType::Integer);
+    made.addFieldDef("Name", FieldType::String, 40);
+    made.createDataSet();
+    constexpr int kRecords = 3000;
+    for (StoreRoom* q : {&read, &made}) {
+        SCOPED_TRACE(q == &read ? "read from the server" : "made in memory");
+        const int before = q->recordCount();
+        int changes = 0;
+        size_t room = q->room();
+        for (int i = 0; i < kRecords; ++i) {
+            q->appendRecord({Value(1000 + i), Value("g" + std::to_string(i))});
+            if (q->room() != room) ++changes;
+            room = q->room();
+        }
+        // Doubling takes about a dozen steps for this many; a copy per record would take thousands.
+        EXPECT_LE(changes, 16);
+        EXPECT_EQ(q->recordCount(), before + kRecords);
+        q->last();
+        EXPECT_EQ(q->fieldByName("Id").asInteger(), 1000 + kRecords - 1);
+    }
+}
+
 }  // namespace
