@@ -562,7 +562,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         responder()
             .whenShown("TcsFormSpr")
             .action([](Form& f) {
-                EXPECT_EQ(f.caption(), "Группы объектов материального учета");
+                EXPECT_EQ(f.caption(), "Выберите группу объектов учета ТМЦ");
                 auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
                 ASSERT_TRUE(grid) << dumpForm(f);
                 downTo(f, *grid, "NAME", "Магазин на Садовой");

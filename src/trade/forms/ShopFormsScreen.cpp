@@ -154,7 +154,7 @@ namespace {
 bool pickShopGroup(TcsViewQuery& Shops, int& Id, std::string& Name) {
     Watch<TFormSprList> list(new TFormSprList(nullptr));
     list->setName("ShopGroupList");
-    list->Form->setCaption("Группы объектов материального учета");
+    list->Form->setCaption("Выберите группу объектов учета ТМЦ");
     list->SetDataSet(&Shops);
     list->SetCodeField("ID");
     list->SetNameField("NAME");
