@@ -329,6 +329,7 @@ const std::map<std::string, std::string, std::less<>>& panelCaptions() {
         {"UseCena2", "Цена 2 (Doc.Cena_R)"},
         {"NOTSHOWNAC", "Скрывать поля в форме ввода количества"},
         {"UseRecalcPrice", "Расчет цен прайса"},
+        {"KKM_PAYLIST", "Виды допустимых оплат по виду движения"},
     };
     return captions;
 }
@@ -614,10 +615,20 @@ void TfrmMovesSet::buildPages() {
         }
         options_.push_back({&o, ctl});
     }
-    if (Control* days = OptionControl("BACKCOUNTDAY")) {
-        days->setHint("Если -1  то возврат только в текущий день");
-        days->setShowHint(true);
-    }
+    // The hints of the controls whose captions are too short to say it all.
+    const std::pair<const char*, const char*> hints[] = {
+        {"BACKCOUNTDAY", "Если -1  то возврат только в текущий день"},
+        {"BARCODEFIELDNAMEFORSEARCH", "Имя поля из таблицы Label  (ИМЯПОЛЯ или L.ИМЯПОЛЯ)"},
+        {"DOFIELDNAMESUFFIKS", "Суффикс названия поля данных (н-р: IdDocBack, IdRowBack, KolBack. Суффикс: BACK)"},
+        {"KKM_NOTDEL", "Формула номера отдела"},
+        {"USEPRINTQUEUE", "Печатать чеки через очередь печати (вызывать процедуру PRINTCHECKBYDOC)"},
+        {"CorrOperDefault", "Корреспондирующий объект учета при вводе документов"},
+    };
+    for (const auto& [key, hint] : hints)
+        if (Control* c = OptionControl(key) ? OptionControl(key) : ColumnControl(key)) {
+            c->setHint(hint);
+            c->setShowHint(true);
+        }
     for (size_t i = 0; i < options_.size(); ++i) {
         Control* ctl = options_[i].Control;
         auto changed = [this, i](Component*) {

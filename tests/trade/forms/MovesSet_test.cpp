@@ -469,7 +469,7 @@ TEST_F(MovesSetTest, ThePriceListOfferedForSelectionIsCheckedInAList) {
 // What the pages of general settings, prices, discounts, returns and taxes
 // show follows the kind's values.
 // The pages caption their panels above the control that opens each, on the
-// page of that control; the days of a return say what -1 means.
+// page of that control; the short captions have hints that say more.
 TEST_F(MovesSetTest, ThePanelsOfThePagesAreCaptioned) {
     const std::pair<const char*, const char*> panels[] = {
         {"DOCCHAINLIST", "Допустимые цепочки документов"},
@@ -478,6 +478,7 @@ TEST_F(MovesSetTest, ThePanelsOfThePagesAreCaptioned) {
         {"UseCena2", "Цена 2 (Doc.Cena_R)"},
         {"NOTSHOWNAC", "Скрывать поля в форме ввода количества"},
         {"UseRecalcPrice", "Расчет цен прайса"},
+        {"KKM_PAYLIST", "Виды допустимых оплат по виду движения"},
     };
     for (const auto& [key, text] : panels) {
         auto* label = dynamic_cast<Label*>(set->findComponent(std::string("lblPanel") + key));
@@ -488,7 +489,19 @@ TEST_F(MovesSetTest, ThePanelsOfThePagesAreCaptioned) {
         EXPECT_EQ(label->parent(), opened->parent()) << key;
         EXPECT_LT(label->top(), opened->top()) << key;
     }
-    EXPECT_EQ(set->OptionControl("BACKCOUNTDAY")->hint(), "Если -1  то возврат только в текущий день");
+    const std::pair<const char*, const char*> hints[] = {
+        {"BACKCOUNTDAY", "Если -1  то возврат только в текущий день"},
+        {"BARCODEFIELDNAMEFORSEARCH", "Имя поля из таблицы Label  (ИМЯПОЛЯ или L.ИМЯПОЛЯ)"},
+        {"DOFIELDNAMESUFFIKS", "Суффикс названия поля данных (н-р: IdDocBack, IdRowBack, KolBack. Суффикс: BACK)"},
+        {"KKM_NOTDEL", "Формула номера отдела"},
+        {"USEPRINTQUEUE", "Печатать чеки через очередь печати (вызывать процедуру PRINTCHECKBYDOC)"},
+        {"CorrOperDefault", "Корреспондирующий объект учета при вводе документов"},
+    };
+    for (const auto& [key, hint] : hints) {
+        Control* c = set->OptionControl(key) ? set->OptionControl(key) : set->ColumnControl(key);
+        ASSERT_TRUE(c) << key;
+        EXPECT_EQ(c->hint(), hint) << key;
+    }
 }
 
 // The packet input opens the batch card index only where batches are kept
