@@ -1,4 +1,5 @@
 #include "references/DesignerWindow.h"
+#include "references/SprAttrWindow.h"
 #include "ui/base/FormLayout.h"
 
 #include "core/data/AppHooks.h"
@@ -289,6 +290,15 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnTestForm->setCaption("Тест формы");
     btnTestForm->setBounds(416, 8, 90, 25);
     btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
+    btnSprAttr = bottom->add<Button>("btnSprAttr");
+    btnSprAttr->setCaption("Справочники атрибутов");
+    btnSprAttr->setBounds(514, 8, 160, 25);
+    btnSprAttr->OnClick = [](Component*) { ShowSprAttrWindow(); };
+    btnCheckStructure = bottom->add<Button>("btnCheckStructure");
+    btnCheckStructure->setCaption("Проверка структуры базы");
+    btnCheckStructure->setBounds(682, 8, 170, 25);
+    // Every definition against the tables of the database, with the report.
+    btnCheckStructure->OnClick = [this](Component*) { shop().CheckFieldsSetting(false, true); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);

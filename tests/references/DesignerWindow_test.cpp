@@ -1,6 +1,7 @@
 #include "references/DesignerWindow.h"
 
 #include "DesignerFixture.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
@@ -277,3 +278,25 @@ TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOf
 }
 
 }  // namespace
+
+namespace {
+
+// The bottom bar checks every definition against the database and opens the
+// attribute dictionaries.
+TEST_F(DesignerWindowTest, TheBottomBarChecksTheStructureAndOpensTheAttributeDictionaries) {
+    // The definition's field has no length: the report names it.
+    std::vector<std::string> report;
+    InfoMemoPresenter previous =
+        SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string&) { report = Lines; });
+    designer->btnCheckStructure->click();
+    SetInfoMemoPresenter(previous);
+    std::string all;
+    for (const std::string& line : report) all += line + "\n";
+    EXPECT_NE(all.find("<ANYTABLE.ADRES>"), std::string::npos) << all << ::testing::PrintToString(boxes);
+    designer->btnSprAttr->click();
+    bool opened = false;
+    for (Form* f : app().openForms()) opened = opened || f->className() == "TfrmSprAttr";
+    EXPECT_TRUE(opened);
+}
+
+} // namespace
