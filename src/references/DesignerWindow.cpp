@@ -156,6 +156,31 @@ const std::vector<CardSpec>& cardSpecs(std::string_view Kind) {
     return none;
 }
 
+// The hints of the card's controls whose captions do not say it all; the
+// kind "" stands for every kind.
+std::string cardHint(std::string_view Kind, std::string_view Column) {
+    static const struct {
+        const char* Kind;
+        const char* Column;
+        const char* Hint;
+    } hints[] = {
+        {"", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+        {"COMMONSPR", "AutoCodeLength", "Если необходимо автоматически формировать код, то указать его длину"},
+        {"USERREPORT", "Id", "Код (идентификатор) отчета - ID соответствующей ветки в дереве отчетов"},
+        {"USERREPORT", "IdTreeTask", "ID ветки отчета. Значение должно быть в диапазоне 501 - 950"},
+        {"MAIN", "Id", "Код (идентификатор) реестра"},
+        {"LABEL", "IsService",
+         // One literal, as the hint reads.
+         "Тип категории: ТМЦ/ Услуги (Вести картотеку с остатками/ Нет). Не рекомендуется изменять при наличии документов с ТМЦ этой категории"},
+        {"LABEL", "DefaultNDS", "Ставка НДС по умолчанию (при добавлении нового ТМЦ)"},
+        {"ANYTABLE", "IsHideClosed", "Если \"Да\" то при входе в справочник будет установлен фильтр (Status >= 0)"},
+    };
+    for (const auto& h : hints)
+        if ((!*h.Kind || Kind == h.Kind) && Column == h.Column) return h.Hint;
+    return {};
+}
+
 // "Настройка печатных форм" reduced to what a launch script needs: the
 // reports of one branch to choose from.
 class TfrmBranchReportChoice : public Form {
@@ -626,6 +651,12 @@ void TfrmDefineSpr::buildCard() {
                 if (c.UpperCase) c.Edit->setCharCase(CharCase::Upper);
             }
         }
+        if (const std::string hint = cardHint(SprKind, name); !hint.empty())
+            for (Control* input : std::initializer_list<Control*>{c.Check, c.Combo, c.Edit, c.Memo})
+                if (input) {
+                    input->setHint(hint);
+                    input->setShowHint(true);
+                }
         if (c.Combo && name == "IsService")
             c.Combo->OnSelect = [this](Component*) {
                 // A service keeps no stock: its cost price is not calculated.

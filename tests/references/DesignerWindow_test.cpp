@@ -239,6 +239,42 @@ TEST_F(DesignerWindowTest, EachKindKeepsTheUsersOwnLayoutOfItsLists) {
     EXPECT_EQ(other->grdSpr->ColumnByField("Name")->width(), 260);
 }
 
+// The cards of the kinds explain their short captions in hints.
+TEST_F(DesignerWindowTest, TheCardsHintWhatTheirShortCaptionsMean) {
+    const struct {
+        const char* Kind;
+        const char* Column;
+        const char* Hint;
+    } cases[] = {
+        {"COMMONSPR", "AutoCodeLength", "Если необходимо автоматически формировать код, то указать его длину"},
+        {"COMMONSPR", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+        {"USERREPORT", "Id", "Код (идентификатор) отчета - ID соответствующей ветки в дереве отчетов"},
+        {"USERREPORT", "IdTreeTask", "ID ветки отчета. Значение должно быть в диапазоне 501 - 950"},
+        {"MAIN", "Id", "Код (идентификатор) реестра"},
+        {"LABEL", "IsService",
+         "Тип категории: ТМЦ/ Услуги (Вести картотеку с остатками/ Нет). Не рекомендуется изменять при наличии "
+         "документов с ТМЦ этой категории"},
+        {"LABEL", "DefaultNDS", "Ставка НДС по умолчанию (при добавлении нового ТМЦ)"},
+        {"ANYTABLE", "IsHideClosed", "Если \"Да\" то при входе в справочник будет установлен фильтр (Status >= 0)"},
+        {"ANYTABLE", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto* w = app().createForm<TfrmDefineSpr>("frmDefineSpr_Hints" + std::to_string(++n));
+        w->Shop = shop.get();
+        w->SetKind(c.Kind);
+        TfrmDefineSpr::CardControl* card = w->Card(c.Column);
+        ASSERT_TRUE(card) << c.Kind << " " << c.Column;
+        Control* input = card->Edit ? static_cast<Control*>(card->Edit)
+                         : card->Check ? static_cast<Control*>(card->Check)
+                                       : static_cast<Control*>(card->Combo);
+        ASSERT_TRUE(input) << c.Column;
+        EXPECT_EQ(input->hint(), c.Hint) << c.Kind << " " << c.Column;
+    }
+}
+
 TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOfItsBranch) {
     exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (7, 'Без ветки', 0, 0)");
     exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (8, 'Остатки', 5000, 0)");
