@@ -18,9 +18,9 @@
 namespace {
 
 // Keeps every text the wait windows show, in order.
-class WaitTextsScreen : public TShopScreen {
+class DeletionWaitTexts : public TShopScreen {
 public:
-    explicit WaitTextsScreen(std::vector<std::string>& Shown) : shown_(Shown) {}
+    explicit DeletionWaitTexts(std::vector<std::string>& Shown) : shown_(Shown) {}
     std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
 
 private:
@@ -219,7 +219,7 @@ TEST_F(ShopDocCloseTest, DeletingADraftRemovesEverythingAndKeepsACopy) {
     const int id = draft();
     std::string error;
     std::vector<std::string> waited;
-    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<WaitTextsScreen>(waited));
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<DeletionWaitTexts>(waited));
     ASSERT_TRUE(doc().DeleteDoc(id, 4, "Удаление из реестра", error, true)) << error;
     SetShopScreen(std::move(previous));
     EXPECT_EQ(error, "");
