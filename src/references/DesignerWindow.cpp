@@ -287,7 +287,8 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 660, 1100, 40);
+    // Two rows: the card's commands, then the reference-wide ones.
+    bottom->setBounds(0, 628, 1100, 72);
     bottom->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
@@ -315,13 +316,15 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnTestForm->setCaption("Тест формы");
     btnTestForm->setBounds(416, 8, 90, 25);
     btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
+    // As wide as their captions are drawn, with the button's frame on each side.
+    auto wide = [](Button* b) { return 20 + measureText(b->font(), b->caption()).width; };
     btnSprAttr = bottom->add<Button>("btnSprAttr");
     btnSprAttr->setCaption("Справочники атрибутов");
-    btnSprAttr->setBounds(514, 8, 160, 25);
+    btnSprAttr->setBounds(8, 40, wide(btnSprAttr), 25);
     btnSprAttr->OnClick = [](Component*) { ShowSprAttrWindow(); };
     btnCheckStructure = bottom->add<Button>("btnCheckStructure");
     btnCheckStructure->setCaption("Проверка структуры базы");
-    btnCheckStructure->setBounds(682, 8, 170, 25);
+    btnCheckStructure->setBounds(btnSprAttr->left() + btnSprAttr->width() + 8, 40, wide(btnCheckStructure), 25);
     // Every definition against the tables of the database, with the report.
     btnCheckStructure->OnClick = [this](Component*) { shop().CheckFieldsSetting(false, true); };
 
