@@ -1,6 +1,7 @@
 #include "documents/DocFields.h"
 
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -47,6 +48,13 @@ bool TfrmDocFields::Prepare() {
                  "\"Дополнительная информация в документах\")");
         return false;
     }
+    // Fields left over from a register since deleted still show; the
+    // administrator learns the register is gone.
+    if (IdReestrFields > 0 &&
+        SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ReestrListFields WHERE Id = :Id AND TypeDoc = :Kind",
+                       {{"Id", qx::db::Value(IdReestrFields)}, {"Kind", qx::db::Value(Mode == 3 ? 3 : 0)}})
+                .asInt64() == 0)
+        ShowWarning("Не найден реестр дополнительной информации ID=" + std::to_string(IdReestrFields));
     if (sbFields) sbFields->free();
     if (Controls) Controls->free();
     sbFields = add<ScrollBox>("sbFields");

@@ -2,6 +2,7 @@
 // copying, removing a lock and changing the status.
 
 #include "documents/ReestrCommands.h"
+#include "trade/core/ShopScreen.h"
 #include "platform/db/FieldReaders.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -338,8 +339,11 @@ void TReestrCommands::itemPacketDelDocClick() {
     int processed = 0, deleted = 0;
     std::vector<std::string> errors;
     const bool allowed = !R.RestrictChangeDoc && R.HasRight && R.HasRight(R.IdReestr, 3);
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
     try {
         for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            wait->ShowMessage("Удаление документов. Обработано: " + std::to_string(processed) +
+                              " Удалено: " + std::to_string(deleted));
             const int id = std::atoi(it->c_str());
             ++processed;
             std::string error;
@@ -354,6 +358,7 @@ void TReestrCommands::itemPacketDelDocClick() {
         ReportError("TfrmReestr", "itemPacketDelDocClick", std::string("Пакетное удаление документов ") + e.what(),
                     true);
     }
+    wait->HideMessage();
     const std::vector<std::string> summary = PacketDeleteSummary(processed, deleted, errors);
     if (errors.empty()) ShowInfo(summary[0]);
     else ShowInfoMemo(summary, "Пакетное удаление документов");

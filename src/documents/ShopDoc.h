@@ -30,6 +30,7 @@
 #include <vector>
 
 class TShop;
+class TShopWait;
 class TcsViewQuery;
 struct Moves;
 class TModelCalc;
@@ -423,6 +424,8 @@ private:
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
     bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);
+    // The wait window of the deletion under way, when it shows its steps.
+    TShopWait* deleteWait_ = nullptr;
 
     TShop& shop_;
     TShopResort resort_;

@@ -11,6 +11,7 @@
 #include "core/data/csViewQuery.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/ShopDoc.h"
+#include "trade/core/ShopScreen.h"
 #include "documents/ShopDocPost.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -253,10 +254,16 @@ bool TShopDoc::DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::
             if (IsChangedElsewhereError(LastError)) throw DeleteRefused(kDocStatusChangedElsewhere);
             throw std::runtime_error(LastError);
         }
-        // The wait window of long deletions is not shown: a deletion takes
-        // a moment.
-        (void)ShowProgress;
-        result = deleteSteps(IdDoc, IdReestr, Note, caption);
+        // The steps of the deletion in a wait window, when the caller asks.
+        const std::unique_ptr<TShopWait> wait = ShowProgress ? ShopScreen().Wait() : nullptr;
+        deleteWait_ = wait.get();
+        try {
+            result = deleteSteps(IdDoc, IdReestr, Note, caption);
+        } catch (...) {
+            deleteWait_ = nullptr;
+            throw;
+        }
+        deleteWait_ = nullptr;
         if (result) tx.commit();
     } catch (const DeleteRefused& e) {
         ErrorText = e.what();
@@ -366,16 +373,24 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
             throw DeleteRefused(caption + ": " + e.what());
         }
     };
+    auto say = [&](const char* Text) {
+        if (deleteWait_) deleteWait_->ShowMessage(Text);
+    };
     moduleSteps(true);
+    say("Удаление документа ... ");
+    say("Удаление документа ... Запись в архив");
     step("archive", ": Ошибка при записи документа в архив: ", [&] {
         if (shop_.User) shop_.User->WriteDocAction(IdReestr, IdDoc, 3, "Main", Note, 0);
         CopyHeaderToDelMain(IdDoc);
         return true;
     });
+    say("Удаление документа ... Очистка буфера проводок");
     step("entry buffer", ": Ошибка при удалении проводок из буфера проводок: ",
          [&] { return statement("DELETE FROM BuhOperBuffer WHERE IdMain = :IdDoc"); });
+    say("Удаление документа ... Очистка данных по платежам ККМ");
     step("receipt payments", ": Ошибка при удалении данных по платежам ККМ: ",
          [&] { return statement("DELETE FROM main_kkmpaylist WHERE IdMain = :IdDoc"); });
+    say("Удаление документа ... Удаление платежей");
     step("payments", ": Ошибка при удалении привязанных платежей ", [&] {
         std::string error;
         if (links.DeleteByPlat && !links.DeleteByPlat(shop_, IdDoc, 0, false, "Удаление документа", true, error)) {
@@ -384,17 +399,21 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
         }
         return true;
     });
+    say("Удаление документа ... Удаление значений калькуляции");
     step("calculation values", ": Ошибка при удалении значений калькуляции: ",
          [&] { return statement("DELETE FROM ModelCalcValue WHERE IdMain = :IdDoc"); });
+    if (shop_.UseKartByCell) say("Удаление документа ... Места хранения");
     if (shop_.UseKartByCell)
         step("cells", ": Ошибка при удалении строк документа распределения по местам хранения: ", [&] {
             return statement("DELETE FROM TempKartByCell WHERE IdDoc = :IdDoc") &&
                    statement("DELETE FROM DocByCell WHERE IdDoc = :IdDoc");
         });
+    say("Удаление документа ... Параллельная картотека");
     step("batches", ": Ошибка при удалении строк документа параллельной картотеки: ", [&] {
         return statement("DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc") &&
                statement("DELETE FROM DocByBatch WHERE IdDoc = :IdDoc");
     });
+    if (idMoves > 0) say("Удаление документа ... Резерв");
     if (idMoves > 0)
         step("reservations", ": Ошибка при удалении зарезервированного ТМЦ (<TempKart>) ", [&] {
             TShopTempKart& temp = shop_.Service<TShopTempKart>();
@@ -402,14 +421,18 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
             LastError = temp.LastError;
             return false;
         });
+    say("Удаление строк в дополнительных таблицах");
     step("user fields", ": Ошибка при удалении строк в дополнительных таблицах: ", [&] {
         for (int idDefinition : {idReestrFields, idReestrFieldsInDoc})
             if (idDefinition > 0) DeleteUserFieldValues(shop_.Connection(), "Main", idDefinition, IdDoc);
         return true;
     });
+    say("Удаление строк документа по затратам");
     step("cost rows", ": Ошибка при удалении строк документа по затратам: ",
          [&] { return statement("DELETE FROM Doc_Z WHERE IdDoc = :IdDoc"); });
+    say("Удаление строк документа");
     step("rows", ": Ошибка при удалении строк документа ", [&] { return DeleteDocRows(IdDoc); });
+    say("Удаление документа ... ");
     step("header", ": Ошибка при удалении документа: ", [&] {
         int64_t gone = 0;
         if (!exec("DELETE FROM Main WHERE Id = :IdDoc", {{"IdDoc", IdDoc}}, &gone)) return false;

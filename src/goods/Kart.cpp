@@ -20,6 +20,7 @@
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
@@ -881,9 +882,15 @@ void TfrmKart::itemKartByCellPacketClick() {
     activate();
     if (!ok) return;
     const std::vector<int> items = WorkItems();
+    const std::unique_ptr<TWaitMessage> wait =
+        app().mode() == InteractionMode::Unattended ? nullptr : ShowWaitMessage("Формирование мест хранения");
     try {
-        KartByCellPacket(Kart.DatabaseName, FIdSection, items, part, stellage, cell,
-                         [this](int id) { csInsertRecord1->UnmarkRecord(id); });
+        KartByCellPacket(
+            Kart.DatabaseName, FIdSection, items, part, stellage, cell,
+            [this](int id) { csInsertRecord1->UnmarkRecord(id); },
+            [&wait](int Position) {
+                if (wait) wait->ShowMessage("Формирование мест хранения: " + std::to_string(Position));
+            });
     } catch (...) {
         grdKart->repaint();
         csInsertRecord1->RefreshInsertPanel();

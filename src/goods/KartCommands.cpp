@@ -65,9 +65,9 @@ TKartDeleteResult DeleteKartCard(TShop& Shop, int IdLabel, int IdSection, const 
                 selectRows(db, "SELECT c.Name FROM Label l JOIN LabelCategory c ON c.Id = l.IdCategory WHERE l.Id = :IdLabel",
                            {{"IdLabel", qx::db::Value(IdLabel)}});
             const qx::db::Value& category = rows.First("Name");
-            ShowInfo("Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий "
-                     "(\"Настройка\" > \"Категории ТМЦ\" > \"" +
-                     (category.isNull() ? std::string() : Trim(category.asString())) + "\" > \"Тип категории\").");
+            ShowInfo("Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий."
+                     " (\"Настройка\" > \"Категории ТМЦ\" > \"" +
+                     (category.isNull() ? std::string() : Trim(category.asString())) + "\" > \"Тип категории\")");
             return TKartDeleteResult::Refused;
         }
     } else if (RoundToDigits(3, kol0) != 0 || RoundToDigits(3, kolTek) != 0) {

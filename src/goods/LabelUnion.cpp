@@ -1,6 +1,7 @@
 // Merging goods items and its dialog.
 
 #include "goods/LabelUnion.h"
+#include "trade/core/ShopScreen.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
@@ -67,14 +68,18 @@ bool TLabelUnion::check(const TLabelUnionItem& Deleted, int IdMain, std::string&
         line(Text);
         return false;
     };
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    wait->ShowMessage("Проверка остатков в картотеке");
     if (SelectOneValue(dbName, "SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id AND Kol0 <> 0",
                        {{"Id", db::Value(Deleted.Id)}})
             .asInt64() > 0)
         return refuse("У ТМЦ '" + Deleted.Name + "' ненулевые остатки на начало периода. Операция прервана");
+    wait->ShowMessage("Проверка актов переоценки");
     if (SelectOneValue(dbName, "SELECT COUNT(*) FROM ChangeCena_R WHERE IdLabel = :Id", {{"Id", db::Value(Deleted.Id)}})
             .asInt64() > 0)
         return refuse("Товар '" + Deleted.Name + "' был задействован в переоценках. Операция прервана");
     // Documents whose kind allows an item only once must not hold both.
+    wait->ShowMessage("Проверка дублирующих записей в документах");
     const TSelectedRows both = SelectRows(
         dbName,
         "SELECT FIRST 1 Main.NDoc, Main.DateDoc, Moves.Name FROM (Doc LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id)\n"
@@ -104,13 +109,21 @@ void TLabelUnion::mergeHere(const TLabelUnionItem& Deleted, int IdMain) {
     for (size_t i = 0; i < cards.Rows.size(); ++i)
         if (!cards.Field(i, "IDSECTION").isNull()) sections.insert(int(cards.Field(i, "IDSECTION").asInt64()));
 
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    wait->ShowMessage("Объединение записей");
     if (shop_.User)
         shop_.User->WriteDocAction(0, Deleted.Id, 0, "Label",
                                    "Объединие номенклатуры. Замена на IdLabel=" + std::to_string(IdMain), 0);
-    ExecStatement(dbName, "UPDATE Doc SET IdLabel = :NewId WHERE IdLabel = :OldId", {{"NewId", newId}, {"OldId", oldId}});
-    probe("documents");
-    ExecStatement(dbName, "DELETE FROM Kart WHERE IdLabel = :OldId", {{"OldId", oldId}});
-    ExecStatement(dbName, "DELETE FROM LabelCena WHERE IdLabel = :OldId", {{"OldId", oldId}});
+    try {
+        ExecStatement(dbName, "UPDATE Doc SET IdLabel = :NewId WHERE IdLabel = :OldId",
+                      {{"NewId", newId}, {"OldId", oldId}});
+        probe("documents");
+        ExecStatement(dbName, "DELETE FROM Kart WHERE IdLabel = :OldId", {{"OldId", oldId}});
+        ExecStatement(dbName, "DELETE FROM LabelCena WHERE IdLabel = :OldId", {{"OldId", oldId}});
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Ошибка при попытке обновить (удалить) записи: ") + e.what());
+    }
+    wait->ShowMessage("Проверка прочих записей");
 
     const TSelectedRows refs = SelectRows(dbName, "SELECT TableName, FieldName FROM SprConstraints WHERE "
                                                   "SprTableName = 'LABEL' AND RelationType = 'S'");
@@ -118,6 +131,7 @@ void TLabelUnion::mergeHere(const TLabelUnionItem& Deleted, int IdMain) {
         const std::string table = UpperCaseRus(text(refs, i, "TABLENAME"));
         const std::string field = UpperCaseRus(text(refs, i, "FIELDNAME"));
         if (table == "KART" || table == "LABELCENA" || table == "LABEL") continue;
+        wait->ShowMessage("Проверка прочих записей: " + table);
         if (!catalogueHas(dbName, table, field))
             throw std::runtime_error("Ошибка при обработке таблицы: " + table + " (нет поля " + field + ")");
         try {
@@ -129,6 +143,7 @@ void TLabelUnion::mergeHere(const TLabelUnionItem& Deleted, int IdMain) {
     }
     probe("references");
 
+    wait->ShowMessage("Обновление остатков");
     TShopKart& kart = shop_.ShopKart ? *shop_.ShopKart : shop_.Service<TShopKart>();
     for (int section : sections) {
         const double calculated = round3(kart.GetKolTekFromDocs(IdMain, section));

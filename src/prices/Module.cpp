@@ -91,7 +91,9 @@ void QuaxelRegisterModule_prices() {
          .Order = 40,
          .Caption = "Инициализация компонентов: Переоценка",
          .Run = [](StartContext&) {
-             if (MainShop) MainShop->ShopChangeCena = &MainShop->Service<TShopChangeCena>();
+             if (!MainShop) return;
+             MainShop->ShopChangeCena = &MainShop->Service<TShopChangeCena>();
+             if (MainShop->UseRevaluation) MainShop->ShopChangeCena->SetShop();
          }},
         {.Phase = "components",
          .Order = 41,

@@ -1065,10 +1065,15 @@ void TfrmAnyTableSprList::itemStatusClick() {
                                 : "Запись не найдена в базе данных  (Возможно удалена с другой рабочей станции)";
         } else {
             Modified = true;
-            if (ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, each, listStatusOf(qSpr, Model.Def.FieldPrefix),
-                                           target, reason)) {
-                if (InsertRecord->IsMarked(each)) InsertRecord->UnmarkRecord(each);
-                continue;
+            // A failure of one record is its error line; the others go on.
+            try {
+                if (ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, each,
+                                               listStatusOf(qSpr, Model.Def.FieldPrefix), target, reason)) {
+                    if (InsertRecord->IsMarked(each)) InsertRecord->UnmarkRecord(each);
+                    continue;
+                }
+            } catch (const std::exception& e) {
+                reason = std::string("Изменение статуса завершено с ошибкой. Текст ошибки: ") + e.what();
             }
         }
         errors.push_back(" " + reason);

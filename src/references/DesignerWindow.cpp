@@ -1,4 +1,5 @@
 #include "references/DesignerWindow.h"
+#include "references/SprAttrWindow.h"
 #include "ui/base/FormLayout.h"
 
 #include "core/data/AppHooks.h"
@@ -155,6 +156,31 @@ const std::vector<CardSpec>& cardSpecs(std::string_view Kind) {
     return none;
 }
 
+// The hints of the card's controls whose captions do not say it all; the
+// kind "" stands for every kind.
+std::string cardHint(std::string_view Kind, std::string_view Column) {
+    static const struct {
+        const char* Kind;
+        const char* Column;
+        const char* Hint;
+    } hints[] = {
+        {"", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+        {"COMMONSPR", "AutoCodeLength", "Если необходимо автоматически формировать код, то указать его длину"},
+        {"USERREPORT", "Id", "Код (идентификатор) отчета - ID соответствующей ветки в дереве отчетов"},
+        {"USERREPORT", "IdTreeTask", "ID ветки отчета. Значение должно быть в диапазоне 501 - 950"},
+        {"MAIN", "Id", "Код (идентификатор) реестра"},
+        {"LABEL", "IsService",
+         // One literal, as the hint reads.
+         "Тип категории: ТМЦ/ Услуги (Вести картотеку с остатками/ Нет). Не рекомендуется изменять при наличии документов с ТМЦ этой категории"},
+        {"LABEL", "DefaultNDS", "Ставка НДС по умолчанию (при добавлении нового ТМЦ)"},
+        {"ANYTABLE", "IsHideClosed", "Если \"Да\" то при входе в справочник будет установлен фильтр (Status >= 0)"},
+    };
+    for (const auto& h : hints)
+        if ((!*h.Kind || Kind == h.Kind) && Column == h.Column) return h.Hint;
+    return {};
+}
+
 // "Настройка печатных форм" reduced to what a launch script needs: the
 // reports of one branch to choose from.
 class TfrmBranchReportChoice : public Form {
@@ -261,7 +287,8 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 660, 1100, 40);
+    // Two rows: the card's commands, then the reference-wide ones.
+    bottom->setBounds(0, 628, 1100, 72);
     bottom->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
@@ -289,6 +316,17 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnTestForm->setCaption("Тест формы");
     btnTestForm->setBounds(416, 8, 90, 25);
     btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
+    // As wide as their captions are drawn, with the button's frame on each side.
+    auto wide = [](Button* b) { return 20 + measureText(b->font(), b->caption()).width; };
+    btnSprAttr = bottom->add<Button>("btnSprAttr");
+    btnSprAttr->setCaption("Справочники атрибутов");
+    btnSprAttr->setBounds(8, 40, wide(btnSprAttr), 25);
+    btnSprAttr->OnClick = [](Component*) { ShowSprAttrWindow(); };
+    btnCheckStructure = bottom->add<Button>("btnCheckStructure");
+    btnCheckStructure->setCaption("Проверка структуры базы");
+    btnCheckStructure->setBounds(btnSprAttr->left() + btnSprAttr->width() + 8, 40, wide(btnCheckStructure), 25);
+    // Every definition against the tables of the database, with the report.
+    btnCheckStructure->OnClick = [this](Component*) { shop().CheckFieldsSetting(false, true); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);
@@ -616,6 +654,12 @@ void TfrmDefineSpr::buildCard() {
                 if (c.UpperCase) c.Edit->setCharCase(CharCase::Upper);
             }
         }
+        if (const std::string hint = cardHint(SprKind, name); !hint.empty())
+            for (Control* input : std::initializer_list<Control*>{c.Check, c.Combo, c.Edit, c.Memo})
+                if (input) {
+                    input->setHint(hint);
+                    input->setShowHint(true);
+                }
         if (c.Combo && name == "IsService")
             c.Combo->OnSelect = [this](Component*) {
                 // A service keeps no stock: its cost price is not calculated.

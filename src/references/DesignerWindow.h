@@ -68,6 +68,8 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnDesigner = nullptr;
     qx::ui::Button* btnTestForm = nullptr;
+    qx::ui::Button* btnSprAttr = nullptr;         // the attribute dictionaries window
+    qx::ui::Button* btnCheckStructure = nullptr;  // the structure check of all definitions
     // "Выбор режима для дизайнера": the card designed and tried out as an
     // input form ("редактирования") or as a filter form ("фильтра").
     qx::ui::ComboBox* cmbDesignerMode = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
@@ -262,7 +263,11 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
             if (b->enabled() && b->visible()) b->click();
         });
     };
-    for (Button* b : {AUserRights, AUserReportsRights, AUserFieldsRights, AUserSheets, AUserConfig}) item(b);
+    for (Button* b : {AUserRights, AUserReportsRights, AUserFieldsRights, AUserSheets}) item(b);
+    // The tool bar's short "Доступные конфигурации" says what the list is; the menu says what the command does.
+    pppUsers->items().add("Разрешить использовать конфигурации", 0, [b = AUserConfig](Component*) {
+        if (b->enabled() && b->visible()) b->click();
+    });
     pppUsers->items().add("Изменить статус", makeShortCut(vk::Return, shift::Ctrl),
                           [this](Component*) { ToggleStatus(); });
     pppUsers->items().add("-");
@@ -493,7 +498,12 @@ void TfrmMakeUser::ChooseList(const std::string& Column) {
     if (!ChooseIds || !ChooseIds(sheets ? "userssheetsetting" : "usersconfigurations", list)) return;
     std::vector<int> marked;
     for (const std::string& m : csInsertRecord1->Marks()) marked.push_back(std::atoi(m.c_str()));
-    CopyAccountList(conn_, Column, list, id, marked);
+    {
+        // Copying to many marked accounts takes a while; the window goes when the copy is done.
+        const std::unique_ptr<TWaitMessage> wait =
+            app().mode() == InteractionMode::Unattended ? nullptr : ShowWaitMessage("Копирование настроек");
+        CopyAccountList(conn_, Column, list, id, marked);
+    }
     for (int m : marked) csInsertRecord1->UnmarkRecord(m);
     FollowRow();
 }

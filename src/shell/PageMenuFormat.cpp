@@ -45,6 +45,16 @@ std::string noCommas(std::string s) {
     return s;
 }
 
+// An item's caption is the text of its entry before the first ",", so it
+// may hold "=" (the line's caption ends at its first "="). The marks that
+// would part its entry or line are stored as blanks.
+std::string itemCaptionText(std::string s) {
+    for (char& c : s)
+        if (c == ',' || c == ';' || c == '\r' || c == '\n') c = ' ';
+    for (size_t p; (p = s.find("::")) != std::string::npos;) s[p] = ' ';
+    return s;
+}
+
 // A line that cannot be read is left out of the page, with a line in the
 // error log; the rest of the page still shows. An empty line (and so an
 // empty text) holds no section: the writer never makes one.
@@ -77,7 +87,7 @@ std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
                 item.HotKey = head.substr(hk + 2);
                 head.erase(hk);
             }
-            item.Caption = noCommas(head);
+            item.Caption = head;
             if (!item.Caption.empty() && item.Caption[0] == '-') item.Code = 0;
             s.Items.push_back(std::move(item));
         }
@@ -91,7 +101,7 @@ std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections) {
     for (const TSheetMenuSection& s : Sections) {
         out += noCommas(s.Caption) + "=";
         for (const TSheetMenuItem& i : s.Items) {
-            const std::string caption = noCommas(i.Caption);
+            const std::string caption = itemCaptionText(i.Caption);
             out += caption;
             if (!i.HotKey.empty()) out += "::" + i.HotKey;
             out += "," + std::to_string(!caption.empty() && caption[0] == '-' ? 0 : i.Code) + ";";

@@ -9,6 +9,7 @@
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopScreen.h"
 
 #include <algorithm>
 #include <functional>
@@ -30,8 +31,8 @@ std::string stageCode(TShop& Shop, int IdLabel) {
 
 // One stage: the errors found, the additional check, the protocol, the
 // question and the correction.
-void runStage(std::vector<TStageError>& Errors, const std::string& ProtocolFile, const std::string& Question,
-              const std::string& FixFailure, int& ErrorCount) {
+void runStage(TShopWait& Wait, std::vector<TStageError>& Errors, const std::string& ProtocolFile,
+              const std::string& Question, const std::string& Fixing, const std::string& FixFailure, int& ErrorCount) {
     for (size_t i = Errors.size(); i-- > 0;)
         if (Errors[i].Check(false)) Errors.erase(Errors.begin() + static_cast<std::ptrdiff_t>(i));
     ErrorCount = static_cast<int>(Errors.size());
@@ -40,9 +41,11 @@ void runStage(std::vector<TStageError>& Errors, const std::string& ProtocolFile,
                                       PadCenterStr("Код ТМЦ", 13, " ") + " " + PadCenterStr("Склад/ секция", 20, " ")};
     for (const TStageError& e : Errors) lines.push_back(e.Line);
     AppendBlockToLog(ProtocolFile, lines);
+    Wait.HideMessage();
     if (AnyDialog(Question, "Найдено " + std::to_string(ErrorCount) + " ошибок. Исправлять ?",
                   "!Да(bkOk),Нет(bkClose)") != 1)
         return;
+    Wait.ShowMessage(Fixing);
     for (const TStageError& e : Errors) {
         bool ok = false;
         try {
@@ -65,16 +68,21 @@ std::string stageLine(const std::string& Code, int IdSection) {
 void CheckStockStages(TShop& Shop, const std::vector<int>& Goods, int IdDoc, const std::vector<int>& Sections,
                       const std::string& ProtocolFile, int& ErrorCount) {
     const std::string db = Shop.DatabaseName();
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
     if (Shop.UseKartByCell) {
+        wait->ShowMessage("Проверка текущего количества по ячейкам");
         TShopKartByCell cells(Shop.Connection());
         std::vector<TStageError> errors;
         if (IdDoc <= 0) {
+            int done = 0;
             for (int good : Goods)
-                for (int section : Sections)
+                for (int section : Sections) {
+                    wait->ShowMessage("Обработка картотеки стеллажей: " + std::to_string(done++) + " записей");
                     if (!cells.CheckCards(section, good, false))
                         errors.push_back({stageLine(stageCode(Shop, good), section), [&cells, section, good](bool Fix) {
                                               return cells.CheckCards(section, good, Fix);
                                           }});
+                }
         } else {
             const TSelectedRows rows = SelectRows(db, "SELECT * FROM DocByCell WHERE IdDoc = :IdDoc ORDER BY Id",
                                                   {{"IdDoc", qx::db::Value(IdDoc)}});
@@ -92,11 +100,12 @@ void CheckStockStages(TShop& Shop, const std::vector<int>& Goods, int IdDoc, con
                 }
             }
         }
-        runStage(errors, ProtocolFile, "Проверка текущих остатков по стеллажам",
+        runStage(*wait, errors, ProtocolFile, "Проверка текущих остатков по стеллажам", "Исправление ошибок по ячейкам",
                  "Ошибка при исправлении текущих остатков по ячейкам", ErrorCount);
     }
     TShopKartByBatch& batches = Shop.Service<TShopKartByBatch>();
     if (batches.UseKartByBatch) {
+        wait->ShowMessage("Проверка текущего количества параллельной картотеки");
         // The storage keys of the sections under the scheme.
         std::vector<TBatchKey> keys;
         for (int section : Sections) {
@@ -105,8 +114,10 @@ void CheckStockStages(TShop& Shop, const std::vector<int>& Goods, int IdDoc, con
         }
         std::vector<TStageError> errors;
         if (IdDoc <= 0) {
+            int done = 0;
             for (int good : Goods)
                 for (const TBatchKey& key : keys) {
+                    wait->ShowMessage("Обработка параллельной картотеки : " + std::to_string(done++) + " записей");
                     auto check = [&batches, key, good](bool Fix) {
                         return batches.CheckLabelKolTek(key.IdShop, key.IdSection, good, Fix);
                     };
@@ -116,6 +127,7 @@ void CheckStockStages(TShop& Shop, const std::vector<int>& Goods, int IdDoc, con
             const TSelectedRows rows = SelectRows(db, "SELECT * FROM DocByBatch WHERE IdDoc = :IdDoc ORDER BY Id",
                                                   {{"IdDoc", qx::db::Value(IdDoc)}});
             for (size_t i = 0; i < rows.Rows.size(); ++i) {
+                wait->ShowMessage("Обработка параллеьной картотеки : " + std::to_string(i + 1) + " записей");
                 const int label = qx::db::intOf(rows.Field(i, "IdLabel"));
                 const int card = qx::db::intOf(rows.Field(i, "IdLabelByBatch"));
                 for (const TBatchKey& key : keys) {
@@ -127,7 +139,8 @@ void CheckStockStages(TShop& Shop, const std::vector<int>& Goods, int IdDoc, con
                 }
             }
         }
-        runStage(errors, ProtocolFile, "Проверка текущих остатков параллельной картотеки",
+        runStage(*wait, errors, ProtocolFile, "Проверка текущих остатков параллельной картотеки",
+                 IdDoc > 0 ? "Исправление ошибок параллельной картотеки" : "Исправление ошибок в параллельной картотеке",
                  IdDoc > 0 ? "Ошибка при исправлении текущих остатков в параллельной картотеке"
                            : "Ошибка при исправлении текущих остатков в параллельной картотеки",
                  ErrorCount);

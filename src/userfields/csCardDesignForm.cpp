@@ -47,8 +47,11 @@ void TfrmCardDesign::Open(std::string_view KindWord, int IdTypeSpr, bool FilterL
 void TfrmCardDesign::Finish(bool Ok) { ControlsFromBase->FinishDesign(Ok, Definitions, FieldsBox, QuestionCaption); }
 
 std::string DesignQuestionCaption(std::string_view KindWord) {
-    return UpperCaseRus(Trim(std::string(KindWord))) == "ANYTABLE" ? "Настройка полей произвольных таблиц"
-                                                                   : "Настройка полей";
+    const std::string kind = UpperCaseRus(Trim(std::string(KindWord)));
+    if (kind == "ANYTABLE") return "Настройка полей произвольных таблиц";
+    if (kind == "COMMONSPR") return "Настройка полей аналитического справочника";
+    if (kind == "USERREPORT") return "Настройка отчетов";
+    return "Настройка полей";
 }
 
 namespace {

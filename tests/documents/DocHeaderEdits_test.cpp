@@ -27,6 +27,8 @@
 #include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 
+#include <algorithm>
+
 using namespace qx::ui;
 using namespace reestr_commands_test;
 
@@ -331,6 +333,24 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
 
 // Headless: "Редактирование" in the register, the price type chosen on the
 // rows page: the rows and the totals follow.
+// An edited document paid beyond its sum asks for its payments to be checked;
+// one paid within it says nothing.
+TEST_F(DocHeaderEditsTest, AnEditedDocumentPaidBeyondItsSumAsksToCheckItsPayments) {
+    addDoc(63, 1);
+    TfrmReestr* w = editsRegister();
+    ASSERT_NE(w, nullptr);
+    for (const char* paid : {"15", "25"}) {
+        exec(std::string("UPDATE Main SET SummaOpl = ") + paid + ", SummaBack = 0 WHERE Id = 63");
+        app().responder().whenShown("frmDoc").result(mr::Ok);
+        ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(63)));
+        boxes.clear();
+        w->Commands->OnBtnEditClick();
+        const bool asked = std::find(boxes.begin(), boxes.end(), "Проверьте оплату по документу !!!") != boxes.end();
+        EXPECT_EQ(asked, std::string(paid) == "25") << paid << ::testing::PrintToString(boxes);
+    }
+    exec("UPDATE Main SET SummaOpl = 0 WHERE Id = 63");
+}
+
 TEST_F(DocHeaderEditsTest, APriceTypeChosenInAnEditedDocumentRepricesItsRows) {
     exec("UPDATE Moves SET LetSelectTypeCena = 1, SettingValues = :V WHERE Id = 1",
          {{"V", std::string("LISTTYPECENAFORSELECT=CENA_R")}});

@@ -440,6 +440,33 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
+// Fields of a register that is gone still show, after a warning that names
+// the register; a register that is there says nothing.
+TEST_F(ReestrCommandsDocWorkTest, TheFieldsOfAMissingRegisterShowAfterAWarning) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Main ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields WHERE Id = 6");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (902, 'MAIN', 6, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+    addDoc(95, 1);
+    for (const bool registered : {false, true}) {
+        if (registered) exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (6, 'Отметки', 0, 0)");
+        TfrmDocFields card;
+        card.IdDoc = 95;
+        card.IdReestrFields = 6;
+        boxes.clear();
+        EXPECT_TRUE(card.Prepare());
+        EXPECT_EQ(boxes, registered ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Не найден реестр дополнительной информации ID=6"});
+        EXPECT_NE(card.sbFields->findComponent("E_DOPNOTE"), nullptr);
+    }
+    exec("DELETE FROM ReestrListFields WHERE Id = 6");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+}
+
 TEST_F(ReestrCommandsDocWorkTest, AdditionalInformationThatIsNotSetUpNamesWhereItIsSet) {
     const struct {
         const char* fields;  // Moves.IdReestrFields

@@ -1,11 +1,27 @@
 #include "ReestrCommandsFixture.h"
 
 #include "documents/ShopDocPost.h"
+#include "trade/core/ShopScreen.h"
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class PacketDeletionWaitTexts : public TShopScreen {
+public:
+    explicit PacketDeletionWaitTexts(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 class ReestrCommandsDocTest : public ReestrCommandsFixture {
 protected:
@@ -199,7 +215,13 @@ TEST_F(ReestrCommandsDocTest, ThePacketDeletionSummary) {
     w->Marks->MarkRecord(111);
     w->Marks->MarkRecord(112);
     answer = 1;
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<PacketDeletionWaitTexts>(waited));
     c.itemPacketDelDocClick();
+    SetShopScreen(std::move(previous));
+    // The wait window counts the documents as they go, the last marked first.
+    EXPECT_EQ(waited, (std::vector<std::string>{"Удаление документов. Обработано: 0 Удалено: 0",
+                                                "Удаление документов. Обработано: 1 Удалено: 0"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 111").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 112").asInt64(), 1);
     EXPECT_TRUE(w->Marks->IsMarked(112));

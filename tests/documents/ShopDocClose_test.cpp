@@ -8,12 +8,29 @@
 #include "documents/ShopDocPost.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ShopScreen.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class DeletionWaitTexts : public TShopScreen {
+public:
+    explicit DeletionWaitTexts(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 // The rows that hang on document IdDoc, table by table.
 std::vector<std::string> dependents(int IdDoc) {
@@ -201,8 +218,25 @@ TEST_F(ShopDocCloseTest, RefusedDeletionsDeleteNothing) {
 TEST_F(ShopDocCloseTest, DeletingADraftRemovesEverythingAndKeepsACopy) {
     const int id = draft();
     std::string error;
-    ASSERT_TRUE(doc().DeleteDoc(id, 4, "Удаление из реестра", error, false)) << error;
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<DeletionWaitTexts>(waited));
+    ASSERT_TRUE(doc().DeleteDoc(id, 4, "Удаление из реестра", error, true)) << error;
+    SetShopScreen(std::move(previous));
     EXPECT_EQ(error, "");
+    // Asked to show its progress, the deletion names its steps.
+    const std::vector<std::string> steps = {"Удаление документа ... Запись в архив",
+                                            "Удаление документа ... Очистка буфера проводок",
+                                            "Удаление документа ... Очистка данных по платежам ККМ",
+                                            "Удаление документа ... Удаление значений калькуляции",
+                                            "Удаление строк в дополнительных таблицах",
+                                            "Удаление строк документа по затратам",
+                                            "Удаление строк документа",
+                                            "Удаление документа ... "};
+    auto at = waited.begin();
+    for (const std::string& step : steps) {
+        at = std::find(at, waited.end(), step);
+        ASSERT_NE(at, waited.end()) << step << " in " << ::testing::PrintToString(waited);
+    }
     for (const std::string& line : dependents(id))
         EXPECT_EQ(line.back(), line.starts_with("Del_Main") ? '1' : '0') << line;
     EXPECT_EQ(value("SELECT NDoc FROM Del_Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asString(),

@@ -50,8 +50,8 @@ TEST_F(KartCommandsTest, OnlyAnEmptyCardIsDeletedAndTheStatementChecksItAgain) {
         {1, 0, 0.0006, TKartDeleteResult::Refused, "Удалять можно только запись с нулевыми остатками"},
         {1, 2, 0, TKartDeleteResult::Refused, "Удалять можно только запись с нулевыми остатками"},
         {2, 1, 0, TKartDeleteResult::Refused,
-         "Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий "
-         "(\"Настройка\" > \"Категории ТМЦ\" > \"Услуги\" > \"Тип категории\")."},
+         "Внимание!!! Ошибка: Услуга не должна иметь начального остатка. Проверьте настройку категорий. "
+         "(\"Настройка\" > \"Категории ТМЦ\" > \"Услуги\" > \"Тип категории\")"},
         // A service passes the check with no opening quantity; the statement
         // still wants its stock below 0.0001.
         {2, 0, 5, TKartDeleteResult::Failed, "Ошибка при удалении записи из картотеки"},

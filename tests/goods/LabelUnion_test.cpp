@@ -1,14 +1,31 @@
 #include "goods/LabelUnion.h"
+#include "trade/core/ShopScreen.h"
 
 #include "GoodsFixture.h"
 #include "core/data/SelectRows.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <stdexcept>
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class WaitTextsScreen : public TShopScreen {
+public:
+    explicit WaitTextsScreen(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 class LabelUnionTest : public GoodsFixture {
 protected:
@@ -108,8 +125,21 @@ TEST_F(LabelUnionTest, AMergeMovesDocumentsAndReferencesAndRecomputesStock) {
     exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 211, '4600000000211')");
     TLabelUnion u(*shop);
     std::string message;
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<WaitTextsScreen>(waited));
     ASSERT_TRUE(u.Merge({211}, {210}, message)) << message;
+    SetShopScreen(std::move(previous));
     EXPECT_EQ(message, "Обновление завершено");
+    // The wait window follows the checks and the steps of the merge.
+    const std::vector<std::string> steps = {"Проверка остатков в картотеке", "Проверка актов переоценки",
+                                            "Проверка дублирующих записей в документах", "Объединение записей",
+                                            "Проверка прочих записей", "Проверка прочих записей: LABELBARCODE",
+                                            "Обновление остатков"};
+    auto at = waited.begin();
+    for (const std::string& step : steps) {
+        at = std::find(at, waited.end(), step);
+        ASSERT_NE(at, waited.end()) << step << " in " << ::testing::PrintToString(waited);
+    }
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdLabel = 211").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdLabel = 210").asInt64(), 3);
     EXPECT_DOUBLE_EQ(kolTek(210, 10), 8);
@@ -134,6 +164,10 @@ TEST_F(LabelUnionTest, AFailureMidMergeLeavesEverythingAsItWas) {
         std::string message;
         EXPECT_FALSE(u.Merge({221}, {220}, message)) << failing;
         EXPECT_NE(message.find("сбой"), std::string::npos) << message;
+        // The rewrite of the item's rows says so.
+        EXPECT_EQ(message.find("Ошибка при попытке обновить (удалить) записи") != std::string::npos,
+                  std::string_view(failing) == "documents")
+            << message;
         EXPECT_EQ(state(220, 221), before) << failing;
     }
 }

@@ -1,6 +1,7 @@
 #include "references/DesignerWindow.h"
 
 #include "DesignerFixture.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
@@ -238,6 +239,42 @@ TEST_F(DesignerWindowTest, EachKindKeepsTheUsersOwnLayoutOfItsLists) {
     EXPECT_EQ(other->grdSpr->ColumnByField("Name")->width(), 260);
 }
 
+// The cards of the kinds explain their short captions in hints.
+TEST_F(DesignerWindowTest, TheCardsHintWhatTheirShortCaptionsMean) {
+    const struct {
+        const char* Kind;
+        const char* Column;
+        const char* Hint;
+    } cases[] = {
+        {"COMMONSPR", "AutoCodeLength", "Если необходимо автоматически формировать код, то указать его длину"},
+        {"COMMONSPR", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+        {"USERREPORT", "Id", "Код (идентификатор) отчета - ID соответствующей ветки в дереве отчетов"},
+        {"USERREPORT", "IdTreeTask", "ID ветки отчета. Значение должно быть в диапазоне 501 - 950"},
+        {"MAIN", "Id", "Код (идентификатор) реестра"},
+        {"LABEL", "IsService",
+         "Тип категории: ТМЦ/ Услуги (Вести картотеку с остатками/ Нет). Не рекомендуется изменять при наличии "
+         "документов с ТМЦ этой категории"},
+        {"LABEL", "DefaultNDS", "Ставка НДС по умолчанию (при добавлении нового ТМЦ)"},
+        {"ANYTABLE", "IsHideClosed", "Если \"Да\" то при входе в справочник будет установлен фильтр (Status >= 0)"},
+        {"ANYTABLE", "WriteToFileWhenEdit",
+         "При изменении записей записывать в файл для быстрого восстановления в случае сбоя сервера"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto* w = app().createForm<TfrmDefineSpr>("frmDefineSpr_Hints" + std::to_string(++n));
+        w->Shop = shop.get();
+        w->SetKind(c.Kind);
+        TfrmDefineSpr::CardControl* card = w->Card(c.Column);
+        ASSERT_TRUE(card) << c.Kind << " " << c.Column;
+        Control* input = card->Edit ? static_cast<Control*>(card->Edit)
+                         : card->Check ? static_cast<Control*>(card->Check)
+                                       : static_cast<Control*>(card->Combo);
+        ASSERT_TRUE(input) << c.Column;
+        EXPECT_EQ(input->hint(), c.Hint) << c.Kind << " " << c.Column;
+    }
+}
+
 TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOfItsBranch) {
     exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (7, 'Без ветки', 0, 0)");
     exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (8, 'Остатки', 5000, 0)");
@@ -277,3 +314,25 @@ TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOf
 }
 
 }  // namespace
+
+namespace {
+
+// The bottom bar checks every definition against the database and opens the
+// attribute dictionaries.
+TEST_F(DesignerWindowTest, TheBottomBarChecksTheStructureAndOpensTheAttributeDictionaries) {
+    // The definition's field has no length: the report names it.
+    std::vector<std::string> report;
+    InfoMemoPresenter previous =
+        SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string&) { report = Lines; });
+    designer->btnCheckStructure->click();
+    SetInfoMemoPresenter(previous);
+    std::string all;
+    for (const std::string& line : report) all += line + "\n";
+    EXPECT_NE(all.find("<ANYTABLE.ADRES>"), std::string::npos) << all << ::testing::PrintToString(boxes);
+    designer->btnSprAttr->click();
+    bool opened = false;
+    for (Form* f : app().openForms()) opened = opened || f->className() == "TfrmSprAttr";
+    EXPECT_TRUE(opened);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/PopupClick.h"
 #include "support/ReportPages.h"
 #include "support/TempDir.h"
 #include "core/report/ReportPrint.h"
@@ -292,6 +293,24 @@ TEST_F(MakeUserTest, TheConfigurationsReferenceNeedsItsRight) {
     RegisterSectionOpener("ShowAnyTableSprList", old);
     EXPECT_EQ(seen.TableName, "USERSCONFIGURATIONS");
     EXPECT_EQ(seen.Code, 36513);
+}
+
+// The popup names the configurations command by what it does; choosing in it
+// stores the account's configurations.
+TEST_F(MakeUserTest, ThePopupAllowsConfigurationsOfTheAccount) {
+    ASSERT_TRUE(window->qUsers.locate("ID", Value(21)));
+    window->FollowRow();
+    std::string asked;
+    window->ChooseIds = [&](const std::string& Table, std::string& List) {
+        asked = Table;
+        List = ",2,";
+        return true;
+    };
+    ASSERT_TRUE(qx::ui::test::clickPopupItem(*window->pppUsers, [](const MenuItem& i) {
+        return i.caption() == "Разрешить использовать конфигурации";
+    }));
+    EXPECT_EQ(asked, "usersconfigurations");
+    EXPECT_EQ(text("SELECT Configurations FROM Users WHERE Id = 21"), ",2,");
 }
 
 }  // namespace

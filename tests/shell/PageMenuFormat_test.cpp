@@ -22,10 +22,13 @@ TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
     EXPECT_EQ(ParseSheetMenu(""), std::vector<TSheetMenuSection>{});
     EXPECT_EQ(ParseSheetMenu("Р=А,5;\r\n\r\n"), (std::vector<TSheetMenuSection>{{"Р", {{"А", "", 5}}}}));
     EXPECT_EQ(ParseSheetCoolBar(FormatSheetCoolBar(ParseSheetCoolBar("С=К,3;\r\n"))), std::vector<TCoolBarLine>{});
-    // Captions are read as they are written (marks as blanks), a separator with
-    // code 0: what is written from a page reads back as the same page.
+    // A line's caption ends at its first "=", an item's at its first ",": an
+    // item's caption keeps its "=" ("S=a=b,5;" is the item "a=b"). A
+    // separator has code 0; what is written from a page reads back the same.
+    EXPECT_EQ(ParseSheetMenu("S=a=b,5;"), (std::vector<TSheetMenuSection>{{"S", {{"a=b", "", 5}}}}));
+    EXPECT_EQ(FormatSheetMenu({{"S", {{"a=b", "", 5}}}}), "S=a=b,5;\r\n");
     const std::vector<TSheetMenuSection> odd = ParseSheetMenu("А::Б,В=Г=Д,1;-,4;\r\n");
-    EXPECT_EQ(odd, (std::vector<TSheetMenuSection>{{"А :Б В", {{"Г Д", "", 1}, {"-", "", 0}}}}));
+    EXPECT_EQ(odd, (std::vector<TSheetMenuSection>{{"А :Б В", {{"Г=Д", "", 1}, {"-", "", 0}}}}));
     EXPECT_EQ(ParseSheetMenu(FormatSheetMenu(odd)), odd);
     // A damaged line is left out; the others stay. A code or a picture is
     // one whole integer: no letters, no second number, none missing.
@@ -38,7 +41,7 @@ TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
     // break the page it is in.
     const std::vector<TSheetMenuSection> marks{{"Р=1", {{"А;Б::В=Г", "", 5}, {"Д", "", 6}}}};
     EXPECT_EQ(ParseSheetMenu(FormatSheetMenu(marks)),
-              (std::vector<TSheetMenuSection>{{"Р 1", {{"А Б :В Г", "", 5}, {"Д", "", 6}}}}));
+              (std::vector<TSheetMenuSection>{{"Р 1", {{"А Б :В=Г", "", 5}, {"Д", "", 6}}}}));
     const std::vector<TCoolBarLine> bar{{"С;=", {{"К;н", 3, 1}}}};
     EXPECT_EQ(ParseSheetCoolBar(FormatSheetCoolBar(bar)), (std::vector<TCoolBarLine>{{"С  ", {{"К н", 3, 1}}}}));
 }

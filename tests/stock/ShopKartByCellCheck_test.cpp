@@ -2,12 +2,28 @@
 
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/ShopKart.h"
+#include "trade/core/ShopScreen.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class WaitTextsScreen : public TShopScreen {
+public:
+    explicit WaitTextsScreen(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 // Section 10 of a store; goods item 100; a place (part 1, rack 1, cell 1)
 // whose opening quantity is 1, and a second place (cell 2) of 2.
@@ -86,13 +102,36 @@ TEST_F(CellCheckTest, TheCardIndexCheckReportsACellAndABatchDifference) {
     answer = 2;
     boxes.clear();
     int errors = -1;
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<WaitTextsScreen>(waited));
     shop->Service<TShopKart>().CheckKolTekByList({"100"}, 0, 10, errors);
     EXPECT_EQ(errors, 1);
+    // The wait window follows the stages: the card index, the cells, the batches.
+    const std::vector<std::string> steps = {"Проверка данных",
+                                            "Подготовка запросов",
+                                            "Обработка картотеки",
+                                            "Открытие запроса: Остатки на начало периода",
+                                            "Открытие запроса: Приход за период",
+                                            "Открытие запроса: Расход за период",
+                                            "Обработка картотеки: 1 записей",
+                                            "Проверка текущего количества по ячейкам",
+                                            "Обработка картотеки стеллажей: 0 записей",
+                                            "Проверка текущего количества параллельной картотеки",
+                                            "Обработка параллельной картотеки : 0 записей"};
+    auto at = waited.begin();
+    for (const std::string& step : steps) {
+        at = std::find(at, waited.end(), step);
+        ASSERT_NE(at, waited.end()) << step << " in " << ::testing::PrintToString(waited);
+    }
     auto asked = [&](const std::string& Text) { return std::count(boxes.begin(), boxes.end(), Text); };
     EXPECT_EQ(asked("Найдено 1 ошибок. Исправлять ?"), 2) << ::testing::PrintToString(boxes);
     // Answered yes, both are corrected.
     answer = 1;
+    waited.clear();
     shop->Service<TShopKart>().CheckKolTekByList({"100"}, 0, 10, errors);
+    SetShopScreen(std::move(previous));
+    EXPECT_NE(std::find(waited.begin(), waited.end(), "Исправление ошибок по ячейкам"), waited.end());
+    EXPECT_NE(std::find(waited.begin(), waited.end(), "Исправление ошибок в параллельной картотеке"), waited.end());
     EXPECT_DOUBLE_EQ(kolTek(1), 4);
     EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM KartByBatch WHERE Id = 1").asNumber(), 0);
     shop->Service<TShopKart>().CheckKolTekByList({"100"}, 0, 10, errors);

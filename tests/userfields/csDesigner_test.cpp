@@ -279,7 +279,9 @@ TEST_F(CardDesignerTest, TheClosingQuestionIsTitledAfterTheKindLaidOut) {
         const char* Caption;
     };
     for (const Case& c : {Case{"ANYTABLE", kKind, "Настройка полей произвольных таблиц"},
-                          Case{"LABEL", kCategory, "Настройка полей"}}) {
+                          Case{"LABEL", kCategory, "Настройка полей"},
+                          Case{"COMMONSPR", 1, "Настройка полей аналитического справочника"},
+                          Case{"USERREPORT", 1, "Настройка отчетов"}}) {
         std::vector<std::string> asked;
         MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
             // The goods kind's test fields draw warnings of their own first.

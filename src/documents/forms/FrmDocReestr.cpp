@@ -3,6 +3,7 @@
 
 #include "documents/forms/FrmDoc.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -93,6 +94,15 @@ void afterOpenDoc(TShop& Shop, TfrmReestr& R, int Mode, int IdDoc, const Moves& 
     Opers oper = R.Oper;
     if (oper.Id == 0 && DocMove.IdTypeSection > 0) Shop.ReadOpers(DocMove.IdTypeSection, oper);
     ShopDocOf(Shop).AfterSave(header, Mode, DocMove, oper);
+    // An edited document may now be paid (or returned) beyond its sum.
+    if (Mode == 2) {
+        auto money = [&](const char* Field) {
+            const qx::db::Field* f = header.findField(Field);
+            return f && !f->isNull() ? f->asFloat() : 0.0;
+        };
+        if (RoundMoney(money("SummaOpl") + money("SummaBack")) > RoundMoney(money("Summa")))
+            ShowInfo("Проверьте оплату по документу !!!");
+    }
     if (Mode == 1 || Mode == 3) {
         R.navBtnRefresh();
         R.QueryReestr.locate("Id", qx::db::Value(IdDoc));

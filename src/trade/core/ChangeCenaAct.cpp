@@ -21,6 +21,7 @@
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
+#include "trade/core/ShopScreen.h"
 #include "trade/core/ShopSql.h"
 #include "users/User.h"
 #include "platform/db/FieldReaders.h"
@@ -52,6 +53,11 @@ struct ActRefused : std::runtime_error {
 };
 
 constexpr auto& actOpen = OpenShopQuery;
+
+TDateTime actDate(const qx::db::DataSet& D, const char* Name) {
+    const qx::db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? f->asDateTime() : TDateTime();
+}
 constexpr auto& actExec = ExecShopSql;
 
 Currency actMoney(const qx::db::DataSet& D, const char* Name) {
@@ -358,13 +364,20 @@ bool TShopChangeCena::DeleteSalesReports(TDateTime DateFrom, TDateTime DateTo, s
     ErrorText.clear();
     try {
         OwnGlobalTransaction tx(shop_.Connection());
+        const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+        wait->ShowMessage("Удаление сформированных отчетов о продажах");
         auto docs = actOpen(shop_,
-                            "SELECT Id FROM Main WHERE DateDoc >= :Dat1 AND DateDoc <= :Dat2 AND Type1 = 1 "
+                            "SELECT Id, DateDoc FROM Main WHERE DateDoc >= :Dat1 AND DateDoc <= :Dat2 AND Type1 = 1 "
                             "ORDER BY DateDoc, Id",
                             {{"Dat1", dateValue(DateFrom)}, {"Dat2", dateValue(DateTo)}});
-        std::vector<int> ids;
-        for (; !docs->eof(); docs->next()) ids.push_back(qx::db::intOf(*docs, "Id"));
-        for (int id : ids) dropDocument(shop_, id, "Удаление сформированных отчетов о продажах");
+        std::vector<std::pair<int, std::string>> ids;
+        for (; !docs->eof(); docs->next())
+            ids.emplace_back(qx::db::intOf(*docs, "Id"), DateToStrOrEmpty(actDate(*docs, "DateDoc")));
+        std::string day;
+        for (const auto& [id, date] : ids) {
+            if (date != day) wait->ShowMessage("Удаление документов за " + (day = date));
+            dropDocument(shop_, id, "Удаление сформированных отчетов о продажах");
+        }
         tx.commit();
         return true;
     } catch (const std::exception& e) {
@@ -393,11 +406,6 @@ std::string labelName(TShop& Shop, int IdLabel, std::string* Code = nullptr) {
 double actFloat(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);
     return f && !f->isNull() ? f->asFloat() : 0.0;
-}
-
-TDateTime actDate(const qx::db::DataSet& D, const char* Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asDateTime() : TDateTime();
 }
 
 std::string quantityText(double Kol) { return qx::db::formatNumber("0.###", Kol); }
@@ -521,8 +529,13 @@ bool TShopChangeCena::RestoreSalesReports(TDateTime DateFrom, TDateTime DateTo, 
     };
     std::vector<Act> list;
     for (; !acts->eof(); acts->next()) list.push_back({qx::db::intOf(*acts, "Id"), actDate(*acts, "DateDoc")});
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    wait->ShowMessage("Расчет текущего количества");
+    std::string day;
     bool all = true;
     for (const Act& a : list) {
+        if (const std::string date = DateToStrOrEmpty(a.DateDoc); date != day)
+            wait->ShowMessage("Формирование отчетов о продажах: " + (day = date));
         // Each act's quantities and reports are one transaction.
         try {
             OwnGlobalTransaction tx(shop_.Connection());
@@ -579,6 +592,10 @@ qx::db::Params localParams(const TActParams& Values) {
 } // namespace changecena
 
 bool TShopChangeCena::CreateLocalTable(std::string& TableName) {
+    if (!shop_.UseRevaluation) {
+        ShowError("В общих параметрах системы необходимо включить использование переоценок");
+        return false;
+    }
     const std::string dir = shop_.TempDir;
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {

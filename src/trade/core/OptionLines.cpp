@@ -80,7 +80,9 @@ bool TOptionLines::ReadFlag(std::string_view Key) const { return Read(Key) == "1
 void TOptionLines::SetFlag(std::string_view Key, bool On) { Set(Key, On ? "1" : ""); }
 
 bool TOptionLines::ReadYesNo(std::string_view Key, bool AbsentMeansOn) const {
-    if (AbsentMeansOn && !Has(Key)) return true;
+    // A line that ends right after "=" reads as no line: the empty value
+    // means the option's default.
+    if (AbsentMeansOn && Read(Key).empty()) return true;
     return Read(Key) == "1";
 }
 void TOptionLines::SetYesNo(std::string_view Key, bool On) { Set(Key, On ? "1" : "0"); }

@@ -50,7 +50,8 @@ public:
     // flag: "1" when on, no line when off; on only for exactly "1".
     bool ReadFlag(std::string_view Key) const;
     void SetFlag(std::string_view Key, bool On);
-    // yes/no flag: "1" or "0", the line stays. AbsentMeansOn for the keys
+    // yes/no flag: "1" or "0", the line stays. AbsentMeansOn (a missing line
+    // or an empty value reads as on) for the keys
     // whose missing line means on.
     bool ReadYesNo(std::string_view Key, bool AbsentMeansOn = false) const;
     void SetYesNo(std::string_view Key, bool On);

@@ -173,8 +173,13 @@ void TShop::CloseSettingRow() {
 
 bool IsAnyIdInCommaList(std::string_view Ids, std::string_view CommaList) {
     // Each element of Ids read as a whole integer (0, and so no match, when
-    // it is none or out of range), looked for as written in the list.
-    for (const std::string& item : SplitText(Ids, ',')) {
+    // it is none or out of range), looked for as written in the list. The
+    // commas become line breaks, so a line break separates ids as a comma
+    // does ("3\r\n5" holds 3 and 5).
+    std::string lines(Ids);
+    for (char& c : lines)
+        if (c == '\r' || c == '\n') c = ',';
+    for (const std::string& item : SplitText(lines, ',')) {
         const int id = StrToIntSafe(item);
         if (id > 0 && IdInCommaList(id, CommaList)) return true;
     }

@@ -1,7 +1,10 @@
 #include "trade/core/ShopChangeCena.h"
 #include "trade/core/ShopSql.h"
 
+#include "core/data/ReadQuery.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csViewQuery.h"
@@ -20,11 +23,23 @@ constexpr auto& execIn = ExecShopSql;
 void TShopChangeCena::ReadSettings(TcsCommonSetting& Settings) {
     AutoCloseDoc = Settings.ReadBool("ПЕРЕОЦЕНКА", "AutoCloseDoc", false, "Авто-закрытие выставленных актов переоценки");
     Settings.ReadString("ПЕРЕОЦЕНКА", "ListMovesForZeroQuantity", ListMovesForZeroQuantity, "",
-                        "Виды движения, по которым в акт переоценки попадают ТМЦ без остатка");
+                        "Виды движения для формирования актов переоценки с нулевым количеством");
     Settings.ReadString("ПЕРЕОЦЕНКА", "IDMOVESOUT", IDMOVESOUT, "", "Виды движения <Отчеты о продажах>");
     IDOPEROUT = Settings.ReadInteger("ПЕРЕОЦЕНКА", "IDOPEROUT", 0, "Объект учета <Отчеты о продажах>");
     RestrictAutoOut =
         Settings.ReadBool("ПЕРЕОЦЕНКА", "RestrictAutoOut", false, "Запрет на автоформирование отчетов о продажах");
+}
+
+void TShopChangeCena::SetShop() {
+    if (shop_.csCommonSetting) ReadSettings(*shop_.csCommonSetting);
+    // Sales reports are formed only for the groups priced by acts; without
+    // their kinds of movement or object of accounting no act could be posted.
+    const qx::db::Value byActs =
+        SelectOneValue(shop_.DatabaseName(), "SELECT COUNT(*) AS Cnt FROM Shops WHERE KindCena = 0");
+    if (byActs.isNull() || byActs.asInt64() < 1) return;
+    if (Trim(IDMOVESOUT).empty())
+        ShowInfo("Укажите виды движения для формирования отчетов о продажах \r(Раздел <ПЕРЕОЦЕНКА>)");
+    if (IDOPEROUT == 0) ShowInfo("Укажите объект учета для формирования отчетов о продажах \r(Раздел <ПЕРЕОЦЕНКА>)");
 }
 
 void TShopChangeCena::DeleteDraftActsByDoc(int IdDoc) {

@@ -28,6 +28,10 @@ public:
     bool AutoCloseDoc = false;
     std::string ListMovesForZeroQuantity;
     void ReadSettings(TcsCommonSetting& Settings);
+    // Binds the service for the program's run (when the acts are in use):
+    // reads the settings and, when a group is priced by acts, says which
+    // settings of the sales reports are still missing.
+    void SetShop();
 
     // Deletes the draft acts (Status 0) made from a document, rows first.
     void DeleteDraftActsByDoc(int IdDoc);

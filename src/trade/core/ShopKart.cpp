@@ -15,6 +15,7 @@
 #include "platform/value/FieldText.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopScreen.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -413,7 +414,11 @@ std::string TShopKart::protocolFileName() const {
     return UnusedFileName(shop_->LogDir + fileNamePart(computer) + NowFileStamp() + ".prt");
 }
 
-int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors) {
+int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors,
+                             const std::function<void(const std::string&)>& Say) {
+    auto say = [&](const std::string& Text) {
+        if (Say) Say(Text);
+    };
     const std::string db = shop_->DatabaseName();
     const int type = shop_->GetTypeOperBySpr(IdSection);
     std::vector<std::string> ids;
@@ -430,6 +435,7 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
                                      p);
     TSqlParamValues sp = kartCond.Params;
     sp.push_back({"IdSection", qx::db::Value(IdSection)});
+    say("Открытие запроса: Остатки на начало периода");
     const TSelectedRows card = rows(db,
                                     "SELECT Kart.IdLabel, Kart.Kol0, Kart.KolTek FROM Kart\nWHERE Kart.IdSection = :IdSection" +
                                         (Goods.empty() ? std::string() : " and " + kartCond.Text),
@@ -446,7 +452,10 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
                         " + 0 = :IdTypeSection AND Main.Status+0 > 0 AND \n\tMain.IsInvoice+0 = 0 \nGROUP BY Doc.IdLabel",
                     dp);
     };
-    const TSelectedRows in = sums("1"), out = sums("2");
+    say("Открытие запроса: Приход за период");
+    const TSelectedRows in = sums("1");
+    say("Открытие запроса: Расход за период");
+    const TSelectedRows out = sums("2");
     std::map<int64_t, std::pair<double, double>> kart;
     for (size_t i = 0; i < card.Rows.size(); ++i)
         kart[card.Field(i, "IDLABEL").asInt64()] = {number(card.Field(i, "KOL0")), number(card.Field(i, "KOLTEK"))};
@@ -454,6 +463,7 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
     for (size_t i = 0; i < in.Rows.size(); ++i) incoming[in.Field(i, "IDLABEL").asInt64()] = number(in.Field(i, "K"));
     for (size_t i = 0; i < out.Rows.size(); ++i) outgoing[out.Field(i, "IDLABEL").asInt64()] = number(out.Field(i, "K"));
     for (size_t i = 0; i < goods.Rows.size(); ++i) {
+        say("Обработка картотеки: " + std::to_string(i + 1) + " записей");
         if (goods.Field(i, "ISSERVICE").asInt64() == 1 && !goods.Field(i, "ISSERVICE").isNull()) continue;
         const int64_t id = goods.Field(i, "ID").asInt64();
         double kol0 = 0, current = 0;
@@ -492,11 +502,19 @@ void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdD
         return;
     }
     const std::string protocol = protocolFileName();
+    std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    auto say = [&](const std::string& Text) { wait->ShowMessage(Text); };
+    say("Проверка данных");
     std::vector<Error> errors;
     const std::vector<int> checked = sections(IdSection);
-    for (int section : checked) checkSection(section, ids, 13, errors);
+    say("Подготовка запросов");
+    say("Обработка картотеки");
+    for (int section : checked) checkSection(section, ids, 13, errors, say);
     // A second look with the one-item queries drops what changed meanwhile.
+    say("Дополнительная проверка");
+    int looked = 0;
     for (size_t i = errors.size(); i-- > 0;) {
+        say("Дополнительная проверка: " + std::to_string(++looked));
         const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
         const double current = r3(GetKolTek(errors[i].IdLabel, errors[i].IdSection));
         if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
@@ -509,18 +527,24 @@ void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdD
                                                                 PadCenterStr("Рассчитано", 12, " ")};
         for (const Error& e : errors) lines.push_back(e.Line);
         AppendBlockToLog(protocol, lines);
+        wait->HideMessage();
         if (AnyDialog("Проверка текущих остатков", "Найдено " + std::to_string(ErrorCount) + " ошибок. Исправлять ?",
-                      "!Да(bkOk),Нет(bkClose)") == 1)
+                      "!Да(bkOk),Нет(bkClose)") == 1) {
+            say("Исправление ошибок");
+            size_t left = errors.size();
             for (const Error& e : errors) {
+                say("Исправление ошибок: " + std::to_string(left--));
                 const double calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
                 const double current = r3(GetKolTek(e.IdLabel, e.IdSection));
                 if (calculated == current) continue;
                 if (!AddKolTek(e.IdSection, e.IdLabel, calculated - current))
                     ShowInfo("Ошибка при попытке обновить текущее количество");
             }
+        }
     }
     // The storage cells and batches of the goods (or of the document's
-    // rows), when the stock subsystem is there.
+    // rows), when the stock subsystem is there; they say their own steps.
+    wait.reset();
     if (TradeCoreHooks().CheckStockStages)
         TradeCoreHooks().CheckStockStages(*shop_, ids, IdDoc, checked, protocol, ErrorCount);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,10 @@ private:
     // One pass over a section: the card rows and the incoming and outgoing
     // sums of the goods (all when Goods is empty) read once, compared per
     // item; errors are appended. The number of goods walked.
-    int checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors);
+    // Say, when given, is told each step (the opening of the queries, the
+    // goods walked) for the wait window of the list check.
+    int checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors,
+                     const std::function<void(const std::string&)>& Say = {});
 
     TShop* shop_ = nullptr;
     std::unique_ptr<TcsViewQuery> kart_;

@@ -317,6 +317,25 @@ Control* TfrmMovesSet::OptionControl(std::string_view Key) const {
     return nullptr;
 }
 
+namespace {
+
+// The panels of the pages: the control of the key (a column or an option)
+// that opens a panel, and the panel's caption, shown above it.
+const std::map<std::string, std::string, std::less<>>& panelCaptions() {
+    static const std::map<std::string, std::string, std::less<>> captions = {
+        {"DOCCHAINLIST", "Допустимые цепочки документов"},
+        {"SECTIONLIST", "Допустимые склады"},
+        {"UseCena1", "Цена 1 (Doc.Cena)"},
+        {"UseCena2", "Цена 2 (Doc.Cena_R)"},
+        {"NOTSHOWNAC", "Скрывать поля в форме ввода количества"},
+        {"UseRecalcPrice", "Расчет цен прайса"},
+        {"KKM_PAYLIST", "Виды допустимых оплат по виду движения"},
+    };
+    return captions;
+}
+
+} // namespace
+
 void TfrmMovesSet::buildPages() {
     std::map<std::string, int, std::less<>> top;
     int n = 0;
@@ -345,9 +364,17 @@ void TfrmMovesSet::buildPages() {
         caption(page, name, text, y, above ? 560 : 300);
         return above ? y + 22 : y;
     };
+    auto panel = [&](TabSheet& page, const std::string& pageCaption, const std::string& key) {
+        const auto it = panelCaptions().find(key);
+        if (it == panelCaptions().end()) return;
+        auto* l = page.add<Label>("lblPanel" + key);
+        l->setCaption(it->second);
+        l->setBounds(8, place(pageCaption, 22) + 4, 560, 16);
+    };
     for (const TMovesColumn& col : MovesColumns()) {
         TabSheet& page = *pages_.at(col.Page);
         const std::string name = col.Column;
+        panel(page, col.Page, name);
         Control* ctl = nullptr;
         switch (col.Kind) {
         case C::Check: {
@@ -485,6 +512,7 @@ void TfrmMovesSet::buildPages() {
     for (const TMovesOption& o : MovesOptions()) {
         TabSheet& page = *pages_.at(o.Page);
         const std::string name = o.Key;
+        panel(page, o.Page, name);
         Control* ctl = nullptr;
         switch (o.Kind) {
         case K::Flag:
@@ -593,6 +621,20 @@ void TfrmMovesSet::buildPages() {
         }
         options_.push_back({&o, ctl});
     }
+    // The hints of the controls whose captions are too short to say it all.
+    const std::pair<const char*, const char*> hints[] = {
+        {"BACKCOUNTDAY", "Если -1  то возврат только в текущий день"},
+        {"BARCODEFIELDNAMEFORSEARCH", "Имя поля из таблицы Label  (ИМЯПОЛЯ или L.ИМЯПОЛЯ)"},
+        {"DOFIELDNAMESUFFIKS", "Суффикс названия поля данных (н-р: IdDocBack, IdRowBack, KolBack. Суффикс: BACK)"},
+        {"KKM_NOTDEL", "Формула номера отдела"},
+        {"USEPRINTQUEUE", "Печатать чеки через очередь печати (вызывать процедуру PRINTCHECKBYDOC)"},
+        {"CorrOperDefault", "Корреспондирующий объект учета при вводе документов"},
+    };
+    for (const auto& [key, hint] : hints)
+        if (Control* c = OptionControl(key) ? OptionControl(key) : ColumnControl(key)) {
+            c->setHint(hint);
+            c->setShowHint(true);
+        }
     for (size_t i = 0; i < options_.size(); ++i) {
         Control* ctl = options_[i].Control;
         auto changed = [this, i](Component*) {
@@ -817,6 +859,19 @@ void TfrmMovesSet::setFieldInt(std::string_view Name, int Value) {
 }
 
 void TfrmMovesSet::InitQuery() {
+    // The batch card index by section offers its two lists to the packet input.
+    if (auto* kinds = dynamic_cast<ComboBox*>(ColumnControl("TypeKart"))) {
+        const TShop* s = Shop ? Shop : MainShop;
+        TcsCommonSetting* settings = s && s->csCommonSetting ? s->csCommonSetting : csCommonSetting;
+        std::vector<std::string> items = {"Номенклатурный справочник", "Картотеку"};
+        if (settings &&
+            settings->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку") &&
+            settings->ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0, "Схема параллельной картотеки") == 1) {
+            items.push_back("Параллельную картотеку");
+            items.push_back("Номенклатурный справочник по партиям");
+        }
+        if (kinds->items() != items) kinds->setItems(items);
+    }
     const TSqlCondition sql = BuildMovesListSql(Filter);
     if (qMoves.active() && qMoves.SqlText() == sql.Text && sql.Params.empty()) return;
     qMoves.close();
@@ -905,13 +960,19 @@ void TfrmMovesSet::RefreshForm() {
     if (!qMoves.active()) return;
     // A control goes with its caption.
     auto caption = [&](std::string_view name) { return dynamic_cast<Label*>(findComponent("lbl" + std::string(name))); };
+    // A panel's caption goes with the control that opens the panel.
+    auto panelCaption = [&](std::string_view name) {
+        return dynamic_cast<Label*>(findComponent("lblPanel" + std::string(name)));
+    };
     auto show = [&](std::string_view column, bool visible) {
         if (Control* c = ColumnControl(column)) c->setVisible(visible);
         if (Label* l = caption(column)) l->setVisible(visible);
+        if (Label* l = panelCaption(column)) l->setVisible(visible);
     };
     auto showOption = [&](std::string_view key, bool visible) {
         if (Control* c = OptionControl(key)) c->setVisible(visible);
         if (Label* l = caption(key)) l->setVisible(visible);
+        if (Label* l = panelCaption(key)) l->setVisible(visible);
     };
     const bool incoming = Trim(fieldText("TypeMove")) != "-";
     show("RememberLastCena_P", incoming);

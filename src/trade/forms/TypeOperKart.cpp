@@ -262,18 +262,20 @@ void TfrmTypeOperKart::buildInterfacePage() {
 
 void TfrmTypeOperKart::buildPlatPage() {
     Control& p = *pgPlat;
+    lblAllocation = label(p, "lblAllocation", "Разнесение платежей по документам", 8, 8);
+    lblAllocation->setWidth(560);
     chkAskDeletePlatOutDoc = flag(p, dsType_Oper, "chkAskDeletePlatOutDoc", "AskDeletePlatOutDoc",
-                                  "Предлагать удалять неразнесенные платежи", 8, 8);
+                                  "Предлагать удалять неразнесенные платежи", 16, 28);
     chkShowDocByPlat = flag(p, dsType_Oper, "chkShowDocByPlat", "ShowDocByPlat",
-                            "При сохранении документа предлагать накладные к оплате", 8, 32);
-    chkUseSrokOpl = flag(p, dsType_Oper, "chkUseSrokOpl", "UseSrokOpl", "Срок оплаты", 8, 56);
+                            "При сохранении документа предлагать накладные к оплате", 16, 52);
+    chkUseSrokOpl = flag(p, dsType_Oper, "chkUseSrokOpl", "UseSrokOpl", "Срок оплаты", 8, 80);
     chkShowCurrentSaldoSpr =
-        flag(p, dsType_Oper, "chkShowCurrentSaldoSpr", "ShowCurrentSaldoSpr", "Показывать текущее сальдо", 8, 80);
+        flag(p, dsType_Oper, "chkShowCurrentSaldoSpr", "ShowCurrentSaldoSpr", "Показывать текущее сальдо", 8, 104);
     chkUsePlat = flag(p, dsType_Oper, "chkUsePlat", "UsePlat",
-                      "Формировать платежные документы - показывать сумму оплачено", 8, 104);
-    label(p, "lblTypeKontragent", "Вид контрагента", 8, 132);
-    cmbTypeKontragent = combo(p, "cmbTypeKontragent", {"", "Поставщик", "Покупатель", "3 контрагент"}, 240, 128);
-    grdPlatOper = listGrid(p, "grdPlatOper", "Type_oper", "Code", 160, 200);
+                      "Формировать платежные документы - показывать сумму оплачено", 8, 128);
+    label(p, "lblTypeKontragent", "Вид контрагента", 8, 156);
+    cmbTypeKontragent = combo(p, "cmbTypeKontragent", {"", "Поставщик", "Покупатель", "3 контрагент"}, 240, 152);
+    grdPlatOper = listGrid(p, "grdPlatOper", "Type_oper", "Code", 184, 200);
 }
 
 void TfrmTypeOperKart::buildPrintPage() {
@@ -392,7 +394,7 @@ void TfrmTypeOperKart::RefreshForm() {
     const int hasRow = editing_ && cmbHasRow->itemIndex() >= 0 ? cmbHasRow->itemIndex() : fieldInt("Has_row");
     pgCorrOper->setTabVisible(inReestr);
     chkMake2Reestr->setVisible(inReestr);
-    for (Control* c : std::initializer_list<Control*>{chkAskDeletePlatOutDoc, chkShowDocByPlat, chkUsePlat, grdPlatOper,
+    for (Control* c : std::initializer_list<Control*>{lblAllocation, chkAskDeletePlatOutDoc, chkShowDocByPlat, chkUsePlat, grdPlatOper,
                                                       edtKontrAgentName1, edtKontrAgentName2, chkMakeN1, chkMakeN2})
         c->setVisible(inReestr);
     edtNameReestr1->setVisible(inReestr && two);

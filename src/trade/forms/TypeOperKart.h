@@ -65,6 +65,8 @@ public:
                        *edtNDocGeneratorFormula2 = nullptr, *edtNDocFormula2 = nullptr;
     qx::ui::CheckBox *chkBudget1 = nullptr, *chkBudget2 = nullptr, *chkAskFiltr = nullptr;
     // "Платежи"
+    // The allocation panel's caption over its two boxes.
+    qx::ui::Label* lblAllocation = nullptr;
     qx::ui::DBCheckBox *chkAskDeletePlatOutDoc = nullptr, *chkShowDocByPlat = nullptr, *chkUseSrokOpl = nullptr,
                        *chkShowCurrentSaldoSpr = nullptr, *chkUsePlat = nullptr;
     qx::ui::ComboBox* cmbTypeKontragent = nullptr;

@@ -105,6 +105,9 @@ TEST(OptionLinesTest, EveryEncodingWritesAndReadsItsForm) {
         {"True", [](const TOptionLines& o) { return std::string(o.ReadFlag("K") ? "on" : "off"); }, "off"},
         {"0", [](const TOptionLines& o) { return std::string(o.ReadYesNo("K", true) ? "on" : "off"); }, "off"},
         {nullptr, [](const TOptionLines& o) { return std::string(o.ReadYesNo("K", true) ? "on" : "off"); }, "on"},
+        // A line that ends right after "=" is the empty value, which means the default.
+        {"", [](const TOptionLines& o) { return std::string(o.ReadYesNo("K", true) ? "on" : "off"); }, "on"},
+        {"", [](const TOptionLines& o) { return std::string(o.ReadYesNo("K") ? "on" : "off"); }, "off"},
         {nullptr, [](const TOptionLines& o) { return std::string(o.ReadYesNo("K") ? "on" : "off"); }, "off"},
         {"true", [](const TOptionLines& o) { return std::string(o.ReadTrueFalse("K") ? "on" : "off"); }, "on"},
         {"1", [](const TOptionLines& o) { return std::string(o.ReadTrueFalse("K") ? "on" : "off"); }, "off"},

@@ -88,6 +88,12 @@ TEST_F(ShopTest, AnyIdInCommaListCountsOnlyPositiveIds) {
         {"5", ",5,", true},
         {"99999999999", "99999999999", false},  // beyond the integer range: no id
         {"", "", false},
+        {"3\r\n5", ",5,", true},       // a line break separates ids as a comma does
+        {"3\r\n5", ",3,", true},
+        {"3\n5", ",5,", true},
+        {"3\r5", ",5,", true},
+        {"3\r\n\r\n5,8", ",8,", true},
+        {"35", ",3,5,", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsAnyIdInCommaList(c.ids, c.list), c.found) << c.ids << " in " << c.list;
 }

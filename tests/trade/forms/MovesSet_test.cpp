@@ -513,6 +513,62 @@ TEST_F(MovesSetTest, ThePriceListOfferedForSelectionIsCheckedInAList) {
 
 // What the pages of general settings, prices, discounts, returns and taxes
 // show follows the kind's values.
+// The pages caption their panels above the control that opens each, on the
+// page of that control; the short captions have hints that say more.
+TEST_F(MovesSetTest, ThePanelsOfThePagesAreCaptioned) {
+    const std::pair<const char*, const char*> panels[] = {
+        {"DOCCHAINLIST", "Допустимые цепочки документов"},
+        {"SECTIONLIST", "Допустимые склады"},
+        {"UseCena1", "Цена 1 (Doc.Cena)"},
+        {"UseCena2", "Цена 2 (Doc.Cena_R)"},
+        {"NOTSHOWNAC", "Скрывать поля в форме ввода количества"},
+        {"UseRecalcPrice", "Расчет цен прайса"},
+        {"KKM_PAYLIST", "Виды допустимых оплат по виду движения"},
+    };
+    for (const auto& [key, text] : panels) {
+        auto* label = dynamic_cast<Label*>(set->findComponent(std::string("lblPanel") + key));
+        ASSERT_TRUE(label) << key;
+        EXPECT_EQ(label->caption(), text);
+        Control* opened = set->ColumnControl(key) ? set->ColumnControl(key) : set->OptionControl(key);
+        ASSERT_TRUE(opened) << key;
+        EXPECT_EQ(label->parent(), opened->parent()) << key;
+        EXPECT_LT(label->top(), opened->top()) << key;
+    }
+    const std::pair<const char*, const char*> hints[] = {
+        {"BACKCOUNTDAY", "Если -1  то возврат только в текущий день"},
+        {"BARCODEFIELDNAMEFORSEARCH", "Имя поля из таблицы Label  (ИМЯПОЛЯ или L.ИМЯПОЛЯ)"},
+        {"DOFIELDNAMESUFFIKS", "Суффикс названия поля данных (н-р: IdDocBack, IdRowBack, KolBack. Суффикс: BACK)"},
+        {"KKM_NOTDEL", "Формула номера отдела"},
+        {"USEPRINTQUEUE", "Печатать чеки через очередь печати (вызывать процедуру PRINTCHECKBYDOC)"},
+        {"CorrOperDefault", "Корреспондирующий объект учета при вводе документов"},
+    };
+    for (const auto& [key, hint] : hints) {
+        Control* c = set->OptionControl(key) ? set->OptionControl(key) : set->ColumnControl(key);
+        ASSERT_TRUE(c) << key;
+        EXPECT_EQ(c->hint(), hint) << key;
+    }
+}
+
+// The packet input opens the batch card index only where batches are kept
+// by section.
+TEST_F(MovesSetTest, ThePacketInputOffersTheBatchListsWithBatchesBySection) {
+    auto* kinds = static_cast<ComboBox*>(set->ColumnControl("TypeKart"));
+    EXPECT_EQ(kinds->items(), (std::vector<std::string>{"Номенклатурный справочник", "Картотеку"}));
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА'");
+    settings.ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку");
+    settings.ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0, "Схема параллельной картотеки");
+    ASSERT_TRUE(settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", "1", "Использовать параллельную картотеку"));
+    ASSERT_TRUE(settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", "1", "Схема параллельной картотеки"));
+    auto* other = app().createForm<TfrmMovesSet>("frmMovesSet2");
+    other->Shop = shop.get();
+    other->InitQuery();
+    auto* batches = static_cast<ComboBox*>(other->ColumnControl("TypeKart"));
+    EXPECT_EQ(batches->items(), (std::vector<std::string>{"Номенклатурный справочник", "Картотеку",
+                                                          "Параллельную картотеку",
+                                                          "Номенклатурный справочник по партиям"}));
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА'");
+}
+
 TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
     go(1);
     set->navBtnEdit();

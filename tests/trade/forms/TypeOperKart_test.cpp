@@ -140,6 +140,23 @@ TEST_F(TypeOperKartTest, AListTooLongForItsColumnKeepsTheOldValue) {
     EXPECT_TRUE(value("SELECT PlatOper FROM Type_oper WHERE Id = 50").isNull());
 }
 
+// The allocation panel of the payments page is captioned and, like its
+// boxes, shown only for an object with a register of documents.
+TEST_F(TypeOperKartTest, TheAllocationPanelGoesWithTheRegister) {
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    kart->navBtnEdit();
+    EXPECT_EQ(kart->lblAllocation->caption(), "Разнесение платежей по документам");
+    kart->qType_Oper["ShowInReestr"].setAsInteger(0);
+    kart->RefreshForm();
+    EXPECT_FALSE(kart->lblAllocation->visible());
+    kart->qType_Oper["ShowInReestr"].setAsInteger(1);
+    kart->RefreshForm();
+    EXPECT_TRUE(kart->lblAllocation->visible());
+    EXPECT_TRUE(kart->chkAskDeletePlatOutDoc->visible());
+    EXPECT_LT(kart->lblAllocation->top(), kart->chkAskDeletePlatOutDoc->top());
+    kart->BtnCancel1Click();
+}
+
 TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
     app().reset();
     MainShop = shop.get();

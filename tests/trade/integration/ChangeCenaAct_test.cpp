@@ -4,12 +4,28 @@
 #include "trade/core/ChangeCenaAct.h"
 
 #include "trade/core/ShopChangeCena.h"
+#include "trade/core/ShopScreen.h"
 #include "trade/TradeCoreInstalled.h"
 #include "support/TempDir.h"
 
 #include <string>
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class WaitTextsScreen : public TShopScreen {
+public:
+    explicit WaitTextsScreen(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 class ChangeCenaActTest : public TradeCoreFixture {
 protected:
@@ -110,9 +126,18 @@ TEST_F(ChangeCenaActTest, AFailureInTheMiddleLeavesNothing) {
 TEST_F(ChangeCenaActTest, SalesReportsOfAPeriodAreUnpostedAndDeleted) {
     std::string error;
     ASSERT_TRUE(acts->SetStatusFinal(1, error)) << error;
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<WaitTextsScreen>(waited));
     ASSERT_TRUE(acts->DeleteSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error)) << error;
     // The revaluation document stays; the sale went back to stock.
     EXPECT_EQ(state(), "stock 50 price 12.00 act 1 docs 0:3:400.00:80.00");
+    // Formed again from the posted act, day by day.
+    ASSERT_TRUE(acts->RestoreSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error))
+        << error;
+    SetShopScreen(std::move(previous));
+    EXPECT_EQ(waited, (std::vector<std::string>{"Удаление сформированных отчетов о продажах",
+                                                "Удаление документов за 01.03.2024", "Расчет текущего количества",
+                                                "Формирование отчетов о продажах: 01.03.2024"}));
 }
 
 // The stock an act found: the day before plus the act day's movements at
@@ -168,6 +193,10 @@ TEST_F(ChangeCenaActTest, TheWorkTableOfAnEditedAct) {
     qx::test::TempDir temp;
     shop->TempDir = temp.path().string() + "/";
     std::string table;
+    boxes.clear();
+    EXPECT_FALSE(acts->CreateLocalTable(table));  // not without the acts in use
+    EXPECT_EQ(boxes, std::vector<std::string>{"В общих параметрах системы необходимо включить использование переоценок"});
+    shop->UseRevaluation = true;
     ASSERT_TRUE(acts->CreateLocalTable(table));
     EXPECT_EQ(table.rfind("chc_", 0), 0u);
     acts->AddLabelRows(table, 100, 1, Currency::fromDouble(12), "", "", false);
@@ -190,6 +219,29 @@ TEST_F(ChangeCenaActTest, TheWorkTableOfAnEditedAct) {
     EXPECT_EQ(diff, Currency::fromDouble(150));
     EXPECT_EQ(now, Currency::fromDouble(650));
     EXPECT_EQ(was, Currency::fromDouble(500));
+}
+
+} // namespace
+
+namespace {
+
+// Bound for the run in a business object that prices a group by acts, the
+// service asks for what its sales reports need; once set, nothing is said.
+TEST_F(ChangeCenaActTest, BindingTheServiceAsksForTheSalesReportsKindsAndObject) {
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПЕРЕОЦЕНКА'");
+    boxes.clear();
+    acts->SetShop();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Укажите виды движения для формирования отчетов о продажах \r(Раздел <ПЕРЕОЦЕНКА>)",
+                         "Укажите объект учета для формирования отчетов о продажах \r(Раздел <ПЕРЕОЦЕНКА>)"}));
+    EXPECT_EQ(settingRow("ПЕРЕОЦЕНКА", "ListMovesForZeroQuantity").Field(0, "VarNote").asString(),
+              "Виды движения для формирования актов переоценки с нулевым количеством");
+    ASSERT_TRUE(settings.WriteValue("ПЕРЕОЦЕНКА", "IDMOVESOUT", ",7,", "Виды движения <Отчеты о продажах>"));
+    ASSERT_TRUE(settings.WriteValue("ПЕРЕОЦЕНКА", "IDOPEROUT", "2", "Объект учета <Отчеты о продажах>"));
+    boxes.clear();
+    acts->SetShop();
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПЕРЕОЦЕНКА'");
 }
 
 } // namespace
