@@ -19,6 +19,7 @@
 
 #include "scenarios/ScenarioSteps.h"
 #include "analysis/Workbook.h"
+#include "analysis/csExcel.h"
 #include "documents/DocumentSettings.h"
 #include "reports/objects/frBDEDataset.h"
 #include "core/data/AppExceptionHandler.h"
@@ -1413,9 +1414,10 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 11a'''. The administrator's first stored script: "Настройка скриптов",
     // a folder and a script in it added in the tree, the script's card typed
-    // (its name, a section in the rights tree, a text that shows a box) and
-    // saved. Once the rights tree is rebuilt ("Восстановить дерево прав")
-    // the script's section in the page menu runs it.
+    // (its name, a section in the rights tree, a text that builds a
+    // workbook, saves it and shows it on a form, then a box) and saved. Once
+    // the rights tree is rebuilt ("Восстановить дерево прав") the script's
+    // section in the page menu runs it.
     openSection(*main, "Настройка", "Настройка скриптов");
     auto* scripts = openForm<TfrmScriptSetting>();
     ASSERT_TRUE(scripts) << text(boxes.take());
@@ -1440,7 +1442,25 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_TRUE(scripts->edtIdTreeTask->visible());
     scripts->pgMain->setActivePage(scripts->tsText);
     clickInto("memoText")(*scripts);
-    scripts->typeText("begin ShowMessage('Привет из скрипта'); end.");
+    // It builds a formatted workbook, saves it as .xls and .xlsx, shows
+    // the .xlsx on a form of its own, then greets.
+    const fs::path bookXls = dir / "Итоги.xls", bookXlsx = dir / "Итоги.xlsx";
+    const std::string helloText =
+        "var W: TXLSFile; B: TXLSWorkbook; S: TXLSSheet; F: TcsForm; Ex: TcsExcel;"
+        " begin"
+        "  W := TXLSFile.Create; B := W.Workbook; S := B.Sheets[0];"
+        "  S.Name := 'Итоги';"
+        "  S.Cells[0,0].Value := 'Товар'; S.Cells[0,0].FontBold := True; S.Cells[0,1].Value := 'Остаток';"
+        "  S.Cells[1,0].Value := 'Молоко 1 л'; S.Cells[1,1].Value := 10;"
+        "  S.Columns[0].Width := 24;"
+        "  W.SaveAs('" + bookXls.string() + "'); W.SaveAs('" + bookXlsx.string() + "');"
+        "  F := TcsForm.Create(nil); F.Name := 'frmBook'; F.Caption := 'Итоги';"
+        "  Ex := TcsExcel.Create(F); Ex.Parent := F; Ex.RunTimeAlign := alClient;"
+        "  Ex.OpenFile('" + bookXlsx.string() + "'); Ex.GetWorkSheetByName('Итоги'); Ex.Activate;"
+        "  F.ShowModal; F.Free;"
+        "  ShowMessage('Привет из скрипта');"
+        " end.";
+    scripts->typeText(helloText);
     clickOn("BtnOk")(*scripts);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_FALSE(scripts->EditMode);
@@ -1450,7 +1470,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idHello = int(hello.Rows[0][0].asInt64());
     EXPECT_GT(hello.Rows[0][1].asInt64(), 0);
     EXPECT_EQ(hello.Rows[0][2].asInt64(), 1);
-    EXPECT_EQ(hello.Rows[0][3].asString(), "begin ShowMessage('Привет из скрипта'); end.");
+    EXPECT_EQ(hello.Rows[0][3].asString(), helloText);
     // F9 on the card opens the script in the debugger, where it compiles;
     // closing its only page closes the debugger.
     scripts->pressKey(vk::F9);
@@ -1482,8 +1502,23 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         for (TabSheet* p : main->menuPages->pages())
             if (!item.item) item = findSectionItem(*main, p->caption(), std::nullopt, "Приветствие", true);
         ASSERT_TRUE(item.item) << pageMenuText(*main);
+        std::string shownCell;
+        responder().whenShown("frmBook").action([&shownCell](Form& f) {
+            for (Control* c : f.children())
+                if (auto* ex = dynamic_cast<TcsExcel*>(c); ex && ex->Grid() && ex->Grid()->visible())
+                    shownCell = ex->Grid()->cellText(1, 0);
+            f.setModalResult(mr::Cancel);
+        });
         clickSectionItem(item);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(text(boxes.take()), "Привет из скрипта\n");
+        EXPECT_EQ(shownCell, "Молоко 1 л");
+        // Both files are workbooks: the .xls read back has the sheet's cells.
+        ASSERT_TRUE(fs::exists(bookXlsx));
+        auto book = qx::analysis::ReadWorkbook(bookXls);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->sheet(0).name(), "Итоги");
+        EXPECT_EQ(book->sheet(0).cell(2, 1).asString(), "Молоко 1 л");
     }
     // The card index of the warehouse lists the item with its stock.
     responder()
