@@ -292,8 +292,12 @@ const CaseForm kCaseForms[] = {{2, "а", "у", "у"}, {3, "у", "е", "ой"}, {
 std::vector<std::string> caseFormsScript() {
     std::vector<std::string> out{"  if (IdEmployee.DataSet.Sex = 'М') then begin"};
     for (const CaseForm& f : kCaseForms)
-        for (const char* part : {"Name", "Patronymic", "Surname"})
-            out.push_back(std::string("    ") + part + std::to_string(f.Form) + ".Text := " + part + ".Text + '" + f.Male + "';");
+        for (const char* part : {"Name", "Patronymic", "Surname"}) {
+            // A missing part (a name without patronymic) stays missing in every form.
+            const std::string to = std::string(part) + std::to_string(f.Form);
+            out.push_back(std::string("    if (") + part + ".Text = '') then " + to + ".Text := '' else " + to + ".Text := " + part +
+                          ".Text + '" + f.Male + "';");
+        }
     out.push_back("  end else if (IdEmployee.DataSet.Sex = 'Ж') then begin");
     for (const CaseForm& f : kCaseForms)
         for (const std::string part : {"Name", "Patronymic", "Surname"}) {
