@@ -242,4 +242,91 @@ TEST_F(POtherOrderLinesSprTest, TheNameLineTakesThePresentNamesAndBuildsTheCases
     EXPECT_EQ(stored, (std::vector<std::string>{"Смирнов", "Олег", "Иванов", "Иванов Олег Петрович", "Смирнову", "Смирнов Олег Петрович"}));
 }
 
+// The accrual line: the kind of encouragement only for the accruals of the
+// setting's set, and a hidden one is stored as 0.
+TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForItsAccruals) {
+    // The kinds of order, their dictionaries and the kinds of encouragement
+    // come with keys of their own; until then plain definitions of those
+    // tables stand in, the kinds with the switches the line reads.
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, int>>>> standIns{
+        {"sl_POtherTypeList",
+         {{"Code", 0}, {"Name", 0}, {"Type_IO", 0}, {"Caption", 0}, {"Appointment", 0}, {"Reason", 0}, {"InOutList", 0},
+          {"YesNoDateEnd", 3}, {"YesNoPost", 3}, {"YesNoSumma", 3}, {"YesNoPercent", 3}, {"YesNoKart2", 3}, {"YesNoWorkTime", 3},
+          {"YesNoInOut", 3}}},
+        {"sl_POtherCaptionList", {{"Code", 0}, {"Name", 0}}},
+        {"sl_POtherAppointmentList", {{"Code", 0}, {"Name", 0}}},
+        {"sl_POtherReasonList", {{"Code", 0}, {"Name", 0}}},
+        {"sl_EncourKindList", {{"Code", 0}, {"Name", 0}}}};
+    for (const auto& [table, fields] : standIns) {
+        if (definition(UpperCaseRus(table)) > 0) continue;
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = table;
+        info.SetTableName(table);
+        info.SetFieldName("Name");
+        info.SetFieldCode("Code");
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, UpperCaseRus(table));
+        for (const auto& [f, t] : fields) {
+            info.SetFieldName(f);
+            info.FieldType = t;
+            info.FieldLength = t == 3 ? "1" : "200";
+            info.FieldNote = f;
+            info.WriteField();
+        }
+    }
+    installForCards();
+    // A whole run files the line settings under the salary group, where the cards read them.
+    for (const char* key : kSettings)
+        EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = :N", {{"N", UpperCaseRus(key)}}).asInt64(),
+                  ShopSalary(*shop)->GetIdSettingGroup())
+            << key;
+    exec("INSERT INTO sl_POtherTypeList (Id, Code, Name, Type_IO, Caption, InOutList, YesNoInOut, YesNoKart2, Status) "
+         "VALUES (7505, '1', 'Премирование', '+', 'О премировании', '7504', 1, 0, 0)");
+    exec("INSERT INTO sl_EncourKindList (Id, Code, Name, Status) VALUES (7506, '1', 'Благодарность', 0)");
+    exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7501, '1', 'Петров Иван', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (7502, 7501, '15', 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (7503, '101', 'Премия', '+', 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (7504, '102', 'Доплата', '+', 0, 0)");
+    setSetting("КАДРОВЫЕ ПРИКАЗЫ", "IOLIST_Encour", "7503");
+    std::vector<bool> shown;
+    bool saved = false;
+    std::string card;
+    int chosen = 0;
+    bool kart2 = true;
+    newLine("SLPOO3", [&](TfrmAnyTableSprKart& K) {
+        pick(K, "IDEMPLOYEE", 7501);
+        card = std::to_string(dynamic_cast<TcsPanelCode*>(control(K, "IDEMPLOYEEKART"))->GetIdValue());
+        pick(K, "IDEMPLOYEEKART2", 7502);
+        pick(K, "IDENCOURKIND", 7506);
+        const int kind = dynamic_cast<TcsPanelCode*>(control(K, "IDENCOURKIND"))->GetIdValue();
+        EXPECT_EQ(kind, 7506);
+        for (const int accrual : {7503, 7504}) {
+            pick(K, "IDINOUT", accrual);
+            shown.push_back(control(K, "IDENCOURKIND")->visible());
+        }
+        // The kind's set holds one accrual: it is chosen, its caption proposed.
+        pick(K, "IDINOUT", 0);
+        pick(K, "IDPOTHERTYPE", 7505);
+        chosen = dynamic_cast<TcsPanelCode*>(control(K, "IDINOUT"))->GetIdValue();
+        kart2 = control(K, "IDEMPLOYEEKART2")->visible();
+        saved = K.BtnOkClick();
+        if (!saved) K.setModalResult(mr::Cancel);
+    });
+    EXPECT_EQ(card, "7502");
+    EXPECT_EQ(chosen, 7504);
+    EXPECT_FALSE(kart2);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(saved) << (boxes.empty() ? "" : boxes[0]);
+    const TSelectedRows row =
+        SelectRows(MainConnectionName, "SELECT IdInOut, COALESCE(IdEncourKind, -1), Caption FROM sl_POtherOrder WHERE IdEmployee = 7501");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asInt64(), 7504);
+    // No kind stored: the card keeps a reference of id 0 as none.
+    EXPECT_LE(row.Rows[0][1].asInt64(), 0);
+    EXPECT_EQ(row.Rows[0][2].isNull() ? "" : row.Rows[0][2].asString(), "О премировании");
+}
+
 } // namespace
