@@ -257,8 +257,11 @@ TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForIt
         {"sl_POtherAppointmentList", {{"Code", 0}, {"Name", 0}}},
         {"sl_POtherReasonList", {{"Code", 0}, {"Name", 0}}},
         {"sl_EncourKindList", {{"Code", 0}, {"Name", 0}}}};
+    installForCards();
+    bool added = false;
     for (const auto& [table, fields] : standIns) {
         if (definition(UpperCaseRus(table)) > 0) continue;
+        added = true;
         TShopAnyTableSprInfo info(MainConnectionName, &gen);
         info.Clear();
         info.Name = table;
@@ -277,7 +280,7 @@ TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForIt
             info.WriteField();
         }
     }
-    installForCards();
+    if (added) run({}, true);
     // A whole run files the line settings under the salary group, where the cards read them.
     for (const char* key : kSettings)
         EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = :N", {{"N", UpperCaseRus(key)}}).asInt64(),
