@@ -28,12 +28,16 @@ std::unique_ptr<TSalaryScreen>& screenSlot() {
 
 // While the module object reads its settings and makes its services, the
 // settings created go under the salary group and the script entries made
-// belong to the module object; whatever happens, both are reset after.
+// belong to the module object; whatever happens, both are reset after. The
+// group goes back to the caller's: an installer run that builds the module
+// midway keeps filing its settings under its own group.
 class BuildScope {
 public:
-    BuildScope(TcsCommonSetting& Settings, int IdGroup) : settings_(Settings) { settings_.IdSettingGroup = IdGroup; }
+    BuildScope(TcsCommonSetting& Settings, int IdGroup) : settings_(Settings), old_(Settings.IdSettingGroup) {
+        settings_.IdSettingGroup = IdGroup;
+    }
     ~BuildScope() {
-        settings_.IdSettingGroup = 0;
+        settings_.IdSettingGroup = old_;
         if (qx::script::globalUnitExists()) qx::script::globalUnit().setOwnerMark(nullptr);
     }
     BuildScope(const BuildScope&) = delete;
@@ -41,6 +45,7 @@ public:
 
 private:
     TcsCommonSetting& settings_;
+    int old_;
 };
 
 std::string flagText(bool Value) { return Value ? "1" : "0"; }
