@@ -5,6 +5,7 @@
 
 #include "install/RestaurantSetFixture.h"
 
+#include "core/data/CommonUtil.h"
 #include "platform/os/NameValue.h"
 #include "references/SystemAnyTables.h"
 #include "ui/grids/csPanelCode.h"
@@ -212,6 +213,31 @@ TEST_F(RestaurantLoyaltyTest, TheServicesLoseTheirSectionAndPrinterFieldsAndNoOn
     const char* q = "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND FieldName IN ('IDSECTION', 'IDPRINTER')";
     EXPECT_EQ(count(q, {{"I", services}}), 0);
     EXPECT_EQ(count(q, {{"I", other}}), 2);
+}
+
+TEST_F(RestaurantLoyaltyTest, ANewMenuGroupTakesItsCodeFromTheGroupsGenerator) {
+    install({"RESTAURANTPRICEGROUPS"}, true, true, true);
+    qx::modules::StartContext context;
+    for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+        if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    EXPECT_EQ(count("SELECT Parent FROM TreeTask WHERE Id1 = :I AND Id > 36500 AND Id < 37000",
+                    {{"I", definition("RESTAURANT_PRICEGROUPS")}}),
+              94);
+    grantTable("RESTAURANT_PRICEGROUPS");
+    std::vector<std::string> codes;
+    for (int i = 0; i < 2; ++i) {
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            auto* c = dynamic_cast<Control*>(kart.sbFields->findComponent("E_CODE"));
+            codes.push_back(c ? Trim(c->text()) : "?");
+        }).result(mr::Cancel);
+        int id = 0;
+        InsertAnyTableRecord("RESTAURANT_PRICEGROUPS", definition("RESTAURANT_PRICEGROUPS"), id);
+    }
+    ASSERT_EQ(codes.size(), 2u) << reference_set_checks::joined(boxes);
+    EXPECT_FALSE(codes[0].empty());
+    EXPECT_EQ(StrToIntSafe(codes[1]), StrToIntSafe(codes[0]) + 1);
+    shop->csReport = nullptr;
 }
 
 TEST_F(RestaurantLoyaltyTest, AWriteOffRuleTakesTheDishOnlyFromADishCard) {
