@@ -240,6 +240,14 @@ TEST_F(RestaurantLoyaltyTest, ANewMenuGroupTakesItsCodeFromTheGroupsGenerator) {
     shop->csReport = nullptr;
 }
 
+// The schedules' card names a control like the script function DayOfWeek.
+TEST_F(RestaurantLoyaltyTest, ACardsControlNamedLikeAScriptFunctionIsTheControl) {
+    const std::vector<std::string> script{"begin", "DayOfWeek.Visible := (TimeLimit.ItemIndex = 4);", "end"};
+    EXPECT_FALSE(CheckScriptSyntax(script, {"DAYOFWEEK", "TIMELIMIT"}).has_value());
+    // Without such a control the name is still the function.
+    EXPECT_TRUE(CheckScriptSyntax({"begin", "DayOfWeek.Visible := True;", "end"}, {"TIMELIMIT"}).has_value());
+}
+
 TEST_F(RestaurantLoyaltyTest, AWriteOffRuleTakesTheDishOnlyFromADishCard) {
     install({"RESTAURANTPRICE", "RESTAURANTDEVISIONS"}, true, true, true);
     install({"RESTAURANTPRICE"});
