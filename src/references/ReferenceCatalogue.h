@@ -30,7 +30,8 @@
 //       both permissions), bothfields (the definition with the marks, its
 //       fields with both permissions), template (written only by a step of the key,
 //       once per value it binds), gen=G and idx=I:T:C (schema objects of the
-//       built-in driver), protocol, if=COND; a "{@NAME}" among them
+//       built-in driver), protocol, filter=NAME (the definition's filter:
+//       the text of the value hook NAME), if=COND; a "{@NAME}" among them
 //       stands for the flags a value hook gives.
 //   X|column|line
 //       A line of an event script of the table before it (OnActivateScript,

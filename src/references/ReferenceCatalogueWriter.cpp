@@ -378,6 +378,8 @@ int WriteCatalogueTablePart(TReferenceSetWork& Work, const TRefSetTable& T) {
         info.PIUseSecondSpace = spaces.size() > 1 && spaces[1] == '1' ? 1 : 0;
         info.PIFieldName = pi.substr(0, colon);
     }
+    // A view of a table shared with other definitions: its filter is the text a value hook gives.
+    if (const std::string f = CatalogueFlagValue(T.Options, "filter"); !f.empty()) info.SetFilterText(Work.Expand("{@" + f + "}"));
     for (const auto& [column, lines] : T.Scripts) *scriptList(info, column) = Work.Script(lines);
     return info.WriteTable();
 }

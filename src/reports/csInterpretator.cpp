@@ -209,8 +209,11 @@ Translation translate(const std::string& source, const qx::script::Script& engin
         }
         // "PI.X" are the variables of packet input; the engine's constant
         // PI has no members, so a dotted PI name is never it.
+        // A card's control named as a function of the engine ("DayOfWeek.Visible"):
+        // a function has no members, so the dotted name is the control.
         const bool known = (keyword(root) || static_cast<bool>(engine.find(root))) &&
-                           !(parts.size() > 1 && root == "PI");
+                           !(parts.size() > 1 && root == "PI") &&
+                           !(parts.size() > 1 && !keyword(root) && isVariable && isVariable(parts[0]));
         const bool ownName = declared.count(root) > 0 || compilerName(root) || vars.Exists(whole) ||
                              (isVariable && isVariable(whole));
         // A function the language does not have: called with "(", or a
