@@ -1,0 +1,214 @@
+// The salary input cards from the installer: stored as virtual dialogs, and
+// opened as the salary windows open them, by the upper-cased table name with
+// the input constants set and 'IsSaved' cleared.
+
+#include "SalaryInstallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qx::ui;
+
+namespace {
+
+class SalaryInputFormsSprTest : public SalaryInstallFixture {
+protected:
+    void SetUp() override {
+        SalaryInstallFixture::SetUp();
+        exec("DELETE FROM DefineAnySpr WHERE TableName IN ('BUHPLANSCHET', 'COMMONSPR')");
+    }
+    void allowCards() {
+        std::string rights = user.Rights.Text();
+        for (const char* t : {"POCKETWTNORM", "POCKETPRIVILEGE", "POCKETIOINPUT", "PABUHSCHETSFORM", "EDITSALDO"})
+            rights += std::to_string(GetAnyTableTask(t)) + "=,1,2,3,4,\r\n";
+        user.Rights.SetText(rights);
+    }
+    // What a salary window does: the definition by the upper-cased name, then the card.
+    void open(const char* Table, const std::function<void(TfrmAnyTableSprKart&)>& OnShown) {
+        const int id = definition(Table);
+        ASSERT_GT(id, 0) << Table;
+        shop->SetConst("IsSaved", Variant(0));
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            OnShown(kart);
+            if (!kart.BtnOkClick()) kart.setModalResult(mr::Cancel);
+        });
+        EditAnyTableRecord(Table, id, 0, 0, false);
+    }
+    static double number(TfrmAnyTableSprKart& K, const char* Field) {
+        auto* e = dynamic_cast<TEditNumber*>(control(K, Field));
+        EXPECT_NE(e, nullptr) << Field;
+        return e ? e->value().value_or(0) : 0;
+    }
+    static void setNumber(TfrmAnyTableSprKart& K, const char* Field, double V, bool Leave = false) {
+        auto* e = dynamic_cast<TEditNumber*>(control(K, Field));
+        ASSERT_NE(e, nullptr) << Field;
+        e->SetValue(V);
+        K.Controls->FieldValueChanged(e);
+        if (Leave) K.Controls->FieldControlExit(e);
+    }
+};
+
+const char* const kCards[] = {"POCKETCONSTIOINPUT", "POCKETIOINPUT", "EDITSALDO",
+                              "PABUHSCHETSFORM",    "POCKETWTNORM",  "POCKETPRIVILEGE"};
+
+TEST_F(SalaryInputFormsSprTest, TheCardsAreVirtualDialogsWrittenOnce) {
+    run();
+    const std::vector<std::pair<const char*, std::vector<const char*>>> fields = {
+        {"POCKETCONSTIOINPUT", {"DATEBEGIN"}},
+        {"POCKETIOINPUT", {"ISCONSTIO", "ISPERSONACC", "SEASONLIST"}},
+        {"EDITSALDO", {"SUMMA"}},
+        {"PABUHSCHETSFORM", {"IDBUHSCHET", "IDBUHANALIT", "PERCENT", "SUMMA"}},
+        {"POCKETWTNORM", {"QDAYS", "QHOURS"}},
+        {"POCKETPRIVILEGE", {"IDEMPLOYEE", "COUNT", "DATEBEGIN", "DATEEND", "IDRELATIVE"}},
+    };
+    for (const auto& [table, names] : fields) {
+        SCOPED_TRACE(table);
+        const int id = definition(table);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(tableColumn(id, "ISVIRTUAL"), "1");
+        EXPECT_NE(tableColumn(id, "InterfaceValues").find("PAGECOUNT=1"), std::string::npos);
+        EXPECT_EQ(tableColumn(id, "COALESCE(ALIASNAME, '')"), "");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", id}}).asInt64(),
+                  int64_t(names.size()));
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(field(id, names[i], "IsVirtual"), i == 0 ? "1" : "0") << names[i];
+    }
+    EXPECT_EQ(tableColumn(definition("PABUHSCHETSFORM"), "UPPER(FIELDCODE)"), "IDBUHSCHET");
+    EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHSCHET", "FieldSpr"), "2,0");
+    EXPECT_EQ(field(definition("POCKETPRIVILEGE"), "IDRELATIVE", "FieldSpr"),
+              "3," + std::to_string(definition("SL_EMPLOYEERELATIVE")));
+    EXPECT_EQ(field(definition("POCKETIOINPUT"), "SEASONLIST", "FieldSpr"),
+              "3," + std::to_string(definition("SL_SEASONLIST")));
+    const std::vector<std::string> again = run();
+    for (const char* table : kCards)
+        for (const std::string& line : again) EXPECT_EQ(line.find("Форма ввода"), std::string::npos) << line << " " << table;
+}
+
+// Ok hands the typed values back with 'IsSaved' 1; Cancel leaves 'IsSaved' 0.
+TEST_F(SalaryInputFormsSprTest, TheScheduleCardHandsBackTheDaysAndHours) {
+    installForCards();
+    allowCards();
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        shop->SetConst("QDays", Variant(1.0));
+        shop->SetConst("QHours", Variant(8.0));
+        double shownDays = -1;
+        open("POCKETWTNORM", [&](TfrmAnyTableSprKart& K) {
+            shownDays = number(K, "QDAYS");
+            setNumber(K, "QDAYS", 20);
+            setNumber(K, "QHOURS", 160);
+            if (!ok) K.setModalResult(mr::Cancel);
+        });
+        EXPECT_EQ(shownDays, 1.0);
+        if (ok) {
+            EXPECT_EQ(shop->GetConst("IsSaved").toString(), "1");
+            EXPECT_EQ(shop->GetConst("QDays").toString(), "20");
+            EXPECT_EQ(shop->GetConst("QHours").toString(), "160");
+        }
+    }
+    // Cancelled without saving.
+    shop->SetConst("IsSaved", Variant(0));
+    app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
+    EditAnyTableRecord("POCKETWTNORM", definition("POCKETWTNORM"), 0, 0, false);
+    EXPECT_EQ(shop->GetConst("IsSaved").toString(), "0");
+}
+
+// A negative count hides the count; the dates come back as text.
+TEST_F(SalaryInputFormsSprTest, ThePrivilegeCardHidesANegativeCount) {
+    installForCards();
+    allowCards();
+    for (const int count : {2, -1}) {
+        SCOPED_TRACE(count);
+        shop->SetConst("Form.Caption", Variant(std::string("Льготы")));
+        shop->SetConst("DateBegin", Variant(std::string("01.01.2025")));
+        shop->SetConst("DateEnd", Variant(std::string("31.12.2025")));
+        shop->SetConst("Count", Variant(count));
+        shop->SetConst("IdEmployee", Variant(0));
+        shop->SetConst("IdRelative", Variant(0));
+        shop->SetConst("IdRelative.Visible", Variant(false));
+        bool countShown = false;
+        open("POCKETPRIVILEGE", [&](TfrmAnyTableSprKart& K) {
+            countShown = control(K, "COUNT")->visible();
+        });
+        EXPECT_EQ(countShown, count >= 0);
+        EXPECT_EQ(shop->GetConst("IsSaved").toString(), "1");
+        EXPECT_EQ(shop->GetConst("DateEnd").toString(), "31.12.2025");
+    }
+}
+
+// Adding to the personal accounts needs the periods.
+TEST_F(SalaryInputFormsSprTest, ThePacketInputCardRefusesAccountsWithoutPeriods) {
+    installForCards();
+    allowCards();
+    for (const int item : {1, 0}) {
+        SCOPED_TRACE(item);
+        for (const auto& [name, text] : {std::pair{"Form.Caption", "Ввод"}, {"Items1.Text", "а;б;в"},
+                                         {"Items2.Text", "а;б;в"}, {"L1.Caption", "1"}, {"L2.Caption", "2"},
+                                         {"L3.Caption", "3"}, {"SeasonList", ""}})
+            shop->SetConst(name, Variant(std::string(text)));
+        shop->SetConst("IsConstIO", Variant(0));
+        shop->SetConst("IsPersonAcc", Variant(0));
+        boxes.clear();
+        bool seasonShown = true;
+        open("POCKETIOINPUT", [&](TfrmAnyTableSprKart& K) {
+            choose(K, "ISPERSONACC", item);
+            K.Controls->FieldControlExit(control(K, "ISPERSONACC"));
+            seasonShown = control(K, "SEASONLIST")->visible();
+        });
+        EXPECT_EQ(seasonShown, item > 0);
+        const bool refused = std::find(boxes.begin(), boxes.end(),
+                                       "Параметр <Добавлять в периоды>: Для добавления записи в лицевой счет нужно указать список открытых периодов") !=
+                             boxes.end();
+        EXPECT_EQ(refused, item > 0) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(shop->GetConst("IsSaved").toString(), item > 0 ? "0" : "1");
+        if (item == 0) {
+            EXPECT_EQ(shop->GetConst("IsPersonAcc").toString(), "0");
+        }
+    }
+}
+
+// The sum and the percent follow each other only against a maximum above 0;
+// the analytics come back only while their control is shown.
+TEST_F(SalaryInputFormsSprTest, TheCostAccountsCardHandsBackSumPercentAndAnalytics) {
+    // The chart of accounts and the analytics as the program's pick lists.
+    for (const auto& [id, table] : {std::pair{9101, "BUHPLANSCHET"}, {9102, "COMMONSPR"}})
+        exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
+             "DefaultOrder, IsQuery, FilterText, Status) VALUES (:I, :T, :T, 'Id', 'Name', 'Code', '', 0, '', 0, '', 0)",
+             {{"I", id}, {"T", std::string(table)}});
+    installForCards();
+    allowCards();
+    EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHSCHET", "FieldSpr"), "2,9101");
+    EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHANALIT", "FieldSpr"), "2,9102");
+    const struct {
+        double maxSumma;
+        bool typeSum;
+        bool analyticsShown;
+        double summa, percent;
+        int analytics;
+    } cases[] = {
+        {1000, true, false, 250, 25, 0},  {1000, false, false, 400, 40, 0},
+        {0, true, true, 250, 10, 77},     {0, false, true, 250, 40, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxSumma) + (c.typeSum ? " sum" : " percent") + (c.analyticsShown ? " shown" : ""));
+        shop->SetConst("IdBuhSchet", Variant(0));
+        shop->SetConst("IdBuhAnalit", Variant(77));
+        shop->SetConst("Percent", Variant(10.0));
+        shop->SetConst("Summa", Variant(250.0));
+        shop->SetConst("MaxSumma", Variant(c.maxSumma));
+        shop->SetConst("IsSaved", Variant(0));
+        open("PABUHSCHETSFORM", [&](TfrmAnyTableSprKart& K) {
+            control(K, "IDBUHANALIT")->setVisible(c.analyticsShown);
+            if (c.typeSum) setNumber(K, "SUMMA", 250, true);
+            else setNumber(K, "PERCENT", 40, true);
+        });
+        EXPECT_EQ(shop->GetConst("Summa").asDouble(), c.summa);
+        EXPECT_EQ(shop->GetConst("Percent").asDouble(), c.percent);
+        EXPECT_EQ(shop->GetConst("IdBuhAnalit").toString(), std::to_string(c.analytics));
+        EXPECT_EQ(shop->GetConst("IsSaved").toString(), "0");
+    }
+}
+
+} // namespace
