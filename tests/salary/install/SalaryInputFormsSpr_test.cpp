@@ -170,13 +170,19 @@ TEST_F(SalaryInputFormsSprTest, ThePacketInputCardRefusesAccountsWithoutPeriods)
 }
 
 // The sum and the percent follow each other only against a maximum above 0;
-// the analytics come back only while their control is shown.
+// the analytics come back only while their control is shown, which the
+// chosen account decides.
 TEST_F(SalaryInputFormsSprTest, TheCostAccountsCardHandsBackSumPercentAndAnalytics) {
     // The chart of accounts and the analytics as the program's pick lists.
-    for (const auto& [id, table] : {std::pair{9101, "BUHPLANSCHET"}, {9102, "COMMONSPR"}})
+    for (const auto& [id, table, code] : {std::tuple{9101, "BUHPLANSCHET", "Schet"}, {9102, "COMMONSPR", "Code"}})
         exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
-             "DefaultOrder, IsQuery, FilterText, Status) VALUES (:I, :T, :T, 'Id', 'Name', 'Code', '', 0, '', 0, '', 0)",
-             {{"I", id}, {"T", std::string(table)}});
+             "DefaultOrder, IsQuery, FilterText, Status) VALUES (:I, :T, :T, 'Id', 'Name', :C, '', 0, '', 0, '', 0)",
+             {{"I", id}, {"T", std::string(table)}, {"C", std::string(code)}});
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9177, 9105, 'A1', 'Цех', 0)");
+    for (const auto& [id, schet, analitic] : {std::tuple{9201, "20", 0}, {9202, "26", 9105}})
+        exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans, IsAnalitic, Analitic, Status) "
+             "VALUES (:Id, 1, :S, :S, 1, 1, :IsA, :A, 0)",
+             {{"Id", id}, {"S", std::string(schet)}, {"IsA", analitic > 0 ? 1 : 0}, {"A", analitic}});
     installForCards();
     allowCards();
     EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHSCHET", "FieldSpr"), "2,9101");
@@ -184,26 +190,25 @@ TEST_F(SalaryInputFormsSprTest, TheCostAccountsCardHandsBackSumPercentAndAnalyti
     const struct {
         double maxSumma;
         bool typeSum;
-        bool analyticsShown;
+        int account;
         double summa, percent;
         int analytics;
     } cases[] = {
-        {1000, true, false, 250, 25, 0},  {1000, false, false, 400, 40, 0},
-        {0, true, true, 250, 10, 77},     {0, false, true, 250, 40, 77},
+        {1000, true, 9201, 250, 25, 0},  {1000, false, 9201, 400, 40, 0},
+        {0, true, 9202, 250, 10, 9177},  {0, false, 9202, 250, 40, 9177},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.maxSumma) + (c.typeSum ? " sum" : " percent") + (c.analyticsShown ? " shown" : ""));
-        shop->SetConst("IdBuhSchet", Variant(0));
-        shop->SetConst("IdBuhAnalit", Variant(77));
+        SCOPED_TRACE(std::to_string(c.maxSumma) + (c.typeSum ? " sum " : " percent ") + std::to_string(c.account));
+        shop->SetConst("IdBuhSchet", Variant(c.account));
+        shop->SetConst("IdBuhAnalit", Variant(9177));
         shop->SetConst("Percent", Variant(10.0));
         shop->SetConst("Summa", Variant(250.0));
         shop->SetConst("MaxSumma", Variant(c.maxSumma));
-        shop->SetConst("IsSaved", Variant(0));
         open("PABUHSCHETSFORM", [&](TfrmAnyTableSprKart& K) {
-            control(K, "IDBUHANALIT")->setVisible(c.analyticsShown);
             if (c.typeSum) setNumber(K, "SUMMA", 250, true);
             else setNumber(K, "PERCENT", 40, true);
         });
+        EXPECT_EQ(shop->GetConst("IdBuhSchet").toString(), std::to_string(c.account));
         EXPECT_EQ(shop->GetConst("Summa").asDouble(), c.summa);
         EXPECT_EQ(shop->GetConst("Percent").asDouble(), c.percent);
         EXPECT_EQ(shop->GetConst("IdBuhAnalit").toString(), std::to_string(c.analytics));
