@@ -216,4 +216,67 @@ TEST_F(SalaryInputFormsSprTest, TheCostAccountsCardHandsBackSumPercentAndAnalyti
     }
 }
 
+// The days off follow the two time-sheet settings as they stand at the run;
+// a switched setting changes the definition on the next run.
+TEST_F(SalaryInputFormsSprTest, TheDaysOffFollowTheTimeSheetSettings) {
+    const std::vector<TReferenceSetRow> row = {{"OFFWORKDAYS", "Список выходных и праздничных дней", true, true}};
+    run();
+    const int days = definition("SL_OFFWORKDAYS");
+    ASSERT_GT(days, 0);
+    for (const char* column : {"ISRESTRICTADD", "ISRESTRICTEDIT", "ISRESTRICTDELETE", "HIDEINMENU"})
+        EXPECT_EQ(tableColumn(days, column), "1") << column;
+    EXPECT_EQ(field(days, "IDWTNORM", "FieldSpr"), "3;" + std::to_string(definition("SL_WTNORMLIST")));
+    const struct {
+        const char *byNorm, *night;
+        bool changed;
+    } cases[] = {{"0", "0", false}, {"1", "0", true}, {"1", "1", true}, {"0", "1", true}, {"0", "1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.byNorm) + " " + c.night);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsOffWorkByWTNorm", c.byNorm);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsNightHours", c.night);
+        const std::vector<std::string> result = run(row);
+        EXPECT_EQ(!result.empty(), c.changed) << (result.empty() ? "" : result[0]);
+        if (c.changed) {
+            EXPECT_EQ(result, std::vector<std::string>{"Изменен справочник: Список выходных и праздничных дней"});
+        }
+        const std::string byNorm = c.byNorm, night = c.night;
+        EXPECT_EQ(field(days, "IDWTNORM", "IsVisible"), byNorm);
+        EXPECT_EQ(field(days, "IDWTNORM", "ShowInReestr"), byNorm);
+        EXPECT_EQ(field(days, "IDWTNORM", "Is_Always"), byNorm);
+        EXPECT_EQ(field(days, "NHOURNIGHT", "ShowInReestr"), night);
+        EXPECT_EQ(field(days, "NHOUROUTWORK", "ShowInReestr"), night);
+        EXPECT_EQ(field(days, "NHOUR", "ShowInReestr"), "1");
+    }
+}
+
+// A kind of day other than the empty item hides the working hours, and the
+// save hands back 0 hours whatever was typed before.
+TEST_F(SalaryInputFormsSprTest, TheDayCardHandsBackNoHoursForADayOff) {
+    installForCards();
+    std::string rights = user.Rights.Text();
+    rights += std::to_string(GetAnyTableTask("OFFWORKINPUT")) + "=,1,2,3,4,\r\n";
+    user.Rights.SetText(rights);
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        shop->SetConst("Form.Caption", Variant(std::string("День")));
+        shop->SetConst("TypeOff", Variant(0));
+        shop->SetConst("TypeOff.Visible", Variant(true));
+        shop->SetConst("NHour", Variant(8.0));
+        shop->SetConst("NHourNight", Variant(0.0));
+        shop->SetConst("NHourOutWork", Variant(0.0));
+        bool hoursShown = false, nightShown = true;
+        open("OFFWORKINPUT", [&](TfrmAnyTableSprKart& K) {
+            nightShown = control(K, "NHOURNIGHT")->visible();
+            setNumber(K, "NHOUR", 7);
+            choose(K, "TYPEOFF", kind);
+            hoursShown = control(K, "NHOUR")->visible();
+        });
+        EXPECT_FALSE(nightShown);
+        EXPECT_EQ(hoursShown, kind == 0);
+        EXPECT_EQ(shop->GetConst("IsSaved").toString(), "1");
+        EXPECT_EQ(shop->GetConst("TypeOff").toString(), std::to_string(kind));
+        EXPECT_EQ(shop->GetConst("NHour").asDouble(), kind == 0 ? 7.0 : 0.0);
+    }
+}
+
 } // namespace
