@@ -279,4 +279,42 @@ TEST_F(SalaryInputFormsSprTest, TheDayCardHandsBackNoHoursForADayOff) {
     }
 }
 
+// The vocabularies number their fields from 2; the employee card links its
+// pages to the details by the employee it shows.
+TEST_F(SalaryInputFormsSprTest, TheEducationReferencesAndTheEmployeesPages) {
+    run();
+    for (const char* table : {"SL_LANGUAGELIST", "SL_LANGUAGEKNOWLIST", "SL_EDUCATIONLIST", "SL_SCIENTISTLIST", "SL_SPECIALITYLIST"}) {
+        SCOPED_TRACE(table);
+        const int id = definition(table);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(field(id, "CODE", "Nomer"), "2");
+        EXPECT_EQ(field(id, "NAME", "Nomer"), "3");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND Nomer = 1", {{"I", id}}).asInt64(), 0);
+    }
+    EXPECT_EQ(tableColumn(definition("SL_LANGUAGELIST"), "COALESCE(FieldCode, '')"), "");
+    EXPECT_EQ(UpperCaseRus(tableColumn(definition("SL_LANGUAGEKNOWLIST"), "FieldCode")), "CODE");
+    EXPECT_EQ(field(definition("SL_SPECIALITYLIST"), "ISSPECIALITY", "ListValues"),
+              std::string("\rСпециальность по диплому\rКвалификация по диплому"));
+    const int card = definition("SL_EMPLOYEELIST2");
+    ASSERT_GT(card, 0);
+    EXPECT_EQ(tableColumn(card, "HIDEINMENU"), "1");
+    for (const auto& [page, detail] : {std::pair{"EDUCATION", "SL_EMPLOYEEEDUCATION"}, {"LANGUAGE", "SL_EMPLOYEELANGUAGE"},
+                                       {"SCIENTIST", "SL_EMPLOYEESCIENTIST"}}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(field(card, page, "FieldSpr"), "3," + std::to_string(definition(detail)));
+        EXPECT_EQ(field(card, page, "ParentFieldSpr"), "IdEmployee");
+        EXPECT_EQ(field(card, page, "RelationFieldForParent"), "IdEmployee");
+        EXPECT_EQ(field(definition(detail), "IDEMPLOYEE", "IsVisible"), "0");
+    }
+    EXPECT_EQ(field(card, "IDEMPLOYEE", "IsUnique"), "1");
+    EXPECT_EQ(field(card, "IDEMPLOYEE", "FieldSpr"), "3," + std::to_string(definition("SL_EMPLOYEELIST")));
+    // A user's caption comes back with "Изменять?"; otherwise the run changes nothing.
+    EXPECT_TRUE(run().empty());
+    const int language = definition("SL_EMPLOYEELANGUAGE");
+    exec("UPDATE DefineSprFields SET FieldNote = 'Уровень' WHERE IdTypeSpr = :I AND FieldName = 'IDLANGUAGEKNOW'", {{"I", language}});
+    EXPECT_EQ(run({{"EMPLOYEELANGUAGE", "Владение иностранными языками", false, true}}),
+              std::vector<std::string>{"Изменен справочник: Владение иностранными языками"});
+    EXPECT_EQ(field(language, "IDLANGUAGEKNOW", "FieldNote"), "Сдепень владения");
+}
+
 } // namespace

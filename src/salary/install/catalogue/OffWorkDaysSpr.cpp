@@ -33,7 +33,7 @@ X|OnWriteDataScript|end
 B|1|IdWTNorm|2||График|150|req if=OFFWORKDAYSBYWTNORM||3;sl_WTNormList|||||
 B|1|IdWTNorm|2||График|no:150|hidden if=!OFFWORKDAYSBYWTNORM||3;sl_WTNormList|||||
 B|2|Dat|4||Дата|150|req||3;sl_WTNormList|||||
-B|3|TypeOff|10|20|Выходной, праздник|150|req||3;sl_WTNormList||;Выходной;Праздничный день|||
+B|3|TypeOff|10|20|Выходной, праздник|150|req||3;sl_WTNormList||\rВыходной\rПраздничный день|||
 S|begin
 S|  if (Form.IsFiltr = 0) then begin
 S|     ss := GetSalarySettingValue('IsNightHours');
@@ -56,12 +56,12 @@ S|      NHourOutWork.Label.Visible := False;
 S|    end;
 S|  end;
 S|end
-B|4|NHour|3|5.2|Рабочих часов|50|||3;sl_WTNormList||;Выходной;Праздничный день|||
-B|5|NHourNight|3|5.2|Из них ночных часов|50|if=OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||;Выходной;Праздничный день|||
-B|5|NHourNight|3|5.2|Из них ночных часов|no:50|if=!OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||;Выходной;Праздничный день|||
-B|6|NHourOutWork|3|5.2|Из них праздничных/выходных часов|50|if=OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||;Выходной;Праздничный день|||
-B|6|NHourOutWork|3|5.2|Из них праздничных/выходных часов|no:50|if=!OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||;Выходной;Праздничный день|||
-B|7|Prim|0|80|Примечание|150|||3;sl_WTNormList||;Выходной;Праздничный день|||
+B|4|NHour|3|5.2|Рабочих часов|50|||3;sl_WTNormList||\rВыходной\rПраздничный день|||
+B|5|NHourNight|3|5.2|Из них ночных часов|50|if=OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||\rВыходной\rПраздничный день|||
+B|5|NHourNight|3|5.2|Из них ночных часов|no:50|if=!OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||\rВыходной\rПраздничный день|||
+B|6|NHourOutWork|3|5.2|Из них праздничных/выходных часов|50|if=OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||\rВыходной\rПраздничный день|||
+B|6|NHourOutWork|3|5.2|Из них праздничных/выходных часов|no:50|if=!OFFWORKDAYSNIGHTHOURS||3;sl_WTNormList||\rВыходной\rПраздничный день|||
+B|7|Prim|0|80|Примечание|150|||3;sl_WTNormList||\rВыходной\rПраздничный день|||
 
 K|79|Form_OffWorkDays|Форма ввода. Содержимое графиков|marks
 T|OffWorkInput|Форма ввода. Содержимое графиков|||||1|builder|virtual
@@ -91,7 +91,7 @@ X|OnWriteDataScript|  SetConst('NHourOutWork', NHourOutWork.Value);
 X|OnWriteDataScript|  SetConst('TypeOff', TypeOff.ItemIndex);
 X|OnWriteDataScript|  SetConst('IsSaved', 1);
 X|OnWriteDataScript|end
-B|1|TypeOff|10|20|Выходной, праздник||req||||;Выходной;Праздничный день|||
+B|1|TypeOff|10|20|Выходной, праздник||req||||\rВыходной\rПраздничный день|||
 S|begin
 S|   ss := GetSalarySettingValue('IsNightHours');
 S|  if (TypeOff.ItemIndex <= 0) then begin
@@ -112,9 +112,9 @@ S|    NHourOutWork.Visible := False;
 S|    NHourOutWork.Label.Visible := False;
 S|  end;
 S|end
-B|2|NHour|3|5.2|Рабочих часов||||||;Выходной;Праздничный день|||
-B|3|NHourNight|3|5.2|Из них ночных часов||||||;Выходной;Праздничный день|||
-B|4|NHourOutWork|3|5.2|Из них праздничных/выходных часов||||||;Выходной;Праздничный день|||
+B|2|NHour|3|5.2|Рабочих часов||||||\rВыходной\rПраздничный день|||
+B|3|NHourNight|3|5.2|Из них ночных часов||||||\rВыходной\rПраздничный день|||
+B|4|NHourOutWork|3|5.2|Из них праздничных/выходных часов||||||\rВыходной\rПраздничный день|||
 
 K|80|Form_OffWorkDays2|Форма ввода. Содержимое графиков по дням|marks
 T|OffWorkInput2|Форма ввода. Содержимое графиков (по дням)|||||1|builder|virtual

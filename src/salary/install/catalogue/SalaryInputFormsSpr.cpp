@@ -84,8 +84,8 @@ X|OnWriteDataScript|  SetConst('IsPersonAcc', IsPersonAcc.ItemIndex);
 X|OnWriteDataScript|  SetConst('SeasonList', SeasonList.ListId);
 X|OnWriteDataScript|  SetConst('IsSaved', 1);
 X|OnWriteDataScript|end
-B|1|IsConstIO|10|40|Добавлять в список постоянных Н/У||virtual||||Не добавлять;Добавлять, если Н/У нет в списке постоянных Н/У;Добавлять в любом случае|||
-B|2|IsPersonAcc|10|40|Добавлять в лицевые счета||||||Не добавлять;Добавлять, если Н/У нет в лицевом счете;Добавлять в любом случае|||
+B|1|IsConstIO|10|40|Добавлять в список постоянных Н/У||virtual||||Не добавлять\rДобавлять, если Н/У нет в списке постоянных Н/У\rДобавлять в любом случае|||
+B|2|IsPersonAcc|10|40|Добавлять в лицевые счета||||||Не добавлять\rДобавлять, если Н/У нет в лицевом счете\rДобавлять в любом случае|||
 S|begin
 S|  if (IsPersonAcc.ItemIndex > 0) then begin
 S|    SeasonList.Visible := True;
@@ -95,7 +95,7 @@ S|    SeasonList.Visible := False;
 S|    SeasonList.Label.Visible := False;
 S|  end;
 S|end
-B|3|SeasonList|6|40|Добавлять в периоды||||3,sl_SeasonList||Не добавлять;Добавлять, если Н/У нет в лицевом счете;Добавлять в любом случае|||
+B|3|SeasonList|6|40|Добавлять в периоды||||3,sl_SeasonList||Не добавлять\rДобавлять, если Н/У нет в лицевом счете\rДобавлять в любом случае|||
 
 K|66|PocketWTNorm|Форма пакетного ввода содержимого графиков рабочего времени|marks
 T|PocketWTNorm|Форма ввода. Пакетный ввод содержимого графиков рабочего времени|||||1|builder|virtual
