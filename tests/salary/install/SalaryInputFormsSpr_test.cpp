@@ -36,6 +36,15 @@ protected:
         });
         EditAnyTableRecord(Table, id, 0, 0, false);
     }
+    // The dialog's rows of the keys given, both marks set.
+    std::vector<TReferenceSetRow> rowsOf(const std::vector<std::string>& Keys) {
+        TReferenceSetRun r(*shop, set());
+        std::vector<TReferenceSetRow> rows;
+        for (const TReferenceSetRow& row : TReferenceSetRun::DialogRows(r.SprList()))
+            if (std::find(Keys.begin(), Keys.end(), UpperCaseRus(row.Key)) != Keys.end()) rows.push_back(row);
+        EXPECT_EQ(rows.size(), Keys.size());
+        return rows;
+    }
     static double number(TfrmAnyTableSprKart& K, const char* Field) {
         auto* e = dynamic_cast<TEditNumber*>(control(K, Field));
         EXPECT_NE(e, nullptr) << Field;
@@ -49,9 +58,6 @@ protected:
         if (Leave) K.Controls->FieldControlExit(e);
     }
 };
-
-const char* const kCards[] = {"POCKETCONSTIOINPUT", "POCKETIOINPUT", "EDITSALDO",
-                              "PABUHSCHETSFORM",    "POCKETWTNORM",  "POCKETPRIVILEGE"};
 
 TEST_F(SalaryInputFormsSprTest, TheCardsAreVirtualDialogsWrittenOnce) {
     run();
@@ -81,9 +87,10 @@ TEST_F(SalaryInputFormsSprTest, TheCardsAreVirtualDialogsWrittenOnce) {
               "3," + std::to_string(definition("SL_EMPLOYEERELATIVE")));
     EXPECT_EQ(field(definition("POCKETIOINPUT"), "SEASONLIST", "FieldSpr"),
               "3," + std::to_string(definition("SL_SEASONLIST")));
-    const std::vector<std::string> again = run();
-    for (const char* table : kCards)
-        for (const std::string& line : again) EXPECT_EQ(line.find("Форма ввода"), std::string::npos) << line << " " << table;
+    const std::vector<std::string> again =
+        run(rowsOf({"CONSTIOADD", "POCKETIOINPUT", "EDITSALDO", "PABUHSCHETSFORM", "POCKETWTNORM", "POCKETPRIVILEGE",
+                    "FORM_OFFWORKDAYS", "FORM_OFFWORKDAYS2"}));
+    EXPECT_TRUE(again.empty()) << again[0];
 }
 
 // Ok hands the typed values back with 'IsSaved' 1; Cancel leaves 'IsSaved' 0.
@@ -309,12 +316,69 @@ TEST_F(SalaryInputFormsSprTest, TheEducationReferencesAndTheEmployeesPages) {
     EXPECT_EQ(field(card, "IDEMPLOYEE", "IsUnique"), "1");
     EXPECT_EQ(field(card, "IDEMPLOYEE", "FieldSpr"), "3," + std::to_string(definition("SL_EMPLOYEELIST")));
     // A user's caption comes back with "Изменять?"; otherwise the run changes nothing.
-    EXPECT_TRUE(run().empty());
+    const std::vector<std::string> again = run(rowsOf({"LANGUAGE", "LANGUAGEKNOW", "EMPLOYEELANGUAGE", "EDUCATIONLIST",
+                                                        "SCIENTISTLIST", "SPECIALITYLIST", "EMPLOYEEEDUCATION",
+                                                        "EMPLOYEESCIENTIST", "EMPLOYEE2"}));
+    EXPECT_TRUE(again.empty()) << again[0];
     const int language = definition("SL_EMPLOYEELANGUAGE");
     exec("UPDATE DefineSprFields SET FieldNote = 'Уровень' WHERE IdTypeSpr = :I AND FieldName = 'IDLANGUAGEKNOW'", {{"I", language}});
     EXPECT_EQ(run({{"EMPLOYEELANGUAGE", "Владение иностранными языками", false, true}}),
               std::vector<std::string>{"Изменен справочник: Владение иностранными языками"});
     EXPECT_EQ(field(language, "IDLANGUAGEKNOW", "FieldNote"), "Сдепень владения");
+}
+
+// The military registration: the vocabularies' numbering, the upper-cased
+// document fields, the links of the employee's card; a rerun changes nothing.
+TEST_F(SalaryInputFormsSprTest, TheMilitaryReferencesAreWrittenOnce) {
+    run();
+    for (const char* table : {"VU_RELATIONLIST", "VU_STOCKCATEGORYLIST", "VU_STRUCTURELIST", "VU_VALIDITYLIST"})
+        EXPECT_EQ(field(definition(table), "NAME", "Nomer"), "1") << table;
+    for (const char* table : {"VU_RANKLIST", "VU_ARMLIST"}) {
+        EXPECT_EQ(field(definition(table), "CODE", "Nomer"), "1") << table;
+        EXPECT_EQ(field(definition(table), "NAME", "Nomer"), "2") << table;
+    }
+    const int military = definition("VU_EMPLOYEEMILITARY");
+    ASSERT_GT(military, 0);
+    EXPECT_EQ(tableColumn(military, "HIDEINMENU"), "1");
+    for (const auto& [f, letter] : {std::pair{"DOCUMENTSERIA", "1"}, {"DOCUMENTNUMBER", "1"}, {"VUSCODE", "1"},
+                                    {"DOCUMENTGIVEOUT", "0"}, {"MILITARYOFFICE", "0"}})
+        EXPECT_EQ(field(military, f, "TypeLetter"), letter) << f;
+    for (const auto& [f, table] : {std::pair{"IDEMPLOYEE", "SL_EMPLOYEELIST"}, {"IDRELATION", "VU_RELATIONLIST"},
+                                   {"IDRANK", "VU_RANKLIST"}, {"IDARM", "VU_ARMLIST"}, {"NACCOUNT", "VU_ARMLIST"}})
+        EXPECT_EQ(field(military, f, "FieldSpr"), "3," + std::to_string(definition(table))) << f;
+    EXPECT_EQ(field(military, "IDEMPLOYEE", "IsUnique"), "1");
+    EXPECT_EQ(field(military, "NACCOUNT", "ListValues"), std::string("Нет\rОбщий\rСпециальный"));
+    const std::vector<std::string> again =
+        run(rowsOf({"RELATION", "STOCKCATEGORY", "RANK", "STRUCTURE", "VALIDITY", "ARM", "EMPLOYEEMILITARY"}));
+    EXPECT_TRUE(again.empty()) << again[0];
+}
+
+// A new rank or arm of service proposes the next code of the shared counter.
+TEST_F(SalaryInputFormsSprTest, RanksAndArmsNumberTheirCodesFromTheSharedCounter) {
+    installForCards();
+    std::string rights = user.Rights.Text();
+    for (const char* t : {"VU_RANKLIST", "VU_ARMLIST"}) rights += std::to_string(GetAnyTableTask(t)) + "=,1,2,3,4,\r\n";
+    user.Rights.SetText(rights);
+    std::vector<std::string> codes;
+    for (const auto& [table, name] : {std::pair{"VU_RANKLIST", "Рядовой"}, {"VU_ARMLIST", "Пехота"}, {"VU_RANKLIST", "Сержант"}}) {
+        SCOPED_TRACE(table);
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&, name = name](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            Control* code = control(kart, "CODE");
+            if (!code) return;
+            kart.Controls->FieldControlExit(code);
+            codes.push_back(code->text());
+            type(kart, "NAME", name);
+            EXPECT_TRUE(kart.BtnOkClick()) << (boxes.empty() ? "" : boxes[0]);
+        });
+        int id = 0;
+        InsertAnyTableRecord(table, definition(table), id);
+    }
+    ASSERT_EQ(codes.size(), 3u);
+    for (const std::string& c : codes) EXPECT_EQ(c.size(), 3u) << c;
+    EXPECT_EQ(std::stoi(codes[1]), std::stoi(codes[0]) + 1);
+    EXPECT_EQ(std::stoi(codes[2]), std::stoi(codes[0]) + 2);
+    EXPECT_EQ(value("SELECT Code FROM vu_ArmList WHERE Name = 'Пехота'").asString(), codes[1]);
 }
 
 } // namespace
