@@ -122,11 +122,12 @@ TEST_F(SalaryInputFormsSprTest, TheScheduleCardHandsBackTheDaysAndHours) {
     EXPECT_EQ(shop->GetConst("IsSaved").toString(), "0");
 }
 
-// A negative count hides the count; the dates come back as text.
+// A negative count hides the count, and the next call with a count shows it
+// again (the card is kept between openings); the dates come back as text.
 TEST_F(SalaryInputFormsSprTest, ThePrivilegeCardHidesANegativeCount) {
     installForCards();
     allowCards();
-    for (const int count : {2, -1}) {
+    for (const int count : {-1, 2, -1}) {
         SCOPED_TRACE(count);
         shop->SetConst("Form.Caption", Variant(std::string("Льготы")));
         shop->SetConst("DateBegin", Variant(std::string("01.01.2025")));

@@ -2,7 +2,8 @@
 // a personal-account or schedule window opens to ask for a few values. The
 // window and the card exchange them through script constants; every card but
 // the cost-accounts one sets 'IsSaved' to 1 when it is saved, and the window
-// reads the answers only then.
+// reads the answers only then. The card is kept between openings, so what an
+// activation hides for one call it shows again for the next.
 
 #include "references/ReferenceCatalogue.h"
 
@@ -128,6 +129,9 @@ X|OnActivateScript|  if (Count.Value < 0) then begin
 X|OnActivateScript|    Count.Visible := False;
 X|OnActivateScript|    Count.Label.Visible := False;
 X|OnActivateScript|    ss := DateBegin.SetFocus;
+X|OnActivateScript|  end else begin
+X|OnActivateScript|    Count.Visible := True;
+X|OnActivateScript|    Count.Label.Visible := True;
 X|OnActivateScript|  end;
 X|OnActivateScript|  if (IdEmployee.Id > 0) then begin
 X|OnActivateScript|    IdRelative.FilterText := 'IdEmployee=' + IntToStr(IdEmployee.Id);
