@@ -112,10 +112,15 @@ TEST_F(SalarySprCreatingTest, TheDesignersItemOffersTheSectionsReferencesAndInst
         })
         .key(vk::Return, shift::Ctrl);
     i->Install(*shop);
-    // One row per key of the catalogue, by title.
+    // One row per key of the catalogue, by its line "title=key" (so "Образование
+    // сотрудников" comes before "Образование").
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const TRefSetKey& k : ReferenceSetCatalogue(set()).Keys()) lines.emplace_back(k.Title, k.Key);
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        return CompareTextAnsi(a.first + "=" + a.second, b.first + "=" + b.second) < 0;
+    });
     std::vector<std::string> titles;
-    for (const TRefSetKey& k : ReferenceSetCatalogue(set()).Keys()) titles.push_back(k.Title);
-    std::sort(titles.begin(), titles.end(), [](const std::string& a, const std::string& b) { return CompareTextAnsi(a, b) < 0; });
+    for (const auto& l : lines) titles.push_back(l.first);
     EXPECT_EQ(shown, titles);
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "Должности") - shown.begin(),
               std::find(titles.begin(), titles.end(), "Должности") - titles.begin());
