@@ -59,6 +59,16 @@ void registerAccountsReportFunctions() {
         auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
         Value = ::Variant(sheet ? sheet->GetWorkDays(schedule, "", from, to) : Currency());
     });
+    // The working hours of a schedule over the period (the order cards count
+    // the work time of an accrual kept in hours with it).
+    RegisterReportFunction("GETWORKHOUR", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        const TDateTime from(reportValue(Args, 0).toFloat());
+        const TDateTime to(reportValue(Args, 1).toFloat());
+        const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
+        TShopSalary* s = moduleSalary();
+        auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+        Value = ::Variant(sheet ? sheet->GetWorkHours(schedule, "", from, to) : Currency());
+    });
     // The card's standing accruals from its pay category (-1: its own) or,
     // where the settings say so, from its own staff unit.
     RegisterReportFunction("SALARYMAKECONSTIOLISTBYKART", [](std::vector<::Variant>& Args, ::Variant& Value) {
