@@ -323,8 +323,8 @@ std::string holiday() {
 }
 
 // CalculateDateEnd: from DateBegin, either CalendDays calendar days without
-// the schedule's holidays (IsCalendar 1; WorkTime becomes the working days or
-// hours in them) or until WorkTime working days or hours are reached
+// the schedule's holidays (IsCalendar 1; 2 counts the holidays too; WorkTime
+// becomes the working days or hours in them) or until WorkTime working days or hours are reached
 // (IsCalendar 0; CalendDays becomes the days up to then). A schedule that
 // never reaches the time stops after ten years rather than loop.
 std::vector<std::string> calculateDateEndLines() {
@@ -333,7 +333,7 @@ std::vector<std::string> calculateDateEndLines() {
         "  IsHour, IsCalendar, IdWTNorm, Guard: Integer;",
         "  DateBegin, D: TDateTime;",
         "  CalendDays, WorkTime, Done, Off: Extended;",
-        "  ByNorm, Cond: String;",
+        "  ByNorm, Cond, What, Work: String;",
         "begin",
         "  IsHour := Round(StrToFloatDef(VarToStr(GetConst('IsHour')), 0));",
         "  IsCalendar := Round(StrToFloatDef(VarToStr(GetConst('IsCalendar')), 0));",
@@ -345,28 +345,31 @@ std::vector<std::string> calculateDateEndLines() {
         "  Cond := 'IdWTNorm=' + IntToStr(IdWTNorm);",
         "  if not ((ByNorm = '1') or (ByNorm = 'Да') or (ByNorm = 'True'))",
         "  then Cond := '(' + Cond + ' or IdWTNorm=0 or IdWTNorm is null)';",
+        "  { The working days or hours as the time sheets count them: the schedule's days with hours. }",
+        "  if (IsHour = 1) then What := 'Sum(NHour)' else What := 'Count(*)';",
+        "  Work := ' from sl_OffWorkDays where Status >= 0 and NHour > 0 and TypeOff = 0 and IdWTNorm=' + IntToStr(IdWTNorm);",
         "  D := DateBegin - 1;",
         "  Done := 0;",
         "  Guard := 0;",
-        "  if (IsCalendar = 1) then begin",
+        "  if (IsCalendar >= 1) then begin",
         "    while (Done < CalendDays) and (Guard < 3660) do begin",
         "      D := D + 1;",
         "      Guard := Guard + 1;",
-        "      Off := SqlSelect('select count(*) from sl_OffWorkDays where Status>=0 and TypeOff=2 and Dat=''' +",
+        "      Off := 0;",
+        "      if (IsCalendar = 1)",
+        "      then Off := SqlSelect('select count(*) from sl_OffWorkDays where Status>=0 and TypeOff=2 and Dat=''' +",
         "        FormatDateTime('dd.mm.yyyy', D) + ''' and ' + Cond);",
         "      if (Off = 0) then Done := Done + 1;",
         "    end;",
         "    if (D < DateBegin) then D := DateBegin;",
-        "    if (IsHour = 1)",
-        "    then WorkTime := GetWorkHour(DateBegin, D, IdWTNorm)",
-        "    else WorkTime := GetWorkDay(DateBegin, D, IdWTNorm);",
+        "    WorkTime := StrToFloatDef(VarToStr(SqlSelect('select ' + What + Work + ' and Dat>=''' +",
+        "      FormatDateTime('dd.mm.yyyy', DateBegin) + ''' and Dat<=''' + FormatDateTime('dd.mm.yyyy', D) + '''')), 0);",
         "  end else begin",
         "    while (Done < WorkTime) and (Guard < 3660) do begin",
         "      D := D + 1;",
         "      Guard := Guard + 1;",
-        "      if (IsHour = 1)",
-        "      then Done := Done + GetWorkHour(D, D, IdWTNorm)",
-        "      else Done := Done + GetWorkDay(D, D, IdWTNorm);",
+        "      Done := Done + StrToFloatDef(VarToStr(SqlSelect('select ' + What + Work + ' and Dat=''' +",
+        "        FormatDateTime('dd.mm.yyyy', D) + '''')), 0);",
         "    end;",
         "    if (D < DateBegin) then D := DateBegin;",
         "    CalendDays := D - DateBegin + 1;",
