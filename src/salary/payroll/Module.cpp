@@ -30,6 +30,10 @@ std::string reportArg(const std::vector<::Variant>& Args, size_t i) {
     return i < Args.size() ? Args[i] : ::Variant(std::string());
 }
 
+// A date argument: a date value, or the date text that card scripts hand
+// over for a date control.
+TDateTime reportDate(const std::vector<::Variant>& Args, size_t i) { return VarToDateSafe(reportValue(Args, i)); }
+
 // The day a report writes into the open time sheet: the date given, the
 // rest from the report variables.
 TTimeSheetDay timeSheetDay(const ::Variant& Date) {
@@ -52,8 +56,8 @@ void registerAccountsReportFunctions() {
     using qx::report::RegisterReportFunction;
     // The working days of a schedule over the period.
     RegisterReportFunction("GETWORKDAY", [](std::vector<::Variant>& Args, ::Variant& Value) {
-        const TDateTime from(reportValue(Args, 0).toFloat());
-        const TDateTime to(reportValue(Args, 1).toFloat());
+        const TDateTime from = reportDate(Args, 0);
+        const TDateTime to = reportDate(Args, 1);
         const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
         TShopSalary* s = moduleSalary();
         auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
@@ -62,8 +66,8 @@ void registerAccountsReportFunctions() {
     // The working hours of a schedule over the period (the order cards count
     // the work time of an accrual kept in hours with it).
     RegisterReportFunction("GETWORKHOUR", [](std::vector<::Variant>& Args, ::Variant& Value) {
-        const TDateTime from(reportValue(Args, 0).toFloat());
-        const TDateTime to(reportValue(Args, 1).toFloat());
+        const TDateTime from = reportDate(Args, 0);
+        const TDateTime to = reportDate(Args, 1);
         const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
         TShopSalary* s = moduleSalary();
         auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;

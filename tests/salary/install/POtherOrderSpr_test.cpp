@@ -105,6 +105,9 @@ TEST_F(POtherOrderSprTest, TheWorkingHoursAndTheEndDateFollowTheSchedule) {
     // The week of the 18th to the 24th: four days of 8 hours, the 19th a holiday.
     std::vector<Variant> week{Variant(may(18).Value), Variant(may(24).Value), Variant(5)};
     EXPECT_EQ(qx::report::CallReportFunction("GETWORKHOUR", week).toString(), "32");
+    // As a card hands its dates over: as texts.
+    std::vector<Variant> texts{Variant("18.05.2026"), Variant("24.05.2026"), Variant(5)};
+    EXPECT_EQ(qx::report::CallReportFunction("GETWORKHOUR", texts).toString(), "32");
 
     const struct {
         int isHour, isCalendar, begin;
@@ -139,7 +142,7 @@ TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (200, :D, 0, 2, 0, 0)", {{"D", may(4)}});
     exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, Status) VALUES (8401, '01', 'Дни', 1, 0)");
     exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (8402, '401', 'Отпуск', '+', 8401, 1, 0)");
-    exec("INSERT INTO sl_HolidayKindList (Id, Code, Name, IdInOut, Status) VALUES (8403, '01', 'Основной', 8402, 0)");
+    exec("INSERT INTO sl_HolidayKindList (Id, Code, Name, IdInOut, InOutList, Status) VALUES (8403, '01', 'Основной', 8402, '', 0)");
     exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (8404, '1', 'Петров Иван', 0)");
     exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployee, IdEmployeeKart0, IdWTNorm, Status) VALUES (8405, '1', 8404, 8405, 5, 0)");
     std::string rights = user.Rights.Text();
@@ -178,6 +181,7 @@ TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     } h;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        pick(kart, "IDEMPLOYEE", 8404);
         pick(kart, "IDEMPLOYEEKART", 8405);
         pick(kart, "IDHOLIDAYKIND", 8403);
         auto* io = dynamic_cast<TcsPanelCode*>(control(kart, "IDINOUT"));
@@ -214,6 +218,7 @@ TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     double tripDays = 0;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        pick(kart, "IDEMPLOYEE", 8404);
         pick(kart, "IDEMPLOYEEKART", 8405);
         date(kart, "DATEBEGIN", TDateTime::fromDate(2026, 3, 1));
         date(kart, "DATEEND", TDateTime::fromDate(2026, 3, 10));

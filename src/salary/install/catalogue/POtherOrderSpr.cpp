@@ -38,21 +38,21 @@ S|  if (IdInOut.Id > 0) then begin
 S|    if (IdInOut.Id <> GetConst('LastIdInOut')) then begin
 S|      TypeOfSheet := SqlSelect('select TypeOfSheet from sl_SheetColumnList where Id=' + IntToStr(IdInOut.DataSet.IdSheetColumn));
 S|      if (TypeOfSheet = 0) then begin
-S|        SheetTypeTime.ItemsDisabled[1] := False;
-S|        SheetTypeTime.ItemsDisabled[2] := False;
+S|        SetArray(SheetTypeTime.ItemsDisabled, 1, False);
+S|        SetArray(SheetTypeTime.ItemsDisabled, 2, False);
 S|      end else if (TypeOfSheet = 1) then begin
-S|        SheetTypeTime.ItemsDisabled[1] := False;
-S|        SheetTypeTime.ItemsDisabled[2] := True;
+S|        SetArray(SheetTypeTime.ItemsDisabled, 1, False);
+S|        SetArray(SheetTypeTime.ItemsDisabled, 2, True);
 S|        SheetTypeTime.ItemIndex := 1;
 S|      end else if (TypeOfSheet = 2) then begin
-S|        SheetTypeTime.ItemsDisabled[1] := True;
-S|        SheetTypeTime.ItemsDisabled[2] := False;
+S|        SetArray(SheetTypeTime.ItemsDisabled, 1, True);
+S|        SetArray(SheetTypeTime.ItemsDisabled, 2, False);
 S|        SheetTypeTime.ItemIndex := 2;
 S|      end;
 S|    end;
 S|  end else begin
-S|    SheetTypeTime.ItemsDisabled[1] := False;
-S|    SheetTypeTime.ItemsDisabled[2] := False;
+S|    SetArray(SheetTypeTime.ItemsDisabled, 1, False);
+S|    SetArray(SheetTypeTime.ItemsDisabled, 2, False);
 S|  end;
 S|  SetConst('LastIdInOut', IdInOut.Id);
 S|end
