@@ -214,10 +214,18 @@ TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     EXPECT_EQ(h.endDays, 14);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
 
-    // The trip: 1 to 10 March are 10 calendar days.
+    // The trip: an accrual kept in days picks "дней" and disables "часов";
+    // 1 to 10 March are 10 calendar days.
     double tripDays = 0;
+    int tripKind = -1;
+    bool tripHoursOff = false;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        pick(kart, "IDINOUT", 8402);
+        if (auto* kind = dynamic_cast<ComboBox*>(control(kart, "SHEETTYPETIME"))) {
+            tripKind = kind->itemIndex();
+            tripHoursOff = !kind->itemEnabled(2);
+        }
         pick(kart, "IDEMPLOYEE", 8404);
         pick(kart, "IDEMPLOYEEKART", 8405);
         date(kart, "DATEBEGIN", TDateTime::fromDate(2026, 3, 1));
@@ -228,6 +236,8 @@ TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     id = 0;
     InsertAnyTableRecord("SL_POTHERORDER", definition("SL_POTHERORDER", "SLPOO1"), id);
     EXPECT_EQ(tripDays, 10);
+    EXPECT_EQ(tripKind, 1);
+    EXPECT_TRUE(tripHoursOff);
 }
 
 } // namespace
