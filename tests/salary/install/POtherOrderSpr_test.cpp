@@ -135,6 +135,29 @@ TEST_F(POtherOrderSprTest, TheWorkingHoursAndTheEndDateFollowTheSchedule) {
     }
 }
 
+// The compensation days: the kind's days a year over the whole months of
+// employment, less the days of that kind in closed holiday orders.
+TEST_F(POtherOrderSprTest, TheCompensationDaysFollowTheMonthsWorked) {
+    installForCards();
+    exec("INSERT INTO sl_HolidayKindList (Id, Code, Name, CountDay, Status) VALUES (8501, '02', 'Основной', 28, 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployeeKart0, DateOfEmployment, Status) VALUES (8502, '2', 8502, '15.01.2025', 0)");
+    exec("INSERT INTO sl_POtherOrderList (Id, NDoc, OrderType, Status) VALUES (8503, '1', 2, 2)");
+    exec("INSERT INTO sl_POtherOrder (Id, IdDoc, IdEmployeeKart, IdHolidayKind, CalendDays, Status) VALUES (8504, 8503, 8502, 8501, 7.5, 0)");
+    const struct {
+        const char* dateEnd;
+        const char* days;
+    } cases[] = {{"14.01.2026", "20.5"}, {"13.01.2026", "18.17"}, {"20.02.2025", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dateEnd);
+        shop->SetConst("RunCalc", Variant(1));
+        shop->SetConst("IdHolidayKind", Variant(8501));
+        shop->SetConst("IdEmployeeKart0", Variant(8502));
+        shop->SetConst("DateEnd", Variant(std::string(c.dateEnd)));
+        ASSERT_TRUE(shop->scripter().RunScriptByName("CalculateCompensateHoliday", true)) << shop->scripter().LastError;
+        EXPECT_EQ(shop->GetConst("CalendDays").toString(), c.days);
+    }
+}
+
 TEST_F(POtherOrderSprTest, TheLineCardsCountDaysAndTheEndDate) {
     installForCards();
     schedule();
