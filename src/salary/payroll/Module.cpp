@@ -30,6 +30,10 @@ std::string reportArg(const std::vector<::Variant>& Args, size_t i) {
     return i < Args.size() ? Args[i] : ::Variant(std::string());
 }
 
+// A date argument: a date value, or the date text that card scripts hand
+// over for a date control.
+TDateTime reportDate(const std::vector<::Variant>& Args, size_t i) { return VarToDateSafe(reportValue(Args, i)); }
+
 // The day a report writes into the open time sheet: the date given, the
 // rest from the report variables.
 TTimeSheetDay timeSheetDay(const ::Variant& Date) {
@@ -52,12 +56,22 @@ void registerAccountsReportFunctions() {
     using qx::report::RegisterReportFunction;
     // The working days of a schedule over the period.
     RegisterReportFunction("GETWORKDAY", [](std::vector<::Variant>& Args, ::Variant& Value) {
-        const TDateTime from(reportValue(Args, 0).toFloat());
-        const TDateTime to(reportValue(Args, 1).toFloat());
+        const TDateTime from = reportDate(Args, 0);
+        const TDateTime to = reportDate(Args, 1);
         const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
         TShopSalary* s = moduleSalary();
         auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
         Value = ::Variant(sheet ? sheet->GetWorkDays(schedule, "", from, to) : Currency());
+    });
+    // The working hours of a schedule over the period (the order cards count
+    // the work time of an accrual kept in hours with it).
+    RegisterReportFunction("GETWORKHOUR", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        const TDateTime from = reportDate(Args, 0);
+        const TDateTime to = reportDate(Args, 1);
+        const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
+        TShopSalary* s = moduleSalary();
+        auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+        Value = ::Variant(sheet ? sheet->GetWorkHours(schedule, "", from, to) : Currency());
     });
     // The card's standing accruals from its pay category (-1: its own) or,
     // where the settings say so, from its own staff unit.

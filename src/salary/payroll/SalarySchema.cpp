@@ -111,7 +111,7 @@ Unit salarySchema() {
                                  "IdStaff IdStaffOld Employee_Status DogovorN:V30 DogovorDate " +
                                  std::string(kUnitFields) + " " + std::string(kUnitFieldsOld);
     addTable(u, "sl_PersonalOrder", orderRow);
-    addTable(u, "sl_POtherOrder", orderRow + " IdInOut Summa:$ Percent:$ DateBegin DateEnd");
+    addTable(u, "sl_POtherOrder", orderRow + " IdInOut Summa:$ Percent:$ DateBegin DateEnd CalendDays:$ Prim:V200");
     addTable(u, "sl_POTaxData", "IdPersonalOrder IdEmployeeTaxData " + std::string(kTaxValues));
     addTable(u, "sl_POFIO", std::string(kNames) + " " + std::string(kOldNames));
     addTable(u, "sl_POrder0", std::string(kOrderHeader) + " IdEmployee");
