@@ -246,8 +246,8 @@ TEST_F(POtherOrderLinesSprTest, TheNameLineTakesThePresentNamesAndBuildsTheCases
 // setting's set, and a hidden one is stored as 0.
 TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForItsAccruals) {
     // The kinds of order, their dictionaries and the kinds of encouragement
-    // come with keys of their own; until then plain definitions of those
-    // tables stand in, the kinds with the switches the line reads.
+    // come with keys of their own; a database without them gets plain
+    // definitions of those tables, the kinds with the switches the line reads.
     const std::vector<std::pair<const char*, std::vector<std::pair<const char*, int>>>> standIns{
         {"sl_POtherTypeList",
          {{"Code", 0}, {"Name", 0}, {"Type_IO", 0}, {"Caption", 0}, {"Appointment", 0}, {"Reason", 0}, {"InOutList", 0},
@@ -286,9 +286,10 @@ TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForIt
         EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = :N", {{"N", UpperCaseRus(key)}}).asInt64(),
                   ShopSalary(*shop)->GetIdSettingGroup())
             << key;
-    exec("INSERT INTO sl_POtherTypeList (Id, Code, Name, Type_IO, Caption, InOutList, YesNoInOut, YesNoKart2, Status) "
-         "VALUES (7505, '1', 'Премирование', '+', 'О премировании', '7504', 1, 0, 0)");
-    exec("INSERT INTO sl_EncourKindList (Id, Code, Name, Status) VALUES (7506, '1', 'Благодарность', 0)");
+    exec("INSERT INTO sl_POtherCaptionList (Id, Type_IO, Name, Status) VALUES (7507, '+', 'О премировании', 0)");
+    exec("INSERT INTO sl_POtherTypeList (Id, Name, Type_IO, Caption, InOutList, YesNoInOut, YesNoKart2, Status) "
+         "VALUES (7505, 'Премирование', '+', 7507, '7504', 1, 0, 0)");
+    exec("INSERT INTO sl_EncourKindList (Id, Name, ActionName, Status) VALUES (7506, 'Благодарность', 'За труд', 0)");
     exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7501, '1', 'Петров Иван', 0)");
     exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (7502, 7501, '15', 0)");
     exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (7503, '101', 'Премия', '+', 0, 0)");
@@ -329,7 +330,8 @@ TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForIt
     EXPECT_EQ(row.Rows[0][0].asInt64(), 7504);
     // No kind stored: the card keeps a reference of id 0 as none.
     EXPECT_LE(row.Rows[0][1].asInt64(), 0);
-    EXPECT_EQ(row.Rows[0][2].isNull() ? "" : row.Rows[0][2].asString(), "О премировании");
+    // The kind's caption is proposed: the line keeps its record of the captions.
+    EXPECT_EQ(row.Rows[0][2].isNull() ? "" : row.Rows[0][2].asString(), "7507");
 }
 
 } // namespace

@@ -71,12 +71,14 @@ TEST_F(POtherOrderSprTest, TheSettingsComeWithBothMarksOffAndTheDictionariesStay
     EXPECT_EQ(field(kinds, "CAPTION", "FieldSpr"), "3," + std::to_string(definition("SL_POTHERCAPTIONLIST")));
     EXPECT_EQ(field(kinds, "INOUTLIST", "FieldSpr"), "3;" + std::to_string(definition("SL_INOUTLIST")));
     EXPECT_EQ(field(kinds, "TYPE_IO", "DefaultValue"), "+");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'SL_POTHERORDER'").asInt64(), 2);
+    // The register, the trip and the holiday lines; the accrual, deduction
+    // and change-of-name lines are their own keys.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'SL_POTHERORDER'").asInt64(), 5);
     // The register links each kind of line by alias; the trip's destination
     // is not unique and its organization has no pick list to take.
     const int reg = definition("SL_POTHERORDERLIST");
     EXPECT_EQ(field(reg, "POTHERORDER2", "FieldSpr"), "3," + std::to_string(definition("SL_POTHERORDER", "SLPOO2")));
-    EXPECT_EQ(field(reg, "POTHERORDER5", "FieldSpr"), "3,0");
+    EXPECT_EQ(field(reg, "POTHERORDER5", "FieldSpr"), "3," + std::to_string(definition("SL_POTHERORDER", "SLPOO5")));
     const int trip = definition("SL_POTHERORDER", "SLPOO1");
     EXPECT_EQ(field(trip, "DESTINATION", "IsUnique"), "0");
     EXPECT_EQ(field(trip, "ORGANIZATION", "FieldSpr"), "2,0");
