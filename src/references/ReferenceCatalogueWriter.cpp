@@ -378,7 +378,16 @@ int WriteCatalogueTablePart(TReferenceSetWork& Work, const TRefSetTable& T) {
         info.PIUseSecondSpace = spaces.size() > 1 && spaces[1] == '1' ? 1 : 0;
         info.PIFieldName = pi.substr(0, colon);
     }
-    for (const auto& [column, lines] : T.Scripts) *scriptList(info, column) = Work.Script(lines);
+    for (const auto& [column, lines] : T.Scripts) {
+        // The definition's own filter of its records, its lines joined by spaces.
+        if (column == "FilterText") {
+            std::string filter;
+            for (const std::string& l : Work.Script(lines)) filter += (filter.empty() ? "" : " ") + l;
+            info.SetFilterText(filter);
+        } else {
+            *scriptList(info, column) = Work.Script(lines);
+        }
+    }
     return info.WriteTable();
 }
 
