@@ -183,3 +183,87 @@ TEST_F(RestaurantAccountsTest, OnlyAnOpenUnfilteredListCountsAsTheObjectsOfAccou
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RestaurantAccountsTest, TheAccountsAndTheirWriteOffsShareTheirColumnsWithoutFindings) {
+    printers(false).Run();
+    install({"RESTAURANTACCOUNTS"}, true, true, true);
+    EXPECT_EQ(reference_set_checks::rowsText(
+                  "SELECT TRIM(rf.rdb$field_name), f.rdb$field_type, COALESCE(f.rdb$field_precision, 0) FROM "
+                  "rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source WHERE "
+                  "rf.rdb$relation_name = 'RESTAURANT_ACCOUNTS' AND rf.rdb$field_name IN ('DATEBEGIN', 'NDOC') ORDER BY 1"),
+              "DATEBEGIN|35|0|\nNDOC|8|0|\n");
+    const std::vector<std::string> findings = shop->CheckFieldsSettingLines(false);
+    EXPECT_TRUE(findings.empty()) << reference_set_checks::joined(findings);
+}
+
+} // namespace
+
+#include "references/AnyTablePanelCode.h"
+#include "references/ReferenceCatalogueWriter.h"
+#include "userfields/csControlsFromBase.h"
+
+namespace {
+
+// A saved write-off row keeps what was typed in it; choosing another dish
+// brings that dish's values.
+TEST_F(RestaurantAccountsTest, AWriteOffRowKeepsItsTypedValuesUntilItsDishChanges) {
+    printers(false).Run();
+    // The dishes with the columns the row copies (the menu has keys of its own).
+    TReferenceCatalogue dishes;
+    dishes.Add("dishes", "T|Restaurant_Price|Меню|NAME||RSTPRICE|#10|1|builder|\n"
+                         "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                         "B|2|DefaultQuantity|3|10|Объем/ Вес блюда|70||||||||\n"
+                         "B|3|EdVolume|0|5|Единица изм. объема/веса|30||||||||\n"
+                         "B|4|Price|3|13.2|Цена|70||||||||\n"
+                         "T|Restaurant_Services|Сервисы|NAME||RSTSERVICES|#10|1|builder|\n"
+                         "B|1|NAME|0|50|Наименование|200|req|||||||\n");
+    dishes.Build();
+    {
+        TReferenceSetWork w(*shop, dishes);
+        for (const TRefSetTable& t : dishes.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0);
+    }
+    install({"RESTAURANTACCOUNTS"});
+    shop->CheckFieldsSetting(true, false);
+    exec("INSERT INTO RESTAURANT_PRICE (Id, Name, DefaultQuantity, EdVolume, Price) VALUES (1, 'Суп', 300, 'г', 120)");
+    exec("INSERT INTO RESTAURANT_PRICE (Id, Name, DefaultQuantity, EdVolume, Price) VALUES (2, 'Чай', 200, 'мл', 40)");
+    exec("INSERT INTO RESTAURANT_ORDERS (Id, IdAccount, IdPrice, DefaultQuantity, Quantity, Volume, EdVolume, PriceBySpr, "
+         "Status) VALUES (10, 5, 1, 300, 2.5, 250, 'г', 99, 0)");
+    // The rows are hidden from the menu: their rights are those of their table.
+    user.Rights.SetText(std::to_string(GetAnyTableTask("RESTAURANT_ORDERS")) + "=,1,2,3,4,\r\n3=,394,\r\n");
+    const int rows = definition("RESTAURANT_ORDERS");
+    auto text = [](TfrmAnyTableSprKart& K, const char* Field) {
+        Control* c = K.Controls->FieldControls.ControlOf(Field);
+        if (!c) c = dynamic_cast<Control*>(K.sbFields->findComponent(std::string("E_") + Field));
+        return c ? Trim(c->text()) : std::string("<none>");
+    };
+    std::string quantity, volume, price;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        quantity = text(kart, "QUANTITY");
+        volume = text(kart, "VOLUME");
+        price = text(kart, "PRICEBYSPR");
+    }).result(mr::Cancel);
+    EditAnyTableRecord("RESTAURANT_ORDERS", rows, 10, 0, false);
+    EXPECT_EQ(quantity, "2.500");
+    EXPECT_EQ(volume, "250.00");
+    EXPECT_EQ(price, "99.00");
+
+    std::string ed;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        auto* dish = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf("IDPRICE"));
+        ASSERT_NE(dish, nullptr);
+        dish->SetIdValue(2);
+        volume = text(kart, "VOLUME");
+        price = text(kart, "PRICEBYSPR");
+        ed = text(kart, "EDVOLUME");
+    }).result(mr::Cancel);
+    EditAnyTableRecord("RESTAURANT_ORDERS", rows, 10, 0, false);
+    EXPECT_EQ(volume, "200.00");
+    EXPECT_EQ(price, "40.00");
+    EXPECT_EQ(ed, "мл");
+}
+
+} // namespace

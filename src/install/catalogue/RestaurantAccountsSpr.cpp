@@ -114,11 +114,16 @@ B|1|NAME|0|50|Наименование|200|req uniq|||||||
 # The dish write-offs: rows of the order lines and documents of the
 # accounts, under aliases of their own. A saved row keeps what was typed in
 # it: the dish's values are copied into a new row and when the dish changes.
+# Every field's change script also runs while a card loads its record, before
+# the opening script: the dish the opening script noted for this very row
+# tells a loaded dish from a chosen one.
 T|Restaurant_Orders|Ресторан. Списание блюд. Строки|NDoc||RSTDISCORDERS||1|builder|hide both pi=IDPRICE
 X|OnActivateScript|begin
 X|OnActivateScript|  DefaultQuantity.Visible := False;
 X|OnActivateScript|  DefaultQuantity.Label.Visible := False;
 X|OnActivateScript|  EdVolume.Enabled := False;
+X|OnActivateScript|  SetConst('RSTDISCORDERS_ROW', Form.IdRecord);
+X|OnActivateScript|  SetConst('RSTDISCORDERS_IDPRICE', IdPrice.Id);
 X|OnActivateScript|  if (not Form.IsView) and Form.IsNewRecord then
 X|OnActivateScript|    begin
 X|OnActivateScript|      DefaultQuantity.Value := IdPrice.DataSet.DefaultQuantity;
@@ -131,6 +136,7 @@ B|1|IdAccount|3|10|Документ списания|no|req hidden|||||||
 B|2|IdPrice|2||Блюдо|350|req||3,Restaurant_Price|||||
 S|begin
 S|  if (not Form.IsView) then
+S|    if (Form.IsNewRecord) or ((GetConst('RSTDISCORDERS_ROW') = Form.IdRecord) and (GetConst('RSTDISCORDERS_IDPRICE') <> IdPrice.Id)) then
 S|    begin
 S|      DefaultQuantity.Value := IdPrice.DataSet.DefaultQuantity;
 S|      Volume.Value := IdPrice.DataSet.DefaultQuantity;
