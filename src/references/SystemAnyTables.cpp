@@ -337,7 +337,7 @@ private:
 
 // The first group: each runs only while all before it succeeded.
 const char* const kFirstGroup[] = {
-    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS",
+    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS", "DEFINEDOCWITHSUMMASEB",
     "CALCSUM0PERIOD", "EXPENSESDOCROWS", "EXPENSESDOCS",
     "DEFINESPRATTR", "DEFINEANYSPR", "BUHPLAN",   "BUHBOOKS",           "CURRENCYLIST",      "LABELSKIDKA",
     "DISCOUNTLIST", "ROUNDSCHEME", "SETTINGGROUP", "GRUPMOVES",         "USERSCONFIGURATIONS", "KKM_LIST",
