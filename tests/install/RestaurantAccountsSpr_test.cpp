@@ -264,6 +264,28 @@ TEST_F(RestaurantAccountsTest, AWriteOffRowKeepsItsTypedValuesUntilItsDishChange
     EXPECT_EQ(volume, "200.00");
     EXPECT_EQ(price, "40.00");
     EXPECT_EQ(ed, "мл");
+
+}
+
+} // namespace
+
+namespace {
+
+// The guest accounts and their write-offs hang under the restaurant's node;
+// the accounts' register asks its filter first.
+TEST_F(RestaurantAccountsTest, TheAccountsAndTheirWriteOffsHangUnderTheRestaurantsNode) {
+    install({"RESTAURANTACCOUNTS"}, true, true, true);
+    qx::modules::StartContext context;
+    for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+        if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    for (const char* alias : {"RSTACCOUNTS", "RSTDISCARDS"})
+        EXPECT_EQ(count("SELECT t.Parent FROM TreeTask t JOIN DefineSprInAnyTable d ON d.Id = t.Id1 WHERE d.AliasName = :A "
+                        "AND t.Id > 36500 AND t.Id < 37000",
+                        {{"A", std::string(alias)}}),
+                  94)
+            << alias;
+    EXPECT_EQ(definitionOf("RSTACCOUNTS", "AskFiltrInReestr"), "1");
+    shop->csReport = nullptr;
 }
 
 } // namespace
