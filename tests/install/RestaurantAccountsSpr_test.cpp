@@ -264,7 +264,6 @@ TEST_F(RestaurantAccountsTest, AWriteOffRowKeepsItsTypedValuesUntilItsDishChange
     EXPECT_EQ(volume, "200.00");
     EXPECT_EQ(price, "40.00");
     EXPECT_EQ(ed, "мл");
-
 }
 
 } // namespace
