@@ -118,7 +118,7 @@ private:
 };
 
 const char* const kScriptColumns[] = {"OnActivateScript", "OnChangeFocusScript", "OnCheckErrorScript",
-                                      "OnWriteDataScript", "OnDeleteScript", "OnShowReestrScript"};
+                                      "OnWriteDataScript", "OnDeleteScript", "OnShowReestrScript", "FilterText"};
 
 } // namespace
 

@@ -36,7 +36,8 @@
 //   X|column|line
 //       A line of an event script of the table before it (OnActivateScript,
 //       OnChangeFocusScript, OnCheckErrorScript, OnWriteDataScript,
-//       OnDeleteScript, OnShowReestrScript).
+//       OnDeleteScript, OnShowReestrScript), or of its filter of records
+//       (FilterText: the lines joined by spaces).
 //   F|No.|field|type|length|caption|list|flags|hint|reference|default|items|parent|link
 //   B|... the same columns
 //       A field of the table before it: F registered (inserted when missing,

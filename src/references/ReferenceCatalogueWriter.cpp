@@ -380,7 +380,16 @@ int WriteCatalogueTablePart(TReferenceSetWork& Work, const TRefSetTable& T) {
     }
     // A view of a table shared with other definitions: its filter is the text a value hook gives.
     if (const std::string f = CatalogueFlagValue(T.Options, "filter"); !f.empty()) info.SetFilterText(Work.Expand("{@" + f + "}"));
-    for (const auto& [column, lines] : T.Scripts) *scriptList(info, column) = Work.Script(lines);
+    for (const auto& [column, lines] : T.Scripts) {
+        // The definition's own filter of its records, its lines joined by spaces.
+        if (column == "FilterText") {
+            std::string filter;
+            for (const std::string& l : Work.Script(lines)) filter += (filter.empty() ? "" : " ") + l;
+            info.SetFilterText(filter);
+        } else {
+            *scriptList(info, column) = Work.Script(lines);
+        }
+    }
     return info.WriteTable();
 }
 

@@ -67,6 +67,18 @@ int usersViewId(TReferenceSetWork& W, bool Create) {
     return find();
 }
 
+// The first live, unfiltered pick list over the objects of accounting; a
+// list with a filter would hide some of them from the documents' pairs.
+int typeOpersViewId(TReferenceSetWork& W) {
+    const auto find = [&] {
+        return static_cast<int>(countOf(W, "SELECT ID FROM DefineAnySpr WHERE Upper(TableName) = 'TYPE_OPER' AND "
+                                           "COALESCE(Status, 0) >= 0 AND COALESCE(FilterText, '') = '' ORDER BY Id"));
+    };
+    if (find() > 0) return find();
+    insertView(W, "Объекты учета", "Id", "Name", "Code", 50, "TYPE_OPER", "Code", 1, "");
+    return find();
+}
+
 int anyTablesViewId(TReferenceSetWork& W) {
     const auto find = [&] {
         return static_cast<int>(
@@ -99,6 +111,7 @@ TReferenceCatalogueHooks builtInHooks() {
         {"USERS", [](W& w) { return idText(usersViewId(w, false)); }},
         {"USERSMADE", [](W& w) { return idText(usersViewId(w, true)); }},
         {"ANYTABLES", [](W& w) { return idText(anyTablesViewId(w)); }},
+        {"TYPEOPERSMADE", [](W& w) { return idText(typeOpersViewId(w)); }},
         {"FIRSTKIND", [](W& w) { return idText(countOf(w, "select Min(Id) from DefineSpr")); }},
         {"EMPLOYEES",
          [](W& w) {
@@ -324,7 +337,7 @@ private:
 
 // The first group: each runs only while all before it succeeded.
 const char* const kFirstGroup[] = {
-    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS",
+    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS", "DEFINEDOCWITHSUMMASEB",
     "CALCSUM0PERIOD", "EXPENSESDOCROWS", "EXPENSESDOCS",
     "DEFINESPRATTR", "DEFINEANYSPR", "BUHPLAN",   "BUHBOOKS",           "CURRENCYLIST",      "LABELSKIDKA",
     "DISCOUNTLIST", "ROUNDSCHEME", "SETTINGGROUP", "GRUPMOVES",         "USERSCONFIGURATIONS", "KKM_LIST",

@@ -4,7 +4,8 @@
 const char* SystemAnyTablesCatalogue() {
     return R"CAT(
 # The grammar is the reference sets' one (references/ReferenceCatalogue.h). Values of this database:
-# "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERSMADE": made when missing), "2,@ANYTABLES"
+# "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERSMADE": made when missing), "2,@TYPEOPERSMADE"
+# the first open unfiltered list over the objects of accounting (made when missing), "2,@ANYTABLES"
 # the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting,
 # "{@TYPEOPER710}" the object of accounting of code 710 (the line left out when there is none), "@PRICES" the
 # price columns. The printers' links only where the restaurant tables exist; a printer's division once the
@@ -222,6 +223,10 @@ T|KKM_CASHER|ККМ. Справочник кассиров для выгрузк
 B|1|NAME|0|50|ФИО|yes|req uniq|||||||
 B|2|KKMPASS|0|80|Пароль для ККМ|no|req secret=10|||||||
 B|3|IDUSER|2||Пользователь системы|yes|req uniq||2;@USERSMADE|||||
+T|DEFINEDOCWITHSUMMASEB|Справочник. Документы в которых себестоимость подменяет сумму|IdType1|||Администрирование|1|builder|
+B|1|IdType1|2||ОУ по дебиту|200|req||2,@TYPEOPERSMADE|||||
+B|2|IdType2|2||ОУ по кредиту|250|req||2,@TYPEOPERSMADE|||||
+B|3|IdShop|2||ГОМУ|250|req|При пересчете себестоимости по этой ГОМУ будут изменены цены в документах на себестоимость|3,SHOPS|||||
 T|EDLIST|Единицы измерения|NAME||||1|builder
 B|1|Name|0|5|Наименование|yes|uniq|||||||
 B|2|IsWeight|9||Весовой|yes||||||||
