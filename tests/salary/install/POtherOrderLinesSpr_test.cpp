@@ -334,4 +334,28 @@ TEST_F(POtherOrderLinesSprTest, TheAccrualLineShowsTheEncouragementKindOnlyForIt
     EXPECT_EQ(row.Rows[0][2].isNull() ? "" : row.Rows[0][2].asString(), "7507");
 }
 
+
+// "Реестр прочих кадровых приказов": a new order of accrual, deduction or
+// change of name shows only the page of its lines.
+TEST_F(POtherOrderLinesSprTest, ANewOrderOfTheRegisterShowsOnlyThePageOfItsLines) {
+    installForCards();
+    for (const char* t : {"SL_POTHERORDERLIST", "SL_POTHERORDER"}) grant(t);
+    const int reg = definition("SL_POTHERORDERLIST");
+    ASSERT_GT(reg, 0);
+    // Items of "Тип приказа" and the page of their lines (pages 2 to 6).
+    for (const auto& [item, page] : {std::pair{3, 3}, std::pair{4, 4}, std::pair{5, 5}}) {
+        SCOPED_TRACE(item);
+        std::vector<bool> shown;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            choose(kart, "ORDERTYPE", item);
+            for (TabSheet* p : kart.Controls->PageControl->pages()) shown.push_back(p->tabVisible());
+        }).result(mr::Cancel);
+        int id = 0;
+        InsertAnyTableRecord("SL_POTHERORDERLIST", reg, id);
+        ASSERT_EQ(shown.size(), 6u);
+        for (int p = 1; p < 6; ++p) EXPECT_EQ(shown[size_t(p)], p == page) << p;
+    }
+}
+
 } // namespace
