@@ -358,4 +358,37 @@ TEST_F(POtherOrderLinesSprTest, ANewOrderOfTheRegisterShowsOnlyThePageOfItsLines
     }
 }
 
+
+// The deduction line: a kind whose set holds one deduction chooses it, and
+// a deduction outside IOLIST_Collect hides the kind of collection, which
+// the saved line then does not keep.
+TEST_F(POtherOrderLinesSprTest, TheDeductionLineTakesTheKindsOnlyDeductionAndKeepsNoHiddenCollectionKind) {
+    installForCards();
+    exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7601, '1', 'Сидоров Пётр', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (7602, 7601, '16', 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (7603, '201', 'Штраф', '-', 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (7604, '202', 'Алименты', '-', 0, 0)");
+    exec("INSERT INTO sl_POtherTypeList (Id, Name, Type_IO, InOutList, YesNoInOut, YesNoKart2, Status) "
+         "VALUES (7605, 'Удержание алиментов', '-', '7604', 1, 0, 0)");
+    setSetting("КАДРОВЫЕ ПРИКАЗЫ", "IOLIST_Collect", "7603");
+    int chosen = 0;
+    bool collectShown = true, saved = false;
+    newLine("SLPOO4", [&](TfrmAnyTableSprKart& K) {
+        pick(K, "IDEMPLOYEE", 7601);
+        pick(K, "IDPOTHERTYPE", 7605);
+        chosen = dynamic_cast<TcsPanelCode*>(control(K, "IDINOUT"))->GetIdValue();
+        collectShown = control(K, "IDCOLLECTKIND")->visible();
+        saved = K.BtnOkClick();
+        if (!saved) K.setModalResult(mr::Cancel);
+    });
+    EXPECT_EQ(chosen, 7604);
+    EXPECT_FALSE(collectShown);
+    ASSERT_TRUE(saved) << (boxes.empty() ? "" : boxes[0]);
+    const TSelectedRows row =
+        SelectRows(MainConnectionName, "SELECT IdInOut, COALESCE(IdCollectKind, 0) FROM sl_POtherOrder WHERE IdEmployee = 7601");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asInt64(), 7604);
+    EXPECT_EQ(row.Rows[0][1].asInt64(), 0);
+}
+
 } // namespace
