@@ -128,6 +128,17 @@ bool CatalogueHasFlag(std::string_view Flags, std::string_view Flag) {
     return false;
 }
 
+std::string CatalogueLines(std::string_view Head, const std::vector<std::string>& Lines, std::string_view Indent) {
+    std::string out;
+    for (const std::string& l : Lines) {
+        out += Head;
+        out += Indent;
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
 std::string CatalogueFlagValue(std::string_view Flags, std::string_view Name) {
     const std::string prefix = std::string(Name) + "=";
     for (const std::string& f : SplitText(Flags, ' '))

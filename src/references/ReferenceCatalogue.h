@@ -223,3 +223,6 @@ private:
 // "name=value" flag (empty when absent).
 bool CatalogueHasFlag(std::string_view Flags, std::string_view Flag);
 std::string CatalogueFlagValue(std::string_view Flags, std::string_view Name);
+// Catalogue lines of one kind made in code: each of Lines after Head (and
+// Indent), one to a line ("S|" and a field script's lines).
+std::string CatalogueLines(std::string_view Head, const std::vector<std::string>& Lines, std::string_view Indent = {});

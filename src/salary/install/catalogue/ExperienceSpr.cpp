@@ -19,14 +19,6 @@ B|3|TypeOfIncrease|10|50|Тип увеличения стажа|200|||||Фикс
 B|4|Increase|3|3.0|Увеличение стажа|80||||||||
 )CAT";
 
-// The script lines of a step, each a line of the column or field script
-// named by Head ("X|OnActivateScript|" or "S|"), indented by Indent.
-std::string lines(const std::string& Head, const std::vector<std::string>& Lines, const std::string& Indent = "") {
-    std::string out;
-    for (const std::string& l : Lines) out += Head + Indent + l + "\n";
-    return out;
-}
-
 // S: the text of the experience from RusExperience, when a date is set.
 std::vector<std::string> stepS() {
     return {"  if (d1 > StrToDate('01.01.1901')) or  (d2 > StrToDate('01.01.1901')) then begin",
@@ -58,7 +50,7 @@ std::vector<std::string> indented(std::vector<std::string> Lines, const std::str
 
 // K: a kind with a fixed increase gives it and hides the field.
 std::string scriptK() {
-    return lines("S|", {"begin",
+    return CatalogueLines("S|", {"begin",
                         "  if (Form.IsFiltr = 0) then begin",
                         "    if (IdExperience.DataSet.TypeOfIncrease = 0) then begin",
                         "      Increase.Value := IdExperience.DataSet.Increase;",
@@ -99,7 +91,7 @@ std::string experienceFields(bool Register) {
         for (const std::string& l : indented(stepS(), "  ")) e2.push_back(l);
         e2.insert(e2.end(), {"  end else begin", "    ExperienceValue.Visible := False;",
                              "    ExperienceValue.Label.Visible := False;", "  end;", "end"});
-        out += lines("S|", e2);
+        out += CatalogueLines("S|", e2);
     } else {
         std::vector<std::string> e1{"begin",
                                     "  d1 := DateBegin.Date;",
@@ -109,7 +101,7 @@ std::string experienceFields(bool Register) {
                                     "  SetConst('Experience', Experience.Value);"};
         for (const std::string& l : stepS()) e1.push_back(l);
         e1.push_back("end");
-        out += lines("S|", e1);
+        out += CatalogueLines("S|", e1);
     }
     out += "B|6|DateBegin|4||Начиная с даты|100|||3;sl_ExperienceList|||||\n"
            "B|7|DateEnd|4||Заканчивая датой|100|||3;sl_ExperienceList|||||\n"
@@ -127,7 +119,7 @@ std::string catalogue() {
     // it in DateEnd, the constant the script reads.
     c += "K|17|EmployeeExperience|Стаж сотрудников|marks\n" + commonRows();
     c += "T|sl_EmployeeExperience|Стаж сотрудников|IdExperience||SLEEXP||1|builder|\n";
-    c += lines("X|OnActivateScript|", {"begin", "  IdExperience.FilterText := 'Status>=0';",
+    c += CatalogueLines("X|OnActivateScript|", {"begin", "  IdExperience.FilterText := 'Status>=0';",
                                        "  ExperienceValue.TabStop := False;", "  ss := IdExperience.SetFocus;", "end"});
     std::vector<std::string> focus{"begin",
                                    "  d1 := DateBegin.Date;",
@@ -137,25 +129,25 @@ std::string catalogue() {
                                    "  SetConst('Experience', Experience.Value);"};
     for (const std::string& l : stepS()) focus.push_back(l);
     focus.push_back("end");
-    c += lines("X|OnChangeFocusScript|", focus);
+    c += CatalogueLines("X|OnChangeFocusScript|", focus);
     c += experienceFields(false);
 
     // The register over all employees.
     c += "K|18|EmployeeExperience2|Реестр ввода стажа сотрудников|marks\n" + commonRows();
     c += "T|sl_EmployeeExperience|Реестр стажа сотрудников|IdExperience||SLEEXP2||1|builder|\n";
-    c += lines("X|OnActivateScript|", {"begin", "  IdExperience.FilterText := 'Status>=0';",
+    c += CatalogueLines("X|OnActivateScript|", {"begin", "  IdExperience.FilterText := 'Status>=0';",
                                        "  ExperienceValue.TabStop := False;", "  ss := IdEmployee.SetFocus;", "end"});
     std::vector<std::string> focus2{"begin", "  if (Form.IsFiltr=0) then begin"};
     for (const std::string& l : stepD("    ")) focus2.push_back(l);
     for (const std::string& l : indented(stepS(), "  ")) focus2.push_back(l);
     focus2.insert(focus2.end(), {"  end;", "end"});
-    c += lines("X|OnChangeFocusScript|", focus2);
+    c += CatalogueLines("X|OnChangeFocusScript|", focus2);
     c += experienceFields(true);
 
     // The virtual input form: values in and out through constants.
     c += "K|19|EmployeeExperience3|Форма ввода стажа сотрудников|marks\n" + commonRows();
     c += "T|sl_VEmployeeExperience|Ввод стажа сотрудников|||SLVEEXP||1|builder|virtual\n";
-    c += lines("X|OnActivateScript|", {"begin",
+    c += CatalogueLines("X|OnActivateScript|", {"begin",
                                        "  Form.Caption := GetConst('Form.Caption');",
                                        "  DateBegin.Text := Str(GetConst('DateBegin'));",
                                        "  DateEnd.Text := Str(GetConst('DateEnd'));",
@@ -170,8 +162,8 @@ std::string catalogue() {
     for (const std::string& l : stepD("  ")) focus3.push_back(l);
     for (const std::string& l : stepS()) focus3.push_back(l);
     focus3.push_back("end");
-    c += lines("X|OnChangeFocusScript|", focus3);
-    c += lines("X|OnWriteDataScript|", {"begin",
+    c += CatalogueLines("X|OnChangeFocusScript|", focus3);
+    c += CatalogueLines("X|OnWriteDataScript|", {"begin",
                                         "  SetConst('DateBegin', FormatDateTime('dd.mm.yyyy', DateBegin.Date));",
                                         "  SetConst('DateEnd', FormatDateTime('dd.mm.yyyy', DateEnd.Date));",
                                         "  SetConst('Experience', Experience.Value);",
@@ -182,7 +174,7 @@ std::string catalogue() {
     c += "B|1|DateEnd2|4||Стаж считать на дату|100|hidden|||||||\n"
          "B|2|ExperienceValue|0|25|Текущий стаж|no:100|virtual|||||||\n"
          "B|3|Experience|3|4.0|Стаж (мес.)|100||||||||\n";
-    c += lines("S|", focus3);
+    c += CatalogueLines("S|", focus3);
     c += "B|4|DateBegin|4||Начиная с даты|100||||||||\n"
          "B|5|DateEnd|4||Заканчивая датой|100||||||||\n"
          "B|6|OrgName|1|200|Организация|no:80|||0,~Организация (Стаж)|||||\n"

@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string lines(const std::string& Head, const std::vector<std::string>& Lines) {
-    std::string out;
-    for (const std::string& l : Lines) out += Head + l + "\n";
-    return out;
-}
 
 std::vector<std::string> wrapped(std::vector<std::string> Body) {
     Body.insert(Body.begin(), "begin");
@@ -154,8 +149,8 @@ std::string accrualLines() {
     for (const char* f : {"IdEmployee", "IdEmployeeKart2", "Caption", "Reason", "IdEncourKind", "Reason", "IdPost", "Prim1", "Prim2"})
         a.push_back(std::string("  ") + f + ".FilterText := 'Status >= 0';");
     a.push_back("end");
-    c += lines("X|OnActivateScript|", a);
-    c += lines("X|OnWriteDataScript|", {"begin", "  if not IdEncourKind.Visible", "  then IdEncourKind.Id := 0;", "end"});
+    c += CatalogueLines("X|OnActivateScript|", a);
+    c += CatalogueLines("X|OnWriteDataScript|", {"begin", "  if not IdEncourKind.Visible", "  then IdEncourKind.Id := 0;", "end"});
 
     std::vector<std::string> p{"begin"};
     for (const char* f : {"IdPost", "WorkTime", "CalculateDays", "CalculateDat", "SheetTypeTime", "Summa", "Percent", "DateEnd"}) {
@@ -193,21 +188,21 @@ std::string accrualLines() {
                                                  "    then IdPost.Id := IdEmployeeKart2.DataSet.IdPost;", "  end;"});
 
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdPOtherType|2||Вид приказа|100|||3,sl_POtherTypeList|||||\n" + lines("S|", p);
+    c += "B|2|IdPOtherType|2||Вид приказа|100|||3,sl_POtherTypeList|||||\n" + CatalogueLines("S|", p);
     c += "B|3|Caption|1|200|Заголовок приказа|100|||3,sl_POtherCaptionList|||||\n"
          "B|4|Appointment|1|200|Назначение приказа|100|||3,sl_POtherAppointmentList|||||\n"
          "B|5|Reason|1|200|Причина приказа|100|||3,sl_POtherReasonList|||||\n";
-    c += "B|6|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", employeeScript());
+    c += "B|6|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", employeeScript());
     c += "B|7|IdEmployeeKart|2||Табельный номер|80|req||3,sl_EmployeeKart|||||\n";
-    c += "B|8|IdEmployeeKart2|2||Табельный номер на совмещение|80|req||3,sl_EmployeeKart|||||\n" + lines("S|", k2);
-    c += "B|9|IdInOut|2||Начисление|100|||3,sl_InOutList|||||\n" + lines("S|", wrapped(io));
+    c += "B|8|IdEmployeeKart2|2||Табельный номер на совмещение|80|req||3,sl_EmployeeKart|||||\n" + CatalogueLines("S|", k2);
+    c += "B|9|IdInOut|2||Начисление|100|||3,sl_InOutList|||||\n" + CatalogueLines("S|", wrapped(io));
     c += "B|10|IdEncourKind|2||Вид поощрения|120|||3,sl_EncourKindList|||||\n"
          "B|11|DateBegin|4||Период c|70||||||||\n"
          "B|12|DateEnd|4||Период по|70||||||||\n"
          "B|13|SheetTypeTime|10|10|Вид времени|60|||||\\rдней\\rчасов|||\n";
-    c += "B|14|CalculateDays|13|10|Рассчитать дни|60|virtual|||||||\n" + lines("S|", daysScript());
+    c += "B|14|CalculateDays|13|10|Рассчитать дни|60|virtual|||||||\n" + CatalogueLines("S|", daysScript());
     c += "B|15|WorkTime|3|5.2|Рабочих дней (часов)|60||||||||\n";
-    c += "B|16|CalculateDat|13|5.2|Рассчитать дату до ...|60|virtual|||||||\n" + lines("S|", endDateScript());
+    c += "B|16|CalculateDat|13|5.2|Рассчитать дату до ...|60|virtual|||||||\n" + CatalogueLines("S|", endDateScript());
     c += "B|17|IdPost|2||В должности|100|||3,sl_PostList|||||\n"
          "B|18|Summa|3|10.2|Сумма|70||||||||\n"
          "B|19|Percent|3|10.2|Процент|60||||||||\n"
@@ -230,8 +225,8 @@ std::string deductionLines() {
     for (const char* f : {"Caption", "Appointment", "Reason", "IdCollectKind", "IdPost", "Prim1", "Prim2"})
         a.push_back(std::string("   ") + f + ".FilterText := 'Status >= 0';");
     a.push_back("end");
-    c += lines("X|OnActivateScript|", a);
-    c += lines("X|OnWriteDataScript|", {"begin", "  if not IdCollectKind.Visible", "  then IdCollectKind.Id := 0;", "end"});
+    c += CatalogueLines("X|OnActivateScript|", a);
+    c += CatalogueLines("X|OnWriteDataScript|", {"begin", "  if not IdCollectKind.Visible", "  then IdCollectKind.Id := 0;", "end"});
 
     std::vector<std::string> p{"begin"};
     for (const char* f : {"IdPost", "WorkTime", "SheetTypeTime", "Summa", "Percent", "DateEnd"}) append(p, show(f, "False"));
@@ -257,13 +252,13 @@ std::string deductionLines() {
     p.push_back("end");
 
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdPOtherType|2||Вид приказа|100|||3,sl_POtherTypeList|||||\n" + lines("S|", p);
+    c += "B|2|IdPOtherType|2||Вид приказа|100|||3,sl_POtherTypeList|||||\n" + CatalogueLines("S|", p);
     c += "B|3|Caption|1|200|Заголовок приказа|100|||3,sl_POtherCaptionList|||||\n"
          "B|4|Appointment|1|200|Назначение приказа|100|||3,sl_POtherAppointmentList|||||\n"
          "B|5|Reason|1|200|Причина приказа|100|||3,sl_POtherReasonList|||||\n";
-    c += "B|6|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", employeeScript());
+    c += "B|6|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", employeeScript());
     c += "B|7|IdEmployeeKart|2||Табельный номер|80|req||3,sl_EmployeeKart|||||\n";
-    c += "B|8|IdInOut|2||Удержание|120|||3,sl_InOutList|||||\n" + lines("S|", wrapped(kindOfAccrual("IOLIST_COLLECT", "IdCollectKind")));
+    c += "B|8|IdInOut|2||Удержание|120|||3,sl_InOutList|||||\n" + CatalogueLines("S|", wrapped(kindOfAccrual("IOLIST_COLLECT", "IdCollectKind")));
     c += "B|9|IdCollectKind|2||Вид взыскания|100|req||3,sl_CollectKindList|||||\n"
          "B|10|DateBegin|4||Период с|70||||||||\n"
          "B|11|DateEnd|4||Период по|70||||||||\n"
@@ -334,10 +329,10 @@ std::string nameChangeLines() {
                           "Name3Old", "SURNAME3Old", "PATRONYMIC3Old", "Name4Old", "SURNAME4Old", "PATRONYMIC4Old"})
         a.push_back(std::string("  ") + f + ".Enabled := False;");
     append(a, {"  IdEmployee.FilterText := 'Status>=0';", "end"});
-    c += lines("X|OnActivateScript|", a);
+    c += CatalogueLines("X|OnActivateScript|", a);
     const std::string add = " add=sl_POFIO";
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdEmployee|2||Сотрудник|200|req||3,sl_EmployeeList|||||\n" + lines("S|", presentNamesScript());
+    c += "B|2|IdEmployee|2||Сотрудник|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", presentNamesScript());
     c += "B|3|FIOOld|0|80|Изменить на ФИО:|90|req subst" + add + "|||[SURNAMEOLD] [NAMEOLD] [PATRONYMICOLD]||||\n"
          "B|4|SurnameOld|0|30|Фамилия|90|req pretty" + add + "|||||||\n"
          "B|5|NameOld|0|30|Имя|90|req pretty" + add + "|||||||\n"
@@ -355,7 +350,7 @@ std::string nameChangeLines() {
         for (int p = 0; p < 3; ++p)
             c += "B|" + std::to_string(no++) + "|" + parts[p] + std::to_string(form) + "Old|0|30|" + captions[form - 2][p] +
                  "|no:90|pretty page=2" + add + "|||||||\n";
-    c += "B|20|KogoKomu|13||Сформировать|no:90|virtual pretty page=3" + add + "|||||||\n" + lines("S|", caseFormsScript());
+    c += "B|20|KogoKomu|13||Сформировать|no:90|virtual pretty page=3" + add + "|||||||\n" + CatalogueLines("S|", caseFormsScript());
     no = 21;
     for (int form = 2; form <= 4; ++form)
         for (int p = 0; p < 3; ++p)

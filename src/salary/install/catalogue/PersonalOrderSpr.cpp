@@ -80,14 +80,6 @@ B|12|DogovorDate|4||Договор от|80||||||||
 B|13|Prim1|1|200|Условие приема|80|||3,sl_PrimList|||||
 )CAT";
 
-// Script lines: each becomes a catalogue line under Head ("S|",
-// "X|OnActivateScript|", ...).
-std::string lines(const std::string& Head, const std::vector<std::string>& Lines) {
-    std::string out;
-    for (const std::string& l : Lines) out += Head + l + "\n";
-    return out;
-}
-
 // A line's employee card: the one card of the employee (in the caller's
 // division) is chosen by itself. Card names the card field.
 std::vector<std::string> employeeLookup(const std::string& Card) {
@@ -222,9 +214,9 @@ const std::vector<std::string> kLineFilters{"IdDivision", "IdPost", "IdWCategory
 
 std::string hireAndTransfer() {
     std::string c;
-    const std::string writeStaff = lines("X|OnWriteDataScript|", {"begin", "  if not IsStaff.Checked", "  then IdStaff.Id := 0;", "end"});
+    const std::string writeStaff = CatalogueLines("X|OnWriteDataScript|", {"begin", "  if not IsStaff.Checked", "  then IdStaff.Id := 0;", "end"});
     const std::string cardScript =
-        lines("S|", wrapped({"  if (GetConst('IsLastData') = 1)", "  then TNum.Text := IdEmployeeKart.Dataset.TNum;"}));
+        CatalogueLines("S|", wrapped({"  if (GetConst('IsLastData') = 1)", "  then TNum.Text := IdEmployeeKart.Dataset.TNum;"}));
 
     // The hire.
     c += "K|47|PersonalOrder1|Приказы. Содержимое приказа о приеме на работу|marks\n";
@@ -251,20 +243,20 @@ std::string hireAndTransfer() {
                 "  end;"});
     append(a1, filters(kLineFilters));
     a1.push_back("end");
-    c += lines("X|OnActivateScript|", a1) + writeStaff;
+    c += CatalogueLines("X|OnActivateScript|", a1) + writeStaff;
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", wrapped(lastDataLookup("IdEmployeeKart")));
+    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", wrapped(lastDataLookup("IdEmployeeKart")));
     c += "B|3|IdEmployeeKart|2||Табельный номер (куда)|80|req||3,sl_EmployeeKart|||||\n" + cardScript;
     c += "B|4|TNum|0|{@TNUMLENGTH}|Присвоить табельный номер|80|req upper|||||||\n"
          "B|5|ActionDate|4||Принять на работу с|80|req|||||||\n"
          "B|6|DateEnd|4||Принять временно до|80||||||||\n";
-    c += "B|7|IsStaff|9||Из штатного расписания|80||||||||\n" + lines("S|", isStaffScript("SLPO1"));
-    c += "B|8|IdStaff|2||Штатное расписание|80|||3;sl_StaffList|||||\n" + lines("S|", staffScript(true));
+    c += "B|7|IsStaff|9||Из штатного расписания|80||||||||\n" + CatalogueLines("S|", isStaffScript("SLPO1"));
+    c += "B|8|IdStaff|2||Штатное расписание|80|||3;sl_StaffList|||||\n" + CatalogueLines("S|", staffScript(true));
     c += "B|9|IdDivision|2||В подразделение|200|req||3,sl_DivisionList|||||\n"
          "B|10|IdPost|2||На должность|100|||3,sl_PostList|||||\n"
          "B|11|IdWCategory|2||Категория кадрового состава|no:100|||3,sl_WCategoryList|||||\n"
          "B|12|IdWorkerStatus|2||Статус сотрудника|120|req||3,sl_WorkerStatusList|||||\n";
-    c += "B|13|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + lines("S|", payCategory());
+    c += "B|13|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + CatalogueLines("S|", payCategory());
     c += "B|14|SummaRate|3|10.2|Оклад|80||||||||\n"
          "B|15|TariffRate|3|{@TARIFFLENGTH}|Тарифная ставка|80||||||||\n"
          "B|16|IdWTNorm|2||График рабочего времени|120|||3,SL_WTNORMLIST|||||\n"
@@ -284,8 +276,8 @@ std::string hireAndTransfer() {
                 "  IdEmployee.FilterText := 'Status >= 0';"});
     append(a2, filters(kLineFilters));
     a2.push_back("end");
-    c += lines("X|OnActivateScript|", a2);
-    c += lines("X|OnCheckErrorScript|",
+    c += CatalogueLines("X|OnActivateScript|", a2);
+    c += CatalogueLines("X|OnCheckErrorScript|",
                wrapped({"  IsRestrictPrivilegeOld := SqlSelect('select IsRestrictPrivilege from sl_WorkerStatusList where Id=' + "
                         "IntToStr(IdEmployeeKartWas.DataSet.IdWorkerStatus));",
                         "  IsRestrictPrivilege := IdWorkerStatus.DataSet.IsRestrictPrivilege;",
@@ -297,19 +289,19 @@ std::string hireAndTransfer() {
     std::vector<std::string> transferLookup = lastDataLookup("IdEmployeeKart");
     append(transferLookup, employeeLookup("IdEmployeeKartWas"));
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", wrapped(transferLookup));
+    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", wrapped(transferLookup));
     c += "B|3|IdEmployeeKartWas|2||Табельный номер (откуда)|80|req||3,sl_EmployeeKart|||||\n";
     c += "B|4|IdEmployeeKart|2||Табельный номер|80|req||3,sl_EmployeeKart|||||\n" + cardScript;
     c += "B|5|TNum|0|{@TNUMLENGTH}|Присвоить табельный номер|80|req upper|||||||\n"
          "B|6|ActionDate|4||Перевести на новое место работы|80|req|||||||\n"
          "B|7|DateEnd|4||Перевести временно до|80||||||||\n";
-    c += "B|8|IsStaff|9||Из штатного расписания|40||||||||\n" + lines("S|", isStaffScript("SLPO2"));
-    c += "B|9|IdStaff|2||Штатное расписание|120|||3;sl_StaffList|||||\n" + lines("S|", staffScript(false));
+    c += "B|8|IsStaff|9||Из штатного расписания|40||||||||\n" + CatalogueLines("S|", isStaffScript("SLPO2"));
+    c += "B|9|IdStaff|2||Штатное расписание|120|||3;sl_StaffList|||||\n" + CatalogueLines("S|", staffScript(false));
     c += "B|10|IdDivision|2||В подразделение|120|req||3,sl_DivisionList|||||\n"
          "B|11|IdPost|2||На должность|100|||3,sl_PostList|||||\n"
          "B|12|IdWCategory|2||Категория кадрового состава|no:100|||3,sl_WCategoryList|||||\n"
          "B|13|IdWorkerStatus|2||Статус сотрудника|120|req||3,sl_WorkerStatusList|||||\n";
-    c += "B|14|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + lines("S|", payCategory());
+    c += "B|14|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + CatalogueLines("S|", payCategory());
     c += "B|15|SummaRate|3|10.2|Оклад|80||||||||\n"
          "B|16|TariffRate|3|{@TARIFFLENGTH}|Тарифная ставка|80||||||||\n"
          "B|17|IdWTNorm|2||График рабочего времени|120|||3,SL_WTNORMLIST|||||\n"
@@ -325,12 +317,12 @@ std::string dismissalAndChange() {
          "T|sl_PersonalOrder|Кадровые приказы. Содержимое приказа об увольнении.|||SLPO3||1|builder|hide\n";
     // A line added from the register takes the order's date; opened
     // elsewhere there is no date to take.
-    c += lines("X|OnActivateScript|", wrapped({"  if (Form.IsNewRecord=1) and IsExistConst('DateDoc')",
+    c += CatalogueLines("X|OnActivateScript|", wrapped({"  if (Form.IsNewRecord=1) and IsExistConst('DateDoc')",
                                                "  then ActionDate.Date := StrToDate(GetConst('DateDoc'));",
                                                "  IdEmployee.FilterText := 'Status >= 0';",
                                                "  IdDismReason.FilterText := 'Status >= 0';"}));
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", wrapped(employeeLookup("IdEmployeeKartWas")));
+    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", wrapped(employeeLookup("IdEmployeeKartWas")));
     c += "B|3|IdEmployeeKartWas|2||Табельный номер|80|req||3,sl_EmployeeKart|||||\n"
          "B|4|ActionDate|4||Уволить с ...|80|req|||||||\n"
          "B|5|IdDismReason|2||Причина увольнения|150|req||3,sl_DismReasonsList|||||\n"
@@ -361,11 +353,11 @@ std::string dismissalAndChange() {
     // The card has no Prim1: its filter line is left out.
     append(a4, filters({"IdDivision", "IdPost", "IdWCategory", "IdPayCategory", "IdWorkerStatus", "IdWTNorm"}));
     a4.push_back("end");
-    c += lines("X|OnActivateScript|", a4);
+    c += CatalogueLines("X|OnActivateScript|", a4);
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + lines("S|", wrapped(employeeLookup("IdEmployeeKart")));
+    c += "B|2|IdEmployee|2||ФИО|200|req||3,sl_EmployeeList|||||\n" + CatalogueLines("S|", wrapped(employeeLookup("IdEmployeeKart")));
     c += "B|3|IdEmployeeKart|2||Табельный номер|70|req||3,sl_EmployeeKart|||||\n" +
-         lines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
+         CatalogueLines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
                               "    IdStaff.Id := IdEmployeeKart.DataSet.IdStaff;",
                               "    IdDivision.Id := IdEmployeeKart.DataSet.IdDivision;",
                               "    IdPost.Id := IdEmployeeKart.DataSet.IdPost;",
@@ -381,7 +373,7 @@ std::string dismissalAndChange() {
          "B|6|IdPost|2||На должность|100|||3,sl_PostList|||||\n"
          "B|7|IdWCategory|2||Категория кадрового состава|no:100|||3,sl_WCategoryList|||||\n"
          "B|8|IdWorkerStatus|2||Статус сотрудника|120|||3,sl_WorkerStatusList|||||\n";
-    c += "B|9|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + lines("S|", payCategory());
+    c += "B|9|IdPayCategory|2||Категория оплаты|no:120|||3,sl_PayCategoryList|||||\n" + CatalogueLines("S|", payCategory());
     c += "B|10|SummaRate|3|10.2|Оклад|80||||||||\n"
          "B|11|TariffRate|3|{@TARIFFLENGTH}|Тарифная ставка|80||||||||\n"
          "B|12|IdWTNorm|2||График рабочего времени|120|||3,SL_WTNORMLIST|||||\n"
@@ -418,8 +410,8 @@ std::string registerOfOrders() {
                                "  if (Form.IsFiltr = 0)",
                                "  then SetConst('DateDoc', FormatDateTime('dd.mm.yyyy', DateDoc.Date));",
                                "end"};
-    c += lines("X|OnActivateScript|", a);
-    c += lines("X|OnChangeFocusScript|",
+    c += CatalogueLines("X|OnActivateScript|", a);
+    c += CatalogueLines("X|OnChangeFocusScript|",
                wrapped({"  if (CurrentControl = 'NDOC') and (NDoc.Text = '') and (Form.IsFiltr=0)",
                         "  then NDoc.Text := PadL(Str(GetIdValue('slNDoc_PersonalOrder')), 6, '0');"}));
     std::vector<std::string> check{"  LocalTableName := '';", "  ErrControl := '';", "  FieldPrefixName := '';"};
@@ -445,18 +437,18 @@ std::string registerOfOrders() {
                    "  ClearConst('FieldPrefixName');",
                    "  ClearConst('CheckResult');",
                    "  ClearConst('ErrorMessage');"});
-    c += lines("X|OnCheckErrorScript|", wrapped(check));
+    c += CatalogueLines("X|OnCheckErrorScript|", wrapped(check));
     std::vector<std::string> write;
     for (int n = 2; n <= 5; ++n)
         append(write, {"  if not FORM.PAGE" + std::to_string(n) + ".TabVisible",
                        "  then CommonQuery('dbTemp', 'delete from \"' + PERSONALORDER" + std::to_string(n - 1) + ".LOCALTABLENAME + '\"');"});
     write.push_back("    if not MakeCompOrder3.Visible or not MakeCompOrder3.Checked then IdHolidayKind.Id := 0;");
-    c += lines("X|OnWriteDataScript|", wrapped(write));
+    c += CatalogueLines("X|OnWriteDataScript|", wrapped(write));
 
     const std::string hint = "Формировать приказ на \"Компенсацию за неиспользованный отпуск\"";
     c += "B|1|NDoc|0|10|Номер документа|yes|req upper|||||||\n";
     c += "B|2|DateDoc|4||Дата документа|yes|req|||||||\n" +
-         lines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
+         CatalogueLines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
                               "    SetConst('DateDoc', FormatDateTime('dd.mm.yyyy', DateDoc.Date));",
                               "    ss := GETSALARYSETTINGVALUE('POLastDataBefore');",
                               "    if (ss <> '') then begin",
@@ -481,19 +473,19 @@ std::string registerOfOrders() {
     }
     append(type, {"    end;", "  end;"});
     c += "B|3|OrderType|10|40|Тип приказа|yes|req||||\\rПрием на работу\\rПеревод\\rУвольнение\\rИзменение картотеки|||\n" +
-         lines("S|", wrapped(type));
+         CatalogueLines("S|", wrapped(type));
     c += "B|3|Prim|0|80|Примечание|yes||||||||\n";
     c += "B|4|Status|10|15|Статус документа|yes|hidden||||Черновик\\r\\rЗакрыт|||\n";
     c += "B|5|IdDivision|2||Подразделение|no|req hidden||3,sl_DivisionList|||||\n";
     c += "B|6|IsLastData|9||Данные прошлых периодов|yes||||||||\n" +
-         lines("S|", wrapped({"  if IsLastData.Checked then SetConst('IsLastData', 1) else SetConst('IsLastData', 0);"}));
+         CatalogueLines("S|", wrapped({"  if IsLastData.Checked then SetConst('IsLastData', 1) else SetConst('IsLastData', 0);"}));
     c += "B|7|MakeCompOrder3|9||Формировать приказ на компенсацию|yes||" + hint + "||||||\n" +
-         lines("S|", wrapped({"  IdHolidayKind.Visible := MakeCompOrder3.Checked;",
+         CatalogueLines("S|", wrapped({"  IdHolidayKind.Visible := MakeCompOrder3.Checked;",
                               "  IdHolidayKind.Label.Visible := MakeCompOrder3.Checked;",
                               "  IdInOut.Visible := MakeCompOrder3.Checked;",
                               "  IdInOut.Label.Visible := MakeCompOrder3.Checked;"}));
     c += "B|8|IdHolidayKind|2||Вид отпуска|no||" + hint + "|3,sl_HolidayKindList|||||\n" +
-         lines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
+         CatalogueLines("S|", wrapped({"  if (Form.IsFiltr = 0) then begin",
                               "    ss := 'Status>=0 and Type_IO=\"+\"';",
                               "    if (IdHolidayKind.DataSet.InOutList <> '') then ss := ss + ' and ' + SqlWhereFromCommaString(IdHolidayKind.DataSet.InOutList , 'Id');",
                               "    IdInOut.FilterText := ss;",
@@ -558,12 +550,12 @@ std::string staffOrders() {
     std::string c;
     c += "K|59|StaffOrder|Приказы. Заголовки приказов по штатному расписанию|marks\n"
          "T|sl_StaffOrderList|Приказы по штатному расписанию. Реестр документов.|NDoc||SLSO||4|builder|hide\n";
-    c += lines("X|OnActivateScript|", {"begin", "  Form.Page1.Caption := 'Заголовок';",
+    c += CatalogueLines("X|OnActivateScript|", {"begin", "  Form.Page1.Caption := 'Заголовок';",
                                        "{  Этот скрипт нужен для копирования данных  }", "  if (Form.IsNewRecord = 1) then begin",
                                        "    NDoc.Text := '';", "    Status.ItemIndex := 0;", "  end;",
                                        "  IdDiv_ := Str(GetConst('IdDivision'));", "  IdDiv := StrToFloatDef(IdDiv_, 0);",
                                        "  if (IdDiv > 0) ", "  then IdDivision.Id := IdDiv;", "end"});
-    c += lines("X|OnChangeFocusScript|",
+    c += CatalogueLines("X|OnChangeFocusScript|",
                wrapped({"  if (CurrentControl = 'NDOC') and (NDoc.Text = '') and (Form.IsFiltr=0)",
                         "  then NDoc.Text := PadL(Str(GetIdValue('slNDoc_StaffOrder')), 6, '0');"}));
     std::vector<std::string> write;
@@ -571,7 +563,7 @@ std::string staffOrders() {
         append(write, {"  if not FORM.PAGE" + std::to_string(n) + ".TabVisible then begin",
                        "    CommonQuery('dbTemp', 'delete from \"' + StaffORDER" + std::to_string(n - 1) + ".LOCALTABLENAME + '\"');",
                        "  end;"});
-    c += lines("X|OnWriteDataScript|", wrapped(write));
+    c += CatalogueLines("X|OnWriteDataScript|", wrapped(write));
     std::vector<std::string> type{"  if (Form.IsFiltr = 0) then begin"};
     for (int item = 0; item <= 3; ++item) {
         type.push_back(std::string(item == 0 ? "    if" : "    end else if") + " (OrderType.ItemIndex = " + std::to_string(item) + ") then begin");
@@ -583,7 +575,7 @@ std::string staffOrders() {
     c += "B|1|NDoc|0|10|Номер документа|yes|req upper|||||||\n"
          "B|2|DateDoc|4||Дата документа|yes|req|||||||\n";
     c += "B|3|OrderType|10|40|Тип приказа|yes|req||||\\rВвод штатной единицы в расписание\\rЗакрытие штатной единицы\\rИзменение штатной единицы|||\n" +
-         lines("S|", wrapped(type));
+         CatalogueLines("S|", wrapped(type));
     c += "B|3|Prim|0|80|Примечание|yes||||||||\n";
     c += "B|4|Status|10|15|Статус документа|yes|hidden||||" + status + "|||\n";
     c += "B|5|IdDivision|2||Подразделение|no|req hidden||3,sl_DivisionList||" + status + "|||\n";
@@ -613,13 +605,13 @@ std::string staffOrders() {
                 "    IdDivision.Enabled := True;", "    IdStaff.FilterText := 'Status >= 0';", "  end;"});
     append(a1, staffFilters);
     a1.push_back("end");
-    c += lines("X|OnActivateScript|", a1);
+    c += CatalogueLines("X|OnActivateScript|", a1);
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
-    c += "B|2|IdStaff|2||Штатная единица|100|virtual||3;sl_StaffList|||||\n" + lines("S|", copyFromStaff("(IdStaff.Id > 0)"));
+    c += "B|2|IdStaff|2||Штатная единица|100|virtual||3;sl_StaffList|||||\n" + CatalogueLines("S|", copyFromStaff("(IdStaff.Id > 0)"));
     c += "B|3|IdDivision|2||В подразделение|120|req||3,sl_DivisionList|||||\n"
          "B|4|IdPost|2||На должность|100|||3,sl_PostList|||||\n"
          "B|5|IdWCategory|2||Категория кадрового состава|no:100|||3,sl_WCategoryList|||||\n";
-    c += "B|6|IdPayCategory|2||Категория оплаты|no:100|||3,sl_PayCategoryList|||||\n" + lines("S|", payCategory());
+    c += "B|6|IdPayCategory|2||Категория оплаты|no:100|||3,sl_PayCategoryList|||||\n" + CatalogueLines("S|", payCategory());
     c += "B|7|SummaRate|3|10.2|Оклад|80||||||||\n"
          "B|8|TariffRate|3|{@TARIFFLENGTH}|Тарифная ставка|80||||||||\n"
          "B|9|IdWTNorm|2||График рабочего времени|no:80|||3,SL_WTNORMLIST|||||\n"
@@ -635,7 +627,7 @@ std::string staffOrders() {
     append(a2, division);
     append(a2, staffOfDivision);
     a2.push_back("end");
-    c += lines("X|OnActivateScript|", a2);
+    c += CatalogueLines("X|OnActivateScript|", a2);
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n"
          "B|2|IdStaff|2||Штатная единица|250|||3;sl_StaffList|||||\n"
          "B|3|StaffCount|3|4|Количество закрываемых штатных единиц|80|req|||||||\n";
@@ -651,14 +643,14 @@ std::string staffOrders() {
     append(a3, {"{@@SO_SLSO3_ON}", "  IdStaff.Enabled := True;"});
     append(a3, staffFilters);
     a3.push_back("end");
-    c += lines("X|OnActivateScript|", a3);
+    c += CatalogueLines("X|OnActivateScript|", a3);
     c += "B|1|IdDoc|3|12||no|hidden|||||||\n";
     c += "B|2|IdStaff|2||Штатная единица|120|req||3;sl_StaffList|||||\n" +
-         lines("S|", copyFromStaff("(IdStaff.Id > 0) and (Form.IsNewRecord=1)"));
+         CatalogueLines("S|", copyFromStaff("(IdStaff.Id > 0) and (Form.IsNewRecord=1)"));
     c += "B|3|IdDivision|2||Подразделение|120|||3,sl_DivisionList|||||\n"
          "B|4|IdPost|2||На должность|120|||3,sl_PostList|||||\n"
          "B|5|IdWCategory|2||Категория кадрового состава|120|||3,sl_WCategoryList|||||\n";
-    c += "B|6|IdPayCategory|2||Категория оплаты|120|||3,sl_PayCategoryList|||||\n" + lines("S|", payCategory());
+    c += "B|6|IdPayCategory|2||Категория оплаты|120|||3,sl_PayCategoryList|||||\n" + CatalogueLines("S|", payCategory());
     c += "B|7|SummaRate|3|10.2|Оклад|80||||||||\n"
          "B|8|TariffRate|3|{@TARIFFLENGTH}|Тарифная ставка|80||||||||\n"
          "B|9|IdWTNorm|2||График рабочего времени|120|||3,SL_WTNORMLIST|||||\n";
