@@ -43,6 +43,11 @@ const std::array<std::string, 14> CubeSubFunctionNames = {"Функция",
 const std::array<const char*, 7> CubeDatePartPrefixes = {"Year_",      "Quarter_",    "Month_",      "Week_",
                                                          "DayOfWeek_", "DayofMonth_", "DayAsString_"};
 
+namespace {
+// What a person reads for each date part, in the order of the prefixes.
+const std::array<const char*, 7> kDatePartCaptions = {"Год", "Квартал", "Месяц", "Неделя", "День недели", "День месяца", "Дата"};
+} // namespace
+
 void ShowCubeErrorBox(std::string_view Text) { ShowMessageCaption(Text, "Ошибка", 1); }
 void ShowCubeWarningBox(std::string_view Text) { ShowMessageCaption(Text, "Предупреждение", 2); }
 bool AskCubeQuestion(std::string_view Text) { return AnyDialog("Подтвердите", Text, "!Да(bkYes),Нет(bkNo)") == 1; }
@@ -162,13 +167,12 @@ void TcsCube::BuildDateField() {
             {"Month_", {qx::db::FieldType::String, 20}},     {"Week_", {qx::db::FieldType::Integer, 0}},
             {"DayOfWeek_", {qx::db::FieldType::String, 20}}, {"DayofMonth_", {qx::db::FieldType::Integer, 0}},
             {"DayAsString_", {qx::db::FieldType::String, 20}}};
-        static const char* const captions[] = {"Год", "Квартал", "Месяц", "Неделя", "День недели", "День месяца", "Дата"};
         for (size_t i = 0; i < std::size(parts); ++i) {
             const std::string name = parts[i].first + n;
             if (source->findField(name)) continue;
             source->addCalculatedField(name, parts[i].second.first, parts[i].second.second);
-            if (auto* f = source->findField(name)) f->setDisplayLabel(captions[i]);
-            else pendingCaptions_[name] = captions[i];
+            if (auto* f = source->findField(name)) f->setDisplayLabel(kDatePartCaptions[i]);
+            else pendingCaptions_[name] = kDatePartCaptions[i];
         }
     }
     if (!DateFieldNames.empty()) applyDateHandler(*source);
@@ -178,22 +182,16 @@ void TcsCube::BuildDateField() {
     pendingCaptions_.clear();
 }
 
-namespace {
-const std::pair<const char*, const char*> kDatePartCaptions[] = {
-    {"Year_", "Год"},         {"Quarter_", "Квартал"},         {"Month_", "Месяц"},    {"Week_", "Неделя"},
-    {"DayOfWeek_", "День недели"}, {"DayofMonth_", "День месяца"}, {"DayAsString_", "Дата"}};
-} // namespace
-
 std::string TcsCube::FieldCaption(std::string_view FieldName) const {
     if (const qx::olap::TDimSum* e = DimensionMap().FindField(FieldName); e && !e->DisplayName.empty()) return e->DisplayName;
-    for (const auto& [prefix, caption] : kDatePartCaptions) {
-        const std::string_view p(prefix);
+    for (size_t i = 0; i < CubeDatePartPrefixes.size(); ++i) {
+        const std::string_view p(CubeDatePartPrefixes[i]);
         if (FieldName.size() > p.size() && qx::os::upperLatin(FieldName.substr(0, p.size())) == qx::os::upperLatin(p))
-            return caption;
+            return kDatePartCaptions[i];
     }
     // The date the parts are made of.
-    for (const auto& part : kDatePartCaptions)
-        if (DimensionMap().FindField(std::string(part.first) + std::string(FieldName))) return "Дата";
+    for (const char* prefix : CubeDatePartPrefixes)
+        if (DimensionMap().FindField(std::string(prefix) + std::string(FieldName))) return "Дата";
     return std::string(FieldName);
 }
 
