@@ -730,25 +730,27 @@ void TcsImportFromTextFile::FinishDocuments() {
 }
 
 void TcsImportFromTextFile::dispatch() {
-    // The lines of an open restaurant block are the block's, whatever they name.
-    if (!BlockTag.empty())
-        for (const DispatchRow& r : DispatchRows())
-            if (r.Name == "ресторан" && r.Run) return r.Run(*this);
-    // Payment links and deletions of documents come after the document.
-    if (lineHas(LineUpper, "PLATBYDOC.")) FinishDocuments();
-    const bool link = hasTable(LineUpper, "PLATBYDOC.");
-    if (CurrentDocId == 0 && !link &&
-        (hasTable(LineUpper, "DOC.") || hasTable(LineUpper, "DOC_Z.") || hasTable(LineUpper, "DOCBYBATCH.") ||
-         lineBegins(LineUpper, "DOCBYCELL") || lineHas(LineUpper, ";DOCBYCELL."))) {
-        Consume();
-        ++HandledCount;
-        return;
-    }
     const std::vector<DispatchRow>& all = DispatchRows();
-    for (const DispatchRow& r : all)
-        if (r.Step == DispatchStep::Step3 && !LineUpper.empty() && r.Test(*this) && r.Run) r.Run(*this);
-    if (LineUpper.empty()) return;
-    const bool step4 = link || hasTable(LineUpper, "DOC.") || lineHas(LineUpper, ";MAIN.");
+    // The lines of an open restaurant block are the block's, whatever table
+    // they name: no goods or document row takes them first.
+    const bool inBlock = !BlockTag.empty();
+    bool step4 = false;
+    if (!inBlock) {
+        // Payment links and deletions of documents come after the document.
+        if (lineHas(LineUpper, "PLATBYDOC.")) FinishDocuments();
+        const bool link = hasTable(LineUpper, "PLATBYDOC.");
+        if (CurrentDocId == 0 && !link &&
+            (hasTable(LineUpper, "DOC.") || hasTable(LineUpper, "DOC_Z.") || hasTable(LineUpper, "DOCBYBATCH.") ||
+             lineBegins(LineUpper, "DOCBYCELL") || lineHas(LineUpper, ";DOCBYCELL."))) {
+            Consume();
+            ++HandledCount;
+            return;
+        }
+        for (const DispatchRow& r : all)
+            if (r.Step == DispatchStep::Step3 && !LineUpper.empty() && r.Test(*this) && r.Run) r.Run(*this);
+        if (LineUpper.empty()) return;
+        step4 = link || hasTable(LineUpper, "DOC.") || lineHas(LineUpper, ";MAIN.");
+    }
     for (const DispatchRow& r : all) {
         if (LineUpper.empty()) return;
         if (r.Step != (step4 ? DispatchStep::Step4 : DispatchStep::Step5) || !r.Test(*this)) continue;

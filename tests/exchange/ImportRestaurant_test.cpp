@@ -135,7 +135,14 @@ TEST_F(ImportRestaurantTest, ADocumentsBlockTranslatesAccountsAndStopsAtAMalform
         return "<TABLENAME=" + t + ";UNIQUEKEY=ID>;" + t + ".ID=" + std::to_string(Id) + ";" + t + ".IDOWNER=7;" + t +
                ".IDACCOUNT=" + std::to_string(Account) + ";" + t + ".SUMMA=5;\n";
     };
-    auto import = run("<FROM IDOWNERBASE=7>\n<RESTAURANT_DOCS>\n" + line(401, 100) + line(402, 999) + "<TABLENAME=" + t +
+    exec("DELETE FROM Doc WHERE Id IN (9901, 9902)");
+    exec("DELETE FROM Main WHERE Id = 9900");
+    exec("INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc) VALUES (9900, 0, 0, 0, '15.01.2026')");
+    // A record of a document table is the block's too, not a document row;
+    // one that cannot be written loses only itself.
+    const std::string badRow = "<TABLENAME=DOC;UNIQUEKEY=ID>;DOC.ID=9902;DOC.IDDOC=0;DOC.IDLABEL=0;DOC.KOL=1;";
+    auto import = run("<FROM IDOWNERBASE=7>\n<RESTAURANT_DOCS>\n" + line(401, 100) + badRow + "\n" + line(402, 999) +
+                      "<TABLENAME=DOC;UNIQUEKEY=ID>;DOC.ID=9901;DOC.IDDOC=9900;DOC.IDLABEL=0;DOC.KOL=1;\n" + "<TABLENAME=" + t +
                       ">;" + t + ".ID=403;\n" + line(404, 100) +
                       "</RESTAURANT_DOCS>\n"
                       // A block that cannot go in is refused alone; the file goes on.
@@ -149,7 +156,11 @@ TEST_F(ImportRestaurantTest, ADocumentsBlockTranslatesAccountsAndStopsAtAMalform
         return L.rfind("***** Ошибка при импорте блока <RESTAURANT_ACCOUNTS>: ", 0) == 0;
     })) << reference_set_checks::joined(import->Protocol);
     EXPECT_EQ(num("SELECT COUNT(*) FROM RESTAURANT_ACCOUNTS"), 1);
+    EXPECT_EQ(num("SELECT Kol FROM Doc WHERE Id = 9901"), 1) << reference_set_checks::joined(import->Protocol);
+    EXPECT_TRUE(has(*import, "      строка: " + badRow));
     EXPECT_FALSE(import->FullyImported());
+    exec("DELETE FROM Doc WHERE Id = 9901");
+    exec("DELETE FROM Main WHERE Id = 9900");
 }
 
 TEST_F(ImportRestaurantTest, ACalculationKeepsItsIdAndLosesTheItemsItNoLongerLists) {
