@@ -61,8 +61,8 @@ protected:
 
 const std::string kAccount = "IDOWNER=7;IDINOWNER=100;NDOC=12;IDSHIFT=3;GUESTQUANTITY=2;SUMMA=150,5\n";
 
-std::string accountBlock(const std::string& Payments) {
-    return "<FROM IDOWNERBASE=7>\n<RESTAURANT_ACCOUNTS>\n" + kAccount +
+std::string accountBlock(const std::string& Payments, const std::string& Head = kAccount) {
+    return "<FROM IDOWNERBASE=7>\n<RESTAURANT_ACCOUNTS>\n" + Head +
            "<RESTAURANT_ACCOUNTADVANCES>\n"
            "IDOWNER=7;IDINOWNER=1;SUMMA=1\nIDOWNER=7;IDINOWNER=2;SUMMA=2\nIDOWNER=7;IDINOWNER=3;SUMMA=3\n"
            "</RESTAURANT_ACCOUNTADVANCES>\n"
@@ -120,7 +120,9 @@ TEST_F(ImportRestaurantTest, AnAccountBringsItsRowsWithLocalIdsAndAnUnchangedOne
     EXPECT_EQ(num("SELECT COUNT(*) FROM DocAction WHERE TableName = 'RESTAURANT_ACCOUNTS' AND IdDoc = :I", {{"I", account}}), 1);
     // A new payment of the unchanged account takes the account's shift; the
     // stored one the file no longer lists stays; the documents are made once.
-    auto more = run(accountBlock("IDOWNER=7;IDINOWNER=201;IDACCOUNT=100;IDSHIFT=3;SUMMA=10\n"));
+    auto more = run(accountBlock("IDOWNER=7;IDINOWNER=201;IDACCOUNT=100;IDSHIFT=3;SUMMA=10\n",
+                                 "IDOWNER=7;IDINOWNER=100;NDOC=12;GUESTQUANTITY=2;SUMMA=150,5\n"));
+    EXPECT_EQ(more->Counters.count("UPDATE_RESTAURANT_ACCOUNTS"), 0u);
     EXPECT_EQ(reference_set_checks::rowsText("SELECT IdInOwner, IdShift FROM RESTAURANT_ACCOUNTPAYMENTS ORDER BY IdInOwner"),
               "200|50|\n201|50|\n");
     EXPECT_EQ(num("SELECT SummaSaldo FROM RESTAURANT_ACCOUNTS WHERE Id = :I", {{"I", account}}), 2);
