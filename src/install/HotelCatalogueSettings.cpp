@@ -248,7 +248,13 @@ B|22|ISVIPCUSTOMER|9||Лицевой счет|60|uniq|||||||
 B|23|ISBONUSPAYMENT|9||Бонусный платеж|40|uniq|Бонусный платеж||||||
 B|24|KINDOFPAYKKM|10|40|Вид оплаты (ККМ)|150|req||||Не проводить по ККМ\rНаличные\rТип оплаты 2\rТип оплаты 3\rТип оплаты 4\rРаспечатать не фискальный чек|||
 P|after|HOTELEXTENSIONS
-K|22|HOTELSTEP22|Шаг 22: Периоды, услуги, номер группы, продавцы|both
+K|22|HOTELSTEP22|Шаг 22: Периоды, сезоны, услуги гостиницы, продавцы|both
+T|HOTEL_SEASONTYPES||||||0|builder|template
+B|31|PRIORITY|3|9|Приоритет (Большее - выше)|60||Приоритет (Большее значение - выше приоритет)||||||
+M|obsolete|COLOR
+P|after|HOTELPERIODS
+P|after|HOTELEXTENSIONS
+P|after|HOTELSERVICES
 P|after|HOTELSELLERS
 K|24|HOTELSTEP24|Шаг 24: Комнаты|both
 T|HOTEL_ROOMS||||||0|builder|template

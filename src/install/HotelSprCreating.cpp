@@ -84,6 +84,126 @@ bool columnExists(TReferenceSetWork& W, const std::string& Table, const std::str
                    {{"F", V(Column)}, {"T", V(Table)}}) > 0;
 }
 
+// A statement of a step that changes a definition row only when it would
+// change something (a run that finds everything done writes nothing).
+void changeWhere(TReferenceSetWork& W, const std::string& Table, const std::string& Set, const std::string& Where,
+                 const TSqlParamValues& Params, int& Counter) {
+    if (W.Count("select count(*) from " + Table + " where " + Where, Params) == 0) return;
+    W.Exec("update " + Table + " set " + Set + " where " + Where, Params);
+    ++Counter;
+}
+
+// The season types' priority where none was given, for the rate lookups.
+void seasonPriority(TReferenceSetWork& W) {
+    if (!columnExists(W, "HOTEL_SEASONTYPES", "PRIORITY")) return;
+    if (W.Count("select count(*) from HOTEL_SEASONTYPES where priority is null") > 0)
+        W.Exec("update HOTEL_SEASONTYPES set priority = 0 where priority is null");
+}
+
+// The definitions of an older layout, their fields first.
+void oldDefinitions(TReferenceSetWork& W) {
+    for (const char* t : {"HOTEL_PERSONCREDENTIALS", "HOTEL_ACCOUNTSBYIDS", "HOTEL_AUTHORIZATIONCC"}) {
+        const int id = W.FindIdTypeSpr(t);
+        if (id <= 0) continue;
+        W.Exec("delete from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I", {{"I", V(id)}});
+        W.Exec("delete from DefineSprInAnyTable where Id = :I", {{"I", V(id)}});
+        W.Forget();
+        ++TShopAnyTableSprInfo::UpdatedTables;
+    }
+}
+
+// The periods' bounds are dates with time, their season type hidden; the
+// season types take their caption and lose their colour.
+void periods(TReferenceSetWork& W) {
+    int& changed = TShopAnyTableSprInfo::UpdatedFields;
+    if (const int id = W.FindIdTypeSpr("HOTEL_PERIODS"); id > 0) {
+        for (const char* f : {"DATEBEGIN", "DATEEND"})
+            changeWhere(W, "DefineSprFields", "FieldType = 19",
+                        "FieldName = :F and TableName = 'ANYTABLE' and IdTypeSpr = :I and coalesce(FieldType, 0) <> 19",
+                        {{"F", V(std::string(f))}, {"I", V(id)}}, changed);
+        changeWhere(W, "DefineSprFields", "IsVisible = 0",
+                    "FieldName = 'IDSEASONTYPE' and TableName = 'ANYTABLE' and IdTypeSpr = :I and IsVisible = 1",
+                    {{"I", V(id)}}, changed);
+    }
+    if (const int id = W.FindIdTypeSpr("HOTEL_SEASONTYPES"); id > 0)
+        changeWhere(W, "DefineSprInAnyTable", "Name = :N", "Id = :I and coalesce(Name, '') <> :N",
+                    {{"N", V(std::string("Отель. Сезоны"))}, {"I", V(id)}}, TShopAnyTableSprInfo::UpdatedTables);
+}
+
+// The hotel services' link to the extra services takes its new name in
+// both definition tables (the column itself is renamed after the steps).
+void hotelServices(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HOTEL_HOTELSERVICES");
+    if (id <= 0) return;
+    const TSqlParamValues p{{"I", V(id)}};
+    // A definition that has both rows keeps them: two rows of one name would break its card.
+    if (W.Count("select count(*) from DefineSprFields where FieldName = 'IDEXTENSERVICE' and TableName = 'ANYTABLE' and "
+                "IdTypeSpr = :I",
+                p) == 0)
+        changeWhere(W, "DefineSprFields", "FieldName = 'IDEXTENSERVICE'",
+                    "FieldName = 'IDEXTSVCS' and TableName = 'ANYTABLE' and IdTypeSpr = :I", p,
+                    TShopAnyTableSprInfo::UpdatedFields);
+    changeWhere(W, "DefineSprInAnyTable", "FieldName = 'IDEXTENSERVICE'",
+                "TableName = 'HOTEL_HOTELSERVICES' and coalesce(FieldName, '') <> 'IDEXTENSERVICE'", {},
+                TShopAnyTableSprInfo::UpdatedTables);
+}
+
+// The groups' list keeps no column wider than 150, then the log follows them.
+void groupsLog(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HSGRP");
+    if (id <= 0) return;
+    changeWhere(W, "DefineSprFields", "WidthInReestr = 150", "WidthInReestr > 200 and TableName = 'ANYTABLE' and IdTypeSpr = :I",
+                {{"I", V(id)}}, TShopAnyTableSprInfo::UpdatedFields);
+    CopyFieldsToLogSpr(W, id, W.FindIdTypeSpr("HSLOGGRP"));
+}
+
+// The accounts' definition: its rate plan's place, its code field, its log.
+void accounts(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HOTEL_ACCOUNTS");
+    if (id <= 0) return;
+    changeWhere(W, "DefineSprFields", "Nomer = 15",
+                "TableName = 'ANYTABLE' and FieldName = 'IDRATEPLAN' and IdTypeSpr = :I and coalesce(Nomer, 0) <> 15",
+                {{"I", V(id)}}, TShopAnyTableSprInfo::UpdatedFields);
+    changeWhere(W, "DefineSprInAnyTable", "FieldCode = 'ACCOUNTNUMBER'",
+                "Upper(TableName) = 'HOTEL_ACCOUNTS' and coalesce(FieldCode, '') <> 'ACCOUNTNUMBER'", {},
+                TShopAnyTableSprInfo::UpdatedTables);
+    CopyFieldsToLogSpr(W, id, W.FindIdTypeSpr("HSLOGACCNT"));
+}
+
+// Rows an older installer wrote under a table's own name with no
+// definition: no card ever read them.
+void orphanFields(TReferenceSetWork& W) {
+    for (const auto& [table, field] : {std::pair<const char*, const char*>{"HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                                       {"HOTEL_AIMS", "AIMTYPE"}}) {
+        const TSqlParamValues p{{"T", V(std::string(table))}, {"F", V(std::string(field))}};
+        const char* where = " from DefineSprFields where TableName = :T and FieldName = :F and coalesce(IdTypeSpr, 0) = 0";
+        if (W.Count(std::string("select count(*)") + where, p) == 0) continue;
+        W.Exec(std::string("delete") + where, p);
+        ++TShopAnyTableSprInfo::UpdatedFields;
+    }
+}
+
+// An older on-line booking definition moves onto the new table in place,
+// keeping its id and fields (unless the new one is there already).
+void onlineBookingMove(TReferenceSetWork& W) {
+    if (W.Count("select count(*) from DefineSprInAnyTable where Upper(TableName) = 'HOTEL_ONLINEBOOKINGS'") == 0) return;
+    if (W.Count("select count(*) from DefineSprInAnyTable where TableName = 'HOTEL_OBHOTELS' or Upper(AliasName) = "
+                "'HSOBHTLS'") > 0)
+        return;
+    W.Exec("update DefineSprInAnyTable set TableName = 'HOTEL_OBHOTELS', AliasName = 'HSOBHTLS' where Upper(TableName) = "
+           "'HOTEL_ONLINEBOOKINGS'");
+    W.Forget();
+    ++TShopAnyTableSprInfo::UpdatedTables;
+}
+
+// Whether the table's BOOKINGCODE column exists as an integer (it keeps
+// its integer field then; a new column is text).
+bool integerBookingCode(TReferenceSetWork& W, const std::string& Table) {
+    return W.Count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                   "where r.rdb$relation_name = :T and r.rdb$field_name = 'BOOKINGCODE' and f.rdb$field_type in (7, 8, 16)",
+                   {{"T", V(Table)}}) > 0;
+}
+
 TReferenceCatalogueHooks hotelHooks() {
     using W = TReferenceSetWork;
     TReferenceCatalogueHooks h;
@@ -103,6 +223,40 @@ TReferenceCatalogueHooks hotelHooks() {
         EnsureHotelUserTaskTables(w.Shop);
         WriteHotelReferenceTasks(w);
     };
+    h.Steps["HOTELSEASONPRIORITY"] = seasonPriority;
+    h.Steps["HOTELOLDDEFINITIONS"] = oldDefinitions;
+    h.Steps["HOTELPERIODS"] = [](W& w) {
+        try {
+            periods(w);
+        } catch (const std::exception& e) {
+            note(stepTitle(w) + ": периоды и сезоны не исправлены: " + e.what());
+        }
+    };
+    h.Steps["HOTELSERVICES"] = [](W& w) {
+        try {
+            hotelServices(w);
+        } catch (const std::exception& e) {
+            note(stepTitle(w) + ": услуги гостиницы не исправлены: " + e.what());
+        }
+    };
+    h.Steps["HOTELGROUPSLOG"] = groupsLog;
+    h.Steps["HOTELACCOUNTS"] = accounts;
+    h.Steps["HOTELORPHANFIELDS"] = orphanFields;
+    h.Steps["HOTELOBHOTELSMOVE"] = onlineBookingMove;
+    h.Values["HOTELOWNERS"] = [](W& w) { return std::to_string(w.Shop.IdTypeSprOfOwners); };
+    for (const char* t : {"HOTEL_ROOMTYPES", "HOTEL_RATEPLANS", "HOTEL_PACKAGES"}) {
+        const std::string table = t;
+        h.Conditions["HOTELINTBOOKINGCODE_" + table] = [table](W& w) { return integerBookingCode(w, table); };
+    }
+    // The fields after the manager's take its number when it is left out.
+    auto on = [](W& w, const char* Flag) { return HotelSettingFlag(w, Flag) == THotelFlag::On; };
+    for (const auto& [name, flag] : {std::pair<std::string, const char*>{"CHILD2", "ISINPUTCHILD2"}, {"RATE", "ISUSESPECIALRATE"}}) {
+        const char* f = flag;
+        h.Conditions["HOTELMANAGER" + name + "ON"] = [on, f](W& w) { return on(w, "ISINPUTMANAGER") && on(w, f); };
+        h.Conditions["HOTELMANAGER" + name + "OFF"] = [on, f](W& w) { return on(w, "ISINPUTMANAGER") && !on(w, f); };
+        h.Conditions["HOTELNOMANAGER" + name + "ON"] = [on, f](W& w) { return !on(w, "ISINPUTMANAGER") && on(w, f); };
+        h.Conditions["HOTELNOMANAGER" + name + "OFF"] = [on, f](W& w) { return !on(w, "ISINPUTMANAGER") && !on(w, f); };
+    }
     h.Values["HOTELOWNERSFILTER"] = [](W& w) { return "(ID_TYPE= " + std::to_string(w.Shop.IdTypeSprOfOwners) + ")"; };
     // The workstations' models: each followed by a carriage return.
     h.Values["HOTELKKMMODELS"] = [](W&) {
@@ -121,6 +275,63 @@ TReferenceCatalogueHooks hotelHooks() {
         h.Conditions["HOTELNOTON_" + column] = [column](W& w) { return HotelSettingFlag(w, column) != THotelFlag::On; };
     }
     return h;
+}
+
+// The schema objects and column changes the steps' tables need, each
+// behind its own look into the catalogue, made after every step; a failure
+// is named in the result and the next one made. Objects of a table the
+// database does not have are not made.
+void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
+    const std::string db = Shop.DatabaseName();
+    auto count = [&](const std::string& Sql, const TSqlParamValues& P) {
+        const V v = SelectOneValue(db, Sql, P);
+        return v.isNull() ? int64_t(0) : v.asInt64();
+    };
+    auto tableExists = [&](const std::string& T) {
+        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
+    };
+    auto column = [&](const std::string& T, const std::string& C) {
+        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
+                     {{"T", V(T)}, {"C", V(C)}}) > 0;
+    };
+    auto run = [&](const std::string& Name, const std::string& Sql) {
+        std::string error;
+        if (!Shop.ExecSQLWithError(Sql, error)) Report.push_back("Ошибка: " + Name + ": " + error);
+    };
+    if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
+        run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
+    struct Index {
+        const char* Name;
+        const char* Table;
+        const char* Columns;
+    };
+    for (const Index& i : {Index{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
+                           Index{"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
+                           Index{"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
+                           Index{"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
+                           Index{"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                           Index{"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
+                           Index{"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
+                           Index{"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
+                           Index{"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}}) {
+        if (!tableExists(i.Table)) continue;
+        if (count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(std::string(i.Name))}}) > 0) continue;
+        run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+    }
+    // The cleaning tasks' package GUID holds a whole GUID with its braces.
+    if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source where "
+              "r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and f.rdb$field_type in (14, "
+              "37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
+              {}) > 0)
+        run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
+    // The group number on its domain, changed as Firebird changes a column's type.
+    if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
+        count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
+              "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
+              {}) == 0)
+        run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
+    if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
+        run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
 }
 
 // What the end of a run needs of its start.
@@ -482,6 +693,7 @@ TReferenceSet HotelReferenceSet() {
     };
     s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
         Report.insert(Report.end(), notes().begin(), notes().end());
+        hotelSchema(Shop, Report);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.
         if (!Changed) return;
