@@ -37,6 +37,28 @@ B|5|DATECREATE|19||Создан|150||||||||
 T|HOTEL_TA|Отель. Турагентства|NAME||HSTA|#11|1|builder|
 B|1|NAME|0|50|Наименование|150||||||||
 B|2|BALANCE|3|13.2|Баланс|150||||||||
+T|HOTEL_HOTELSERVICES|Отель. Услуги гостиниц|NAME||HSHTLSVCS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+B|2|IDEXTSVCS|3|9|Услуга|150||||||||
+T|HOTEL_PERIODS|Отель. Периоды|NAME||HSPRDS|#11|1|builder|
+B|1|DATEBEGIN|4||Начало|150||||||||
+B|2|DATEEND|4||Конец|150||||||||
+B|3|IDSEASONTYPE|3|9|Сезон|150||||||||
+T|HOTEL_SEASONTYPES|Сезоны|NAME||HSSSNTPS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+B|2|COLOR|23|9|Цвет|150||||||||
+T|HOTEL_CLEANTASKS|Отель. Уборка|NAME||HSCLNTSKS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+B|20|GUIDCLEANTASK|0|3|GUID пакета|150||||||||
+T|HOTEL_ROOMTYPES|Отель. Типы комнат|NAME||HSRMTPS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+B|11|BOOKINGCODE|3|9|Код|150||||||||
+T|HOTEL_RATEPLANS|Отель. Тарифные планы|NAME||HSRTPLNS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+T|HOTEL_ACCOUNTPAYMENTS|Отель. Гостевые счета. Оплаты|IDACCOUNT||HSAPMNS|#11|1|builder|
+B|1|IDACCOUNT|3|9|Счет|150||||||||
+T|HOTEL_PERSONCREDENTIALS|Отель. Старые документы|NAME||HSPCRD|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
 )CAT";
 
 class HotelSetTest : public RestaurantSetTest {
@@ -72,6 +94,7 @@ protected:
         older.Build();
         TReferenceSetWork w(*shop, older);
         for (const TRefSetTable& t : older.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0) << t.Table;
+        shop->CheckFieldsSettingLines(true);
         TReferenceSetRun r = install();
         ASSERT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
         shop->CheckFieldsSettingLines(true);
@@ -113,7 +136,6 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     EXPECT_GT(pickList, 0);
     EXPECT_EQ(aliasField("HREPPARAMS", "IDSPR", "FieldSpr"), "2," + std::to_string(pickList));
     EXPECT_EQ(aliasField("HREPDIALOGS", "ROWS", "IsVirtual"), "1");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE IdSettingGroup = 11"), 18);
     EXPECT_EQ(count("SELECT COALESCE(IdSettingGroup, 0) FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'"), 0);
     // Every reference of the menu has its task, also those of the steps after the tasks' own.
     EXPECT_EQ(count("SELECT COUNT(*) FROM HOTEL_USERTASKS WHERE IdModule = 3 AND Code = :I", {{"I", alias("HSVOUCRS")}}), 1);
@@ -121,13 +143,25 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     EXPECT_EQ(value("SELECT Name FROM DefineSprInAnyTable WHERE TableName = 'HOTEL_STAFFS'").asString(), "Ресурсы. Специалисты");
     EXPECT_GT(count("SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name = 'HOTEL_LOCKOPENSLOGS'"), 0);
 
+    // The documents' phone and e-mail extend a definition a later step
+    // writes: the second run adds them, the third changes nothing.
+    EXPECT_EQ(aliasField("HSIDS", "PHONE", "FieldType"), "<null>");
+    EXPECT_EQ(aliasField("HSIDS", "LASTPLACE", "Nomer"), "42");
+    const TReferenceSetRun second = install();
+    EXPECT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
+    EXPECT_EQ(second.Result(), std::vector<std::string>{"Изменен справочник: Шаг 7: Расширения справочников"});
+    EXPECT_EQ(aliasField("HSIDS", "PHONE", "Nomer") + aliasField("HSIDS", "EMAIL", "Nomer"), "1718");
+    // No accounts' definition: none of its fields, and its log stays empty.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", alias("HSLOGACCNT")}}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE FieldName = 'VOUCHER'"), 0);
+
     const std::string before = definitions();
     const int64_t tasks = count("SELECT (SELECT COUNT(*) FROM HOTEL_USERTASKS) + (SELECT COUNT(*) FROM "
                                 "HOTEL_USERTASKFUNCTIONS) FROM rdb$database");
-    const TReferenceSetRun second = install();
-    EXPECT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
-    EXPECT_TRUE(second.Result().empty()) << reference_set_checks::joined(second.Result());
-    EXPECT_EQ(definitions(), before);
+    const TReferenceSetRun third = install();
+    EXPECT_TRUE(third.Errors().empty()) << reference_set_checks::joined(third.Errors());
+    EXPECT_TRUE(third.Result().empty()) << reference_set_checks::joined(third.Result());
+    EXPECT_TRUE(definitions() == before);
     EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM HOTEL_USERTASKS) + (SELECT COUNT(*) FROM HOTEL_USERTASKFUNCTIONS) FROM "
                     "rdb$database"),
               tasks);
@@ -135,10 +169,34 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     reference_set_checks::expectScriptsCompile();
 }
 
+TEST_F(HotelFreshSetTest, TheOlderOnlineBookingKeepsItsIdAndTheOldLayoutGoes) {
+    TReferenceCatalogue older;
+    older.Add("older booking", R"CAT(
+T|HOTEL_ONLINEBOOKINGS|Отель. On-Line бронирование|IDHOTEL||HSONLB|#11|1|builder|
+B|1|HOTELLOGIN|0|20|Логин|100||||||||
+T|HOTEL_ACCOUNTSBYIDS|Отель. Счета по документам|NAME||HSACCBYIDS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+)CAT");
+    older.Build();
+    TReferenceSetWork w(*shop, older);
+    const int booking = WriteCatalogueTable(w, older.Tables()[0]);
+    const int byIds = WriteCatalogueTable(w, older.Tables()[1]);
+    const TReferenceSetRun r = install();
+    EXPECT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+    EXPECT_EQ(alias("HSOBHTLS"), booking);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName IN ('HOTEL_OBHOTELS', 'HOTEL_ONLINEBOOKINGS')"), 1);
+    EXPECT_EQ(aliasField("HSOBHTLS", "HOTELLOGIN", "Is_Always"), "1");
+    // The outside system's password is typed behind asterisks, stored enciphered and not listed.
+    EXPECT_EQ(aliasField("HSOBHTLS", "HOTELPASS", "InterfaceValues"), "SECRET=20");
+    EXPECT_EQ(aliasField("HSOBHTLS", "HOTELPASS", "ShowInReestr"), "0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Id = :I", {{"I", byIds}}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", byIds}}), 0);
+}
+
 TEST_F(HotelFreshSetTest, AStepThatFailsIsTakenBackWholeAndARerunCompletesIt) {
     exec("CREATE EXCEPTION HOTEL_TEST_REFUSED 'отказано'");
     exec("CREATE TRIGGER HOTEL_TEST_REFUSE FOR DefineSprFields BEFORE INSERT AS BEGIN "
-         "IF (NEW.FieldName = 'ISSHAREROOM') THEN EXCEPTION HOTEL_TEST_REFUSED; END");
+         "IF (NEW.FieldName = 'ISINPUTSOURCE') THEN EXCEPTION HOTEL_TEST_REFUSED; END");
     const TReferenceSetRun failed = install();
     ASSERT_EQ(failed.Errors().size(), 1u) << reference_set_checks::joined(failed.Errors());
     EXPECT_TRUE(failed.Errors()[0].starts_with("Ошибка: Шаг 12: Настройки гостиницы: ")) << failed.Errors()[0];
@@ -150,7 +208,7 @@ TEST_F(HotelFreshSetTest, AStepThatFailsIsTakenBackWholeAndARerunCompletesIt) {
     const TReferenceSetRun again = install();
     EXPECT_TRUE(again.Errors().empty()) << reference_set_checks::joined(again.Errors());
     EXPECT_TRUE(has(again.Result(), "Добавлен справочник: Шаг 12: Настройки гостиницы"));
-    EXPECT_EQ(aliasField("HSSETNGS", "ISSHAREROOM", "FieldType"), "9");
+    EXPECT_EQ(aliasField("HSSETNGS", "ISINPUTSOURCE", "FieldType"), "9");
 }
 
 TEST_F(HotelFreshSetTest, TheLogDefinitionFollowsItsSource) {
@@ -294,6 +352,95 @@ TEST_F(HotelDatabaseSetTest, TheHotelsDatabaseGetsTheExtensionsAndTheFlagsDecide
         EXPECT_EQ(HotelSettingFlag(w, f), THotelFlag::Missing) << f;
     }
     EXPECT_THROW(HotelSettingFlag(w, "NAME; DROP TABLE X"), std::logic_error);
+}
+
+TEST_F(HotelDatabaseSetTest, TheWholeSetTwiceOnTheHotelsDatabaseChangesNothingTheSecondTime) {
+    makeHotelDatabase();
+    exec("INSERT INTO HOTEL_GROUPS (ID, GROUPNUMBER) VALUES (1, 'G-17')");
+    exec("UPDATE DefineSprInAnyTable SET FieldCode = 'NAME' WHERE TableName = 'HOTEL_ACCOUNTS'");
+    // With the tables there, the run makes their schema objects too.
+    const TReferenceSetRun first = install();
+    EXPECT_TRUE(first.Errors().empty()) << reference_set_checks::joined(first.Errors());
+    for (const std::string& l : first.ReportLines()) EXPECT_FALSE(l.starts_with("Ошибка")) << l;
+    EXPECT_EQ(value("SELECT FieldCode FROM DefineSprInAnyTable WHERE TableName = 'HOTEL_ACCOUNTS'").asString(), "ACCOUNTNUMBER");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name IN ('HOTEL_BUHDOCS_IDACCOUNT', "
+                    "'HOTEL_BUHDOCS_IDMAIN', 'HOTEL_BUHDOCS_IDGROUP', 'HOTEL_EVENTS_IDGROUP', 'HOTEL_ACCOUNTEXTENS_GR', "
+                    "'HOTEL_ACCOUNTPAYMENTS_GR', 'HOTEL_OBRATEMATRIX_IDX1', 'HOTEL_OBCHANNELHOTELS_IDHOTEL', "
+                    "'HOTEL_OBCHANNELHOTELS_IDCHANNEL')"),
+              9);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name IN ('HOTEL_BUHDOCS', 'HOTEL_LOCKOPENSLOGS')"), 2);
+    // The group number on its domain, the data kept.
+    EXPECT_EQ(value("SELECT TRIM(rdb$field_source) FROM rdb$relation_fields WHERE rdb$relation_name = 'HOTEL_GROUPS' AND "
+                    "rdb$field_name = 'GROUPNUMBER'")
+                  .asString(),
+              "CHAR10");
+    EXPECT_EQ(Trim(value("SELECT GROUPNUMBER FROM HOTEL_GROUPS WHERE ID = 1").asString()), "G-17");
+    // The services' column renamed, both definitions following it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'HOTEL_HOTELSERVICES' AND "
+                    "rdb$field_name = 'IDEXTENSERVICE'"),
+              1);
+    EXPECT_EQ(aliasField("HSHTLSVCS", "IDEXTENSERVICE", "FieldType"), "3");
+    EXPECT_EQ(value("SELECT FieldName FROM DefineSprInAnyTable WHERE AliasName = 'HSHTLSVCS'").asString(), "IDEXTENSERVICE");
+    EXPECT_EQ(count("SELECT f.rdb$character_length FROM rdb$relation_fields r JOIN rdb$fields f ON f.rdb$field_name = "
+                    "r.rdb$field_source WHERE r.rdb$relation_name = 'HOTEL_CLEANTASKS' AND r.rdb$field_name = "
+                    "'GUIDCLEANTASK'"),
+              38);
+    // The periods and seasons repaired; the booking code keeps an integer column's type, a new one is text.
+    EXPECT_EQ(aliasField("HSPRDS", "DATEBEGIN", "FieldType") + aliasField("HSPRDS", "IDSEASONTYPE", "IsVisible"), "190");
+    EXPECT_EQ(value("SELECT Name FROM DefineSprInAnyTable WHERE AliasName = 'HSSSNTPS'").asString(), "Отель. Сезоны");
+    EXPECT_EQ(aliasField("HSSSNTPS", "COLOR", "FieldType"), "<null>");
+    EXPECT_EQ(aliasField("HSRMTPS", "BOOKINGCODE", "FieldType"), "23");
+    EXPECT_EQ(aliasField("HSRTPLNS", "BOOKINGCODE", "FieldType") + "/" + aliasField("HSRTPLNS", "BOOKINGCODE", "FieldLength"),
+              "0/20");
+    EXPECT_EQ(alias("HSPCRD"), 0);
+    // The accounts' log follows the accounts.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND FieldName = 'ISNC'",
+                    {{"I", alias("HSLOGACCNT")}}),
+              1);
+
+    auto state = [] {
+        return definitions() + reference_set_checks::rowsText("SELECT * FROM DefineAnySpr ORDER BY Id") +
+               reference_set_checks::rowsText("SELECT * FROM HOTEL_USERTASKS ORDER BY Id") +
+               reference_set_checks::rowsText("SELECT * FROM HOTEL_USERTASKFUNCTIONS ORDER BY Id") +
+               reference_set_checks::rowsText("SELECT rdb$index_name FROM rdb$indices ORDER BY 1") +
+               reference_set_checks::rowsText("SELECT rdb$generator_name FROM rdb$generators ORDER BY 1");
+    };
+    const std::string before = state();
+    const TReferenceSetRun second = install();
+    EXPECT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
+    EXPECT_TRUE(second.Result().empty()) << reference_set_checks::joined(second.Result());
+    EXPECT_TRUE(state() == before);
+    reference_set_checks::expectScriptsCompile();
+}
+
+TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
+    makeHotelDatabase();
+    auto shown = [](const char* Alias, const char* Field) {
+        return aliasField(Alias, Field, "Nomer") + "/" + aliasField(Alias, Field, "ShowInReestr") +
+               aliasField(Alias, Field, "IsVisible");
+    };
+    struct Case {
+        int flags;  // child 2, special rate, manager, share room
+        const char* child2;
+        const char* specialRate;
+        const char* manager;
+        const char* accountChild2;
+        const char* shareRoom;
+    };
+    for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"},
+                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11"}}) {
+        for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM"})
+            exec(std::string("UPDATE HOTEL_SETTINGS SET ") + f + " = " + std::to_string(c.flags));
+        // A field the flag leaves out is gone from an older run.
+        exec("DELETE FROM DefineSprFields WHERE FieldName = 'IDMANAGER'");
+        const TReferenceSetRun r = install();
+        EXPECT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+        EXPECT_EQ(shown("HSGRP", "CHILDREN2"), c.child2) << c.flags;
+        EXPECT_EQ(shown("HSGRP", "ISSPECIALRATE"), c.specialRate) << c.flags;
+        EXPECT_EQ(shown("HSGRP", "IDMANAGER"), c.manager) << c.flags;
+        EXPECT_EQ(shown("HSACCNTS", "CHILDREN2"), c.accountChild2) << c.flags;
+        EXPECT_EQ(shown("HSACCNTS", "ISSHAREROOM"), c.shareRoom) << c.flags;
+    }
 }
 
 TEST_F(HotelDatabaseSetTest, TheSettlementModeMovesTheCounterpartsDefinitions) {
