@@ -5,6 +5,7 @@
 #include "install/HotelSprCreating.h"
 
 #include "install/RestaurantSetFixture.h"
+#include "trade/core/ShopScreen.h"
 
 namespace {
 
@@ -477,12 +478,37 @@ TEST_F(HotelDatabaseSetTest, TheSettlementModeMovesTheCounterpartsDefinitions) {
     }
 }
 
+// The progress card's lines, each step's name as it is written.
+class StepsScreen : public TShopScreen {
+public:
+    explicit StepsScreen(std::vector<std::string>& Lines) : lines_(Lines) {}
+    std::unique_ptr<TShopProgress> Progress(const TShopProgressSetup&) override {
+        struct Card : TShopProgress {
+            explicit Card(std::vector<std::string>& L) : lines(L) {}
+            void SetLines(const std::vector<std::string>& Lines) override {
+                if (!Lines.empty() && (lines.empty() || lines.back() != Lines[0])) lines.push_back(Lines[0]);
+            }
+            std::vector<std::string>& lines;
+        };
+        return std::make_unique<Card>(lines_);
+    }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
 TEST_F(HotelDatabaseSetTest, TheDesignersItemRunsEveryStepAndShowsTheResult) {
     makeHotelDatabase();
     exec("UPDATE DefineSprFields SET FieldNote = 'Тип' WHERE FieldName = 'LOCKTYPE'");
     memos.clear();
     boxes.clear();
+    std::vector<std::string> steps;
+    std::unique_ptr<TShopScreen> screen = SetShopScreen(std::make_unique<StepsScreen>(steps));
     item(kHotelItemName)->Install(*shop);
+    SetShopScreen(std::move(screen));
+    ASSERT_GE(steps.size(), 31u);
+    EXPECT_EQ(steps[0], "Шаг 1: Справочники ресурсов");
+    EXPECT_EQ(steps[30], "Шаг 31: Отели On-Line бронирования");
     ASSERT_FALSE(memos.empty()) << reference_set_checks::joined(boxes);
     EXPECT_EQ(memos[0], "Формирование системных справочников гостиницы");
     EXPECT_TRUE(has(memos, "Изменен справочник: Шаг 3: Параметры электронных замков")) << reference_set_checks::joined(memos);
