@@ -421,7 +421,7 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
                aliasField(Alias, Field, "IsVisible");
     };
     struct Case {
-        int flags;  // child 2, special rate, manager, share room
+        int flags;  // child 2, special rate, manager, share room; -1: the settings lack the columns
         const char* child2;
         const char* specialRate;
         const char* manager;
@@ -429,9 +429,11 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         const char* shareRoom;
     };
     for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"},
-                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11"}}) {
+                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11"},
+                          Case{-1, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"}}) {
         for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM"})
-            exec(std::string("UPDATE HOTEL_SETTINGS SET ") + f + " = " + std::to_string(c.flags));
+            exec(c.flags < 0 ? std::string("ALTER TABLE HOTEL_SETTINGS DROP ") + f
+                             : std::string("UPDATE HOTEL_SETTINGS SET ") + f + " = " + std::to_string(c.flags));
         // A field the flag leaves out is gone from an older run.
         exec("DELETE FROM DefineSprFields WHERE FieldName = 'IDMANAGER'");
         const TReferenceSetRun r = install();
@@ -442,6 +444,38 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         EXPECT_EQ(shown("HSACCNTS", "CHILDREN2"), c.accountChild2) << c.flags;
         EXPECT_EQ(shown("HSACCNTS", "ISSHAREROOM"), c.shareRoom) << c.flags;
     }
+}
+
+TEST_F(HotelDatabaseSetTest, ASchemaObjectThatCannotBeMadeIsNamedAndTheOthersAreMade) {
+    makeHotelDatabase();
+    // The events lose the column of their index; another index is missing too.
+    exec("DROP INDEX HOTEL_EVENTS_IDGROUP");
+    exec("DROP INDEX HOTEL_OBRATEMATRIX_IDX1");
+    exec("ALTER TABLE HOTEL_EVENTS DROP IDGROUP");
+    // The services' column has its new name already; the definitions still have the old one.
+    const int services = alias("HSHTLSVCS");
+    exec("UPDATE DefineSprFields SET FieldName = 'IDEXTSVCS' WHERE FieldName = 'IDEXTENSERVICE' AND IdTypeSpr = :I",
+         {{"I", services}});
+    exec("UPDATE DefineSprInAnyTable SET FieldName = 'IDEXTSVCS' WHERE Id = :I", {{"I", services}});
+    const TReferenceSetRun r = install();
+    EXPECT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+    const std::vector<std::string> lines = r.ReportLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Ошибка"); }), 1)
+        << reference_set_checks::joined(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Ошибка: HOTEL_EVENTS_IDGROUP: "); }))
+        << reference_set_checks::joined(lines);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'HOTEL_OBRATEMATRIX_IDX1'"), 1);
+    // No rename to make; both definitions follow the column.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'HOTEL_HOTELSERVICES' AND "
+                    "rdb$field_name = 'IDEXTENSERVICE'"),
+              1);
+    EXPECT_EQ(aliasField("HSHTLSVCS", "IDEXTENSERVICE", "FieldType"), "3");
+    EXPECT_EQ(aliasField("HSHTLSVCS", "IDEXTSVCS", "FieldType"), "<null>");
+    EXPECT_EQ(value("SELECT FieldName FROM DefineSprInAnyTable WHERE Id = :I", {{"I", services}}).asString(),
+              "IDEXTENSERVICE");
+    EXPECT_TRUE(has(r.Result(), "Изменен справочник: Шаг 22: Периоды, сезоны, услуги гостиницы, продавцы"))
+        << reference_set_checks::joined(r.Result());
 }
 
 TEST_F(HotelDatabaseSetTest, TheSettlementModeMovesTheCounterpartsDefinitions) {
