@@ -448,6 +448,8 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
 
 TEST_F(HotelDatabaseSetTest, ASchemaObjectThatCannotBeMadeIsNamedAndTheOthersAreMade) {
     makeHotelDatabase();
+    // A run with the tables there makes their indexes.
+    ASSERT_TRUE(install().Errors().empty());
     // The events lose the column of their index; another index is missing too.
     exec("DROP INDEX HOTEL_EVENTS_IDGROUP");
     exec("DROP INDEX HOTEL_OBRATEMATRIX_IDX1");
