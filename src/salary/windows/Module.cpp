@@ -2,6 +2,7 @@
 // the windows the salary module object opens.
 
 #include "core/data/Module.h"
+#include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
 
 #include <string>
@@ -65,6 +66,7 @@ void QuaxelRegisterModule_salary_windows() {
     for (const SalarySection& s : salarySections()) {
         m.Sections.push_back({.Code = s.Code,
                               .Opener = s.Opener,
+                              .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
                               .Rights = {.Parent = s.Parent,
@@ -79,6 +81,7 @@ void QuaxelRegisterModule_salary_windows() {
         m.Sections.push_back({.Code = s.Code * 1000 + 1,
                               .CodeTo = s.Code * 1000 + 999,
                               .Opener = s.Opener,
+                              .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = condition});
     }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
 
 #include <memory>
@@ -34,4 +36,15 @@ public:
 
 } // namespace
 
-void InstallSalaryWindows() { SetSalaryScreen(std::make_unique<SalaryWindows>()); }
+void InstallSalaryWindows() {
+    SetSalaryScreen(std::make_unique<SalaryWindows>());
+    // The order cards are the generic cards of the header tables.
+    SalaryOrderCards().Edit = [](std::string_view Table, int IdTypeSpr, int Id, bool ViewOnly) {
+        EditAnyTableRecord(Table, IdTypeSpr, Id, Id, ViewOnly);
+    };
+    SalaryOrderCards().Insert = [](std::string_view Table, int IdTypeSpr, int IdSource) {
+        int id = IdSource;
+        InsertAnyTableRecord(Table, IdTypeSpr, id);
+        return id == IdSource ? 0 : id;
+    };
+}
