@@ -333,7 +333,7 @@ TfrmAnyTableSprList* showRegister(RegisterKind Kind, int IdDivision, int RightsC
         }
         x.Commands.push_back({.Name = "itemPacketDelete",
                               .Caption = "Пакетное удаление документов",
-                              .ShortCut = "Ctrl+Delete",
+                              .ShortCut = "Ctrl+Del",
                               .Position = Kind == RegisterKind::Orders ? 13 : 12,
                               .Rights = {.Task = code, .AllOf = {3}},
                               .Run = run(packetDeleteClick)});
