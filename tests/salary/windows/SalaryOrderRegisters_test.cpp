@@ -7,6 +7,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
@@ -51,6 +52,8 @@ protected:
         grant("1,2,3,4,5,6,");
         shop->LoadSettingsAndModules();
         exec("INSERT INTO sl_DivisionList (Id, Name) VALUES (3, 'Администрация')");
+        // The orders below are given ids; the new ones come from the generator above them.
+        exec("SET GENERATOR sl_PersonalOrderList TO 100");
         for (const auto& [id, status, division] : std::vector<std::tuple<int, int, int>>{
                  {1, 0, 3}, {2, 0, 3}, {3, 1, 3}, {4, 0, 5}})
             exec("INSERT INTO sl_PersonalOrderList (Id, NDoc, DateDoc, OrderType, Status, IdDivision) "
@@ -241,6 +244,73 @@ TEST_F(SalaryOrderRegistersTest, TheBatchDeletionTakesTheMarkedDraftsAndEachComm
     EXPECT_EQ(boxes, (std::vector<std::string>{"Уточните свои права у администратора",
                                                "Уточните свои права у администратора"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrderList").asInt64(), 2);
+    list->close();
+}
+
+TEST_F(SalaryOrderRegistersTest, OneOrderIsEditedOnlyAsADraftAndDeletedAfterItsQuestion) {
+    std::vector<std::string> cards;
+    SalaryOrderCards().Edit = [&](std::string_view Table, int, int Id, bool ViewOnly) {
+        cards.push_back(std::string(Table) + " " + std::to_string(Id) + (ViewOnly ? " просмотр" : ""));
+    };
+    TfrmAnyTableSprList* list = open(4504);
+    ASSERT_TRUE(list);
+    go(*list, 3);
+    boxes.clear();
+    list->btnEdit->click();
+    EXPECT_TRUE(cards.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Редактирование документа. \rПриказ (Прием на работу) № 3 от 01.03.2024: "
+                                              "Документ должен быть в статусе <Черновик>"});
+    go(*list, 2);
+    list->btnEdit->click();
+    EXPECT_EQ(cards, std::vector<std::string>{"sl_PersonalOrderList 2"});
+    // The posted one is not deleted; the draft after the question.
+    go(*list, 3);
+    boxes.clear();
+    list->btnDelete->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Документ должен быть в статусе <Черновик>"});
+    go(*list, 2);
+    boxes.clear();
+    answer = 1;
+    list->btnDelete->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Приказ (Прием на работу) № 2 от 01.03.2024\rУдалить документ ?"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrderList WHERE Id = 2").asInt64(), 0);
+    EXPECT_EQ(list->qSpr.recordCount(), 3);
+    EXPECT_EQ(ShopSalary(*shop)->Service<TSalaryPersonalOrders>(TSalaryServiceKind::PersonalOrders)->Order().IdDocument(), 0);
+    SalaryOrderCards() = {};
+    list->close();
+}
+
+TEST_F(SalaryOrderRegistersTest, SplitAndMergeRunFromTheMenuAfterTheirQuestions) {
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (11, 1, 0)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (12, 1, 0)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (21, 2, 0)");
+    TfrmAnyTableSprList* list = open(4504);
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    answer = 3;  // "Отмена"
+    item(*list, "itemSplitByRows")->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrderList").asInt64(), 4);
+    answer = 2;  // "Не изменять"
+    boxes.clear();
+    item(*list, "itemSplitByRows")->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrderList WHERE NDoc = '1/2'").asInt64(), 1);
+    EXPECT_EQ(boxes.back(), "Построчное разделение документа. Сформировано документов: 1");
+
+    // The target must be among the marked ones; the marks go either way.
+    list->InsertRecord->MarkRecord(2);
+    go(*list, 1);
+    boxes.clear();
+    item(*list, "itemMergeDocuments")->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Документ, в который объединятся отмеченный список, должен быть среди отмеченных"});
+    EXPECT_EQ(list->InsertRecord->GetMarkedCount(), 0);
+    list->InsertRecord->MarkRecord(1);
+    list->InsertRecord->MarkRecord(2);
+    go(*list, 1);
+    answer = 1;
+    item(*list, "itemMergeDocuments")->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrderList WHERE Id = 2").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrder WHERE IdDoc = 1").asInt64(), 2);
+    EXPECT_EQ(list->InsertRecord->GetMarkedCount(), 0);
     list->close();
 }
 
