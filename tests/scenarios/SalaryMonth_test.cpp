@@ -23,6 +23,8 @@
 #include "references/ShopAnyTableSprCreate.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "shell/SectionDispatcher.h"
+#include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
@@ -67,6 +69,60 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
     }
 
+    // The first start makes the enterprise.
+    void firstStart() {
+        responder()
+            .whenShown("TUserPasswordDlg")
+            .type("ADMIN")
+            .key(vk::Return)
+            .type("первый-1")
+            .key(vk::Return)
+            .type("первый-1")
+            .key(vk::Return);
+        responder().whenShown("frmSetDateActual").key(vk::Return);
+        HomeDir = (dir.path() / "дом").string();
+        main = app().createForm<TfrmMain>("frmMain");
+        main->RunMode = TRunMode::Desktop;
+        app().setMainForm(main.get());
+        main->show();
+        ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+        boxes.take();
+    }
+    // The salary section's references from the designer's item, every row
+    // as the dialog proposes it, Ok: the lines of its closing message.
+    std::vector<std::string> installSalary() {
+        std::vector<std::string> report;
+        responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
+        responder().whenShown("TfrmInfoMemo").action([&report](Form& f) {
+            report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+        }).result(mr::Ok);
+        openSection(*main, "Настройка", "Настройка дополнительных справочников");
+        auto* designer = openForm<TfrmDefineSpr>();
+        EXPECT_TRUE(designer) << text(boxes.take());
+        if (!designer) return report;
+        clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Управление персоналом)");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        designer->close();
+        return report;
+    }
+    // The codes of the items of a page of the page menu.
+    std::vector<int> pageCodes(const std::string& Page) {
+        std::vector<int> codes;
+        for (TabSheet* p : main->menuPages->pages()) {
+            auto* page = dynamic_cast<TcsTabSheet*>(p);
+            if (!page || page->caption() != Page) continue;
+            for (ToolButton* section : page->Sections())
+                if (PopupMenu* m = section->dropdownMenu())
+                    for (MenuItem* item : m->items().items()) codes.push_back(SectionCodeFromName(item->name()));
+        }
+        return codes;
+    }
+    bool hasPage(const std::string& Page) {
+        for (TabSheet* p : main->menuPages->pages())
+            if (p->caption() == Page) return true;
+        return false;
+    }
+
     static std::string setting(const std::string& Section, const std::string& Key) {
         return Trim(SelectOneValue(MainConnectionName,
                                    "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = :K",
@@ -86,38 +142,14 @@ bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
 }
 
 TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
-    // 1. The first start makes the enterprise.
-    responder()
-        .whenShown("TUserPasswordDlg")
-        .type("ADMIN")
-        .key(vk::Return)
-        .type("первый-1")
-        .key(vk::Return)
-        .type("первый-1")
-        .key(vk::Return);
-    responder().whenShown("frmSetDateActual").key(vk::Return);
-    HomeDir = (dir.path() / "дом").string();
-    main = app().createForm<TfrmMain>("frmMain");
-    main->RunMode = TRunMode::Desktop;
-    app().setMainForm(main.get());
-    main->show();
-    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
-    boxes.take();
-    EXPECT_EQ(pageMenuText(*main).find("[Управление персоналом]"), std::string::npos) << pageMenuText(*main);
+    // 1. The first start makes the enterprise; there is no salary page yet.
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(hasPage("Управление персоналом")) << pageMenuText(*main);
 
-    // 2. The salary section's references from the designer's item, every
-    // row as the dialog proposes it, Ok; the closing message names the
-    // starter items.
-    std::vector<std::string> report;
-    responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
-    responder().whenShown("TfrmInfoMemo").action([&report](Form& f) {
-        report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
-    }).result(mr::Ok);
-    openSection(*main, "Настройка", "Настройка дополнительных справочников");
-    auto* designer = openForm<TfrmDefineSpr>();
-    ASSERT_TRUE(designer) << text(boxes.take());
-    clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Управление персоналом)");
-    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // 2. The salary section's references from the designer's item; the
+    // closing message names the starter items.
+    const std::vector<std::string> report = installSalary();
     EXPECT_TRUE(holds(report, "Добавлен справочник: Должности")) << text(report);
     for (const char* item : {"Начальные данные: Вид начисления <Оклад>",
                              "Начальные данные: Вид удержания <Налог на доходы физических лиц>",
@@ -126,7 +158,6 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              "Начальные данные: раздел печатных форм <Зарплата. Лицевой счет>"})
         EXPECT_TRUE(holds(report, item)) << item << "\n" << text(report);
     for (const std::string& line : report) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
-    designer->close();
     boxes.take();
 
     // 3. "Общие параметры системы "Управление персоналом"" from the salary
@@ -152,6 +183,38 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS"), "1");
+}
+
+// The salary page of the page menu offers the salary sections whose windows
+// the program has, and only while the salary section is there.
+TEST_F(SalaryMonth, TheSalaryPageHoldsTheBuiltSectionsWhileTheSectionIsThere) {
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    installSalary();
+    boxes.take();
+    ASSERT_TRUE(hasPage("Управление персоналом")) << pageMenuText(*main);
+    const std::vector<int> shown = pageCodes("Управление персоналом");
+    std::vector<int> built;
+    for (const auto& [module, section] : qx::modules::ModuleSections()) {
+        const int code = section->Code;
+        const bool salary = code == 4051 || (code > 4200 && code < 4513);
+        if (!salary || section->CodeTo > 0 || !section->Open) continue;
+        if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TreeTask WHERE Id = :C", {{"C", qx::db::Value(code)}})
+                .asInt64() > 0)
+            built.push_back(code);
+    }
+    std::vector<int> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(sorted, built) << pageMenuText(*main);
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), 4051) != shown.end()) << pageMenuText(*main);
+
+    // Without the salary settings group the page goes.
+    ExecStatement(MainConnectionName, "DELETE FROM SettingGroup WHERE Name = :N",
+                  {{"N", qx::db::Value(std::string("Управление персоналом"))}});
+    main->InitShopComponent(false);
+    boxes.take();
+    EXPECT_FALSE(hasPage("Управление персоналом")) << pageMenuText(*main);
 }
 
 } // namespace salary_month
