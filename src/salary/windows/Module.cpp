@@ -49,6 +49,17 @@ const std::vector<SalarySection>& salarySections() {
     return sections;
 }
 
+// A code of the salary page whose window the program has: a section of
+// the modules with its opener, or a division's list of one.
+bool salaryWindowBuilt(int Code) {
+    for (const auto& [module, section] : qx::modules::ModuleSections()) {
+        if (!section->Open) continue;
+        if (section->Code == Code || (section->CodeTo > 0 && Code >= section->Code && Code <= section->CodeTo))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void QuaxelRegisterModule_salary_windows() {
@@ -85,6 +96,16 @@ void QuaxelRegisterModule_salary_windows() {
                               .OpenerCaption = s.Caption,
                               .Condition = condition});
     }
+    // The page of the salary section: its settings, its sections and their
+    // lists per division, each once its window is there.
+    for (const auto& [from, to] : {std::pair{4050, 4052}, std::pair{4200, 4513}, std::pair{4201000, 4513000}})
+        m.DataSections.push_back({.Name = "Управление персоналом",
+                                  .Order = 90,
+                                  .Condition = "SalaryGroup",
+                                  .Page = "Управление персоналом",
+                                  .CodeFrom = from,
+                                  .CodeTo = to,
+                                  .Offered = salaryWindowBuilt});
     m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
     RegisterModule(std::move(m));
 }
