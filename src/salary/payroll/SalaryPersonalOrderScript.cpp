@@ -112,5 +112,23 @@ void RegisterPersonalOrderScriptClass() {
         boolMethod("function ChangeStatus1_2: Boolean", &TSalaryPersonalOrder::ChangeStatus1_2),
         boolMethod("function ChangeStatus2_1: Boolean", &TSalaryPersonalOrder::ChangeStatus2_1),
         boolMethod("function DeleteDoc: Boolean", &TSalaryPersonalOrder::DeleteDoc),
+        boolMethod("function CreateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::CreateEmployeeKartByDoc),
+        boolMethod("function DeleteEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::DeleteEmployeeKartByDoc),
+        boolMethod("function UpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UpdateEmployeeKartByDoc),
+        boolMethod("function UnUpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UnUpdateEmployeeKartByDoc),
+        {.Syntax = "function UpdateFIOByDoc: Boolean",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("")); }},
+        {.Syntax = "function UnUpdateFIOByDoc: Boolean",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("OLD")); }},
+        {.Syntax = "function UpdatePrivilegeDateEndByDoc: Boolean",
+         .Call =
+             [](const Variant& S, std::vector<Variant>&) {
+                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(true));
+             }},
+        {.Syntax = "function UnUpdatePrivilegeDateEndByDoc: Boolean",
+         .Call =
+             [](const Variant& S, std::vector<Variant>&) {
+                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(false));
+             }},
     };
 }

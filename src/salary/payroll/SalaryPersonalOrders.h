@@ -147,6 +147,27 @@ public:
     // MarkedIdList: ids each followed by ",".
     bool MergeDocuments(std::string_view MarkedIdList);
 
+    // The card index after the order (they commit nothing: inside a status
+    // change a false result takes every row back). A hire or transfer makes
+    // or reopens the rows' cards with their standing accruals, a hire's
+    // privileges and the income data of a previous employer; its take-back
+    // deletes the cards, or closes those other records refer to.
+    bool CreateEmployeeKartByDoc();
+    bool DeleteEmployeeKartByDoc();
+    // The fields of ChangedFieldList: the rows' into the cards (the cards'
+    // kept in the rows' "Old" columns) and back.
+    bool UpdateEmployeeKartByDoc();
+    bool UnUpdateEmployeeKartByDoc();
+    // The names of the name-change rows (Suffix "OLD": the names before).
+    bool UpdateFIOByDoc(std::string_view Suffix);
+    // A dismissal ends the open privileges of the employees whose status
+    // says so on the order's date (Apply false: takes that end back).
+    bool UpdatePrivilegeDateEndByDoc(bool Apply);
+    bool SaveTaxDataByDoc();
+    bool DeleteTaxDataByDoc();
+    // The privileges input for the order's employees.
+    void InputPrivilegesByDoc();
+
     TSalaryPersonalOrders& Orders() const { return orders_; }
 
 protected:
@@ -160,6 +181,9 @@ private:
     void openQueries();
     // The end of a split or merge: the reason prefixed, the rollback, the warning.
     bool finishBatch(bool Ok, int IdWorked, bool TransactionOpen);
+    // A DocAction row of a record of another table (a card, a person).
+    void logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim);
+    bool updateKarts(bool Apply);
 
     TSalaryPersonalOrders& orders_;
     bool isOther_ = false;

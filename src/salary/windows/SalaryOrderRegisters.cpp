@@ -166,14 +166,8 @@ void packetPrivilegesClick(TfrmAnyTableSprList& List, int RightsCode) {
     order.DoShowWarning = true;
     order.SetIsOtherOrder(false);
     order.SetIdDocument(id);
-    std::vector<int> employees;
-    for (const auto& r : SelectRows(MainShop->DatabaseName(),
-                                    "select distinct IdEmployee from sl_PersonalOrder where IdDoc = :Id and IdEmployee > 0",
-                                    {{"Id", qx::db::Value(id)}})
-                             .Rows)
-        employees.push_back(intOf(r[0]));
+    order.InputPrivilegesByDoc();
     order.SetIdDocument(0);
-    ShowOrderEmployeePrivileges(employees);
 }
 
 void splitByRowsClick(TfrmAnyTableSprList& List, int RightsCode) {

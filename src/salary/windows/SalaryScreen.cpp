@@ -1,13 +1,17 @@
 #include "salary/windows/SalaryScreen.h"
 
+#include "core/data/IdList.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryOrderRegisters.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,15 @@ public:
             list->itemEnter->setEnabled(true);
         }
         list->showModal();
+    }
+    // Until the privileges grid is there: the generic list of the
+    // employees' privileges.
+    void ShowEmployeePrivileges(TShopSalary&, std::string_view, std::string_view EmployeeList) override {
+        std::vector<int> employees;
+        const IdList ids = IdList::Parse(EmployeeList);
+        for (const int64_t id : ids.Ids())
+            if (id > 0) employees.push_back(int(id));
+        ShowOrderEmployeePrivileges(employees);
     }
 };
 

@@ -419,4 +419,244 @@ TEST_F(SalaryPersonalOrdersTest, ARowOfTheOpenOrderGoesOnlyWhenTheRowScriptLetsI
     EXPECT_TRUE(salary.CanDeleteRecord("SL_PERSONALORDER", 999));
 }
 
+
+// The card index after posted orders: the status scripts of the starter set
+// call the order's operations inside the status change.
+class SalaryOrderKartIndexTest : public SalaryPersonalOrdersTest {
+protected:
+    void SetUp() override {
+        SalaryPersonalOrdersTest::SetUp();
+        for (const char* t : {"sl_EmployeePrivilege", "sl_EmployeeRelative", "sl_RelativeList", "sl_WorkerStatusList",
+                              "sl_POTaxData", "sl_EmployeeTaxData", "sl_POFIO", "sl_SeasonList", "sl_PayCategoryList",
+                              "sl_InOutList"})
+            exec(std::string("DELETE FROM ") + t);
+        TRelationRegistry& relation = shop->Relation();
+        for (const char* table : {"SL_PERSONALORDER", "SL_CONSTINOUTLIST", "SL_EMPKARTBYSEASON"}) {
+            relation.MainTableName = table;
+            relation.AddConstraint("IdEmployeeKart", 0, nullptr, "Карточка", "S", 0, "sl_EmployeeKart");
+        }
+        // The starter set's status scripts.
+        script("poIdScriptChangeStatus1", 9410,
+               "var\n  OrderType: Integer;\nbegin\n  OrderType := SalaryPersonalOrder.GetHeaderValue('OrderType');\n"
+               "  if (OrderType = 1) or (OrderType = 2) then\n    SalaryPersonalOrder.CreateEmployeeKartByDoc\n"
+               "  else if OrderType = 3 then begin\n    if SalaryPersonalOrder.UpdateEmployeeKartByDoc then\n"
+               "      SalaryPersonalOrder.UpdatePrivilegeDateEndByDoc;\n  end else if OrderType = 4 then\n"
+               "    SalaryPersonalOrder.UpdateEmployeeKartByDoc;\nend.");
+        script("poIdScriptChangeStatus0", 9411,
+               "var\n  OrderType: Integer;\nbegin\n  OrderType := SalaryPersonalOrder.GetHeaderValue('OrderType');\n"
+               "  if (OrderType = 1) or (OrderType = 2) then\n    SalaryPersonalOrder.DeleteEmployeeKartByDoc\n"
+               "  else if OrderType = 3 then begin\n    if SalaryPersonalOrder.UnUpdatePrivilegeDateEndByDoc then\n"
+               "      SalaryPersonalOrder.UnUpdateEmployeeKartByDoc;\n  end else if OrderType = 4 then\n"
+               "    SalaryPersonalOrder.UnUpdateEmployeeKartByDoc;\nend.");
+        setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus", skTableValue, "3");
+        exec("INSERT INTO sl_WorkerStatusList (Id, Name, PrivilegeList, IdChildPrivilege, IsEndPrivilege) "
+             "VALUES (3, 'Основное место работы', '11,12,', 20, 1)");
+        exec("INSERT INTO sl_RelativeList (Id, Name, IsChid) VALUES (1, 'Сын', 1)");
+        exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO) VALUES (1, '1', 'Оклад', '+')");
+        exec("INSERT INTO sl_PayCategoryList (Id, Name, ConstIOList) VALUES (2, 'Оклад', '1,')");
+        employee(1, "Иванов И. И.");
+        employee(2, "Петров П. П.");
+    }
+    void kart(int Id, int Employee, const std::string& TNum, int Status = 0) {
+        exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdWorkerStatus, IdDivision, SummaRate, Status, "
+             "IdEmployeeKart0, DogovorN) VALUES (:Id, :E, :T, 3, 4, 42000, :S, :Id, 'Д-1')",
+             {{"Id", Id}, {"E", Employee}, {"T", TNum}, {"S", Status}});
+    }
+    // A row of a hire (type 1) or a transfer (Was: the card left).
+    void orderRow(int Id, int Doc, int Employee, int Was = 0, const std::string& TNum = "1") {
+        exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, IdEmployeeKartWas, TNum, ActionDate, "
+             "IdWorkerStatus, IdDivision, IdPayCategory, SummaRate) VALUES (:Id, :Doc, :E, 0, :W, :T, '01.03.2024', 3, "
+             "5, 2, 50000)",
+             {{"Id", Id}, {"Doc", Doc}, {"E", Employee}, {"W", Was}, {"T", TNum}});
+    }
+    TSalaryPersonalOrder& quiet(int Id) {
+        TSalaryPersonalOrder& o = order(Id);
+        o.DoShowWarning = false;
+        return o;
+    }
+    std::string cardsText() {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT Id, TNum, Status, IdDivision FROM sl_EmployeeKart ORDER BY Id")
+                                 .Rows)
+            out += std::to_string(r[0].asInt64()) + ":" + Trim(r[1].asString()) + ":" + std::to_string(r[2].asInt64()) +
+                   ":" + std::to_string(r[3].asInt64()) + " ";
+        return out;
+    }
+};
+
+TEST_F(SalaryOrderKartIndexTest, ATransferMovesTheNumberAndItsTakeBackDeletesOrClosesTheCard) {
+    kart(60, 1, "125", -1);
+    header(20, 0, 2, "20");
+    orderRow(201, 20, 1, 60);
+    ASSERT_TRUE(quiet(20).ChangeStatus1()) << orders().Order().ErrorMessage;
+    const int made = int(value("SELECT IdEmployeeKart FROM sl_PersonalOrder WHERE Id = 201").asInt64());
+    ASSERT_GT(made, 0);
+    ASSERT_LT(made, 60);
+    const std::string newCard = std::to_string(made);
+    EXPECT_EQ(cardsText(), newCard + ":125:0:5 60:125.001:-1:4 ");
+    EXPECT_EQ(value("SELECT IdEmployeeKart0 FROM sl_EmployeeKart WHERE Id = :K", {{"K", made}}).asInt64(), 60);
+    EXPECT_EQ(Trim(value("SELECT DogovorN FROM sl_EmployeeKart WHERE Id = :K", {{"K", made}}).asString()), "Д-1");
+    EXPECT_EQ(value("SELECT EmploymentState FROM sl_EmployeeKart WHERE Id = :K", {{"K", made}}).asInt64(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = :K AND IdInOut = 1", {{"K", made}}),
+              1);
+
+    // Nothing else refers to the new card: it goes and 125 is the old card's again.
+    ASSERT_TRUE(quiet(20).ChangeStatus0()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(cardsText(), "60:125:-1:4 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList"), 0);
+
+    // Posted again: the same card id, one card. A period row refers to it: closed, numbers swapped back.
+    ASSERT_TRUE(quiet(20).ChangeStatus1()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(cardsText(), newCard + ":125:0:5 60:125.001:-1:4 ");
+    exec("INSERT INTO sl_SeasonList (Id, Name, SeasonState) VALUES (30, 'Март 2024', 1)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart) VALUES (9301, 30, :K)", {{"K", made}});
+    ASSERT_TRUE(quiet(20).ChangeStatus0()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(cardsText(), newCard + ":125.001:-1:5 60:125:-1:4 ");
+
+    // The period closed: the card can be neither deleted nor closed, nothing changes.
+    ASSERT_TRUE(quiet(20).ChangeStatus1()) << orders().Order().ErrorMessage;
+    exec("UPDATE sl_SeasonList SET SeasonState = 2");
+    const std::string before = cardsText();
+    TSalaryPersonalOrder& o = quiet(20);
+    EXPECT_FALSE(o.ChangeStatus0());
+    EXPECT_EQ(o.ErrorMessage, "Изменение статуса на <Черновик>: Удаление (закрытие) карточки с табельным номером 1 "
+                              "невозможно: имеются записи в закрытых периодах (Март 2024)");
+    EXPECT_EQ(cardsText(), before);
+    EXPECT_EQ(value("SELECT Status FROM sl_PersonalOrderList WHERE Id = 20").asInt64(), 1);
+
+    // A transfer from a card that is not there.
+    header(21, 0, 2, "21");
+    orderRow(211, 21, 2, 999);
+    TSalaryPersonalOrder& missing = quiet(21);
+    EXPECT_FALSE(missing.ChangeStatus1());
+    EXPECT_EQ(missing.ErrorMessage, "Изменение статуса на <Чистовик>: Не найдена карточка (Id=999), с которой "
+                                    "производится перевод");
+}
+
+TEST_F(SalaryOrderKartIndexTest, AHireGivesCardsPrivilegesAndIncomeDataAndASecondMainCardTakesAllBack) {
+    exec("UPDATE sl_EmployeeList SET Status = -1 WHERE Id = 1");
+    // Privilege 11 in force already; 12 ended before the hire comes again.
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, IdRelative, DateBegin) "
+         "VALUES (9501, 1, 11, 0, '01.01.2024')");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, IdRelative, DateBegin, DateEnd) "
+         "VALUES (9502, 1, 12, 0, '01.01.2023', '31.12.2023')");
+    // Children: 17 years 11 months on the hire date (none), 17 years 10 months (one).
+    exec("INSERT INTO sl_EmployeeRelative (Id, IdEmployee, IdRelative, BirthDay) VALUES (9601, 1, 1, '01.04.2006')");
+    exec("INSERT INTO sl_EmployeeRelative (Id, IdEmployee, IdRelative, BirthDay) VALUES (9602, 1, 1, '01.05.2006')");
+    header(30, 0, 1, "30");
+    orderRow(301, 30, 1);
+    exec("INSERT INTO sl_POTaxData (Id, IdPersonalOrder, IdEmployeeTaxData, TaxType, Summa) VALUES (9701, 301, 0, 1, "
+         "15000)");
+    ASSERT_TRUE(quiet(30).ChangeStatus1()) << orders().Order().ErrorMessage;
+    const int made = int(value("SELECT IdEmployeeKart FROM sl_PersonalOrder WHERE Id = 301").asInt64());
+    EXPECT_EQ(cardsText(), std::to_string(made) + ":1:0:5 ");
+    EXPECT_EQ(value("SELECT IdEmployeeKart0 FROM sl_EmployeeKart").asInt64(), made);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmployeeList WHERE Id = 1").asInt64(), 0);
+    std::vector<std::string> privileges;
+    for (const auto& r : SelectRows(MainConnectionName, "SELECT IdPrivilege, IdRelative FROM sl_EmployeePrivilege "
+                                                        "WHERE DateBegin = '01.03.2024' ORDER BY IdPrivilege")
+                             .Rows)
+        privileges.push_back(std::to_string(r[0].asInt64()) + "," + std::to_string(r[1].asInt64()));
+    EXPECT_EQ(privileges, (std::vector<std::string>{"12,0", "20,9602"}));
+    const int taxData = int(value("SELECT IdEmployeeTaxData FROM sl_POTaxData").asInt64());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeTaxData WHERE Id = :X AND IdEmployeeKart = :K AND IsLastWork = 1 "
+                    "AND NYear = 2024 AND Summa = 15000",
+                    {{"X", taxData}, {"K", made}}),
+              1);
+
+    // Back to draft: the card and the income record go.
+    ASSERT_TRUE(quiet(30).ChangeStatus0()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(cardsText(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeTaxData"), 0);
+    EXPECT_EQ(value("SELECT IdEmployeeTaxData FROM sl_POTaxData").asInt64(), 0);
+
+    // The second row's person has a working main card: the first row's card is taken back too.
+    kart(80, 2, "80");
+    orderRow(302, 30, 2, 0, "2");
+    exec("DELETE FROM sl_EmployeePrivilege WHERE DateBegin = '01.03.2024'");
+    TSalaryPersonalOrder& o = quiet(30);
+    EXPECT_FALSE(o.ChangeStatus1());
+    EXPECT_EQ(o.ErrorMessage, "Изменение статуса на <Чистовик>: В картотеке уже есть карточка основного места работы "
+                              "(штатный сотрудник) для <Петров П. П.>, табельный номер 80");
+    EXPECT_EQ(cardsText(), "80:80:0:4 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeePrivilege"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeTaxData"), 0);
+}
+
+TEST_F(SalaryOrderKartIndexTest, AChangeOfTheCardAndADismissalAreTakenBackFieldByField) {
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, Name) VALUES (52, 'SL_EMPLOYEEKART', 'Картотека')");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote) VALUES (521, 52, 'ANYTABLE', "
+         "'IDDIVISION', 'Подразделение')");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote) VALUES (522, 52, 'ANYTABLE', "
+         "'SUMMARATE', 'Оклад')");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote) VALUES (523, 52, 'ANYTABLE', "
+         "'DOGOVORN', 'Договор')");
+    setting("КАДРОВЫЕ ПРИКАЗЫ", "ChangedFieldList", skTableSet, "521,522,523,");
+    EXPECT_EQ(orders().ChangedFieldList, "IDDIVISION,SUMMARATE,DOGOVORN");
+    kart(60, 1, "125");
+    header(40, 0, 4, "40");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, IdDivision, SummaRate, DogovorN) "
+         "VALUES (401, 40, 1, 60, 5, 50000.5, 'Д-2')");
+    ASSERT_TRUE(quiet(40).ChangeStatus1()) << orders().Order().ErrorMessage;
+    // The contract number has no "Old" column in the rows: it stays.
+    EXPECT_EQ(cardsText(), "60:125:0:5 ");
+    EXPECT_EQ(value("SELECT SummaRate FROM sl_EmployeeKart").asDouble(), 50000.5);
+    EXPECT_EQ(Trim(value("SELECT DogovorN FROM sl_EmployeeKart").asString()), "Д-1");
+    EXPECT_EQ(value("SELECT IdDivisionOld FROM sl_PersonalOrder").asInt64(), 4);
+    EXPECT_EQ(value("SELECT SummaRateOld FROM sl_PersonalOrder").asDouble(), 42000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 60 AND IdAction = 18 AND TableName = "
+                    "'SL_EMPLOYEEKART' AND Prim = 'Приказ № 40 от 01.03.2024. Подразделение=5 (4), Оклад=50000.50 "
+                    "(42000.00)'"),
+              1);
+    ASSERT_TRUE(quiet(40).ChangeStatus0()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(cardsText(), "60:125:0:4 ");
+    EXPECT_EQ(value("SELECT SummaRate FROM sl_EmployeeKart").asDouble(), 42000);
+
+    // A dismissal ends the open privileges on its date and takes back only those.
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, DateBegin) VALUES (9501, 1, 11, '01.01.2024')");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, DateBegin, DateEnd) VALUES (9502, 1, 12, "
+         "'01.01.2024', '31.01.2024')");
+    header(41, 0, 3, "41", "15.03.2024");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, IdEmployeeKartWas, IdDivision, "
+         "SummaRate) VALUES (411, 41, 1, 60, 60, 4, 42000)");
+    auto ends = [&] {
+        std::string out;
+        for (const auto& r :
+             SelectRows(MainConnectionName, "SELECT DateEnd FROM sl_EmployeePrivilege ORDER BY Id").Rows)
+            out += (r[0].isNull() ? std::string("-") : FormatDateTime("dd.mm.yyyy", r[0].asDateTime())) + " ";
+        return out;
+    };
+    ASSERT_TRUE(quiet(41).ChangeStatus1()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(ends(), "15.03.2024 31.01.2024 ");
+    ASSERT_TRUE(quiet(41).ChangeStatus0()) << orders().Order().ErrorMessage;
+    EXPECT_EQ(ends(), "- 31.01.2024 ");
+    // Not a dismissal: nothing.
+    TSalaryPersonalOrder& change = quiet(40);
+    EXPECT_TRUE(change.UpdatePrivilegeDateEndByDoc(true));
+    EXPECT_EQ(ends(), "- 31.01.2024 ");
+}
+
+TEST_F(SalaryOrderKartIndexTest, ANameChangeAndItsTakeBack) {
+    exec("INSERT INTO sl_POtherOrderList (Id, NDoc, DateDoc, OrderType, Status) VALUES (50, '50', '01.03.2024', 5, 0)");
+    exec("INSERT INTO sl_POtherOrder (Id, IdDoc, IdEmployee) VALUES (501, 50, 1)");
+    exec("INSERT INTO sl_POFIO (Id, FIO, SurName, FIOOLD, SurNameOLD) VALUES (501, 'Сидоров И. И.', 'Сидоров', "
+         "'Иванов И. И.', 'Иванов')");
+    TSalaryPersonalOrder& o = orders().Order();
+    o.SetIsOtherOrder(true);
+    o.SetIdDocument(50);
+    ASSERT_TRUE(o.UpdateFIOByDoc(""));
+    EXPECT_EQ(Trim(value("SELECT FIO FROM sl_EmployeeList WHERE Id = 1").asString()), "Сидоров И. И.");
+    EXPECT_EQ(Trim(value("SELECT SurName FROM sl_EmployeeList WHERE Id = 1").asString()), "Сидоров");
+    ASSERT_TRUE(o.UpdateFIOByDoc("OLD"));
+    EXPECT_EQ(Trim(value("SELECT FIO FROM sl_EmployeeList WHERE Id = 1").asString()), "Иванов И. И.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdReestr = 4505 AND IdDoc = 1 AND TableName = "
+                    "'SL_EMPLOYEELIST'"),
+              2);
+    exec("UPDATE sl_POtherOrder SET IdEmployee = 77");
+    EXPECT_FALSE(o.UpdateFIOByDoc(""));
+    EXPECT_EQ(o.ErrorMessage, "В списке сотрудников не найдена запись (ID=77)");
+    o.SetIsOtherOrder(false);
+}
+
 } // namespace

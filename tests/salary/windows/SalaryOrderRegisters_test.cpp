@@ -3,6 +3,7 @@
 // the batch status change, closing and deletion over the marked orders.
 
 #include "salary/windows/SalaryOrderRegisters.h"
+#include "salary/windows/SalaryScreen.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/Module.h"
@@ -66,18 +67,20 @@ protected:
         MainShop = nullptr;
         TradeCoreFixture::TearDown();
     }
-    void definition(const char* Table) {
+    void definition(const char* Table, const std::vector<const char*>& Fields = {"NDoc", "OrderType"},
+                    const char* Alias = nullptr) {
         TShopAnyTableSprInfo info(MainConnectionName, &gen);
         info.Clear();
         info.Name = Table;
         info.SetTableName(Table);
-        info.SetFieldName("NDoc");
-        info.SetFieldCode("NDoc");
+        info.SetFieldName(Fields.front());
+        info.SetFieldCode(Fields.front());
+        if (Alias) info.SetAliasName(Alias);
         const int id = info.WriteTable();
         info.Clear();
         info.SetTableName("AnyTable");
         info.SetIdTypeSpr(id, UpperCaseRus(Table));
-        for (const char* f : {"NDoc", "OrderType"}) {
+        for (const char* f : Fields) {
             info.SetFieldName(f);
             info.FieldNote = f;
             info.ShowInReestr = 1;
@@ -312,6 +315,38 @@ TEST_F(SalaryOrderRegistersTest, SplitAndMergeRunFromTheMenuAfterTheirQuestions)
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalOrder WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(list->InsertRecord->GetMarkedCount(), 0);
     list->close();
+}
+
+TEST_F(SalaryOrderRegistersTest, ShiftLOpensThePrivilegesOfTheOrdersEmployees) {
+    definition("sl_EmployeePrivilege", {"IdEmployee", "IdPrivilege"}, "SLEP");
+    InstallSalaryWindows();
+    exec("DELETE FROM sl_WorkerStatusList");
+    exec("INSERT INTO sl_WorkerStatusList (Id, Name, IsRestrictPrivilege) VALUES (9, 'Совместитель', 1)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdWorkerStatus) VALUES (11, 1, 5, 3)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdWorkerStatus) VALUES (12, 1, 6, 9)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdWorkerStatus) VALUES (21, 2, 6, 9)");
+    TfrmAnyTableSprList* list = open(4504);
+    ASSERT_TRUE(list);
+    std::string filter;
+    bool modal = false;
+    app().responder().whenShown("*").action([&](Form& f) {
+        if (auto* shown = dynamic_cast<TfrmAnyTableSprList*>(&f)) {
+            filter = shown->Model.SystemFilterText;
+            modal = shown->isModal();
+        }
+    }).result(mr::Cancel);
+    go(*list, 1);
+    list->pressKey('L', shift::Shift);
+    EXPECT_TRUE(modal);
+    // The restricted status's employee is left out.
+    EXPECT_NE(filter.find(".IdEmployee in (5)"), std::string::npos) << filter;
+    // An order with no one to give privileges to.
+    go(*list, 2);
+    boxes.clear();
+    list->pressKey('L', shift::Shift);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено сотрудников для ввода льгот"});
+    list->close();
+    SetSalaryScreen(nullptr);
 }
 
 } // namespace
