@@ -183,6 +183,20 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS"), "1");
+
+    // 4. With the orders switched on, the page offers their registers: the
+    // register of personnel orders opens with its commands.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    auto* orders = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    EXPECT_EQ(orders->itemEnter->caption(), "Просмотр документа");
+    EXPECT_TRUE(orders->itemStatus && orders->itemStatus->visible());
+    const bool batchDelete = std::any_of(orders->CommandItems.begin(), orders->CommandItems.end(),
+                                         [](MenuItem* i) { return i->caption() == "Пакетное удаление документов"; });
+    EXPECT_TRUE(batchDelete);
+    EXPECT_EQ(text(boxes.take()), "");
+    orders->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows
