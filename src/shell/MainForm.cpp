@@ -39,6 +39,7 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/DBToolBar.h"
+#include "users/UserAdmin.h"
 #include "ui/grids/qxDbGrid.h"
 #include "platform/os/TextCase.h"
 
@@ -46,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace ui = qx::ui;
@@ -793,9 +795,14 @@ void TfrmMain::itemExitClick(ui::Component*) { close(); }
 void TfrmMain::N5Click(ui::Component*) { ShowAboutForm(ReportVariables().Get("IdOwnerBase").toString()); }
 
 void TfrmMain::ShowCommonSetting(int IdSettingGroup) {
+    const auto before = MainShop ? qx::modules::HoldingConditions(*MainShop) : std::set<std::string, std::less<>>{};
     csCommonSetting.EditSection("", IdSettingGroup, "");
     if (!csCommonSetting.Changed) return;
     InitShopComponent(false);
+    // A setting that switches a module's sections on or off (the personnel
+    // orders of the salary section) changes the rights tree: made again,
+    // its new registers join their pages.
+    if (MainShop && qx::modules::HoldingConditions(*MainShop) != before) RebuildRightsTree();
     FreeSplashWindow();
 }
 

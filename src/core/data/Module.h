@@ -445,6 +445,8 @@ struct DataSectionFamily {
     std::string Page{};
     int CodeFrom = 0;
     int CodeTo = 0;
+    // Which of those codes the page offers (empty: all of them).
+    std::function<bool(int Code)> Offered{};
 };
 
 // An operation (Tasks row) the rights tree needs in the catalogue of

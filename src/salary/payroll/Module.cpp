@@ -7,6 +7,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
 #include "core/report/ReportFunctions.h"
+#include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/SalarySchema.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/payroll/csSalaryFunctions.h"
@@ -14,6 +15,7 @@
 #include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,11 +129,15 @@ void QuaxelRegisterModule_salary_payroll() {
     m.Name = "salary_payroll";
     m.Depends = {"trade_core", "script_library"};
     m.Schema = {schema::salarySchema};
+    m.ScriptClasses.push_back({.Name = "TSalaryPersonalOrder", .Install = RegisterPersonalOrderScriptClass});
     m.ScriptClasses.push_back({.Name = "TcsSalaryFunctions", .Install = RegisterSalaryScriptFunctions});
     m.ServiceHooks.push_back({.Name = "the salary module object", .Install = [] {
         CanDeleteRecordCheck() = [](const std::string& Table, int Id) {
             TShopSalary* s = moduleSalary();
             return !s || s->CanDeleteRecord(Table, Id);
+        };
+        SalaryServiceFactory(TSalaryServiceKind::PersonalOrders) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalOrders>(Salary));
         };
         TradeCoreServices().SalarySettingGroup = [] {
             TShopSalary* s = moduleSalary();

@@ -330,4 +330,8 @@ void TShopSalary::ShowWTNormContents(int IdSeason) {
     SalaryScreen().ShowWTNormContents(*this, IdSeason);
 }
 
+void TShopSalary::ShowEmployeePrivileges(std::string_view DivisionList, std::string_view EmployeeList) {
+    SalaryScreen().ShowEmployeePrivileges(*this, DivisionList, EmployeeList);
+}
+
 TShopSalary* ShopSalary(TShop& Shop) { return &Shop.Service<TShopSalary>(); }

@@ -191,6 +191,14 @@ public:
         (void)Salary;
         (void)IdSeason;
     }
+    // The privileges of employees (ids each followed by ",") or of the
+    // employees of divisions, for input.
+    virtual void ShowEmployeePrivileges(TShopSalary& Salary, std::string_view DivisionList,
+                                        std::string_view EmployeeList) {
+        (void)Salary;
+        (void)DivisionList;
+        (void)EmployeeList;
+    }
 };
 TSalaryScreen& SalaryScreen();
 // Installs Screen (null: the default that shows nothing); answers the one it replaces.
@@ -247,6 +255,9 @@ public:
     bool CanDeleteRecord(std::string_view TableName, int Id);
     // The work-time norms of a pay period (nothing for 0 or less).
     void ShowWTNormContents(int IdSeason);
+    // The privileges input window for the employees of EmployeeList or of
+    // the divisions of DivisionList (lists of ids each followed by ",").
+    void ShowEmployeePrivileges(std::string_view DivisionList, std::string_view EmployeeList);
 
     TShop& Shop() const { return shop_; }
 

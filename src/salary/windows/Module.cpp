@@ -2,6 +2,7 @@
 // the windows the salary module object opens.
 
 #include "core/data/Module.h"
+#include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
 
 #include <string>
@@ -48,6 +49,17 @@ const std::vector<SalarySection>& salarySections() {
     return sections;
 }
 
+// A code of the salary page whose window the program has: a section of
+// the modules with its opener, or a division's list of one.
+bool salaryWindowBuilt(int Code) {
+    for (const auto& [module, section] : qx::modules::ModuleSections()) {
+        if (!section->Open) continue;
+        if (section->Code == Code || (section->CodeTo > 0 && Code >= section->Code && Code <= section->CodeTo))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void QuaxelRegisterModule_salary_windows() {
@@ -65,6 +77,7 @@ void QuaxelRegisterModule_salary_windows() {
     for (const SalarySection& s : salarySections()) {
         m.Sections.push_back({.Code = s.Code,
                               .Opener = s.Opener,
+                              .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
                               .Rights = {.Parent = s.Parent,
@@ -79,9 +92,20 @@ void QuaxelRegisterModule_salary_windows() {
         m.Sections.push_back({.Code = s.Code * 1000 + 1,
                               .CodeTo = s.Code * 1000 + 999,
                               .Opener = s.Opener,
+                              .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = condition});
     }
+    // The page of the salary section: its settings, its sections and their
+    // lists per division, each once its window is there.
+    for (const auto& [from, to] : {std::pair{4050, 4052}, std::pair{4200, 4513}, std::pair{4201000, 4513000}})
+        m.DataSections.push_back({.Name = "Управление персоналом",
+                                  .Order = 90,
+                                  .Condition = "SalaryGroup",
+                                  .Page = "Управление персоналом",
+                                  .CodeFrom = from,
+                                  .CodeTo = to,
+                                  .Offered = salaryWindowBuilt});
     m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
     RegisterModule(std::move(m));
 }

@@ -1,11 +1,17 @@
 #include "salary/windows/SalaryScreen.h"
 
+#include "core/data/IdList.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryOrderRegisters.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,8 +36,28 @@ public:
         }
         list->showModal();
     }
+    // Until the privileges grid is there: the generic list of the
+    // employees' privileges.
+    void ShowEmployeePrivileges(TShopSalary&, std::string_view, std::string_view EmployeeList) override {
+        std::vector<int> employees;
+        const IdList ids = IdList::Parse(EmployeeList);
+        for (const int64_t id : ids.Ids())
+            if (id > 0) employees.push_back(int(id));
+        ShowOrderEmployeePrivileges(employees);
+    }
 };
 
 } // namespace
 
-void InstallSalaryWindows() { SetSalaryScreen(std::make_unique<SalaryWindows>()); }
+void InstallSalaryWindows() {
+    SetSalaryScreen(std::make_unique<SalaryWindows>());
+    // The order cards are the generic cards of the header tables.
+    SalaryOrderCards().Edit = [](std::string_view Table, int IdTypeSpr, int Id, bool ViewOnly) {
+        EditAnyTableRecord(Table, IdTypeSpr, Id, Id, ViewOnly);
+    };
+    SalaryOrderCards().Insert = [](std::string_view Table, int IdTypeSpr, int IdSource) {
+        int id = IdSource;
+        InsertAnyTableRecord(Table, IdTypeSpr, id);
+        return id == IdSource ? 0 : id;
+    };
+}
