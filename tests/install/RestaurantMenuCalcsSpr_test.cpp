@@ -9,7 +9,9 @@
 #include "core/data/csBDEQuery.h"
 #include "references/AnyTableDetail.h"
 #include "ui/base/EditCtrl.h"
+#include "platform/image/Picture.h"
 #include "ui/base/UnitFrameViewer.h"
+#include "ui/base/csPanelEditMemo.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -63,7 +65,9 @@ protected:
     // The tables behind the definitions, the local database the cards keep
     // their lines in, and both rights on the tables named.
     void cards(std::initializer_list<const char*> Tables) {
-        install(kMenuKeys, true, true, true);
+        install({"RESTAURANTPRICE", "RESTAURANTPRICES", "RESTAURANTCALCS", "RESTAURANTCALCITEMS", "RESTAURANTDEVISIONS",
+                 "RESTAURANTPRICEGROUPS", "RESTAURANTPRICESUBGROUPS", "RESTAURANTSERVICES"},
+                true, true, true);
         reports();
         local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
         RegisterLocalDatabase("DBTEMP", local.get());
@@ -107,9 +111,12 @@ TEST_F(RestaurantMenuCalcsTest, EveryKeyInstallsOnceAndASecondRunChangesNothing)
     EXPECT_NE(value("SELECT OnActivateScript FROM DefineSprInAnyTable WHERE AliasName = 'MF_C'").asString().find(
                   "FORM.PAGE1.Caption := 'Заголовок';"),
               std::string::npos);
-    EXPECT_NE(aliasField("MF_C", "BTNCALCNETTO", "OnChangeScript").find("sum(MF_LC_NETTO)"), std::string::npos);
+    EXPECT_NE(aliasField("MF_C", "BTNCALCNETTO", "OnChangeScript").find("CALCULATION.GETSUM.NETTO"), std::string::npos);
     EXPECT_EQ(aliasField("MF_C_INLABEL", "DESCRIPTION", "Nomer"), "10");
-    EXPECT_EQ(aliasField("RSTCALC", "BTNCALCNETTO", "FieldNote"), "   Расчет \"Нетто\"   ");
+    EXPECT_EQ(value("SELECT f.FieldNote FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr WHERE "
+                    "d.AliasName = 'RSTCALC' AND f.FieldName = 'BTNCALCNETTO'")
+                  .asString(),
+              "   Расчет \"Нетто\"   ");
     EXPECT_EQ(aliasField("RSTCALC", "BTNCALCNETTO", "IsFormula"), "1");
     EXPECT_EQ(aliasField("RSTCALC", "BTNCALCNETTO", "DefaultValue"), "");
     EXPECT_EQ(aliasField("RSTPRICESRW", "IDPRICE_EDVOLUME", "IsVirtual"), "1");
@@ -179,7 +186,7 @@ TEST_F(RestaurantMenuCalcsTest, TheGoodsCardsOfTheCookedCategoriesGetTheWeightAn
         exec("UPDATE OR INSERT INTO LabelCategory (Id, Name) VALUES (:I, :N) MATCHING (Id)", {{"I", id}, {"N", "Категория " + std::to_string(id)}});
     exec("DELETE FROM LabelCategory WHERE Id = 38");
     // The add mark off: the goods cards get their fields all the same.
-    install({"RESTAURANTCALCS"}, false, false);
+    install({"RESTAURANTCALCS"}, false, true);
     auto numbers = [](int Category) {
         std::set<int> n;
         for (const auto& row : SelectRows(MainConnectionName, "SELECT Nomer FROM DefineSprFields WHERE TableName = 'LABEL' AND IdTypeSpr = :I",
@@ -337,14 +344,18 @@ TEST_F(RestaurantMenuCalcsTest, TheNettoButtonSumsTheSpecificationsRows) {
         auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(kart.sbFields->findComponent("P_CALCULATION"));
         auto* button = control<Button>(kart, "btn_BTNCALCNETTO");
         auto* sum = control<TEditNumber>(kart, "N_NETTO");
-        ASSERT_TRUE(rows && button && sum);
+        ASSERT_TRUE(rows) << "rows";
+        ASSERT_TRUE(button) << "button";
+        ASSERT_TRUE(sum) << "sum";
         local->execSql("INSERT INTO " + rows->LocalTableName +
                        " (Id, Status, IsEdit, RSTCALCITES_IDLABEL, RSTCALCITES_NETTO) VALUES (901, 0, 2, 1, 0.150)");
         local->execSql("INSERT INTO " + rows->LocalTableName +
                        " (Id, Status, IsEdit, RSTCALCITES_IDLABEL, RSTCALCITES_NETTO) VALUES (902, 0, 2, 2, 0.075)");
         rows->ReopenLocalTable();
+        sum->SetValue(5);
         button->click();
         netto = sum->GetValue();
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
     }).result(mr::Cancel);
     int id = 0;
     InsertAnyTableRecord("RESTAURANT_CALCS", definition("RESTAURANT_CALCS"), id);
@@ -356,23 +367,24 @@ TEST_F(RestaurantMenuCalcsTest, ADishShowsItsPhotoFromTheImageFolder) {
     cards({"RESTAURANT_PRICE"});
     exec("INSERT INTO Restaurant_Price (Id, FullName, Price, DefaultQuantity, EdVolume) VALUES (7, 'Суп', 120, 1, 'шт')");
     std::filesystem::create_directories(dir.path() / "images" / "RestaurantPrice");
-    // The smallest picture file the viewer reads.
     {
         std::ofstream f(dir.path() / "images" / "RestaurantPrice" / "7.jpg", std::ios::binary);
-        const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        f.write(reinterpret_cast<const char*>(png), sizeof png);
+        f << qx::image::encodePicture(qx::image::Picture::filled(2, 2, 0xff0000ffu), qx::image::ImageFormat::Jpeg);
     }
     ReportVariables().Set("IMAGE_PATH", Variant((dir.path() / "images").string()));
-    std::string file;
+    std::string file, read;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
-        auto* photo = control<TcsFrameImageViewer>(kart, "P_PHOTO");
-        ASSERT_TRUE(photo);
-        file = photo->FileName();
+        auto* photo = control<TcsPanelEditMemo>(kart, "P_PHOTO");
+        ASSERT_TRUE(photo && photo->Viewer);
+        file = photo->Viewer->FileName();
+        read = photo->Viewer->HasPicture() ? photo->Viewer->PictureFileName : std::string();
     }).result(mr::Cancel);
     EditAnyTableRecord("RESTAURANT_PRICE", definition("RESTAURANT_PRICE"), 7, 0, false);
     ReportVariables().Set("IMAGE_PATH", Variant(std::string()));
-    EXPECT_EQ(std::filesystem::path(file), dir.path() / "images" / "RestaurantPrice" / "7.jpg") << reference_set_checks::joined(boxes);
+    // The name keeps the script's text; the picture is read from the folder.
+    EXPECT_EQ(file, (dir.path() / "images").string() + "\\RestaurantPrice\\7.jpg") << reference_set_checks::joined(boxes);
+    EXPECT_EQ(std::filesystem::path(read), std::filesystem::weakly_canonical(dir.path() / "images" / "RestaurantPrice" / "7.jpg"));
 }
 
 } // namespace

@@ -74,18 +74,12 @@ std::string scriptV3() {
     return script(block("  begin\n" + coldLosses("WEIGHT") + "  end;\n  begin\n" + hotLosses() + "  end;\n"));
 }
 
-// The Netto button: the sum of the specification rows' column held in the
-// card's local table.
-std::string nettoButton(const std::string& Column) {
+// The Netto button: the sum of the net weights of the specification rows
+// the card holds, unsaved ones included (the card's own sum of a column of
+// its lines, in place of a query object over its local table).
+std::string nettoButton() {
     return "S|begin\n"
-           "S|CreateNew('TfrBDEQuery','q');\n"
-           "S|q.DatabaseName := 'DBTemp';\n"
-           "S|q.SQL.Add('Select sum(" + Column + ") as SumNetto from \"'+CALCULATION.LOCALTABLENAME + '\"');\n"
-           "S|q.Open;\n"
-           "S|if (not q.Eof) then\n"
-           "S|   Netto.Value := q.Fields['SumNetto'];\n"
-           "S|q.Close;\n"
-           "S|q.Free;\n"
+           "S|  Netto.Value := CALCULATION.GETSUM.NETTO;\n"
            "S|end\n";
 }
 
@@ -253,8 +247,8 @@ std::string replaced(std::string Text, const std::string& What, const std::strin
 
 std::string catalogue() {
     std::string c = std::string(kCalcs) + kItems;
-    c = replaced(c, "{NETTO_RSTCALCITES}", nettoButton("RSTCALCITES_NETTO"));
-    c = replaced(c, "{NETTO_MF_LC}", nettoButton("MF_LC_NETTO"));
+    c = replaced(c, "{NETTO_RSTCALCITES}", nettoButton());
+    c = replaced(c, "{NETTO_MF_LC}", nettoButton());
     c = replaced(c, "{ITEMS_SCRIPT}",
                  "X|OnActivateScript|begin\nX|OnActivateScript|  IdLabel.FilterText := '( IdCategory in (38,40,3))';\n"
                  "X|OnActivateScript|end;\n");
