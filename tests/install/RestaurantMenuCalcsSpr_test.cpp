@@ -74,6 +74,9 @@ protected:
         std::string rights;
         for (const char* t : Tables) rights += std::to_string(GetAnyTableTask(t)) + "=,1,2,3,4,\r\n";
         user.Rights.SetText(rights + "3=,394,\r\n");
+        // The records of earlier tests on the same database.
+        for (const char* t : {"Restaurant_Prices", "Restaurant_PricesRows", "Restaurant_Price", "Restaurant_Calcs"})
+            exec(std::string("DELETE FROM ") + t);
     }
     void TearDown() override {
         RegisterLocalDatabase("DBTEMP", nullptr);
@@ -163,6 +166,7 @@ TEST_F(RestaurantMenuCalcsTest, TheMenuIsNumberedByTheShortNameAndFollowsTheSett
     EXPECT_EQ(aliasField("RSTPICE", "IDMENU", "IsVisible"), "0");
     EXPECT_EQ(aliasField("RSTPICE", "KINDINPUTPRIM", "IsVisible"), "0");
     install({"RESTAURANTPRICES"}, true, true, true);
+    exec("DELETE FROM Restaurant_Prices");
     exec("INSERT INTO Restaurant_Prices (Id, Name, IsPrimary) VALUES (1, 'Основной', 1)");
     setSetting("IsUseKindOfMenu", "1");
     setSetting("isUsePrimInOrder", "1");
@@ -264,6 +268,16 @@ TEST_F(RestaurantMenuCalcsTest, TheProductionItemsGetTheirWeightFieldsWithoutThe
     EXPECT_EQ(aliasField("MF_CPL", "CYCLENUMBER", "Nomer"), "1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName IN ('MF_CFIXED', 'MF_CFACT')"), 0);
     reference_set_checks::expectScriptsCompile();
+    // The specification of the calculations entered from a goods card, written
+    // by the production module, takes its caption; a rerun leaves it be.
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote, Nomer) VALUES "
+         "(9902, :I, 'ANYTABLE', 'CALCULATION', 'Состав', 13)",
+         {{"I", byAlias("MF_C_INLABEL")}});
+    install({"RESTAURANTCALCS"});
+    EXPECT_EQ(aliasField("MF_C_INLABEL", "CALCULATION", "FieldNote"), "Спецификация");
+    TReferenceSetRun again = keys({"RESTAURANTCALCS"});
+    again.Run();
+    EXPECT_TRUE(again.Result().empty()) << reference_set_checks::joined(again.Result());
 }
 
 TEST_F(RestaurantMenuCalcsTest, APriceListRowKeepsItsTypedPriceAndTakesTheDishsPriceOnlyForANewDish) {

@@ -337,12 +337,13 @@ void goodsCards(TReferenceSetWork& W) {
 void inLabelCaption(TReferenceSetWork& W) {
     const int id = W.FindIdTypeSpr("MF_C_INLABEL");
     if (id <= 0) return;
-    const TSqlParamValues p{{"I", qx::db::Value(id)}, {"N", qx::db::Value(std::string("Спецификация"))}};
-    const char* where = " where IDTYPESPR = :I and Tablename = 'ANYTABLE' and FieldName = 'CALCULATION'";
-    if (W.Count(std::string("select count(*) from definesprfields") + where + " and FIELDNOTE is distinct from :N", p) > 0) {
-        W.Exec(std::string("update definesprfields set FIELDNOTE = :N") + where, p);
-        ++TShopAnyTableSprInfo::UpdatedFields;
-    }
+    const std::string field = " and Tablename = 'ANYTABLE' and FieldName = 'CALCULATION'";
+    // A caption already right is left alone, so that a rerun reports nothing.
+    if (W.Count("select count(*) from definesprfields where IDTYPESPR = " + std::to_string(id) + field +
+                " and FIELDNOTE is distinct from 'Спецификация'") == 0)
+        return;
+    W.Exec("update definesprfields set FIELDNOTE = 'Спецификация' where IDTYPESPR = " + std::to_string(id) + field);
+    ++TShopAnyTableSprInfo::UpdatedFields;
 }
 
 // Older aliases of three of the hotel's definitions.
