@@ -4,7 +4,9 @@
 // changes nothing against reading each definition's field rows with one
 // query (by the ids the run left them with, so that the raw side reads the
 // rows). The pairs run interleaved and the ratio ours/raw is printed. Runs
-// against a fresh embedded database with the program's schema.
+// against a fresh embedded database with the program's schema; the hotel's
+// set alone again on a hotel database (its tables made from its definitions
+// by the structure check, a settings row in them).
 
 #include "core/data/SelectRows.h"
 #include "logistics/StoreHouseSettings.h"
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,8 @@ struct Rows {
 struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     // The highest ids before any set ran: what a reset leaves.
     std::vector<std::pair<std::string, int64_t>> kept;
-    std::vector<Rows> written;
+    std::vector<Rows> written, hotelWritten;
+    bool hotelDatabase = false;
     std::vector<int64_t> definitions;
     size_t fieldValues = 0;
 
@@ -44,11 +48,40 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             kept.emplace_back(t, SelectOneValue(MainConnectionName, std::string("SELECT COALESCE(MAX(Id), 0) FROM ") + t)
                                      .asInt64());
         installAll();
+        written = writtenRows();
+        reset();
+    }
+
+    std::vector<Rows> writtenRows() const {
+        std::vector<Rows> rows;
         for (const char* t : {"DefineSprInAnyTable", "DefineSprFields"}) {
             const TSelectedRows r = SelectRows(MainConnectionName, std::string("SELECT * FROM ") + t + " WHERE Id > :Id",
                                                {{"Id", Value(idBefore(t))}});
-            written.push_back({t, r.Columns, r.Rows});
+            rows.push_back({t, r.Columns, r.Rows});
         }
+        return rows;
+    }
+
+    void installHotel() {
+        const TReferenceSet* set = FindReferenceSet("CREATEHOTELSPR");
+        if (!set) throw std::runtime_error("the hotel's reference set is not linked");
+        TReferenceSetRun run(shop, *set);
+        run.Rows = TReferenceSetRun::DialogRows(run.SprList());
+        run.Run();
+    }
+
+    // The hotel's tables, made once from its definitions; then the rows the
+    // set writes on such a database.
+    void makeHotelDatabase() {
+        if (hotelDatabase) return;
+        hotelDatabase = true;
+        installHotel();
+        shop.CheckFieldsSettingLines(true);
+        if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM HOTEL_SETTINGS").asInt64() == 0)
+            base.db.exec({"INSERT INTO HOTEL_SETTINGS (ID) VALUES (1)"});
+        reset();
+        installHotel();
+        hotelWritten = writtenRows();
         reset();
     }
 
@@ -81,10 +114,10 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         if (settings.CacheLoaded) settings.LoadCache();
     }
 
-    void insertRaw() {
+    void insertRaw(const std::vector<Rows>& Written) {
         Attachment& att = base.db.attachment();
         Transaction tx(att);
-        for (const Rows& r : written) {
+        for (const Rows& r : Written) {
             std::string columns, params;
             for (const std::string& c : r.Columns) {
                 columns += (columns.empty() ? "" : ", ") + c;
@@ -117,7 +150,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
 
 void FreshInstallVsPreparedInserts(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
-    qx::bench::RunInterleaved(state, {[&] { b.installAll(); }, [&] { b.insertRaw(); }, [&] { b.reset(); }}, 7);
+    qx::bench::RunInterleaved(state, {[&] { b.installAll(); }, [&] { b.insertRaw(b.written); }, [&] { b.reset(); }}, 7);
     state.counters["sets"] = double(ReferenceSets().size());
     state.counters["definitions"] = double(b.written[0].Values.size());
 }
@@ -133,6 +166,27 @@ void UnchangedRunVsOneQueryPerDefinition(benchmark::State& state) {
     b.reset();
 }
 BENCHMARK(UnchangedRunVsOneQueryPerDefinition)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void HotelFreshInstallVsPreparedInserts(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    b.makeHotelDatabase();
+    qx::bench::RunInterleaved(state, {[&] { b.installHotel(); }, [&] { b.insertRaw(b.hotelWritten); }, [&] { b.reset(); }},
+                              7);
+    state.counters["definitions"] = double(b.hotelWritten[0].Values.size());
+}
+BENCHMARK(HotelFreshInstallVsPreparedInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void HotelUnchangedRunVsOneQueryPerDefinition(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    b.makeHotelDatabase();
+    b.installHotel();
+    b.readDefinitions();
+    qx::bench::RunInterleaved(state, {[&] { b.installHotel(); }, [&] { b.readRaw(); }, {}}, 7);
+    state.counters["definitions"] = double(b.definitions.size());
+    state.counters["field_values"] = double(b.fieldValues);
+    b.reset();
+}
+BENCHMARK(HotelUnchangedRunVsOneQueryPerDefinition)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

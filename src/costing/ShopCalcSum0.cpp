@@ -870,9 +870,7 @@ void TShopCalcSum0::UpdateInRowCost(int IdRow, const TCalcValues& Values, TDateT
                     "SET CenaSeb = :CenaSeb, " + qx::db::sqlIdentifier(FieldSummaSebIn) + "= :SummaSeb ";
     for (const std::string& f : List_FIELDCENA) s += ", " + qx::db::sqlIdentifier(f) + "= :" + f;
     s += " WHERE Id = :IdRow";
-    TcsExecSQLQuery q;
-    q.SetSQLConnection(&connection());
-    q.SetSQL(s);
+    TcsExecSQLQuery& q = statement(ByBatch ? "CalcSum0_UpdateInRowCostBatch" : "CalcSum0_UpdateInRowCost", s);
     q.ParamByName("CenaSeb") = qx::db::Value(CenaSeb);
     q.ParamByName("SummaSeb") = qx::db::Value(SummaSeb);
     q.ParamByName("IdRow") = qx::db::Value(IdRow);

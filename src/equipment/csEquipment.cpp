@@ -2,6 +2,7 @@
 
 #include "core/data/AppHooks.h"
 #include "equipment/CashDeskSettings.h"
+#include "equipment/KKMModelNames.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -144,17 +145,6 @@ TcsEquipment::~TcsEquipment() {
 
 namespace {
 
-// The register kinds by IdCashModel.
-std::string cashKindName(int Kind) {
-    switch (Kind) {
-    case 3: return "Феликс,FPrint (Атол)";
-    case 4: return "Штрих (Штрих-М)";
-    case 5: return "СП101ФР-К";
-    case 6: return "ИСКРА ПРИМ через драйвер Атол";
-    default: return "";
-    }
-}
-
 void setPort(TcsComDevice& Device, const TRecordStrings& Lines, const std::string& Prefix, bool ScanerRule) {
     const std::string speed = Lines.Values(Prefix + "BAUDRATE");
     Device.Params.BaudRate = ScanerRule ? ScanerBaudRate(speed) : GeneralBaudRate(speed);
@@ -240,7 +230,7 @@ void TcsEquipment::LoadSettings() {
     Cash->FailedDeviceNumber = 0;
     const int cashKind = static_cast<int>(row.Field(0, "IDCASHMODEL").asInt64());
     Cash->SetKind(cashKind);
-    Cash->KindName = cashKindName(cashKind);
+    Cash->KindName = KKMModelName(cashKind);
     if ((cashKind == 4 || cashKind == 5) && !Cash->IsSeveralDevices) {
         setPort(*Cash, cash, "", false);
         const int timeout = StrToIntSafe(cash.Values("TIMEOUT"));

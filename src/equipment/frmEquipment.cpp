@@ -2,6 +2,7 @@
 
 #include "equipment/PrintersService.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/KKMModelNames.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -186,11 +187,7 @@ void DeleteEquipmentRow(std::string_view DatabaseName, const std::string& Comput
 // ---------------------------------------------------------------------------
 // The lists
 
-const std::vector<std::string>& EquipmentCashModels() {
-    static const std::vector<std::string> v{"", " ", " ", "Феликс,FPrint (Атол)", "Штрих (Штрих-М)", "СП101ФР-К",
-                                            "ИСКРА ПРИМ через драйвер Атол"};
-    return v;
-}
+const std::vector<std::string>& EquipmentCashModels() { return KKMModelNames(); }
 
 const std::vector<std::string>& EquipmentDisplayModels() {
     static const std::vector<std::string> v{"Работа через RS 232", "Драйвер дисплеев (АТОЛ)", "Дисплей POS7300",

@@ -396,13 +396,25 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
 // Arbitrary tables
 
 void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
-    const std::string upper = UpperCaseRus(Given);
-    const std::string line = Trim(Given);
     struct ConsumeAtEnd {
         TcsImportFromTextFile& I;
         ~ConsumeAtEnd() { I.Consume(); }
     } consume{*this};
-    ++HandledCount;
+    bool failed = false;
+    anyTableRecord(Given, false, failed);
+}
+
+void TcsImportFromTextFile::ImportRestaurantDocs(const std::vector<std::string>& Lines, const std::vector<std::string>&) {
+    bool failed = false;
+    for (const std::string& line : Lines)
+        if (!anyTableRecord(line, true, failed)) break;
+    // The lines that went in stay; the file still counts as not imported whole.
+    if (failed && !refusedNow_) ++RefusedCount;
+}
+
+bool TcsImportFromTextFile::anyTableRecord(const std::string& Given, bool InBlock, bool& Failed) {
+    const std::string upper = UpperCaseRus(Given);
+    const std::string line = Trim(Given);
     const size_t semi = upper.find(';');
     const std::string table = upper.rfind("<TABLENAME=", 0) == 0 && semi != std::string::npos ? Trim(upper.substr(11, semi - 11)) : "";
     ShowProgressTable("Таблица (" + table + ")");
@@ -411,7 +423,16 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
     auto lines = [&](const std::string& M) {
         Protocol.push_back(M);
         Protocol.push_back("      Строка = " + line);
-        CountRefused();
+        if (InBlock) Failed = true;
+        else CountRefused();
+        return false;
+    };
+    // A failure of the record itself: in a block only that line is lost.
+    auto failure = [&](const std::string& M) {
+        if (!InBlock) return RefuseStatement(M);
+        Protocol.push_back(M);
+        Protocol.push_back("      строка: " + line);
+        Failed = true;
     };
     if (table.empty() || gt == std::string::npos)
         return lines("***** Импорт произвольных таблиц. Не удается определить название таблицы или уникальный ключ");
@@ -428,8 +449,13 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
     }
     if (keys.empty()) return lines("***** Импорт произвольных таблиц. Не удается определить уникальный ключ");
     // A file reaches only the tables open to exchange (unsafe: users, rights, settings).
-    if (!ExchangeTableAllowed(table))
+    if (!ExchangeTableAllowed(table)) {
+        if (InBlock) {
+            failure("***** Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена");
+            return true;
+        }
         return lines("***** Импорт произвольных таблиц. Таблица <" + table + "> не входит в список таблиц обмена");
+    }
     std::vector<std::pair<std::string, std::string>> pieces;  // upper name, value as read
     for (const auto& [n, v] : delItems(line))
         if (Trim(n).rfind(table + ".", 0) == 0) pieces.push_back({Trim(n), v});
@@ -442,6 +468,26 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
         *Found = false;
         return {};
     };
+    if (InBlock) {
+        // The guest account the record belongs to is this base's row of it.
+        bool has = false;
+        const std::string account = piece("IDACCOUNT", &has);
+        if (has) {
+            bool hasOwner = false;
+            const std::string owner = Trim(piece("IDOWNER", &hasOwner));
+            auto whole = [](const std::string& T, bool Has) -> int64_t {
+                if (!Has || T.empty() || T.find_first_not_of("-0123456789") != std::string::npos) return -1;
+                try {
+                    return std::stoll(T);
+                } catch (const std::exception&) {
+                    return -1;
+                }
+            };
+            const int local = FindRestaurantAccount(whole(owner, hasOwner), whole(Trim(account), true));
+            for (auto& [n, v] : pieces)
+                if (n == table + ".IDACCOUNT") v = std::to_string(local);
+        }
+    }
     std::vector<std::string> values;
     bool anyValue = false;
     for (const std::string& key : keys) {
@@ -482,7 +528,7 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
         const bool found = row.Open(shop_, table, where, params);
         std::vector<std::string> upperPieces;
         for (const auto& [n, v] : pieces) upperPieces.push_back(n + "=" + UpperCaseRus(v));
-        if (!CheckConditions(table, row.Query(), upperPieces)) return;
+        if (!CheckConditions(table, row.Query(), upperPieces)) return true;
         bool changed = false;
         if (!found) {
             row.Append();
@@ -521,12 +567,15 @@ void TcsImportFromTextFile::ImportAnyTableRecord(const std::string& Given) {
             }
             AddReceiptLine(table, unique,
                            "<TABLENAME=" + table + ";UniqueKey=" + keys.back() + ">;" + table + "." + keys.back() + "=" + unique);
+            // Only a record that went in (or had nothing to change) is handled.
+            ++HandledCount;
         } catch (const std::exception& e) {
-            RefuseStatement("***** Ошибка при записи строки в таблицу <" + table + ">. " + e.what());
+            failure("***** Ошибка при записи строки в таблицу <" + table + ">. " + e.what());
             WriteAction(0, int(docId), 0,
                         "Ошибка при обновлении записи. Импорт из TXT файла: " + FileName + ". Уникальное значение: " + unique, table, 0);
         }
     } catch (const std::exception& e) {
-        RefuseStatement("***** Ошибка при импорте строки в таблицу <" + table + ">. " + e.what());
+        failure("***** Ошибка при импорте строки в таблицу <" + table + ">. " + e.what());
     }
+    return true;
 }

@@ -129,8 +129,12 @@ qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text)
 
 bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text) {
     using T = qx::db::FieldType;
-    if (qx::db::isNumericType(Type) || Type == T::Boolean)
-        return Stored.isEmpty() || FormatFloatTwoToSix(Stored.asDouble()) != FormatFloatTwoToSix(StrToFloatSafe(Text));
+    if (qx::db::isNumericType(Type) || Type == T::Boolean) {
+        // The same reading as the value written: a decimal comma is no change.
+        double number = 0;
+        if (!ParseExchangeNumber(Text, number)) number = StrToFloatSafe(Text);
+        return Stored.isEmpty() || FormatFloatTwoToSix(Stored.asDouble()) != FormatFloatTwoToSix(number);
+    }
     if (Type == T::String) return Stored.isEmpty() ? !Text.empty() : Trim(Stored.asString()) != Text;
     if (Type == T::Date || Type == T::DateTime || Type == T::Time) {
         const TDateTime given = Type == T::Date ? StrToDateSafe(Text) : StrToDateTimeSafe(Text);

@@ -85,7 +85,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
     const std::string key = "MAIN_" + std::to_string(IdDoc);
     // A row that goes in all the same still keeps its document a draft.
     auto rowError = [&](const std::string& Message, bool Refused = true) {
-        Protocol.push_back("***** " + Message);
+        Protocol.push_back(Message);
         Protocol.push_back("Строка: " + line);
         docError(IdDoc);
         if (Refused) CountRefused();
@@ -99,7 +99,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         std::string labelKey = rowValue(items, "DOC.IDLABEL", &hasLabel);
         if (!hasLabel) labelKey = rowValue(items, "LABEL.CODE");
         const int label = FindLabelId(UpperCaseRus(labelKey));
-        if (label <= 0) return rowError("Ошибка при получении ID товара (Doc.IdLabel) ");
+        if (label <= 0) return rowError("***** Ошибка при получении ID товара (Doc.IdLabel) ");
         bool hasKol = false;
         const std::string kolText = rowValue(items, "DOC.KOL", &hasKol);
         if (!hasKol) return;
@@ -115,7 +115,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (hasLink && order.find('_') != std::string::npos && order.find('_') > 0) {
             int64_t o = 0, i = 0;
             if (!ReadCrossBaseKey(order, o, i))
-                rowError("Строка отгрузки привязана к заказу, который не м/б найден. Строка: " + line, false);
+                rowError("***** Строка отгрузки привязана к заказу, который не м/б найден. Строка: " + line, false);
             else
                 invoice = findLinkedRow(order, rowValue(items, "DOC.IDROWINVOICE"), label, true);
         }
@@ -238,20 +238,20 @@ void TcsImportFromTextFile::ImportModelCalcValue(const std::string& Given, int I
     const std::vector<std::pair<std::string, std::string>> items = rowItems(UpperCaseRus(Given));
     const std::string line = Trim(Given);
     auto fail = [&](const std::string& Message) {
-        Protocol.push_back("***** " + Message);
+        Protocol.push_back(Message);
         Protocol.push_back("\tСтрока: " + line);
         docError(IdDoc);
         CountRefused();
     };
     try {
         const std::string name = Trim(rowValue(items, "MODELCALCVALUE.PARAMNAME"));
-        if (name.empty()) return fail("Не найден обязательный для импорта модели кальуляции атрибут \"Наименование параметра\"");
+        if (name.empty()) return fail("***** Не найден обязательный для импорта модели кальуляции атрибут \"Наименование параметра\"");
         int64_t row = 0;
         const int fileRow = StrToIntSafe(rowValue(items, "MODELCALCVALUE.IDDOC"));
         if (fileRow > 0) {
             const auto it = RowIdMap.find(std::to_string(fileRow));
             if (it == RowIdMap.end() || it->second <= 0)
-                return fail("Ошибка при перекодировке ID строки в значении модели калькуляции (атрибут MODELCALCVALUE.IDDOC)");
+                return fail("***** Ошибка при перекодировке ID строки в значении модели калькуляции (атрибут MODELCALCVALUE.IDDOC)");
             row = it->second;
         }
         // Parameter names are stored as the file writes them, matched without regard to case.
@@ -264,7 +264,7 @@ void TcsImportFromTextFile::ImportModelCalcValue(const std::string& Given, int I
                        {"IsManualChange", StrToIntSafe(rowValue(items, "MODELCALCVALUE.ISMANUALCHANGE"))}});
         ++HandledCount;
     } catch (const std::exception& e) {
-        fail("Ошибка при чтении строк модели калькуляции. " + std::string(e.what()));
+        fail("***** Ошибка при чтении строк модели калькуляции. " + std::string(e.what()));
     }
 }
 
@@ -340,20 +340,20 @@ void TcsImportFromTextFile::ImportKkmPayment(const std::string& Given) {
     const std::vector<std::pair<std::string, std::string>> items = rowItems(Given);
     const std::string line = Trim(Given);
     auto refuse = [&](const std::string& Message) {
-        Protocol.push_back("***** " + Message);
+        Protocol.push_back(Message);
         Protocol.push_back("      Строка " + line);
         CountRefused();
     };
     try {
         const std::string id = Trim(rowValue(items, "MAIN_KKMPAYLIST.ID"));
         int64_t owner = 0, inOwner = 0;
-        if (!ReadCrossBaseKey(id, owner, inOwner)) return refuse("Ошибка при получении ID записи " + id);
+        if (!ReadCrossBaseKey(id, owner, inOwner)) return refuse("***** Ошибка при получении ID записи " + id);
         int document = 0;
         bool hasMain = false;
         const std::string main = Trim(rowValue(items, "MAIN_KKMPAYLIST.IDMAIN", &hasMain));
         if (hasMain) {
             document = FindMainDocByKey(main);
-            if (document <= 0) return refuse("Ошибка при получении ID документа из идентификатора " + main);
+            if (document <= 0) return refuse("***** Ошибка при получении ID документа из идентификатора " + main);
         }
         TImportRecord row;
         const bool found = owner == shop_.IdOwnerBase

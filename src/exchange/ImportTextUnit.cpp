@@ -70,7 +70,8 @@ std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector
 blockImporter() {
     static std::function<void(TcsImportFromTextFile&, const std::string&, const std::vector<std::string>&,
                               const std::vector<std::string>&)>
-        f;
+        f = [](TcsImportFromTextFile& M, const std::string& Tag, const std::vector<std::string>& Lines,
+               const std::vector<std::string>& Upper) { M.ImportRestaurantBlock(Tag, Lines, Upper); };
     return f;
 }
 
@@ -282,8 +283,13 @@ void addDriverRows(std::vector<Row>& R) {
                          upper.swap(M.BlockLinesUpper);
                          const std::string tag = M.BlockTag;
                          M.BlockTag.clear();
-                         if (blockImporter()) blockImporter()(M, tag, lines, upper);
-                         else M.RefuseStatement("***** Блок " + tag + " не импортирован: импорт блока не подключен");
+                         // A block that fails is taken back whole; the file goes on.
+                         try {
+                             if (blockImporter()) blockImporter()(M, tag, lines, upper);
+                             else M.RefuseStatement("***** Блок " + tag + " не импортирован: импорт блока не подключен");
+                         } catch (const std::exception& e) {
+                             M.RefuseStatement("***** Ошибка при импорте блока " + tag + ": " + e.what());
+                         }
                      } else {
                          M.BlockLines.push_back(M.Line);
                          M.BlockLinesUpper.push_back(M.LineUpper);
@@ -724,21 +730,27 @@ void TcsImportFromTextFile::FinishDocuments() {
 }
 
 void TcsImportFromTextFile::dispatch() {
-    // Payment links and deletions of documents come after the document.
-    if (lineHas(LineUpper, "PLATBYDOC.")) FinishDocuments();
-    const bool link = hasTable(LineUpper, "PLATBYDOC.");
-    if (CurrentDocId == 0 && !link &&
-        (hasTable(LineUpper, "DOC.") || hasTable(LineUpper, "DOC_Z.") || hasTable(LineUpper, "DOCBYBATCH.") ||
-         lineBegins(LineUpper, "DOCBYCELL") || lineHas(LineUpper, ";DOCBYCELL."))) {
-        Consume();
-        ++HandledCount;
-        return;
-    }
     const std::vector<DispatchRow>& all = DispatchRows();
-    for (const DispatchRow& r : all)
-        if (r.Step == DispatchStep::Step3 && !LineUpper.empty() && r.Test(*this) && r.Run) r.Run(*this);
-    if (LineUpper.empty()) return;
-    const bool step4 = link || hasTable(LineUpper, "DOC.") || lineHas(LineUpper, ";MAIN.");
+    // The lines of an open restaurant block are the block's, whatever table
+    // they name: no goods or document row takes them first.
+    const bool inBlock = !BlockTag.empty();
+    bool step4 = false;
+    if (!inBlock) {
+        // Payment links and deletions of documents come after the document.
+        if (lineHas(LineUpper, "PLATBYDOC.")) FinishDocuments();
+        const bool link = hasTable(LineUpper, "PLATBYDOC.");
+        if (CurrentDocId == 0 && !link &&
+            (hasTable(LineUpper, "DOC.") || hasTable(LineUpper, "DOC_Z.") || hasTable(LineUpper, "DOCBYBATCH.") ||
+             lineBegins(LineUpper, "DOCBYCELL") || lineHas(LineUpper, ";DOCBYCELL."))) {
+            Consume();
+            ++HandledCount;
+            return;
+        }
+        for (const DispatchRow& r : all)
+            if (r.Step == DispatchStep::Step3 && !LineUpper.empty() && r.Test(*this) && r.Run) r.Run(*this);
+        if (LineUpper.empty()) return;
+        step4 = link || hasTable(LineUpper, "DOC.") || lineHas(LineUpper, ";MAIN.");
+    }
     for (const DispatchRow& r : all) {
         if (LineUpper.empty()) return;
         if (r.Step != (step4 ? DispatchStep::Step4 : DispatchStep::Step5) || !r.Test(*this)) continue;
@@ -787,8 +799,8 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         Line = s.Text;
         LineUpper = UpperCaseRus(Line);
         // A document ends before the statement that follows it.
-        if (lineHas(LineUpper, ";MAIN.") || lineHas(LineUpper, "PLATBYDOC.") || lineHas(LineUpper, "DEL_MAIN.") ||
-            LineUpper == "MAIN.ENDDOC" || LineUpper == "MAIN.ENDDOC;")
+        if (BlockTag.empty() && (lineHas(LineUpper, ";MAIN.") || lineHas(LineUpper, "PLATBYDOC.") || lineHas(LineUpper, "DEL_MAIN.") ||
+            LineUpper == "MAIN.ENDDOC" || LineUpper == "MAIN.ENDDOC;"))
             FinishDocuments();
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
@@ -828,6 +840,10 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     Failed = false;
     StatementCount = RefusedCount = 0;
     IdOwnerBaseFrom = 0;
+    RestaurantRun = {};
+    BlockTag.clear();
+    BlockLines.clear();
+    BlockLinesUpper.clear();
     Show = ShowWindows;
     FileName = Trim(Name);
     if (FileName.empty()) FileName = ChooseImportTextFile(shop_);

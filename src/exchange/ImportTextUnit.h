@@ -276,6 +276,32 @@ public:
         std::function<void(TcsImportFromTextFile&, const std::string& Tag, const std::vector<std::string>& Lines,
                            const std::vector<std::string>& Upper)>
             Importer);
+    // The restaurant blocks: Lines as read, Upper the same lines upper-cased.
+    // A block whose record lacks its identity, or whose write fails, raises
+    // (the driver refuses the whole block).
+    void ImportRestaurantBlock(const std::string& Tag, const std::vector<std::string>& Lines,
+                               const std::vector<std::string>& Upper);
+    void ImportRestaurantAccounts(const std::vector<std::string>& Lines, const std::vector<std::string>& Upper);
+    void ImportRestaurantCalcs(const std::vector<std::string>& Lines, const std::vector<std::string>& Upper);
+    void ImportRestaurantDocPrices(const std::vector<std::string>& Lines, const std::vector<std::string>& Upper);
+    void ImportRestaurantPrices(const std::vector<std::string>& Lines, const std::vector<std::string>& Upper);
+    // The "<TABLENAME=…>" records of a "<RESTAURANT_DOCS>" block, their
+    // guest accounts translated; a line without its table or key ends the
+    // block, a line that fails only itself.
+    void ImportRestaurantDocs(const std::vector<std::string>& Lines, const std::vector<std::string>& Upper);
+    // Deletes the rows of TableName under ParentId whose Id is not among
+    // KeptIds ("DELETE_" + TableName counts each).
+    void DeleteMissingRows(const std::string& TableName, const std::string& ParentField, std::vector<std::string> KeptIds,
+                           int ParentId);
+    // What the restaurant blocks keep for the file's run.
+    struct TRestaurantRun {
+        bool FilialsRead = false;
+        std::set<int64_t> WithoutFactory;
+        // -1 not asked yet, 0 the base has no RESTAURANT_MAKEDOC, 1 it has.
+        int MakeDocExists = -1;
+        // The last shift translated: the source base and shift, the local one.
+        int64_t ShiftOwner = -1, ShiftSource = -1, ShiftLocal = 0;
+    } RestaurantRun;
 
     TExchangeReceipts Receipts;
 
@@ -407,6 +433,11 @@ public:
     std::vector<std::string> ImportErrors;
 
 private:
+    // One "<TABLENAME=…>" record; false when the line lacks its table, key
+    // or key values. In a restaurant documents block the account is
+    // translated and a failure is written without refusing the statement
+    // (Failed is set instead).
+    bool anyTableRecord(const std::string& Given, bool InBlock, bool& Failed);
     void dispatch();
     void runFile(TExchangeFile& File);
     void writeSummary();

@@ -3,6 +3,7 @@
 // designer by two items.
 
 #include "core/data/Module.h"
+#include "install/HotelSprCreating.h"
 #include "install/RestaurantSprCreating.h"
 
 void QuaxelRegisterModule_module_install() {
@@ -10,7 +11,7 @@ void QuaxelRegisterModule_module_install() {
     Module m;
     m.Name = "module_install";
     m.Depends = {"references", "equipment"};
-    m.Processes = {ReferenceSetProcess(RestaurantReferenceSet())};
+    m.Processes = {ReferenceSetProcess(RestaurantReferenceSet()), HotelReferenceSetProcess()};
     // The receipt printers' item offers that part of the set alone.
     RegisterReceiptPrintersItem();
     RegisterModule(std::move(m));

@@ -360,6 +360,23 @@ void TRestaurantSprCreating::CreateResourcesSpr(TReferenceSetWork& W) const {
     W.CanUpdate = update;
 }
 
+void CreateRestaurantResourcesSpr(TReferenceSetWork& W) {
+    const TReferenceSet* set = FindReferenceSet(kRestaurantProcess);
+    if (!set) throw std::runtime_error("Набор справочников <" + std::string(kRestaurantProcess) + "> не подключен");
+    TReferenceSetWork work(W.Shop, ReferenceSetCatalogue(*set));
+    ensureGroup(work, kRestaurantSettingGroup, "Ресторан");
+    TRestaurantSprCreating& st = state();
+    const bool hotel = st.HotelMode;
+    st.HotelMode = false;
+    try {
+        st.CreateResourcesSpr(work);
+    } catch (...) {
+        st.HotelMode = hotel;
+        throw;
+    }
+    st.HotelMode = hotel;
+}
+
 TReferenceSet RestaurantReferenceSet() {
     auto entry = std::make_shared<Entry>();
     TReferenceSet s;

@@ -51,6 +51,10 @@ struct TRestaurantSprCreating {
 
 // The set's declaration.
 TReferenceSet RestaurantReferenceSet();
+// The resources' references as the restaurant writes them outside hotel
+// mode (group 10 "Ресторан", no prefix), in the transaction of another
+// set's run; the counters of the writer count them for that run.
+void CreateRestaurantResourcesSpr(TReferenceSetWork& W);
 // The entry's state of the last run (the hooks read it).
 const TRestaurantSprCreating& RestaurantSprCreating();
 

@@ -215,6 +215,8 @@ void TReferenceSetRun::Run() {
             if (Progress) Progress(done, total);
             const TReferenceSetRow& row = Rows[i];
             if ((!row.IsInsert && !row.IsEdit) || !keys[i] || failed[i] || !unresolved[i]) continue;
+            // The card names the reference being written.
+            progress->SetLines({row.Title});
             TShopAnyTableSprInfo::ResetCounters();
             work.UnresolvedLink = false;
             try {

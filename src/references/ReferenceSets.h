@@ -23,6 +23,9 @@ struct TReferenceSetInstaller {
     // field list is reloaded with the definitions.
     bool MarksChanged = true;
     bool ReloadsFields = true;
+    // Why the database at hand does not offer it (Usable false), for
+    // `quaxel --sections` of an enterprise.
+    std::string UnusableReason = {};
 };
 
 // Adds an installer, or replaces the one of the same item name.

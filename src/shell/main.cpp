@@ -20,6 +20,8 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "references/ReferenceSets.h"
+#include "trade/core/Shop.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -337,6 +339,11 @@ int sectionsOfEnterprise(const std::string& home, const std::string& credentials
                                                  : form->FailureText));
         return 1;
     }
+    // The designer's items of this build that the enterprise's database does not offer.
+    if (MainShop)
+        for (const TReferenceSetInstaller& i : ReferenceSetInstallers())
+            if (i.Usable && !i.UnusableReason.empty() && !i.Usable(*MainShop))
+                printTerminal(stdout, "designer:" + i.ItemName + "\treferences\t" + i.Caption + "\tскрыт: " + i.UnusableReason);
     for (const TRegisterWithoutRights& r : RegistersWithoutRights(form->RADerovi.Name()))
         printTerminal(stdout, "реестр\t" + r.Menu + "\t" + r.Name + "\tскрыт: нет группы прав; " + r.Remedy);
     return 0;

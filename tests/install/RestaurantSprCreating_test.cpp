@@ -3,6 +3,7 @@
 // again, the resources' references, the hotel's user tasks, the printer's
 // card, and the designer's two items.
 
+#include "install/HotelSprCreating.h"
 #include "install/RestaurantSetFixture.h"
 
 namespace {
@@ -123,12 +124,8 @@ TEST_F(RestaurantSprCreatingTest, ThePrintersLinksCompleteInTheSecondPassAndARer
 }
 
 TEST_F(RestaurantSprCreatingTest, HotelUserTasksAreWrittenOnceWithTheirFunctions) {
-    exec("CREATE TABLE HOTEL_USERTASKS (ID INTEGER NOT NULL PRIMARY KEY, TASKNAME VARCHAR(200), IDMODULE INTEGER, "
-         "CODE INTEGER, NAME VARCHAR(200), STATUS INTEGER)");
-    exec("CREATE TABLE HOTEL_USERTASKFUNCTIONS (ID INTEGER NOT NULL PRIMARY KEY, IDOWNER INTEGER, IDINOWNER INTEGER, "
-         "STATUS INTEGER, NAME VARCHAR(200), CODE INTEGER, IDTASK INTEGER, FUNCTIONNAME VARCHAR(300))");
-    exec("CREATE GENERATOR HOTEL_USERTASKS");
-    exec("CREATE GENERATOR HOTEL_USERTASKFUNCTIONS");
+    // The program makes the hotel's task tables where they are missing.
+    EnsureHotelUserTaskTables(*shop);
     TReferenceSetWork w(*shop, ReferenceSetCatalogue(set()));
     struct Case {
         int module, code;

@@ -86,7 +86,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     EXPECT_EQ(designerOffered,
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
                                      "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget",
-                                     "itemSystemSprInSalary", "itemSystemSprInRestaurant"}));
+                                     "itemSystemSprInSalary", "itemSystemSprInRestaurant", "miHotelStandard"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",
@@ -117,6 +117,11 @@ TEST(Sections, WithAnEnterpriseTheRegistersWithoutARightsGroupAreNamed) {
         << err;
     EXPECT_NE(out.find("реестр\tДокументы\tРозница без прав\tскрыт: нет группы прав; откройте \"Настройка\" > "
                        "\"Объекты учета\""),
+              std::string::npos)
+        << out;
+    // A designer item the enterprise's database does not offer says why.
+    EXPECT_NE(out.find("designer:miHotelStandard\treferences\tФормирование системных справочников (Zoror Ovivorar)\tскрыт: "
+                       "в базе нет таблицы HOTEL_HOTELS"),
               std::string::npos)
         << out;
     // The program's own sections come first, as without an enterprise.

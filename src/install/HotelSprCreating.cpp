@@ -1,0 +1,756 @@
+#include "install/HotelSprCreating.h"
+
+#include "core/data/GenId.h"
+#include "core/data/ProcessReestrCommand.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/Schema.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "equipment/KKMModelNames.h"
+#include "install/RestaurantSprCreating.h"
+#include "references/ReferenceCatalogueWriter.h"
+#include "references/ReferenceSets.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopMakeRights.h"
+#include "users/UserAdmin.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+// The hotel catalogue's parts (HotelCatalogue*.cpp).
+void HotelCataloguePart_Settings(TReferenceCatalogue& Catalogue);
+void HotelCataloguePart_Accounts(TReferenceCatalogue& Catalogue);
+
+namespace {
+
+using V = qx::db::Value;
+
+// What a run notes besides the definitions: extensions skipped, guarded
+// statements that failed, tasks added. Each line once.
+std::vector<std::string>& notes() {
+    static std::vector<std::string> n;
+    return n;
+}
+
+void note(const std::string& Line) {
+    if (std::find(notes().begin(), notes().end(), Line) == notes().end()) notes().push_back(Line);
+}
+
+std::string stepTitle(const TReferenceSetWork& W) { return W.Key ? W.Key->Title : std::string(); }
+
+std::string text(const V& Value) { return Value.isNull() ? std::string() : Value.asString(); }
+
+// The settings group of the hotel, made with its id when missing; the
+// generator stays above it.
+void ensureHotelGroup(TReferenceSetWork& W) {
+    if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", V(kHotelSettingGroup)}}) == 0)
+        W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
+               {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
+    TGenId& gen = W.Gen();
+    const int current = gen.CurrentId("SettingGroup");
+    if (current < kHotelSettingGroup) gen.GetNextId("SettingGroup", kHotelSettingGroup - current);
+}
+
+// The key's extensions: its template tables, each written under the
+// definition the database already has; a missing one is noted and skipped.
+void writeExtensions(TReferenceSetWork& W) {
+    if (!W.Key) return;
+    for (const TRefSetTable& t : W.Key->Tables) {
+        if (!CatalogueHasFlag(t.Options, "template")) continue;
+        const int id = W.FindIdTypeSpr(t.Table);
+        if (id <= 0) {
+            note(stepTitle(W) + ": нет справочника " + t.Table + ", его поля не записаны");
+            continue;
+        }
+        if (!WriteCatalogueFields(W, t, id) && W.RaiseFieldErrors)
+            throw std::runtime_error("Справочник <" + t.Table + ">: поля не записаны");
+    }
+}
+
+void sellers(TReferenceSetWork& W) {
+    const char* where = " FROM DefineSprInAnyTable WHERE TableName = 'HOTEL_SELLERS' AND (COALESCE(FieldName, '') <> 'NAME' "
+                        "OR COALESCE(FieldCode, '') <> 'CODE')";
+    if (W.Count(std::string("SELECT COUNT(*)") + where) == 0) return;
+    W.Exec("UPDATE DefineSprInAnyTable SET FieldName = 'NAME', FieldCode = 'CODE' WHERE TableName = 'HOTEL_SELLERS'");
+    ++TShopAnyTableSprInfo::UpdatedTables;
+}
+
+bool columnExists(TReferenceSetWork& W, const std::string& Table, const std::string& Column) {
+    return W.Count("select count(*) as cnt from rdb$relation_fields r where r.rdb$field_name = :F and r.rdb$relation_name = :T",
+                   {{"F", V(Column)}, {"T", V(Table)}}) > 0;
+}
+
+// A statement of a step that changes a definition row only when it would
+// change something (a run that finds everything done writes nothing).
+void changeWhere(TReferenceSetWork& W, const std::string& Table, const std::string& Set, const std::string& Where,
+                 const TSqlParamValues& Params, int& Counter) {
+    if (W.Count("select count(*) from " + Table + " where " + Where, Params) == 0) return;
+    W.Exec("update " + Table + " set " + Set + " where " + Where, Params);
+    ++Counter;
+}
+
+// The season types' priority where none was given, for the rate lookups.
+void seasonPriority(TReferenceSetWork& W) {
+    if (!columnExists(W, "HOTEL_SEASONTYPES", "PRIORITY")) return;
+    if (W.Count("select count(*) from HOTEL_SEASONTYPES where priority is null") > 0)
+        W.Exec("update HOTEL_SEASONTYPES set priority = 0 where priority is null");
+}
+
+// The definitions of an older layout, their fields first.
+void oldDefinitions(TReferenceSetWork& W) {
+    for (const char* t : {"HOTEL_PERSONCREDENTIALS", "HOTEL_ACCOUNTSBYIDS", "HOTEL_AUTHORIZATIONCC"}) {
+        const int id = W.FindIdTypeSpr(t);
+        if (id <= 0) continue;
+        W.Exec("delete from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I", {{"I", V(id)}});
+        W.Exec("delete from DefineSprInAnyTable where Id = :I", {{"I", V(id)}});
+        W.Forget();
+        ++TShopAnyTableSprInfo::UpdatedTables;
+    }
+}
+
+// The periods' bounds are dates with time, their season type hidden; the
+// season types take their caption and lose their colour.
+void periods(TReferenceSetWork& W) {
+    int& changed = TShopAnyTableSprInfo::UpdatedFields;
+    if (const int id = W.FindIdTypeSpr("HOTEL_PERIODS"); id > 0) {
+        for (const char* f : {"DATEBEGIN", "DATEEND"})
+            changeWhere(W, "DefineSprFields", "FieldType = 19",
+                        "FieldName = :F and TableName = 'ANYTABLE' and IdTypeSpr = :I and coalesce(FieldType, 0) <> 19",
+                        {{"F", V(std::string(f))}, {"I", V(id)}}, changed);
+        changeWhere(W, "DefineSprFields", "IsVisible = 0",
+                    "FieldName = 'IDSEASONTYPE' and TableName = 'ANYTABLE' and IdTypeSpr = :I and IsVisible = 1",
+                    {{"I", V(id)}}, changed);
+    }
+    if (const int id = W.FindIdTypeSpr("HOTEL_SEASONTYPES"); id > 0)
+        changeWhere(W, "DefineSprInAnyTable", "Name = :N", "Id = :I and coalesce(Name, '') <> :N",
+                    {{"N", V(std::string("Отель. Сезоны"))}, {"I", V(id)}}, TShopAnyTableSprInfo::UpdatedTables);
+}
+
+// The hotel services' link to the extra services takes its new name in
+// both definition tables (the column itself is renamed after the steps).
+void hotelServices(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HOTEL_HOTELSERVICES");
+    if (id <= 0) return;
+    const TSqlParamValues p{{"I", V(id)}};
+    // A definition that has both rows keeps them: two rows of one name would break its card.
+    if (W.Count("select count(*) from DefineSprFields where FieldName = 'IDEXTENSERVICE' and TableName = 'ANYTABLE' and "
+                "IdTypeSpr = :I",
+                p) == 0)
+        changeWhere(W, "DefineSprFields", "FieldName = 'IDEXTENSERVICE'",
+                    "FieldName = 'IDEXTSVCS' and TableName = 'ANYTABLE' and IdTypeSpr = :I", p,
+                    TShopAnyTableSprInfo::UpdatedFields);
+    changeWhere(W, "DefineSprInAnyTable", "FieldName = 'IDEXTENSERVICE'",
+                "TableName = 'HOTEL_HOTELSERVICES' and coalesce(FieldName, '') <> 'IDEXTENSERVICE'", {},
+                TShopAnyTableSprInfo::UpdatedTables);
+}
+
+// The groups' list keeps no column wider than 150, then the log follows them.
+void groupsLog(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HSGRP");
+    if (id <= 0) return;
+    changeWhere(W, "DefineSprFields", "WidthInReestr = 150", "WidthInReestr > 200 and TableName = 'ANYTABLE' and IdTypeSpr = :I",
+                {{"I", V(id)}}, TShopAnyTableSprInfo::UpdatedFields);
+    CopyFieldsToLogSpr(W, id, W.FindIdTypeSpr("HSLOGGRP"));
+}
+
+// The accounts' definition: its rate plan's place, its code field, its log.
+void accounts(TReferenceSetWork& W) {
+    const int id = W.FindIdTypeSpr("HOTEL_ACCOUNTS");
+    if (id <= 0) return;
+    changeWhere(W, "DefineSprFields", "Nomer = 15",
+                "TableName = 'ANYTABLE' and FieldName = 'IDRATEPLAN' and IdTypeSpr = :I and coalesce(Nomer, 0) <> 15",
+                {{"I", V(id)}}, TShopAnyTableSprInfo::UpdatedFields);
+    changeWhere(W, "DefineSprInAnyTable", "FieldCode = 'ACCOUNTNUMBER'",
+                "Upper(TableName) = 'HOTEL_ACCOUNTS' and coalesce(FieldCode, '') <> 'ACCOUNTNUMBER'", {},
+                TShopAnyTableSprInfo::UpdatedTables);
+    CopyFieldsToLogSpr(W, id, W.FindIdTypeSpr("HSLOGACCNT"));
+}
+
+// Rows an older installer wrote under a table's own name with no
+// definition: no card ever read them.
+void orphanFields(TReferenceSetWork& W) {
+    for (const auto& [table, field] : {std::pair<const char*, const char*>{"HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                                       {"HOTEL_AIMS", "AIMTYPE"}}) {
+        const TSqlParamValues p{{"T", V(std::string(table))}, {"F", V(std::string(field))}};
+        const char* where = " from DefineSprFields where TableName = :T and FieldName = :F and coalesce(IdTypeSpr, 0) = 0";
+        if (W.Count(std::string("select count(*)") + where, p) == 0) continue;
+        W.Exec(std::string("delete") + where, p);
+        ++TShopAnyTableSprInfo::UpdatedFields;
+    }
+}
+
+// An older on-line booking definition moves onto the new table in place,
+// keeping its id and fields (unless the new one is there already).
+void onlineBookingMove(TReferenceSetWork& W) {
+    if (W.Count("select count(*) from DefineSprInAnyTable where Upper(TableName) = 'HOTEL_ONLINEBOOKINGS'") == 0) return;
+    if (W.Count("select count(*) from DefineSprInAnyTable where TableName = 'HOTEL_OBHOTELS' or Upper(AliasName) = "
+                "'HSOBHTLS'") > 0)
+        return;
+    W.Exec("update DefineSprInAnyTable set TableName = 'HOTEL_OBHOTELS', AliasName = 'HSOBHTLS' where Upper(TableName) = "
+           "'HOTEL_ONLINEBOOKINGS'");
+    W.Forget();
+    ++TShopAnyTableSprInfo::UpdatedTables;
+}
+
+// Whether the table's BOOKINGCODE column exists as an integer (it keeps
+// its integer field then; a new column is text).
+bool integerBookingCode(TReferenceSetWork& W, const std::string& Table) {
+    return W.Count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                   "where r.rdb$relation_name = :T and r.rdb$field_name = 'BOOKINGCODE' and f.rdb$field_type in (7, 8, 16)",
+                   {{"T", V(Table)}}) > 0;
+}
+
+TReferenceCatalogueHooks hotelHooks() {
+    using W = TReferenceSetWork;
+    TReferenceCatalogueHooks h;
+    h.Steps["HOTELRESOURCES"] = [](W& w) { CreateRestaurantResourcesSpr(w); };
+    h.Steps["HOTELEXTENSIONS"] = writeExtensions;
+    h.Steps["HOTELSETTLEMENT"] = [](W& w) {
+        std::vector<std::string> lines;
+        MoveHotelSettlementDefinitions(w, lines);
+        for (const std::string& l : lines) note(stepTitle(w) + ": " + l);
+    };
+    h.Steps["HOTELUSERTASKS"] = [](W& w) {
+        EnsureHotelUserTaskTables(w.Shop);
+        WriteHotelUserTasks(w);
+    };
+    h.Steps["HOTELSELLERS"] = sellers;
+    h.Steps["HOTELREFERENCETASKS"] = [](W& w) {
+        EnsureHotelUserTaskTables(w.Shop);
+        WriteHotelReferenceTasks(w);
+    };
+    h.Steps["HOTELSEASONPRIORITY"] = seasonPriority;
+    h.Steps["HOTELOLDDEFINITIONS"] = oldDefinitions;
+    h.Steps["HOTELPERIODS"] = [](W& w) {
+        try {
+            periods(w);
+        } catch (const std::exception& e) {
+            note(stepTitle(w) + ": периоды и сезоны не исправлены: " + e.what());
+        }
+    };
+    h.Steps["HOTELSERVICES"] = [](W& w) {
+        try {
+            hotelServices(w);
+        } catch (const std::exception& e) {
+            note(stepTitle(w) + ": услуги гостиницы не исправлены: " + e.what());
+        }
+    };
+    h.Steps["HOTELGROUPSLOG"] = groupsLog;
+    h.Steps["HOTELACCOUNTS"] = accounts;
+    h.Steps["HOTELORPHANFIELDS"] = orphanFields;
+    h.Steps["HOTELOBHOTELSMOVE"] = onlineBookingMove;
+    h.Values["HOTELOWNERS"] = [](W& w) { return std::to_string(w.Shop.IdTypeSprOfOwners); };
+    for (const char* t : {"HOTEL_ROOMTYPES", "HOTEL_RATEPLANS", "HOTEL_PACKAGES"}) {
+        const std::string table = t;
+        h.Conditions["HOTELINTBOOKINGCODE_" + table] = [table](W& w) { return integerBookingCode(w, table); };
+    }
+    // The fields after the manager's take its number when it is left out.
+    auto on = [](W& w, const char* Flag) { return HotelSettingFlag(w, Flag) == THotelFlag::On; };
+    for (const auto& [name, flag] : {std::pair<std::string, const char*>{"CHILD2", "ISINPUTCHILD2"}, {"RATE", "ISUSESPECIALRATE"}}) {
+        const char* f = flag;
+        h.Conditions["HOTELMANAGER" + name + "ON"] = [on, f](W& w) { return on(w, "ISINPUTMANAGER") && on(w, f); };
+        h.Conditions["HOTELMANAGER" + name + "OFF"] = [on, f](W& w) { return on(w, "ISINPUTMANAGER") && !on(w, f); };
+        h.Conditions["HOTELNOMANAGER" + name + "ON"] = [on, f](W& w) { return !on(w, "ISINPUTMANAGER") && on(w, f); };
+        h.Conditions["HOTELNOMANAGER" + name + "OFF"] = [on, f](W& w) { return !on(w, "ISINPUTMANAGER") && !on(w, f); };
+    }
+    h.Values["HOTELOWNERSFILTER"] = [](W& w) { return "(ID_TYPE= " + std::to_string(w.Shop.IdTypeSprOfOwners) + ")"; };
+    // The workstations' models: each followed by a carriage return.
+    h.Values["HOTELKKMMODELS"] = [](W&) {
+        std::string t;
+        const std::vector<std::string>& names = KKMModelNames();
+        for (size_t i = 0; i < 7 && i < names.size(); ++i) t += names[i] + "\r";
+        return t;
+    };
+    for (const char* f : kHotelFlags) {
+        const std::string column = f;
+        h.Conditions["HOTELON_" + column] = [column](W& w) { return HotelSettingFlag(w, column) == THotelFlag::On; };
+        h.Conditions["HOTELOFF_" + column] = [column](W& w) { return HotelSettingFlag(w, column) == THotelFlag::Off; };
+        h.Conditions["HOTELNOCOLUMN_" + column] = [column](W& w) {
+            return HotelSettingFlag(w, column) == THotelFlag::Missing;
+        };
+        h.Conditions["HOTELNOTON_" + column] = [column](W& w) { return HotelSettingFlag(w, column) != THotelFlag::On; };
+    }
+    return h;
+}
+
+// The schema objects and column changes the steps' tables need, each
+// behind its own look into the catalogue, made after every step; a failure
+// is named in the result and the next one made. Objects of a table the
+// database does not have are not made.
+void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
+    const std::string db = Shop.DatabaseName();
+    auto count = [&](const std::string& Sql, const TSqlParamValues& P) {
+        const V v = SelectOneValue(db, Sql, P);
+        return v.isNull() ? int64_t(0) : v.asInt64();
+    };
+    auto tableExists = [&](const std::string& T) {
+        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
+    };
+    auto column = [&](const std::string& T, const std::string& C) {
+        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
+                     {{"T", V(T)}, {"C", V(C)}}) > 0;
+    };
+    auto run = [&](const std::string& Name, const std::string& Sql) {
+        std::string error;
+        if (!Shop.ExecSQLWithError(Sql, error)) Report.push_back("Ошибка: " + Name + ": " + error);
+    };
+    if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
+        run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
+    struct Index {
+        const char* Name;
+        const char* Table;
+        const char* Columns;
+    };
+    for (const Index& i : {Index{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
+                           Index{"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
+                           Index{"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
+                           Index{"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
+                           Index{"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                           Index{"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
+                           Index{"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
+                           Index{"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
+                           Index{"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}}) {
+        if (!tableExists(i.Table)) continue;
+        if (count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(std::string(i.Name))}}) > 0) continue;
+        run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+    }
+    // The cleaning tasks' package GUID holds a whole GUID with its braces.
+    if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source where "
+              "r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and f.rdb$field_type in (14, "
+              "37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
+              {}) > 0)
+        run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
+    // The group number on its domain, changed as Firebird changes a column's type.
+    if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
+        count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
+              "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
+              {}) == 0)
+        run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
+    if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
+        run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+}
+
+// What the end of a run needs of its start.
+struct HotelEntry {
+    TShopMakeRights::TTreeNodes Before{};
+};
+
+bool hotelDatabase(TShop& Shop) {
+    const V v = SelectOneValue(Shop.DatabaseName(),
+                               "select count(*) from rdb$relations where rdb$relation_name = 'HOTEL_HOTELS'");
+    return !v.isNull() && v.asInt64() > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+THotelFlag HotelSettingFlag(TReferenceSetWork& W, const std::string& Column) {
+    const std::string c = UpperCaseRus(Trim(Column));
+    // The column comes from the catalogue's closed list, never from outside.
+    if (std::find_if(std::begin(kHotelFlags), std::end(kHotelFlags), [&](const char* f) { return c == f; }) ==
+        std::end(kHotelFlags))
+        throw std::logic_error("Нет настройки гостиницы " + Column);
+    if (!columnExists(W, "HOTEL_SETTINGS", c)) return THotelFlag::Missing;
+    const TSelectedRows row = SelectRows(W.Db(), "select first 1 " + c + " from hotel_settings");
+    if (row.Empty() || row.Rows[0][0].isNull()) return THotelFlag::Off;
+    return row.Rows[0][0].asInt64() == 1 ? THotelFlag::On : THotelFlag::Off;
+}
+
+void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
+    if (SourceId <= 0 || LogId <= 0) return;
+    const char* byName = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I and FieldName = :F";
+    auto logRow = [&](const std::string& Field) {
+        return SelectRows(W.Db(), byName, {{"I", V(LogId)}, {"F", V(Field)}});
+    };
+    struct Own {
+        const char* Field;
+        int Type;
+        const char* List;
+        const char* Note;
+    };
+    for (const Own& o : {Own{"ACTIONID", 10, " \rИзменение\rДобавление\rУдаление", "Операция"},
+                         Own{"ACTIONDATE", 19, nullptr, "Дата изменения"}}) {
+        if (!logRow(o.Field).Empty()) continue;
+        W.Exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
+               "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
+               ":L, 120, 1, 0, 0, :N, 1)",
+               {{"Id", V(W.Gen().NextId("definesprfields"))},
+                {"I", V(LogId)},
+                {"F", V(std::string(o.Field))},
+                {"T", V(o.Type)},
+                {"L", o.List ? V(std::string(o.List)) : V()},
+                {"N", V(std::string(o.Note))}});
+        ++TShopAnyTableSprInfo::InsertedFields;
+    }
+    const TSelectedRows source =
+        SelectRows(W.Db(), "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id",
+                   {{"I", V(SourceId)}});
+    // The columns are the table's own (the result's names), so they may stand in the statement.
+    std::vector<size_t> copied;
+    for (size_t c = 0; c < source.Columns.size(); ++c) {
+        const std::string name = UpperCaseRus(source.Columns[c]);
+        if (name != "ID" && name != "IDTYPESPR") copied.push_back(c);
+    }
+    for (size_t r = 0; r < source.Rows.size(); ++r) {
+        const std::vector<V>& row = source.Rows[r];
+        const std::string field = text(source.Field(r, "FIELDNAME"));
+        const TSelectedRows target = logRow(field);
+        TSqlParamValues p;
+        for (size_t c : copied) p.push_back({"P" + std::to_string(c), row[c]});
+        if (target.Empty()) {
+            std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
+            for (size_t c : copied) {
+                columns += ", " + source.Columns[c];
+                values += ", :P" + std::to_string(c);
+            }
+            p.push_back({"Id", V(W.Gen().NextId("definesprfields"))});
+            p.push_back({"I", V(LogId)});
+            W.Exec("INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")", p);
+            ++TShopAnyTableSprInfo::InsertedFields;
+            continue;
+        }
+        // A row that already has the source's values is left as it is.
+        bool differs = false;
+        for (size_t c : copied) {
+            const int t = target.IndexOf(source.Columns[c]);
+            const V& now = t >= 0 ? target.Rows[0][size_t(t)] : V();
+            if (now.isNull() != row[c].isNull() || (!now.isNull() && now.asString() != row[c].asString())) differs = true;
+        }
+        if (!differs) continue;
+        std::string set;
+        for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :P" + std::to_string(c);
+        p.push_back({"Id", target.First("ID")});
+        W.Exec("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
+        ++TShopAnyTableSprInfo::UpdatedFields;
+    }
+}
+
+void EnsureHotelUserTaskTables(TShop& Shop) {
+    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
+    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + Shop.DatabaseName());
+    schema::Unit u;
+    u.name = "module_install";
+    u.tables.push_back({"HOTEL_USERTASKS",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"TASKNAME", "VARCHAR(250)"},
+                         {"IDMODULE", "INTEGER"},
+                         {"CODE", "INTEGER"},
+                         {"NAME", "VARCHAR(200)"},
+                         {"STATUS", "INTEGER DEFAULT 0"}},
+                        "ID"});
+    u.tables.push_back({"HOTEL_USERTASKFUNCTIONS",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"IDOWNER", "INTEGER DEFAULT 0"},
+                         {"IDINOWNER", "INTEGER DEFAULT 0"},
+                         {"STATUS", "INTEGER DEFAULT 0"},
+                         {"NAME", "VARCHAR(200)"},
+                         {"CODE", "INTEGER"},
+                         {"IDTASK", "INTEGER"},
+                         {"FUNCTIONNAME", "VARCHAR(500)"}},
+                        "ID"});
+    u.generators.push_back({"HOTEL_USERTASKS", "HOTEL_USERTASKS"});
+    u.generators.push_back({"HOTEL_USERTASKFUNCTIONS", "HOTEL_USERTASKFUNCTIONS"});
+    schema::ensureSchema(conn->Attachment(), {u});
+}
+
+namespace {
+
+class HotelTasks {
+public:
+    explicit HotelTasks(TReferenceSetWork& W) : w_(W) {}
+
+    // A front-desk task's id by code; made when missing (with the fixed id
+    // when one is asked for and free).
+    int64_t Task(int Code, const std::string& Name, int FixedId = 0) {
+        const TSqlParamValues k{{"C", V(Code)}};
+        if (w_.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", k) <= 0) {
+            const bool fixed = FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id",
+                                                       {{"Id", V(FixedId)}}) == 0;
+            const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
+            w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
+                    ":Name, 0)",
+                    {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, k[0], {"Name", V(Name)}});
+            // The generator goes past a fixed id, so that no later task takes it.
+            if (fixed) {
+                TGenId& gen = w_.Gen();
+                const int current = gen.CurrentId("HOTEL_USERTASKS");
+                if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
+            }
+            ++Added;
+        }
+        return Existing(Code);
+    }
+    int64_t Existing(int Code) {
+        return w_.Count("select id from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", {{"C", V(Code)}});
+    }
+    // The task of that id is the front desk's task of the name (the hotel
+    // application makes it).
+    bool TaskOfId(int64_t Id, const std::string& TaskName) {
+        return w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id and IDMODULE = 1 and TASKNAME = :N",
+                        {{"Id", V(Id)}, {"N", V(TaskName)}}) > 0;
+    }
+    void Function(int64_t Task, int Code, const std::string& Name, const std::string& FunctionName) {
+        if (Task <= 0) return;
+        const TSqlParamValues f{{"F", V(Code)}, {"T", V(Task)}};
+        if (w_.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) return;
+        w_.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
+                "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
+                {{"Name", V(Name)}, f[0], f[1], {"FunctionName", V(FunctionName)}});
+        ++Added;
+    }
+    void Basic(int Code, const std::string& Name) {
+        const int64_t before = Count();
+        AddHotelUserTask(w_, 1, Code, Name, false, false, false, false);
+        Added += int(Count() - before);
+    }
+    int64_t Count() {
+        return w_.Count("select (select count(*) from HOTEL_USERTASKS) + (select count(*) from HOTEL_USERTASKFUNCTIONS) "
+                        "from rdb$database");
+    }
+    int Added = 0;
+
+private:
+    TReferenceSetWork& w_;
+};
+
+const char* const kMergeAliases[] = {"HSKA", "HSTA", "HSFRM", "HSPRSNS", "RSTVIPCUST"};
+
+} // namespace
+
+void WriteHotelUserTasks(TReferenceSetWork& W) {
+    HotelTasks t(W);
+    const std::string guest = "ФронтДеск. Гостевые счета. ";
+    // The functions of the tasks 1 and 13 go to those ids; a database
+    // without such a task gets none (a function of no task).
+    if (t.TaskOfId(1, "ФронтДеск. Гостевые счета")) {
+        t.Function(1, 7, "Просмотр начислений пакета", guest + "Просмотр начислений пакета");
+        t.Function(1, 26, "Изменение плана проживания", guest + "Изменение плана проживания");
+    }
+    if (t.TaskOfId(13, "ФронтДеск. Гостевые счета. Архив"))
+        t.Function(13, 7, "Просмотр начислений пакета", "ФронтДеск. Гостевые счета. Архив. Просмотр начислений пакета");
+    t.Function(t.Task(14, "Настройка системы. FastScript"), 2, "Отладка", "ФронтДеск. Настройка системы. FastScript. Отладка");
+    t.Function(t.Task(25, "Электронные замки. Протоколы", 250), 1, "Просмотр",
+               "ФронтДеск. Электронные замки. Протоколы. Просмотр");
+    t.Function(t.Task(26, "Информация о ключе"), 1, "Просмотр", "ФронтДеск. Информация о ключе. Просмотр");
+    t.Task(27, "Точки продаж");
+    t.Basic(27, "Точки продаж");
+    t.Basic(30, "Операции КА");
+    t.Basic(31, "Операции ТА");
+    t.Basic(8, "Тарифы");
+    t.Function(t.Task(28, "Продажи"), 1, "Вход в режим", "ФронтДеск. Продажи. Вход в режим");
+    const int64_t findings = t.Task(29, "Находки");
+    for (const auto& [code, name] : {std::pair<int, const char*>{1, "Вход в режим"}, {2, "Редактирование"}, {4, "Удаление"}})
+        t.Function(findings, code, name, std::string("ФронтДеск. Находки. ") + name);
+    t.Function(t.Existing(1), 21, "Выбор лицевого счета из справочника", guest + "Выбор лицевого счета из справочника");
+    t.Basic(32, "Группы");
+    t.Basic(33, "Резервирование");
+    t.Basic(34, "Резервирование. Справочники");
+    const int64_t online = t.Task(35, "On-Line бронирование");
+    for (const auto& [code, name] : {std::pair<int, const char*>{22, "Экспорт данных на сервер"},
+                                     {23, "Импорт заявок с сервера"},
+                                     {3, "Редактирование тарифов"}})
+        t.Function(online, code, name, std::string("ФронтДеск. On-Line бронирование. ") + name);
+    t.Basic(36, "Счета постоянных гостей");
+    t.Basic(37, "Задание на уборку (внеплановое)");
+    t.Function(t.Existing(21), 27, "Трансфер начислений", "ФронтДеск. Операции по гостевым счетам. Трансфер начислений");
+    const int64_t accounts = t.Existing(1);
+    for (const auto& [code, name] : {std::pair<int, const char*>{28, "Автотрансфер плательщика"},
+                                     {29, "Автотрансфер начислений"},
+                                     {30, "Специальные условия тарифа"},
+                                     {31, "Изменение атрибута \"Подселение\""}})
+        t.Function(accounts, code, name, guest + name);
+    t.Function(t.Existing(32), 30, "Специальные условия тарифа", "ФронтДеск. Группы. Специальные условия тарифа");
+    if (t.Added > 0) note(stepTitle(W) + ": добавлено задач и функций: " + std::to_string(t.Added));
+    WriteHotelReferenceTasks(W);
+}
+
+void WriteHotelReferenceTasks(TReferenceSetWork& W) {
+    HotelTasks t(W);
+
+    // One task of the references per hotel definition without one (its
+    // code is the definition's id among the tasks of module 3).
+    const TSelectedRows defs = SelectRows(
+        W.Db(),
+        "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE from definesprinanytable d "
+        "where (not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3) "
+        "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
+        "or d.Aliasname = 'HSKA' or d.Aliasname = 'HSTA' or d.Aliasname = 'HSFRM' or d.Aliasname = 'HSPRSNS' "
+        "or d.Aliasname = 'RSTVIPCUST' order by d.id");
+    for (const auto& row : defs.Rows) {
+        const int id = int(row[0].asInt64());
+        const std::string alias = Trim(text(row[1]));
+        auto flag = [&](size_t i) { return !row[i].isNull() && row[i].asInt64() != 0; };
+        const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
+        const bool merge = !restrictEdit && !restrictDelete &&
+                           std::find(std::begin(kMergeAliases), std::end(kMergeAliases), alias) != std::end(kMergeAliases);
+        const int64_t before = t.Count();
+        AddHotelUserTask(W, 3, id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
+        t.Added += int(t.Count() - before);
+    }
+    if (t.Added > 0) note("Добавлено задач справочников и их функций: " + std::to_string(t.Added));
+}
+
+void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
+    try {
+        if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
+            const V mode = SelectOneValue(W.Db(), "select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
+                const TSelectedRows rows = SelectRows(W.Db(),
+                                                      "select Id, TableName, FilterText from DefineSprInAnyTable where "
+                                                      "AliasName = :A",
+                                                      {{"A", V(std::string(Alias))}});
+                for (size_t r = 0; r < rows.Rows.size(); ++r) {
+                    const bool tableOk = Trim(text(rows.Rows[r][1])) == Table;
+                    const bool filterOk = Filter.isNull() || text(rows.Rows[r][2]) == Filter.asString();
+                    if (tableOk && filterOk) continue;
+                    if (Filter.isNull())
+                        W.Exec("update DefineSprInAnyTable set TableName = :T where Id = :Id",
+                               {{"T", V(Table)}, {"Id", rows.Rows[r][0]}});
+                    else
+                        W.Exec("update DefineSprInAnyTable set TableName = :T, FilterText = :F where Id = :Id",
+                               {{"T", V(Table)}, {"F", Filter}, {"Id", rows.Rows[r][0]}});
+                    ++TShopAnyTableSprInfo::UpdatedTables;
+                }
+            };
+            if (!mode.isNull() && mode.asInt64() == 0) {
+                move("HSKA", "HOTEL_KA", V());
+                move("HSTA", "HOTEL_TA", V());
+            } else if (!mode.isNull()) {
+                // The reference type of the object of accounting chosen for
+                // the counterparts (0 when none is, or the column is missing).
+                auto typeOf = [&](const char* Column) -> int64_t {
+                    if (!columnExists(W, "HOTEL_SETTINGS", Column)) return 0;
+                    const V v = SelectOneValue(W.Db(), std::string("select t.TYPE_SPR from HOTEL_SETTINGS h left outer join "
+                                                                   "type_oper t on t.id = h.") +
+                                                           Column);
+                    return v.isNull() ? 0 : v.asInt64();
+                };
+                move("HSKA", "COMMONSPR", V("id_type=" + std::to_string(typeOf("IDTYPEKA"))));
+                move("HSTA", "COMMONSPR", V("id_type=" + std::to_string(typeOf("IDTYPETA"))));
+            }
+        }
+    } catch (const std::exception& e) {
+        Notes.push_back(std::string("способ ведения расчетов не перенесен: ") + e.what());
+    }
+    for (const char* alias : {"HSTA", "HSKA"}) {
+        const int id = W.FindIdTypeSpr(alias);
+        if (id <= 0) continue;
+        auto has = [&](const char* Field) {
+            return W.Count("select count(*) from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
+                           "FieldName = :F",
+                           {{"I", V(id)}, {"F", V(std::string(Field))}}) > 0;
+        };
+        for (const char* f : {"IDCITY", "ISACTIVE", "IDCURRENCY", "IDTAX", "IDKA", "IDFIRM", "COMMENT", "DATEANUL", "LOGINANUL"}) {
+            if (!has(f)) continue;
+            W.Exec("delete from DefineSprFields where TableName = 'ANYTABLE' and FieldName = :F and IdTypeSpr = :I",
+                   {{"I", V(id)}, {"F", V(std::string(f))}});
+            ++TShopAnyTableSprInfo::UpdatedFields;
+        }
+        auto rename = [&](const char* From, const char* To) {
+            // A definition that has both keeps them: a second row of one name would break its card.
+            if (!has(From) || has(To)) return;
+            W.Exec("update DefineSprFields set FieldName = :To where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
+                   "FieldName = :From",
+                   {{"I", V(id)}, {"From", V(std::string(From))}, {"To", V(std::string(To))}});
+            ++TShopAnyTableSprInfo::UpdatedFields;
+        };
+        auto listedHidden = [&](const char* Field) {
+            const TSqlParamValues p{{"I", V(id)}, {"F", V(std::string(Field))}};
+            const char* where = " from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and FieldName = :F "
+                                "and (coalesce(ShowInReestr, 0) <> 1 or coalesce(IsVisible, 1) <> 0)";
+            if (W.Count(std::string("select count(*)") + where, p) == 0) return;
+            W.Exec("update DefineSprFields set ShowInReestr = 1, IsVisible = 0 where TableName = 'ANYTABLE' and "
+                   "IdTypeSpr = :I and FieldName = :F",
+                   p);
+            ++TShopAnyTableSprInfo::UpdatedFields;
+        };
+        for (const char* f : {"DATECREATE", "LOGINCREATE", "DATECHANGE", "LOGINCHANGE"}) listedHidden(f);
+        if (std::string(alias) == "HSKA") rename("LIMIT", "MAXLIMIT");
+        rename("BALANCE", "CURRENTSALDO");
+        listedHidden("CURRENTSALDO");
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TReferenceSet HotelReferenceSet() {
+    auto entry = std::make_shared<HotelEntry>();
+    TReferenceSet s;
+    s.Process = kHotelProcess;
+    s.Caption = "Формирование системных справочников гостиницы";
+    s.ProgressCaption = "Формирование системных справочников гостиницы";
+    s.DialogCaption = s.ProgressCaption;
+    s.SettingGroup = [](TShop&) { return kHotelSettingGroup; };
+    s.Prepare = [entry](TReferenceSetWork& W) {
+        notes().clear();
+        ensureHotelGroup(W);
+        if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
+    };
+    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
+        Report.insert(Report.end(), notes().begin(), notes().end());
+        hotelSchema(Shop, Report);
+        // The new references get their sections, and the administrator who
+        // keeps every right gets them.
+        if (!Changed) return;
+        if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
+    };
+    s.Hooks = hotelHooks();
+    s.Catalogue = [](TReferenceCatalogue& C) {
+        HotelCataloguePart_Settings(C);
+        HotelCataloguePart_Accounts(C);
+    };
+    return s;
+}
+
+TReferenceSetRun HotelReferenceSetRun(TShop& Shop) {
+    const TReferenceSet* set = FindReferenceSet(kHotelProcess);
+    if (!set) throw std::runtime_error("Набор справочников <" + std::string(kHotelProcess) + "> не подключен");
+    TReferenceSetRun run(Shop, *set);
+    // Every step, in the order of the numbers.
+    for (const TRefSetKey& k : ReferenceSetCatalogue(*set).Keys()) run.Rows.push_back({k.Key, k.Title, true, true});
+    return run;
+}
+
+qx::modules::Process HotelReferenceSetProcess() {
+    using namespace qx::modules;
+    RegisterReferenceSet(HotelReferenceSet());
+    Process p;
+    p.Name = kHotelProcess;
+    p.Caption = "Формирование системных справочников гостиницы";
+    p.RightCode = 394;
+    // Each step is a transaction of its own.
+    p.Kind = ProcessKind::Own;
+    p.Help = {"Н-р: quaxel " + std::string(kHotelProcess)};
+    p.Run = [](ProcessContext& C) {
+        TReferenceSetRun run = HotelReferenceSetRun(C.Shop);
+        run.Progress = C.Progress;
+        run.Run();
+        for (const std::string& line : run.ReportLines()) C.Log(line);
+        run.ShowReport();
+        if (!run.Errors().empty()) {
+            std::string text;
+            for (const std::string& e : run.Errors()) text += (text.empty() ? "" : "\n") + e;
+            throw std::runtime_error(text);
+        }
+    };
+    std::string caption;
+    for (const TReferenceSetItem& i : KnownReferenceSetItems())
+        if (i.ItemName == kHotelItemName) caption = i.Caption;
+    RegisterReferenceSetInstaller({.ItemName = kHotelItemName,
+                                   .Caption = caption,
+                                   .AnyTableOnly = true,
+                                   .Usable = hotelDatabase,
+                                   .Install = [](TShop& Shop) {
+                                       const Process* process = FindProcess(kHotelProcess);
+                                       if (!process) return;
+                                       std::string error;
+                                       if (!RunProcessByHook(*process, ProcessValues{}, Shop, error)) ShowError(error);
+                                   },
+                                   .UnusableReason = "в базе нет таблицы HOTEL_HOTELS"});
+    return p;
+}
