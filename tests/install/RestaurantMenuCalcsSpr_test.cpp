@@ -401,4 +401,61 @@ TEST_F(RestaurantMenuCalcsTest, ADishShowsItsPhotoFromTheImageFolder) {
     EXPECT_EQ(std::filesystem::path(read), std::filesystem::weakly_canonical(dir.path() / "images" / "RestaurantPrice" / "7.jpg"));
 }
 
+// The weights of an ingredient follow each other: net from gross and cold
+// losses, output from net and hot losses, and a typed weight gives its loss
+// back; a value only rounding apart is left as it is. The card shows the
+// weights and losses with one decimal.
+TEST_F(RestaurantMenuCalcsTest, AnIngredientsWeightsAndLossesFollowEachOther) {
+    printers(false).Run();
+    cards({"RESTAURANT_CALCITEMS"});
+    struct Step {
+        const char* Field;
+        double Value;
+        double Koef, Losses, Clear, Cooking, Netto;
+    };
+    // The processing's losses for every product fill the losses still at 0.
+    exec("DELETE FROM MF_PROCESSINGLOSS");
+    exec("DELETE FROM MF_PROCESSES");
+    exec("INSERT INTO MF_PROCESSES (Id, Name) VALUES (1, 'Варка')");
+    exec("INSERT INTO MF_PROCESSINGLOSS (Id, IdProcess, IdLabel, PercentLosses, PercentCooking) VALUES (1, 1, 0, 10, 50)");
+    const Step steps[] = {
+        {"IDPROCESS", 1, 0, 10, 0, 50, 0},
+        {"KOEF", 200, 200, 10, 180, 50, 90},
+        {"NETTO", 120, 200, 10, 180, 33.3, 120},
+        // The output first, from the losses still in place; then both losses.
+        {"CLEARWEIGHT", 150, 200, 25, 150, 33.3, 100},
+        // The output rounds to the same 100: it stays.
+        {"CLEARWEIGHT", 150.2, 200, 24.9, 150.2, 33.4, 100},
+    };
+    bool shown = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        shown = true;
+        auto number = [&](const std::string& Field) { return control<TEditNumber>(kart, "N_" + Field); };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.Field) + "=" + std::to_string(s.Value));
+            if (std::string(s.Field) == "IDPROCESS") {
+                auto* process = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf("IDPROCESS"));
+                ASSERT_TRUE(process);
+                process->SetIdValue(int(s.Value));
+                kart.Controls->FieldValueChanged(process);
+            } else {
+                TEditNumber* edit = number(s.Field);
+                ASSERT_TRUE(edit);
+                edit->SetValue(s.Value);
+                kart.Controls->FieldValueChanged(edit);
+            }
+            for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+            EXPECT_NEAR(number("KOEF")->GetValue(), s.Koef, 0.051);
+            EXPECT_NEAR(number("PERCENTLOSSES")->GetValue(), s.Losses, 0.051);
+            EXPECT_NEAR(number("CLEARWEIGHT")->GetValue(), s.Clear, 0.051);
+            EXPECT_NEAR(number("PERCENTCOOKING")->GetValue(), s.Cooking, 0.051);
+            EXPECT_NEAR(number("NETTO")->GetValue(), s.Netto, 0.051);
+        }
+    }).result(mr::Cancel);
+    int id = 0;
+    InsertAnyTableRecord("RESTAURANT_CALCITEMS", byAlias("RSTCALCITEM"), id);
+    EXPECT_TRUE(shown) << reference_set_checks::joined(boxes);
+}
+
 } // namespace
