@@ -2,6 +2,8 @@
 
 #include "platform/os/TextCase.h"
 
+#include <string>
+
 namespace schema {
 
 namespace {
@@ -207,7 +209,7 @@ Unit costingSchema() {
     // writes; an installed production module keeps the columns it adds).
     const std::vector<Column> calcHeader = {
         {"Id", "INTEGER NOT NULL"},      {"DateBegin", "DATE"},         {"Status", "INTEGER DEFAULT 0"},
-        {"Netto", "DOUBLE PRECISION"},   {"Output", "DOUBLE PRECISION"}, {"Description", "BLOB SUB_TYPE TEXT"},
+        {"Netto", "DOUBLE PRECISION"},   {"Output", "VARCHAR(30)"},      {"Description", "BLOB SUB_TYPE TEXT"},
         {"Calories", "DOUBLE PRECISION"}, {"Carbohydrates", "DOUBLE PRECISION"}, {"Fats", "DOUBLE PRECISION"},
         {"Proteins", "DOUBLE PRECISION"}, {"PriceSeb", "DOUBLE PRECISION"}, {"Name", "VARCHAR(250)"}};
     const std::vector<Column> calcItem = {
@@ -232,6 +234,21 @@ Unit costingSchema() {
                         "Id"});
     for (const char* t : {"RESTAURANT_CALCS", "MF_CALCULATION", "RESTAURANT_CALCITEMS", "MF_LABELCALCULATION"})
         u.generators.push_back({t, t});
+    // The output is the text the calculation cards type ("150/30"); a
+    // database made while it was a number gets the text column, each number
+    // kept as its text. The engine writes a number with all its sixteen
+    // digits ("300.0000000000000"): those texts lose their trailing zeros.
+    for (const std::string t : {"RESTAURANT_CALCS", "MF_CALCULATION"}) {
+        u.seeds.push_back({"text " + t + ".Output",
+                           "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS rf "
+                           "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = '" +
+                               t + "' AND rf.RDB$FIELD_NAME = 'OUTPUT' AND f.RDB$FIELD_TYPE NOT IN (14, 37))",
+                           "ALTER TABLE " + t + " ALTER COLUMN Output TYPE VARCHAR(30)"});
+        const std::string converted = " WHERE CHAR_LENGTH(Output) >= 17 AND Output SIMILAR TO '\\-?[0-9]+.[0-9]*0' ESCAPE '\\'";
+        u.seeds.push_back({"numbers of " + t + ".Output",
+                           "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM " + t + converted + ")",
+                           "UPDATE " + t + " SET Output = TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM Output))" + converted});
+    }
     u.indexes.push_back({"MF_LABELCALCULATION_IDCALC", "MF_LABELCALCULATION", "IdCalculation", false});
     u.indexes.push_back({"RESTAURANT_CALCITEMS_IDCALC", "RESTAURANT_CALCITEMS", "IdCalc", false});
     // Calculation models: the model's statement and script, its parameters

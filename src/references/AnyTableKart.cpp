@@ -89,42 +89,40 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     IsVirtual = flag("ISVIRTUAL");
     DirectEdit = flag("ISNOTSEEFORF4");
     WriteToFile = flag("WRITETOFILEWHENEDIT");
-    // A filter draws other controls (two bounds for numbers and dates).
-    if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
-        ForgetAnyTableCaches(TableName);
-        // The place of the definition drawn so far is kept before another one's is taken.
-        if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
-        if (sbFields) sbFields->free();
-        if (Controls) Controls->free();
-        sbFields = add<ScrollBox>("sbFields");
-        sbFields->setAlign(Align::Client);
-        Controls = make<TcsControlsFromBase>("ControlsFromBase");
-        Controls->HostForm = this;
-        Controls->HostKind = "ANYTABLE";
-        Controls->DataTableName = TableName;
-        Controls->FilterMode = FilterMode;
-        // The definition's event scripts: activation, check, write, focus.
-        Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
-        FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
-        int height = 0;
-        Control* first = nullptr;
-        Controls->DrawForm(FieldDefs, sbFields, height, first);
-        firstControl_ = first;
-        // As tall as the fields (at least 250) with room for the buttons;
-        // taller than the screen allows, the fields scroll. Centred vertically.
-        const int screenHeight = app().screen().height;
-        const int cardHeight =
-            height < screenHeight - 100 ? std::max(height, 250) + app().scaleByDpi(59) : screenHeight - 100;
-        setHeight(cardHeight);
-        setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
-        // Without a logged-in user no place is kept.
-        if (FormLayoutDefaultUser) {
-            if (!layout_) layout_ = make<TFormLayout>("FormLayout");
-            layout_->User = FormLayoutDefaultUser;
-            layout_->SetLayoutName("frmAnyTableSprKart_" + std::to_string(IdTypeSpr));
-        }
-        drawnIdTypeSpr_ = IdTypeSpr;
-        drawnFilterMode_ = FilterMode;
+    // Every show draws the fields anew: what a card's script hid, disabled
+    // or filled for the record before must not reach the next one (and a
+    // filter draws other controls: two bounds for numbers and dates).
+    ForgetAnyTableCaches(TableName);
+    // The place of the definition drawn so far is kept before another one's is taken.
+    if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
+    if (sbFields) sbFields->free();
+    if (Controls) Controls->free();
+    sbFields = add<ScrollBox>("sbFields");
+    sbFields->setAlign(Align::Client);
+    Controls = make<TcsControlsFromBase>("ControlsFromBase");
+    Controls->HostForm = this;
+    Controls->HostKind = "ANYTABLE";
+    Controls->DataTableName = TableName;
+    Controls->FilterMode = FilterMode;
+    // The definition's event scripts: activation, check, write, focus.
+    Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
+    FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
+    int height = 0;
+    Control* first = nullptr;
+    Controls->DrawForm(FieldDefs, sbFields, height, first);
+    firstControl_ = first;
+    // As tall as the fields (at least 250) with room for the buttons;
+    // taller than the screen allows, the fields scroll. Centred vertically.
+    const int screenHeight = app().screen().height;
+    const int cardHeight =
+        height < screenHeight - 100 ? std::max(height, 250) + app().scaleByDpi(59) : screenHeight - 100;
+    setHeight(cardHeight);
+    setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
+    // Without a logged-in user no place is kept.
+    if (FormLayoutDefaultUser) {
+        if (!layout_) layout_ = make<TFormLayout>("FormLayout");
+        layout_->User = FormLayoutDefaultUser;
+        layout_->SetLayoutName("frmAnyTableSprKart_" + std::to_string(IdTypeSpr));
     }
     if (FilterMode) {
         // A filter starts empty: the fields' defaults would put bounds on

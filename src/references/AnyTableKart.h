@@ -74,10 +74,8 @@ public:
 private:
     void collectReturnedValues();
     int mode_ = 1;
-    int drawnIdTypeSpr_ = 0;
     // The place of the card, kept per definition for the logged-in user.
     TFormLayout* layout_ = nullptr;
     // The first control drawn: editing starts there.
     qx::ui::Control* firstControl_ = nullptr;
-    bool drawnFilterMode_ = false;
 };

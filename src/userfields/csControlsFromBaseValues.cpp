@@ -8,6 +8,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
@@ -140,13 +141,21 @@ std::string TcsControlsFromBase::RecordFieldName(const TUserFieldDefinition& d) 
 }
 
 std::optional<std::string> TcsControlsFromBase::PictureFile(std::string_view Name) const {
-    const std::string name = Trim(Name);
+    // Stored names were written with "\" between folders.
+    const std::string name = ReplaceAllText(Trim(Name), "\\", "/");
     if (name.empty()) return std::string();
+    // Without a folder of its own the card reads the reports' picture folder
+    // (the report variable IMAGE_PATH) that card scripts name the files by.
+    std::string base = PictureFolder;
+    if (base.empty() && ReportVariables().Exists("IMAGE_PATH"))
+        base = ReplaceAllText(Trim(ReportVariables().Get("IMAGE_PATH").toString()), "\\", "/");
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::path(PictureFolder.empty() ? "." : PictureFolder), ec);
-    const fs::path file = fs::weakly_canonical(folder / fs::path(name), ec);
+    const fs::path folder = fs::weakly_canonical(fs::path(base.empty() ? "." : base), ec);
+    // A full name counts only where it lies inside that folder.
+    const bool absolute = fs::path(name).is_absolute();
+    const fs::path file = fs::weakly_canonical(absolute ? fs::path(name) : folder / fs::path(name), ec);
     const fs::path rel = file.lexically_relative(folder);
-    if (ec || fs::path(name).is_absolute() || rel.empty() || *rel.begin() == "..") {
+    if (ec || (absolute && base.empty()) || rel.empty() || *rel.begin() == "..") {
         ShowWarning("Файл " + name + " находится вне папки рисунков");
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "costing/RestaurantCalcModel.h"
 
+#include "costing/CostingSchema.h"
+
 #include "core/data/CommonUtil.h"
 #include "platform/db/Field.h"
 #include "trade/TradeCoreInstalled.h"
@@ -510,6 +512,45 @@ TEST_F(RestaurantCalcModelTest, ACopyHasEveryColumnOfTheHeaderAndTheRowsButTheId
     exec("DROP TRIGGER TEST_COPY_REFUSED");
     EXPECT_EQ(value("SELECT COUNT(*) FROM MF_CALCULATION").asInt64(), headers);
     EXPECT_EQ(value("SELECT COUNT(*) FROM MF_LABELCALCULATION").asInt64(), rows);
+}
+
+// A database made while the output was a number: the column becomes the
+// text the cards type, and the numbers stay as their text.
+TEST_F(RestaurantCalcModelTest, AnOutputStoredAsANumberBecomesText) {
+    auto ddl = [](qx::db::Attachment& A, const std::string& Sql) {
+        qx::db::Transaction tx(A);
+        A.executeImmediate(tx, Sql);
+        tx.commit();
+    };
+    {
+        qx::db::Attachment other = db->attachAnother();
+        for (const char* t : {"RESTAURANT_CALCS", "MF_CALCULATION"}) {
+            ddl(other, std::string("ALTER TABLE ") + t + " DROP Output");
+            ddl(other, std::string("ALTER TABLE ") + t + " ADD Output DOUBLE PRECISION");
+        }
+    }
+    exec("INSERT INTO RESTAURANT_CALCS (Id, Output) VALUES (1, 300)");
+    exec("INSERT INTO MF_CALCULATION (Id, Output) VALUES (2, 0.15)");
+    exec("INSERT INTO MF_CALCULATION (Id) VALUES (3)");
+    auto type = [](const char* Table) {
+        return value(std::string("SELECT f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON "
+                                 "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = '") +
+                     Table + "' AND rf.RDB$FIELD_NAME = 'OUTPUT'")
+            .asInt64();
+    };
+    for (int run = 0; run < 2; ++run) {
+        qx::db::Attachment other = db->attachAnother();
+        const schema::Report r = schema::ensureSchema(other, {schema::costingSchema()});
+        EXPECT_TRUE(r.failures.empty());
+        EXPECT_EQ(r.created.size(), run == 0 ? 4u : 0u);
+    }
+    EXPECT_EQ(type("RESTAURANT_CALCS"), 37);
+    EXPECT_EQ(type("MF_CALCULATION"), 37);
+    EXPECT_EQ(value("SELECT Output FROM RESTAURANT_CALCS WHERE Id = 1").asString(), "300");
+    EXPECT_EQ(value("SELECT Output FROM MF_CALCULATION WHERE Id = 2").asString(), "0.15");
+    EXPECT_TRUE(value("SELECT Output FROM MF_CALCULATION WHERE Id = 3").isNull());
+    exec("UPDATE RESTAURANT_CALCS SET Output = '150/30' WHERE Id = 1");
+    EXPECT_EQ(value("SELECT Output FROM RESTAURANT_CALCS WHERE Id = 1").asString(), "150/30");
 }
 
 } // namespace

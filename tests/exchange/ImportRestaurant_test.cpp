@@ -210,4 +210,29 @@ TEST_F(ImportRestaurantTest, AnArbitraryRecordCountsAsHandledOnlyOnceItWentIn) {
     }
 }
 
+TEST_F(ImportRestaurantTest, APriceListKeepsItsIdAndItsRowsFollowTheFile) {
+    printers(false).Run();
+    install({"RESTAURANTPRICE", "RESTAURANTPRICES"}, true, true, true);
+    exec("DELETE FROM RESTAURANT_PRICESROWS");
+    exec("DELETE FROM RESTAURANT_PRICES");
+    const std::string head = "<RESTAURANT_PRICES>\nID=5;NAME=Летний;ISPRIMARY=1\n";
+    auto block = [&](const std::string& Rows) {
+        return head + "<RESTAURANT_PRICESROWS>\n" + Rows + "</RESTAURANT_PRICESROWS>\n</RESTAURANT_PRICES>\n";
+    };
+    const std::string rows = "ID=51;IDPRICES=5;IDPRICE=1;PRICE=120,5\nID=52;IDPRICES=5;IDPRICE=2;PRICE=40\n";
+    auto first = run(block(rows));
+    EXPECT_EQ(first->Counters, (std::map<std::string, int>{{"INSERT_RESTAURANT_PRICES", 1}}))
+        << reference_set_checks::joined(first->Protocol);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id, Name, IsPrimary FROM RESTAURANT_PRICES"), "5|Летний|1|\n");
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id, IdPrices, IdPrice, Price FROM RESTAURANT_PRICESROWS ORDER BY Id"),
+              "51|5|1|120.5|\n52|5|2|40|\n");
+    EXPECT_GE(first->GeneratorMarks["RESTAURANT_PRICESROWS"], 52);
+    EXPECT_TRUE(run(block(rows))->Counters.empty());
+    // A row the file no longer lists goes; a changed price is taken.
+    auto changed = run(block("ID=51;IDPRICES=5;IDPRICE=1;PRICE=99\n"));
+    EXPECT_EQ(changed->Counters, (std::map<std::string, int>{{"DELETE_RESTAURANT_PRICESROWS", 1}}));
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id, IdPrices, IdPrice, Price FROM RESTAURANT_PRICESROWS ORDER BY Id"),
+              "51|5|1|99|\n");
+}
+
 } // namespace

@@ -257,6 +257,9 @@ TEST_F(RestaurantLoyaltyTest, AWriteOffRuleTakesTheDishOnlyFromADishCard) {
     for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
         if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
     grantTable("RESTAURANT_PRICELABELS");
+    // The dish the constant names: a picker holds only a record that exists.
+    exec("DELETE FROM Restaurant_Price");
+    exec("INSERT INTO Restaurant_Price (Id, FullName) VALUES (77, 'Суп')");
     struct Case {
         bool FromDish;
         bool Visible;

@@ -559,7 +559,8 @@ void TfrmRestaurantCalcs::LoadCalc() {
     headerCreated_ = false;
     const bool edit = mode_ == 2;
     if (idCalc_ == 0) {
-        // A new calculation: its header is stored at once, dated today.
+        // A new calculation: its header is stored at once, dated today, its
+        // numbers 0 (the output is a text and stays empty).
         TGenId ownGen;
         ownGen.DataBaseName = MainConnectionName;
         TGenId& gen = shop() ? shop()->idGenerator() : ownGen;
@@ -568,7 +569,7 @@ void TfrmRestaurantCalcs::LoadCalc() {
         if (SelectOneValue(MainConnectionName, std::string("SELECT COUNT(*) FROM ") + t.Header + " WHERE Id = :Id",
                            {{"Id", Value(id)}})
                 .asInt64() == 0) {
-            std::string columns = "Id, DateBegin, Status, Netto, Output, Calories, Carbohydrates, Fats, Proteins, PriceSeb";
+            std::string columns = "Id, DateBegin, Status, Netto, Calories, Carbohydrates, Fats, Proteins, PriceSeb";
             columns += isProduct() ? ", IdLabel, OutCome, IdDevision, KindMenu, CycleNumber" : ", IdPrice";
             std::string values = ":Id, :DateBegin";
             for (size_t n = std::count(columns.begin(), columns.end(), ',') - 1; n > 0; --n) values += ", 0";

@@ -19,6 +19,7 @@ const char* const kPrice = R"CAT(
 # writes it whatever the marks; the menu itself closes the key.
 K|17|RestaurantPrice|Ресторан. Прейскурант|marks
 P|before|LOYALTYEDLIST
+P|after|MENUDISHES
 T|Restaurant_PriceSets|{@TITLE}. Наборы блюд|IdPrice||RSTPRDSETS||1|builder|hide pi=IdPrice
 B|1|IdPriceSet|3|9|Id Набора|no|hidden|||||||
 B|2|KindPrice|10|20|Вид блюда|100|req||||;Первое;Второе;Десерт;Напиток;Доп|||
