@@ -1,7 +1,8 @@
 // The exchange rules with their pick list of tables, the external systems
 // with their transactions, and the moving of dish-list records: the step
-// that stores the script and its register entries, and the script itself
-// run by the script runner over the rows of the dish groups.
+// that stores the script and its register entries, the script itself run
+// by the script runner over the rows of the dish groups, and its hot key
+// pressed in the dish groups' register.
 
 #include "install/RestaurantSetFixture.h"
 
@@ -215,6 +216,42 @@ TEST_F(RestaurantMenuOrderTest, TheScriptPutsTheRowsInPlacesAndExchangesTheRecor
     for (const char* table : {"LABEL", "x;drop", "RESTAURANT_PRICEGROUPS\"; delete from Label; --"})
         move(table, 2, "Переместить вниз");
     EXPECT_EQ(reference_set_checks::rowsText("SELECT norder FROM RESTAURANT_PRICEGROUPS"), "7|\n7|\n7|\n");
+}
+
+TEST_F(RestaurantMenuOrderTest, CtrlDownInTheDishGroupsRegisterMovesTheRecordDownAndKeepsItCurrent) {
+    printers(false).Run();
+    install({"RESTAURANTPRICEGROUPS", "RESTAURANTPRICESUBGROUPS"}, true, true, true);
+    // The user at work may use the entries at once.
+    const std::string down = value("SELECT Id FROM ListReports WHERE Name = 'Переместить вниз'").asString();
+    EXPECT_NE(user.ReportRights.Text().find("," + down + ","), std::string::npos) << user.ReportRights.Text();
+    for (int i = 0; i < 3; ++i)
+        exec("INSERT INTO RESTAURANT_PRICEGROUPS (Id, Code, Name, NOrder) VALUES (" + std::to_string(i + 1) + ", '" +
+             std::to_string(i + 1) + "', '" + std::string(1, char('A' + i)) + "', " + std::to_string(i + 1) + ")");
+    qx::modules::StartContext context;
+    // The report manager, and its script rows run by the program's scripter.
+    for (const char* module : {"reports", "references"})
+        for (const auto& step : qx::modules::FindModule(module)->StartSteps)
+            if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    shop->UseHotKeyOnReports = true;
+    grantTable("RESTAURANT_PRICEGROUPS");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(definition("RESTAURANT_PRICEGROUPS"));
+    ASSERT_TRUE(list) << reference_set_checks::joined(boxes);
+    // The register in the lists' own order: a click on the column's title.
+    int order = -1;
+    for (int i = 0; i < list->grd->columnCount(); ++i)
+        if (list->grd->column(i)->fieldName() == "RSTPGROUPS_NORDER") order = i;
+    ASSERT_GE(order, 0);
+    list->grd->titleClick(order, shift::None);
+    ASSERT_TRUE(list->qSpr.locate("RSTPGROUPS_ID", qx::db::Value(2)));
+    EXPECT_EQ(list->qSpr.recNo(), 2);
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::Down, shift::Ctrl);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id FROM RESTAURANT_PRICEGROUPS ORDER BY norder"), "1|\n3|\n2|\n")
+        << reference_set_checks::joined(boxes);
+    EXPECT_EQ(list->CurrentId(), 2);
+    EXPECT_EQ(list->qSpr.recNo(), 3);
+    list->close();
+    shop->csReport = nullptr;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "references/ReferenceCatalogue.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <string>
 #include <vector>
@@ -186,6 +188,13 @@ void priceGroupOrder(TReferenceSetWork& W) {
         const std::string stored = text(row[1]);
         const std::string wanted = appended(stored, entries);
         if (wanted != stored) W.Exec("UPDATE Users SET UserReportRight = :R WHERE Id = :Id", {{"R", V(wanted)}, {"Id", row[0]}});
+    }
+    // Every user has them now, himself or through his group: the one at
+    // work uses them without logging in again.
+    if (TUser* user = W.Shop.User) {
+        const std::string stored = TrimRight(user->ReportRights.Text());
+        const std::string wanted = appended(stored, entries);
+        if (wanted != stored) user->ReportRights.SetText(wanted);
     }
 }
 
