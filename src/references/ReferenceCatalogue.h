@@ -16,8 +16,9 @@
 //       compared upper-cased), in the order of No. Rule: "marks" (the
 //       dialog's marks become the writer's permissions), or "both" (written
 //       with both permissions whatever the marks); "if=COND" offers the key
-//       only while the condition holds. The lines up to the next K belong
-//       to it; lines before the first K belong to no key.
+//       only while the condition holds. The title may name value hooks
+//       ("{@NAME}"). The lines up to the next K belong to it; lines before
+//       the first K belong to no key.
 //   T|table|caption|name field|code field|alias|section|pages|style|options
 //       A definition. Section: empty for the run's group, "#N" for group N,
 //       else a group by name (made when missing). Style: "builder" (the

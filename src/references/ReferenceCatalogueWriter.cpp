@@ -240,7 +240,7 @@ std::string TReferenceSetWork::Expand(std::string_view Text) {
         const std::string name = out.substr(at + 2, end - at - 2);
         std::string value;
         if (name == "TITLE") {
-            value = Key ? Key->Title : std::string();
+            value = Key ? Expand(Key->Title) : std::string();
         } else {
             const auto hook = Catalogue.Hooks().Values.find(name);
             if (hook == Catalogue.Hooks().Values.end()) throw std::logic_error("Каталог справочников: нет значения " + name);

@@ -137,7 +137,8 @@ std::vector<std::string> TReferenceSetRun::SprList() {
     for (const TRefSetKey& k : c.Keys()) {
         work.Key = &k;
         if (!k.Condition.empty() && !work.Holds(k.Condition)) continue;
-        lines.push_back(qx::os::upperLatin(k.Key + "=" + k.Title));
+        // A title may name a module setting ("{@NAME}").
+        lines.push_back(qx::os::upperLatin(k.Key + "=" + work.Expand(k.Title)));
     }
     return lines;
 }

@@ -100,13 +100,14 @@ protected:
         exec("UPDATE CommonSetting SET VarValue = :V WHERE VarName = :K", {{"V", Value}, {"K", UpperCaseRus(Key)}});
         settings.FreeCache();
     }
-    // The list and card rights of a user-defined table for the user.
+    // The register, list and card rights of a user-defined table for the user.
     void grantTable(const char* Table) {
         const int code = int(value("SELECT Id FROM TreeTask WHERE Id1 = :I AND Id > 36500 AND Id < 37000",
                                    {{"I", definition(Table)}})
                                  .asInt64());
         ASSERT_GT(code, 0) << Table;
-        user.Rights.SetText(std::to_string(code) + "=,1,2,3,4,\r\n3=,394,\r\n");
+        // Right 365 opens the table's register.
+        user.Rights.SetText(std::to_string(code) + "=,1,2,3,4,\r\n3=,394,\r\n365=," + std::to_string(code) + ",\r\n");
     }
     static int definition(const char* Table) {
         const qx::db::Value v =

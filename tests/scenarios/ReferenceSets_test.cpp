@@ -5,7 +5,9 @@
 // reference opened from the salary section's menu, the same item again
 // finding nothing to update; then the receipt printers' references from
 // their item, a workstation typed into its list opened from the receipt
-// printers' menu; and the restaurant's item with every reference marked.
+// printers' menu; the restaurant's item with every reference marked; a new
+// price-change order's number; and a dish group moved down in the dish
+// groups' own order with Ctrl+Down.
 //
 // Every step goes through the windows the main menu opens; the database is
 // read only to check what the windows wrote.
@@ -22,12 +24,14 @@
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerWindow.h"
+#include "references/ReferenceCatalogueWriter.h"
 #include "references/ReferenceSetRun.h"
 #include "references/ShopAnyTableSprCreate.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "shell/qt/TextFitWalk.h"
 #include "support/TempDir.h"
+#include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 
 #include <gtest/gtest.h>
@@ -200,15 +204,88 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     const TReferenceCatalogue& restaurant = ReferenceSetCatalogue(*FindReferenceSet("RESTAURANTSPR"));
     runItem("Формирование записей по справочникам (Ресторан)", titles, report, restaurant.Keys().size() > 3);
     EXPECT_EQ(titles.size(), restaurant.Keys().size());
+    // A title may name a module setting: the fitness set's, its default.
+    TReferenceSetWork work(*MainShop, restaurant);
     for (const TRefSetKey& k : restaurant.Keys()) {
-        EXPECT_TRUE(holds(titles, k.Title)) << k.Title;
-        if (!holds(titles, "Чековые принтеры. Справочник Принтеры") || k.Title.starts_with("Чековые принтеры. "))
+        work.Key = &k;
+        const std::string title = work.Expand(k.Title);
+        EXPECT_TRUE(holds(titles, title)) << title;
+        if (!holds(titles, "Чековые принтеры. Справочник Принтеры") || title.starts_with("Чековые принтеры. "))
             continue;
-        EXPECT_TRUE(holds(report, "Добавлен справочник: " + k.Title)) << text(report);
+        EXPECT_TRUE(holds(report, "Добавлен справочник: " + title)) << text(report);
     }
+    for (const char* title : {"Ресторан. Распоряжения на изменение цен", "Ресторан. Цены по типам дней",
+                              "Ресторан. Правила выбора типа дня", "Ресторан. Предварительные счета",
+                              "Ресторан. Предварительные счета. Оплаты", "Ресторан. Протоколы работы. Предварительные счета",
+                              "Ресторан. Правила обмена", "Ресторан. Внешние системы", "Фитнес. Справочники и документы"})
+        EXPECT_TRUE(holds(report, std::string("Добавлен справочник: ") + title)) << text(report);
     boxes.take();
     EXPECT_EQ(responder().pendingScripts(), 0u);
     if (auto* designer = openForm<TfrmDefineSpr>()) designer->close();
+
+    // 8. The price-change orders from the page menu: a new order's card
+    // proposes the next number.
+    std::string number;
+    responder().whenShown("TfrmAnyTableSprKart").action([&number](Form& f) {
+        auto* n = dynamic_cast<Control*>(findControl(f, "N_NDOC"));
+        ASSERT_TRUE(n) << dumpForm(f);
+        number = Trim(n->text());
+        clickOn("BtnCancel1")(f);
+    });
+    ASSERT_TRUE(openFromSection("Ресторан", "Ресторан. Распоряжения на изменение цен")) << pageMenuText(*main);
+    auto* orders = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    EXPECT_EQ(orders->Model.Def.TableName, "RESTAURANT_DOCPRICES");
+    clickShown(orders->btnInsert);
+    orders->close();
+    EXPECT_EQ(number, "1");
+    // The orders' dishes and price lists are references of sets not
+    // installed here: their fields say so.
+    boxes.take();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+
+    // 9. The dish groups in their own order: the hot keys of the register's
+    // entries switched on in the common settings, three groups typed in,
+    // the register sorted by the order's column, Ctrl+Down on the first.
+    tickCommonSetting(*main, "ИНТЕРФЕЙС", "UseHotKeyOnReports");
+    ASSERT_TRUE(MainShop->UseHotKeyOnReports) << text(boxes.take());
+    // The settings read again: the salary section, installed above, names
+    // the one setting it still lacks.
+    EXPECT_EQ(text(boxes.take()), "Не указана настройка <Статус сотрудника \"Основное место работы\">\n");
+    const std::pair<const char*, const char*> groups[] = {{"Супы", "1"}, {"Салаты", "2"}, {"Десерты", "3"}};
+    for (const auto& [name, place] : groups)
+        responder()
+            .whenShown("TfrmAnyTableSprKart")
+            .action(clickInto("E_NAME"))
+            .type(name)
+            .action(clickInto("N_NORDER"))
+            .type(place)
+            .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(openFromSection("Ресторан", "Ресторан. Справочник Группы меню")) << pageMenuText(*main);
+    auto* dishGroups = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(dishGroups) << text(boxes.take());
+    for (size_t i = 0; i < std::size(groups); ++i) clickShown(dishGroups->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const std::string prefix = dishGroups->Model.Def.FieldPrefix;
+    int orderColumn = -1;
+    for (int i = 0; i < dishGroups->grd->columnCount(); ++i)
+        if (dishGroups->grd->column(i)->fieldName() == prefix + "NORDER") orderColumn = i;
+    ASSERT_GE(orderColumn, 0);
+    dishGroups->grd->titleClick(orderColumn, shift::None);
+    downTo(*dishGroups, *dishGroups->grd, prefix + "NAME", "Супы");
+    dishGroups->pressKey(vk::Down, shift::Ctrl);
+    EXPECT_EQ(text(boxes.take()), "");
+    auto names = [&] {
+        std::vector<std::string> out;
+        qx::db::DataSet& q = dishGroups->qSpr;
+        const int at = q.recNo();
+        for (q.first(); !q.eof(); q.next()) out.push_back(Trim(q.fieldByName(prefix + "NAME").asString()));
+        q.setRecNo(at);
+        return out;
+    };
+    EXPECT_EQ(Trim(dishGroups->qSpr.fieldByName(prefix + "NAME").asString()), "Супы");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Салаты", "Супы", "Десерты"}));
+    dishGroups->close();
 }
 
 } // namespace reference_sets

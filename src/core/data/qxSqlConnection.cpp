@@ -37,6 +37,8 @@ TqxSqlConnection* FindConnection(std::string_view name) {
     std::lock_guard lock(registryMutex());
     for (TqxSqlConnection* c : registry())
         if (!c->Name().empty() && sameText(c->Name(), name)) return c;
+    // Scripts name the main database by its file (their constant MainDatabaseName).
+    if (MainConnection && !name.empty() && MainConnection->Params.database == name) return MainConnection;
     return nullptr;
 }
 

@@ -186,6 +186,7 @@ private:
 extern TqxSqlConnection* MainConnection;
 
 // The connection a query's DatabaseName names: the main connection when its
-// name matches (case ignored), else another living connection of that name;
-// nullptr when there is none.
+// name matches (case ignored), else another living connection of that name,
+// else the main connection when the name is its database's file (as scripts
+// name it); nullptr when there is none.
 TqxSqlConnection* FindConnection(std::string_view name);

@@ -53,6 +53,7 @@ const char* const kAccounts = R"CAT(
 K|37|RestaurantAccounts|Ресторан. Гостевые счета|marks
 P|before|GUESTACCOUNTS_SETTINGS
 P|before|GUESTACCOUNTS_OLDSCRIPT
+P|after|ORDERCORRECTIONS
 R|setting|bool|ПЕЧАТЬ_ЧЕКОВ|ISUSEFR|0|Используется фискальный регистратор|
 M|setting|ПЕЧАТЬ_ОЧЕРЕДЬ_ПЕЧАТИ|PRINTINTERVAL
 M|setting|ГОСТЕВЫЕ_СЧЕТА|PERCENTTIP
@@ -218,6 +219,7 @@ B|10|Orders|12||Строки|no:70|virtual page=2 add=Restaurant_Accounts_Add||3
 // them); older aliases of them are moved to the current one first.
 const char* const kOrdersHead = R"CAT(
 K|36|RestaurantOrders|Ресторан. Гостевые счета. Заказы|marks
+P|after|ACCOUNTADVANCES
 T|Restaurant_Orders|{@TITLE}|NDoc||RSORD||1|builder|readonly both
 M|alias|RSTORDERS
 M|alias|RSTORDS

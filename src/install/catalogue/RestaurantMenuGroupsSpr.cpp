@@ -73,6 +73,7 @@ B|6|ROWS|12||Строки|no:120|page=2|Дата завершения|3,Restaura
 # The subgroups come with the schedules, the SMS queue and the document
 # numerators the bonus system relies on, as the built-in run writes them.
 K|15|RestaurantPriceSubGroups|Ресторан. Справочник Подгруппы меню|marks
+P|before|PRICEGROUPORDER
 T|Restaurant_PriceSubGroups|{@TITLE}|NAME||RSTPSUBGROUPS||1|builder|
 X|OnActivateScript|begin
 X|OnActivateScript| if (FORM.ISNEWRECORD = 1) then

@@ -329,14 +329,19 @@ TEST(TqxSqlConnectionErrors, NetworkErrorTextsCountAsALostConnection) {
     EXPECT_FALSE(TqxSqlConnection::IsLostConnectionError(std::runtime_error("violation of PRIMARY or UNIQUE KEY")));
 }
 
-TEST(FindConnection, MainConnectionFirstThenAnyConnectionOfThatName) {
+TEST(FindConnection, MainConnectionFirstThenAnyConnectionOfThatNameThenTheMainDatabasesFile) {
     TqxSqlConnection main(MainConnectionName);
     TqxSqlConnection printQueue("PrintQueue");
     MainConnection = &main;
     EXPECT_EQ(FindConnection(LowerCaseAnsi(MainConnectionName)), &main);  // case ignored
     EXPECT_EQ(FindConnection("PRINTQUEUE"), &printQueue);
     EXPECT_EQ(FindConnection("Other"), nullptr);
+    // The main database's file names it too.
+    main.Params.database = "/data/shop.fdb";
+    EXPECT_EQ(FindConnection("/data/shop.fdb"), &main);
+    EXPECT_EQ(FindConnection("/data/other.fdb"), nullptr);
     MainConnection = nullptr;
+    EXPECT_EQ(FindConnection("/data/shop.fdb"), nullptr);
     EXPECT_EQ(FindConnection(MainConnectionName), &main);
 }
 

@@ -1,0 +1,123 @@
+// The fitness module's references: the 24 descriptions in their order under
+// the settings group "Абонемент", the links forward completed by the second
+// pass, the group kept when the group may not be made, and the register of
+// the issued subscriptions, whose field too long for a column stays off it.
+
+#include "install/RestaurantSetFixture.h"
+
+#include "references/AnyTableList.h"
+
+namespace {
+
+using namespace restaurant_set_tests;
+
+class FitnessSprTest : public RestaurantSetTest {
+protected:
+    static std::string definitionOf(const char* Alias, const char* Column) {
+        const qx::db::Value v = value(std::string("SELECT FIRST 1 ") + Column +
+                                          " FROM DefineSprInAnyTable WHERE AliasName = :A ORDER BY Id",
+                                      {{"A", std::string(Alias)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    }
+    static std::string aliasField(const char* Alias, const char* Field, const char* Column) {
+        const qx::db::Value v = value(std::string("SELECT FIRST 1 f.") + Column +
+                                          " FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr "
+                                          "WHERE d.AliasName = :A AND f.FieldName = :F",
+                                      {{"A", std::string(Alias)}, {"F", std::string(Field)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    }
+    static std::vector<std::string> links() {
+        return {aliasField("FTNSGRPS", "CUSTOMERS", "FieldSpr"), aliasField("FTNGRCTS", "IDCUSTOMER", "FieldSpr"),
+                aliasField("FTNSGRCUSTVIEWS", "IDCUSTOMER", "FieldSpr"), aliasField("FTNGVIS", "IDCUSTOMER", "FieldSpr"),
+                aliasField("RSTVIPCUSTGR", "IDVIPINFO", "FieldSpr"), aliasField("VIPCGROS", "PRICES", "FieldSpr")};
+    }
+    static int64_t fitnessDefinitions() {
+        return count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Name STARTING WITH 'Фитнес. '");
+    }
+};
+
+TEST_F(FitnessSprTest, TheSetIsWrittenInItsOrderAndItsLinksForwardComeInTheSecondPass) {
+    printers(false).Run();
+    TReferenceSetRun r = keys({"FITNESSSPR"});
+    const auto row = std::find_if(r.Rows.begin(), r.Rows.end(), [](const TReferenceSetRow& x) { return x.Key == "FITNESSSPR"; });
+    ASSERT_NE(row, r.Rows.end());
+    EXPECT_EQ(row->Title, "Фитнес. Справочники и документы");
+    std::vector<std::string> afterFirst;
+    r.OnPassDone = [&](int Pass) {
+        if (Pass == 1) afterFirst = links();
+    };
+    r.Run();
+    EXPECT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+    EXPECT_EQ(afterFirst, (std::vector<std::string>{"3,0", "3,0", "3,0", "3,0", "3,0", "3;0"}));
+    const std::string customers = definitionOf("VIPCGROS", "Id");
+    EXPECT_EQ(links(), (std::vector<std::string>{"3," + definitionOf("FTNGRCTS", "Id"), "3," + customers, "3," + customers,
+                                                 "3," + customers, "3," + customers, "3;" + definitionOf("FTNGRCUSPRRS", "Id")}));
+    EXPECT_NE(std::find(r.Result().begin(), r.Result().end(), "Добавлен справочник: Фитнес. Справочники и документы"),
+              r.Result().end());
+
+    // The 24 descriptions in their order, all in the group "Абонемент".
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT d.TableName, d.AliasName FROM DefineSprInAnyTable d JOIN SettingGroup g "
+                                             "ON g.Id = d.IdSettingGroup WHERE g.Name = 'Абонемент' ORDER BY d.Id"),
+              "FITNESS_COACHS|FTNSCOAS|\nFITNESS_ROOMS|FTNSROOMS|\nFITNESS_STROOMS|FTNSSTRS|\nFITNESS_VSTROOMS|FTNSSTS|\n"
+              "FITNESS_STSERVICES|FTNSSTS|\nFITNESS_VSTSERVICES|FTNVSSTS|\nFITNESS_GROUPS|FTNSGRPS|\n"
+              "FITNESS_GROUPCUSTOMERS|FTNGRCTS|\nFITNESS_GROUPCUSTOMERS|FTNSGRCUSTVIEWS|\nFITNESS_STICKETS|FTNSSTICS|\n"
+              "FITNESS_VSTICKETS|FTNS_VIPSTICKS|\nFITNESS_HEALTHCERTS|FTNS_HLTHCS|\nFITNESS_VVISITS|FTNVVIS|\n"
+              "FITNESS_VVISITCARDS|FTNVVICRDS|\nFITNESS_GVISITS|FTNGVIS|\nFITNESS_VVISITSERVICES|FTNVVISRV|\n"
+              "FITNESS_VSTSALES|FTNVVSTSA|\nFITNESS_VSTSALEPAYMENTS|FTNVVSTPS|\nFITNESS_GROUPPRICES|FTNGRUPPRS|\n"
+              "RESTAURANT_VIPCUSTOMERS|RSTVIPCUSTGR|\nVIPCUSTOMER|VIPCGROS|\nFITNESS_GROUPCUSTOMERPRICES|FTNGRCUSPRS|\n"
+              "FITNESS_GROUPCUSTOMERPRICES|FTNGRCUSPRRS|\nFITNESS_STICKETPRICES|FTNSTPRS|\n");
+    EXPECT_EQ(fitnessDefinitions(), 24);
+    EXPECT_EQ(definitionOf("FTNSCOAS", "Name"), "Фитнес. Справочники. Тренеры");
+    EXPECT_EQ(definitionOf("VIPCGROS", "Name"), "Фитнес. Дети");
+    EXPECT_EQ(aliasField("FTNSGRPS", "CUSTOMERS", "FieldNote"), "Дети");
+    EXPECT_EQ(aliasField("FTNGRCTS", "IDCUSTOMER", "FieldNote"), "Ребенок");
+    // The subscription types' numbers jump from 14 to 16.
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT f.Nomer FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = "
+                                             "f.IdTypeSpr WHERE d.AliasName = 'FTNSSTICS' AND f.Nomer BETWEEN 14 AND 16"),
+              "14|\n16|\n");
+    EXPECT_EQ(aliasField("FTNGRCTS", "IDGROUP", "FieldSpr"), "3,0");
+    EXPECT_EQ(aliasField("VIPCGROS", "DISCOUNTONGROUPS", "PageNumber"), "0");
+    EXPECT_EQ(aliasField("VIPCGROS", "ISNOTSENDSMS", "IsVisible"), "0");
+    EXPECT_EQ(aliasField("FTNSTPRS", "IDSTICKET", "FieldSpr"), "3;" + definitionOf("FTNSSTICS", "Id"));
+
+    const std::string definitions = reference_set_checks::checksums();
+    TReferenceSetRun again = keys({"FITNESSSPR"});
+    again.Run();
+    EXPECT_TRUE(again.Result().empty()) << reference_set_checks::joined(again.Result());
+    EXPECT_EQ(reference_set_checks::checksums(), definitions);
+    reference_set_checks::expectScriptsCompile();
+}
+
+TEST_F(FitnessSprTest, WithoutTheGroupAndWithoutAddingTheDefinitionsKeepTheirGroup) {
+    printers(false).Run();
+    install({"FITNESSSPR"});
+    exec("UPDATE DefineSprInAnyTable SET IdSettingGroup = 10 WHERE Name STARTING WITH 'Фитнес. '");
+    exec("UPDATE DefineSprInAnyTable SET Name = 'Старое' WHERE AliasName = 'FTNSCOAS'");
+    exec("DELETE FROM SettingGroup WHERE Name = 'Абонемент'");
+    install({"FITNESSSPR"}, false, true);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SettingGroup WHERE Name = 'Абонемент'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Name STARTING WITH 'Фитнес. ' AND IdSettingGroup = 10"), 24);
+    EXPECT_EQ(definitionOf("FTNSCOAS", "Name"), "Фитнес. Справочники. Тренеры");
+}
+
+TEST_F(FitnessSprTest, TheIssuedSubscriptionsKeepTheirLongFieldNameAndTheirRegisterOpens) {
+    printers(false).Run();
+    install({"FITNESSSPR"}, true, true, true);
+    EXPECT_EQ(aliasField("FTNS_VIPSTICKS", "QUANTITYLIMITVALUE", "FieldName"), "QUANTITYLIMITVALUE");
+    // The writer warns of the name and goes on.
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find("<FTNS_VIPSTICKS_QUANTITYLIMITVALUE> должна быть не более 31 символа") != std::string::npos;
+    })) << reference_set_checks::joined(boxes);
+    exec("INSERT INTO FITNESS_VSTICKETS (Id, NAME, QUANTITYLIMITVALUE) VALUES (1, 'Утро', 8)");
+    grantTable("FITNESS_VSTICKETS");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(definition("FITNESS_VSTICKETS"));
+    ASSERT_TRUE(list) << reference_set_checks::joined(boxes);
+    ASSERT_TRUE(list->qSpr.active()) << reference_set_checks::joined(boxes);
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    // The field is on the card only: the register's query does not name it.
+    EXPECT_EQ(list->qSpr.findField("FTNS_VIPSTICKS_QUANTITYLIMITVALUE"), nullptr);
+    ASSERT_NE(list->qSpr.findField("FTNS_VIPSTICKS_QUANTITYLIMIT"), nullptr);
+    list->close();
+}
+
+} // namespace
