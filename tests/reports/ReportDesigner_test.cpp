@@ -67,14 +67,13 @@ ToolButton* designerPaletteButton(TfrmReportDesigner& d, const std::string& clas
     return nullptr;
 }
 
-// Types a new value into a row of the inspector: the row's old value is
-// emptied with Delete first.
+// Types a new value into a row of the inspector as a person does: the row's
+// value is selected on entering it, so the typed text replaces it.
 void designerTypeInto(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
     d.pgInspector->setFocus();
     PropertyGridRow* r = d.pgInspector->findRow(row);
     ASSERT_NE(r, nullptr) << row;
     d.pgInspector->setFocusedRow(r);
-    d.pressKey(vk::Delete);
     d.typeText(text);
 }
 
@@ -143,6 +142,16 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
     EXPECT_EQ(memo->dy, 24);
     EXPECT_EQ(d->caption(), "Дизайнер отчетов - list.frf *");
     EXPECT_EQ(d->pgInspector->findRow("Left")->editors[0].value, "52");
+    // Typed again after another row, a value is replaced, not added to;
+    // after the caret is moved the typed digits go on from it.
+    designerTypeInto(*d, "Width", "244");
+    designerTypeInto(*d, "Height", "30");
+    designerTypeInto(*d, "Width", "138");
+    EXPECT_EQ(memo->dx, 138);
+    EXPECT_EQ(memo->dy, 30);
+    d->pressKey(vk::Right);
+    d->typeText("0");
+    EXPECT_EQ(memo->dx, 1380);
     // The tree lists the page, the band and the memo under it.
     ASSERT_GE(d->tvObjects->allNodes().size(), 3u);
     EXPECT_EQ(d->tvObjects->allNodes()[2]->text(), "Memo1");
