@@ -202,6 +202,34 @@ TEST_F(ReportDesignerTest, AMemosTextIsEditedInACodeMemoOpenedByADoubleClick) {
     d->free();
 }
 
+// A text outside every band never prints: saving says so, names it, and
+// saves the report as it is; on a band it saves without a word.
+TEST_F(ReportDesignerTest, SavingWarnsOfTheObjectsOutsideEveryBand) {
+    TfrReport report;
+    report.FileName = (dir / "bands.frf").string();
+    int saves = 0;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->OnSave = [&](const std::string&) { return ++saves > 0; };
+    d->show();
+    TfrBandView* band = d->Model().AddBand(BandType::ReportTitle);
+    ASSERT_NE(band, nullptr);
+    TfrView* inside = d->Model().AddObject("TfrMemoView", band->x + 10, band->y + 4);
+    TfrView* outside = d->Model().AddObject("TfrMemoView", 40, band->y + band->dy + 200);
+    ASSERT_TRUE(inside && outside);
+    boxes.clear();
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Объекты вне полос не печатаются: " + outside->Name +
+                                              ". Перенесите их на полосу"});
+    outside->y = inside->y;
+    boxes.clear();
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    d->Model().MarkSaved();
+    d->free();
+}
+
 TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndOnlyCancelKeepsTheWindow) {
     TfrReport report;
     report.FileName = (dir / "close.frf").string();
