@@ -69,8 +69,32 @@ std::string TReestrCommands::DocumentList() const {
     return list;
 }
 
+namespace {
+
+// The kind the warehouse commands work for: the register's own, or in a
+// register of every kind the current document's (whose rights showed the
+// command).
+const Moves& stockKind(const TfrmReestr& R) { return R.IdMoves > 0 ? R.Move : R.CurrentMove; }
+
+// Of the documents listed, those of the kind the command works for (all of
+// them in a register of one kind).
+std::string documentsOfKind(const TfrmReestr& R, const std::string& List) {
+    if (R.IdMoves > 0 || List.empty()) return List;
+    const TSqlCondition ids = SQLWhereFromCommaString(List, "Id", "IdDoc");
+    if (ids.Empty()) return {};
+    TSqlParamValues params = ids.Params;
+    params.emplace_back("IdMoves", qx::db::Value(stockKind(R).Id));
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName, "SELECT Id FROM Main WHERE IdMoves = :IdMoves AND " + ids.Text + " ORDER BY Id", params);
+    std::string out;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) out += (out.empty() ? "" : ",") + std::to_string(rows.Rows[i][0].asInt64());
+    return out;
+}
+
+} // namespace
+
 int TReestrCommands::PickingType() const {
-    const TSqlParamValues p{{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}};
+    const TSqlParamValues p{{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(stockKind(R).Id)}};
     int type = firstIdOf("select Id from Storehouse_Ordertypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves", p);
     if (type > 0) return type;
     try {
@@ -86,7 +110,7 @@ int TReestrCommands::PickingType() const {
 
 int TReestrCommands::ReceivingType() const {
     return firstIdOf("select Id from Storehouse_Incomingtypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
-                   {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
+                   {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(stockKind(R).Id)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -125,13 +149,13 @@ bool TReestrCommands::warehouseHook(bool Picking, int Type, const std::string& L
     MainShop->SetConst(stop, Variant(false));
     MainShop->SetConst("ListIdDoc", Variant(List));
     MainShop->SetConst("IdReestr", Variant(R.IdReestr));
-    MainShop->SetConst("IdMoves", Variant(R.Move.Id));
+    MainShop->SetConst("IdMoves", Variant(stockKind(R).Id));
     MainShop->SetConst("ErrorMessage", Variant(std::string()));
     // Scripts read the register under both names.
     ReportVariables().Set("ListIdDoc", Variant(List));
     ReportVariables().Set("IdReestr", Variant(R.IdReestr));
     ReportVariables().Set("IdReest", Variant(R.IdReestr));
-    ReportVariables().Set("IdMoves", Variant(R.Move.Id));
+    ReportVariables().Set("IdMoves", Variant(stockKind(R).Id));
     std::string errors;
     if (RunScript) RunScript(idScript, errors);
     if (!Trim(errors).empty()) ShowError(errors);
@@ -144,11 +168,12 @@ bool TReestrCommands::warehouseHook(bool Picking, int Type, const std::string& L
 }
 
 void TReestrCommands::makeOrders(bool Picking) {
-    if (!(R.HasRight && R.HasRight(R.Move.IdRights, Picking ? 25 : 29))) {
+    const Moves& kind = stockKind(R);
+    if (!(R.HasRight && R.HasRight(kind.IdRights, Picking ? 25 : 29))) {
         ShowInfo("Уточните свои права у администратора");
         return;
     }
-    const std::string list = DocumentList();
+    const std::string list = documentsOfKind(R, DocumentList());
     if (list.empty() || list == "0") return;
     const int type = Picking ? PickingType() : ReceivingType();
     if (type <= 0) {
@@ -161,7 +186,7 @@ void TReestrCommands::makeOrders(bool Picking) {
     if (!Picking)
         name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEIN", "STOREHOUSE_MAKEINCOMING",
                            "Процедура формирования распоряжений на приемку");
-    else if (R.Move.IsInvoice)
+    else if (kind.IsInvoice)
         name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEORDER", "STOREHOUSE_MAKEORDER",
                            "Процедура формирования распоряжений на сборку по заказам");
     else
@@ -173,7 +198,7 @@ void TReestrCommands::makeOrders(bool Picking) {
         return;
     }
     ExecMakeDocsSQL("Select * from " + *proc + "(:IdMoves, :IdType, :ListIdDoc)",
-                    {{"IdMoves", R.Move.Id}, {"IdType", type}}, list, true);
+                    {{"IdMoves", kind.Id}, {"IdType", type}}, list, true);
 }
 
 void TReestrCommands::miMakeStorehouseOrdersClick() { makeOrders(true); }
@@ -181,23 +206,24 @@ void TReestrCommands::miMakeStorehouseOrdersClick() { makeOrders(true); }
 void TReestrCommands::btnMakeStoreHouseInClick() { makeOrders(false); }
 
 void TReestrCommands::miMakeDocOutByInClick() {
+    const Moves& kind = stockKind(R);
     const int rights = R.Move.IdRights > 0 ? R.Move.IdRights : R.CurrentMove.IdRights;
     if (!(R.HasRight && R.HasRight(rights, 25))) {
         ShowInfo("Уточните свои права у администратора");
         return;
     }
-    const std::string list = DocumentList();
+    const std::string list = documentsOfKind(R, DocumentList());
     if (list.empty()) return;
     const int type = firstIdOf("select Id from Storehouse_Ordertypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
-                             {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
-    const std::string name = R.Move.IsInvoice ? "STOREHOUSE_MAKEDOCOUT_BYINV" : "STOREHOUSE_MAKEDOCOUT_BYDOCIN";
+                             {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(kind.Id)}});
+    const std::string name = kind.IsInvoice ? "STOREHOUSE_MAKEDOCOUT_BYINV" : "STOREHOUSE_MAKEDOCOUT_BYDOCIN";
     const std::optional<std::string> proc = CheckedProcedureName(name);
     if (!proc) {
         ShowError("Процедура <" + name + "> не найдена в базе данных");
         return;
     }
     ExecMakeDocsSQL("execute procedure " + *proc + "(:IdMoves, :IdType, :ListIdDoc)",
-                    {{"IdMoves", R.Move.Id}, {"IdType", type}}, list, false);
+                    {{"IdMoves", kind.Id}, {"IdType", type}}, list, false);
 }
 
 // ---------------------------------------------------------------------------

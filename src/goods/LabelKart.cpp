@@ -678,7 +678,8 @@ void TfrmLabelKart::RefreshLabelKart() {
     const std::string formula =
         c.Empty() || c.Field(0, "FULLNAMEFORMULA").isNull() ? std::string() : Trim(c.Field(0, "FULLNAMEFORMULA").asString());
     if (category > 0 && formula.empty())
-        ShowWarning("Для категории <" + name + "> не определена формула полного наименования ТМЦ");
+        ShowWarning("Для категории <" + name + "> не определена формула полного наименования ТМЦ\n\nФормула задается в "
+                    "\"Настройка\" > \"Категории ТМЦ\", поле <Формула наименования> категории");
     WriteToFile = !c.Empty() && c.IndexOf("WRITETOFILEWHENEDIT") >= 0 && !c.Field(0, "WRITETOFILEWHENEDIT").isNull() &&
                   c.Field(0, "WRITETOFILEWHENEDIT").asInt64() == 1;
     // The page area is made anew for the category.

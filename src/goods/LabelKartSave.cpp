@@ -455,7 +455,9 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
     }
     std::string name = LabelKartFullName(formula, State.UserValues, Values, goods_.ReplaceDoubleSpaces);
     if (name.empty()) {
-        Message = "Пустое наименование ТМЦ!";
+        // The name is made by the category's formula: the message says where it is set.
+        Message = "Пустое наименование ТМЦ!\n\nНаименование составляется по формуле категории: \"Настройка\" > "
+                  "\"Категории ТМЦ\", поле <Формула наименования> категории";
         return false;
     }
     if (State.IsNew && State.CodeProposed) {

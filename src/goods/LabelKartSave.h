@@ -140,8 +140,9 @@ public:
     std::string FullName;
 
     // Writes the item. False (nothing written) when the formula gives an
-    // empty name, with "Пустое наименование ТМЦ!" in Message. A database
-    // error rolls the whole save back and is raised. After the commit the
+    // empty name, with "Пустое наименование ТМЦ!" (and where the category's
+    // formula is set) in Message. A database error rolls the whole save back
+    // and is raised. After the commit the
     // item's lines are appended to the exchange file when WriteToFile is set.
     bool Save(TLabelKartState& State, std::string& Message);
     bool WriteToFile = false;

@@ -105,6 +105,8 @@ TfrmCalcSum0Kart::TfrmCalcSum0Kart(Component* owner) : TFormKart(owner) {
     BtnOk1 = buttons->add<TBtnOk>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(ScaleToScreen(170), ScaleToScreen(6), ScaleToScreen(95), ScaleToScreen(28));
+    // OK closes the dialog only once its dates read.
+    BtnOk1->setModalResult(mr::None);
     BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
@@ -176,6 +178,13 @@ void TfrmCalcSum0Kart::FormShow() {
 }
 
 void TfrmCalcSum0Kart::BtnOk1Click() {
+    // A date that does not read stops here: the run never falls back to today.
+    for (DateTimeEdit* e : {edtDate1, edtDate2})
+        if (!e->value()) {
+            ShowWarning("Неверно указана дата <Период>: \"" + Trim(e->text()) + "\". Введите дату в виде дд.мм.гггг");
+            setActiveControl(e);
+            return;
+        }
     if (groups_.size() == 1) ChosenGroups = std::to_string(groups_.front().first);
     else if (tvShops) ChosenGroups = tvShops->GetCheckedIdList();
     setModalResult(mr::Ok);

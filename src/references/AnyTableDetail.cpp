@@ -719,15 +719,21 @@ public:
         Controls->ApplyFieldRights(FieldDefs, sbFields, isNew);
         setCaption((isNew ? "Добавление записи. " : "Редактирование записи. ") + BaseCaption);
         SetIsEditKart(ViewOnly ? -1 : 1);
-        BtnOk1->OnClick = [this](Component*) {
-            try {
-                if (WriteLocal()) setModalResult(mr::Ok);
-            } catch (const std::exception& e) {
-                // The card stays open with what the user typed.
-                ShowError(e.what());
-            }
-        };
         return true;
+    }
+
+    // The row goes into the local table only; the master's save writes it
+    // with the master's key.
+    bool BtnOkClick() override {
+        try {
+            if (!WriteLocal()) return false;
+            setModalResult(mr::Ok);
+            return true;
+        } catch (const std::exception& e) {
+            // The card stays open with what the user typed.
+            ShowError(e.what());
+            return false;
+        }
     }
 
     bool WriteLocal() {

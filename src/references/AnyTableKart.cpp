@@ -10,6 +10,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/CardPageControl.h"
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
 #include "script/library/csScripter.h"
@@ -172,6 +173,9 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     if (mode_ != 1) setActiveControl(BtnCancel1);
     else if (Control* first = firstControl_ ? firstControl_ : Controls->FirstFocusControl; first && first->enabled())
         setActiveControl(first);
+    // A card kept from an earlier opening starts on its first page again;
+    // the activation script may choose another.
+    if (Controls->PageControl && Controls->PageControl->pageCount() > 0) Controls->PageControl->setActivePageIndex(0);
     // The activation script may fill the card in or refuse it: its error
     // message has been shown and the opener does not show the card.
     Controls->RunActivateScript();

@@ -66,8 +66,10 @@ public:
     void SetIsEditKart(int Mode);
     void BeforeFormShow();
     // Checks and writes; the modal result OK on success. A failure rolls
-    // back, is shown, and the card stays open.
-    bool BtnOkClick();
+    // back, is shown, and the card stays open. A card that writes elsewhere
+    // (a detail row into its master's local table) writes there instead,
+    // whoever presses its OK.
+    virtual bool BtnOkClick();
     void btnEditKartClick();
     void ReleaseLock();
 

@@ -41,6 +41,8 @@
 #include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -74,8 +76,47 @@ std::string plainName(std::string_view Name, std::string_view What) {
     return n;
 }
 
-// The alias a table of the user fields stands under in the list query.
-std::string tableAlias(const std::string& Table) { return Table == "RESTAURANT_DELIVERY" ? "RSTDLIV" : Table; }
+// The aliases the addition tables of the user fields stand under in the
+// list query, by table: the delivery table has its own short one; a table
+// whose name leaves no room for its columns (the column is named table "_"
+// field, and the server takes 31 characters) gets "ADD_" and a number, in
+// the order of the fields; every other table stands under its name.
+std::map<std::string, std::string> additionAliases(const TUserFieldStrings& UserFieldList, const std::string& TableName,
+                                                   const std::string& Alias) {
+    std::map<std::string, std::string> aliases{{"RESTAURANT_DELIVERY", "RSTDLIV"}};
+    for (const std::string& entry : UserFieldList) {
+        const std::string key = qx::os::nameOf(entry);
+        const size_t dot = key.find('.');
+        if (dot == std::string::npos) continue;
+        const std::string table = UpperCaseRus(key.substr(0, dot));
+        if (table == TableName || table == Alias || aliases.count(table)) continue;
+        if (table.size() + 1 + (key.size() - dot - 1) > 31)
+            aliases[table] = "ADD_" + std::to_string(aliases.size());
+    }
+    return aliases;
+}
+
+// Text with every "TABLE." of an aliased table (not part of a longer name) written "ALIAS.".
+std::string withAliases(std::string Text, const std::map<std::string, std::string>& Aliases) {
+    auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    for (const auto& [table, alias] : Aliases) {
+        const std::string from = table + ".";
+        for (size_t p = Text.find(from); p != std::string::npos; p = Text.find(from, p)) {
+            if (p > 0 && partOfName(Text[p - 1])) {
+                p += from.size();
+                continue;
+            }
+            Text.replace(p, from.size(), alias + ".");
+            p += alias.size() + 1;
+        }
+    }
+    return Text;
+}
+
+std::string tableAlias(const std::map<std::string, std::string>& Aliases, const std::string& Table) {
+    const auto a = Aliases.find(Table);
+    return a == Aliases.end() ? Table : a->second;
+}
 
 TAnyTableFilterDialog& filterDialog() {
     static TAnyTableFilterDialog dialog;
@@ -285,6 +326,7 @@ TSqlCondition TAnyTableListModel::BuildQuery() {
     if (HasStatusColumn) select += "\n," + A + ".Status AS " + P + "Status ";
     if (HasColorColumns) select += "\n," + A + ".RecordColor," + A + ".RecordFont ";
     std::vector<std::string> joins;
+    const std::map<std::string, std::string> aliases = additionAliases(UserFieldList, Def.TableName, A);
     for (const std::string& entry : UserFieldList) {
         const std::string key = qx::os::nameOf(entry);
         const size_t dot = key.find('.');
@@ -296,7 +338,7 @@ TSqlCondition TAnyTableListModel::BuildQuery() {
         if (table.empty()) {
             select += "\n, " + A + "." + field + " AS " + P + field;
         } else {
-            const std::string alias = tableAlias(table);
+            const std::string alias = tableAlias(aliases, table);
             select += "\n, " + alias + "." + field + " AS " + alias + "_" + field;
             if (std::find(joins.begin(), joins.end(), table) == joins.end()) joins.push_back(table);
         }
@@ -328,26 +370,28 @@ TSqlCondition TAnyTableListModel::BuildQuery() {
     }
     if (sort.empty()) sort = A + "." + Def.NameField;
 
-    select += MakeUserFieldsSelect(ReferenceFields, A, sort + "," + A + "." + Def.NameField, "", &ParentLookupFields);
+    // The names of referenced records are read through the addition tables' aliases too.
+    select += withAliases(MakeUserFieldsSelect(ReferenceFields, A, sort + "," + A + "." + Def.NameField, "", &ParentLookupFields),
+                          aliases);
     lines.push_back(select);
     lines.push_back("FROM " + Def.FromTableName + (A != Def.FromTableName ? " " + A : std::string()));
     for (const std::string& t : joins) {
-        if (t == "RESTAURANT_DELIVERY")
-            lines.push_back("\tLEFT OUTER JOIN RESTAURANT_DELIVERY RSTDLIV ON RSTDLIV.Id = " + A + ".Id");
+        const std::string alias = tableAlias(aliases, t);
+        if (alias != t)
+            lines.push_back("\tLEFT OUTER JOIN " + t + " " + alias + " ON " + alias + ".Id = " + A + ".Id");
         else
             lines.push_back("\tLEFT OUTER JOIN " + t + " ON " + t + ".Id = " + A + ".Id");
     }
-    const std::string refJoins = MakeUserFieldsJoins(ReferenceFields, A, sort + "," + A + "." + Def.NameField,
-                                                     &ParentLookupFields);
+    const std::string refJoins = withAliases(
+        MakeUserFieldsJoins(ReferenceFields, A, sort + "," + A + "." + Def.NameField, &ParentLookupFields), aliases);
     if (!Trim(refJoins).empty()) lines.push_back(refJoins);
 
     std::vector<std::string> where;
     SearchField.clear();
     if (Filter.On()) {
         std::string text = Filter.Condition.Text;
-        // The alias of the delivery table stands for its name.
-        for (size_t p; (p = text.find("RESTAURANT_DELIVERY.")) != std::string::npos;)
-            text.replace(p, std::string("RESTAURANT_DELIVERY.").size(), "RSTDLIV.");
+        // An addition table's alias stands for its name.
+        text = withAliases(text, aliases);
         where.push_back(text);
         q.Params.insert(q.Params.end(), Filter.Condition.Params.begin(), Filter.Condition.Params.end());
     } else if (SearchActive) {
@@ -721,6 +765,8 @@ void TfrmAnyTableSprList::InitList() {
 void TfrmAnyTableSprList::MakeColumns() {
     grd->ClearColumns();
     const std::string& P = Model.Def.FieldPrefix;
+    const std::map<std::string, std::string> aliases =
+        additionAliases(Model.UserFieldList, Model.Def.TableName, Model.Def.AliasName);
     if (!Model.HideStatus && Model.HasStatusColumn) {
         if (Model.Def.StatusAsDocument) {
             grd->addColumn(P + "STATUS", "Статус", 70);
@@ -751,7 +797,7 @@ void TfrmAnyTableSprList::MakeColumns() {
         if (dot == std::string::npos || key.substr(0, dot) == Model.Def.TableName || key.substr(0, dot) == Model.Def.AliasName)
             field = P + key.substr(dot == std::string::npos ? 0 : dot + 1);
         else
-            field = tableAlias(key.substr(0, dot)) + "_" + key.substr(dot + 1);
+            field = tableAlias(aliases, key.substr(0, dot)) + "_" + key.substr(dot + 1);
         // A reference field shows the name of its record.
         for (const std::string& ref : Model.ReferenceFields)
             if (UpperCaseRus(qx::os::nameOf(ref)) == key) field = UpperCaseRus(qx::os::nameOf(ref));

@@ -746,9 +746,18 @@ bool TfrmReportDesigner::writeTo(const std::string& fileName) {
     return true;
 }
 
+void TfrmReportDesigner::WarnObjectsOutsideBands() {
+    const std::vector<std::string> outside = model_->ObjectsOutsideBands();
+    if (outside.empty()) return;
+    std::string names;
+    for (const std::string& n : outside) names += (names.empty() ? "" : ", ") + n;
+    ShowWarning("Объекты вне полос не печатаются: " + names + ". Перенесите их на полосу");
+}
+
 bool TfrmReportDesigner::Save() {
     if (!CheckScripts()) return false;
     if (!OnSave) return SaveAs(report_.FileName);
+    WarnObjectsOutsideBands();
     if (!OnSave(model_->Text())) return false;
     SavedOnce = true;
     model_->MarkSaved();
@@ -757,6 +766,7 @@ bool TfrmReportDesigner::Save() {
 
 bool TfrmReportDesigner::SaveAs(std::string fileName) {
     if (!CheckScripts()) return false;
+    WarnObjectsOutsideBands();
     if (fileName.empty()) {
         FileDialogRequest r;
         r.kind = FileDialogRequest::Kind::Save;

@@ -71,6 +71,7 @@ public:
     // (the reason was shown). Unset: Save asks for a file as Save as does.
     std::function<bool(const std::string& text)> OnSave;
 
+    // Saving warns of the objects outside every band (they never print) and saves them as they are.
     bool Save();
     // Writes the template to a file (asked for when empty) and designs that file from now on.
     bool SaveAs(std::string fileName = {});
@@ -102,6 +103,7 @@ public:
     void ShowDesign();
     // Every script compiled; an error is shown and the caret put on its line.
     bool CheckScripts();
+    void WarnObjectsOutsideBands();
     // The text being typed into the script page goes into its object (one undo step).
     void TakeScriptText();
 

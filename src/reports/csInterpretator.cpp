@@ -216,6 +216,14 @@ Translation translate(const std::string& source, const qx::script::Script& engin
                            !(parts.size() > 1 && !keyword(root) && isVariable && isVariable(parts[0]));
         const bool ownName = declared.count(root) > 0 || compilerName(root) || vars.Exists(whole) ||
                              (isVariable && isVariable(whole));
+        // Focusing a control or a page is an action, not a value read before
+        // the run: it happens where the script reaches it, or not at all.
+        if (!known && parts.size() > 1 && UpperCaseRus(parts.back()) == "SETFOCUS" && !assignedAt(source, end)) {
+            const std::string id = callSlotName(UpperCaseRus(whole));
+            t.calls.emplace(UpperCaseRus(id), std::make_pair(id, whole));
+            t.text += id;
+            return;
+        }
         // A function the language does not have: called with "(", or a
         // bare name that a report function answers.
         if (!known && !ownName &&
@@ -367,6 +375,9 @@ Variant TcsInterpretator::DoFunction(const std::string& Name, std::vector<Varian
                                 *OnFunction.target<bool (*)(const std::string&, std::vector<Variant>&, Variant&)>() ==
                                     &TcsInterpretator::RequestTableFunction;
         if (value.isEmpty() && OnFunction && !(answered && tableAgain)) answered = OnFunction(Name, Args, value) || answered;
+        // A dotted action no report object took is the host's (a card's "Form.Page2.SetFocus").
+        if (!answered && value.isEmpty() && Args.empty() && Name.find('.') != std::string::npos && OnGetValue)
+            OnGetValue(Name, value);
     } catch (const std::exception& e) {
         Errors.push_back("Функция <" + Name + ">. Ошибка: " + e.what());
         return Variant::null();

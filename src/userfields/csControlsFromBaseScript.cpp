@@ -186,7 +186,14 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
         else if (prop == ".TABORDER") Value = ScriptValue(c->tabOrder());
         else if (prop == ".SETFOCUS") {
             bool done = false;
-            if (c->enabled() && c->visible()) try {
+            Form* host = c->form();
+            if (c->enabled() && c->visible() && host && host != c && !host->visible()) {
+                // An activation runs before its card is shown: the card keeps
+                // the choice and the control takes the focus as the card shows.
+                bool seen = c->canHaveFocus() && c->enabledChain();
+                for (const Control* p = c->parent(); seen && p && p != host; p = p->parent()) seen = p->visible();
+                done = seen && host->setActiveControl(c);
+            } else if (c->enabled() && c->visible()) try {
                     c->setFocus();
                     done = true;
                 } catch (...) {

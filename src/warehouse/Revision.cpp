@@ -598,7 +598,12 @@ void ShowRevisions(TShop& Shop, int IdTypeOper, int IdRights) {
     TShopRevision revision(Shop);
     revision.ReadSettings();
     if (!revision.IsConfigured) {
-        ShowWarning("Настройте параметры ввода ревизии");
+        // Where the missing lists are set, by their captions.
+        std::string missing;
+        for (const std::string& m : revision.MissingSettings) missing += "\n<" + m + ">";
+        ShowWarning("Настройте параметры ввода ревизии\n\nВ \"Настройка\" > \"Общие параметры системы\", раздел "
+                    "\"РЕВИЗИЯ\", не заданы:" +
+                    missing);
         return;
     }
     revision.ShowRevisionList(IdTypeOper, IdRights);

@@ -122,8 +122,13 @@ void TShopRevision::ReadSettings() {
                  s->ReadBool(kSection, "UseLargeEd", false, "Использовать ПАЧКИ при вводе ревизии");
     if (!Trim(LISTIDOPERWCALCS).empty()) CheckCalcProductColumn();
     if (!Trim(LISTIDOPERWTARES).empty()) CheckTaresTable();
-    IsConfigured = !Trim(ID_MOVES_IN).empty() && !Trim(ID_MOVES_OUT).empty() && !Trim(ID_OPER_IN).empty() &&
-                   !Trim(ID_OPER_OUT).empty();
+    MissingSettings.clear();
+    for (const auto& [value, caption] : {std::pair{&ID_MOVES_IN, "Виды движения документов оприходования ТМЦ"},
+                                         {&ID_MOVES_OUT, "Виды движения документов списания ТМЦ"},
+                                         {&ID_OPER_IN, "Объекты учета документов оприходования ТМЦ"},
+                                         {&ID_OPER_OUT, "Объекты учета документов списания ТМЦ"}})
+        if (Trim(*value).empty()) MissingSettings.push_back(caption);
+    IsConfigured = MissingSettings.empty();
 }
 
 TcsViewQuery& TShopRevision::OpenHeader(int IdRev) {

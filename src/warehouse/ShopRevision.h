@@ -43,6 +43,8 @@ public:
     bool UseLargeEd = false;
     // All four lists of kinds and objects are set.
     bool IsConfigured = false;
+    // The captions of those of the four lists that are not set.
+    std::vector<std::string> MissingSettings;
     // Reads the settings (a missing one is created with its default) and
     // runs the schema checks the lists of objects switch on.
     void ReadSettings();

@@ -140,6 +140,30 @@ TEST_F(ReestrCommandsStockTest, WarehouseOrdersGetTheMarkedListAndTheType) {
     EXPECT_EQ(count(orders), 0);
 }
 
+// In the register of every kind the picking orders are made for the kind of
+// the current document, under that kind's rights, of the marked documents
+// of that kind.
+TEST_F(ReestrCommandsStockTest, TheRegisterOfEveryKindMakesOrdersForTheCurrentDocumentsKind) {
+    exec("UPDATE Moves SET IdRights = 902 WHERE Id = 2");
+    addDoc(12, 2, 1);
+    addDoc(15, 2, 1);
+    addDoc(17, 1);
+    shop->UseStoreHouse = true;
+    TfrmReestr* w = open(0);
+    ASSERT_NE(w, nullptr);
+    w->HasRight = [](int Rights, int Code) { return Rights == 902 && Code == 25; };
+    ASSERT_TRUE(w->QueryReestr.locate("ID", qx::db::Value(12)));
+    EXPECT_EQ(w->CurrentMove.Id, 2);
+    for (const int id : {12, 15, 17}) w->Marks->MarkRecord(id);
+    boxes.clear();
+    w->Commands->miMakeStorehouseOrdersClick();
+    exec("UPDATE Moves SET IdRights = 0 WHERE Id = 2");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Cформировано документов: 2");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_Orders WHERE IdOrderType = 7 AND IdMove = 2"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_Orders"), 2);
+}
+
 TEST_F(ReestrCommandsStockTest, ShippingDocumentsFromOrdersTakeWhatIsStillOpen) {
     addOrder(51, 1, {{510, 5, 0}, {511, 3, 3}});
     addOrder(52, 0, {{520, 4, 0}});

@@ -207,7 +207,8 @@ TEST_F(LabelKartSaveTest, AnEmptyNameIsRefusedAndALongOneIsCutToTheColumn) {
     empty.Ed = "шт";
     std::string message;
     EXPECT_FALSE(save.Save(empty, message));
-    EXPECT_EQ(message, "Пустое наименование ТМЦ!");
+    EXPECT_EQ(message, "Пустое наименование ТМЦ!\n\nНаименование составляется по формуле категории: \"Настройка\" > "
+                       "\"Категории ТМЦ\", поле <Формула наименования> категории");
     EXPECT_TRUE(row(empty.RecordId).Empty());
 
     std::string longName;

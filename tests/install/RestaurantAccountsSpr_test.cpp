@@ -4,7 +4,17 @@
 
 #include "install/RestaurantSetFixture.h"
 
+#include "core/data/SelectRows.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/CardPageControl.h"
+#include "references/AnyTableDetail.h"
+#include "references/AnyTableList.h"
+#include "references/AnyTablePanelCode.h"
+#include "references/ReferenceCatalogueWriter.h"
 #include "references/SystemAnyTables.h"
+#include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
+#include "userfields/csControlsFromBase.h"
 
 namespace {
 
@@ -28,6 +38,31 @@ protected:
                                   {{"A", std::string(Alias)}, {"F", std::string(Field)}});
     return v.isNull() ? std::string() : Trim(v.asString());
 }
+
+    // The dishes with the columns the write-off rows copy, and the other
+    // references the accounts' rows link to (the menu and the cash desks'
+    // references have keys of their own).
+    void defineDishes() {
+        TReferenceCatalogue dishes;
+        dishes.Add("dishes", "T|Restaurant_Price|Меню|NAME||RSTPRICE|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                             "B|2|DefaultQuantity|3|10|Объем/ Вес блюда|70||||||||\n"
+                             "B|3|EdVolume|0|5|Единица изм. объема/веса|30||||||||\n"
+                             "B|4|Price|3|13.2|Цена|70||||||||\n"
+                             "T|Restaurant_Services|Сервисы|NAME||RSTSERVICES|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                             "T|Restaurant_Prices|Прейскуранты|NAME||RSTPRICES|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                             "T|Restaurant_Resources|Услуги|NAME||RSTRSRS|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                             "T|Restaurant_Stations|Станции|NAME||RSTSTATIONS|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n"
+                             "T|Restaurant_ExtSystems|Внешние системы|NAME||RSTEXTSYS|#10|1|builder|\n"
+                             "B|1|NAME|0|50|Наименование|200|req|||||||\n");
+        dishes.Build();
+        TReferenceSetWork w(*shop, dishes);
+        for (const TRefSetTable& t : dishes.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0);
+    }
 
     static std::string definitionOf(const char* Alias, const char* Column) {
     const qx::db::Value v = value(std::string("SELECT ") + Column + " FROM DefineSprInAnyTable WHERE AliasName = :A",
@@ -182,9 +217,6 @@ TEST_F(RestaurantAccountsTest, OnlyAnOpenUnfilteredListCountsAsTheObjectsOfAccou
               "Администрирование");
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(RestaurantAccountsTest, TheAccountsAndTheirWriteOffsShareTheirColumnsWithoutFindings) {
     printers(false).Run();
@@ -198,32 +230,12 @@ TEST_F(RestaurantAccountsTest, TheAccountsAndTheirWriteOffsShareTheirColumnsWith
     EXPECT_TRUE(findings.empty()) << reference_set_checks::joined(findings);
 }
 
-} // namespace
-
-#include "references/AnyTablePanelCode.h"
-#include "references/ReferenceCatalogueWriter.h"
-#include "userfields/csControlsFromBase.h"
-
-namespace {
 
 // A saved write-off row keeps what was typed in it; choosing another dish
 // brings that dish's values.
 TEST_F(RestaurantAccountsTest, AWriteOffRowKeepsItsTypedValuesUntilItsDishChanges) {
     printers(false).Run();
-    // The dishes with the columns the row copies (the menu has keys of its own).
-    TReferenceCatalogue dishes;
-    dishes.Add("dishes", "T|Restaurant_Price|Меню|NAME||RSTPRICE|#10|1|builder|\n"
-                         "B|1|NAME|0|50|Наименование|200|req|||||||\n"
-                         "B|2|DefaultQuantity|3|10|Объем/ Вес блюда|70||||||||\n"
-                         "B|3|EdVolume|0|5|Единица изм. объема/веса|30||||||||\n"
-                         "B|4|Price|3|13.2|Цена|70||||||||\n"
-                         "T|Restaurant_Services|Сервисы|NAME||RSTSERVICES|#10|1|builder|\n"
-                         "B|1|NAME|0|50|Наименование|200|req|||||||\n");
-    dishes.Build();
-    {
-        TReferenceSetWork w(*shop, dishes);
-        for (const TRefSetTable& t : dishes.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0);
-    }
+    defineDishes();
     install({"RESTAURANTACCOUNTS"});
     shop->CheckFieldsSetting(true, false);
     exec("INSERT INTO RESTAURANT_PRICE (Id, Name, DefaultQuantity, EdVolume, Price) VALUES (1, 'Суп', 300, 'г', 120)");
@@ -266,9 +278,6 @@ TEST_F(RestaurantAccountsTest, AWriteOffRowKeepsItsTypedValuesUntilItsDishChange
     EXPECT_EQ(ed, "мл");
 }
 
-} // namespace
-
-namespace {
 
 // The guest accounts and their write-offs hang under the restaurant's node;
 // the accounts' register asks its filter first.
@@ -285,6 +294,201 @@ TEST_F(RestaurantAccountsTest, TheAccountsAndTheirWriteOffsHangUnderTheRestauran
             << alias;
     EXPECT_EQ(definitionOf("RSTACCOUNTS", "AskFiltrInReestr"), "1");
     shop->csReport = nullptr;
+}
+
+
+// The guest accounts and the write-offs as the user reaches them: the menu
+// item under the restaurant's node opens the register, a record's card
+// opens from it.
+class RestaurantAccountsWindowsTest : public RestaurantAccountsTest {
+protected:
+    void SetUp() override {
+        RestaurantAccountsTest::SetUp();
+        RegisterModuleSectionOpeners();
+        // The cards keep their rows in the workstation's local database.
+        local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
+        RegisterLocalDatabase("DBTEMP", local.get());
+        printers(false).Run();
+        defineDishes();
+        // With the references the cards link to: the shifts, waiters, tables, dishes and the rest.
+        std::vector<const char*> wanted(kKeys);
+        for (const char* k : {"RESTAURANTDEVISIONS", "RESTAURANTSHIFTS", "RESTAURANTWAITERS", "RESTAURANTWAITERGROUPS",
+                              "RESTAURANTVIPCUSTOMERS", "RESTAURANTCARDS", "RESTAURANTBENEFITS", "RESTAURANTDISCARDREASONS",
+                              "RESTAURANTACCOUNTLOGS", "RESTAURANTNOTES", "RESTAURANTPRICEGROUPS"})
+            wanted.push_back(k);
+        // The analytic references' pick list the write-off's cost item is chosen from.
+        exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, IsQuery, FilterText, "
+             "Status) VALUES (900003, 'Аналитический справочник', 'COMMONSPR', 'Id', 'Name', 'Code', 20, 1, '', 0)");
+        TReferenceSetRun r(*shop, set());
+        r.Rows = TReferenceSetRun::DialogRows(r.SprList());
+        for (TReferenceSetRow& row : r.Rows)
+            row.IsInsert = row.IsEdit = std::any_of(wanted.begin(), wanted.end(), [&](const char* k) { return row.Key == k; });
+        r.Check = true;
+        r.Run();
+        ASSERT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+        qx::modules::StartContext context;
+        for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+            if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+        // Two guest accounts and a write-off, each with its own dish rows.
+        for (const char* t : {"Restaurant_Orders", "Restaurant_Delivery", "Restaurant_Accounts_Add", "Restaurant_Accounts"})
+            exec(std::string("DELETE FROM ") + t);
+        for (const auto& [id, kind, ndoc] : {std::tuple{501, 0, 7}, {502, 0, 8}, {503, 1, 9}})
+            exec("INSERT INTO Restaurant_Accounts (Id, IdKindDoc, NDoc, DateBegin, Status) VALUES (:I, :K, :N, '01.03.2026', 0)",
+                 {{"I", id}, {"K", kind}, {"N", ndoc}});
+        exec("INSERT INTO Restaurant_Delivery (Id, DeliveryStreet, DeliveryHouse, DeliveryPhone, DeliveryContact) "
+             "VALUES (501, 'Садовая', '12', '555-10-20', 'Анна')");
+        for (const auto& [id, account, quantity] : {std::tuple{601, 501, 1.0}, {602, 501, 2.0}, {603, 502, 3.0},
+                                                    {604, 503, 4.0}, {605, 503, 5.0}, {606, 503, 6.0}})
+            exec("INSERT INTO Restaurant_Orders (Id, IdAccount, Quantity, Status) VALUES (:I, :A, :Q, 0)",
+                 {{"I", id}, {"A", account}, {"Q", quantity}});
+        // The lists open with right 365 on their menu items.
+        std::string rights = "3=,394,\r\n365=,";
+        for (const char* alias : {"RSTACCOUNTS", "RSTDISCARDS"}) rights += std::to_string(menuItem(alias)) + ",";
+        rights += "\r\n";
+        for (const char* alias : {"RSTACCOUNTS", "RSTDISCARDS"}) rights += std::to_string(menuItem(alias)) + "=,1,2,3,4,\r\n";
+        for (const char* t : {"RESTAURANT_ORDERS", "RESTAURANT_ACCOUNTS"}) rights += std::to_string(GetAnyTableTask(t)) + "=,1,2,3,4,\r\n";
+        user.Rights.SetText(rights);
+        boxes.clear();
+    }
+    void TearDown() override {
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmAnyTableSprList*>(f)) f->close();
+        shop->csReport = nullptr;
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        RestaurantAccountsTest::TearDown();
+    }
+    qx::test::TempDir dir;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+    // The code of the definition's menu item under the restaurant's node.
+    static int menuItem(const char* Alias) {
+        return int(count("SELECT t.Id FROM TreeTask t JOIN DefineSprInAnyTable d ON d.Id = t.Id1 WHERE d.AliasName = :A "
+                         "AND t.Parent = 94 AND t.Id > 36500 AND t.Id < 37000",
+                         {{"A", std::string(Alias)}}));
+    }
+    // The register opened by the menu item, as the main menu runs it.
+    TfrmAnyTableSprList* openFromMenu(const char* Alias) {
+        const int code = menuItem(Alias);
+        EXPECT_GT(code, 0) << Alias;
+        TSectionLookups lookups;
+        lookups.TreeTaskIds = [](int Code) -> std::pair<int, int> {
+            const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id1, Id2 FROM TreeTask WHERE TypeOper = :C",
+                                               {{"C", qx::db::Value(Code)}});
+            if (r.Empty()) return {0, 0};
+            return {int(r.Rows[0][0].asInt64()), r.Rows[0][1].isNull() ? 0 : int(r.Rows[0][1].asInt64())};
+        };
+        const TSectionTarget t = ResolveSection(code, Alias, "", TSectionModules{}, lookups);
+        EXPECT_TRUE(RunSectionOpener(t.Request)) << t.Opener;
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmAnyTableSprList*>(f); w && w->visible() && w->Model.IdTypeSpr == t.Request.Id1) return w;
+        return nullptr;
+    }
+    static std::vector<int> ids(TfrmAnyTableSprList& W) {
+        std::vector<int> out;
+        for (W.qSpr.first(); !W.qSpr.eof(); W.qSpr.next()) out.push_back(int(W.qSpr.fieldByName(W.Model.Def.FieldPrefix + "ID").asInteger()));
+        return out;
+    }
+    static void goTo(TfrmAnyTableSprList& W, int Id) {
+        ASSERT_TRUE(W.qSpr.locate(W.Model.Def.FieldPrefix + "ID", qx::db::Value(Id))) << Id;
+    }
+    static std::string shown(TfrmAnyTableSprKart& K, const char* Field) {
+        Control* c = K.Controls->FieldControls.ControlOf(Field);
+        return c ? Trim(c->text()) : std::string("<none>");
+    }
+    static std::string activePage(TfrmAnyTableSprKart& K) {
+        TabSheet* p = K.Controls->PageControl ? K.Controls->PageControl->activePage() : nullptr;
+        return p ? p->caption() : std::string("<none>");
+    }
+    static int activePageIndex(TfrmAnyTableSprKart& K) {
+        return K.Controls->PageControl ? K.Controls->PageControl->activePageIndex() : -1;
+    }
+    static std::vector<std::string> panelRows(TShopAnyTableListingPanel& P, const std::string& Column) {
+        std::vector<std::string> out;
+        for (P.LocalQuery.first(); !P.LocalQuery.eof(); P.LocalQuery.next()) out.push_back(P.LocalQuery.fieldByName(Column).asString());
+        return out;
+    }
+};
+
+// The register of the accounts asks its filter first and lists the guest
+// accounts only; an account's card shows its delivery address on its first
+// page and, viewed, starts on the page of its orders.
+TEST_F(RestaurantAccountsWindowsTest, AGuestAccountShowsItsDeliveryAndItsOrders) {
+    bool filterAsked = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& filter = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        filterAsked = filter.FilterMode;
+    }).result(mr::Ok);
+    TfrmAnyTableSprList* list = openFromMenu("RSTACCOUNTS");
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(filterAsked);
+    EXPECT_EQ(ids(*list), (std::vector<int>{501, 502}));
+    // Adding and editing are restricted: the card opens for viewing.
+    EXPECT_FALSE(list->btnEdit->enabled());
+    for (const int account : {501, 502}) {
+        SCOPED_TRACE(account);
+        goTo(*list, account);
+        std::map<std::string, std::string> delivery;
+        std::string page;
+        std::vector<std::string> orders;
+        bool viewOnly = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            viewOnly = !kart.BtnOk1->visible();
+            for (const char* f : {"DELIVERYSTREET", "DELIVERYHOUSE", "DELIVERYPHONE", "DELIVERYCONTACT", "DELIVERYPRIM"})
+                delivery[f] = shown(kart, f);
+            page = activePage(kart);
+            if (auto* p = dynamic_cast<TShopAnyTableListingPanel*>(kart.sbFields->findComponent("P_ORDERS")))
+                orders = panelRows(*p, p->AliasPrefix + "QUANTITY");
+        }).result(mr::Cancel);
+        list->grd->setFocus();
+        list->pressKey(vk::Return);
+        EXPECT_TRUE(viewOnly);
+        EXPECT_EQ(page, "Заказы");
+        if (account == 501) {
+            EXPECT_EQ(delivery, (std::map<std::string, std::string>{{"DELIVERYSTREET", "Садовая"}, {"DELIVERYHOUSE", "12"},
+                                                                     {"DELIVERYPHONE", "555-10-20"}, {"DELIVERYCONTACT", "Анна"},
+                                                                     {"DELIVERYPRIM", ""}}));
+            EXPECT_EQ(orders.size(), 2u);
+        } else {
+            EXPECT_EQ(delivery["DELIVERYSTREET"], "");
+            EXPECT_EQ(orders.size(), 1u);
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A write-off's card lists its own dish rows; a new write-off starts on its
+// first page with the next number.
+TEST_F(RestaurantAccountsWindowsTest, AWriteOffListsItsDishRows) {
+    TfrmAnyTableSprList* list = openFromMenu("RSTDISCARDS");
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(ids(*list), std::vector<int>{503});
+    goTo(*list, 503);
+    std::vector<std::string> quantities;
+    int page = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        page = activePageIndex(kart);
+        auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(kart.sbFields->findComponent("P_ORDERS"));
+        ASSERT_NE(rows, nullptr);
+        quantities = panelRows(*rows, rows->AliasPrefix + "QUANTITY");
+    }).result(mr::Cancel);
+    list->grd->setFocus();
+    list->pressKey(vk::Return);
+    // Viewed, it starts on the page of its rows.
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(quantities, (std::vector<std::string>{"4", "5", "6"}));
+
+    std::string ndoc;
+    page = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        page = activePageIndex(kart);
+        ndoc = shown(kart, "NDOC");
+    }).result(mr::Cancel);
+    list->navBtnInsert();
+    EXPECT_EQ(page, 0);
+    EXPECT_FALSE(ndoc.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 } // namespace

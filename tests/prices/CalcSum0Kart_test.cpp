@@ -149,6 +149,32 @@ TEST_F(CalcSum0KartTest, TheTreeOffersTheNamedGroupsAllTicked) {
     EXPECT_EQ(focused, (std::vector<std::string>{"edtDate1", "edtDate2"}));
 }
 
+// A date typed so that it does not read keeps the dialog open with the
+// text named; the run never falls back to today.
+TEST_F(CalcSum0KartTest, ADateThatDoesNotReadIsRefusedAtOk) {
+    auto d = makeForm<TfrmCalcSum0Kart>(nullptr);
+    d->Shop = shop.get();
+    d->Preset = "2";
+    std::string end;
+    bool stayed = false;
+    app().responder().whenShown("frmCalcSum0Kart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmCalcSum0Kart&>(f);
+        end = k.edtDate2->text();
+        k.edtDate1->setText("01.03.202601.03.2026");
+        k.BtnOk1->click();
+        stayed = k.modalResult() != mr::Ok && k.activeControl() == k.edtDate1;
+        k.edtDate1->setText("01.03.2026");
+        k.BtnOk1->click();
+    });
+    boxes.clear();
+    ASSERT_EQ(d->showModal(), mr::Ok);
+    EXPECT_EQ(end, FormatDateTime("dd.mm.yyyy", TDateTime::today()));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Неверно указана дата <Период>: \"01.03.202601.03.2026\". Введите дату в "
+                                              "виде дд.мм.гггг"});
+    EXPECT_EQ(d->DateFrom(), TDateTime::fromDate(2026, 3, 1));
+}
+
 TEST_F(CalcSum0KartTest, MarkedGoodsAreCalculatedPerGroupInOrderAndLogged) {
     app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) { dynamic_cast<TfrmCalcSum0Kart&>(f).BtnOk1->click(); });
     app().responder().whenShown("*").result(mr::Ok);  // the protocol window

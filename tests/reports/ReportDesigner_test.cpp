@@ -67,14 +67,13 @@ ToolButton* designerPaletteButton(TfrmReportDesigner& d, const std::string& clas
     return nullptr;
 }
 
-// Types a new value into a row of the inspector: the row's old value is
-// emptied with Delete first.
+// Types a new value into a row of the inspector as a person does: the row's
+// value is selected on entering it, so the typed text replaces it.
 void designerTypeInto(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
     d.pgInspector->setFocus();
     PropertyGridRow* r = d.pgInspector->findRow(row);
     ASSERT_NE(r, nullptr) << row;
     d.pgInspector->setFocusedRow(r);
-    d.pressKey(vk::Delete);
     d.typeText(text);
 }
 
@@ -143,6 +142,16 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
     EXPECT_EQ(memo->dy, 24);
     EXPECT_EQ(d->caption(), "Дизайнер отчетов - list.frf *");
     EXPECT_EQ(d->pgInspector->findRow("Left")->editors[0].value, "52");
+    // Typed again after another row, a value is replaced, not added to;
+    // after the caret is moved the typed digits go on from it.
+    designerTypeInto(*d, "Width", "244");
+    designerTypeInto(*d, "Height", "30");
+    designerTypeInto(*d, "Width", "138");
+    EXPECT_EQ(memo->dx, 138);
+    EXPECT_EQ(memo->dy, 30);
+    d->pressKey(vk::Right);
+    d->typeText("0");
+    EXPECT_EQ(memo->dx, 1380);
     // The tree lists the page, the band and the memo under it.
     ASSERT_GE(d->tvObjects->allNodes().size(), 3u);
     EXPECT_EQ(d->tvObjects->allNodes()[2]->text(), "Memo1");
@@ -189,6 +198,34 @@ TEST_F(ReportDesignerTest, AMemosTextIsEditedInACodeMemoOpenedByADoubleClick) {
     d->dblClickAt(p.x, p.y);
     EXPECT_TRUE(seen);
     EXPECT_EQ(memo->MemoText(), "Остатки на складе");
+    d->Model().MarkSaved();
+    d->free();
+}
+
+// A text outside every band never prints: saving says so, names it, and
+// saves the report as it is; on a band it saves without a word.
+TEST_F(ReportDesignerTest, SavingWarnsOfTheObjectsOutsideEveryBand) {
+    TfrReport report;
+    report.FileName = (dir / "bands.frf").string();
+    int saves = 0;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->OnSave = [&](const std::string&) { return ++saves > 0; };
+    d->show();
+    TfrBandView* band = d->Model().AddBand(BandType::ReportTitle);
+    ASSERT_NE(band, nullptr);
+    TfrView* inside = d->Model().AddObject("TfrMemoView", band->x + 10, band->y + 4);
+    TfrView* outside = d->Model().AddObject("TfrMemoView", 40, band->y + band->dy + 200);
+    ASSERT_TRUE(inside && outside);
+    boxes.clear();
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Объекты вне полос не печатаются: " + outside->Name +
+                                              ". Перенесите их на полосу"});
+    outside->y = inside->y;
+    boxes.clear();
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
     d->Model().MarkSaved();
     d->free();
 }

@@ -289,6 +289,21 @@ TEST_F(RevisionRegisterTest, ARevisionIsEnteredClosedAndReopenedFromTheMenu) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = :Id", {{"Id", qx::db::Value(id)}}), 0);
 }
 
+// Without the lists of kinds the register does not open, and the warning
+// says where the lists are set and which are missing.
+TEST_F(RevisionRegisterTest, AnUnsetRevisionNamesTheSettingsItLacks) {
+    setting("РЕВИЗИЯ", "ID_MOVES_OUT", skTableSet, "");
+    setting("РЕВИЗИЯ", "ID_OPER_IN", skTableSet, "");
+    boxes.clear();
+    const TSectionTarget t = ResolveSection(306, "Ревизии", "itemRevision", TSectionModules{}, TSectionLookups{});
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmRevision*>(f), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Настройте параметры ввода ревизии\n\nВ \"Настройка\" > \"Общие параметры системы\", раздел "
+                         "\"РЕВИЗИЯ\", не заданы:\n<Виды движения документов списания ТМЦ>\n<Объекты учета документов "
+                         "оприходования ТМЦ>"});
+}
+
 // "Назначить группы ревизиям" of a selective revision lists the categories
 // its section allows, and the ones ticked become the revision's groups.
 TEST_F(RevisionRegisterTest, TheGroupsOfASelectiveRevisionArePickedFromTheSectionsCategories) {

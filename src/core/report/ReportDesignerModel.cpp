@@ -925,6 +925,25 @@ void ReportDesignerModel::EditEvent(TfrObject& object) {
     if (OnEditEvent) OnEditEvent(object, line);
 }
 
+std::vector<std::string> ReportDesignerModel::ObjectsOutsideBands() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < report_.PageCount(); ++i) {
+        const TfrPage& p = report_.Page(i);
+        if (p.Type == PageType::Dialog) continue;
+        std::vector<const TfrBandView*> bands;
+        for (const auto& o : p.Objects())
+            if (auto* b = dynamic_cast<const TfrBandView*>(o.get())) bands.push_back(b);
+        for (const auto& o : p.Objects()) {
+            if (dynamic_cast<const TfrBandView*>(o.get())) continue;
+            const bool inside = std::any_of(bands.begin(), bands.end(), [&](const TfrBandView* b) {
+                return o->y >= b->y && o->y < b->y + b->dy;
+            });
+            if (!inside) out.push_back(o->Name);
+        }
+    }
+    return out;
+}
+
 ReportDesignerModel::DropResult ReportDesignerModel::DropField(const std::string& dataset, const std::string& field,
                                                                double x, double y, bool addBand) {
     Dropped = nullptr;

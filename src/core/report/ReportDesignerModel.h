@@ -148,6 +148,9 @@ public:
 
     // ---- selection
     std::vector<TfrView*> Selection() const;
+    // The names of the objects of the report pages that lie outside every
+    // band (their top in no band's height): they never print.
+    std::vector<std::string> ObjectsOutsideBands() const;
     void Select(TfrView* object, bool add = false);
     void SelectAll();
     void ClearSelection();

@@ -307,6 +307,18 @@ bool TShopInvoicePlaner::MakeDocuments() {
         ShowError("Не задан тип формируемых документов. Обратитесь к разработчикам");
         return false;
     }
+    // A document is never written without its kind, nor a supplier order
+    // without its supplier: the run names what is missing.
+    Moves kind;
+    if (IdMoves <= 0 || !shop_.ReadMoves(IdMoves, kind)) {
+        ShowError(std::string("Документы не сформированы: не указан <") +
+                  (PlanningMode == 1 ? "Вид движения" : "Виды движения заказов") + ">");
+        return false;
+    }
+    if (PlanningMode == 2 && IdSupplier <= 0) {
+        ShowError("Документы не сформированы: не указан <Поставщик>");
+        return false;
+    }
     if (DocumentsMade &&
         !AskQuestion("Формирование документов", "Документы по этому плану уже сформированы. Сформировать еще раз?"))
         return false;

@@ -455,6 +455,12 @@ void TfrmShopInvoicePlanerSet::BtnOk1Click() {
             ReadPlannerCustomerNames(Kontragents);
         }
     }
+    // The documents are made of this kind: none is made without one.
+    if (keyOf(*cmbMoves) <= 0) {
+        ShowInfo("Укажите <Вид движения> формируемых документов");
+        if (cmbMoves->canFocus()) cmbMoves->setFocus();
+        return;
+    }
     if (Kontragents.empty()) {
         ShowInfo("Укажите список контрагентов для распределения заказов");
         if (btnKontragents->canFocus()) btnKontragents->setFocus();

@@ -249,6 +249,14 @@ void TfrmShopInvoicePlanerSet2::BtnOk1Click() {
     } catch (const std::exception&) {
         LogSwallowedError("the supplier planning's choices were not remembered");
     }
+    // The supplier order is made of this kind, to the supplier below: none
+    // is made without them.
+    if (keyOf(*cmbMoves) <= 0) {
+        ShowWarning("Укажите <Виды движения заказов>");
+        pgc->setActivePage(tsSettings);
+        if (cmbMoves->canFocus()) cmbMoves->setFocus();
+        return;
+    }
     if (cmbAllLabel->itemIndex() == 1 && DocIds.empty()) {
         ShowWarning("Укажите документы для анализа");
         return;
@@ -257,6 +265,11 @@ void TfrmShopInvoicePlanerSet2::BtnOk1Click() {
         ShowWarning("Выберите <Чьи заказы анализируем>");
         btnKontragents->setVisible(true);
         if (btnKontragents->canFocus()) btnKontragents->setFocus();
+        return;
+    }
+    if (pnlSprIn->IdValue() <= 0) {
+        ShowWarning("Укажите <Поставщик>");
+        pgc->setActivePage(tsSettings);
         return;
     }
     if (cmbAllLabel->itemIndex() == 2 && GoodsFilter.Empty()) {

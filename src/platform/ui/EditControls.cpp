@@ -677,8 +677,19 @@ std::optional<DateTimeEdit::Moment> DateTimeEdit::parse(std::string_view text, K
         if (n < 2) return std::nullopt;
         y = 1899; mo = 12; d = 30;
     } else {
-        n = std::sscanf(t.c_str(), "%d.%d.%d %d:%d:%d", &d, &mo, &y, &h, &mi, &s);
-        if (n < 3) return std::nullopt;
+        // The whole text is the date (and the time): "01.03.202601.03.2026"
+        // typed over a date is no date of the year 202601.
+        int used = 0;
+        n = std::sscanf(t.c_str(), "%d.%d.%d%n", &d, &mo, &y, &used);
+        if (n < 3 || y < 1 || y > 9999) return std::nullopt;
+        std::string rest = t.substr(size_t(used));
+        if (rest.find_first_not_of(" _:") != std::string::npos) {
+            int timeUsed = 0;
+            const int times = std::sscanf(rest.c_str(), " %d:%d%n:%d%n", &h, &mi, &timeUsed, &s, &timeUsed);
+            if (times < 2) return std::nullopt;
+            rest = rest.substr(size_t(timeUsed));
+            if (rest.find_first_not_of(" _:") != std::string::npos) return std::nullopt;
+        }
     }
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
     year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};

@@ -95,6 +95,7 @@ bool PropertyGrid::rowShown(const PropertyGridRow& row) const {
 void PropertyGrid::setEditing(bool v) {
     if (editing_ == v) return;
     editing_ = v;
+    valueSelected_ = true;
     changed(Change::ReadOnly);
 }
 
@@ -111,6 +112,7 @@ void PropertyGrid::setFocusedRow(PropertyGridRow* row, int editor) {
     const bool other = row != focused_;
     focused_ = row;
     focusedEditor_ = editor;
+    valueSelected_ = true;
     changed(Change::ItemIndex);
     if (other && OnFocusedRowChanged) OnFocusedRowChanged(this, row);
 }
@@ -249,8 +251,11 @@ void PropertyGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
             changed(Change::ItemIndex);
             break;
         default:
-            if (focused_->editors.size() > 1)
-                setFocusedRow(focused_, std::clamp(focusedEditor_ + step, 0, int(focused_->editors.size()) - 1));
+            if (focused_->editors.size() > 1 && focusedEditor_ + step >= 0 &&
+                focusedEditor_ + step < int(focused_->editors.size()))
+                setFocusedRow(focused_, focusedEditor_ + step);
+            else
+                valueSelected_ = false;
             break;
         }
         key = 0;
@@ -263,12 +268,14 @@ void PropertyGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
     } else if (key == vk::Back) {
         if (e->kind == PropertyEditorKind::Text || e->kind == PropertyEditorKind::Memo ||
             e->kind == PropertyEditorKind::Number || e->kind == PropertyEditorKind::Date) {
-            std::string v = e->value;
-            popUtf8(v);
+            std::string v = valueSelected_ ? std::string() : e->value;
+            if (!valueSelected_) popUtf8(v);
+            valueSelected_ = false;
             editValue(focused_, focusedEditor_, v);
         }
         key = 0;
     } else if (key == vk::Return && e->kind == PropertyEditorKind::Memo) {
+        valueSelected_ = false;
         editValue(focused_, focusedEditor_, e->value + "\n");
         key = 0;
     }
@@ -294,11 +301,18 @@ void PropertyGrid::defaultKeyPress(char32_t& ch) {
         return;
     }
     if (e->kind == PropertyEditorKind::Number && ch == ',') ch = '.';
-    if (!acceptChar(*e, e->value, ch)) return;
-    std::string v = e->value;
+    // A selected value is replaced by what is typed ("244", then "138": 138).
+    std::string v = valueSelected_ ? std::string() : e->value;
+    if (!acceptChar(*e, v, ch)) return;
     appendUtf8(v, ch);
+    valueSelected_ = false;
     editValue(focused_, focusedEditor_, v);
     ch = 0;
+}
+
+void PropertyGrid::doEnter() {
+    valueSelected_ = true;
+    Control::doEnter();
 }
 
 void PropertyGrid::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {

@@ -145,6 +145,7 @@ protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
     void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    void doEnter() override;
 
 private:
     PropertyEditor* currentEditor();
@@ -155,6 +156,9 @@ private:
     PropertyGridRow* focused_ = nullptr;
     int focusedEditor_ = 0;
     bool editing_ = true;
+    // The focused value is selected, as on entering it: the first character
+    // typed replaces it, Backspace empties it; moving the caret keeps it.
+    bool valueSelected_ = true;
     int rowHeaderWidth_ = 150;
 };
 

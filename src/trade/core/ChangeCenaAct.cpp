@@ -593,7 +593,8 @@ qx::db::Params localParams(const TActParams& Values) {
 
 bool TShopChangeCena::CreateLocalTable(std::string& TableName) {
     if (!shop_.UseRevaluation) {
-        ShowError("В общих параметрах системы необходимо включить использование переоценок");
+        ShowError("В общих параметрах системы необходимо включить использование переоценок\n\n\"Настройка\" > "
+                  "\"Общие параметры системы\", раздел \"ПЕРЕОЦЕНКА\": <Использовать переоценки (учетные цены)>");
         return false;
     }
     const std::string dir = shop_.TempDir;

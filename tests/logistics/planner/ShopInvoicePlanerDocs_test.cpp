@@ -402,6 +402,34 @@ TEST_F(SupplyDocsTest, TheSupplierOrderTakesThePlannedTotalsAndCustomersGetOrder
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE Prim = 'Планирование заказов поставщику'"), 1);
 }
 
+// A plan whose kind of movement is gone, or a supply plan with no supplier,
+// makes no document and says what is missing.
+TEST_F(SupplyDocsTest, NoDocumentIsMadeWithoutItsKindOrItsSupplier) {
+    const struct {
+        int mode, idMoves, idSupplier;
+        const char* box;
+    } cases[] = {
+        {1, 0, 0, "Документы не сформированы: не указан <Вид движения>"},
+        {1, 999, 0, "Документы не сформированы: не указан <Вид движения>"},
+        {2, 0, 40, "Документы не сформированы: не указан <Виды движения заказов>"},
+        {2, 9, 0, "Документы не сформированы: не указан <Поставщик>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.idMoves) + " " + std::to_string(c.idSupplier));
+        TShopInvoicePlaner p(*shop);
+        if (c.mode == 1) plan(p, settings());
+        else supplyPlan(p, {{102, 12, 8.5, 2, 4, 0, 0}});
+        p.IdMoves = c.idMoves;
+        p.IdSupplier = c.idSupplier;
+        const int64_t before = count("SELECT COUNT(*) FROM Main");
+        boxes.clear();
+        EXPECT_FALSE(p.MakeDocuments());
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), before);
+        EXPECT_FALSE(p.DocumentsMade);
+    }
+}
+
 TEST_F(SupplyDocsTest, AnEmptyPlanMakesNoSupplierOrder) {
     TShopInvoicePlaner p(*shop);
     supplyPlan(p, {{102, 0, 0, 2, 2, 0, 0}, {103, 0, 0, 0, 0, 0, 0}});

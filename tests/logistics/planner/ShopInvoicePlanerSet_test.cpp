@@ -98,6 +98,14 @@ protected:
 TEST_F(PlanerSetTest, OkIsRefusedUntilCustomersAndDocumentsAreChosen) {
     TfrmShopInvoicePlanerSet& d = dialog();
     section(d, 701);
+    // No documents without their kind.
+    const Variant kind = d.cmbMoves->keyValue();
+    d.cmbMoves->setKeyValue(Variant());
+    d.BtnOk1Click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите <Вид движения> формируемых документов"});
+    EXPECT_NE(d.modalResult(), mr::Ok);
+    d.cmbMoves->setKeyValue(kind);
+    boxes.clear();
     d.BtnOk1Click();
     EXPECT_EQ(boxes, std::vector<std::string>{"Укажите список контрагентов для распределения заказов"});
     EXPECT_NE(d.modalResult(), mr::Ok);
@@ -261,7 +269,19 @@ TEST_F(PlanerSetTest, SupplierPlanningTakesTheKindsAndTheSupplierOfTheSection) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Выберите <Чьи заказы анализируем>"});
     EXPECT_NE(d->modalResult(), mr::Ok);
     d->Kontragents = {{711, 42, "ООО Альфа"}};
+    // No supplier order without its supplier, nor without its kind.
+    boxes.clear();
+    d->BtnOk1Click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите <Поставщик>"});
+    EXPECT_NE(d->modalResult(), mr::Ok);
     d->pnlSprIn->SetIdValue(712);
+    d->cmbMoves->setKeyValue(Variant());
+    boxes.clear();
+    d->BtnOk1Click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите <Виды движения заказов>"});
+    EXPECT_NE(d->modalResult(), mr::Ok);
+    d->cmbMoves->setKeyValue(Variant(63));
+    boxes.clear();
     d->BtnOk1Click();
     ASSERT_EQ(d->modalResult(), mr::Ok);
     TPlannerSettings s;

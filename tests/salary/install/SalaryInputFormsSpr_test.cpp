@@ -4,6 +4,10 @@
 
 #include "SalaryInstallFixture.h"
 
+#include "core/data/SelectRows.h"
+#include "references/AnyTableDetail.h"
+#include "ui/grids/csPanelCode.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -122,8 +126,9 @@ TEST_F(SalaryInputFormsSprTest, TheScheduleCardHandsBackTheDaysAndHours) {
     EXPECT_EQ(shop->GetConst("IsSaved").toString(), "0");
 }
 
-// A negative count hides the count, and the next call with a count shows it
-// again (the card is kept between openings); the dates come back as text.
+// A negative count hides the count and starts on the start date, and the
+// next call with a count shows it again (the card is kept between
+// openings); the dates come back as text.
 TEST_F(SalaryInputFormsSprTest, ThePrivilegeCardHidesANegativeCount) {
     installForCards();
     allowCards();
@@ -137,10 +142,19 @@ TEST_F(SalaryInputFormsSprTest, ThePrivilegeCardHidesANegativeCount) {
         shop->SetConst("IdRelative", Variant(0));
         shop->SetConst("IdRelative.Visible", Variant(false));
         bool countShown = false;
+        Control* focused = nullptr;
+        Control* start = nullptr;
         open("POCKETPRIVILEGE", [&](TfrmAnyTableSprKart& K) {
             countShown = control(K, "COUNT")->visible();
+            focused = K.activeControl();
+            start = control(K, "DATEBEGIN");
         });
         EXPECT_EQ(countShown, count >= 0);
+        // Without a count the person starts typing on the start date.
+        if (count < 0) {
+            ASSERT_NE(start, nullptr);
+            EXPECT_EQ(focused, start) << (focused ? focused->name() : std::string("no control"));
+        }
         EXPECT_EQ(shop->GetConst("IsSaved").toString(), "1");
         EXPECT_EQ(shop->GetConst("DateEnd").toString(), "31.12.2025");
     }
@@ -326,6 +340,79 @@ TEST_F(SalaryInputFormsSprTest, TheEducationReferencesAndTheEmployeesPages) {
     EXPECT_EQ(run({{"EMPLOYEELANGUAGE", "Владение иностранными языками", false, true}}),
               std::vector<std::string>{"Изменен справочник: Владение иностранными языками"});
     EXPECT_EQ(field(language, "IDLANGUAGEKNOW", "FieldNote"), "Сдепень владения");
+}
+
+// A language added on page 2 of an employee's card waits in the card until
+// the card is saved, and is then stored with the employee the card shows:
+// the one the opener passed, or the one chosen after the row was added.
+TEST_F(SalaryInputFormsSprTest, ALanguageAddedOnTheEmployeesPageIsStoredWithTheEmployee) {
+    installForCards();
+    for (const auto& [id, fio] : {std::pair{7401, "Петров Иван"}, {7402, "Сидоров Пётр"}, {7403, "Иванов Олег"}})
+        exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (:I, :I, :F, 0)", {{"I", id}, {"F", std::string(fio)}});
+    exec("INSERT INTO sl_LanguageList (Id, Code, Name, Status) VALUES (7411, '045', 'Английский', 0)");
+    exec("INSERT INTO sl_LanguageKnowList (Id, Code, Name, Status) VALUES (7412, '1', 'Свободно', 0)");
+    std::string rights = user.Rights.Text();
+    for (const char* t : {"SL_EMPLOYEELIST2", "SL_EMPLOYEELANGUAGE", "SL_LANGUAGELIST", "SL_LANGUAGEKNOWLIST"})
+        rights += std::to_string(GetAnyTableTask(t)) + "=,1,2,3,4,\r\n";
+    user.Rights.SetText(rights);
+    const struct {
+        int passed, chosen;
+        // The row's card closed by Ctrl+Enter, or by a call of its OK.
+        bool keys;
+    } cases[] = {{7401, 0, true}, {0, 7402, true}, {7403, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.passed) + " " + std::to_string(c.chosen) + (c.keys ? " keys" : " call"));
+        const int employee = c.passed > 0 ? c.passed : c.chosen;
+        // As the personal accounts open it: the employee in the constant, the card
+        // of the employee's row (none yet, so a new one).
+        if (c.passed > 0) shop->SetConst("IdEmployee", Variant(c.passed));
+        else shop->ClearConst("IdEmployee");
+        boxes.clear();
+        const int64_t before = value("SELECT COUNT(*) FROM sl_EmployeeLanguage").asInt64();
+        int64_t storedWhileOpen = -1;
+        int localRows = -1;
+        bool saved = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            auto* languages = dynamic_cast<TShopAnyTableListingPanel*>(kart.sbFields->findComponent("P_LANGUAGE"));
+            ASSERT_NE(languages, nullptr);
+            // The row's card, opened by the page's insert command.
+            auto& row = app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& D) {
+                auto& card = dynamic_cast<TfrmAnyTableSprKart&>(D);
+                for (const auto& [f, id] : {std::pair{"IDLANGUAGE", 7411}, {"IDLANGUAGEKNOW", 7412}})
+                    if (auto* p = dynamic_cast<TcsPanelCode*>(control(card, f))) {
+                        p->SetIdValue(id);
+                        card.Controls->FieldValueChanged(p);
+                    }
+                if (!c.keys) card.BtnOkClick();
+            });
+            if (c.keys) row.key(vk::Return, shift::Ctrl);
+            row.result(mr::Cancel);
+            languages->InsertRecord();
+            storedWhileOpen = value("SELECT COUNT(*) FROM sl_EmployeeLanguage").asInt64();
+            localRows = languages->LocalRowCount();
+            if (c.chosen > 0)
+                if (auto* p = dynamic_cast<TcsPanelCode*>(control(kart, "IDEMPLOYEE"))) {
+                    p->SetIdValue(c.chosen);
+                    kart.Controls->FieldValueChanged(p);
+                }
+            saved = kart.BtnOkClick();
+            if (!saved) kart.setModalResult(mr::Cancel);
+        });
+        EditAnyTableRecord("SL_EMPLOYEELIST2", definition("SL_EMPLOYEELIST2"), 0, 0, false);
+        shop->ClearConst("IdEmployee");
+        EXPECT_EQ(localRows, 1) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(storedWhileOpen, before);
+        ASSERT_TRUE(saved) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM sl_EmployeeList2 WHERE IdEmployee = :E", {{"E", employee}}).asInt64(), 1);
+        const TSelectedRows rows = SelectRows(MainConnectionName,
+                                              "SELECT IdLanguage, IdLanguageKnow FROM sl_EmployeeLanguage WHERE IdEmployee = :E",
+                                              {{"E", qx::db::Value(employee)}});
+        ASSERT_EQ(rows.Rows.size(), 1u);
+        EXPECT_EQ(rows.Rows[0][0].asInt64(), 7411);
+        EXPECT_EQ(rows.Rows[0][1].asInt64(), 7412);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_EmployeeLanguage").asInt64(), 3);
 }
 
 // The military registration: the vocabularies' numbering, the upper-cased

@@ -195,7 +195,9 @@ TEST_F(ChangeCenaActTest, TheWorkTableOfAnEditedAct) {
     std::string table;
     boxes.clear();
     EXPECT_FALSE(acts->CreateLocalTable(table));  // not without the acts in use
-    EXPECT_EQ(boxes, std::vector<std::string>{"В общих параметрах системы необходимо включить использование переоценок"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"В общих параметрах системы необходимо включить использование переоценок\n\n"
+                                              "\"Настройка\" > \"Общие параметры системы\", раздел \"ПЕРЕОЦЕНКА\": "
+                                              "<Использовать переоценки (учетные цены)>"});
     shop->UseRevaluation = true;
     ASSERT_TRUE(acts->CreateLocalTable(table));
     EXPECT_EQ(table.rfind("chc_", 0), 0u);
