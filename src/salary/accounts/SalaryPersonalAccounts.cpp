@@ -75,7 +75,7 @@ int daysInMonth(int Year, int Month) {
 
 } // namespace
 
-Currency ExperienceOfPeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd) {
+Currency TSalaryPersonalAccounts::CalcExperiencePeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd) {
     if (DateBegin.isEmptyDate()) return Currency(Experience);
     TDateTime from = DateBegin.datePart(), to = DateEnd.datePart();
     if (to < from) std::swap(from, to);
@@ -150,7 +150,7 @@ int TSalaryPersonalAccounts::GetExperience(int IdEmployee, int IdExperience, TDa
         // A record still running, or ending after the date, counts up to the date.
         const TDateTime end = dateOf(rows.Field(i, "DateEnd"));
         const TDateTime to = noDate(end) || end >= Dat.datePart() ? Dat : end;
-        total += ExperienceOfPeriod(intOf(rows.Field(i, "Experience")), intOf(rows.Field(i, "Increase")),
+        total += CalcExperiencePeriod(intOf(rows.Field(i, "Experience")), intOf(rows.Field(i, "Increase")),
                                     dateOf(rows.Field(i, "DateBegin")), to);
     }
     return static_cast<int>(total.wholePart());
@@ -179,7 +179,7 @@ double TSalaryPersonalAccounts::GetPercentByExperience(int IdExpScale, int Exper
     return percent;
 }
 
-Currency TSalaryPersonalAccounts::GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) {
+Currency TSalaryPersonalAccounts::GetPercentByScale(int IdExpScale, int IdExperience, int IdEmployee, TDateTime Dat) {
     if (IdExpScale <= 0) return Currency();
     if (IdExperience <= 0)
         IdExperience = intOf(SelectOneValue(salary_.Shop().DatabaseName(),
@@ -320,7 +320,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
         const int scale = static_cast<int>(
-            IdList::Parse(IdExpScaleSickList).Empty() ? 0 : IdList::Parse(IdExpScaleSickList).Ids().front());
+            IdList::ParseStrict(IdExpScaleSickList).Empty() ? 0 : IdList::ParseStrict(IdExpScaleSickList).Ids().front());
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
@@ -335,7 +335,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
             }
             const Currency balance = balances.count(kart) ? balances[kart] : Currency();
             const Currency sick =
-                scale > 0 ? GetSickListPercent(scale, 0, DateBegin, intOf(karts.Field(i, "IdEmployee"))) : Currency();
+                scale > 0 ? GetPercentByScale(scale, 0, intOf(karts.Field(i, "IdEmployee")), DateBegin) : Currency();
             TSqlParamValues values = {{"IdWTNorm", qx::db::Value(intOf(karts.Field(i, "IdWTNorm")))},
                                       {"SummaRate", qx::db::Value(moneyOf(karts.Field(i, "SummaRate")))},
                                       {"TariffRate", qx::db::Value(moneyOf(karts.Field(i, "TariffRate")))},

@@ -105,7 +105,10 @@ public:
     virtual double GetPercentByExperience(int IdExpScale, int Experience) = 0;
     // The scale's percent for the employee's service at the date (the kind
     // of the scale when IdExperience is not above 0); 0 without a scale.
-    virtual Currency GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) = 0;
+    virtual Currency GetPercentByScale(int IdExpScale, int IdExperience, int IdEmployee, TDateTime Dat) = 0;
+    // The employee whose account the running payroll calculation computes
+    // (0: none runs); the script function GetExperience counts his service.
+    int CalcIdEmployee = 0;
     // Forgets the scales read so far (a calculation of a period reads them
     // afresh).
     virtual void ClearExperienceCache() = 0;

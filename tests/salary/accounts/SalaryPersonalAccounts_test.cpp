@@ -551,7 +551,7 @@ TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
         EXPECT_EQ(accounts().GetExperience(100, 2, at), 0);
         all += c.months;
     }
-    EXPECT_EQ(ExperienceOfPeriod(0, 1, date(2024, 1, 31), date(2024, 3, 1)).toString(), "1.0333");
+    EXPECT_EQ(TSalaryPersonalAccounts::CalcExperiencePeriod(0, 1, date(2024, 1, 31), date(2024, 3, 1)).toString(), "1.0333");
     // A scale of 60, 80 and 100 percent from 0, 36 and 60 months.
     exec("INSERT INTO sl_ExperienceScale (Id, IdExperience) VALUES (1, 1)");
     for (auto [id, months, percent] : {std::tuple{1, 0, 60}, {2, 36, 80}, {3, 60, 100}})
@@ -565,8 +565,8 @@ TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
     exec("DELETE FROM sl_EmployeeExperience");
     exec("INSERT INTO sl_EmployeeExperience (Id, IdEmployee, IdExperience, Experience, Increase, DateBegin) VALUES (1, "
          "100, 1, 12, 1, '01.01.2020')");
-    EXPECT_EQ(accounts().GetSickListPercent(1, 0, at, 100), Currency(100));
-    EXPECT_EQ(accounts().GetSickListPercent(0, 1, at, 100), Currency());
+    EXPECT_EQ(accounts().GetPercentByScale(1, 0, 100, at), Currency(100));
+    EXPECT_EQ(accounts().GetPercentByScale(0, 1, 100, at), Currency());
     (void)all;
 }
 

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         TradeCoreFixture::SetUp();
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_OffWorkDays", "sl_PASheetByDays",
-                              "sl_WTNormContents", "sl_WTNormList"})
+                              "sl_PersonalAccount", "sl_WTNormContents", "sl_WTNormList"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         exec(
@@ -44,6 +44,7 @@ protected:
                 "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, :N, :S)",
                 {{"Id", d * 10 + norm}, {"D", day(d)}, {"H", hours}, {"T", type}, {"N", norm}, {"S", status}});
         // The sheet by days of rows 50 and 51.
+        for (int row : {50, 51}) exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason) VALUES (:Id, 1)", {{"Id", row}});
         for (auto [id, row, d, hours, days] :
              {std::tuple{1, 50, 1, 8.0, 1.0}, {2, 50, 4, 4.0, 0.5}, {3, 51, 1, 8.0, 1.0}, {4, 51, 1, 3.0, 1.0}})
             exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, :R, :D, :H, :N)",
