@@ -12,6 +12,7 @@
 //   SalarySeasonSelector() = [](TShopSalary&, int IdDivision, bool OnlyOpen) { return 12; };
 
 #include "core/data/Currency.h"
+#include "core/data/DateTime.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,11 @@ enum class TSalaryAccountsWindow {
     HolidaySchedule,
     EmployeeKarts,
     EmployeeList,
+    WorkTimeSheet,
+    WorkTimeSheetByDay,
+    WTNormContents,
+    WTNormContentsByDay,
+    OffWorkDays,
 };
 
 // How a document window is opened: 1 view, 2 edit, 3 a new document.
@@ -78,6 +84,29 @@ public:
     virtual void ShowHolidaySchedule(int IdDivision, int SectionCode) { (void)IdDivision, (void)SectionCode; }
     virtual void ShowEmployeeKarts(int IdDivision, int SectionCode) { (void)IdDivision, (void)SectionCode; }
     virtual void ShowEmployeeList(int SectionCode) { (void)SectionCode; }
+    // The time sheets of a period (by sheet columns, by days), modeless;
+    // true when shown. The sheet by days releases the period's lock when it
+    // closes only with ReleaseLock (it took it).
+    virtual bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix) {
+        (void)IdSeason, (void)ReadOnly, (void)TablePrefix;
+        return false;
+    }
+    virtual bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,
+                                        bool ReleaseLock) {
+        (void)IdSeason, (void)ReadOnly, (void)TablePrefix, (void)ReleaseLock;
+        return false;
+    }
+    // The schedules by periods (of the listed periods), by days, modeless.
+    virtual void ShowWTNormContents(const std::string& IdSeasonList) { (void)IdSeasonList; }
+    virtual void ShowWTNormContentsByDay(TDateTime DateBegin, TDateTime DateEnd) { (void)DateBegin, (void)DateEnd; }
+    // The list of days off and holidays, modeless; EditByDays runs its
+    // command that opens the schedules by days.
+    virtual void ShowOffWorkDays(std::function<void()> EditByDays) { (void)EditByDays; }
+    // Asks a range of dates (both shown as given); true on OK.
+    virtual bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) {
+        (void)Caption, (void)DateBegin, (void)DateEnd;
+        return false;
+    }
 };
 
 TSalaryAccountsScreen& SalaryAccountsScreen();

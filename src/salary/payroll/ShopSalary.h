@@ -142,7 +142,7 @@ public:
     // The period's totals of the schedules from their days, and the period's
     // first and last working day; false (writing nothing) when the sheet of
     // the period is not kept by days, or with the reason of a failure.
-    virtual bool CalcScheduleSummary(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
+    virtual bool CalcWTNormContents(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
                                      std::string& ErrorText) = 0;
     // Days (hours) worked between the dates: from the sheet by days of the
     // rows of RowIdList when the sheet is kept by days from DateBegin,
@@ -156,6 +156,8 @@ public:
     // Puts one day into the time sheet by days open on screen; without one
     // warns "Не найдено активной формы табеля" and answers false.
     static bool SetTimeInSheet(const TTimeSheetDay& Day);
+    // The list of the days off and holidays of the schedules.
+    virtual void ShowOffWorkDays() {}
 };
 
 // The personnel-orders service as the module object asks it.

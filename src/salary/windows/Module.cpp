@@ -83,5 +83,8 @@ void QuaxelRegisterModule_salary_windows() {
                               .Condition = condition});
     }
     m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
+    // The days off and holidays open through the time-sheet service.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4507) s.Open = OpenOffWorkDays;
     RegisterModule(std::move(m));
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
 
 #include <memory>
 #include <string>
@@ -33,5 +34,11 @@ public:
 };
 
 } // namespace
+
+void OpenOffWorkDays(const TSectionRequest&) {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    auto* sheet = salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+    if (sheet) sheet->ShowOffWorkDays();
+}
 
 void InstallSalaryWindows() { SetSalaryScreen(std::make_unique<SalaryWindows>()); }
