@@ -1,5 +1,6 @@
 #include "salary/accounts/SalaryPersonalAccounts.h"
 
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryValues.h"
 
 #include "core/data/CommonSql.h"
@@ -7,6 +8,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/SortedList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -213,8 +216,10 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
     ClearExperienceCache();
     try {
         const IdList divisions = IdList::ParseStrict(DivisionList);
+        std::unique_ptr<TSalaryProgress> progress = SalaryAccountsScreen().ShowProgress("Открытие периода");
+        progress->Line("Чтение настроек");
         OwnGlobalTransaction tx(salary_.Shop().Connection());
-        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart());
+        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart(), *progress);
         tx.commit();
         ClearExperienceCache();
         return true;
@@ -227,7 +232,7 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
 }
 
 void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options,
-                                             TDateTime DateBegin, TDateTime DateEnd) {
+                                             TDateTime DateBegin, TDateTime DateEnd, TSalaryProgress& Progress) {
     TShop& shop = salary_.Shop();
     const std::string database = shop.DatabaseName();
     const TSqlCondition byDivision = SQLWhereFromCommaString(Divisions.Joined(), "ek.IdDivision", "Div");
@@ -267,18 +272,9 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Opening balances: the closing balance of each card's latest period
     // that ended before this one began.
-    std::map<int, Currency> balances;
-    {
-        std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
-                          "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
-                          "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
-        TSqlParamValues params = {{"DateBegin", qx::db::Value(DateBegin)}};
-        andWhere(sql, params, byDivision);
-        andWhere(sql, params, byKart);
-        const TSelectedRows rows = SelectRows(database, sql + " order by s.DateBegin, eks.Id", params);
-        for (size_t i = 0; i < rows.Rows.size(); ++i)
-            balances[intOf(rows.Field(i, "IdEmployeeKart"))] = moneyOf(rows.Field(i, "BalanceEnd"));
-    }
+    TSortedList balances;
+    ReadPrevSaldo(balances, Divisions, DateBegin, Options.Karts, &Progress);
+    Progress.Line("Создание картотеки открываемого периода");
 
     // The cards the period has.
     struct PeriodKart {
@@ -319,9 +315,11 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         }
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
+        const int total = int(karts.Rows.size());
         const int scale = static_cast<int>(
             IdList::ParseStrict(IdExpScaleSickList).Empty() ? 0 : IdList::ParseStrict(IdExpScaleSickList).Ids().front());
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
+            if (i % 100 == 0) Progress.Position(int(i), total);
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
             if (!last.isEmptyDate() && last < DateBegin && Options.Karts.Empty()) continue;
@@ -333,7 +331,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 workDays[id] = {dateOf(karts.Field(i, "DateOfEmployment")), last};
                 if (Options.OnlyNew) continue;
             }
-            const Currency balance = balances.count(kart) ? balances[kart] : Currency();
+            const Currency balance =
+                Currency::parse(balances.GetString(std::to_string(kart))).value_or(Currency());
             const Currency sick =
                 scale > 0 ? GetPercentByScale(scale, 0, intOf(karts.Field(i, "IdEmployee")), DateBegin) : Currency();
             TSqlParamValues values = {{"IdWTNorm", qx::db::Value(intOf(karts.Field(i, "IdWTNorm")))},
@@ -374,6 +373,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Standing accruals and deductions: one row of the period for each,
     // made once; a second build brings its sum and percent up to date.
+    Progress.Line("Создание базы Н/У исходя из справочника постоянных Н/У");
     {
         std::map<int, std::vector<int>> rowsOfConst;
         const TSelectedRows made = SelectRows(
@@ -466,7 +466,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
     }
 
     // Working days and hours from the schedules' totals of the period.
-    if (passes.empty()) return;
+    if (!fillSheet) return;
+    Progress.Line("Создание табеля рабочего времени за период из графика рабочего времени");
     std::map<int, std::pair<Currency, Currency>> totals;
     {
         const TSelectedRows rows = SelectRows(
@@ -512,6 +513,80 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                  {"DateBegin", dateValue(rowBegin)},
                  {"DateEnd", dateValue(rowEnd)}});
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Opening balances
+
+void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin,
+                                            const IdList& Karts, TSalaryProgress* Progress) {
+    if (Progress) {
+        Progress->Position(0, 0);
+        Progress->Line("Расчет сальдо на начало периода");
+    }
+    std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
+                      "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
+                      "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
+    TSqlParamValues params = {{"DateBegin", qx::db::Value(DateBegin.datePart())}};
+    andWhere(sql, params, SQLWhereFromCommaString(Divisions.Joined(), "ek.IdDivision", "Div"));
+    andWhere(sql, params, SQLWhereFromCommaString(Karts.Joined(), "ek.Id", "Kart"));
+    // The later period comes last and wins.
+    const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql + " order by s.DateBegin, eks.Id", params);
+    const int total = int(rows.Rows.size());
+    for (int i = 0; i < total; ++i) {
+        if (Progress && i % 100 == 0) Progress->Position(i, total);
+        List.SetString(std::to_string(intOf(rows.Field(size_t(i), "IdEmployeeKart"))),
+                       moneyOf(rows.Field(size_t(i), "BalanceEnd")).toString());
+    }
+}
+
+bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) {
+    ErrorText.clear();
+    if (!AskQuestion("Пересчет сальдо", "Запустить режим пересчета сальдо на начало периода?")) return false;
+    try {
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        std::unique_ptr<TSalaryProgress> progress = SalaryAccountsScreen().ShowProgress("Перерачсчет сальдо");
+        const TSelectedRows season =
+            SelectRows(database, "select DivisionList, DateBegin, SeasonState from sl_SeasonList where Id = :IdSeason",
+                       {{"IdSeason", qx::db::Value(IdSeason)}});
+        if (season.Empty() || intOf(season.Field(0, "SeasonState")) != 1) {
+            ErrorText = "Период должен быть со статусом <В работе>";
+            progress.reset();
+            ShowError(ErrorText);
+            return false;
+        }
+        progress->Line("Расчет сальдо");
+        TSortedList balances;
+        const qx::db::Value divisions = season.Field(0, "DivisionList");
+        ReadPrevSaldo(balances, IdList::ParseStrict(divisions.isEmpty() ? std::string() : divisions.asString()),
+                      dateOf(season.Field(0, "DateBegin")), {}, progress.get());
+        OwnGlobalTransaction tx(shop.Connection());
+        const TSelectedRows accounts =
+            SelectRows(database,
+                       "select Id, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven from sl_EmpKartBySeason where "
+                       "IdSeason = :IdSeason order by IdEmployeeKart",
+                       {{"IdSeason", qx::db::Value(IdSeason)}});
+        for (size_t i = 0; i < accounts.Rows.size(); ++i) {
+            const Currency balance =
+                Currency::parse(balances.GetString(std::to_string(intOf(accounts.Field(i, "IdEmployeeKart")))))
+                    .value_or(Currency());
+            if (balance == moneyOf(accounts.Field(i, "Balance0"))) continue;
+            const Currency end = balance + moneyOf(accounts.Field(i, "SumIn")) - moneyOf(accounts.Field(i, "SumOut")) -
+                                 moneyOf(accounts.Field(i, "SumGiven"));
+            ExecStatement(database,
+                          "update sl_EmpKartBySeason set Balance0 = :Balance0, BalanceEnd = :BalanceEnd, Status = 0 "
+                          "where Id = :Id",
+                          {{"Balance0", qx::db::Value(balance)},
+                           {"BalanceEnd", qx::db::Value(end)},
+                           {"Id", accounts.Field(i, "Id")}});
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
     }
 }
 

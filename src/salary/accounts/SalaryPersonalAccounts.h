@@ -86,9 +86,22 @@ public:
     // The prefix of a period's tables ("Arc" for an archived closed one).
     std::string SeasonArcPrefix(int IdSeason);
 
+    // The balances the cards carry into a period that begins at DateBegin:
+    // employee card id = the closing balance of its latest period that
+    // ended before (of the divisions, of the cards when given; any state).
+    // A card without an earlier period has no entry.
+    void ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin, const IdList& Karts,
+                       TSalaryProgress* Progress);
+    // Carries the balances into the open period again after its question:
+    // an account whose carried balance changed gets it as Balance0, its
+    // closing balance follows and it is to be calculated again. False when
+    // declined, or with the reason ("Период должен быть со статусом <В
+    // работе>" for a period missing or not open).
+    bool RecalcSaldo(int IdSeason, std::string& ErrorText);
+
 private:
     void buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options, TDateTime DateBegin,
-                        TDateTime DateEnd);
+                        TDateTime DateEnd, TSalaryProgress& Progress);
     // The time of a row of a sheet column between the dates by the card's
     // schedule: calendar days less holidays, working days or working hours.
     Currency scheduleTime(int IdWTNorm, bool Days, bool Calendar, TDateTime DateBegin, TDateTime DateEnd);

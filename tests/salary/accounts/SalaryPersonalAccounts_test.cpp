@@ -8,13 +8,16 @@
 #include "core/report/ReportFunctions.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -221,6 +224,77 @@ TEST_F(SalaryAccountsTest, TheOpeningBalanceIsTheClosingBalanceOfTheLatestEarlie
     EXPECT_EQ(again.Count, 0);
     EXPECT_EQ(count("SELECT Id FROM sl_EmpKartBySeason WHERE IdSeason = 10 AND IdEmployeeKart = 1"), id);
     EXPECT_EQ(balances(1), (std::vector<std::string>{"300", "350", "0"}));
+}
+
+// The progress window of the opening and of the recalculation shows its
+// steps.
+class RecordingProgress : public TSalaryAccountsScreen {
+public:
+    explicit RecordingProgress(std::vector<std::string>* Lines) : lines(Lines) {}
+    std::vector<std::string>* lines;
+    struct Progress : TSalaryProgress {
+        std::vector<std::string>* lines;
+        void Line(const std::string& Text) override { lines->push_back(Text); }
+    };
+    std::unique_ptr<TSalaryProgress> ShowProgress(const std::string& Caption) override {
+        lines->push_back("[" + Caption + "]");
+        auto p = std::make_unique<Progress>();
+        p->lines = lines;
+        return p;
+    }
+};
+
+// The balances carried again into the open period: an account whose
+// balance did not change keeps its mark of calculation; the question
+// declined or a period not open changes nothing.
+TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
+    std::vector<std::string> lines;
+    SetSalaryAccountsScreen(std::make_unique<RecordingProgress>(&lines));
+    season(8, date(2024, 1, 1), date(2024, 1, 31));
+    exec("UPDATE sl_SeasonList SET SeasonState = 2 WHERE Id = 8");
+    season(9, date(2024, 2, 1), date(2024, 2, 29)); // still open: it counts
+    kart(1, 1, date(2023, 1, 1));
+    kart(2, 1, date(2023, 1, 1));
+    for (auto [id, seasonId, kartId, balance] : {std::tuple{90081, 8, 1, 100}, {90091, 9, 1, 250}, {90082, 8, 2, 40}})
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, BalanceEnd) VALUES (:Id, :S, :K, :B)",
+             {{"Id", id}, {"S", seasonId}, {"K", kartId}, {"B", balance}});
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Открытие периода]", "Чтение настроек",
+                                               "Расчет сальдо на начало периода",
+                                               "Создание картотеки открываемого периода",
+                                               "Создание базы Н/У исходя из справочника постоянных Н/У",
+                                               "Создание табеля рабочего времени за период из графика рабочего "
+                                               "времени"}));
+    TSortedList carried;
+    accounts().ReadPrevSaldo(carried, {}, date(2024, 3, 1), {}, nullptr);
+    EXPECT_EQ(carried.GetTextStr(), "1=250\r\n2=40\r\n");
+
+    exec("UPDATE sl_EmpKartBySeason SET SumIn = 80, SumOut = 10, SumGiven = 20, Status = 1 WHERE IdSeason = 10");
+    exec("UPDATE sl_EmpKartBySeason SET BalanceEnd = 300 WHERE Id = 90091");
+    const auto accountsOf = [&] {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdEmployeeKart, Balance0, BalanceEnd, Status FROM sl_EmpKartBySeason "
+                                        "WHERE IdSeason = 10 ORDER BY IdEmployeeKart")
+                                 .Rows)
+            out += r[0].asString() + " " + r[1].asString() + " " + r[2].asString() + " " + r[3].asString() + " | ";
+        return out;
+    };
+    std::string error;
+    answer = 2; // "Нет"
+    EXPECT_FALSE(accounts().RecalcSaldo(10, error));
+    EXPECT_EQ(accountsOf(), "1 250 250 1 | 2 40 40 1 | ");
+    answer = 1;
+    lines.clear();
+    ASSERT_TRUE(accounts().RecalcSaldo(10, error)) << error;
+    EXPECT_EQ(accountsOf(), "1 300 350 0 | 2 40 40 1 | "); // 300 + 80 - 10 - 20
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Перерачсчет сальдо]", "Расчет сальдо",
+                                               "Расчет сальдо на начало периода"}));
+    boxes.clear();
+    EXPECT_FALSE(accounts().RecalcSaldo(8, error));
+    EXPECT_EQ(error, "Период должен быть со статусом <В работе>");
+    EXPECT_EQ(boxes.back(), error);
+    SetSalaryAccountsScreen(nullptr);
 }
 
 TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNone) {
