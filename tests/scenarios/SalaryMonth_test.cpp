@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,27 @@ protected:
         return false;
     }
 
+    // A record typed into a reference list opened from the references'
+    // page: its name, whatever else Fill does on the card, Ok.
+    void typeRecord(const std::string& Item, const std::string& Name, std::function<void(Form&)> Fill = {}) {
+        responder().whenShown("TfrmAnyTableSprKart").action([Name, Fill](Form& f) {
+            auto* n = dynamic_cast<Control*>(findControl(f, "E_NAME"));
+            ASSERT_TRUE(n) << dumpForm(f);
+            if (findControl(f, "E_CODE")) clickInto("E_CODE")(f);
+            clickInto("E_NAME")(f);
+            n->setText(Name);
+            if (Fill) Fill(f);
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, Item, true)) << pageMenuText(*main);
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << text(boxes.take());
+        clickShown(list->btnInsert);
+        list->close();
+        EXPECT_EQ(responder().pendingScripts(), 0u) << Item;
+        EXPECT_EQ(text(boxes.take()), "") << Item;
+    }
+
     static std::string setting(const std::string& Section, const std::string& Key) {
         return Trim(SelectOneValue(MainConnectionName,
                                    "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = :K",
@@ -183,6 +205,57 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS"), "1");
+
+    // 4. The post and the pay category typed into their lists
+    // opened from the references' page.
+    typeRecord("Справочник. Должности.", "Бухгалтер");
+    typeRecord("Справочник. Категории оплаты.", "Оклад");
+    for (const auto& [table, name] : {std::pair{"sl_PostList", "Бухгалтер"}, std::pair{"sl_PayCategoryList", "Оклад"}})
+        EXPECT_EQ(SelectOneValue(MainConnectionName, std::string("SELECT COUNT(*) FROM ") + table + " WHERE Name = :N",
+                                 {{"N", qx::db::Value(std::string(name))}})
+                      .asInt64(),
+                  1)
+            << table;
+
+    // 5. The register of the pay periods from the salary page: March 2024 of
+    // every division added in its card, then opened after the dialog's notes.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
+        auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
+        ASSERT_TRUE(begin && end) << dumpForm(f);
+        clickInto("D_DATEBEGIN")(f);
+        begin->setText("01.03.2024");
+        clickInto("D_DATEEND")(f);
+        end->setText("31.03.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(season, 0);
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    std::vector<std::string> notes;
+    responder().whenShown("TfrmCloseSeasonWarning").action([&notes](Form& f) {
+        auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
+        ASSERT_TRUE(memo) << dumpForm(f);
+        notes = memo->lines();
+    }).key(vk::Return, shift::Ctrl);
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "В процессе открытия периода будут произведены следующие действия:") << text(notes);
+    EXPECT_TRUE(holds(boxes.take(), "Период открыт !!!"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id",
+                             {{"Id", qx::db::Value(season)}})
+                  .asInt64(),
+              1);
+    periods->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows
