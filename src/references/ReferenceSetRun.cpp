@@ -263,7 +263,9 @@ void TReferenceSetRun::Run() {
                 RunCatalogueStep(work, step);
                 tx.commit();
             } catch (const std::exception& e) {
-                errors_.push_back("Ошибка: " + step + ": " + e.what());
+                const auto caption = set_.StepCaptions.find(step);
+                errors_.push_back("Ошибка: " + (caption == set_.StepCaptions.end() ? step : caption->second) + ": " +
+                                  e.what());
                 work.Forget();
                 reloadSettings(shop_);
             }

@@ -20,6 +20,7 @@
 #include "references/ReferenceCatalogue.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ struct TReferenceSet {
     std::function<void(TReferenceCatalogue&)> Catalogue{};
     // The hooks every part may name.
     TReferenceCatalogueHooks Hooks{};
+    // What the report calls a step of the run (its hook's name when none).
+    std::map<std::string, std::string, std::less<>> StepCaptions{};
     // The section whose right (kind 3) the run needs.
     int RightCode = 394;
 };

@@ -588,7 +588,8 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
             std::vector<TSheetMenuItem> items;
             for (size_t i = 0; i < r.Rows.size(); ++i) {
                 const std::string name = Trim(r.Field(i, "Name").asString());
-                if (!name.empty()) items.push_back({name, "", intAt(r, i, "TypeOper")});
+                const int code = intAt(r, i, "TypeOper");
+                if (!name.empty() && (!f->Offered || f->Offered(code))) items.push_back({name, "", code});
             }
             if (!items.empty()) families.emplace_back(f->Page, std::move(items));
         }

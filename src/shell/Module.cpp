@@ -95,6 +95,7 @@ void QuaxelRegisterModule_shell() {
                  if (id >= 1 && frmMain) frmMain->ShowCommonSetting(id);
              },
          .OpenerCaption = "Общие параметры системы \"Управление персоналом\"",
+         .Condition = "SalaryGroup",
          .Rights = {.Parent = 4002, .Caption = "Общие параметры системы \"Управление персоналом\"",
                     .Condition = "SalaryGroup"}},
     };

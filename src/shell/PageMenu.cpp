@@ -234,13 +234,30 @@ bool TcsPageMenu::MakeMenu(bool Theme) {
 
 void TcsPageMenu::buildPage(const std::string& Caption, int Id, const std::string& SheetMenu,
                             const std::string& SheetCoolBar, bool& HasSeance) {
+    const std::vector<TSheetMenuSection> sections = ParseSheetMenu(SheetMenu);
+    // A page of a module's sections goes with its module's condition: when
+    // not one of its items may show (the salary page without the salary
+    // section), it is not made.
+    bool buttons = false;
+    for (const std::string& line : SqlTextLines(SheetCoolBar))
+        for (const TCoolBarLine& bar : ParseSheetCoolBar(line))
+            if (!bar.Buttons.empty()) buttons = true;
+    if (SectionOff && !buttons) {
+        bool any = false, on = false;
+        for (const TSheetMenuSection& s : sections)
+            for (const TSheetMenuItem& item : s.Items) {
+                if (item.Caption.empty() || item.Caption[0] == '-') continue;
+                any = true;
+                if (!SectionOff(item.Code)) on = true;
+            }
+        if (any && !on) return;
+    }
     TcsTabSheet* page = AddPage(pctrl, "ts_" + std::to_string(Id));
     page->setCaption(Caption);
     const bool seance = isSeance(Caption);
     HasSeance = HasSeance || seance;
     // Sections from the last line to the first, each placed first: they
     // show in stored order.
-    const std::vector<TSheetMenuSection> sections = ParseSheetMenu(SheetMenu);
     for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
         ui::ToolButton* section = AddMainMenu(page, it->Caption);
         for (const TSheetMenuItem& item : it->Items) {

@@ -45,16 +45,22 @@ TReferenceSet SalaryReferenceSet() {
         return info.GetSettingGroupId(kSalarySectionName);
     };
     s.Prepare = [entry](TReferenceSetWork& W) {
+        TakeSalaryStarterLines();
         if (TcsCommonSetting* settings = W.Shop.csCommonSetting)
             entry->TariffExact = settings->ReadInteger("ЛИЦЕВОЙ СЧЕТ", "TariffExact", 4, "Точность тарифной ставки");
         if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
     };
-    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>&) {
-        // The salary module object and the menus see the new group and tables.
-        if (!Changed) return;
+    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
+        // The starter items written are named in the report.
+        const std::vector<std::string> starter = TakeSalaryStarterLines();
+        Report.insert(Report.end(), starter.begin(), starter.end());
+        // The salary module object and the menus see the new group, tables
+        // and starter settings.
+        if (!Changed && starter.empty()) return;
         Shop.LoadSettingsAndModules();
         if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
     };
+    s.StepCaptions[kSalaryStarterStep] = kSalaryStarterCaption;
     s.Hooks.Values["TARIFFEXACT"] = [entry](TReferenceSetWork&) { return std::to_string(entry->TariffExact); };
     // A tariff amount: TariffExact + 5 digits, TariffExact of them decimals.
     s.Hooks.Values["TARIFFLENGTH"] = [entry](TReferenceSetWork&) {

@@ -2,7 +2,9 @@
 // the windows the salary module object opens.
 
 #include "core/data/Module.h"
+#include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
+#include "salary/windows/SalarySeasonList.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ const std::vector<SalarySection>& salarySections() {
         {4207, "ShowStaffList", "Штатное расписание", 4003, {2, 1, 3, 24}, "SalaryStaffs", true},
         {4204, "ShowEmployeeKart", "Картотека сотрудников", 4003, {2, 1, 3, 4, 24}, "SalaryGroup", true},
         {4507, "ShowOffWorkDays", "Список выходных и праздничных дней", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
-        {4203, "ShowSeasonList", "Список периодов расчета зарплаты", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
+        {4203, "ShowSeasonList", "Список периодов расчета зарплаты", 4003, {2, 1, 3, 4, 5, 6, 24}, "SalaryGroup", false},
         {4504, "ShowPersonalOrders", "Реестр кадровых приказов", 4003, {2, 1, 24, 3, 4, 5, 6}, "SalaryOrders", true},
         {4510, "ShowPastOrders", "Кадровые приказы прошлых периодов", 4003, {2, 1, 3, 24}, "SalaryOrders", true},
         {4505, "ShowOtherOrders", "Реестр прочих кадровых приказов", 4003, {2, 1, 3, 4, 5, 6, 24}, "SalaryOrders", true},
@@ -46,6 +48,17 @@ const std::vector<SalarySection>& salarySections() {
         {4509, "ShowHolidayNorms", "График отпусков", 4003, {2, 1, 4, 3, 24}, "SalaryGroup", true},
     };
     return sections;
+}
+
+// A code of the salary page whose window the program has: a section of
+// the modules with its opener, or a division's list of one.
+bool salaryWindowBuilt(int Code) {
+    for (const auto& [module, section] : qx::modules::ModuleSections()) {
+        if (!section->Open) continue;
+        if (section->Code == Code || (section->CodeTo > 0 && Code >= section->Code && Code <= section->CodeTo))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -65,6 +78,8 @@ void QuaxelRegisterModule_salary_windows() {
     for (const SalarySection& s : salarySections()) {
         m.Sections.push_back({.Code = s.Code,
                               .Opener = s.Opener,
+                              .Open = s.Code == 4203 ? TSectionOpener([](const TSectionRequest& R) { ShowSeasonList(R.Code); })
+                                                     : SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
                               .Rights = {.Parent = s.Parent,
@@ -79,9 +94,20 @@ void QuaxelRegisterModule_salary_windows() {
         m.Sections.push_back({.Code = s.Code * 1000 + 1,
                               .CodeTo = s.Code * 1000 + 999,
                               .Opener = s.Opener,
+                              .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = condition});
     }
+    // The page of the salary section: its settings, its sections and their
+    // lists per division, each once its window is there.
+    for (const auto& [from, to] : {std::pair{4050, 4052}, std::pair{4200, 4513}, std::pair{4201000, 4513000}})
+        m.DataSections.push_back({.Name = "Управление персоналом",
+                                  .Order = 90,
+                                  .Condition = "SalaryGroup",
+                                  .Page = "Управление персоналом",
+                                  .CodeFrom = from,
+                                  .CodeTo = to,
+                                  .Offered = salaryWindowBuilt});
     m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
     // The days off and holidays open through the time-sheet service.
     for (qx::modules::Section& s : m.Sections)

@@ -2,7 +2,10 @@
 
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalarySeasonList.h"
 #include "trade/core/Shop.h"
 
 #include <memory>
@@ -12,6 +15,10 @@ namespace {
 
 class SalaryWindows : public TSalaryScreen {
 public:
+    int ChooseSeason(const std::vector<TSeasonChoice>& Rows) override { return ChooseSeasonFromList(Rows); }
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        return StartSalaryProgress(Caption);
+    }
     // The period's rows of the work-time norms, in the generic list of the
     // user-defined table, modal.
     void ShowWTNormContents(TShopSalary&, int IdSeason) override {
@@ -41,4 +48,15 @@ void OpenOffWorkDays(const TSectionRequest&) {
     if (sheet) sheet->ShowOffWorkDays();
 }
 
-void InstallSalaryWindows() { SetSalaryScreen(std::make_unique<SalaryWindows>()); }
+void InstallSalaryWindows() {
+    SetSalaryScreen(std::make_unique<SalaryWindows>());
+    // The order cards are the generic cards of the header tables.
+    SalaryOrderCards().Edit = [](std::string_view Table, int IdTypeSpr, int Id, bool ViewOnly) {
+        EditAnyTableRecord(Table, IdTypeSpr, Id, Id, ViewOnly);
+    };
+    SalaryOrderCards().Insert = [](std::string_view Table, int IdTypeSpr, int IdSource) {
+        int id = IdSource;
+        InsertAnyTableRecord(Table, IdTypeSpr, id);
+        return id == IdSource ? 0 : id;
+    };
+}

@@ -1,0 +1,116 @@
+// The script class TSalaryPersonalOrder: the object "SalaryPersonalOrder"
+// of the orders service. Each member works on the order a status change or
+// a deletion runs on, else on the service's own order (the registers').
+
+#include "core/data/csDBQuery.h"
+#include "core/script/Ops.h"
+#include "core/script/ScriptObjects.h"
+#include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/payroll/csSalaryFunctions.h"
+
+#include <stdexcept>
+
+namespace {
+
+using qx::script::toBool;
+using qx::script::toInt;
+using qx::script::toText;
+
+TSalaryPersonalOrder& orderOf(const Variant& Self) {
+    auto* orders = qx::script::objectAs<TSalaryPersonalOrders>(Self);
+    if (!orders) qx::script::raiseError("Объект SalaryPersonalOrder недоступен");
+    return orders->GetCurrentOrder();
+}
+
+Variant queryOf(TSalaryPersonalOrder& Order, TcsQuery& Query) {
+    return qx::script::trackedObject(static_cast<qx::db::DataSet*>(&Query), "TcsQuery", Order.LifeToken(), "TDataSet");
+}
+
+Variant arg(std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I] : Variant(); }
+
+} // namespace
+
+void RegisterPersonalOrderScriptClass() {
+    TSalaryScriptClass& c = SalaryScriptClass("TSalaryPersonalOrder");
+    if (!c.Properties.empty()) return;
+    c.Properties = {
+        {.Name = "IdDocument",
+         .Type = "Integer",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).IdDocument()); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIdDocument(int(toInt(V))); }},
+        {.Name = "IsOtherOrder",
+         .Type = "Boolean",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).IsOtherOrder()); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIsOtherOrder(toBool(V)); }},
+        {.Name = "IdRights", .Type = "Integer", .Read = [](const Variant& S) { return Variant(orderOf(S).IdRights()); }},
+        {.Name = "Q_Header",
+         .Type = "TcsQuery",
+         .Read =
+             [](const Variant& S) {
+                 TSalaryPersonalOrder& o = orderOf(S);
+                 return queryOf(o, o.Q_Header());
+             }},
+        {.Name = "Q_Rows",
+         .Type = "TcsQuery",
+         .Read =
+             [](const Variant& S) {
+                 TSalaryPersonalOrder& o = orderOf(S);
+                 return queryOf(o, o.Q_Rows());
+             }},
+        {.Name = "DocumentState",
+         .Type = "Integer",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).DocumentState()); }},
+        {.Name = "DoShowWarning",
+         .Type = "Boolean",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).DoShowWarning); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).DoShowWarning = toBool(V); }},
+        {.Name = "ErrorMessage",
+         .Type = "String",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).ErrorMessage); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).ErrorMessage = toText(V); }},
+        {.Name = "Note",
+         .Type = "String",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).Note()); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetNote(toText(V)); }},
+    };
+    auto boolMethod = [](const char* Syntax, bool (TSalaryPersonalOrder::*Method)()) {
+        return TSalaryScriptMethod{.Syntax = Syntax, .Call = [Method](const Variant& S, std::vector<Variant>&) {
+                                       return Variant((orderOf(S).*Method)());
+                                   }};
+    };
+    c.Methods = {
+        {.Syntax = "function GetHeaderValue(FieldName: String): Variant",
+         .Call = [](const Variant& S, std::vector<Variant>& A) { return orderOf(S).GetHeaderValue(toText(arg(A, 0))); }},
+        {.Syntax = "procedure SetHeaderValue(FieldName: String; FieldValue: Variant)",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 orderOf(S).SetHeaderValue(toText(arg(A, 0)), arg(A, 1));
+                 return Variant();
+             }},
+        {.Syntax = "function GetDocumentInfo: String",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).GetDocumentInfo()); }},
+        {.Syntax = "function GetOrderTypeName(OrderType: Integer): String",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 return Variant(orderOf(S).GetOrderTypeName(int(toInt(arg(A, 0)))));
+             }},
+        {.Syntax = "function FindNextNumberTNum(TNum: String): String",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 return Variant(orderOf(S).FindNextNumberTNum(toText(arg(A, 0))));
+             }},
+        boolMethod("function InteractiveViewDocument: Boolean", &TSalaryPersonalOrder::InteractiveViewDocument),
+        boolMethod("function InteractiveEditDocument: Boolean", &TSalaryPersonalOrder::InteractiveEditDocument),
+        boolMethod("function InteractiveNewDocument: Boolean", &TSalaryPersonalOrder::InteractiveNewDocument),
+        {.Syntax = "function InteractiveCopyDocument(IdDocSource: Integer): Boolean",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 return Variant(orderOf(S).InteractiveCopyDocument(int(toInt(arg(A, 0)))));
+             }},
+        boolMethod("function ChangeStatus0: Boolean", &TSalaryPersonalOrder::ChangeStatus0),
+        boolMethod("function ChangeStatus1: Boolean", &TSalaryPersonalOrder::ChangeStatus1),
+        boolMethod("function ChangeStatus1_2: Boolean", &TSalaryPersonalOrder::ChangeStatus1_2),
+        boolMethod("function ChangeStatus2_1: Boolean", &TSalaryPersonalOrder::ChangeStatus2_1),
+        boolMethod("function DeleteDoc: Boolean", &TSalaryPersonalOrder::DeleteDoc),
+    };
+}

@@ -1,0 +1,296 @@
+// The salary starter set: written by the installer's run after its passes,
+// once, in a transaction of its own; its scripts, its settings and the pay
+// sheet of its print-form sections.
+
+#include "salary/install/SalaryInstallFixture.h"
+
+#include "core/data/ReportVariables.h"
+#include "core/report/Report.h"
+#include "core/script/Ops.h"
+#include "core/script/Script.h"
+#include "core/script/ScriptObjects.h"
+#include "shell/EnterpriseSetup.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+class SalaryStarterSprTest : public SalaryInstallFixture {
+protected:
+    void SetUp() override {
+        SalaryInstallFixture::SetUp();
+        for (const char* t : {"sl_InOutList", "sl_IOTableInList", "sl_IOTableInContents", "sl_TaxDataList", "sl_SurtaxRates",
+                              "sl_WorkerStatusList", "sl_SheetColumnList", "sl_WTNormList"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM ListScripts WHERE Upper(Name) STARTING WITH 'SALARY_' OR Description = 'Зарплата'");
+        exec("DELETE FROM ListReports WHERE Name STARTING WITH 'Зарплата. ' OR FileName = :F",
+             {{"F", std::string(kSalaryPaySheetFile)}});
+    }
+    void TearDown() override {
+        SetSalaryStarterProbe({});
+        SalaryInstallFixture::TearDown();
+    }
+    // Every offered row with both marks; the run's report.
+    std::vector<std::string> install(std::vector<std::string>* Errors = nullptr) {
+        TReferenceSetRun r(*shop, set());
+        r.Rows = TReferenceSetRun::DialogRows(r.SprList());
+        r.Run();
+        if (Errors) *Errors = r.Errors();
+        else EXPECT_TRUE(r.Errors().empty()) << (r.Errors().empty() ? "" : r.Errors()[0]);
+        return r.ReportLines();
+    }
+    static int idOf(const std::string& Table, const std::string& Name) {
+        const qx::db::Value v = value("SELECT MIN(Id) FROM " + Table + " WHERE Name = :N", {{"N", Name}});
+        return v.isNull() ? 0 : int(v.asInt64());
+    }
+    static std::string script(const std::string& Name) {
+        return value("SELECT Script FROM ListScripts WHERE Name = :N", {{"N", Name}}).asString();
+    }
+    std::string setting(const char* Section, const char* Key) {
+        const TSelectedRows r = settingRow(UpperCaseRus(Section), UpperCaseRus(Key));
+        return r.Empty() ? std::string("<none>") : Trim(r.Field(0, "VarValue").asString());
+    }
+    // What the starter set writes, row by row, to tell a second run's work.
+    static std::string checksum() {
+        std::string all;
+        for (const char* sql :
+             {"SELECT Id, IdParent, Name, Description, Script FROM ListScripts ORDER BY Id",
+              "SELECT Id, Code, Name, Type_IO, IdScript, NRound, Status FROM sl_InOutList ORDER BY Id",
+              "SELECT Id, Code, Name FROM sl_IOTableInList ORDER BY Id",
+              "SELECT Id, IdIOTableIn, IdInOut FROM sl_IOTableInContents ORDER BY Id",
+              "SELECT Id, Code, Name, TaxType, TypeRecord1, IdIOTableIn, IncomeType FROM sl_TaxDataList ORDER BY Id",
+              "SELECT Id, DateBegin, IncomeType, ResidentTax, NoResidentTax FROM sl_SurtaxRates ORDER BY Id",
+              "SELECT Id, Code, Name FROM sl_WorkerStatusList ORDER BY Id",
+              "SELECT Id, Code, Name, TypeOfSheet FROM sl_SheetColumnList ORDER BY Id",
+              "SELECT Id, Code, Name, NHour FROM sl_WTNormList ORDER BY Id",
+              "SELECT Id, Parent, Name, FileName FROM ListReports ORDER BY Id",
+              "SELECT Section, VarName, VarValue FROM CommonSetting ORDER BY Section, VarName"}) {
+            const TSelectedRows r = SelectRows(MainConnectionName, sql);
+            for (size_t i = 0; i < r.Rows.size(); ++i)
+                for (const qx::db::Value& v : r.Rows[i]) all += (v.isNull() ? "null" : v.asString()) + "|";
+            all += "\n";
+        }
+        return all;
+    }
+};
+
+bool has(const std::vector<std::string>& Lines, const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+TEST_F(SalaryStarterSprTest, TheFirstRunWritesTheStarterItemsAndASecondWritesNothing) {
+    const std::vector<std::string> report = install();
+    for (const char* line : {"Начальные данные: Вид начисления <Оклад>",
+                             "Начальные данные: Вид удержания <Налог на доходы физических лиц>",
+                             "Начальные данные: Статус сотрудника <Основное место работы>",
+                             "Начальные данные: График работы <Пятидневка> (8 часов)",
+                             "Начальные данные: раздел печатных форм <Зарплата. Лицевой счет>",
+                             "Начальные данные: печатная форма <Расчетный листок> в разделе <Зарплата. Реестр лицевых счетов>"})
+        EXPECT_TRUE(has(report, line)) << line << "\n" << testing::PrintToString(report);
+
+    // The kinds with their scripts, the base of the tax and its reference.
+    const int salary = idOf("sl_InOutList", "Оклад");
+    const int tax = idOf("sl_InOutList", "Налог на доходы физических лиц");
+    ASSERT_GT(salary, 0);
+    ASSERT_GT(tax, 0);
+    EXPECT_EQ(value("SELECT Type_IO FROM sl_InOutList WHERE Id = :I", {{"I", salary}}).asString(), "+");
+    EXPECT_EQ(value("SELECT Type_IO FROM sl_InOutList WHERE Id = :I", {{"I", tax}}).asString(), "-");
+    EXPECT_NE(value("SELECT s.Script FROM ListScripts s JOIN sl_InOutList k ON k.IdScript = s.Id WHERE k.Id = :I",
+                    {{"I", salary}})
+                  .asString()
+                  .find("EndSum := SalaryCalculation.SummaRate"),
+              std::string::npos);
+    EXPECT_NE(value("SELECT s.Script FROM ListScripts s JOIN sl_InOutList k ON k.IdScript = s.Id WHERE k.Id = :I",
+                    {{"I", tax}})
+                  .asString()
+                  .find("EndSum := SalaryCalculation.CalculateSurTaxSum"),
+              std::string::npos);
+    const int base = idOf("sl_IOTableInList", "Доходы, облагаемые налогом на доходы физических лиц");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IOTableInContents WHERE IdIOTableIn = :B AND IdInOut = :K",
+                    {{"B", base}, {"K", salary}})
+                  .asInt64(),
+              1);
+    EXPECT_EQ(value("SELECT IdIOTableIn FROM sl_TaxDataList WHERE TaxType = 1 AND TypeRecord1 = 1").asInt64(), base);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_TaxDataList WHERE TaxType = 1 AND TypeRecord1 = 5 AND IncomeType = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT CAST(ResidentTax AS INTEGER) || '/' || CAST(NoResidentTax AS INTEGER) FROM sl_SurtaxRates "
+                    "WHERE DateBegin = '01.01.2000' AND IncomeType = 1")
+                  .asString(),
+              "13/30");
+    EXPECT_EQ(value("SELECT CAST(NHour AS INTEGER) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 8);
+
+    // The settings name them.
+    EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"),
+              std::to_string(idOf("sl_WorkerStatusList", "Основное место работы")));
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn"), std::to_string(idOf("sl_SheetColumnList", "Рабочие дни")));
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkHourSheetColumn"), std::to_string(idOf("sl_SheetColumnList", "Рабочие часы")));
+    EXPECT_EQ(value("SELECT TypeOfSheet FROM sl_SheetColumnList WHERE Name = 'Рабочие часы'").asInt64(), 2);
+    EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "poIdScriptChangeStatus1"), std::to_string(idOf("ListScripts", "SALARY_ORDERPOST")));
+    EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "poIdScriptChangeStatus0"), std::to_string(idOf("ListScripts", "SALARY_ORDERDRAFT")));
+    const int folder = int(value("SELECT IdParent FROM ListScripts WHERE Name = 'SALARY_ORDERPOST'").asInt64());
+    EXPECT_EQ(value("SELECT Description FROM ListScripts WHERE Id = :I", {{"I", folder}}).asString(), "Зарплата");
+    for (const auto& [section, key] : {std::pair{"Зарплата. Лицевой счет", "IdReportPA"},
+                                       std::pair{"Зарплата. Реестр лицевых счетов", "IdReportPAList"}}) {
+        const int id = idOf("ListReports", section);
+        EXPECT_EQ(setting("РАЗДЕЛЫ ПЕЧАТНЫХ ФОРМ", key), std::to_string(id));
+        EXPECT_EQ(value("SELECT FileName FROM ListReports WHERE Parent = :P", {{"P", id}}).asString(), kSalaryPaySheetFile);
+    }
+    // The salary module object, loaded again after the run, holds its
+    // services and reads the new settings.
+    TShopSalary* s = ShopSalary(*shop);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(s->Service(TSalaryServiceKind::PersonalAccounts), nullptr);
+    EXPECT_EQ(s->GetSettingValue("IdMainWStatus"), std::to_string(idOf("sl_WorkerStatusList", "Основное место работы")));
+    EXPECT_EQ(s->GetSettingValue("IdReportPA"), std::to_string(idOf("ListReports", "Зарплата. Лицевой счет")));
+
+    // A second run finds everything there.
+    const std::string before = checksum();
+    const std::vector<std::string> again = install();
+    EXPECT_EQ(checksum(), before);
+    for (const std::string& line : again) EXPECT_FALSE(line.starts_with("Начальные данные")) << line;
+}
+
+TEST_F(SalaryStarterSprTest, WhatAUserChangedStays) {
+    install();
+    // An edited script, a renamed kind and another main status chosen.
+    exec("UPDATE ListScripts SET Script = 'begin end.' WHERE Name = 'SALARY_OKLAD'");
+    exec("UPDATE sl_InOutList SET Name = 'Должностной оклад' WHERE Name = 'Оклад'");
+    exec("INSERT INTO sl_WorkerStatusList (Id, Code, Name, Status) VALUES (900, '9', 'Совместитель', 0)");
+    setSetting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus", "900");
+    exec("DELETE FROM sl_WTNormList");
+    const std::vector<std::string> report = install();
+    EXPECT_EQ(script("SALARY_OKLAD"), "begin end.");
+    // Found by its code, the kind is not made again.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList WHERE Type_IO = '+'").asInt64(), 1);
+    EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"), "900");
+    // What was deleted comes back, and only that.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 1);
+    std::vector<std::string> starter;
+    for (const std::string& l : report)
+        if (l.starts_with("Начальные данные")) starter.push_back(l);
+    EXPECT_EQ(starter, std::vector<std::string>{"Начальные данные: График работы <Пятидневка> (8 часов)"});
+}
+
+TEST_F(SalaryStarterSprTest, AFailureAtTheTenthItemTakesBackTheStarterItemsOnly) {
+    SetSalaryStarterProbe([](int Item) {
+        if (Item == 10) throw std::runtime_error("нет места");
+    });
+    std::vector<std::string> errors;
+    const std::vector<std::string> report = install(&errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"Ошибка: Начальные данные: нет места"});
+    EXPECT_TRUE(has(report, "Ошибка: Начальные данные: нет места"));
+    for (const std::string& l : report) EXPECT_FALSE(l.starts_with("Начальные данные")) << l;
+    // The definitions stand; no starter item does.
+    EXPECT_GT(definition("SL_INOUTLIST"), 0);
+    EXPECT_GT(definition("SL_WTNORMLIST"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ListScripts WHERE Name STARTING WITH 'SALARY_'").asInt64(), 0);
+    EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "poIdScriptChangeStatus1"), "<none>");
+
+    // The next run completes it.
+    SetSalaryStarterProbe({});
+    const std::vector<std::string> second = install();
+    EXPECT_TRUE(has(second, "Начальные данные: Вид начисления <Оклад>"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 2);
+}
+
+// The order object as the status scripts see it, recording the operations
+// they call.
+struct RecordingOrder {
+    int OrderType = 0;
+    std::vector<std::string> Calls;
+};
+
+TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyTheOrderByItsType) {
+    install();
+    startScripts();
+    RecordingOrder order;
+    qx::script::Unit& unit = qx::script::globalUnit();
+    unit.setOwnerMark(&order);
+    qx::script::ClassInfo* cls = unit.addClass("TRecordingOrder", "TComponent");
+    unit.addMethod(cls, "function GetHeaderValue(FieldName: String): Variant;",
+                   [&order](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                       return qx::script::toText(a.at(0)) == "OrderType" ? Variant(order.OrderType) : Variant();
+                   });
+    for (const char* name : {"CreateEmployeeKartByDoc", "DeleteEmployeeKartByDoc", "UpdateEmployeeKartByDoc",
+                             "UnUpdateEmployeeKartByDoc", "UpdatePrivilegeDateEndByDoc", "UnUpdatePrivilegeDateEndByDoc"})
+        unit.addMethod(cls, std::string("function ") + name + ": Boolean;",
+                       [&order, name](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>&) {
+                           order.Calls.push_back(name);
+                           return Variant(true);
+                       });
+    if (!unit.find("SALARYPERSONALORDER").variable)
+        unit.addObject("SalaryPersonalOrder", qx::script::hostObject(&order, "TRecordingOrder", "TComponent"));
+    // The engine's object comes with the calculation; until then a stand-in.
+    if (!unit.find("SALARYCALCULATION").variable)
+        unit.addObject("SalaryCalculation", qx::script::hostObject(&order, "TRecordingOrder", "TComponent"));
+    unit.setOwnerMark(nullptr);
+
+    const TSelectedRows scripts = SelectRows(
+        MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
+                            "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
+    ASSERT_EQ(scripts.Rows.size(), 4u);
+    for (size_t i = 0; i < scripts.Rows.size(); ++i) {
+        qx::script::Script s;
+        s.setText(scripts.Field(i, "Script").asString());
+        EXPECT_TRUE(s.compile()) << scripts.Field(i, "Name").asString() << ": " << s.errorMessage();
+    }
+    auto run = [&](const std::string& Name, int Type) {
+        order.OrderType = Type;
+        order.Calls.clear();
+        qx::script::Script s;
+        s.setText(script(Name));
+        EXPECT_TRUE(s.compile()) << s.errorMessage();
+        s.execute();
+        return order.Calls;
+    };
+    using Calls = std::vector<std::string>;
+    const struct {
+        int Type;
+        Calls Post, Draft;
+    } cases[] = {
+        {1, {"CreateEmployeeKartByDoc"}, {"DeleteEmployeeKartByDoc"}},
+        {2, {"CreateEmployeeKartByDoc"}, {"DeleteEmployeeKartByDoc"}},
+        {3, {"UpdateEmployeeKartByDoc", "UpdatePrivilegeDateEndByDoc"},
+         {"UnUpdatePrivilegeDateEndByDoc", "UnUpdateEmployeeKartByDoc"}},
+        {4, {"UpdateEmployeeKartByDoc"}, {"UnUpdateEmployeeKartByDoc"}},
+        {0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run("SALARY_ORDERPOST", c.Type), c.Post) << c.Type;
+        EXPECT_EQ(run("SALARY_ORDERDRAFT", c.Type), c.Draft) << c.Type;
+    }
+    unit.removeByOwner(&order);
+}
+
+TEST_F(SalaryStarterSprTest, ThePaySheetShowsTheAccountsNameAndSums) {
+    install();
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (41, 'Январь 2027', "
+         "'01.01.2027', '31.01.2027', 1, 0)");
+    exec("INSERT INTO sl_EmployeeList (Id, FIO, Status) VALUES (42, 'Иванов Иван Иванович', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (43, 42, '000007', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven, BalanceEnd, "
+         "Status) VALUES (44, 41, 43, 0, 50000, 6500, 0, 43500, 1)");
+    const int salary = idOf("sl_InOutList", "Оклад");
+    const int tax = idOf("sl_InOutList", "Налог на доходы физических лиц");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, SheetTime, Status) VALUES (45, "
+         "44, 41, :K, 50000, 21, 1)",
+         {{"K", salary}});
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, SheetTime, Status) VALUES (46, "
+         "44, 41, :K, 6500, 0, 1)",
+         {{"K", tax}});
+    ReportVariables().Set("IdEmpKartBySeason", Variant(44));
+    ReportVariables().Set("InsertRecordList", Variant(""));
+    qx::report::TfrReport report;
+    report.LoadFromFile((std::filesystem::path(StandardReportsFolder()) / kSalaryPaySheetFile).string());
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_GE(report.Prepared.PageCount(), 1);
+    const std::string text = report.Prepared.PageText(0);
+    for (const char* part : {"Расчетный листок", "Январь 2027", "Сотрудник: Иванов Иван Иванович, табельный номер 000007",
+                             "+ Оклад", "50000.00", "- Налог на доходы физических лиц", "6500.00",
+                             "Сальдо на конец: 43500.00"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ReportVariables().Set("IdEmpKartBySeason", Variant(0));
+}
+
+} // namespace

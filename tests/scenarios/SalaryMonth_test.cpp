@@ -1,0 +1,294 @@
+// A month of salary, as the administrator and the accountant go through it
+// from an empty home at the program's windows: the salary section's
+// references and starter set installed from the designer of additional
+// references, the salary settings opened from the salary page of the menu
+// and the card index kept through personnel orders.
+//
+// Every step goes through the windows the main menu opens; the database is
+// read only to check what the windows wrote.
+
+#include "scenarios/ScenarioSteps.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "references/DesignerWindow.h"
+#include "references/ReferenceSetRun.h"
+#include "references/ShopAnyTableSprCreate.h"
+#include "shell/MainForm.h"
+#include "shell/ProgramStart.h"
+#include "shell/SectionDispatcher.h"
+#include "shell/PageMenu.h"
+#include "shell/qt/TextFitWalk.h"
+#include "support/TempDir.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/grids/SettingsEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+// Its own names: the scenarios share one program and its unity batches.
+namespace salary_month {
+
+using namespace qx::test::scenario;
+
+class SalaryMonth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        presenter->picturePrefix = "salary_";
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindowHooks(true);
+        InstallAppExceptionHandler();
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The first start makes the enterprise.
+    void firstStart() {
+        responder()
+            .whenShown("TUserPasswordDlg")
+            .type("ADMIN")
+            .key(vk::Return)
+            .type("первый-1")
+            .key(vk::Return)
+            .type("первый-1")
+            .key(vk::Return);
+        responder().whenShown("frmSetDateActual").key(vk::Return);
+        HomeDir = (dir.path() / "дом").string();
+        main = app().createForm<TfrmMain>("frmMain");
+        main->RunMode = TRunMode::Desktop;
+        app().setMainForm(main.get());
+        main->show();
+        ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+        boxes.take();
+    }
+    // The salary section's references from the designer's item, every row
+    // as the dialog proposes it, Ok: the lines of its closing message.
+    std::vector<std::string> installSalary() {
+        std::vector<std::string> report;
+        responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
+        responder().whenShown("TfrmInfoMemo").action([&report](Form& f) {
+            report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+        }).result(mr::Ok);
+        openSection(*main, "Настройка", "Настройка дополнительных справочников");
+        auto* designer = openForm<TfrmDefineSpr>();
+        EXPECT_TRUE(designer) << text(boxes.take());
+        if (!designer) return report;
+        clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Управление персоналом)");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        designer->close();
+        return report;
+    }
+    // The codes of the items of a page of the page menu.
+    std::vector<int> pageCodes(const std::string& Page) {
+        std::vector<int> codes;
+        for (TabSheet* p : main->menuPages->pages()) {
+            auto* page = dynamic_cast<TcsTabSheet*>(p);
+            if (!page || page->caption() != Page) continue;
+            for (ToolButton* section : page->Sections())
+                if (PopupMenu* m = section->dropdownMenu())
+                    for (MenuItem* item : m->items().items()) codes.push_back(SectionCodeFromName(item->name()));
+        }
+        return codes;
+    }
+    bool hasPage(const std::string& Page) {
+        for (TabSheet* p : main->menuPages->pages())
+            if (p->caption() == Page) return true;
+        return false;
+    }
+
+    // A record typed into a reference list opened from the references'
+    // page: its name, whatever else Fill does on the card, Ok.
+    void typeRecord(const std::string& Item, const std::string& Name, std::function<void(Form&)> Fill = {}) {
+        responder().whenShown("TfrmAnyTableSprKart").action([Name, Fill](Form& f) {
+            auto* n = dynamic_cast<Control*>(findControl(f, "E_NAME"));
+            ASSERT_TRUE(n) << dumpForm(f);
+            if (findControl(f, "E_CODE")) clickInto("E_CODE")(f);
+            clickInto("E_NAME")(f);
+            n->setText(Name);
+            if (Fill) Fill(f);
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, Item, true)) << pageMenuText(*main);
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << text(boxes.take());
+        clickShown(list->btnInsert);
+        list->close();
+        EXPECT_EQ(responder().pendingScripts(), 0u) << Item;
+        EXPECT_EQ(text(boxes.take()), "") << Item;
+    }
+
+    static std::string setting(const std::string& Section, const std::string& Key) {
+        return Trim(SelectOneValue(MainConnectionName,
+                                   "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = :K",
+                                   {{"S", qx::db::Value(Section)}, {"K", qx::db::Value(Key)}})
+                        .asString());
+    }
+
+    qx::test::TempDir dir{"quaxel-salary-month"};
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
+    // 1. The first start makes the enterprise; there is no salary page yet.
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(hasPage("Управление персоналом")) << pageMenuText(*main);
+
+    // 2. The salary section's references from the designer's item; the
+    // closing message names the starter items.
+    const std::vector<std::string> report = installSalary();
+    EXPECT_TRUE(holds(report, "Добавлен справочник: Должности")) << text(report);
+    for (const char* item : {"Начальные данные: Вид начисления <Оклад>",
+                             "Начальные данные: Вид удержания <Налог на доходы физических лиц>",
+                             "Начальные данные: Статус сотрудника <Основное место работы>",
+                             "Начальные данные: График работы <Пятидневка> (8 часов)",
+                             "Начальные данные: раздел печатных форм <Зарплата. Лицевой счет>"})
+        EXPECT_TRUE(holds(report, item)) << item << "\n" << text(report);
+    for (const std::string& line : report) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
+    boxes.take();
+
+    // 3. "Общие параметры системы "Управление персоналом"" from the salary
+    // page: the card index is kept through personnel orders.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* choice = dynamic_cast<ComboBox*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(choice) << dumpForm(f);
+            pick(f, *choice, "Приказы разрешены к использованию");
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "КАДРОВЫЕ ПРИКАЗЫ");
+        downTo(f, *editor.grdSetting, "VARNAME", "USEORDERS");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Общие параметры системы \"Управление персоналом\"", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS"), "1");
+
+    // 4. The post and the pay category typed into their lists
+    // opened from the references' page.
+    typeRecord("Справочник. Должности.", "Бухгалтер");
+    typeRecord("Справочник. Категории оплаты.", "Оклад");
+    for (const auto& [table, name] : {std::pair{"sl_PostList", "Бухгалтер"}, std::pair{"sl_PayCategoryList", "Оклад"}})
+        EXPECT_EQ(SelectOneValue(MainConnectionName, std::string("SELECT COUNT(*) FROM ") + table + " WHERE Name = :N",
+                                 {{"N", qx::db::Value(std::string(name))}})
+                      .asInt64(),
+                  1)
+            << table;
+
+    // 5. The register of the pay periods from the salary page: March 2024 of
+    // every division added in its card, then opened after the dialog's notes.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
+        auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
+        ASSERT_TRUE(begin && end) << dumpForm(f);
+        clickInto("D_DATEBEGIN")(f);
+        begin->setText("01.03.2024");
+        clickInto("D_DATEEND")(f);
+        end->setText("31.03.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(season, 0);
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    std::vector<std::string> notes;
+    responder().whenShown("TfrmCloseSeasonWarning").action([&notes](Form& f) {
+        auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
+        ASSERT_TRUE(memo) << dumpForm(f);
+        notes = memo->lines();
+    }).key(vk::Return, shift::Ctrl);
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "В процессе открытия периода будут произведены следующие действия:") << text(notes);
+    EXPECT_TRUE(holds(boxes.take(), "Период открыт !!!"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id",
+                             {{"Id", qx::db::Value(season)}})
+                  .asInt64(),
+              1);
+    periods->close();
+}
+
+// The salary page of the page menu offers the salary sections whose windows
+// the program has, and only while the salary section is there.
+TEST_F(SalaryMonth, TheSalaryPageHoldsTheBuiltSectionsWhileTheSectionIsThere) {
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    installSalary();
+    boxes.take();
+    ASSERT_TRUE(hasPage("Управление персоналом")) << pageMenuText(*main);
+    const std::vector<int> shown = pageCodes("Управление персоналом");
+    std::vector<int> built;
+    for (const auto& [module, section] : qx::modules::ModuleSections()) {
+        const int code = section->Code;
+        const bool salary = code == 4051 || (code > 4200 && code < 4513);
+        if (!salary || section->CodeTo > 0 || !section->Open) continue;
+        if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TreeTask WHERE Id = :C", {{"C", qx::db::Value(code)}})
+                .asInt64() > 0)
+            built.push_back(code);
+    }
+    std::vector<int> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(sorted, built) << pageMenuText(*main);
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), 4051) != shown.end()) << pageMenuText(*main);
+
+    // Without the salary settings group the page goes.
+    ExecStatement(MainConnectionName, "DELETE FROM SettingGroup WHERE Name = :N",
+                  {{"N", qx::db::Value(std::string("Управление персоналом"))}});
+    main->InitShopComponent(false);
+    boxes.take();
+    EXPECT_FALSE(hasPage("Управление персоналом")) << pageMenuText(*main);
+}
+
+} // namespace salary_month
+} // namespace
