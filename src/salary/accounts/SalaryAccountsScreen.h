@@ -41,15 +41,6 @@ enum class TSalaryAccountsWindow {
 // How a document window is opened: 1 view, 2 edit, 3 a new document.
 enum class TIODocumentMode { View = 1, Edit = 2, New = 3 };
 
-// The progress window of a long run of the services: its lines, one per
-// step, and the position in a step. The default shows nothing.
-class TSalaryProgress {
-public:
-    virtual ~TSalaryProgress() = default;
-    virtual void Line(const std::string& Text) { (void)Text; }
-    virtual void Position(int Done, int Total) { (void)Done, (void)Total; }
-};
-
 class TSalaryAccountsScreen {
 public:
     virtual ~TSalaryAccountsScreen() = default;
@@ -111,11 +102,6 @@ public:
     // The list of days off and holidays, modeless; EditByDays runs its
     // command that opens the schedules by days.
     virtual void ShowOffWorkDays(std::function<void()> EditByDays) { (void)EditByDays; }
-    // A progress window with its caption, shown until the answer goes.
-    virtual std::unique_ptr<TSalaryProgress> ShowProgress(const std::string& Caption) {
-        (void)Caption;
-        return std::make_unique<TSalaryProgress>();
-    }
     // Asks a range of dates (both shown as given); true on OK.
     virtual bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) {
         (void)Caption, (void)DateBegin, (void)DateEnd;

@@ -216,10 +216,10 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
     ClearExperienceCache();
     try {
         const IdList divisions = IdList::ParseStrict(DivisionList);
-        std::unique_ptr<TSalaryProgress> progress = SalaryAccountsScreen().ShowProgress("Открытие периода");
-        progress->Line("Чтение настроек");
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Открытие периода");
+        if (progress) progress->Line("Чтение настроек");
         OwnGlobalTransaction tx(salary_.Shop().Connection());
-        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart(), *progress);
+        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart(), progress.get());
         tx.commit();
         ClearExperienceCache();
         return true;
@@ -232,7 +232,10 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
 }
 
 void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options,
-                                             TDateTime DateBegin, TDateTime DateEnd, TSalaryProgress& Progress) {
+                                             TDateTime DateBegin, TDateTime DateEnd, TSalaryProgress* Progress) {
+    const auto line = [Progress](const char* Text) {
+        if (Progress) Progress->Line(Text);
+    };
     TShop& shop = salary_.Shop();
     const std::string database = shop.DatabaseName();
     const TSqlCondition byDivision = SQLWhereFromCommaString(Divisions.Joined(), "ek.IdDivision", "Div");
@@ -273,8 +276,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
     // Opening balances: the closing balance of each card's latest period
     // that ended before this one began.
     TSortedList balances;
-    ReadPrevSaldo(balances, Divisions, DateBegin, Options.Karts, &Progress);
-    Progress.Line("Создание картотеки открываемого периода");
+    ReadPrevSaldo(balances, Divisions, DateBegin, Options.Karts, Progress);
+    line("Создание картотеки открываемого периода");
 
     // The cards the period has.
     struct PeriodKart {
@@ -315,11 +318,9 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         }
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
-        const int total = int(karts.Rows.size());
         const int scale = static_cast<int>(
             IdList::ParseStrict(IdExpScaleSickList).Empty() ? 0 : IdList::ParseStrict(IdExpScaleSickList).Ids().front());
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
-            if (i % 100 == 0) Progress.Position(int(i), total);
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
             if (!last.isEmptyDate() && last < DateBegin && Options.Karts.Empty()) continue;
@@ -373,7 +374,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Standing accruals and deductions: one row of the period for each,
     // made once; a second build brings its sum and percent up to date.
-    Progress.Line("Создание базы Н/У исходя из справочника постоянных Н/У");
+    line("Создание базы Н/У исходя из справочника постоянных Н/У");
     {
         std::map<int, std::vector<int>> rowsOfConst;
         const TSelectedRows made = SelectRows(
@@ -467,7 +468,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Working days and hours from the schedules' totals of the period.
     if (!fillSheet) return;
-    Progress.Line("Создание табеля рабочего времени за период из графика рабочего времени");
+    line("Создание табеля рабочего времени за период из графика рабочего времени");
     std::map<int, std::pair<Currency, Currency>> totals;
     {
         const TSelectedRows rows = SelectRows(
@@ -521,10 +522,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
 void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin,
                                             const IdList& Karts, TSalaryProgress* Progress) {
-    if (Progress) {
-        Progress->Position(0, 0);
-        Progress->Line("Расчет сальдо на начало периода");
-    }
+    if (Progress) Progress->Line("Расчет сальдо на начало периода");
     std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
                       "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
                       "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
@@ -533,12 +531,9 @@ void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Div
     andWhere(sql, params, SQLWhereFromCommaString(Karts.Joined(), "ek.Id", "Kart"));
     // The later period comes last and wins.
     const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql + " order by s.DateBegin, eks.Id", params);
-    const int total = int(rows.Rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (Progress && i % 100 == 0) Progress->Position(i, total);
+    for (int i = 0; i < int(rows.Rows.size()); ++i)
         List.SetString(std::to_string(intOf(rows.Field(size_t(i), "IdEmployeeKart"))),
                        moneyOf(rows.Field(size_t(i), "BalanceEnd")).toString());
-    }
 }
 
 bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) {
@@ -547,17 +542,15 @@ bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) 
     try {
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
-        std::unique_ptr<TSalaryProgress> progress = SalaryAccountsScreen().ShowProgress("Перерачсчет сальдо");
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Перерачсчет сальдо");
         const TSelectedRows season =
             SelectRows(database, "select DivisionList, DateBegin, SeasonState from sl_SeasonList where Id = :IdSeason",
                        {{"IdSeason", qx::db::Value(IdSeason)}});
         if (season.Empty() || intOf(season.Field(0, "SeasonState")) != 1) {
             ErrorText = "Период должен быть со статусом <В работе>";
-            progress.reset();
-            ShowError(ErrorText);
             return false;
         }
-        progress->Line("Расчет сальдо");
+        if (progress) progress->Line("Расчет сальдо");
         TSortedList balances;
         const qx::db::Value divisions = season.Field(0, "DivisionList");
         ReadPrevSaldo(balances, IdList::ParseStrict(divisions.isEmpty() ? std::string() : divisions.asString()),

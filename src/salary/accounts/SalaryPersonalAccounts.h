@@ -95,13 +95,14 @@ public:
     // Carries the balances into the open period again after its question:
     // an account whose carried balance changed gets it as Balance0, its
     // closing balance follows and it is to be calculated again. False when
-    // declined, or with the reason ("Период должен быть со статусом <В
-    // работе>" for a period missing or not open).
+    // declined (no reason), or with the reason ("Период должен быть со
+    // статусом <В работе>" for a period missing or not open). It runs as
+    // the process SALARYRECALCSALDO, which tells the reason.
     bool RecalcSaldo(int IdSeason, std::string& ErrorText);
 
 private:
     void buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options, TDateTime DateBegin,
-                        TDateTime DateEnd, TSalaryProgress& Progress);
+                        TDateTime DateEnd, TSalaryProgress* Progress);
     // The time of a row of a sheet column between the dates by the card's
     // schedule: calendar days less holidays, working days or working hours.
     Currency scheduleTime(int IdWTNorm, bool Days, bool Calendar, TDateTime DateBegin, TDateTime DateEnd);

@@ -8,7 +8,6 @@
 #include "core/report/ReportFunctions.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
-#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -228,7 +227,7 @@ TEST_F(SalaryAccountsTest, TheOpeningBalanceIsTheClosingBalanceOfTheLatestEarlie
 
 // The progress window of the opening and of the recalculation shows its
 // steps.
-class RecordingProgress : public TSalaryAccountsScreen {
+class RecordingProgress : public TSalaryScreen {
 public:
     explicit RecordingProgress(std::vector<std::string>* Lines) : lines(Lines) {}
     std::vector<std::string>* lines;
@@ -236,7 +235,7 @@ public:
         std::vector<std::string>* lines;
         void Line(const std::string& Text) override { lines->push_back(Text); }
     };
-    std::unique_ptr<TSalaryProgress> ShowProgress(const std::string& Caption) override {
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
         lines->push_back("[" + Caption + "]");
         auto p = std::make_unique<Progress>();
         p->lines = lines;
@@ -249,7 +248,7 @@ public:
 // declined or a period not open changes nothing.
 TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     std::vector<std::string> lines;
-    SetSalaryAccountsScreen(std::make_unique<RecordingProgress>(&lines));
+    SetSalaryScreen(std::make_unique<RecordingProgress>(&lines));
     season(8, date(2024, 1, 1), date(2024, 1, 31));
     exec("UPDATE sl_SeasonList SET SeasonState = 2 WHERE Id = 8");
     season(9, date(2024, 2, 1), date(2024, 2, 29)); // still open: it counts
@@ -290,11 +289,18 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     EXPECT_EQ(accountsOf(), "1 300 350 0 | 2 40 40 1 | "); // 300 + 80 - 10 - 20
     EXPECT_EQ(lines, (std::vector<std::string>{"[Перерачсчет сальдо]", "Расчет сальдо",
                                                "Расчет сальдо на начало периода"}));
-    boxes.clear();
     EXPECT_FALSE(accounts().RecalcSaldo(8, error));
     EXPECT_EQ(error, "Период должен быть со статусом <В работе>");
-    EXPECT_EQ(boxes.back(), error);
-    SetSalaryAccountsScreen(nullptr);
+    // The process tells the reason.
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYRECALCSALDO");
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->RightCode, 4503);
+    EXPECT_EQ(process->RightKind, 1);
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", "8");
+    qx::modules::ProcessContext context{.Shop = *shop, .Values = values};
+    EXPECT_THROW(process->Run(context), qx::modules::ProcessRefused);
+    SetSalaryScreen(nullptr);
 }
 
 TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNone) {

@@ -2,39 +2,12 @@
 
 #include "references/AnyTableList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
-#include "ui/base/ProgressFormU.h"
 #include "ui/base/Prompts.h"
 
 #include <memory>
 #include <string>
 
 namespace {
-
-// The progress window of the services' runs: no elapsed time, the text
-// refreshed at every step, the position every 100 rows.
-class ProgressWindow : public TSalaryProgress {
-public:
-    explicit ProgressWindow(const std::string& Caption) {
-        form_.Caption = Caption;
-        form_.ShowTime = false;
-        form_.SetStepPositionRefresh(100);
-        form_.Show();
-    }
-    ~ProgressWindow() override { form_.Close(); }
-    void Line(const std::string& Text) override {
-        std::vector<std::string> lines = form_.Lines();
-        lines.push_back(Text);
-        form_.SetLines(lines);
-        form_.UpdateText();
-    }
-    void Position(int Done, int Total) override {
-        form_.SetMaxValue(Total);
-        form_.SetPosition(Done);
-    }
-
-private:
-    TProgressForm form_;
-};
 
 class AccountsWindows : public TSalaryAccountsScreen {
 public:
@@ -64,10 +37,6 @@ public:
         }
         AnyTableSprListWindow = list;
         list->show();
-    }
-
-    std::unique_ptr<TSalaryProgress> ShowProgress(const std::string& Caption) override {
-        return std::make_unique<ProgressWindow>(Caption);
     }
 
     bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {
