@@ -593,44 +593,72 @@ bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string
     try {
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("");
+        if (progress) progress->Line("Формирование постоянных Н/У из обязательств по платежам");
         OwnGlobalTransaction tx(shop.Connection());
-        // The obligations in force for the whole period, one row for each
-        // working card of the employee.
+        const TDateTime begin = DateBegin.datePart(), end = DateEnd.datePart();
+        // Every obligation of the employees' working cards: those in force
+        // for the whole period make or bring up to date their standing
+        // deduction; the others date or close the one they made.
         const TSelectedRows rows = SelectRows(
             database,
-            "select po.Id, po.IdInOut, po.PaySizeType, po.PaySize, po.LimitPaySize, po.DateBegin, po.DateEnd, ek.Id as "
-            "IdEmployeeKart, (select c.Id from SL_CONSTINOUTLIST c where c.IdPayOrder = po.Id and "
-            "c.IdEmployeeKart = ek.Id) as IdConstInOut from SL_EMPLOYEEPAYORDERS po left outer join sl_EmployeeKart ek "
-            "on ek.IdEmployee = po.IdEmployee where po.Status >= 0 and ek.Status >= 0 and "
-            "coalesce(ek.DismissalState, 0) <= 0 and (po.DateBegin is null or po.DateBegin <= :DateBegin) and "
-            "(po.DateEnd is null or po.DateEnd <= :MinDate or po.DateEnd >= :DateEnd) order by po.Id, ek.Id",
-            {{"DateBegin", qx::db::Value(DateBegin.datePart())},
-             {"DateEnd", qx::db::Value(DateEnd.datePart())},
-             {"MinDate", qx::db::Value(kMinDate)}});
-        std::set<int> seen;
+            "select po.Id, po.Status, po.IdInOut, po.PaySizeType, po.PaySize, po.LimitPaySize, po.DateBegin, "
+            "po.DateEnd, ek.Id as IdEmployeeKart, (select Min(c.Id) from SL_CONSTINOUTLIST c where c.IdPayOrder = "
+            "po.Id and c.IdEmployeeKart = ek.Id) as IdConstInOut, (select Count(*) from SL_CONSTINOUTLIST c where "
+            "c.IdPayOrder = po.Id and c.IdEmployeeKart = ek.Id) as ConstCount, (select Count(*) from "
+            "SL_CONSTINOUTLIST c where c.IdPayOrder = po.Id and not exists (select k.Id from sl_EmployeeKart k "
+            "where k.Id = c.IdEmployeeKart and k.IdEmployee = po.IdEmployee)) as ForeignCount from SL_EMPLOYEEPAYORDERS "
+            "po join sl_EmployeeKart ek on ek.IdEmployee = po.IdEmployee where ek.Status >= 0 and "
+            "coalesce(ek.DismissalState, 0) <= 0 order by po.Id, ek.Id");
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             const int constId = intOf(rows.Field(i, "IdConstInOut"));
-            if (constId > 0 && !seen.insert(constId).second)
+            if (intOf(rows.Field(i, "ConstCount")) > 1)
                 throw std::runtime_error(std::string(kPayOrders) +
                                          "\rНайден неуникальный SL_CONSTINOUTLIST.IdPayOrder (" +
                                          std::to_string(constId) + ")");
+            if (intOf(rows.Field(i, "ForeignCount")) > 0)
+                throw std::runtime_error(std::string(kPayOrders) +
+                                         "\rНесоответствие значений поля IdEmployeeKart в базе <Обязательств по "
+                                         "платежам> и \r<Постоянных начислений/удержаний>. (SL_EMPLOYEEPAYORDERS.Id=" +
+                                         std::to_string(intOf(rows.Field(i, "Id"))) + ")");
             const int kart = intOf(rows.Field(i, "IdEmployeeKart"));
-            if (kart <= 0) continue;
             const int kind = intOf(rows.Field(i, "PaySizeType"));
             const Currency size = moneyOf(rows.Field(i, "PaySize"));
             const Currency percent = kind == 1 ? size : Currency(), summa = kind == 2 ? size : Currency();
             const Currency limit = moneyOf(rows.Field(i, "LimitPaySize"));
             const int inOut = intOf(rows.Field(i, "IdInOut"));
-            const TDateTime from = dateOf(rows.Field(i, "DateBegin")), to = dateOf(rows.Field(i, "DateEnd"));
-            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)}, {"Percent", qx::db::Value(percent)},
-                                      {"Summa", qx::db::Value(summa)},   {"LimitSumma", qx::db::Value(limit)},
-                                      {"DateBegin", dateValue(from)},    {"DateEnd", dateValue(to)}};
+            TDateTime from = dateOf(rows.Field(i, "DateBegin")), to = dateOf(rows.Field(i, "DateEnd"));
+            if (noDate(from)) from = TDateTime();
+            if (noDate(to)) to = TDateTime();
+            const bool open = intOf(rows.Field(i, "Status")) >= 0;
+            const bool whole = open && (from.isEmptyDate() || from <= begin) && (to.isEmptyDate() || to >= end);
+            const bool touches = open && (from.isEmptyDate() || from <= end) && (to.isEmptyDate() || to >= begin);
             const TSelectedRows current =
                 constId > 0 ? SelectRows(database,
                                          "select Type_IO, IdInOut, Percent, Summa, LimitSumma, DateBegin, DateEnd, "
                                          "Status from SL_CONSTINOUTLIST where Id = :Id",
                                          {{"Id", qx::db::Value(constId)}})
                             : TSelectedRows{};
+            if (!whole) {
+                if (current.Empty()) continue;
+                // Closed, or over before the period or after it: the
+                // deduction stops; in force for a part of it: it keeps to
+                // the obligation's dates.
+                if (!touches) {
+                    if (intOf(current.Field(0, "Status")) >= 0)
+                        ExecStatement(database, "update SL_CONSTINOUTLIST set Status = -1 where Id = :Id",
+                                      {{"Id", qx::db::Value(constId)}});
+                } else if (dateOf(current.Field(0, "DateBegin")) != from || dateOf(current.Field(0, "DateEnd")) != to) {
+                    ExecStatement(database,
+                                  "update SL_CONSTINOUTLIST set DateBegin = :DateBegin, DateEnd = :DateEnd where Id = "
+                                  ":Id",
+                                  {{"DateBegin", dateValue(from)}, {"DateEnd", dateValue(to)}, {"Id", qx::db::Value(constId)}});
+                }
+                continue;
+            }
+            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)}, {"Percent", qx::db::Value(percent)},
+                                      {"Summa", qx::db::Value(summa)},   {"LimitSumma", qx::db::Value(limit)},
+                                      {"DateBegin", dateValue(from)},    {"DateEnd", dateValue(to)}};
             if (!current.Empty()) {
                 if (Trim(current.Field(0, "Type_IO").asString()) == "-" &&
                     intOf(current.Field(0, "IdInOut")) == inOut && moneyOf(current.Field(0, "Percent")) == percent &&

@@ -599,7 +599,34 @@ TEST_F(SalaryAccountsTest, StandingDeductionsFollowThePaymentObligations) {
     // An obligation linked to two standing rows is refused.
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdPayOrder) VALUES (9099, 1, 1)");
     EXPECT_FALSE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31)));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("Найден неуникальный SL_CONSTINOUTLIST.IdPayOrder ("), std::string::npos) << error;
+    // A standing row of the obligation on another employee's card.
+    exec("UPDATE sl_ConstInOutList SET IdEmployeeKart = 2 WHERE Id = 9099");
+    EXPECT_FALSE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31)));
+    EXPECT_EQ(error, "Формирование постоянных Н/У из обязательств по платежам. \rНесоответствие значений поля "
+                     "IdEmployeeKart в базе <Обязательств по платежам> и \r<Постоянных начислений/удержаний>. "
+                     "(SL_EMPLOYEEPAYORDERS.Id=1)");
+    exec("DELETE FROM sl_ConstInOutList WHERE Id = 9099");
+    // The deduction follows its obligation: ending inside the period dates
+    // it, a closed obligation closes it; a kind of size neither percent nor
+    // sum deducts nothing.
+    const auto row = [&] {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT Percent, Summa, DateEnd, Status FROM sl_ConstInOutList WHERE "
+                                           "IdPayOrder = 1");
+        return r.Rows.at(0)[0].asString() + " " + r.Rows.at(0)[1].asString() + " " +
+               (r.Rows.at(0)[2].isNull() ? std::string("-") : r.Rows.at(0)[2].asString()) + " " +
+               r.Rows.at(0)[3].asString();
+    };
+    for (const auto& [change, expected] :
+         {std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET PaySizeType = 3 WHERE Id = 1", "0 0 - 0"},
+          std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET DateEnd = '20.03.2024' WHERE Id = 1", "0 0 20.03.2024 0"},
+          std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET Status = -1 WHERE Id = 1", "0 0 20.03.2024 -1"}}) {
+        exec(change);
+        ASSERT_TRUE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31))) << error;
+        EXPECT_EQ(row(), expected) << change;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList"), 1);
 }
 
 TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
