@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 using namespace salary;
 
@@ -74,6 +75,28 @@ int daysInMonth(int Year, int Month) {
     using namespace std::chrono;
     return static_cast<int>(static_cast<unsigned>(
         year_month_day_last(year(Year), month_day_last(month(static_cast<unsigned>(Month)))).day()));
+}
+
+// Copies the days and the account splits of a row between a personal
+// account row and a waiting row (FromKey, ToKey: the key columns of the two
+// tables), each copy with an id of its table.
+void copyDaysAndSplits(TShop& Shop, const char* FromDays, const char* FromSplits, const char* FromKey, int From,
+                       const char* ToDays, const char* ToSplits, const char* ToKey, int To) {
+    const std::string database = Shop.DatabaseName();
+    static const char* const days = "Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, NDayOutWork";
+    static const char* const splits = "IdBuhSchet, IdBuhAnalit, Percent, Summa";
+    for (const auto& [from, to, columns] : {std::tuple{FromDays, ToDays, days}, {FromSplits, ToSplits, splits}}) {
+        const TSelectedRows rows =
+            SelectRows(database, std::string("select Id from ") + from + " where " + FromKey + " = :From order by Id",
+                       {{"From", qx::db::Value(From)}});
+        for (size_t i = 0; i < rows.Rows.size(); ++i)
+            ExecStatement(database,
+                          std::string("insert into ") + to + " (Id, " + ToKey + ", " + columns + ") select :Id, :To, " +
+                              columns + " from " + from + " where Id = :Row",
+                          {{"Id", qx::db::Value(Shop.idGenerator().NextId(to))},
+                           {"To", qx::db::Value(To)},
+                           {"Row", rows.Rows[i][0]}});
+    }
 }
 
 } // namespace
@@ -724,6 +747,8 @@ bool TSalaryPersonalAccounts::MoveOrderRowsToBuffer(int IdSeason, std::string& E
                            {"IdEmployeeKart", rows.Field(i, "IdEmployeeKart")},
                            {"DateSeason", qx::db::Value(dateOf(rows.Field(i, "DateBegin")))},
                            {"Id", qx::db::Value(row)}});
+            copyDaysAndSplits(shop, "sl_PASheetByDays", "sl_PABuhSchets", "IdPersonalAccount", row,
+                              "sl_PABufferSheetByDays", "sl_PABufferBuhSchets", "IdPABuffer", buffer);
             // The order documents count their rows waiting in the buffer.
             ExecStatement(
                 database,
@@ -812,6 +837,8 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
                 {{"IdPA", qx::db::Value(-buffer)}});
             ExecStatement(database, "update sl_PASource set IdPA = :IdRow where IdPA = :IdPA",
                           {{"IdRow", qx::db::Value(row)}, {"IdPA", qx::db::Value(-buffer)}});
+            copyDaysAndSplits(shop, "sl_PABufferSheetByDays", "sl_PABufferBuhSchets", "IdPABuffer", buffer,
+                              "sl_PASheetByDays", "sl_PABuhSchets", "IdPersonalAccount", row);
             ExecStatement(database, "delete from sl_PABuffer where Id = :Id", {{"Id", qx::db::Value(buffer)}});
         }
         tx.commit();

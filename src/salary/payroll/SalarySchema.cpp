@@ -238,6 +238,14 @@ Unit salarySchema() {
     }
     // Rows from other orders waiting for their period, and their sources.
     addTable(u, "sl_PABuffer", periodTables()[1].second + " IdEmployeeKart DateSeason RecalcTime");
+    // The days and the account splits of a waiting row, going with it.
+    addTable(u, "sl_PABufferSheetByDays",
+             "IdPABuffer Dat NHour:$ NDay:$ NHourNight:$ NDayNight:$ NHourOutWork:$ NDayOutWork:$");
+    addTable(u, "sl_PABufferBuhSchets", "IdPABuffer IdBuhSchet IdBuhAnalit Percent:$ Summa:$");
+    for (const char* twin : {"sl_PABufferSheetByDays", "sl_PABufferBuhSchets"})
+        u.objects.push_back({"constraint", std::string("FK_") + (twin + 3) + "_B",
+                             std::string("ALTER TABLE ") + twin + " ADD CONSTRAINT FK_" + (twin + 3) +
+                                 "_B FOREIGN KEY (IdPABuffer) REFERENCES sl_PABuffer (Id) ON DELETE CASCADE"});
     addTable(u, "sl_PASource", "IdPA IsInArchive IdDoc IdRow IdOtherOrder");
     // The sources of rows other than the other orders (a row's IdRecordSource
     // above 1).

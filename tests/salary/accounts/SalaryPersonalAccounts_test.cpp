@@ -34,7 +34,8 @@ protected:
               "sl_SheetColumnList",   "sl_WTNormContents",     "sl_PayCategoryList", "sl_PABuffer",
               "sl_OffWorkDays",       "sl_PASource",           "sl_POtherOrder",     "sl_POtherOrderList",
               "sl_PersonalOrder",     "sl_EmployeeExperience", "sl_ExperienceScale", "sl_ExpScaleContents",
-              "SL_EMPLOYEEPAYORDERS", "SprConstraints",        "DocAction"})
+              "SL_EMPLOYEEPAYORDERS", "SprConstraints",        "DocAction",          "sl_PASheetByDays",
+              "sl_PABuhSchets",       "sl_PABufferSheetByDays", "sl_PABufferBuhSchets"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         // March 2024, and two earlier periods.
@@ -538,6 +539,11 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
              "VALUES (:Id, :A, 5, :S, :Summa, '05.03.2024')",
              {{"Id", id}, {"A", account}, {"S", source}, {"Summa", summa}});
     exec("INSERT INTO sl_PASource (Id, IdPA, IdOtherOrder) VALUES (1, 90040, 31)");
+    // The posted order's row has a day and an account split.
+    exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (95001, 90040, '05.03.2024', "
+         "7.5, 1)");
+    exec("INSERT INTO sl_PABuhSchets (Id, IdPersonalAccount, IdBuhSchet, Percent, Summa) VALUES (95002, 90040, 12, "
+         "100, 500)");
     exec("INSERT INTO sl_PASource (Id, IdPA, IdOtherOrder) VALUES (2, 90041, 33)");
     // Card 4 has a row waiting for March, and one for April.
     exec("INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, IdInOut, IdRecordSource, Summa) VALUES (97001, 4, "
@@ -555,6 +561,15 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
     EXPECT_GT(buffer, 0);
     EXPECT_EQ(count("SELECT IdPA FROM sl_PASource WHERE Id = 1"), -buffer);
     EXPECT_EQ(count("SELECT CountInPABuffer FROM sl_POtherOrderList WHERE Id = 30"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferSheetByDays WHERE IdPABuffer = :B AND Dat = '05.03.2024' AND "
+                    "NHour = 7.5 AND NDay = 1",
+                    {{"B", buffer}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferBuhSchets WHERE IdPABuffer = :B AND IdBuhSchet = 12 AND "
+                    "Percent = 100 AND Summa = 500",
+                    {{"B", buffer}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays") + count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
 
     // Opening March again brings the rows back; card 4 gets its account.
     ASSERT_TRUE(accounts().WriteBufferToAccounts(10, "", date(2024, 3, 1), date(2024, 3, 31), error)) << error;
@@ -564,6 +579,14 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
                     {{"Id", back}, {"A", account}}),
               1);
     EXPECT_EQ(count("SELECT CountInPABuffer FROM sl_POtherOrderList WHERE Id = 30"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = :R AND NHour = 7.5 AND Id <> "
+                    "95001",
+                    {{"R", back}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets WHERE IdPersonalAccount = :R AND Summa = 500", {{"R", back}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferSheetByDays") + count("SELECT COUNT(*) FROM sl_PABufferBuhSchets"),
+              0);
     EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 4}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount pa JOIN sl_EmpKartBySeason eks ON eks.Id = "
                     "pa.IdEmpKartBySeason WHERE eks.IdEmployeeKart = 4 AND pa.Summa = 40"),
