@@ -160,13 +160,22 @@ TEST_F(SalaryAccountsTest, TheCardIndexTakesTheCardsOfTheDivisionsEmployedInTheP
         EXPECT_EQ(kartsOfSeason(10), c.karts);
         EXPECT_EQ(options.Count, int(c.karts.size()));
     }
+    // The dismissal day not worked: dismissed on the first day, the card
+    // has no account either.
+    setting("КАРТОТЕКА СОТРУДНИКОВ", "IsLastWorkInDism", skBool, "Нет");
+    loaded = false;
+    exec("DELETE FROM sl_EmpKartBySeason");
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 4, 7}));
+    exec("DELETE FROM sl_EmpKartBySeason");
+    ASSERT_TRUE(build()) << lastError;
     // Chosen cards are taken whatever their dates; the others are left.
     TSeasonKartIndexOptions chosen;
     chosen.OnlyNew = true;
     chosen.Karts = IdList{2, 1};
     ASSERT_TRUE(build("", chosen)) << lastError;
     EXPECT_EQ(chosen.Count, 1);
-    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 2, 4, 6, 7}));
+    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 2, 4, 7}));
     // A list that is not one of ids is refused.
     EXPECT_FALSE(build("1;drop"));
     EXPECT_FALSE(lastError.empty());
