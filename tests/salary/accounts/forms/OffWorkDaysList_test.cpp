@@ -68,6 +68,12 @@ TEST_F(OffWorkDaysListTest, TheSectionOpensTheListOfTheDays) {
     for (const auto& [module, section] : qx::modules::ModuleSections())
         if (section->Code == 4507) days = section;
     ASSERT_TRUE(days && days->Open);
+    // The salary page offers it.
+    bool offered = false;
+    for (const qx::modules::DataSectionFamily* f : qx::modules::ModuleDataSections())
+        if (f->Page == "Управление персоналом" && f->CodeFrom < 4507 && 4507 < f->CodeTo && f->Offered)
+            offered = offered || f->Offered(4507);
+    EXPECT_TRUE(offered);
     AnyTableSprListWindow = nullptr;
     TSectionRequest request;
     request.Code = 4507;
