@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qx::db {
+class LocalDatabase;
+}
+
 class TSalaryPersonalAccounts : public TSalaryAccountsService {
 public:
     // Reads the settings (the module object has made the salary group the
@@ -99,6 +103,19 @@ public:
     // статусом <В работе>" for a period missing or not open). It runs as
     // the process SALARYRECALCSALDO, which tells the reason.
     bool RecalcSaldo(int IdSeason, std::string& ErrorText);
+
+    // The local table of one account's rows ("slpa_" + the time stamp, the
+    // user and a counter), made empty in Db; raises when it cannot be made.
+    std::string CreatePALocalTable(qx::db::LocalDatabase& Db);
+    // Appends the rows of the account (of the working tables, or of the
+    // "Arc" ones; kinds, columns and accounts always of the working ones) to
+    // the local table. With sheets by days DayLists gets every day of each
+    // row ("dd.mm.yyyy", "N…", "O…" = hours); with bookkeeping accounts
+    // BuhTexts gets, by row id, "IdBuhSchet,IdBuhAnalit,Percent,Summa,Id,
+    // Schet,Analit;" for each of its splits.
+    void ReadPersonalAccount(int IdEmpKartBySeason, qx::db::LocalDatabase& Db, const std::string& TableName,
+                             std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts,
+                             const std::string& ArcPrefix);
 
 private:
     void buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options, TDateTime DateBegin,
