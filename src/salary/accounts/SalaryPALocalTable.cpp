@@ -5,16 +5,22 @@
 #include "salary/accounts/SalaryPersonalAccounts.h"
 
 #include "salary/accounts/SalaryValues.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
 
 #include "core/data/FileUtils.h"
+#include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 using namespace salary;
@@ -160,5 +166,223 @@ void TSalaryPersonalAccounts::ReadPersonalAccount(int IdEmpKartBySeason, qx::db:
                                   text(rows.Field(i, "Buh_Schet")) + "," + (analit.empty() ? " " : analit) + ";";
         const std::string key = std::to_string(id);
         BuhTexts->SetString(key, BuhTexts->GetString(key) + entry);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing an account back
+
+void TSalaryPersonalAccounts::DeletePABuhSchets(int IdPersonalAccount) {
+    ExecStatement(salary_.Shop().DatabaseName(), "delete from sl_PABuhSchets where IdPersonalAccount = :Id",
+                  {{"Id", qx::db::Value(IdPersonalAccount)}});
+}
+
+void TSalaryPersonalAccounts::WritePABuhSchets(int IdPersonalAccount, std::string_view Text) {
+    TShop& shop = salary_.Shop();
+    const std::string database = shop.DatabaseName();
+    DeletePABuhSchets(IdPersonalAccount);
+    size_t from = 0;
+    while (from < Text.size()) {
+        size_t semi = Text.find(';', from);
+        if (semi == std::string_view::npos) semi = Text.size();
+        const std::string_view entry = Text.substr(from, semi - from);
+        from = semi + 1;
+        if (Trim(std::string(entry)).empty()) continue;
+        std::vector<std::string> items;
+        for (size_t at = 0;;) {
+            const size_t comma = entry.find(',', at);
+            items.push_back(Trim(std::string(entry.substr(at, comma == std::string_view::npos ? entry.npos : comma - at))));
+            if (comma == std::string_view::npos) break;
+            at = comma + 1;
+        }
+        items.resize(std::max<size_t>(items.size(), 5));
+        const auto integer = [](const std::string& S) {
+            const IdList one = IdList::ParseStrict(S.empty() ? "0" : S);
+            return one.Empty() ? int64_t(0) : one.Ids().front();
+        };
+        const auto number = [](const std::string& S) {
+            const std::optional<Currency> v = Currency::parse(S.empty() ? "0" : S);
+            if (!v) throw std::invalid_argument("Неверное число в счетах затрат: '" + S + "'");
+            return *v;
+        };
+        int64_t id = integer(items[4]);
+        if (id == 0) id = shop.idGenerator().NextId("sl_PABuhSchets");
+        ExecStatement(database,
+                      "insert into sl_PABuhSchets (Id, IdPersonalAccount, IdBuhSchet, IdBuhAnalit, Percent, Summa, "
+                      "Status) values (:Id, :IdPersonalAccount, :IdBuhSchet, :IdBuhAnalit, :Percent, :Summa, 0)",
+                      {{"Id", qx::db::Value(id)},
+                       {"IdPersonalAccount", qx::db::Value(IdPersonalAccount)},
+                       {"IdBuhSchet", qx::db::Value(integer(items[0]))},
+                       {"IdBuhAnalit", qx::db::Value(integer(items[1]))},
+                       {"Percent", qx::db::Value(number(items[2]))},
+                       {"Summa", qx::db::Value(number(items[3]))}});
+    }
+}
+
+bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int IdWTNorm, qx::db::LocalDatabase& Db,
+                                                   const std::string& TableName, const IdList& ReadIds,
+                                                   const TSortedList& SplitTexts,
+                                                   const std::map<int, std::vector<std::string>>& DayLists,
+                                                   const TSortedList& NormDayCache, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        auto* sheet = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+        const bool byDays = sheet && sheet->IsSheetByDays;
+        OwnGlobalTransaction tx(shop.Connection());
+        // The stored entries.
+        const TSelectedRows stored = SelectRows(
+            database,
+            "select PA.*, (select count(*) from sl_PABuhSchets B where B.IdPersonalAccount = PA.Id) as PAB_Count from "
+            "sl_PersonalAccount PA where PA.IdEmpKartBySeason = :IdEmpKartBySeason order by PA.Id",
+            {{"IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason)}});
+        std::map<int, size_t> storedAt;
+        for (size_t i = 0; i < stored.Rows.size(); ++i) storedAt[intOf(stored.Field(i, "Id"))] = i;
+        // The window's entries.
+        TcsBDEQuery local;
+        local.SetDatabase(&Db);
+        local.SetSqlText("select * from " + TableName + " order by Id");
+        local.open();
+        std::set<int> localIds;
+        bool changed = false;
+        // Only the stored entries the window read go when it dropped them;
+        // one added meanwhile by another user stays.
+        for (local.first(); !local.eof(); local.next()) localIds.insert(local.fieldByName("Id").asInteger());
+        for (int64_t id : ReadIds.Ids())
+            if (storedAt.count(int(id)) && !localIds.count(int(id))) {
+                ExecStatement(database, "delete from sl_PersonalAccount where Id = :Id", {{"Id", qx::db::Value(id)}});
+                changed = true;
+            }
+        const auto money = [&](const char* F) { return Currency::fromRaw(local.fieldByName(F).asCurrency()); };
+        const auto date = [&](const char* F) {
+            const qx::db::Field& f = local.fieldByName(F);
+            return f.isNull() ? TDateTime() : f.asDateTime().datePart();
+        };
+        for (local.first(); !local.eof(); local.next()) {
+            const int id = local.fieldByName("Id").asInteger();
+            const auto at = storedAt.find(id);
+            const bool exists = at != storedAt.end();
+            const std::string type = Trim(local.fieldByName("Type_IO").asString());
+            const std::string time = UpperCaseRus(Trim(local.fieldByName("TypeOfTime").asString()));
+            // The values the entry gets, by column.
+            std::vector<std::pair<const char*, qx::db::Value>> values = {
+                {"IdInOut", qx::db::Value(local.fieldByName("IdInOut").asInteger())},
+                {"Status", qx::db::Value(local.fieldByName("Status").asInteger())},
+                {"IdSheetColumn", qx::db::Value(local.fieldByName("IdSheetColumn").asInteger())},
+                {"IdSeason", qx::db::Value(local.fieldByName("IdSeason").asInteger())},
+                {"SheetTime", qx::db::Value(money("SheetTime"))},
+                {"SheetTypeTime", qx::db::Value(time == "ДНЕЙ" ? 1 : time == "ЧАСОВ" ? 2 : 0)},
+                {"Summa", qx::db::Value(money("Summa"))},
+                {"Percent", qx::db::Value(money("Percent"))},
+                {"Percent1", qx::db::Value(money("Percent1"))},
+                {"DateCalc", dateValue(date("DateCalc"))}};
+            if (type == "+" || type == "-")
+                values.push_back({"EndSum", qx::db::Value(money(type == "+" ? "EndSumIn" : "EndSumOut"))});
+            int buhSchet = 0, buhAnalit = 0;
+            if (UseBuhSchet) {
+                buhSchet = local.fieldByName("IdBuhSchet").asInteger();
+                buhAnalit = buhSchet < 1 ? 0 : local.fieldByName("IdBuhAnalit").asInteger();
+            }
+            values.push_back({"IdBuhSchet", qx::db::Value(buhSchet)});
+            values.push_back({"IdBuhAnalit", qx::db::Value(buhAnalit)});
+            if (byDays) {
+                values.push_back({"DateBegin", dateValue(date("DateBegin"))});
+                values.push_back({"DateEnd", dateValue(date("DateEnd"))});
+            }
+            TSqlParamValues params = {{"Id", qx::db::Value(id)}};
+            std::string assign, names, marks;
+            bool differs = !exists;
+            for (const auto& [column, value] : values) {
+                params.emplace_back(column, value);
+                assign += std::string(assign.empty() ? "" : ", ") + column + " = :" + column;
+                names += std::string(", ") + column;
+                marks += std::string(", :") + column;
+                if (differs) continue;
+                // A stored NULL is a 0 (an empty date) to the window.
+                const qx::db::Value& old = stored.Field(at->second, column);
+                if (std::string(column).rfind("Date", 0) == 0) differs = dateOf(old) != dateOf(value);
+                else differs = moneyOf(old) != moneyOf(value);
+            }
+            if (exists && intOf(stored.Field(at->second, "IdEmpKartBySeason")) != IdEmpKartBySeason) differs = true;
+            if (differs) {
+                params.emplace_back("IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason));
+                if (exists)
+                    ExecStatement(database,
+                                  "update sl_PersonalAccount set IdEmpKartBySeason = :IdEmpKartBySeason, " + assign +
+                                      " where Id = :Id",
+                                  params);
+                else
+                    ExecStatement(database,
+                                  "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdDoc, "
+                                  "IdRecordSource" +
+                                      names + ") values (:Id, :IdEmpKartBySeason, 0, 0, 0" + marks + ")",
+                                  params);
+                changed = true;
+            }
+            // The splits: written for an entry without its own account (as
+            // its text gives them), dropped for one with it.
+            if (UseBuhSchet) {
+                const int splits = exists ? intOf(stored.Field(at->second, "PAB_Count")) : 0;
+                const std::string key = std::to_string(id);
+                if (buhSchet < 1) {
+                    const std::string text = SplitTexts.GetString(key);
+                    if (splits > 0 || !text.empty()) WritePABuhSchets(id, text);
+                } else if (splits > 0) {
+                    DeletePABuhSchets(id);
+                }
+            }
+        }
+        local.close();
+        if (changed)
+            ExecStatement(database,
+                          "update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
+                          {{"IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason)}});
+        if (byDays) {
+            TSortedList dayValues;
+            for (const auto& [entry, lines] : DayLists) {
+                TSortedList list;
+                for (const std::string& l : lines) {
+                    const size_t eq = l.find('=');
+                    if (eq != std::string::npos) list.SetString(l.substr(0, eq), l.substr(eq + 1));
+                }
+                // A night or holiday line makes its day.
+                if (sheet->IsNightHours)
+                    for (int i = 0; i < list.Count(); ++i) {
+                        const std::string& name = list.NameAt(i);
+                        if ((name.rfind("N", 0) == 0 || name.rfind("O", 0) == 0) &&
+                            list.IndexOfKey(name.substr(1)) < 0)
+                            list.SetString(name.substr(1), "0");
+                    }
+                for (int i = 0; i < list.Count(); ++i) {
+                    const std::string name = list.NameAt(i);
+                    if (name.rfind("N", 0) == 0 || name.rfind("O", 0) == 0) continue;
+                    const std::optional<TDateTime> day = ParseDateTime(name);
+                    if (!day) continue;
+                    const auto hours = [&](const std::string& Key) {
+                        return Currency::parse(Trim(list.GetString(Key))).value_or(Currency());
+                    };
+                    const Currency h = hours(name);
+                    const Currency nh = sheet->IsNightHours ? hours("N" + name) : Currency();
+                    const Currency oh = sheet->IsNightHours ? hours("O" + name) : Currency();
+                    const Currency norm = TSalaryWorkTimeSheet::GetNormHoursOfDay(NormDayCache, IdWTNorm, *day);
+                    const auto days = [&](Currency V) {
+                        return norm > Currency() ? (V / norm).rounded(4, RoundingRule::HalfEven) : Currency();
+                    };
+                    dayValues.SetString(std::to_string(entry) + "_" + name,
+                                        h.toString() + "," + days(h).toString() + "," + nh.toString() + "," +
+                                            days(nh).toString() + "," + oh.toString() + "," + days(oh).toString());
+                }
+            }
+            std::vector<int64_t> entries(localIds.begin(), localIds.end());
+            std::string error;
+            if (!sheet->WriteSheetByDays(IdList(entries), TDateTime(), TDateTime(), dayValues, error))
+                throw std::runtime_error(error);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
     }
 }

@@ -117,6 +117,22 @@ public:
                              std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts,
                              const std::string& ArcPrefix);
 
+    // Makes the account's stored entries those of the local table, in one
+    // transaction: a read entry (ReadIds) the window dropped goes, a new one
+    // is added, one whose values differ is written; the splits of an entry
+    // without its own account are those of its text in SplitTexts (by id),
+    // an entry with its own loses them; with sheets by days the days of the
+    // entries become those of DayLists (days by the schedule's day cache).
+    // An account whose entries changed is to be calculated again. False
+    // with the reason (nothing written).
+    bool WritePersonalAccount(int IdEmpKartBySeason, int IdWTNorm, qx::db::LocalDatabase& Db,
+                              const std::string& TableName, const IdList& ReadIds, const TSortedList& SplitTexts,
+                              const std::map<int, std::vector<std::string>>& DayLists, const TSortedList& NormDayCache,
+                              std::string& ErrorText);
+    // The splits of an entry: its rows replaced by those of the text.
+    void WritePABuhSchets(int IdPersonalAccount, std::string_view Text);
+    void DeletePABuhSchets(int IdPersonalAccount);
+
 private:
     void buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options, TDateTime DateBegin,
                         TDateTime DateEnd, TSalaryProgress* Progress);

@@ -30,7 +30,9 @@ protected:
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         settings.IdSettingGroup = 7;
         ASSERT_TRUE(settings.AddSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsSheetByDays", nullptr, skBool, "Да", "x"));
+        ASSERT_TRUE(settings.AddSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsNightHours", nullptr, skBool, "Да", "x"));
         settings.IdSettingGroup = 0;
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (1, 10, 1, 1)");
         exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (10, 'Март 2024', "
              "'01.03.2024', '31.03.2024', 1)");
         exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary) VALUES (5, '100', 'Оклад', '+', 1)");
@@ -62,10 +64,10 @@ protected:
         exec("INSERT INTO sl_ArcPABuhSchets (Id, IdPersonalAccount, IdBuhSchet, Percent, Summa) VALUES (603, 501, "
              "9701, 100, 1000)");
         // A night-only day counts too.
-        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NHourNight, NHourOutWork) VALUES "
-             "(701, 503, '04.03.2024', 8, 0, 0)");
-        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NHourNight, NHourOutWork) VALUES "
-             "(702, 503, '05.03.2024', 0, 2, 0)");
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
+             "NHourOutWork, NDayOutWork) VALUES (701, 503, '04.03.2024', 7, 1, 0, 0, 0, 0)");
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
+             "NHourOutWork, NDayOutWork) VALUES (702, 503, '05.03.2024', 0, 0, 2, 0.25, 0, 0)");
         shop->LoadSettingsAndModules();
         local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
     }
@@ -77,6 +79,7 @@ protected:
     TSalaryPersonalAccounts& accounts() {
         return *ShopSalary(*shop)->Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts);
     }
+    int64_t count(const std::string& Sql) { return value(Sql).asInt64(); }
     std::string row(const std::string& Table, int Id, const std::string& Fields) {
         qx::db::Params p;
         p.set("Id", qx::db::Value(Id));
@@ -109,7 +112,7 @@ TEST_F(SalaryPALocalTableTest, TheRowsComeWithTheirDaysAndSplits) {
     EXPECT_EQ(splits.GetString("501"), "9702,9801,60.00,600.10,601,20,A1;9701,0,40.00,400.00,602,70, ;");
     EXPECT_EQ(splits.IndexOfKey("502"), -1);
     EXPECT_EQ(days.size(), 1u);
-    EXPECT_EQ(days[503], (std::vector<std::string>{"04.03.2024=8", "N04.03.2024=0", "O04.03.2024=0", "05.03.2024=0",
+    EXPECT_EQ(days[503], (std::vector<std::string>{"04.03.2024=7", "N04.03.2024=0", "O04.03.2024=0", "05.03.2024=0",
                                                    "N05.03.2024=2", "O05.03.2024=0"}));
 
     // The archive: its rows and splits, the working kinds.
@@ -118,6 +121,75 @@ TEST_F(SalaryPALocalTableTest, TheRowsComeWithTheirDaysAndSplits) {
     a.ReadPersonalAccount(1, *local, arc, nullptr, &arcSplits, "Arc");
     EXPECT_EQ(row(arc, 501, "NameInOut"), "Оклад");
     EXPECT_EQ(arcSplits.GetString("501"), "9701,0,100.00,1000.00,603,70, ;");
+}
+
+// What the window read goes back as it was: nothing is written and the
+// account keeps its mark of calculation; the changes of the window are
+// written, and a failure leaves everything as it was.
+TEST_F(SalaryPALocalTableTest, TheWindowsRowsAreWrittenBack) {
+    TSalaryPersonalAccounts& a = accounts();
+    const auto stored = [&] {
+        std::string out;
+        for (const auto& r :
+             SelectRows(MainConnectionName, "SELECT Id, Summa, IdBuhSchet, SheetTypeTime, EndSum FROM sl_PersonalAccount "
+                                            "WHERE IdEmpKartBySeason = 1 ORDER BY Id")
+                 .Rows)
+            out += r[0].asString() + " " + r[1].asString() + " " + r[2].asString() + " " + r[3].asString() + " " +
+                   r[4].asString() + " | ";
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdPersonalAccount, IdBuhSchet, Percent FROM sl_PABuhSchets ORDER BY Id")
+                                 .Rows)
+            out += "s" + r[0].asString() + " " + r[1].asString() + " " + r[2].asString() + " | ";
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT IdPersonalAccount, Dat, NHour, NDay, NHourNight, "
+                                                            "NDayNight FROM sl_PASheetByDays ORDER BY Dat")
+                                 .Rows)
+            out += "d" + r[0].asString() + " " + FormatDateTime("dd", r[1].asDateTime()) + " " + r[2].asString() +
+                   " " + r[3].asString() + " " + r[4].asString() + " " + r[5].asString() + " | ";
+        return out + "status " + value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 1").asString();
+    };
+    // A 7-hour short day on the 4th, 8 hours a day otherwise.
+    TSortedList norms;
+    norms.SetString("04.03.2024", "7");
+    norms.SetString("3", "8");
+    const std::string table = a.CreatePALocalTable(*local);
+    std::map<int, std::vector<std::string>> days;
+    TSortedList splits;
+    a.ReadPersonalAccount(1, *local, table, &days, &splits, "");
+    std::string error;
+    const std::string before = stored();
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, splits, days, norms, error))
+        << error;
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(before.substr(before.size() - 8), "status 1");
+
+    // The deduction dropped, the accrual's sum changed and its split to
+    // one account, a new row; the time row's days: 7 hours of the short
+    // day, a night of 2 hours on the 5th.
+    local->execSql("DELETE FROM " + table + " WHERE Id = 502");
+    local->execSql("UPDATE " + table + " SET Summa = 1200 WHERE Id = 501");
+    local->execSql("INSERT INTO " + table + " (Id, IdInOut, Type_IO, Summa, EndSumIn, IdBuhSchet, TypeOfTime, Status) "
+                   "VALUES (504, 5, '+', 50, 50, 9701, 'часов', 0)");
+    TSortedList edited;
+    edited.SetString("501", "9702,0,100,1200,0,20, ;");
+    const std::map<int, std::vector<std::string>> week = {{503, {"04.03.2024=7", "N05.03.2024=2"}}};
+    // A day of an entry the account has not: nothing is written.
+    std::map<int, std::vector<std::string>> wrong = week;
+    wrong[999] = {"06.03.2024=8"};
+    const std::string unchanged = stored();
+    EXPECT_FALSE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, edited, wrong, norms, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(stored(), unchanged);
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, edited, week, norms, error)) << error;
+    EXPECT_EQ(stored(), "501 1200 0 0 1000 | 503 0  1 0 | 504 50 9701 2 50 | s501 9702 100 | "
+                        "d503 04 7 1 0 0 | d503 05 0 0 2 0.25 | status 0");
+    // An entry given its own account drops its splits; an empty text
+    // leaves none.
+    local->execSql("UPDATE " + table + " SET IdBuhSchet = 9701 WHERE Id = 501");
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, {}, week, norms, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
+    local->execSql("UPDATE " + table + " SET IdBuhSchet = 0 WHERE Id = 501");
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, {}, week, norms, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
 }
 
 } // namespace
