@@ -1,17 +1,35 @@
 #include "salary/accounts/forms/SalaryAccountsWindows.h"
 
+#include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
+#include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "ui/base/Prompts.h"
 
 #include <memory>
 #include <string>
 
+using namespace qx::ui;
+
 namespace {
 
 class AccountsWindows : public TSalaryAccountsScreen {
 public:
-    bool Has(TSalaryAccountsWindow Window) const override { return Window == TSalaryAccountsWindow::OffWorkDays; }
+    bool Has(TSalaryAccountsWindow Window) const override {
+        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets;
+    }
+
+    // The split of a row over bookkeeping accounts, modal.
+    bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma) override {
+        auto* w = app().createForm<TfrmPABuhSchets>("frmPABuhSchets");
+        w->SplitText = AccountsText;
+        w->IsReadOnly = ReadOnly;
+        w->MaxSumma = MaxSumma;
+        const bool ok = w->showModal() == mr::Ok;
+        if (ok) AccountsText = w->SplitText;
+        w->release();
+        return ok;
+    }
 
     // The days off and holidays in the list of their user-defined table,
     // under the rights of their section, without closing records; its
