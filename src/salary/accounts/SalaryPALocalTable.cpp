@@ -7,8 +7,8 @@
 #include "salary/accounts/SalaryValues.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 
-#include "core/data/FileUtils.h"
 #include "core/data/IdList.h"
+#include "core/data/LocalWorkTables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -18,7 +18,6 @@
 #include "users/User.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -44,13 +43,8 @@ std::string twoDecimals(const qx::db::Value& V) { return moneyOf(V).toFixed(2); 
 } // namespace
 
 std::string TSalaryPersonalAccounts::CreatePALocalTable(qx::db::LocalDatabase& Db) {
-    // The stamp, the user and a counter: two windows opened within a second
-    // get tables of their own.
-    static std::atomic<int> counter{0};
     TShop& shop = salary_.Shop();
-    const std::string name = "slpa_" + NowFileStamp() + "_" + std::to_string(shop.User ? shop.User->UserId : 0) +
-                             "_" + std::to_string(++counter);
-    if (!ClearLocalTableFile(Db, name)) throw std::runtime_error("Не удается создать локальную таблицу " + name);
+    const std::string name = NewLocalWorkTableName(Db, "slpa_", shop.User ? shop.User->UserId : 0);
     Db.execSql("CREATE TABLE " + name + " (" + kPALocalFields + ")");
     return name;
 }
