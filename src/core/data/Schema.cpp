@@ -97,6 +97,8 @@ private:
 std::string objectKind(const Object& o) {
     const std::string kind = upper(o.kind);
     if (kind == "VIEW") return "RELATION";
+    // Never in the catalogue: its `when` alone decides.
+    if (kind == "ROWS") return kind;
     if (kind == "DOMAIN" || kind == "PROCEDURE" || kind == "TRIGGER" || kind == "EXCEPTION" || kind == "FUNCTION" ||
         kind == "CONSTRAINT")
         return kind;

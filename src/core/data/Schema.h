@@ -54,8 +54,11 @@ struct Index {
 
 // A statement that runs when a catalogue probe says its object is missing:
 // domains, procedures, functions, triggers, views, named table constraints.
+// A "rows" object is a repair of data that a later object needs (rows that
+// would refuse a constraint): it has no catalogue entry and runs, committed
+// on its own, while its `when` holds.
 struct Object {
-    std::string kind;   // "domain", "procedure", "function", "trigger", "view", "exception", "constraint"
+    std::string kind;   // "domain", "procedure", "function", "trigger", "view", "exception", "constraint", "rows"
     std::string name;
     std::string ddl;
     // A SELECT COUNT(*) ...: the object is made only while it returns more

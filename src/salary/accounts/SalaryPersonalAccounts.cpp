@@ -1,5 +1,6 @@
 #include "salary/accounts/SalaryPersonalAccounts.h"
 
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryValues.h"
 
 #include "core/data/CommonSql.h"
@@ -7,6 +8,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/SortedList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
@@ -16,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 using namespace salary;
 
@@ -73,9 +77,31 @@ int daysInMonth(int Year, int Month) {
         year_month_day_last(year(Year), month_day_last(month(static_cast<unsigned>(Month)))).day()));
 }
 
+// Copies the days and the account splits of a row between a personal
+// account row and a waiting row (FromKey, ToKey: the key columns of the two
+// tables), each copy with an id of its table.
+void copyDaysAndSplits(TShop& Shop, const char* FromDays, const char* FromSplits, const char* FromKey, int From,
+                       const char* ToDays, const char* ToSplits, const char* ToKey, int To) {
+    const std::string database = Shop.DatabaseName();
+    static const char* const days = "Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, NDayOutWork";
+    static const char* const splits = "IdBuhSchet, IdBuhAnalit, Percent, Summa";
+    for (const auto& [from, to, columns] : {std::tuple{FromDays, ToDays, days}, {FromSplits, ToSplits, splits}}) {
+        const TSelectedRows rows =
+            SelectRows(database, std::string("select Id from ") + from + " where " + FromKey + " = :From order by Id",
+                       {{"From", qx::db::Value(From)}});
+        for (size_t i = 0; i < rows.Rows.size(); ++i)
+            ExecStatement(database,
+                          std::string("insert into ") + to + " (Id, " + ToKey + ", " + columns + ") select :Id, :To, " +
+                              columns + " from " + from + " where Id = :Row",
+                          {{"Id", qx::db::Value(Shop.idGenerator().NextId(to))},
+                           {"To", qx::db::Value(To)},
+                           {"Row", rows.Rows[i][0]}});
+    }
+}
+
 } // namespace
 
-Currency ExperienceOfPeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd) {
+Currency TSalaryPersonalAccounts::CalcExperiencePeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd) {
     if (DateBegin.isEmptyDate()) return Currency(Experience);
     TDateTime from = DateBegin.datePart(), to = DateEnd.datePart();
     if (to < from) std::swap(from, to);
@@ -150,7 +176,7 @@ int TSalaryPersonalAccounts::GetExperience(int IdEmployee, int IdExperience, TDa
         // A record still running, or ending after the date, counts up to the date.
         const TDateTime end = dateOf(rows.Field(i, "DateEnd"));
         const TDateTime to = noDate(end) || end >= Dat.datePart() ? Dat : end;
-        total += ExperienceOfPeriod(intOf(rows.Field(i, "Experience")), intOf(rows.Field(i, "Increase")),
+        total += CalcExperiencePeriod(intOf(rows.Field(i, "Experience")), intOf(rows.Field(i, "Increase")),
                                     dateOf(rows.Field(i, "DateBegin")), to);
     }
     return static_cast<int>(total.wholePart());
@@ -179,7 +205,7 @@ double TSalaryPersonalAccounts::GetPercentByExperience(int IdExpScale, int Exper
     return percent;
 }
 
-Currency TSalaryPersonalAccounts::GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) {
+Currency TSalaryPersonalAccounts::GetPercentByScale(int IdExpScale, int IdExperience, int IdEmployee, TDateTime Dat) {
     if (IdExpScale <= 0) return Currency();
     if (IdExperience <= 0)
         IdExperience = intOf(SelectOneValue(salary_.Shop().DatabaseName(),
@@ -213,8 +239,10 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
     ClearExperienceCache();
     try {
         const IdList divisions = IdList::ParseStrict(DivisionList);
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Открытие периода");
+        if (progress) progress->Line("Чтение настроек");
         OwnGlobalTransaction tx(salary_.Shop().Connection());
-        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart());
+        buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart(), progress.get());
         tx.commit();
         ClearExperienceCache();
         return true;
@@ -227,7 +255,10 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
 }
 
 void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options,
-                                             TDateTime DateBegin, TDateTime DateEnd) {
+                                             TDateTime DateBegin, TDateTime DateEnd, TSalaryProgress* Progress) {
+    const auto line = [Progress](const char* Text) {
+        if (Progress) Progress->Line(Text);
+    };
     TShop& shop = salary_.Shop();
     const std::string database = shop.DatabaseName();
     const TSqlCondition byDivision = SQLWhereFromCommaString(Divisions.Joined(), "ek.IdDivision", "Div");
@@ -267,18 +298,9 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Opening balances: the closing balance of each card's latest period
     // that ended before this one began.
-    std::map<int, Currency> balances;
-    {
-        std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
-                          "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
-                          "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
-        TSqlParamValues params = {{"DateBegin", qx::db::Value(DateBegin)}};
-        andWhere(sql, params, byDivision);
-        andWhere(sql, params, byKart);
-        const TSelectedRows rows = SelectRows(database, sql + " order by s.DateBegin, eks.Id", params);
-        for (size_t i = 0; i < rows.Rows.size(); ++i)
-            balances[intOf(rows.Field(i, "IdEmployeeKart"))] = moneyOf(rows.Field(i, "BalanceEnd"));
-    }
+    TSortedList balances;
+    ReadPrevSaldo(balances, Divisions, DateBegin, Options.Karts, Progress);
+    line("Создание картотеки открываемого периода");
 
     // The cards the period has.
     struct PeriodKart {
@@ -320,7 +342,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
         const int scale = static_cast<int>(
-            IdList::Parse(IdExpScaleSickList).Empty() ? 0 : IdList::Parse(IdExpScaleSickList).Ids().front());
+            IdList::ParseStrict(IdExpScaleSickList).Empty() ? 0 : IdList::ParseStrict(IdExpScaleSickList).Ids().front());
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
@@ -333,9 +355,10 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 workDays[id] = {dateOf(karts.Field(i, "DateOfEmployment")), last};
                 if (Options.OnlyNew) continue;
             }
-            const Currency balance = balances.count(kart) ? balances[kart] : Currency();
+            const Currency balance =
+                Currency::parse(balances.GetString(std::to_string(kart))).value_or(Currency());
             const Currency sick =
-                scale > 0 ? GetSickListPercent(scale, 0, DateBegin, intOf(karts.Field(i, "IdEmployee"))) : Currency();
+                scale > 0 ? GetPercentByScale(scale, 0, intOf(karts.Field(i, "IdEmployee")), DateBegin) : Currency();
             TSqlParamValues values = {{"IdWTNorm", qx::db::Value(intOf(karts.Field(i, "IdWTNorm")))},
                                       {"SummaRate", qx::db::Value(moneyOf(karts.Field(i, "SummaRate")))},
                                       {"TariffRate", qx::db::Value(moneyOf(karts.Field(i, "TariffRate")))},
@@ -374,6 +397,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
     // Standing accruals and deductions: one row of the period for each,
     // made once; a second build brings its sum and percent up to date.
+    line("Создание базы Н/У исходя из справочника постоянных Н/У");
     {
         std::map<int, std::vector<int>> rowsOfConst;
         const TSelectedRows made = SelectRows(
@@ -466,7 +490,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
     }
 
     // Working days and hours from the schedules' totals of the period.
-    if (passes.empty()) return;
+    if (!fillSheet) return;
+    line("Создание табеля рабочего времени за период из графика рабочего времени");
     std::map<int, std::pair<Currency, Currency>> totals;
     {
         const TSelectedRows rows = SelectRows(
@@ -516,6 +541,72 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 }
 
 // ---------------------------------------------------------------------------
+// Opening balances
+
+void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin,
+                                            const IdList& Karts, TSalaryProgress* Progress) {
+    if (Progress) Progress->Line("Расчет сальдо на начало периода");
+    std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
+                      "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
+                      "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
+    TSqlParamValues params = {{"DateBegin", qx::db::Value(DateBegin.datePart())}};
+    andWhere(sql, params, SQLWhereFromCommaString(Divisions.Joined(), "ek.IdDivision", "Div"));
+    andWhere(sql, params, SQLWhereFromCommaString(Karts.Joined(), "ek.Id", "Kart"));
+    // The later period comes last and wins.
+    const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql + " order by s.DateBegin, eks.Id", params);
+    for (int i = 0; i < int(rows.Rows.size()); ++i)
+        List.SetString(std::to_string(intOf(rows.Field(size_t(i), "IdEmployeeKart"))),
+                       moneyOf(rows.Field(size_t(i), "BalanceEnd")).toString());
+}
+
+bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) {
+    ErrorText.clear();
+    if (!AskQuestion("Пересчет сальдо", "Запустить режим пересчета сальдо на начало периода?")) return false;
+    try {
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Перерачсчет сальдо");
+        const TSelectedRows season =
+            SelectRows(database, "select DivisionList, DateBegin, SeasonState from sl_SeasonList where Id = :IdSeason",
+                       {{"IdSeason", qx::db::Value(IdSeason)}});
+        if (season.Empty() || intOf(season.Field(0, "SeasonState")) != 1) {
+            ErrorText = "Период должен быть со статусом <В работе>";
+            return false;
+        }
+        if (progress) progress->Line("Расчет сальдо");
+        TSortedList balances;
+        const qx::db::Value divisions = season.Field(0, "DivisionList");
+        ReadPrevSaldo(balances, IdList::ParseStrict(divisions.isEmpty() ? std::string() : divisions.asString()),
+                      dateOf(season.Field(0, "DateBegin")), {}, progress.get());
+        OwnGlobalTransaction tx(shop.Connection());
+        const TSelectedRows accounts =
+            SelectRows(database,
+                       "select Id, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven from sl_EmpKartBySeason where "
+                       "IdSeason = :IdSeason order by IdEmployeeKart",
+                       {{"IdSeason", qx::db::Value(IdSeason)}});
+        for (size_t i = 0; i < accounts.Rows.size(); ++i) {
+            const Currency balance =
+                Currency::parse(balances.GetString(std::to_string(intOf(accounts.Field(i, "IdEmployeeKart")))))
+                    .value_or(Currency());
+            if (balance == moneyOf(accounts.Field(i, "Balance0"))) continue;
+            const Currency end = balance + moneyOf(accounts.Field(i, "SumIn")) - moneyOf(accounts.Field(i, "SumOut")) -
+                                 moneyOf(accounts.Field(i, "SumGiven"));
+            ExecStatement(database,
+                          "update sl_EmpKartBySeason set Balance0 = :Balance0, BalanceEnd = :BalanceEnd, Status = 0 "
+                          "where Id = :Id",
+                          {{"Balance0", qx::db::Value(balance)},
+                           {"BalanceEnd", qx::db::Value(end)},
+                           {"Id", accounts.Field(i, "Id")}});
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Standing deductions of payment obligations
 
 bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string& ErrorText, TDateTime DateBegin,
@@ -525,44 +616,72 @@ bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string
     try {
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
+        std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("");
+        if (progress) progress->Line("Формирование постоянных Н/У из обязательств по платежам");
         OwnGlobalTransaction tx(shop.Connection());
-        // The obligations in force for the whole period, one row for each
-        // working card of the employee.
+        const TDateTime begin = DateBegin.datePart(), end = DateEnd.datePart();
+        // Every obligation of the employees' working cards: those in force
+        // for the whole period make or bring up to date their standing
+        // deduction; the others date or close the one they made.
         const TSelectedRows rows = SelectRows(
             database,
-            "select po.Id, po.IdInOut, po.PaySizeType, po.PaySize, po.LimitPaySize, po.DateBegin, po.DateEnd, ek.Id as "
-            "IdEmployeeKart, (select c.Id from SL_CONSTINOUTLIST c where c.IdPayOrder = po.Id and "
-            "c.IdEmployeeKart = ek.Id) as IdConstInOut from SL_EMPLOYEEPAYORDERS po left outer join sl_EmployeeKart ek "
-            "on ek.IdEmployee = po.IdEmployee where po.Status >= 0 and ek.Status >= 0 and "
-            "coalesce(ek.DismissalState, 0) <= 0 and (po.DateBegin is null or po.DateBegin <= :DateBegin) and "
-            "(po.DateEnd is null or po.DateEnd <= :MinDate or po.DateEnd >= :DateEnd) order by po.Id, ek.Id",
-            {{"DateBegin", qx::db::Value(DateBegin.datePart())},
-             {"DateEnd", qx::db::Value(DateEnd.datePart())},
-             {"MinDate", qx::db::Value(kMinDate)}});
-        std::set<int> seen;
+            "select po.Id, po.Status, po.IdInOut, po.PaySizeType, po.PaySize, po.LimitPaySize, po.DateBegin, "
+            "po.DateEnd, ek.Id as IdEmployeeKart, (select Min(c.Id) from SL_CONSTINOUTLIST c where c.IdPayOrder = "
+            "po.Id and c.IdEmployeeKart = ek.Id) as IdConstInOut, (select Count(*) from SL_CONSTINOUTLIST c where "
+            "c.IdPayOrder = po.Id and c.IdEmployeeKart = ek.Id) as ConstCount, (select Count(*) from "
+            "SL_CONSTINOUTLIST c where c.IdPayOrder = po.Id and not exists (select k.Id from sl_EmployeeKart k "
+            "where k.Id = c.IdEmployeeKart and k.IdEmployee = po.IdEmployee)) as ForeignCount from SL_EMPLOYEEPAYORDERS "
+            "po join sl_EmployeeKart ek on ek.IdEmployee = po.IdEmployee where ek.Status >= 0 and "
+            "coalesce(ek.DismissalState, 0) <= 0 order by po.Id, ek.Id");
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             const int constId = intOf(rows.Field(i, "IdConstInOut"));
-            if (constId > 0 && !seen.insert(constId).second)
+            if (intOf(rows.Field(i, "ConstCount")) > 1)
                 throw std::runtime_error(std::string(kPayOrders) +
                                          "\rНайден неуникальный SL_CONSTINOUTLIST.IdPayOrder (" +
                                          std::to_string(constId) + ")");
+            if (intOf(rows.Field(i, "ForeignCount")) > 0)
+                throw std::runtime_error(std::string(kPayOrders) +
+                                         "\rНесоответствие значений поля IdEmployeeKart в базе <Обязательств по "
+                                         "платежам> и \r<Постоянных начислений/удержаний>. (SL_EMPLOYEEPAYORDERS.Id=" +
+                                         std::to_string(intOf(rows.Field(i, "Id"))) + ")");
             const int kart = intOf(rows.Field(i, "IdEmployeeKart"));
-            if (kart <= 0) continue;
             const int kind = intOf(rows.Field(i, "PaySizeType"));
             const Currency size = moneyOf(rows.Field(i, "PaySize"));
             const Currency percent = kind == 1 ? size : Currency(), summa = kind == 2 ? size : Currency();
             const Currency limit = moneyOf(rows.Field(i, "LimitPaySize"));
             const int inOut = intOf(rows.Field(i, "IdInOut"));
-            const TDateTime from = dateOf(rows.Field(i, "DateBegin")), to = dateOf(rows.Field(i, "DateEnd"));
-            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)}, {"Percent", qx::db::Value(percent)},
-                                      {"Summa", qx::db::Value(summa)},   {"LimitSumma", qx::db::Value(limit)},
-                                      {"DateBegin", dateValue(from)},    {"DateEnd", dateValue(to)}};
+            TDateTime from = dateOf(rows.Field(i, "DateBegin")), to = dateOf(rows.Field(i, "DateEnd"));
+            if (noDate(from)) from = TDateTime();
+            if (noDate(to)) to = TDateTime();
+            const bool open = intOf(rows.Field(i, "Status")) >= 0;
+            const bool whole = open && (from.isEmptyDate() || from <= begin) && (to.isEmptyDate() || to >= end);
+            const bool touches = open && (from.isEmptyDate() || from <= end) && (to.isEmptyDate() || to >= begin);
             const TSelectedRows current =
                 constId > 0 ? SelectRows(database,
                                          "select Type_IO, IdInOut, Percent, Summa, LimitSumma, DateBegin, DateEnd, "
                                          "Status from SL_CONSTINOUTLIST where Id = :Id",
                                          {{"Id", qx::db::Value(constId)}})
                             : TSelectedRows{};
+            if (!whole) {
+                if (current.Empty()) continue;
+                // Closed, or over before the period or after it: the
+                // deduction stops; in force for a part of it: it keeps to
+                // the obligation's dates.
+                if (!touches) {
+                    if (intOf(current.Field(0, "Status")) >= 0)
+                        ExecStatement(database, "update SL_CONSTINOUTLIST set Status = -1 where Id = :Id",
+                                      {{"Id", qx::db::Value(constId)}});
+                } else if (dateOf(current.Field(0, "DateBegin")) != from || dateOf(current.Field(0, "DateEnd")) != to) {
+                    ExecStatement(database,
+                                  "update SL_CONSTINOUTLIST set DateBegin = :DateBegin, DateEnd = :DateEnd where Id = "
+                                  ":Id",
+                                  {{"DateBegin", dateValue(from)}, {"DateEnd", dateValue(to)}, {"Id", qx::db::Value(constId)}});
+                }
+                continue;
+            }
+            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)}, {"Percent", qx::db::Value(percent)},
+                                      {"Summa", qx::db::Value(summa)},   {"LimitSumma", qx::db::Value(limit)},
+                                      {"DateBegin", dateValue(from)},    {"DateEnd", dateValue(to)}};
             if (!current.Empty()) {
                 if (Trim(current.Field(0, "Type_IO").asString()) == "-" &&
                     intOf(current.Field(0, "IdInOut")) == inOut && moneyOf(current.Field(0, "Percent")) == percent &&
@@ -628,6 +747,8 @@ bool TSalaryPersonalAccounts::MoveOrderRowsToBuffer(int IdSeason, std::string& E
                            {"IdEmployeeKart", rows.Field(i, "IdEmployeeKart")},
                            {"DateSeason", qx::db::Value(dateOf(rows.Field(i, "DateBegin")))},
                            {"Id", qx::db::Value(row)}});
+            copyDaysAndSplits(shop, "sl_PASheetByDays", "sl_PABuhSchets", "IdPersonalAccount", row,
+                              "sl_PABufferSheetByDays", "sl_PABufferBuhSchets", "IdPABuffer", buffer);
             // The order documents count their rows waiting in the buffer.
             ExecStatement(
                 database,
@@ -716,6 +837,8 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
                 {{"IdPA", qx::db::Value(-buffer)}});
             ExecStatement(database, "update sl_PASource set IdPA = :IdRow where IdPA = :IdPA",
                           {{"IdRow", qx::db::Value(row)}, {"IdPA", qx::db::Value(-buffer)}});
+            copyDaysAndSplits(shop, "sl_PABufferSheetByDays", "sl_PABufferBuhSchets", "IdPABuffer", buffer,
+                              "sl_PASheetByDays", "sl_PABuhSchets", "IdPersonalAccount", row);
             ExecStatement(database, "delete from sl_PABuffer where Id = :Id", {{"Id", qx::db::Value(buffer)}});
         }
         tx.commit();

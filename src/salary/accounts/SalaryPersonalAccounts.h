@@ -12,12 +12,17 @@
 //   TSeasonKartIndexOptions options;
 //   if (!pa->CreateSeasonKartIndex(IdSeason, DivisionList, error, options, DateBegin, DateEnd)) ...
 
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qx::db {
+class LocalDatabase;
+}
 
 class TSalaryPersonalAccounts : public TSalaryAccountsService {
 public:
@@ -42,12 +47,95 @@ public:
                             std::vector<std::string> Exceptions, std::string_view Note) override;
     int GetExperience(int IdEmployee, int IdExperience, TDateTime Dat) override;
     double GetPercentByExperience(int IdExpScale, int Experience) override;
-    Currency GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) override;
+    Currency GetPercentByScale(int IdExpScale, int IdExperience, int IdEmployee, TDateTime Dat) override;
     void ClearExperienceCache() override { scales_.clear(); }
+    // Months of one service record: Experience, plus Increase times the
+    // calendar months from DateBegin to DateEnd (days as thirtieths of a
+    // month, to four decimals); Experience alone without a DateBegin.
+    static Currency CalcExperiencePeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd);
+
+    // The guard of rows that belong to a source (a personnel order, another
+    // source of sl_PARecordSource): true for a row without one, Reason
+    // untouched; else false with "Операция запрещена. ..." and the source,
+    // shown as a warning when asked.
+    bool CheckRecordSource(int IdPersonalAccount, int IdRecordSource, std::string& Reason, bool ShowWarning);
+    bool CheckRecordSourceWarn(int IdPersonalAccount, int IdRecordSource);
+    // The source of a row: "<order type> номер <N> от dd.mm.yyyy" for an
+    // other order (1), the source's name otherwise; empty when not found.
+    void GetRecordSourceText(int IdPersonalAccount, int IdRecordSource, std::string& Text);
+
+    // The openers of the windows. A list without a period (0) takes the
+    // open one (the documents: of any division; the accounts: of the
+    // division), or the one chosen among all but "Создан" periods
+    // (SelectAndShowIODocuments); none found says "Не найден открытый
+    // период для обработки", a cancelled choice nothing. True when the
+    // window was asked.
+    bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
+    bool SelectAndShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
+    bool ShowPersonalAccounts(int IdSeason, int IdDivision, int SectionCode, bool ChangeInPlace);
+    void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix, bool ChangeInPlace);
+    // A new document of the period; true on OK with its id.
+    bool NewIODocument(int IdSeason, int IdInOutGroup, int SectionCode, int& NewId);
+    // Nothing for a document id below 1.
+    void EditIODocument(int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode);
+    void ViewIODocument(int IdSeason, int IdDocument, const std::string& ArcPrefix);
+    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork);
+    bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma);
+    void ShowHolidaySchedule(int IdDivision, int SectionCode);
+    void ShowEmployeeKarts(int IdDivision, int SectionCode);
+    void ShowEmployeeList(int SectionCode);
+    // The section dispatcher's code (a range code with its TreeTask Id1):
+    // the opener of its section; false for a code that is none of them.
+    bool OpenSection(int Code, int Id1);
+    // The prefix of a period's tables ("Arc" for an archived closed one).
+    std::string SeasonArcPrefix(int IdSeason);
+
+    // The balances the cards carry into a period that begins at DateBegin:
+    // employee card id = the closing balance of its latest period that
+    // ended before (of the divisions, of the cards when given; any state).
+    // A card without an earlier period has no entry.
+    void ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin, const IdList& Karts,
+                       TSalaryProgress* Progress);
+    // Carries the balances into the open period again after its question:
+    // an account whose carried balance changed gets it as Balance0, its
+    // closing balance follows and it is to be calculated again. False when
+    // declined (no reason), or with the reason ("Период должен быть со
+    // статусом <В работе>" for a period missing or not open). It runs as
+    // the process SALARYRECALCSALDO, which tells the reason.
+    bool RecalcSaldo(int IdSeason, std::string& ErrorText);
+
+    // The local table of one account's rows ("slpa_" + the time stamp, the
+    // user and a counter), made empty in Db; raises when it cannot be made.
+    std::string CreatePALocalTable(qx::db::LocalDatabase& Db);
+    // Appends the rows of the account (of the working tables, or of the
+    // "Arc" ones; kinds, columns and accounts always of the working ones) to
+    // the local table. With sheets by days DayLists gets every day of each
+    // row ("dd.mm.yyyy", "N…", "O…" = hours); with bookkeeping accounts
+    // BuhTexts gets, by row id, "IdBuhSchet,IdBuhAnalit,Percent,Summa,Id,
+    // Schet,Analit;" for each of its splits.
+    void ReadPersonalAccount(int IdEmpKartBySeason, qx::db::LocalDatabase& Db, const std::string& TableName,
+                             std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts,
+                             const std::string& ArcPrefix);
+
+    // Makes the account's stored entries those of the local table, in one
+    // transaction: a read entry (ReadIds) the window dropped goes, a new one
+    // is added, one whose values differ is written; the splits of an entry
+    // without its own account are those of its text in SplitTexts (by id),
+    // an entry with its own loses them; with sheets by days the days of the
+    // entries become those of DayLists (days by the schedule's day cache).
+    // An account whose entries changed is to be calculated again. False
+    // with the reason (nothing written).
+    bool WritePersonalAccount(int IdEmpKartBySeason, int IdWTNorm, qx::db::LocalDatabase& Db,
+                              const std::string& TableName, const IdList& ReadIds, const TSortedList& SplitTexts,
+                              const std::map<int, std::vector<std::string>>& DayLists, const TSortedList& NormDayCache,
+                              std::string& ErrorText);
+    // The splits of an entry: its rows replaced by those of the text.
+    void WritePABuhSchets(int IdPersonalAccount, std::string_view Text);
+    void DeletePABuhSchets(int IdPersonalAccount);
 
 private:
     void buildKartIndex(int IdSeason, const IdList& Divisions, TSeasonKartIndexOptions& Options, TDateTime DateBegin,
-                        TDateTime DateEnd);
+                        TDateTime DateEnd, TSalaryProgress* Progress);
     // The time of a row of a sheet column between the dates by the card's
     // schedule: calendar days less holidays, working days or working hours.
     Currency scheduleTime(int IdWTNorm, bool Days, bool Calendar, TDateTime DateBegin, TDateTime DateEnd);
@@ -57,7 +145,16 @@ private:
     std::map<int, std::map<int, double>> scales_;
 };
 
-// Months of one service record: Experience, plus Increase times the
-// calendar months from DateBegin to DateEnd (days as thirtieths of a
-// month); Experience alone without a DateBegin.
-Currency ExperienceOfPeriod(int Experience, int Increase, TDateTime DateBegin, TDateTime DateEnd);
+// The sections whose windows the service opens: a single code, and the
+// codes of one group of accrual kinds (ByGroup: the documents) or of one
+// division, strictly between Code * 1000 and (Code + 1) * 1000.
+struct TSalaryAccountsSection {
+    int Code = 0;
+    TSalaryAccountsWindow Window{};
+    bool Ranged = false;
+    bool ByGroup = false;
+};
+// The section of a code (a plain or a range code); null for another code.
+const TSalaryAccountsSection* SalaryAccountsSection(int Code);
+// Whether the window of a code's section is part of the program.
+bool SalaryAccountsSectionBuilt(int Code);

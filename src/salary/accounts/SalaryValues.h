@@ -6,6 +6,9 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 
+#include <string>
+#include <string_view>
+
 namespace salary {
 
 using qx::db::intOf;
@@ -29,5 +32,16 @@ inline qx::db::Value dateValue(TDateTime Date) {
 }
 
 inline const char* flagText(bool Value) { return Value ? "1" : "0"; }
+
+// The prefix of the tables that hold a period's data: "Arc" once a closed
+// period has been moved to the archive, "" otherwise.
+inline std::string ArcPrefixOf(int IsInArchive, int SeasonState) {
+    return IsInArchive == 1 && SeasonState > 1 ? "Arc" : "";
+}
+
+// The name of a salary table of period data: "sl_" + prefix + base. Only the
+// tables that have an archive twin and the two prefixes make a name (it goes
+// into statements); anything else raises std::invalid_argument.
+std::string SalaryTableName(std::string_view ArcPrefix, std::string_view Base);
 
 } // namespace salary

@@ -1,5 +1,6 @@
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryValues.h"
 
 #include "core/data/CommonSql.h"
@@ -7,10 +8,15 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <map>
 #include <string>
 
@@ -19,22 +25,29 @@ using namespace salary;
 namespace {
 
 constexpr const char* kSection = "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ";
+constexpr const char* kColumnSetSpec =
+    "TableName=SL_SHEETCOLUMNLIST;FieldId=Id;FieldName=Name;FieldCode=Code;DefaultOrder=Code;FilterText=Status>=0";
 constexpr const char* kColumnSpec =
     "TableName=SL_SHEETCOLUMNLIST;FieldId=Id;FieldName=Name;FieldCode=Code;DefaultOrder=Code;FilterText=Status>=0 "
     "and TypeOfSheet=";
 
 } // namespace
 
-TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary) {
-    TcsCommonSetting& s = *Salary.Shop().csCommonSetting;
+TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary) { ReadSettings(); }
+
+void TSalaryWorkTimeSheet::ReadSettings() {
+    TcsCommonSetting& s = *salary_.Shop().csCommonSetting;
     AskDivisionList =
         s.ReadBool(kSection, "AskDivisionList", true, "Запрашивать перечень подразделений при вводе табеля");
+    IsNightHours = s.ReadBool(kSection, "IsNightHours", false, "Вводить ночные и праздничные часы в табеле");
+    s.ReadTableSet(kSection, "NightSheetColumnList", NightSheetColumnList, kColumnSetSpec, "",
+                   "Перечень колонок табеля <Ночные часы>");
+    s.ReadTableSet(kSection, "OutWorkSheetColumnList", OutWorkSheetColumnList, kColumnSetSpec, "",
+                   "Перечень колонок табеля <Праздничные, выходные часы>");
     IsSheetByDays = s.ReadBool(kSection, "IsSheetByDays", false, "Вводить табель в разрезе дней");
     DatSaveSheetByDays = s.ReadDate(kSection, "DatSaveSheetByDays", TDateTime::fromDate(3000, 1, 1),
                                     "Хранить табель в разрезе дней начиная с (дата)")
                              .datePart();
-    // A date left empty keeps no period by days.
-    if (DatSaveSheetByDays.isEmptyDate()) DatSaveSheetByDays = TDateTime::fromDate(3000, 1, 1);
     AskSheetColumnList =
         s.ReadBool(kSection, "AskSheetColumnList", true, "Запрашивать перечень колонок табеля при вводе табеля");
     WorkDaySheetColumn = s.ReadTableValue(kSection, "WorkDaySheetColumn", std::string(kColumnSpec) + "1", 0,
@@ -43,7 +56,15 @@ TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary
                                            "Колонка табеля <Рабочие часы>");
     LetChangeTimeInCalc =
         s.ReadBool(kSection, "LetChangeTimeInCalc", false, "Разрешено изменять время по табелю в алгоритме расчета");
-    TSortedList& cache = Salary.SettingsCache;
+    IsOffWorkByWTNorm =
+        s.ReadBool(kSection, "IsOffWorkByWTNorm", false, "Выходные и праздники настраивать по каждому графику отдельно");
+    if (!IsNightHours) {
+        NightSheetColumnList.clear();
+        OutWorkSheetColumnList.clear();
+    }
+    // A date left empty keeps no period by days.
+    if (DatSaveSheetByDays.isEmptyDate()) DatSaveSheetByDays = TDateTime::fromDate(3000, 1, 1);
+    TSortedList& cache = salary_.SettingsCache;
     cache.SetString("AskDivisionList", flagText(AskDivisionList));
     cache.SetString("AskSheetColumnList", flagText(AskSheetColumnList));
     cache.SetString("LetChangeTimeInCalc", flagText(LetChangeTimeInCalc));
@@ -51,6 +72,176 @@ TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary
     cache.SetString("WorkHourSheetColumn", std::to_string(WorkHourSheetColumn));
     if (IsSheetByDays && (WorkDaySheetColumn == 0 || WorkHourSheetColumn == 0))
         ShowInfo("При использовании табеля в разрезе дней нужно указывать обе колонки рабочих дней: по дням и часам");
+}
+
+void TSalaryWorkTimeSheet::ReadColorSettings() {
+    TcsCommonSetting& s = *salary_.Shop().csCommonSetting;
+    struct GroupBack {
+        TcsCommonSetting& settings;
+        int old;
+        ~GroupBack() { settings.IdSettingGroup = old; }
+    } back{s, s.IdSettingGroup};
+    s.IdSettingGroup = salary_.GetIdSettingGroup();
+    ColorWorkDay = s.ReadColor(kSection, "ColorWorkDay", 0xF0CAA6, "Оформление табеля. Цвет фона рабочих дней");
+    ColorOffWorkDay = s.ReadColor(kSection, "ColorOffWorkDay", 0x0000FF,
+                                  "Оформление табеля. Цвет фона выходных, праздничных дней");
+    ColorFontReadOnly = s.ReadColor(kSection, "ColorFontReadOnly", 0xFF0000,
+                                    "Оформление табеля. Цвет шрифта данных, запрещенных к редактированию");
+    ColorFontEmpty =
+        s.ReadColor(kSection, "ColorFontEmpty", kColorGrayText, "Оформление табеля. Цвет шрифта данных с часами=0");
+    ColorFontROEmpty =
+        s.ReadColor(kSection, "ColorFontROEmpty", kColor3DLight,
+                    "Оформление табеля. Цвет шрифта данных, запрещенных к редактированию с часами=0");
+    ColorFontNotWork = s.ReadColor(kSection, "ColorFontNotWork", kColor3DLight,
+                                   "Оформление табеля. Цвет фона дней уволенных и непринятых дней");
+}
+
+// ---------------------------------------------------------------------------
+// The day cache of one schedule
+
+void TSalaryWorkTimeSheet::LoadWTNormDays(int IdWTNorm, TSortedList& DayList, std::vector<std::string>& OffDayList) {
+    const std::string norm = std::to_string(IdWTNorm);
+    if (DayList.IndexOfKey(norm) >= 0) return;
+    DayList.Clear();
+    OffDayList.clear();
+    const std::string database = salary_.Shop().DatabaseName();
+    const TSelectedRows days =
+        SelectRows(database, "select Dat, NHour, TypeOff from sl_OffWorkDays where IdWTNorm = :IdWTNorm and Status >= 0",
+                   {{"IdWTNorm", qx::db::Value(IdWTNorm)}});
+    for (size_t i = 0; i < days.Rows.size(); ++i) {
+        const std::string date = FormatDateTime("dd.mm.yyyy", dateOf(days.Field(i, "Dat")));
+        switch (intOf(days.Field(i, "TypeOff"))) {
+        case 0: DayList.SetString(date, moneyOf(days.Field(i, "NHour")).toString()); break;
+        case 2: OffDayList.push_back(date); break;
+        case 1: OffDayList.push_back("В" + date); break;
+        default: break;
+        }
+    }
+    std::sort(OffDayList.begin(), OffDayList.end());
+    const qx::db::Value hours = SelectOneValue(database, "select NHour from sl_WTNormList where Id = :IdWTNorm",
+                                               {{"IdWTNorm", qx::db::Value(IdWTNorm)}});
+    DayList.SetString(norm, moneyOf(hours).toString());
+}
+
+Currency TSalaryWorkTimeSheet::GetNormHoursOfDay(const TSortedList& DayList, int IdWTNorm, TDateTime Date) {
+    const Currency own = Currency::parse(DayList.GetString(FormatDateTime("dd.mm.yyyy", Date))).value_or(Currency());
+    if (!own.isZero()) return own;
+    return Currency::parse(DayList.GetString(std::to_string(IdWTNorm))).value_or(Currency());
+}
+
+// ---------------------------------------------------------------------------
+// Writing a time sheet by days
+
+namespace {
+
+// The numbers of a day value: two (hours, days) or six (with the night and
+// holiday ones); anything that is no number reads as 0.
+std::vector<Currency> dayNumbers(std::string_view Value) {
+    std::vector<Currency> out;
+    size_t from = 0;
+    while (from <= Value.size()) {
+        const size_t comma = Value.find(',', from);
+        const std::string_view item = Value.substr(from, comma == std::string_view::npos ? Value.npos : comma - from);
+        out.push_back(Currency::parse(Trim(std::string(item))).value_or(Currency()));
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    out.resize(out.size() > 2 ? 6 : 2);
+    return out;
+}
+
+constexpr const char* kDayFields[] = {"NHour", "NDay", "NHourNight", "NDayNight", "NHourOutWork", "NDayOutWork"};
+
+} // namespace
+
+bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime DateBegin, TDateTime DateEnd,
+                                            TSortedList& SheetDayValues, std::string& ErrorText,
+                                            const std::function<void(int Done, int Total)>& Progress) {
+    ErrorText.clear();
+    try {
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        OwnGlobalTransaction tx(shop.Connection());
+        if (!Entries.Empty()) {
+            TSqlParamValues params;
+            const TSqlCondition entries = SQLWhereFromCommaString(Entries.Joined(), "IdPersonalAccount", "Entry");
+            params = entries.Params;
+            std::string sql = "select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, "
+                              "NDayOutWork from sl_PASheetByDays where " +
+                              entries.Text;
+            if (!noDate(DateBegin)) {
+                sql += " and Dat >= :DateBegin";
+                params.emplace_back("DateBegin", dateValue(DateBegin));
+            }
+            if (!noDate(DateEnd)) {
+                sql += " and Dat <= :DateEnd";
+                params.emplace_back("DateEnd", dateValue(DateEnd));
+            }
+            const TSelectedRows rows = SelectRows(database, sql, params);
+            const int total = int(rows.Rows.size());
+            for (int i = 0; i < total; ++i) {
+                if (Progress) Progress(i + 1, total);
+                const qx::db::Value& id = rows.Field(size_t(i), "Id");
+                const std::string key = std::to_string(rows.Field(size_t(i), "IdPersonalAccount").asInt64()) + "_" +
+                                        FormatDateTime("dd.mm.yyyy", dateOf(rows.Field(size_t(i), "Dat")));
+                const int at = SheetDayValues.IndexOfKey(key);
+                if (at < 0) {
+                    ExecStatement(database, "delete from sl_PASheetByDays where Id = :Id", {{"Id", id}});
+                    continue;
+                }
+                const std::vector<Currency> numbers = dayNumbers(SheetDayValues.GetString(key));
+                SheetDayValues.Delete(at);
+                // Night and holiday numbers count only while the sheet
+                // takes them; a value of two numbers zeroes them.
+                const size_t compared = IsNightHours ? 6 : 2;
+                bool same = true;
+                for (size_t f = 0; f < compared && same; ++f) {
+                    const Currency now = f < numbers.size() ? numbers[f] : Currency();
+                    same = moneyOf(rows.Field(size_t(i), kDayFields[f])) == now;
+                }
+                if (same) continue;
+                TSqlParamValues values = {{"Id", id}};
+                for (size_t f = 0; f < 6; ++f)
+                    values.emplace_back(kDayFields[f], qx::db::Value(f < numbers.size() ? numbers[f] : Currency()));
+                ExecStatement(database,
+                              "update sl_PASheetByDays set NHour = :NHour, NDay = :NDay, NHourNight = :NHourNight, "
+                              "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
+                              "where Id = :Id",
+                              values);
+            }
+        }
+        // The values left are days without a row.
+        for (int i = 0; i < SheetDayValues.Count(); ++i) {
+            const std::string& key = SheetDayValues.NameAt(i);
+            const size_t bar = key.find('_');
+            const std::optional<TDateTime> date =
+                bar == std::string::npos ? std::nullopt : ParseDateTime(key.substr(bar + 1));
+            int64_t entry = 0;
+            const char* first = key.data();
+            const auto parsed = std::from_chars(first, first + (bar == std::string::npos ? 0 : bar), entry);
+            if (!date || bar == 0 || parsed.ec != std::errc() || parsed.ptr != first + bar || entry <= 0)
+                throw std::invalid_argument("Неверный ключ дня табеля: '" + key + "'");
+            const std::vector<Currency> numbers = dayNumbers(SheetDayValues.StringAt(i));
+            bool zero = true;
+            for (const Currency& n : numbers) zero = zero && n.isZero();
+            if (zero) continue;
+            TSqlParamValues values = {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PASheetByDays"))},
+                                      {"IdPersonalAccount", qx::db::Value(int64_t(entry))},
+                                      {"Dat", dateValue(*date)}};
+            for (size_t f = 0; f < 6; ++f)
+                values.emplace_back(kDayFields[f], qx::db::Value(f < numbers.size() ? numbers[f] : Currency()));
+            ExecStatement(database,
+                          "insert into sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, "
+                          "NDayNight, NHourOutWork, NDayOutWork) values (:Id, :IdPersonalAccount, :Dat, :NHour, "
+                          ":NDay, :NHourNight, :NDayNight, :NHourOutWork, :NDayOutWork)",
+                          values);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
 }
 
 Currency TSalaryWorkTimeSheet::worked(const char* Field, int IdWTNorm, std::string_view RowIdList, TDateTime DateBegin,
@@ -95,7 +286,7 @@ Currency TSalaryWorkTimeSheet::GetHolidayCount(int IdWTNorm, TDateTime DateBegin
         {{"DateBegin", dateValue(DateBegin)}, {"DateEnd", dateValue(DateEnd)}, {"IdWTNorm", qx::db::Value(IdWTNorm)}}));
 }
 
-bool TSalaryWorkTimeSheet::CalcScheduleSummary(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
+bool TSalaryWorkTimeSheet::CalcWTNormContents(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
                                                std::string& ErrorText) {
     ErrorText.clear();
     if (!KeptByDays(DateBegin)) return false;
@@ -107,18 +298,18 @@ bool TSalaryWorkTimeSheet::CalcScheduleSummary(int IdSeason, TDateTime DateBegin
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
-        // Every day with hours counts, whatever its kind and status.
+        // The days GetWorkDays counts: working days with hours, not closed.
         const TSelectedRows days =
             SelectRows(database,
                        "select IdWTNorm, Min(Dat) as DateFirst, Max(Dat) as DateLast, Sum(NHour) as CountHour, "
                        "Count(*) as CountDay from sl_OffWorkDays where Dat >= :DateBegin and Dat <= :DateEnd and "
-                       "NHour > 0 group by IdWTNorm",
+                       "Status >= 0 and TypeOff = 0 and NHour > 0 group by IdWTNorm",
                        {{"DateBegin", dateValue(DateBegin)}, {"DateEnd", dateValue(DateEnd)}});
         std::map<int, Summary> bySchedule;
         TDateTime first, last;
         for (size_t i = 0; i < days.Rows.size(); ++i) {
             Summary s{Currency(days.Field(i, "CountDay").asInt64()),
-                      moneyOf(days.Field(i, "CountHour")).rounded(2, RoundingRule::HalfAwayFromZero),
+                      moneyOf(days.Field(i, "CountHour")),
                       dateOf(days.Field(i, "DateFirst")), dateOf(days.Field(i, "DateLast"))};
             if (first.isEmptyDate() || s.first < first) first = s.first;
             if (last.isEmptyDate() || last < s.last) last = s.last;
@@ -174,4 +365,104 @@ bool TSalaryWorkTimeSheet::CalcScheduleSummary(int IdSeason, TDateTime DateBegin
         ErrorText = e.what();
         return false;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The windows
+
+namespace {
+
+// The period of a sheet: the given one, else the open one the pay periods
+// find for the division; 0 after the message that there is none, below 0
+// when the choice was cancelled.
+int seasonOfSheet(TShopSalary& Salary, int IdSeason, int IdDivision) {
+    if (IdSeason != 0) return IdSeason;
+    const TSalarySeasonSelector& select = SalarySeasonSelector();
+    const int season = select ? select(Salary, IdDivision, true) : 0;
+    if (season == 0) ShowError("Не найден открытый период для обработки");
+    return season;
+}
+
+} // namespace
+
+std::string TSalaryWorkTimeSheet::SheetByDayLockName(int IdSeason) {
+    return "WORKTIMESHEETBYDAY_" + std::to_string(IdSeason);
+}
+
+bool TSalaryWorkTimeSheet::ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly,
+                                             const std::string& TablePrefix) {
+    const int season = seasonOfSheet(salary_, IdSeason, IdDivision);
+    if (season <= 0) return false;
+    return SalaryAccountsScreen().ShowWorkTimeSheet(season, IsReadOnly, TablePrefix);
+}
+
+bool TSalaryWorkTimeSheet::ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly,
+                                                  const std::string& TablePrefix) {
+    const int season = seasonOfSheet(salary_, IdSeason, IdDivision);
+    if (season <= 0) return false;
+    TShop& shop = salary_.Shop();
+    const std::string lock = SheetByDayLockName(season);
+    // Another user editing the sheet leaves it to be read only; the lock
+    // message has named him.
+    bool locked = false;
+    if (!IsReadOnly) {
+        locked = shop.LockDoc(lock, 0, true, 0);
+        IsReadOnly = !locked;
+    }
+    const bool shown = SalaryAccountsScreen().ShowWorkTimeSheetByDay(season, IsReadOnly, TablePrefix, locked);
+    if (!shown && locked) shop.UnLockDoc(lock, 0);
+    return shown;
+}
+
+void TSalaryWorkTimeSheet::ShowWTNormContents(const std::string& IdSeasonList) {
+    // The list reaches the window's statements: ids only.
+    SalaryAccountsScreen().ShowWTNormContents(IdList::ParseStrict(IdSeasonList).Joined());
+}
+
+bool TSalaryWorkTimeSheet::ShowWTNormContentsByDay(TDateTime DateBegin, TDateTime DateEnd) {
+    const TSelectedRows closed =
+        SelectRows(salary_.Shop().DatabaseName(),
+                   "select Id from sl_SeasonList where SeasonState > 1 and "
+                   "((DateBegin >= :DateBegin and DateBegin <= :DateEnd) or "
+                   "(DateEnd >= :DateBegin and DateEnd <= :DateEnd) or "
+                   "(DateBegin <= :DateBegin and DateEnd >= :DateEnd))",
+                   {{"DateBegin", qx::db::Value(DateBegin.datePart())}, {"DateEnd", qx::db::Value(DateEnd.datePart())}});
+    if (!closed.Empty()) {
+        ShowInfo("В запрошенном периоде " + FormatDateTime("dd.mm.yyyy", DateBegin) + " - " +
+                 FormatDateTime("dd.mm.yyyy", DateEnd) + " есть дни закрытого периода!!!");
+        return false;
+    }
+    SalaryAccountsScreen().ShowWTNormContentsByDay(DateBegin.datePart(), DateEnd.datePart());
+    return true;
+}
+
+void TSalaryWorkTimeSheet::ProposedWTNormRange(TDateTime Today, TDateTime& DateBegin, TDateTime& DateEnd) {
+    const qx::db::Value last =
+        SelectOneValue(salary_.Shop().DatabaseName(), "select Max(DateEnd) from sl_SeasonList where SeasonState > 1");
+    const TDateTime end = dateOf(last);
+    if (end.isEmptyDate()) {
+        DateBegin = TDateTime::fromDate(Today.year(), 1, 1);
+    } else {
+        const int month = end.month() == 12 ? 1 : end.month() + 1;
+        DateBegin = TDateTime::fromDate(end.month() == 12 ? end.year() + 1 : end.year(), month, 1);
+    }
+    DateEnd = TDateTime::fromDate(DateBegin.year(), 12, 31);
+}
+
+void TSalaryWorkTimeSheet::EditWTNormByDaysClick() {
+    TDateTime from, to;
+    ProposedWTNormRange(TDateTime::now(), from, to);
+    if (!SalaryAccountsScreen().AskPeriod("Укажите период", from, to)) return;
+    ShowWTNormContentsByDay(from, to);
+}
+
+void TSalaryWorkTimeSheet::ShowOffWorkDays() {
+    // The list outlives a reload of the settings, which makes the service
+    // anew: its command asks for the one of the moment.
+    TShop* shop = &salary_.Shop();
+    SalaryAccountsScreen().ShowOffWorkDays([shop] {
+        TShopSalary* salary = ShopSalary(*shop);
+        if (auto* sheet = salary ? salary->Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet) : nullptr)
+            sheet->EditWTNormByDaysClick();
+    });
 }

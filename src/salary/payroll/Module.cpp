@@ -9,6 +9,7 @@
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/SalarySchema.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "trade/core/Shop.h"
@@ -16,6 +17,7 @@
 #include "trade/core/TradeCoreHooks.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,11 +132,15 @@ void QuaxelRegisterModule_salary_payroll() {
     m.Depends = {"trade_core", "script_library"};
     m.Schema = {schema::salarySchema};
     m.ScriptClasses.push_back({.Name = "TSalaryPersonalOrder", .Install = RegisterPersonalOrderScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalarySeasons", .Install = RegisterSalarySeasonsScriptClass});
     m.ScriptClasses.push_back({.Name = "TcsSalaryFunctions", .Install = RegisterSalaryScriptFunctions});
     m.ServiceHooks.push_back({.Name = "the salary module object", .Install = [] {
         CanDeleteRecordCheck() = [](const std::string& Table, int Id) {
             TShopSalary* s = moduleSalary();
             return !s || s->CanDeleteRecord(Table, Id);
+        };
+        SalaryServiceFactory(TSalaryServiceKind::Seasons) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalarySeasons>(Salary));
         };
         SalaryServiceFactory(TSalaryServiceKind::PersonalOrders) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalOrders>(Salary));
@@ -159,6 +165,29 @@ void QuaxelRegisterModule_salary_payroll() {
         {.Name = "SalaryStaffs",
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::Staffs) != nullptr; }},
     };
+    // The opening of a pay period: the register's item asks the user first,
+    // the command line, a task file and scripts run it as it is.
+    m.Processes.push_back(
+        {.Name = "SALARYSEASONOPEN",
+         .Caption = "Открытие периода",
+         .Params = {{.Name = "SEASON",
+                     .Caption = "Период расчета зарплаты",
+                     .Kind = ParamKind::Reference,
+                     .Required = true,
+                     .Positional = true,
+                     .Table = "sl_SeasonList"}},
+         .RightCode = 4203,
+         .RightKind = 6,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [](ProcessContext& C) {
+                 TShopSalary* salary = ShopSalary(C.Shop);
+                 TSalarySeasons* seasons = salary ? SalarySeasonsOf(*salary) : nullptr;
+                 if (!seasons) throw std::runtime_error("Периоды расчета зарплаты недоступны");
+                 seasons->IdSeason = C.Values.Id("SEASON");
+                 if (!seasons->OpenSeason()) throw std::runtime_error(seasons->ErrorMessage);
+             }});
     registerReportFunctions();
     registerAccountsReportFunctions();
     RegisterModule(std::move(m));

@@ -1,5 +1,6 @@
 #include "salary/payroll/SalarySchema.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,12 +81,71 @@ const std::vector<std::pair<std::string, std::string>>& periodTables() {
          "IdEmpKartBySeason IdInOut IdConstInOut IdSeason IdDoc IdRecordSource IdSheetColumn SheetTime:$ "
          "SheetTypeTime Summa:$ Percent:$ Percent1:$ DateCalc EndSum:$ IdBuhSchet IdBuhAnalit IOPrim:T DateBegin "
          "DateEnd"},
-        {"PASheetByDays", "IdPersonalAccount Dat NHour:$ NDay:$"},
-        {"PABuhSchets", "IdPersonalAccount IdBuhSchet IdBuhAnalit Summa:$"},
-        {"IODocument", "NDoc:V20 DateDoc IdSeason DivisionList:V1000 IdInOutGroup:V1000 IdInOut:V1000 Prim:V250"},
+        {"PASheetByDays",
+         "IdPersonalAccount Dat NHour:$ NDay:$ NHourNight:$ NDayNight:$ NHourOutWork:$ NDayOutWork:$"},
+        {"PABuhSchets", "IdPersonalAccount IdBuhSchet IdBuhAnalit Percent:$ Summa:$"},
+        {"IODocument", "NDoc:V20 DateDoc IdSeason DivisionList:V1000 IdInOutGroup IdInOut Type_IO:V1 Prim:V250"},
         {"EmployeeTaxData", "IdEmployeeKart IdSeason IsLastWork NYear " + std::string(kTaxValues)},
     };
     return tables;
+}
+
+// Whether a column is a text in the catalogue: SELECT COUNT(*) that is 0
+// while it is.
+std::string notText(const std::string& Table, const std::string& Column) {
+    return "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+           "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = '" +
+           Table + "' AND rf.RDB$FIELD_NAME = '" + Column + "' AND f.RDB$FIELD_TYPE IN (14, 37))";
+}
+// SELECT COUNT(*) that is 0 while the column is missing.
+std::string present(const std::string& Table, const std::string& Column) {
+    return "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + Table +
+           "' AND RDB$FIELD_NAME = '" + Column + "'";
+}
+// SELECT COUNT(*) that is 0 while the column is there.
+std::string absent(const std::string& Table, const std::string& Column) {
+    return "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
+           "RDB$RELATION_NAME = '" +
+           Table + "' AND RDB$FIELD_NAME = '" + Column + "')";
+}
+
+// The kind and the group of a document were texts in the first databases:
+// each becomes an integer column keeping the ids it held. Every step is
+// committed on its own and probes where the last run stopped: the text is
+// renamed aside, the integer column added, the ids copied, the text dropped.
+void integerIds(Unit& u) {
+    for (const char* table : {"SL_IODOCUMENT", "SL_ARCIODOCUMENT"})
+        for (const char* column : {"IDINOUT", "IDINOUTGROUP"}) {
+            const std::string t = table, c = column, old = c + "_TEXT";
+            const std::string name = t + "." + c + " as an integer";
+            u.seeds.push_back({name + " (text aside)", notText(t, c), "ALTER TABLE " + t + " ALTER COLUMN " + c + " TO " + old});
+            u.seeds.push_back({name + " (column)", present(t, c), "ALTER TABLE " + t + " ADD " + c + " INTEGER"});
+            u.seeds.push_back({name + " (ids)", absent(t, old),
+                               "UPDATE " + t + " SET " + c + " = CAST(TRIM(" + old + ") AS INTEGER) WHERE " + c +
+                                   " IS NULL AND CHAR_LENGTH(TRIM(" + old + ")) BETWEEN 1 AND 9 AND TRIM(" + old +
+                                   ") SIMILAR TO '[0-9]+'"});
+            u.seeds.push_back({name + " (text dropped)", absent(t, old), "ALTER TABLE " + t + " DROP " + old});
+        }
+}
+
+// The days and the account splits of a row go with it. Rows whose row was
+// deleted before the keys existed are deleted first, while the key is
+// missing (it cannot be made over them).
+void cascadeToRows(Unit& u) {
+    for (const char* table : {"sl_PASheetByDays", "sl_PABuhSchets"}) {
+        const std::string t = table, key = "FK_" + t.substr(3) + "_PA";
+        std::string upperKey = key;
+        for (char& c : upperKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string orphans =
+            " FROM " + t + " d WHERE NOT EXISTS (SELECT 1 FROM sl_PersonalAccount p WHERE p.Id = d.IdPersonalAccount)";
+        u.objects.push_back({"rows", t + " of deleted rows", "DELETE" + orphans,
+                             "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
+                             "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = '" +
+                                 upperKey + "') AND EXISTS (SELECT 1" + orphans + ")"});
+        u.objects.push_back({"constraint", key,
+                             "ALTER TABLE " + t + " ADD CONSTRAINT " + key +
+                                 " FOREIGN KEY (IdPersonalAccount) REFERENCES sl_PersonalAccount (Id) ON DELETE CASCADE"});
+    }
 }
 
 } // namespace
@@ -120,11 +180,16 @@ Unit salarySchema() {
              "IdEmployee IdEmployeeKart0 TNum:V20 IdStaff IdWorkerStatus DateOfEmployment DateOfDismissal "
              "IdBuhSchet IdBuhAnalit PercentSickList:$ EmploymentState DismissalState DogovorN:V30 DogovorDate " +
                  std::string(kUnitFields));
-    addTable(u, "sl_EmployeeList", std::string(kNames) + " Sex:V15 BirthDay IsNoResident");
+    addTable(u, "sl_EmployeeList", "Code:V20 " + std::string(kNames) + " Sex:V15 BirthDay IsNoResident");
+    // Education and languages, and the military registration: one row per
+    // employee each; the vacation schedule.
+    addTable(u, "sl_EmployeeList2", "IdEmployee");
+    addTable(u, "vu_EmployeeMilitary", "IdEmployee");
+    addTable(u, "sl_EmployeeHolidayNorms", "IdEmployee IdEmployeeKart IdDivision DateBegin DateEnd");
     addTable(u, "sl_WorkerStatusList",
              "Code:V20 Name:V100 PrivilegeList:V1000 IdChildPrivilege IsEndPrivilege IsRestrictPrivilege");
     addTable(u, "sl_EmployeePrivilege", "IdEmployee IdPrivilege IdRelative IdWorkerStatus DateBegin DateEnd");
-    addTable(u, "sl_EmployeeRelative", "IdEmployee IdRelative BirthDay Name:V150");
+    addTable(u, "sl_EmployeeRelative", "IdEmployee IdRelative BirthDay Name:V150 FIO:V150");
     addTable(u, "sl_RelativeList", "Code:V20 Name:V100 IsChid");
     addTable(u, "sl_ConstInOutList",
              "IdEmployeeKart IdInOut Type_IO:V1 IdPayOrder Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd IdBuhSchet "
@@ -132,19 +197,26 @@ Unit salarySchema() {
     addTable(u, "SL_EMPLOYEEPAYORDERS",
              "IdEmployee IdEmployeeKart IdInOut Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd Prim:V250 PaySizeType "
              "PaySize:$ LimitPaySize:$");
-    addTable(u, "sl_EmployeeExperience", "IdEmployee IdExperience Experience Increase DateBegin DateEnd");
+    addTable(u, "sl_ExperienceList", "Code:V20 Name:V100");
+    addTable(u, "sl_EmployeeExperience",
+             "IdEmployee IdExperience OrgName:V250 IdPost Experience Increase DateBegin DateEnd");
     // Accruals and deductions, their bases, time-sheet columns, taxes.
     addTable(u, "sl_InOutList",
              "Code:V20 Name:V200 Type_IO:V1 IsSummary NPosition NRound IdScript IdBuhScript IdBuhSchet IdBuhAnalit "
-             "IdSheetColumn IsRecalcInChange IdInOutGroup IsCalendar RestrictEditBuh");
-    addTable(u, "sl_InOutGroupList", "Code:V20 Name:V100 IdTreeTask");
+             "IdSheetColumn IsRecalcInChange IdInOutGroup IsCalendar RestrictEditBuh DateBegin DateEnd IsInputSumma "
+             "InputSummaDefault:$ InputSummaNote:V100 IsInputPercent InputPercentDefault:$ InputPercentNote:V100 "
+             "IsInputPercent1 INPUTPERCENT1DEFAULT:$ INPUTPERCENT1NOTE:V100 ISINPUTDATECALC INPUTDATECALCNOTE:V100 "
+             "LetterInSheet:V5 KeyInSheet:V30 KeyInSheet2:V30");
+    addTable(u, "sl_InOutGroupList", "Code:V20 Name:V100 IdTreeTask ListReports1:V1000");
     addTable(u, "sl_IOTableInList", "Code:V20 Name:V100 Type_IO:V1");
     addTable(u, "sl_IOTableInContents", "IdIOTableIn IdInOut");
-    addTable(u, "sl_SheetColumnList", "Code:V20 Name:V100 TypeOfSheet IsCalendar");
+    addTable(u, "sl_SheetColumnList",
+             "Code:V20 Name:V100 ShortName:V20 TypeOfSheet LetWithoutIO IsCalendar LetterInSheet:V5 KeyInSheet:V30 "
+             "KeyInSheet2:V30");
     // The standing accruals and deductions a pay category prescribes.
     addTable(u, "sl_PayCategoryList", "Code:V20 Name:V100 ConstIOList:V1000");
     addTable(u, "sl_TaxDataList",
-             "Code:V20 Name:V200 TaxType TypeRecord1 TypeRecord2 IdIOTableIn IdIncomeDiscount IncomeType IdSocialFund "
+             "Code:V20 Name:V200 TaxType TypeRecord1 TypeRecord2 PrivilegeType1 IdIOTableIn IdIncomeDiscount IncomeType IdSocialFund "
              "Income1:$ Income2:$ Summa:$ DateBegin DateEnd");
     addTable(u, "sl_SurtaxRates", "DateBegin IncomeType ResidentTax:$ NoResidentTax:$");
     addTable(u, "sl_SocialTaxRates",
@@ -155,9 +227,9 @@ Unit salarySchema() {
     addTable(u, "sl_ExpScaleContents", "IdExpScale Experience Percent:$");
     // Postings of a period, work-time schedules.
     addTable(u, "sl_IdBuhOperList", "IdSeason IdBuhOper");
-    addTable(u, "sl_WTNormList", "Code:V20 Name:V100 NHour:$ IsOnlyItogData");
+    addTable(u, "sl_WTNormList", "Code:V20 Name:V100 NHour:$ IsOnlyItogData IdIONight IdIOOutWork");
     addTable(u, "sl_WTNormContents", "IdSeason IdWTNorm QDays:$ QHours:$ DateFirst DateLast");
-    addTable(u, "sl_OffWorkDays", "Dat NHour:$ TypeOff IdWTNorm");
+    addTable(u, "sl_OffWorkDays", "Dat NHour:$ NHourNight:$ NHourOutWork:$ TypeOff IdWTNorm Prim:V250");
     // The period's data, each table with its archive twin, which also keeps
     // the id a row had in the working table.
     for (const auto& [base, specs] : periodTables()) {
@@ -166,9 +238,22 @@ Unit salarySchema() {
     }
     // Rows from other orders waiting for their period, and their sources.
     addTable(u, "sl_PABuffer", periodTables()[1].second + " IdEmployeeKart DateSeason RecalcTime");
+    // The days and the account splits of a waiting row, going with it.
+    addTable(u, "sl_PABufferSheetByDays",
+             "IdPABuffer Dat NHour:$ NDay:$ NHourNight:$ NDayNight:$ NHourOutWork:$ NDayOutWork:$");
+    addTable(u, "sl_PABufferBuhSchets", "IdPABuffer IdBuhSchet IdBuhAnalit Percent:$ Summa:$");
+    for (const char* twin : {"sl_PABufferSheetByDays", "sl_PABufferBuhSchets"})
+        u.objects.push_back({"constraint", std::string("FK_") + (twin + 3) + "_B",
+                             std::string("ALTER TABLE ") + twin + " ADD CONSTRAINT FK_" + (twin + 3) +
+                                 "_B FOREIGN KEY (IdPABuffer) REFERENCES sl_PABuffer (Id) ON DELETE CASCADE"});
     addTable(u, "sl_PASource", "IdPA IsInArchive IdDoc IdRow IdOtherOrder");
+    // The sources of rows other than the other orders (a row's IdRecordSource
+    // above 1).
+    addTable(u, "sl_PARecordSource", "Name:V200");
     // The codes of new staff units.
     u.generators.push_back({"slCode_Staff", ""});
+    integerIds(u);
+    cascadeToRows(u);
     u.indexes.push_back({"sl_EmpKartBySeason_Season", "sl_EmpKartBySeason", "IdSeason"});
     u.indexes.push_back({"sl_PersonalAccount_Kart", "sl_PersonalAccount", "IdEmpKartBySeason"});
     return u;

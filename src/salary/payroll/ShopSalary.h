@@ -105,7 +105,10 @@ public:
     virtual double GetPercentByExperience(int IdExpScale, int Experience) = 0;
     // The scale's percent for the employee's service at the date (the kind
     // of the scale when IdExperience is not above 0); 0 without a scale.
-    virtual Currency GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) = 0;
+    virtual Currency GetPercentByScale(int IdExpScale, int IdExperience, int IdEmployee, TDateTime Dat) = 0;
+    // The employee whose account the running payroll calculation computes
+    // (0: none runs); the script function GetExperience counts his service.
+    int CalcIdEmployee = 0;
     // Forgets the scales read so far (a calculation of a period reads them
     // afresh).
     virtual void ClearExperienceCache() = 0;
@@ -139,7 +142,7 @@ public:
     // The period's totals of the schedules from their days, and the period's
     // first and last working day; false (writing nothing) when the sheet of
     // the period is not kept by days, or with the reason of a failure.
-    virtual bool CalcScheduleSummary(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
+    virtual bool CalcWTNormContents(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
                                      std::string& ErrorText) = 0;
     // Days (hours) worked between the dates: from the sheet by days of the
     // rows of RowIdList when the sheet is kept by days from DateBegin,
@@ -153,6 +156,8 @@ public:
     // Puts one day into the time sheet by days open on screen; without one
     // warns "Не найдено активной формы табеля" and answers false.
     static bool SetTimeInSheet(const TTimeSheetDay& Day);
+    // The list of the days off and holidays of the schedules.
+    virtual void ShowOffWorkDays() {}
 };
 
 // The personnel-orders service as the module object asks it.
@@ -181,11 +186,35 @@ using TSalaryServiceFactory = std::function<std::unique_ptr<TSalaryService>(TSho
 // is not part of the program).
 TSalaryServiceFactory& SalaryServiceFactory(TSalaryServiceKind Kind);
 
+// The progress window of a salary operation: a line per step.
+class TSalaryProgress {
+public:
+    virtual ~TSalaryProgress() = default;
+    virtual void Line(const std::string& Text) = 0;
+};
+
+// A pay period offered in the period chooser.
+struct TSeasonChoice {
+    int Id = 0;
+    std::string Name, Prim;
+};
+
 // The windows the module object opens; the salary windows module installs
 // them. Without them nothing is shown.
 class TSalaryScreen {
 public:
     virtual ~TSalaryScreen() = default;
+    // The chooser "Выберите период для обработки": the id chosen, -1 when
+    // the choice is cancelled.
+    virtual int ChooseSeason(const std::vector<TSeasonChoice>& Rows) {
+        (void)Rows;
+        return -1;
+    }
+    // The progress window of an operation (null: none is shown).
+    virtual std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) {
+        (void)Caption;
+        return nullptr;
+    }
     // The work-time norms of a period (the script constant IdSeason is set).
     virtual void ShowWTNormContents(TShopSalary& Salary, int IdSeason) {
         (void)Salary;

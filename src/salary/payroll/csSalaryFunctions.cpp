@@ -21,6 +21,11 @@ TShopSalary* scriptSalary() { return MainShop ? ShopSalary(*MainShop) : nullptr;
 std::string argText(std::vector<Variant>& a, size_t i) { return i < a.size() ? qx::script::toText(a[i]) : std::string(); }
 int argInt(std::vector<Variant>& a, size_t i) { return i < a.size() ? int(qx::script::toInt(a[i])) : 0; }
 
+TSalaryAccountsService* scriptAccounts() {
+    TShopSalary* s = scriptSalary();
+    return s ? s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+}
+
 // DontCheckList: pairs "table,field" joined by ";".
 Variant dataCanDelete(std::vector<Variant>& a) {
     if (!MainShop) qx::script::raiseError("Нет бизнес-объекта для проверки связей");
@@ -73,6 +78,23 @@ public:
                                                                a.size() > 3 && qx::script::toBool(a[3]), error));
             },
             "Формирование списка постоянных начислений/удержаний из указанных в настройке по категории оплаты");
+        qx::script::addSimpleFunction(
+            u, "function GetPercentByExperience(IdExpScale, Experience: Integer): Double;", kCategory,
+            [](std::vector<Variant>& a) {
+                auto* accounts = scriptAccounts();
+                return Variant(accounts ? accounts->GetPercentByExperience(argInt(a, 0), argInt(a, 1)) : 0.0);
+            },
+            "Процент из таблицы процентов от стажа по количеству месяцев стажа");
+        qx::script::addSimpleFunction(
+            u, "function GetExperience(IdExperience: Integer; Dat: TDateTime): Integer;", kCategory,
+            [](std::vector<Variant>& a) {
+                // The service of the employee whose account is being calculated.
+                auto* accounts = scriptAccounts();
+                if (!accounts || accounts->CalcIdEmployee <= 0 || a.size() < 2) return Variant(0);
+                return Variant(accounts->GetExperience(accounts->CalcIdEmployee, argInt(a, 0),
+                                                       qx::script::toDate(a[1])));
+            },
+            "Стаж сотрудника (полных месяцев) рассчитываемого лицевого счета на дату");
         qx::script::addSimpleFunction(
             u, "function DataCanDelete(TableName : String; Id, ParentId : Integer; DontCheckList: String) : Boolean;",
             kCategory, dataCanDelete, "Проверка возможности удаления записи из таблицы");

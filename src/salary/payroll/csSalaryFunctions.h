@@ -1,6 +1,6 @@
 #pragma once
 
-// The salary functions of the script engine (TcsSalaryFunctions): four
+// The salary functions of the script engine (TcsSalaryFunctions): six
 // global functions of the category "Управление персоналом" and the salary
 // script classes, registered from one table. The classes stand in the table
 // with their ancestors from the start; the services' modules add their

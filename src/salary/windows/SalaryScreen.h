@@ -3,5 +3,10 @@
 // The windows the salary module object opens, put into its screen hook
 // when the program starts.
 
+#include "core/data/Module.h"
+
 // Installs them (the work-time norms of a pay period).
 void InstallSalaryWindows();
+
+// The section of the days off and holidays: the time-sheet service's list.
+void OpenOffWorkDays(const TSectionRequest& Request);

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -32,7 +34,8 @@ protected:
               "sl_SheetColumnList",   "sl_WTNormContents",     "sl_PayCategoryList", "sl_PABuffer",
               "sl_OffWorkDays",       "sl_PASource",           "sl_POtherOrder",     "sl_POtherOrderList",
               "sl_PersonalOrder",     "sl_EmployeeExperience", "sl_ExperienceScale", "sl_ExpScaleContents",
-              "SL_EMPLOYEEPAYORDERS", "SprConstraints",        "DocAction"})
+              "SL_EMPLOYEEPAYORDERS", "SprConstraints",        "DocAction",          "sl_PASheetByDays",
+              "sl_PABuhSchets",       "sl_PABufferSheetByDays", "sl_PABufferBuhSchets"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         // March 2024, and two earlier periods.
@@ -157,13 +160,22 @@ TEST_F(SalaryAccountsTest, TheCardIndexTakesTheCardsOfTheDivisionsEmployedInTheP
         EXPECT_EQ(kartsOfSeason(10), c.karts);
         EXPECT_EQ(options.Count, int(c.karts.size()));
     }
+    // The dismissal day not worked: dismissed on the first day, the card
+    // has no account either.
+    setting("КАРТОТЕКА СОТРУДНИКОВ", "IsLastWorkInDism", skBool, "Нет");
+    loaded = false;
+    exec("DELETE FROM sl_EmpKartBySeason");
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 4, 7}));
+    exec("DELETE FROM sl_EmpKartBySeason");
+    ASSERT_TRUE(build()) << lastError;
     // Chosen cards are taken whatever their dates; the others are left.
     TSeasonKartIndexOptions chosen;
     chosen.OnlyNew = true;
     chosen.Karts = IdList{2, 1};
     ASSERT_TRUE(build("", chosen)) << lastError;
     EXPECT_EQ(chosen.Count, 1);
-    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 2, 4, 6, 7}));
+    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 2, 4, 7}));
     // A list that is not one of ids is refused.
     EXPECT_FALSE(build("1;drop"));
     EXPECT_FALSE(lastError.empty());
@@ -221,6 +233,84 @@ TEST_F(SalaryAccountsTest, TheOpeningBalanceIsTheClosingBalanceOfTheLatestEarlie
     EXPECT_EQ(again.Count, 0);
     EXPECT_EQ(count("SELECT Id FROM sl_EmpKartBySeason WHERE IdSeason = 10 AND IdEmployeeKart = 1"), id);
     EXPECT_EQ(balances(1), (std::vector<std::string>{"300", "350", "0"}));
+}
+
+// The progress window of the opening and of the recalculation shows its
+// steps.
+class RecordingProgress : public TSalaryScreen {
+public:
+    explicit RecordingProgress(std::vector<std::string>* Lines) : lines(Lines) {}
+    std::vector<std::string>* lines;
+    struct Progress : TSalaryProgress {
+        std::vector<std::string>* lines;
+        void Line(const std::string& Text) override { lines->push_back(Text); }
+    };
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        lines->push_back("[" + Caption + "]");
+        auto p = std::make_unique<Progress>();
+        p->lines = lines;
+        return p;
+    }
+};
+
+// The balances carried again into the open period: an account whose
+// balance did not change keeps its mark of calculation; the question
+// declined or a period not open changes nothing.
+TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
+    std::vector<std::string> lines;
+    SetSalaryScreen(std::make_unique<RecordingProgress>(&lines));
+    season(8, date(2024, 1, 1), date(2024, 1, 31));
+    exec("UPDATE sl_SeasonList SET SeasonState = 2 WHERE Id = 8");
+    season(9, date(2024, 2, 1), date(2024, 2, 29)); // still open: it counts
+    kart(1, 1, date(2023, 1, 1));
+    kart(2, 1, date(2023, 1, 1));
+    for (auto [id, seasonId, kartId, balance] : {std::tuple{90081, 8, 1, 100}, {90091, 9, 1, 250}, {90082, 8, 2, 40}})
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, BalanceEnd) VALUES (:Id, :S, :K, :B)",
+             {{"Id", id}, {"S", seasonId}, {"K", kartId}, {"B", balance}});
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Открытие периода]", "Чтение настроек",
+                                               "Расчет сальдо на начало периода",
+                                               "Создание картотеки открываемого периода",
+                                               "Создание базы Н/У исходя из справочника постоянных Н/У",
+                                               "Создание табеля рабочего времени за период из графика рабочего "
+                                               "времени"}));
+    TSortedList carried;
+    accounts().ReadPrevSaldo(carried, {}, date(2024, 3, 1), {}, nullptr);
+    EXPECT_EQ(carried.GetTextStr(), "1=250\r\n2=40\r\n");
+
+    exec("UPDATE sl_EmpKartBySeason SET SumIn = 80, SumOut = 10, SumGiven = 20, Status = 1 WHERE IdSeason = 10");
+    exec("UPDATE sl_EmpKartBySeason SET BalanceEnd = 300 WHERE Id = 90091");
+    const auto accountsOf = [&] {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdEmployeeKart, Balance0, BalanceEnd, Status FROM sl_EmpKartBySeason "
+                                        "WHERE IdSeason = 10 ORDER BY IdEmployeeKart")
+                                 .Rows)
+            out += r[0].asString() + " " + r[1].asString() + " " + r[2].asString() + " " + r[3].asString() + " | ";
+        return out;
+    };
+    std::string error;
+    answer = 2; // "Нет"
+    EXPECT_FALSE(accounts().RecalcSaldo(10, error));
+    EXPECT_EQ(accountsOf(), "1 250 250 1 | 2 40 40 1 | ");
+    answer = 1;
+    lines.clear();
+    ASSERT_TRUE(accounts().RecalcSaldo(10, error)) << error;
+    EXPECT_EQ(accountsOf(), "1 300 350 0 | 2 40 40 1 | "); // 300 + 80 - 10 - 20
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Перерачсчет сальдо]", "Расчет сальдо",
+                                               "Расчет сальдо на начало периода"}));
+    EXPECT_FALSE(accounts().RecalcSaldo(8, error));
+    EXPECT_EQ(error, "Период должен быть со статусом <В работе>");
+    // The process tells the reason.
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYRECALCSALDO");
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->RightCode, 4503);
+    EXPECT_EQ(process->RightKind, 1);
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", "8");
+    qx::modules::ProcessContext context{.Shop = *shop, .Values = values};
+    EXPECT_THROW(process->Run(context), qx::modules::ProcessRefused);
+    SetSalaryScreen(nullptr);
 }
 
 TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNone) {
@@ -458,6 +548,11 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
              "VALUES (:Id, :A, 5, :S, :Summa, '05.03.2024')",
              {{"Id", id}, {"A", account}, {"S", source}, {"Summa", summa}});
     exec("INSERT INTO sl_PASource (Id, IdPA, IdOtherOrder) VALUES (1, 90040, 31)");
+    // The posted order's row has a day and an account split.
+    exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (95001, 90040, '05.03.2024', "
+         "7.5, 1)");
+    exec("INSERT INTO sl_PABuhSchets (Id, IdPersonalAccount, IdBuhSchet, Percent, Summa) VALUES (95002, 90040, 12, "
+         "100, 500)");
     exec("INSERT INTO sl_PASource (Id, IdPA, IdOtherOrder) VALUES (2, 90041, 33)");
     // Card 4 has a row waiting for March, and one for April.
     exec("INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, IdInOut, IdRecordSource, Summa) VALUES (97001, 4, "
@@ -475,6 +570,15 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
     EXPECT_GT(buffer, 0);
     EXPECT_EQ(count("SELECT IdPA FROM sl_PASource WHERE Id = 1"), -buffer);
     EXPECT_EQ(count("SELECT CountInPABuffer FROM sl_POtherOrderList WHERE Id = 30"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferSheetByDays WHERE IdPABuffer = :B AND Dat = '05.03.2024' AND "
+                    "NHour = 7.5 AND NDay = 1",
+                    {{"B", buffer}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferBuhSchets WHERE IdPABuffer = :B AND IdBuhSchet = 12 AND "
+                    "Percent = 100 AND Summa = 500",
+                    {{"B", buffer}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays") + count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
 
     // Opening March again brings the rows back; card 4 gets its account.
     ASSERT_TRUE(accounts().WriteBufferToAccounts(10, "", date(2024, 3, 1), date(2024, 3, 31), error)) << error;
@@ -484,6 +588,14 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
                     {{"Id", back}, {"A", account}}),
               1);
     EXPECT_EQ(count("SELECT CountInPABuffer FROM sl_POtherOrderList WHERE Id = 30"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = :R AND NHour = 7.5 AND Id <> "
+                    "95001",
+                    {{"R", back}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets WHERE IdPersonalAccount = :R AND Summa = 500", {{"R", back}}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABufferSheetByDays") + count("SELECT COUNT(*) FROM sl_PABufferBuhSchets"),
+              0);
     EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 4}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount pa JOIN sl_EmpKartBySeason eks ON eks.Id = "
                     "pa.IdEmpKartBySeason WHERE eks.IdEmployeeKart = 4 AND pa.Summa = 40"),
@@ -519,7 +631,34 @@ TEST_F(SalaryAccountsTest, StandingDeductionsFollowThePaymentObligations) {
     // An obligation linked to two standing rows is refused.
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdPayOrder) VALUES (9099, 1, 1)");
     EXPECT_FALSE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31)));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("Найден неуникальный SL_CONSTINOUTLIST.IdPayOrder ("), std::string::npos) << error;
+    // A standing row of the obligation on another employee's card.
+    exec("UPDATE sl_ConstInOutList SET IdEmployeeKart = 2 WHERE Id = 9099");
+    EXPECT_FALSE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31)));
+    EXPECT_EQ(error, "Формирование постоянных Н/У из обязательств по платежам. \rНесоответствие значений поля "
+                     "IdEmployeeKart в базе <Обязательств по платежам> и \r<Постоянных начислений/удержаний>. "
+                     "(SL_EMPLOYEEPAYORDERS.Id=1)");
+    exec("DELETE FROM sl_ConstInOutList WHERE Id = 9099");
+    // The deduction follows its obligation: ending inside the period dates
+    // it, a closed obligation closes it; a kind of size neither percent nor
+    // sum deducts nothing.
+    const auto row = [&] {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT Percent, Summa, DateEnd, Status FROM sl_ConstInOutList WHERE "
+                                           "IdPayOrder = 1");
+        return r.Rows.at(0)[0].asString() + " " + r.Rows.at(0)[1].asString() + " " +
+               (r.Rows.at(0)[2].isNull() ? std::string("-") : r.Rows.at(0)[2].asString()) + " " +
+               r.Rows.at(0)[3].asString();
+    };
+    for (const auto& [change, expected] :
+         {std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET PaySizeType = 3 WHERE Id = 1", "0 0 - 0"},
+          std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET DateEnd = '20.03.2024' WHERE Id = 1", "0 0 20.03.2024 0"},
+          std::pair{"UPDATE SL_EMPLOYEEPAYORDERS SET Status = -1 WHERE Id = 1", "0 0 20.03.2024 -1"}}) {
+        exec(change);
+        ASSERT_TRUE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31))) << error;
+        EXPECT_EQ(row(), expected) << change;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList"), 1);
 }
 
 TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
@@ -551,7 +690,7 @@ TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
         EXPECT_EQ(accounts().GetExperience(100, 2, at), 0);
         all += c.months;
     }
-    EXPECT_EQ(ExperienceOfPeriod(0, 1, date(2024, 1, 31), date(2024, 3, 1)).toString(), "1.0333");
+    EXPECT_EQ(TSalaryPersonalAccounts::CalcExperiencePeriod(0, 1, date(2024, 1, 31), date(2024, 3, 1)).toString(), "1.0333");
     // A scale of 60, 80 and 100 percent from 0, 36 and 60 months.
     exec("INSERT INTO sl_ExperienceScale (Id, IdExperience) VALUES (1, 1)");
     for (auto [id, months, percent] : {std::tuple{1, 0, 60}, {2, 36, 80}, {3, 60, 100}})
@@ -565,8 +704,8 @@ TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
     exec("DELETE FROM sl_EmployeeExperience");
     exec("INSERT INTO sl_EmployeeExperience (Id, IdEmployee, IdExperience, Experience, Increase, DateBegin) VALUES (1, "
          "100, 1, 12, 1, '01.01.2020')");
-    EXPECT_EQ(accounts().GetSickListPercent(1, 0, at, 100), Currency(100));
-    EXPECT_EQ(accounts().GetSickListPercent(0, 1, at, 100), Currency());
+    EXPECT_EQ(accounts().GetPercentByScale(1, 0, 100, at), Currency(100));
+    EXPECT_EQ(accounts().GetPercentByScale(0, 1, 100, at), Currency());
     (void)all;
 }
 

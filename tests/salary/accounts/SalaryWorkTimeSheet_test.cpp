@@ -3,6 +3,9 @@
 
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 
+#include "core/data/SelectRows.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+
 #include "core/data/ReportVariables.h"
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/ShopSalary.h"
@@ -10,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -22,7 +27,7 @@ protected:
     void SetUp() override {
         TradeCoreFixture::SetUp();
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_OffWorkDays", "sl_PASheetByDays",
-                              "sl_WTNormContents", "sl_WTNormList"})
+                              "sl_PersonalAccount", "sl_WTNormContents", "sl_WTNormList"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         exec(
@@ -44,6 +49,7 @@ protected:
                 "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, :N, :S)",
                 {{"Id", d * 10 + norm}, {"D", day(d)}, {"H", hours}, {"T", type}, {"N", norm}, {"S", status}});
         // The sheet by days of rows 50 and 51.
+        for (int row : {50, 51}) exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason) VALUES (:Id, 1)", {{"Id", row}});
         for (auto [id, row, d, hours, days] :
              {std::tuple{1, 50, 1, 8.0, 1.0}, {2, 50, 4, 4.0, 0.5}, {3, 51, 1, 8.0, 1.0}, {4, 51, 1, 3.0, 1.0}})
             exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, :R, :D, :H, :N)",
@@ -55,6 +61,7 @@ protected:
         ASSERT_TRUE(settings.AddSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", Key, nullptr, Kind, Value, "x"));
         settings.IdSettingGroup = 0;
     }
+    TSalaryWorkTimeSheet& timeSheet() { return dynamic_cast<TSalaryWorkTimeSheet&>(sheet()); }
     TSalaryTimeSheetService& sheet() {
         shop->LoadSettingsAndModules();
         auto* s = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
@@ -96,7 +103,7 @@ TEST_F(SalaryTimeSheetTest, WorkDaysAndHoursComeFromTheScheduleOrFromTheSheetByD
 TEST_F(SalaryTimeSheetTest, ThePeriodTotalsOfTheSchedulesComeFromTheirDays) {
     std::string error;
     // Not kept by days: nothing is written.
-    EXPECT_FALSE(sheet().CalcScheduleSummary(10, day(1), day(31), error));
+    EXPECT_FALSE(sheet().CalcWTNormContents(10, day(1), day(31), error));
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_WTNormContents").asInt64(), 0);
 
     setting("IsSheetByDays", skBool, "Да");
@@ -121,10 +128,10 @@ TEST_F(SalaryTimeSheetTest, ThePeriodTotalsOfTheSchedulesComeFromTheirDays) {
         }
         return out;
     };
-    // Every day with hours counts, the closed one too.
-    const std::string expected = "3 4 31 01.03.2024 12.03.2024 | 4 1 6 01.03.2024 01.03.2024 | 5 20 160   | 6 0 0   | ";
+    // The working days count, as the worked days do: not the closed one.
+    const std::string expected = "3 3 23 01.03.2024 12.03.2024 | 4 1 6 01.03.2024 01.03.2024 | 5 20 160   | 6 0 0   | ";
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(s.CalcScheduleSummary(10, day(1), day(31), error)) << error;
+        ASSERT_TRUE(s.CalcWTNormContents(10, day(1), day(31), error)) << error;
         EXPECT_EQ(totals(), expected);
     }
     EXPECT_EQ(value("SELECT DateFirst FROM sl_SeasonList WHERE Id = 10").asString(), "01.03.2024");
@@ -173,6 +180,230 @@ TEST_F(SalaryTimeSheetTest, ReportsCountWorkDaysAndWriteADayIntoTheOpenSheet) {
     EXPECT_EQ(d.IdSheetColumn, 21);
     EXPECT_EQ(d.IdInOut, 16);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The settings in their order: every key is created with its default once.
+TEST_F(SalaryTimeSheetTest, TheElevenSettingsAreReadInTheirOrder) {
+    setting("NightSheetColumnList", skTableSet, "21,22");
+    TSalaryWorkTimeSheet& s = timeSheet();
+    EXPECT_FALSE(s.IsNightHours);
+    EXPECT_EQ(s.NightSheetColumnList, ""); // no night hours: no columns
+    const TSelectedRows rows = SelectRows(shop->DatabaseName(),
+                                          "SELECT VarName FROM CommonSetting WHERE VarName <> 'NIGHTSHEETCOLUMNLIST' "
+                                          "AND IdSettingGroup = 7 AND Section = 'ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ' ORDER BY Id");
+    std::string names;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) names += Trim(rows.Field(i, "VarName").asString()) + " ";
+    EXPECT_EQ(names,
+              "ASKDIVISIONLIST ISNIGHTHOURS OUTWORKSHEETCOLUMNLIST ISSHEETBYDAYS DATSAVESHEETBYDAYS "
+              "ASKSHEETCOLUMNLIST WORKDAYSHEETCOLUMN WORKHOURSHEETCOLUMN LETCHANGETIMEINCALC ISOFFWORKBYWTNORM ");
+    setting("IsNightHours", skBool, "Да");
+    EXPECT_TRUE(timeSheet().IsNightHours);
+    EXPECT_EQ(timeSheet().NightSheetColumnList, "21,22");
+}
+
+// The colours are filed under the salary group, whatever group the store
+// had; it gets it back.
+TEST_F(SalaryTimeSheetTest, TheColoursAreReadUnderTheSalaryGroup) {
+    TSalaryWorkTimeSheet& s = timeSheet();
+    settings.IdSettingGroup = 3;
+    s.ReadColorSettings();
+    EXPECT_EQ(settings.IdSettingGroup, 3);
+    settings.IdSettingGroup = 0;
+    EXPECT_EQ(s.ColorWorkDay, 0xF0CAA6);
+    EXPECT_EQ(s.ColorFontEmpty, kColorGrayText);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSetting WHERE VarName STARTING WITH 'COLOR' AND IdSettingGroup = 7")
+                  .asInt64(),
+              6);
+}
+
+// One schedule's days: the working days' own hours, the schedule's hours
+// of a day, holidays and days off ("В") sorted; a second call for the same
+// schedule keeps what the caller holds.
+TEST_F(SalaryTimeSheetTest, TheDayCacheHoldsOneSchedule) {
+    exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour) VALUES (3, '1', 'Пятидневка', 8)");
+    TSalaryWorkTimeSheet& s = timeSheet();
+    TSortedList days;
+    std::vector<std::string> off;
+    s.LoadWTNormDays(3, days, off);
+    EXPECT_EQ(days.GetString("04.03.2024"), "7");
+    EXPECT_EQ(days.GetString("3"), "8");
+    EXPECT_EQ(days.IndexOfKey("06.03.2024"), -1); // closed
+    EXPECT_EQ(off, (std::vector<std::string>{"08.03.2024", "В02.03.2024"}));
+    off.push_back("x");
+    days.SetString("01.03.2024", "5");
+    s.LoadWTNormDays(3, days, off);
+    EXPECT_EQ(off.size(), 3u);
+    EXPECT_EQ(days.GetString("01.03.2024"), "5");
+    EXPECT_EQ(TSalaryWorkTimeSheet::GetNormHoursOfDay(days, 3, day(4)).toString(), "7");
+    EXPECT_EQ(TSalaryWorkTimeSheet::GetNormHoursOfDay(days, 3, day(2)).toString(), "8"); // a day off too
+    s.LoadWTNormDays(4, days, off);
+    EXPECT_TRUE(off.empty());
+    EXPECT_EQ(days.GetString("01.03.2024"), "6");
+}
+
+TEST_F(SalaryTimeSheetTest, SheetDaysAreBroughtInLineWithTheValues) {
+    exec("DELETE FROM sl_PASheetByDays");
+    const auto row = [&](int Id, int Day, double Hours, double Night) {
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
+             "NHourOutWork, NDayOutWork) VALUES (:Id, 50, :D, :H, 1, :N, 0.25, 1, 0.125)",
+             {{"Id", Id}, {"D", day(Day)}, {"H", Hours}, {"N", Night}});
+    };
+    const auto rows = [&] {
+        const TSelectedRows r = SelectRows(shop->DatabaseName(),
+                                           "SELECT Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, NDayOutWork "
+                                           "FROM sl_PASheetByDays ORDER BY Dat");
+        std::string out;
+        for (size_t i = 0; i < r.Rows.size(); ++i) {
+            out += FormatDateTime("dd", r.Field(i, "Dat").asDateTime());
+            for (const char* f : {"NHour", "NDay", "NHourNight", "NDayNight", "NHourOutWork", "NDayOutWork"})
+                out += " " + Currency::fromRaw(r.Field(i, f).asScaled4()).toString();
+            out += " | ";
+        }
+        return out;
+    };
+    const struct {
+        bool night;
+        const char* values;
+        const char* expected;
+    } cases[] = {
+        // Two numbers: with night hours the four others go to 0; without,
+        // equal hours and days keep the row as it is.
+        {true, "50_01.03.2024=8,1", "01 8 1 0 0 0 0 | "},
+        {false, "50_01.03.2024=8,1", "01 8 1 2 0.25 1 0.125 | "},
+        {false, "50_01.03.2024=7.5,1", "01 7.5 1 0 0 0 0 | "},
+        // Six numbers; a day missing from the values goes; zeros keep the
+        // row; an all-zero value without a row adds nothing.
+        {true, "50_01.03.2024=8,1,3,0.375,0,0", "01 8 1 3 0.375 0 0 | "},
+        {false, "50_02.03.2024=4,0.5,1,0.125,0,0", "02 4 0.5 1 0.125 0 0 | "},
+        {false, "50_01.03.2024=0,0\n50_03.03.2024=0,0,0,0,0,0", "01 0 0 0 0 0 0 | "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        exec("DELETE FROM sl_PASheetByDays");
+        row(1, 1, 8, 2);
+        setting("IsNightHours", skBool, c.night ? "Да" : "Нет");
+        TSalaryWorkTimeSheet& s = timeSheet();
+        TSortedList values;
+        values.SetTextStr(c.values);
+        std::string error;
+        std::vector<int> progress;
+        ASSERT_TRUE(s.WriteSheetByDays(IdList{50}, day(1), day(31), values, error,
+                                       [&](int Done, int Total) { progress.push_back(Done * 10 + Total); }))
+            << error;
+        EXPECT_EQ(rows(), c.expected);
+        EXPECT_EQ(progress, std::vector<int>{11});
+        EXPECT_EQ(values.IndexOfKey("50_01.03.2024"), -1); // taken by its row
+    }
+    // A key that is no entry's day is refused, and nothing is written.
+    TSortedList bad;
+    bad.SetTextStr("50_01.03.2024=1,1\nx_02.03.2024=1,1");
+    std::string error;
+    EXPECT_FALSE(timeSheet().WriteSheetByDays(IdList{50}, day(1), day(31), bad, error));
+    EXPECT_EQ(error, "Неверный ключ дня табеля: 'x_02.03.2024'");
+    EXPECT_EQ(rows(), "01 0 0 0 0 0 0 | ");
+}
+
+class RecordingSheets : public TSalaryAccountsScreen {
+public:
+    explicit RecordingSheets(std::vector<std::string>* Calls) : calls(Calls) {}
+    std::vector<std::string>* calls;
+    TDateTime askedFrom, askedTo, answerFrom, answerTo;
+    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& Prefix) override {
+        calls->push_back("sheet " + std::to_string(IdSeason) + (ReadOnly ? " read-only" : "") + Prefix);
+        return true;
+    }
+    bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& Prefix, bool ReleaseLock) override {
+        calls->push_back("by days " + std::to_string(IdSeason) + (ReadOnly ? " read-only" : "") + Prefix +
+                         (ReleaseLock ? " releases" : ""));
+        return true;
+    }
+    void ShowWTNormContentsByDay(TDateTime From, TDateTime To) override {
+        calls->push_back("schedule " + FormatDateTime("dd.mm.yyyy", From) + "-" + FormatDateTime("dd.mm.yyyy", To));
+    }
+    bool AskPeriod(const std::string& Caption, TDateTime& From, TDateTime& To) override {
+        calls->push_back(Caption + " " + FormatDateTime("dd.mm.yyyy", From) + "-" + FormatDateTime("dd.mm.yyyy", To));
+        if (answerFrom.isEmptyDate()) return false;
+        From = answerFrom;
+        To = answerTo;
+        return true;
+    }
+};
+
+struct OtherWorkstation {
+    TqxSqlConnection connection{"OtherWorkstation"};
+    TGenId gen;
+    TcsCommonSetting settings;
+    TShop shop;
+    explicit OtherWorkstation(const TqxSqlConnection& First) {
+        connection.Params = First.Params;
+        connection.Open();
+        gen.DataBaseName = "OtherWorkstation";
+        settings.DatabaseName = "OtherWorkstation";
+        settings.GenId = &gen;
+        shop.SetDatabaseName("OtherWorkstation");
+        shop.MainDatabase = &connection;
+        shop.GenId = &gen;
+        shop.csCommonSetting = &settings;
+    }
+};
+
+TEST_F(SalaryTimeSheetTest, TheSheetsOpenForTheirPeriodAndTheSheetByDaysUnderItsLock) {
+    std::vector<std::string> calls;
+    auto owned = std::make_unique<RecordingSheets>(&calls);
+    RecordingSheets& screen = *owned;
+    SetSalaryAccountsScreen(std::move(owned));
+    int chosen = 0;
+    SalarySeasonSelector() = [&](TShopSalary&, int IdDivision, bool OnlyOpen) {
+        calls.push_back("season " + std::to_string(IdDivision) + (OnlyOpen ? " open" : ""));
+        return chosen;
+    };
+    TSalaryWorkTimeSheet& s = timeSheet();
+    boxes.clear();
+    EXPECT_FALSE(s.ShowWorkTimeSheet(0, 4, false, ""));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найден открытый период для обработки"});
+    chosen = -1;
+    EXPECT_FALSE(s.ShowWorkTimeSheetByDay(0, 0, false, ""));
+    chosen = 10;
+    EXPECT_TRUE(s.ShowWorkTimeSheet(0, 4, true, "Arc"));
+    EXPECT_TRUE(s.ShowWorkTimeSheetByDay(0, 0, false, ""));
+    EXPECT_TRUE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+    shop->UnLockDoc("WORKTIMESHEETBYDAY_10", 0);
+    {
+        // Another user has the sheet: it opens read-only and leaves his lock.
+        OtherWorkstation other(*conn);
+        ASSERT_TRUE(other.shop.LockDoc("WORKTIMESHEETBYDAY_10", 0, false, 0));
+        boxes.clear();
+        EXPECT_TRUE(s.ShowWorkTimeSheetByDay(10, 0, false, ""));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+        other.shop.UnLockDoc("WORKTIMESHEETBYDAY_10", 0);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"season 4 open", "season 0 open", "season 4 open", "sheet 10 read-onlyArc",
+                                               "season 0 open", "by days 10 releases", "by days 10 read-only"}));
+
+    // The schedules by days: a range touching a closed period of any
+    // division is refused; the proposed range follows the last closed one.
+    calls.clear();
+    TDateTime from, to;
+    s.ProposedWTNormRange(TDateTime::fromDate(2025, 5, 5), from, to);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", from) + " " + FormatDateTime("dd.mm.yyyy", to), "01.01.2025 31.12.2025");
+    exec("INSERT INTO sl_SeasonList (Id, DateBegin, DateEnd, SeasonState) VALUES (8, '01.12.2023', '31.12.2023', 2)");
+    s.ProposedWTNormRange(TDateTime::fromDate(2025, 5, 5), from, to);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", from) + " " + FormatDateTime("dd.mm.yyyy", to), "01.01.2024 31.12.2024");
+    exec("INSERT INTO sl_SeasonList (Id, DateBegin, DateEnd, SeasonState) VALUES (9, '01.06.2024', '30.06.2024', 3)");
+    s.EditWTNormByDaysClick(); // cancelled
+    screen.answerFrom = TDateTime::fromDate(2023, 12, 31);
+    screen.answerTo = day(1, 1);
+    boxes.clear();
+    s.EditWTNormByDaysClick(); // 31.12.2023 to 01.01.2024
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "В запрошенном периоде 31.12.2023 - 01.01.2024 есть дни закрытого периода!!!"});
+    EXPECT_TRUE(s.ShowWTNormContentsByDay(day(1), day(31))); // an open period never blocks
+    EXPECT_EQ(calls, (std::vector<std::string>{"Укажите период 01.07.2024-31.12.2024",
+                                               "Укажите период 01.07.2024-31.12.2024",
+                                               "schedule 01.03.2024-31.03.2024"}));
+    SetSalaryAccountsScreen(nullptr);
+    SalarySeasonSelector() = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "salary/accounts/forms/SalaryAccountsWindows.h"
+
+#include "platform/ui/Application.h"
+#include "references/AnyTableList.h"
+#include "salary/accounts/forms/PABuhSchets.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+#include "ui/base/Prompts.h"
+
+#include <memory>
+#include <string>
+
+using namespace qx::ui;
+
+namespace {
+
+class AccountsWindows : public TSalaryAccountsScreen {
+public:
+    bool Has(TSalaryAccountsWindow Window) const override {
+        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets;
+    }
+
+    // The split of a row over bookkeeping accounts, modal.
+    bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma) override {
+        auto* w = app().createForm<TfrmPABuhSchets>("frmPABuhSchets");
+        w->SplitText = AccountsText;
+        w->IsReadOnly = ReadOnly;
+        w->MaxSumma = MaxSumma;
+        const bool ok = w->showModal() == mr::Ok;
+        if (ok) AccountsText = w->SplitText;
+        w->release();
+        return ok;
+    }
+
+    // The days off and holidays in the list of their user-defined table,
+    // under the rights of their section, without closing records; its
+    // command to the schedules by days once that window is there.
+    void ShowOffWorkDays(std::function<void()> EditByDays) override {
+        const int id = AnyTableIdByName("sl_OffWorkDays");
+        if (id <= 0) return;
+        TfrmAnyTableSprList* list = NewAnyTableSprList(id, 4507);
+        list->Model.HideStatus = true;
+        if (Has(TSalaryAccountsWindow::WTNormContentsByDay) && EditByDays) {
+            std::vector<TAnyTableListCommand>& commands = list->Extension.Commands;
+            commands.push_back({.Caption = "-", .Position = 1});
+            commands.push_back({.Name = "itemEditWTNormByDays",
+                                .Caption = "Редактирование развернутых графиков по дням",
+                                .ShortCut = "Ctrl+Ins",
+                                .Position = 4,
+                                .Run = [EditByDays](TfrmAnyTableSprList&) { EditByDays(); }});
+        }
+        list->InitList();
+        if (!list->Ready()) {
+            list->free();
+            return;
+        }
+        AnyTableSprListWindow = list;
+        list->show();
+    }
+
+    bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {
+        return GetPeriodDialog(Caption, DateBegin, DateEnd);
+    }
+};
+
+} // namespace
+
+void InstallSalaryAccountsWindows() { SetSalaryAccountsScreen(std::make_unique<AccountsWindows>()); }
