@@ -255,6 +255,12 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              {{"Id", qx::db::Value(season)}})
                   .asInt64(),
               1);
+
+    // 6. The payroll of the open period: its progress window, no error window.
+    boxes.take();
+    periods->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
     periods->close();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/csRelation.h"
+#include "salary/payroll/SalaryCalculation.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/grids/FormSpr.h"
@@ -42,7 +43,7 @@ TSalarySeasons* seasonsService() {
     return salary ? SalarySeasonsOf(*salary) : nullptr;
 }
 
-bool hasRight(int N) { return MainShop && MainShop->User && MainShop->User->HasRight(N, kSeasonList); }
+bool hasRight(int N) { return MainShop && MainShop->User && MainShop->User->HasRight(kSeasonList, N); }
 
 std::string dayText(TDateTime Date) { return FormatDateTime("dd.mm.yyyy", Date); }
 
@@ -122,6 +123,27 @@ void openSeasonClick(TfrmAnyTableSprList& List) {
         ShowError(error);
 }
 
+void calculateClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
+    if (!calc) return;
+    RefreshAfter refresh{List};
+    if (!hasRight(kSalaryCalcOperation)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYCALC");
+    if (!process) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    std::string error;
+    calc->ForgetReported();
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
+        ShowError(error);
+}
+
 void editSeasonClick(TfrmAnyTableSprList& List) {
     const int id = List.CurrentId();
     if (id <= 0) return;
@@ -182,6 +204,7 @@ TfrmCloseSeasonWarning::TfrmCloseSeasonWarning(Component* owner) : TFormKart(own
     BtnOk->setBounds(343, 261, 90, 26);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setBounds(443, 261, 90, 26);
+    BtnCancel1->setCancel(true);
     OkButton = BtnOk;
     SetShowHintBar(true);
     for (Control* c : {static_cast<Control*>(Label2), static_cast<Control*>(chbISINARCHIVE),
@@ -364,6 +387,13 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {6, 4}},
                           .Run = openSeasonClick});
+    separator();
+    x.Commands.push_back({.Name = "itemCalculate",
+                          .Caption = "Расчет заработной платы",
+                          .ShortCut = "Ctrl+F10",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {kSalaryCalcOperation}},
+                          .Run = calculateClick});
     separator();
     x.Edit = editSeasonClick;
     x.Delete = deleteSeasonClick;
