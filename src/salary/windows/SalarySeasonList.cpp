@@ -34,6 +34,9 @@ namespace {
 constexpr const char* kNoRights = "Уточните свои права у администратора!!!";
 constexpr const char* kClosed = "Период закрыт !!!";
 constexpr int kSeasonList = 4203;
+// clang-format off
+constexpr const char* kReopenWarning = "Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные данные могут быть обнулены !!!";
+// clang-format on
 
 using qx::db::intOf;
 
@@ -284,8 +287,7 @@ void TfrmCloseSeasonWarning::FillNote2() {
 void TfrmCloseSeasonWarning::FillNote1() {
     std::vector<std::string> l;
     if (SeasonData.SeasonState == ssWorking)
-        l.push_back("Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные данные могут быть "
-                    "обнулены !!!");
+        l.push_back(kReopenWarning);
     l.push_back("В процессе открытия периода будут произведены следующие действия:");
     if (BeforeScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + BeforeScriptName + ">");
     l.push_back("\t-  Расчет сальдо на начало периода");
