@@ -205,4 +205,22 @@ TEST_F(SalaryCalculationTest, OnlyAnOpenPeriodUnclaimedIsCalculatedAndAFailureLe
     EXPECT_DOUBLE_EQ(money("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 101"), 0);
 }
 
+// The process SALARYCALC runs the same calculation under the register's
+// operation of the payroll.
+TEST_F(SalaryCalculationTest, TheProcessCalculatesTheSameRowsWithItsOperation) {
+    calc();
+    const qx::modules::Process* p = qx::modules::FindProcess("SALARYCALC");
+    ASSERT_TRUE(p);
+    qx::modules::ProcessValues v;
+    v.Set("SEASON", "1");
+    qx::modules::ProcessContext c{.Shop = *shop, .Values = v};
+    user.Rights.SetText("3=,4203,\r\n4203=,1,2,3,\r\n");
+    EXPECT_THROW(p->Run(c), qx::modules::ProcessRefused);
+    EXPECT_DOUBLE_EQ(money("SELECT SUM(SumIn) FROM sl_EmpKartBySeason"), 0);
+    user.Rights.SetText("3=,4203,\r\n4203=,1,2,3," + std::to_string(kSalaryCalcOperation) + ",\r\n");
+    p->Run(c);
+    EXPECT_DOUBLE_EQ(money("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 100"), 207.0002);
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), 200.0002);
+}
+
 } // namespace
