@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "references/csRelation.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
@@ -37,6 +38,7 @@ protected:
         app().setMode(InteractionMode::Scripted);
         MainShop = shop.get();
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_WTNormContents", "ProcessesList",
+                              "sl_EmpKartBySeason", "SprConstraints",
                               "DocAction", "DefineSprFields", "DefineSprInAnyTable", "TreeTask"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
@@ -203,6 +205,20 @@ TEST_F(SalarySeasonListTest, AClosedPeriodIsNeitherEditedNorDeletedAndAFreeOneGo
     list->btnDelete->click();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Период закрыт !!!", "Период закрыт !!!"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList").asInt64(), 2);
+
+    // A period the personal accounts refer to stays, with the reason.
+    auto* relation = dynamic_cast<TcsRelation*>(&shop->Relation());
+    ASSERT_TRUE(relation);
+    relation->InsertConstraint("sl_EmpKartBySeason", "IdSeason", nullptr, "Период", "", 0, "", "sl_SeasonList", 0,
+                                      "");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (1, 1, 1, 0)");
+    go(*list, 1);
+    boxes.clear();
+    list->btnDelete->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("Ошибка при удалении периода расчета Период 1\r")) << boxes[0];
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    exec("DELETE FROM sl_EmpKartBySeason");
 
     exec("INSERT INTO sl_WTNormContents (Id, IdSeason) VALUES (1, 1)");
     go(*list, 1);
