@@ -144,6 +144,17 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
     // The cards whose worker status restricts privileges go first.
     sql += "\norder by ws.IsRestrictPrivilege desc, eks.IdEmployeeKart";
 
+    // A script is read and compiled once per run, whatever the number of
+    // rows of its kind.
+    struct KeptScripts {
+        TcsScripter& Scripter;
+        std::map<int, bool>& Kept;
+        ~KeptScripts() {
+            for (const auto& [id, before] : Kept)
+                if (TcsScript* s = Scripter.Scripts.FindById(id)) s->StoreInMemory = before;
+            Kept.clear();
+        }
+    } keptScripts{shop.scripter(), keptScripts_};
     std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Расчет лицевых счетов");
     if (progress) progress->Line("Расчет лицевых счетов");
     bool ok = false;
@@ -322,6 +333,11 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             EndSum = Currency();
             std::string error;
             const bool ran = shop.scripter().RunScriptByIdEx(script, false, error);
+            if (!keptScripts_.count(script))
+                if (TcsScript* s = shop.scripter().Scripts.FindById(script)) {
+                    keptScripts_[script] = s->StoreInMemory;
+                    s->StoreInMemory = true;
+                }
             Currency time = storedTime;
             int type = storedType;
             int newStatus = 0;

@@ -88,6 +88,9 @@ private:
     int cardStatus_ = 1;
     bool reported_ = false;
     std::map<int, Currency> sums_;
+    // The scripts read in this run, kept in memory until it ends (with
+    // what they were before).
+    std::map<int, bool> keptScripts_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -133,7 +133,10 @@ TEST_F(SalaryCalculationTest, RowsByTheirScriptsAndTheCardsTotals) {
     c.BeforeCard = [&](int Card) {
         if (Card == 2) first = c.IdEmpKartBySeason;
     };
+    const int reads = shop->scripter().RowReads;
     ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    // Each script is read once for all its rows of the run.
+    EXPECT_EQ(shop->scripter().RowReads - reads, 2);
     // The card whose status restricts privileges goes first.
     EXPECT_EQ(first, 101);
     EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), 200.0002);
