@@ -8,6 +8,8 @@
 #include "core/data/ProcessReestrCommand.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
@@ -15,6 +17,7 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/csRelation.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryScreen.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "users/User.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,6 +272,35 @@ TEST_F(SalarySeasonListTest, TheDialogSaysWhatEachOperationWillDo) {
     EXPECT_EQ(clear.dtpDateEnd->text(), day);
     EXPECT_EQ(clear.mem->lines().front(),
               "Удаление всех данных до " + day + " включительно. Процесс может занять значительное время!!! ");
+}
+
+// Several periods: the chooser offers them by name and note, and its Ok
+// gives the current one; Esc gives -1.
+TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
+    TSalarySeasons* seasons = SalarySeasonsOf(*ShopSalary(*shop));
+    ASSERT_TRUE(seasons);
+    exec("UPDATE sl_SeasonList SET SeasonState = 1");
+    InstallSalaryWindows();
+    struct Reset {
+        ~Reset() { SetSalaryScreen(nullptr); }
+    } reset;
+    std::string caption;
+    app().responder().whenShown("*").action([&caption](Form& f) {
+        caption = f.caption();
+        DataGrid* grid = nullptr;
+        std::function<void(Control&)> find = [&](Control& c) {
+            if (!grid) grid = dynamic_cast<DataGrid*>(&c);
+            for (Control* child : c.children()) find(*child);
+        };
+        find(f);
+        ASSERT_TRUE(grid);
+        grid->dataSource()->dataSet()->last();
+    }).key(vk::Return);
+    EXPECT_EQ(seasons->SelectSeason(0, true), 2);
+    EXPECT_EQ(caption, "Выберите период для обработки");
+    app().responder().whenShown("*").key(vk::Escape);
+    EXPECT_EQ(seasons->SelectSeason(0, true), -1);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
 }
 
 } // namespace
