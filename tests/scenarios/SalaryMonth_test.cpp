@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,45 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
     ASSERT_GT(season, 0);
     ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    // "Графики рабочего времени": the five-day week of March, 21 days and
+    // 168 hours.
+    responder().whenShown("TfrmAnyTableSprList").action([](Form& f) {
+        auto& norms = dynamic_cast<TfrmAnyTableSprList&>(f);
+        responder().whenShown("TfrmAnyTableSprKart").action([](Form& k) {
+            auto* schedule = dynamic_cast<TcsPanelCode*>(findControl(k, "P_IDWTNORM"));
+            ASSERT_TRUE(schedule) << dumpForm(k);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Пятидневка");
+            }).key(vk::Return);
+            ASSERT_TRUE(k.setActiveControl(schedule->CodeEdit()));
+            k.pressKey(vk::F2);
+            for (const auto& [name, value] : {std::pair{"N_QDAYS", "21"}, std::pair{"N_QHOURS", "168"},
+                                              std::pair{"D_DATEFIRST", "01.03.2024"},
+                                              std::pair{"D_DATELAST", "29.03.2024"}}) {
+                Control* c = findControl(k, name);
+                ASSERT_TRUE(c) << name << "\n" << dumpForm(k);
+                ASSERT_TRUE(k.setActiveControl(c));
+                c->setText(value);
+            }
+            // Leaving the last date takes it.
+            ASSERT_TRUE(k.setActiveControl(schedule->CodeEdit()));
+            clickOn("BtnOk1")(k);
+        });
+        clickShown(norms.btnInsert);
+        norms.close();
+    });
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows norm = SelectRows(MainConnectionName,
+                                          "SELECT c.QDays, c.QHours FROM sl_WTNormContents c JOIN sl_WTNormList n ON "
+                                          "n.Id = c.IdWTNorm WHERE c.IdSeason = :S AND n.Name = 'Пятидневка'",
+                                          {{"S", qx::db::Value(season)}});
+    ASSERT_EQ(norm.Rows.size(), 1u);
+    EXPECT_EQ(norm.Rows[0][0].toMoney(), Currency(21));
+    EXPECT_EQ(norm.Rows[0][1].toMoney(), Currency(168));
+
     std::vector<std::string> notes;
     responder().whenShown("TfrmCloseSeasonWarning").action([&notes](Form& f) {
         auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
