@@ -239,6 +239,11 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(text(boxes.take()), "");
     const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
     ASSERT_GT(season, 0);
+    // The card names the period by its month.
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT Name FROM sl_SeasonList WHERE Id = :Id",
+                                  {{"Id", qx::db::Value(season)}})
+                       .asString()),
+              "2024.03 (Март 2024)");
     ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
     // "Графики рабочего времени": the five-day week of March, 21 days and
     // 168 hours.
