@@ -168,6 +168,7 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         }
         const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
+            if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "Обработано %D записей из %D ");
             if (BeforeCard) BeforeCard(int(i) + 1);
             TCardRow c;
             c.Id = calcInt(cards, i, "Id");

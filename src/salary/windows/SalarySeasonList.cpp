@@ -88,6 +88,11 @@ public:
         form_.SetLines(lines);
         form_.UpdateText();
     }
+    void Step(int Done, int Total, const std::string& Format) override {
+        form_.Msg = Format;
+        if (form_.MaxValue() != Total) form_.SetMaxValue(Total);
+        form_.SetPosition(Done);
+    }
 
 private:
     TProgressForm form_;

@@ -40,6 +40,24 @@ public:
     void ClearExperienceCache() override {}
 };
 
+// The progress window as the run moves it.
+struct RecordingScreen : TSalaryScreen {
+    struct Progress : TSalaryProgress {
+        explicit Progress(std::vector<std::string>& Log) : log(Log) {}
+        void Line(const std::string& Text) override { log.push_back(Text); }
+        void Step(int Done, int Total, const std::string& Format) override {
+            log.push_back(std::to_string(Done) + "/" + std::to_string(Total) + " " + Format);
+        }
+        std::vector<std::string>& log;
+    };
+    explicit RecordingScreen(std::vector<std::string>& Log) : log(Log) {}
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        log.push_back(Caption);
+        return std::make_unique<Progress>(log);
+    }
+    std::vector<std::string>& log;
+};
+
 class SalaryCalculationTest : public TradeCoreFixture {
 protected:
     void SetUp() override {
@@ -134,7 +152,13 @@ TEST_F(SalaryCalculationTest, RowsByTheirScriptsAndTheCardsTotals) {
         if (Card == 2) first = c.IdEmpKartBySeason;
     };
     const int reads = shop->scripter().RowReads;
+    std::vector<std::string> progress;
+    SetSalaryScreen(std::make_unique<RecordingScreen>(progress));
     ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    SetSalaryScreen(nullptr);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Расчет лицевых счетов", "Расчет лицевых счетов",
+                                                  "1/2 Обработано %D записей из %D ",
+                                                  "2/2 Обработано %D записей из %D "}));
     // Each script is read once for all its rows of the run.
     EXPECT_EQ(shop->scripter().RowReads - reads, 2);
     // The card whose status restricts privileges goes first.
