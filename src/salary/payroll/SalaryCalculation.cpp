@@ -216,19 +216,6 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
     return ok;
 }
 
-// The card's stored totals and data, and the rates the run starts from.
-struct TCardState {
-    Currency Balance0, SumIn, SumOut, SumGiven, BalanceEnd, SummaRate, TariffRate;
-    int Status = 0, IdWTNorm = 0;
-};
-
-namespace {
-TCardState& cardState() {
-    static TCardState s;
-    return s;
-}
-} // namespace
-
 void TSalaryCalculation::loadCard(const TCardRow& C) {
     IdEmpKartBySeason = C.Id;
     IdEmployeeKart = C.KartId;
@@ -254,8 +241,7 @@ void TSalaryCalculation::loadCard(const TCardRow& C) {
     Kart_IdBuhSchet = C.IdBuhSchet;
     Kart_IdBuhAnalit = C.IdBuhAnalit;
     SurTaxCalculated = SocialTaxCalculated = false;
-    TCardState& s = cardState();
-    s = {C.Balance0, C.SumIn, C.SumOut, C.SumGiven, C.BalanceEnd, C.SummaRate, C.TariffRate, C.Status, C.IdWTNorm};
+    stored_ = {C.Balance0, C.SumIn, C.SumOut, C.SumGiven, C.BalanceEnd, C.SummaRate, C.TariffRate, C.Status, C.IdWTNorm};
     balance0_ = C.Balance0;
 }
 
@@ -396,7 +382,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             else if (io == "-") sumOut_ += result;
         }
     }
-    const TCardState& s = cardState();
+    const Stored& s = stored_;
     const Currency balanceEnd = s.Balance0 + sumIn_ - sumOut_ - sumGiven_;
     // Written at full precision, so the stored totals are the sums of the rows.
     if (sumIn_ != s.SumIn || sumOut_ != s.SumOut || sumGiven_ != s.SumGiven || balanceEnd != s.BalanceEnd ||

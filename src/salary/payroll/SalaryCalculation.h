@@ -83,7 +83,14 @@ private:
     void loadCard(const struct TCardRow& Row);
     void addError(const std::string& Code, const std::string& Name, const std::string& Text);
 
+    // The card's totals and rates as stored before the run.
+    struct Stored {
+        Currency Balance0, SumIn, SumOut, SumGiven, BalanceEnd, SummaRate, TariffRate;
+        int Status = 0, IdWTNorm = 0;
+    };
+
     TShopSalary& salary_;
+    Stored stored_;
     Currency sumIn_, sumOut_, sumGiven_, balance0_;
     int cardStatus_ = 1;
     bool reported_ = false;
