@@ -162,7 +162,7 @@ void CheckProcessValues(const Process& P, ProcessValues& V) {
 }
 
 bool ProcessAllowed(const Process& P, const ProcessValues& V, TUser& User, std::string& Why) {
-    if (P.RightCode > 0 && !User.HasRight(P.RightKind, P.RightCode)) {
+    if (P.RightCode > 0 && !User.HasRight(3, P.RightCode)) {
         Why = "Проверьте свои права на работу в разделе: " + std::to_string(P.RightCode);
         return false;
     }

@@ -275,9 +275,6 @@ struct Process {
     // The section whose right (kind 3) the run needs (0: none) and whose
     // code the action-log line carries.
     int RightCode = 0;
-    // The operation of that section the run needs (3 unless a process says
-    // which: opening a pay period needs operation 6).
-    int RightKind = 3;
     ProcessKind Kind = ProcessKind::OneTransaction;
     // The lines of help after the parameters' own (examples).
     std::vector<std::string> Help{};

@@ -191,6 +191,10 @@ class TSalaryProgress {
 public:
     virtual ~TSalaryProgress() = default;
     virtual void Line(const std::string& Text) = 0;
+    // Done of Total, shown in the message Format ("%D из %D").
+    virtual void Step(int Done, int Total, const std::string& Format) {
+        (void)Done, (void)Total, (void)Format;
+    }
 };
 
 // A pay period offered in the period chooser.

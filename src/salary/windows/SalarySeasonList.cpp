@@ -16,6 +16,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/csRelation.h"
+#include "salary/payroll/SalaryCalculation.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/grids/FormSpr.h"
@@ -33,6 +34,9 @@ namespace {
 constexpr const char* kNoRights = "Уточните свои права у администратора!!!";
 constexpr const char* kClosed = "Период закрыт !!!";
 constexpr int kSeasonList = 4203;
+// clang-format off
+constexpr const char* kReopenWarning = "Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные данные могут быть обнулены !!!";
+// clang-format on
 
 using qx::db::intOf;
 
@@ -42,7 +46,7 @@ TSalarySeasons* seasonsService() {
     return salary ? SalarySeasonsOf(*salary) : nullptr;
 }
 
-bool hasRight(int N) { return MainShop && MainShop->User && MainShop->User->HasRight(N, kSeasonList); }
+bool hasRight(int N) { return MainShop && MainShop->User && MainShop->User->HasRight(kSeasonList, N); }
 
 std::string dayText(TDateTime Date) { return FormatDateTime("dd.mm.yyyy", Date); }
 
@@ -84,6 +88,11 @@ public:
         form_.SetLines(lines);
         form_.UpdateText();
     }
+    void Step(int Done, int Total, const std::string& Format) override {
+        form_.Msg = Format;
+        if (form_.MaxValue() != Total) form_.SetMaxValue(Total);
+        form_.SetPosition(Done);
+    }
 
 private:
     TProgressForm form_;
@@ -119,6 +128,27 @@ void openSeasonClick(TfrmAnyTableSprList& List) {
     values.Set("SEASON", std::to_string(id));
     std::string error;
     if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !seasons->Reported())
+        ShowError(error);
+}
+
+void calculateClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
+    if (!calc) return;
+    RefreshAfter refresh{List};
+    if (!hasRight(kSalaryCalcOperation)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYCALC");
+    if (!process) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    std::string error;
+    calc->ForgetReported();
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
         ShowError(error);
 }
 
@@ -182,6 +212,7 @@ TfrmCloseSeasonWarning::TfrmCloseSeasonWarning(Component* owner) : TFormKart(own
     BtnOk->setBounds(343, 261, 90, 26);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setBounds(443, 261, 90, 26);
+    BtnCancel1->setCancel(true);
     OkButton = BtnOk;
     SetShowHintBar(true);
     for (Control* c : {static_cast<Control*>(Label2), static_cast<Control*>(chbISINARCHIVE),
@@ -261,8 +292,7 @@ void TfrmCloseSeasonWarning::FillNote2() {
 void TfrmCloseSeasonWarning::FillNote1() {
     std::vector<std::string> l;
     if (SeasonData.SeasonState == ssWorking)
-        l.push_back("Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные данные могут быть "
-                    "обнулены !!!");
+        l.push_back(kReopenWarning);
     l.push_back("В процессе открытия периода будут произведены следующие действия:");
     if (BeforeScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + BeforeScriptName + ">");
     l.push_back("\t-  Расчет сальдо на начало периода");
@@ -364,6 +394,13 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {6, 4}},
                           .Run = openSeasonClick});
+    separator();
+    x.Commands.push_back({.Name = "itemCalculate",
+                          .Caption = "Расчет заработной платы",
+                          .ShortCut = "Ctrl+F10",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {kSalaryCalcOperation}},
+                          .Run = calculateClick});
     separator();
     x.Edit = editSeasonClick;
     x.Delete = deleteSeasonClick;

@@ -230,4 +230,22 @@ TEST_F(SalarySeasonsTest, APeriodClaimedByAnotherWorkstationIsNotOpened) {
     EXPECT_TRUE(s.OpenSeason());
 }
 
+// The process SALARYSEASONOPEN opens the period only for a holder of
+// operation 6 of the register, whichever way it is started.
+TEST_F(SalarySeasonsTest, TheOpeningProcessAsksOperationSixOfTheRegister) {
+    seasons();
+    period(6, "01.06.2024", "30.06.2024", 0, "");
+    const qx::modules::Process* p = qx::modules::FindProcess("SALARYSEASONOPEN");
+    ASSERT_TRUE(p);
+    qx::modules::ProcessValues v;
+    v.Set("SEASON", "6");
+    qx::modules::ProcessContext c{.Shop = *shop, .Values = v};
+    user.Rights.SetText("3=,4203,\r\n4203=,1,2,3,\r\n");
+    EXPECT_THROW(p->Run(c), qx::modules::ProcessRefused);
+    EXPECT_EQ(state(6), 0);
+    user.Rights.SetText("3=,4203,\r\n4203=,6,\r\n");
+    p->Run(c);
+    EXPECT_EQ(state(6), 1);
+}
+
 } // namespace
