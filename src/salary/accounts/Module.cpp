@@ -2,9 +2,13 @@
 // module object makes where the salary section exists.
 
 #include "core/data/Module.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <memory>
 #include <stdexcept>
@@ -22,6 +26,11 @@ void QuaxelRegisterModule_salary_accounts() {
         SalaryServiceFactory(TSalaryServiceKind::WorkTimeSheet) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryWorkTimeSheet>(Salary));
         };
+        // The lists of a period ask the pay periods for it.
+        SalarySeasonSelector() = [](TShopSalary& Salary, int IdDivision, bool OnlyOpen) {
+            TSalarySeasons* seasons = SalarySeasonsOf(Salary);
+            return seasons ? seasons->SelectSeason(IdDivision, OnlyOpen) : 0;
+        };
     }});
     // The balances carried again into an open period: the accounts list's
     // item, the command line, a task file and scripts run it alike.
@@ -34,10 +43,12 @@ void QuaxelRegisterModule_salary_accounts() {
                                        .Positional = true,
                                        .Table = "sl_SeasonList"}},
                            .RightCode = 4503,
-                           .RightKind = 1,
                            .Kind = ProcessKind::Own,
                            .Condition = "SalaryGroup",
                            .Run = [](ProcessContext& C) {
+                               // Operation 1 of the accounts' list, by every way in.
+                               if (!C.Shop.User || !C.Shop.User->HasRight(4503, 1))
+                                   throw ProcessRefused("Уточните свои права у администратора!!!");
                                TShopSalary* salary = ShopSalary(C.Shop);
                                auto* accounts = salary ? salary->Service<TSalaryPersonalAccounts>(
                                                              TSalaryServiceKind::PersonalAccounts)

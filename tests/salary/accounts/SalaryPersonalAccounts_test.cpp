@@ -305,7 +305,6 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     const qx::modules::Process* process = qx::modules::FindProcess("SALARYRECALCSALDO");
     ASSERT_TRUE(process);
     EXPECT_EQ(process->RightCode, 4503);
-    EXPECT_EQ(process->RightKind, 1);
     qx::modules::ProcessValues values;
     values.Set("SEASON", "8");
     qx::modules::ProcessContext context{.Shop = *shop, .Values = values};

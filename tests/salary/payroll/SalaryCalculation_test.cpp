@@ -36,7 +36,7 @@ public:
     }
     int GetExperience(int, int, TDateTime) override { return 0; }
     double GetPercentByExperience(int, int) override { return 0; }
-    Currency GetSickListPercent(int, int, TDateTime, int) override { return {}; }
+    Currency GetPercentByScale(int, int, int, TDateTime) override { return {}; }
     void ClearExperienceCache() override {}
 };
 
