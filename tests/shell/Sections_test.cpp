@@ -27,7 +27,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // and time sheets.
         {"4201", "accrual bases editor not built"},
         {"4202", "accrual bases editor not built"},
-        {"4203", "pay-period list not built"},
         {"4205", "period clearing not built"},
         {"4206", "employee list not built"},
         {"4204", "employee card index not built"},
@@ -40,7 +39,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4501001-4501999", "time sheets not built"},
         {"4508", "time sheets not built"},
         {"4508001-4508999", "time sheets not built"},
-        {"4507", "work-time schedules not built"},
         {"4502", "accrual documents not built"},
         {"4502001-4502999", "accrual documents not built"},
         {"4512", "accrual documents not built"},
