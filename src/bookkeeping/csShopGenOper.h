@@ -383,6 +383,8 @@ private:
     struct TRun;
     void genDocument(TRun& Run, const qx::db::DataSet& List);
     void beginWriting(TRun& Run, const qx::db::DataSet& List, int IdDoc);
+    // Locks IdDoc and the next documents of the run's list in one statement.
+    void lockBlock(TRun& Run, int IdDoc);
     void bindRunParams(TcsViewQuery& Query) const;
     void execInRun(const char* Sql);
     // DeleteOldEntries for a document whose savepoint was just set: the

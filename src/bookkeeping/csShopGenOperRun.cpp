@@ -92,7 +92,11 @@ constexpr const char* kInsertEntry =
     "  :KtSchet, :KtAnalitic, :Name, :Summa, :IdBook, 0)";
 
 // Slots of the generator's kept statements.
-constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 23, kSlotStatement = 24;
+constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 23, kSlotStatement = 24,
+              kSlotLockBlock = 27;
+// Documents of a run locked by one statement: the next ones of the list
+// with the current one.
+constexpr int kLockBlock = 32;
 // Each document's work is undone alone when it fails.
 constexpr const char* kSavepoint = "SAVEPOINT GENOPER_DOC";
 constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT GENOPER_DOC";
@@ -121,6 +125,17 @@ struct TcsShopGenOper::TRun {
     bool HasOld = true;
     bool Actual = true;
     bool Exists = true;
+    // Documents locked ahead of their turn, by id: their BuhState_Date and
+    // whether they had generated entries when locked (the lock keeps both
+    // as they were until the transaction ends). A document of the block
+    // that is gone has no row here but is in LockedIds.
+    struct TLocked {
+        TDateTime StateDate;
+        bool HasOld = false;
+    };
+    std::map<int, TLocked> Locked;
+    std::vector<int> LockedIds;
+    qx::db::DataSet* List = nullptr;
     // The list file's lines wait here and go in blocks: one open of the
     // file per block, not per document.
     std::string ListFile;
@@ -260,6 +275,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             run.Insert = std::make_unique<TcsViewQuery>();
             run.Insert->SetSQLConnection(&conn);
             run.Insert->SetSQL(kInsertEntry);
+            run.List = &list;
             for (; !list.eof(); list.next()) {
                 ++processed;
                 if (OnProgress) OnProgress(processed, total);
@@ -332,22 +348,72 @@ void TcsShopGenOper::beginWriting(TRun& Run, const qx::db::DataSet& List, int Id
     // The same read says whether the document has generated entries: one
     // without them (the first run over a period) needs no check and no
     // deletion.
-    TcsViewQuery& q = keptQuery(kSlotState, "SELECT BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = "
-                                            "Main.Id AND BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id = :IdMain "
-                                            "WITH LOCK");
-    q.ParamByName("IdMain") = IdDoc;
+    // Without the comparison every listed document is locked in its turn:
+    // the next ones of the list are locked with it, one statement for a
+    // block. Each block is taken whole or not at all and the blocks follow
+    // the list's order, so two runs over one period wait for each other as
+    // they did document by document, and never for each other at once.
+    if (!LookIdentityOper && Run.List) {
+        if (std::find(Run.LockedIds.begin(), Run.LockedIds.end(), IdDoc) == Run.LockedIds.end())
+            lockBlock(Run, IdDoc);
+        const auto it = Run.Locked.find(IdDoc);
+        Run.Exists = it != Run.Locked.end();
+        Run.HasOld = !Run.Exists || it->second.HasOld;
+        if (!Run.Exists || it->second.StateDate != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
+        if (Run.Exists) Run.Locked.erase(it);
+    } else {
+        TcsViewQuery& q = keptQuery(kSlotState, "SELECT BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = "
+                                                "Main.Id AND BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id = :IdMain "
+                                                "WITH LOCK");
+        q.ParamByName("IdMain") = IdDoc;
+        RetryOnLockConflict([&] {
+            q.close();
+            q.open();
+            return 0;
+        });
+        Run.Exists = !q.isEmpty();
+        Run.HasOld = !Run.Exists || qx::db::intOf(q, "HasOld") != 0;
+        if (!Run.Exists || qx::db::dateOf(q, "BuhState_Date") != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
+        q.close();
+    }
+    execInRun(kSavepoint);
+    Run.SavepointSet = true;
+    Run.Writing = true;
+}
+
+void TcsShopGenOper::lockBlock(TRun& Run, int IdDoc) {
+    // The current document and the next ones of the list not locked yet.
+    std::vector<int> ids{IdDoc};
+    qx::db::DataSet& list = *Run.List;
+    const int idField = list.fieldIndex("Id");
+    const int current = list.displayRowOfCurrent();
+    if (idField >= 0 && current >= 0) {
+        const int rows = list.ensureRows(current + kLockBlock);
+        for (int r = current + 1; r < rows && static_cast<int>(ids.size()) < kLockBlock; ++r) {
+            const qx::db::Value& v = list.displayValueRef(r, idField);
+            if (!v.isNull()) ids.push_back(static_cast<int>(v.asInt64()));
+        }
+    }
+    static const std::string sql = [] {
+        std::string text = "SELECT Id, BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = Main.Id AND "
+                           "BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id IN (";
+        for (int i = 0; i < kLockBlock; ++i) text += (i ? ", :Id" : ":Id") + std::to_string(i);
+        return text + ") WITH LOCK";
+    }();
+    TcsViewQuery& q = keptQuery(kSlotLockBlock, sql.c_str());
+    // A short block repeats its last id.
+    for (int i = 0; i < kLockBlock; ++i)
+        q.ParamByName("Id" + std::to_string(i)) = ids[std::min<size_t>(static_cast<size_t>(i), ids.size() - 1)];
     RetryOnLockConflict([&] {
         q.close();
         q.open();
         return 0;
     });
-    Run.Exists = !q.isEmpty();
-    Run.HasOld = !Run.Exists || qx::db::intOf(q, "HasOld") != 0;
-    if (!Run.Exists || qx::db::dateOf(q, "BuhState_Date") != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
+    Run.Locked.clear();
+    for (; !q.eof(); q.next())
+        Run.Locked[qx::db::intOf(q, "Id")] = {qx::db::dateOf(q, "BuhState_Date"), qx::db::intOf(q, "HasOld") != 0};
     q.close();
-    execInRun(kSavepoint);
-    Run.SavepointSet = true;
-    Run.Writing = true;
+    Run.LockedIds = std::move(ids);
 }
 
 void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {

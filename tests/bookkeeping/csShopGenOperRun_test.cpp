@@ -259,6 +259,38 @@ TEST_F(GenOperRunTest, ADocumentSavedElsewhereMeanwhileIsNotMarkedActual) {
     EXPECT_EQ(buhState(1081), 0);
 }
 
+// The documents of a run are locked a block at a time: one deleted before
+// its block was locked is passed over, and the later documents of a block
+// stay locked for the run, so another workstation cannot save them meanwhile.
+TEST_F(GenOperRunTest, ADocumentGoneBeforeItsBlockGetsNoEntriesAndTheBlockStaysLocked) {
+    addSale(1081, "01.07.2024");
+    addSale(1082, "02.07.2024");
+    addSale(1083, "03.07.2024");
+    SecondWorkstation other(*conn);
+    qx::db::Attachment& att = other.connection.Attachment();
+    bool refused = false;
+    gen().DocumentProbe = [&](int IdDoc) {
+        if (IdDoc == 1081) {
+            qx::db::executeSql(att, "DELETE FROM Doc WHERE IdDoc = 1082");
+            qx::db::executeSql(att, "DELETE FROM Main WHERE Id = 1082");
+        }
+        if (IdDoc == 1083) {
+            try {
+                qx::db::executeSql(att, "UPDATE Main SET NDoc = 'x' WHERE Id = 1083");
+            } catch (const std::exception&) {
+                refused = true;
+            }
+        }
+    };
+    std::string error;
+    EXPECT_TRUE(gen().GenOper({1081, 1082, 1083}, error)) << protocol();
+    EXPECT_EQ(entries(1081).size(), 2u);
+    EXPECT_EQ(entries(1082).size(), 0u);
+    EXPECT_EQ(entries(1083).size(), 2u);
+    EXPECT_EQ(buhState(1083), 1);
+    EXPECT_TRUE(refused);
+}
+
 TEST_F(GenOperRunTest, DatesOfActualityRefuseOnlyForGeneratedEntries) {
     addSale(1081, "01.07.2024");
     std::string error;

@@ -539,16 +539,25 @@ void ValuesToParams(qx::db::Params& Params, TcsViewQuery& Source, const std::vec
 // ------------------------------------------------------------ catalogue
 
 std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::string_view TableName) {
+    // Kept per connection: a window that checks its table and fields reads
+    // the catalogue once, not at every opening. The cache is taken before
+    // the read, so that a schema change made meanwhile drops what it reads.
+    const std::string table = qx::os::upperLatin(Trim(TableName));
+    auto& cache = Connection.CatalogueFieldsCache();
+    if (const auto it = cache.find(table); it != cache.end()) return it->second;
     TcsViewQuery q;
     q.SetSQLConnection(&Connection);
     q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
              "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
              "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
-    q.ParamByName("TableName") = qx::db::Value(qx::os::upperLatin(Trim(TableName)));
+    q.ParamByName("TableName") = qx::db::Value(table);
     const TSelectedRows rows = OpenRows(q);
     std::vector<TCatalogueField> fields;
     for (const auto& r : rows.Rows)
         fields.push_back({r.at(0).asString(), r.at(1).isNull() ? 0 : static_cast<int>(r.at(1).asInt64())});
+    // A table not there yet may be made by another workstation: only what
+    // was found is kept.
+    if (!fields.empty()) cache[table] = fields;
     return fields;
 }
 

@@ -176,12 +176,6 @@ void ValuesToParams(qx::db::Params& Params, TcsViewQuery& Source, const std::vec
 // ---------------------------------------------------------------------------
 // Catalogue
 
-// A column of a table as the catalogue describes it.
-struct TCatalogueField {
-    std::string Name;       // upper case, as stored
-    int CharLength = 0;     // characters of a text column, 0 otherwise
-};
-
 // The named connection ("RADerovi" in any case: the main connection);
 // raises qx::db::DbError when there is none.
 TqxSqlConnection& ConnectionByName(std::string_view DatabaseName);

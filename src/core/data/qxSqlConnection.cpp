@@ -110,6 +110,16 @@ void TqxSqlConnection::Close() {
     }
 }
 
+std::map<std::string, std::vector<TCatalogueField>, std::less<>>& TqxSqlConnection::CatalogueFieldsCache() {
+    const uint64_t schema = qx::db::Attachment::schemaGeneration();
+    if (catalogueConnect_ != generation_ || catalogueSchema_ != schema) {
+        catalogueFields_.clear();
+        catalogueConnect_ = generation_;
+        catalogueSchema_ = schema;
+    }
+    return catalogueFields_;
+}
+
 qx::db::Attachment& TqxSqlConnection::Attachment() {
     if (!Connected()) throw qx::db::DbError("Соединение с базой данных " + name_ + " не открыто");
     return *attachment_;

@@ -50,6 +50,12 @@ constexpr uint32_t CustomIsolationCommon = 16 + 32 + 256;
 
 class TqxSqlConnection;
 
+// A column of a table as the catalogue describes it.
+struct TCatalogueField {
+    std::string Name;       // upper case, as stored
+    int CharLength = 0;     // characters of a text column, 0 otherwise
+};
+
 // A dataset that runs in a transaction of a connection. The connection closes
 // it when that transaction ends or when the connection is closed or reopened.
 // Queries register themselves with the connection they are bound to.
@@ -164,6 +170,12 @@ public:
     // means a lost connection, the connection is recovered. Never raises.
     void CheckLostConnection(const std::exception& e) noexcept;
 
+    // ---- catalogue ---------------------------------------------------------------
+    // The columns of tables (by upper-case name) as the catalogue gave them
+    // to this connection, for CatalogueFields: read once per connect and
+    // read again after this program may have changed a schema.
+    std::map<std::string, std::vector<TCatalogueField>, std::less<>>& CatalogueFieldsCache();
+
     // ---- datasets ----------------------------------------------------------------
     void RegisterDataSet(TConnectionDataSet* ds);
     void UnregisterDataSet(TConnectionDataSet* ds);
@@ -180,6 +192,9 @@ private:
     std::map<uint32_t, std::unique_ptr<qx::db::Transaction>> transactions_;
     std::vector<TConnectionDataSet*> dataSets_;
     uint64_t generation_ = 0;
+    std::map<std::string, std::vector<TCatalogueField>, std::less<>> catalogueFields_;
+    uint64_t catalogueConnect_ = 0;
+    uint64_t catalogueSchema_ = 0;
 };
 
 // The main connection (the main window's RADerovi); nullptr before it is made.

@@ -5,6 +5,7 @@
 #include "documents/forms/DocLargeKart.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsInfo.h"
@@ -87,11 +88,11 @@ void TfrmDocLargeKart::ShowDockPanels() {
         cmbDefEd->setItems(units);
     };
     try {
-        try {
-            readUnits("SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name");
-        } catch (const std::exception&) {
-            readUnits("SELECT Name FROM EDLIST ORDER BY Name");
-        }
+        bool withStatus = false;
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(qLabel.DatabaseName()), "EDLIST"))
+            withStatus = withStatus || f.Name == "STATUS";
+        readUnits(withStatus ? "SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name"
+                             : "SELECT Name FROM EDLIST ORDER BY Name");
     } catch (const std::exception& e) {
         // Without the units list the panel takes the item's unit only.
         LogSwallowedError(std::string("TfrmDocLargeKart.ShowDockPanels: ") + e.what());

@@ -381,6 +381,13 @@ struct ParamSlot {
 
 } // namespace
 
+namespace {
+std::atomic<uint64_t> schemaGenerationCounter{0};
+void bumpSchemaGeneration() { schemaGenerationCounter.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
+uint64_t Attachment::schemaGeneration() { return schemaGenerationCounter.load(std::memory_order_relaxed); }
+
 void ShutdownEngine() noexcept {
     if (!engineStarted) return;
     // Ten seconds for the attachments still open to finish; none should be.
@@ -512,6 +519,7 @@ int Attachment::databaseDialect() {
 void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     Status st;
     const std::string text(sql);
+    tx.changedSchema();
     handle()->execute(&st, tx.handle(), 0, text.c_str(), static_cast<unsigned>(dialect()),
                       nullptr, nullptr, nullptr, nullptr);
     st.check();
@@ -525,8 +533,9 @@ Transaction::Transaction(Attachment& attachment, const TransactionOptions& optio
 }
 
 Transaction::Transaction(Transaction&& o) noexcept
-    : attachment_(o.attachment_), options_(o.options_), tra_(o.tra_) {
+    : attachment_(o.attachment_), options_(o.options_), tra_(o.tra_), changedSchema_(o.changedSchema_) {
     o.tra_ = nullptr;
+    o.changedSchema_ = false;
 }
 
 Transaction::~Transaction() {
@@ -536,6 +545,18 @@ Transaction::~Transaction() {
         if (st.failed()) tra_->release();
         tra_ = nullptr;
     }
+    ended();
+}
+
+void Transaction::changedSchema() {
+    changedSchema_ = true;
+    bumpSchemaGeneration();
+}
+
+void Transaction::ended() {
+    if (!changedSchema_) return;
+    changedSchema_ = false;
+    bumpSchemaGeneration();
 }
 
 bool Transaction::isActive() const { return tra_ != nullptr; }
@@ -568,6 +589,7 @@ void Transaction::commit() {
     if (!tra_) throw DbError("the transaction is not active");
     Status st;
     tra_->commit(&st);
+    ended();
     if (st.failed()) {
         // The transaction stays ours to roll back; the failure reaches the caller.
         ITransaction* t = tra_;
@@ -584,6 +606,9 @@ void Transaction::commitRetaining() {
     if (!tra_) throw DbError("the transaction is not active");
     Status st;
     tra_->commitRetaining(&st);
+    // What it changed is seen by others from now on; it goes on, and what
+    // it changes next counts afresh.
+    ended();
     st.check();
 }
 
@@ -593,6 +618,7 @@ void Transaction::rollback() {
     ITransaction* t = tra_;
     tra_ = nullptr;
     t->rollback(&st);
+    ended();
     if (st.failed()) {
         t->release();
         st.raise();
@@ -940,6 +966,8 @@ int64_t Statement::execute(Transaction& tx) {
         Cursor c = open(tx);
         return -1;
     }
+    if (impl_->statementType == isc_info_sql_stmt_ddl || impl_->statementType == isc_info_sql_stmt_exec_procedure)
+        tx.changedSchema();
     std::vector<unsigned char> outBuf;
     if (hasOutput) {
         outBuf.assign(impl_->outMeta->getMessageLength(&st), 0);

@@ -82,6 +82,15 @@ public:
     // trigger bodies (whose ":var" are their own variables).
     void executeImmediate(Transaction& tx, std::string_view sql);
 
+    // Grows whenever work of this program may have changed a database's
+    // schema, through any attachment: a DDL statement, a procedure or block
+    // run (its body may run DDL), an immediate statement, and the end of a
+    // transaction that ran any of these (other transactions see its changes
+    // from then on, or its changes are gone). What the program keeps of a
+    // catalogue holds only while this stays; changes made by other programs
+    // are seen at the next connect.
+    static uint64_t schemaGeneration();
+
     Firebird::IAttachment* handle() const;
 
 private:
@@ -120,9 +129,16 @@ public:
     Firebird::ITransaction* handle() const { return tra_; }
 
 private:
+    friend class Attachment;
+    friend class Statement;
+    // Work in it may have changed the schema: its end counts as a change.
+    void changedSchema();
+    void ended();
+
     Attachment* attachment_;
     TransactionOptions options_;
     Firebird::ITransaction* tra_ = nullptr;
+    bool changedSchema_ = false;
 };
 
 enum class ColumnType {

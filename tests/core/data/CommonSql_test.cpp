@@ -223,6 +223,35 @@ TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
     EXPECT_TRUE(found);
 }
 
+// What the connection keeps of the catalogue follows the program's own
+// schema changes: made through it or through another attachment, committed
+// or taken back.
+TEST_F(CommonSqlDb, KeptCatalogueFollowsTheProgramsSchemaChanges) {
+    auto has = [](const char* Field) {
+        for (const auto& f : CatalogueFields(*conn, "SettingGroup"))
+            if (f.Name == Field) return true;
+        return false;
+    };
+    EXPECT_FALSE(has("NOTE2"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE SettingGroup ADD Note2 VARCHAR(20)"));
+    EXPECT_TRUE(has("NOTE2"));
+    EXPECT_EQ(CheckedFieldName(*conn, "SettingGroup", "note2"), "NOTE2");
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "ALTER TABLE SettingGroup DROP Note2");
+        tx.commit();
+    }
+    EXPECT_FALSE(has("NOTE2"));
+    EXPECT_THROW(CheckedFieldName(*conn, "SettingGroup", "note2"), std::invalid_argument);
+
+    conn->StartGlobalTransaction();
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE SettingGroup ADD Note3 VARCHAR(20)"));
+    has("NOTE3");
+    conn->RollbackGlobalTransaction();
+    EXPECT_FALSE(has("NOTE3"));
+}
+
 TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
     TcsViewQuery q;
     q.SetDatabaseName(MainConnectionName);
