@@ -29,10 +29,12 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,27 @@ protected:
         return false;
     }
 
+    // A record typed into a reference list opened from the references'
+    // page: its name, whatever else Fill does on the card, Ok.
+    void typeRecord(const std::string& Item, const std::string& Name, std::function<void(Form&)> Fill = {}) {
+        responder().whenShown("TfrmAnyTableSprKart").action([Name, Fill](Form& f) {
+            auto* n = dynamic_cast<Control*>(findControl(f, "E_NAME"));
+            ASSERT_TRUE(n) << dumpForm(f);
+            if (findControl(f, "E_CODE")) clickInto("E_CODE")(f);
+            clickInto("E_NAME")(f);
+            n->setText(Name);
+            if (Fill) Fill(f);
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, Item, true)) << pageMenuText(*main);
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << text(boxes.take());
+        clickShown(list->btnInsert);
+        list->close();
+        EXPECT_EQ(responder().pendingScripts(), 0u) << Item;
+        EXPECT_EQ(text(boxes.take()), "") << Item;
+    }
+
     static std::string setting(const std::string& Section, const std::string& Key) {
         return Trim(SelectOneValue(MainConnectionName,
                                    "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = :K",
@@ -197,6 +220,107 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_TRUE(batchDelete);
     EXPECT_EQ(text(boxes.take()), "");
     orders->close();
+
+    // 5. The post and the pay category typed into their lists
+    // opened from the references' page.
+    typeRecord("Справочник. Должности.", "Бухгалтер");
+    typeRecord("Справочник. Категории оплаты.", "Оклад");
+    for (const auto& [table, name] : {std::pair{"sl_PostList", "Бухгалтер"}, std::pair{"sl_PayCategoryList", "Оклад"}})
+        EXPECT_EQ(SelectOneValue(MainConnectionName, std::string("SELECT COUNT(*) FROM ") + table + " WHERE Name = :N",
+                                 {{"N", qx::db::Value(std::string(name))}})
+                      .asInt64(),
+                  1)
+            << table;
+
+    // 6. The register of the pay periods from the salary page: March 2024 of
+    // every division added in its card, then opened after the dialog's notes.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
+        auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
+        ASSERT_TRUE(begin && end) << dumpForm(f);
+        clickInto("D_DATEBEGIN")(f);
+        begin->setText("01.03.2024");
+        clickInto("D_DATEEND")(f);
+        end->setText("31.03.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(season, 0);
+    // The card names the period by its month.
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT Name FROM sl_SeasonList WHERE Id = :Id",
+                                  {{"Id", qx::db::Value(season)}})
+                       .asString()),
+              "2024.03 (Март 2024)");
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    // "Графики рабочего времени": the five-day week of March, 21 days and
+    // 168 hours.
+    responder().whenShown("TfrmAnyTableSprList").action([](Form& f) {
+        auto& norms = dynamic_cast<TfrmAnyTableSprList&>(f);
+        responder().whenShown("TfrmAnyTableSprKart").action([](Form& k) {
+            auto* schedule = dynamic_cast<TcsPanelCode*>(findControl(k, "P_IDWTNORM"));
+            ASSERT_TRUE(schedule) << dumpForm(k);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Пятидневка");
+            }).key(vk::Return);
+            ASSERT_TRUE(k.setActiveControl(schedule->CodeEdit()));
+            k.pressKey(vk::F2);
+            for (const auto& [name, value] : {std::pair{"N_QDAYS", "21"}, std::pair{"N_QHOURS", "168"},
+                                              std::pair{"D_DATEFIRST", "01.03.2024"},
+                                              std::pair{"D_DATELAST", "29.03.2024"}}) {
+                Control* c = findControl(k, name);
+                ASSERT_TRUE(c) << name << "\n" << dumpForm(k);
+                ASSERT_TRUE(k.setActiveControl(c));
+                c->setText(value);
+            }
+            // Leaving the last date takes it.
+            ASSERT_TRUE(k.setActiveControl(schedule->CodeEdit()));
+            clickOn("BtnOk1")(k);
+        });
+        clickShown(norms.btnInsert);
+        norms.close();
+    });
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows norm = SelectRows(MainConnectionName,
+                                          "SELECT c.QDays, c.QHours FROM sl_WTNormContents c JOIN sl_WTNormList n ON "
+                                          "n.Id = c.IdWTNorm WHERE c.IdSeason = :S AND n.Name = 'Пятидневка'",
+                                          {{"S", qx::db::Value(season)}});
+    ASSERT_EQ(norm.Rows.size(), 1u);
+    EXPECT_EQ(norm.Rows[0][0].toMoney(), Currency(21));
+    EXPECT_EQ(norm.Rows[0][1].toMoney(), Currency(168));
+
+    std::vector<std::string> notes;
+    responder().whenShown("TfrmCloseSeasonWarning").action([&notes](Form& f) {
+        auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
+        ASSERT_TRUE(memo) << dumpForm(f);
+        notes = memo->lines();
+    }).key(vk::Return, shift::Ctrl);
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "В процессе открытия периода будут произведены следующие действия:") << text(notes);
+    EXPECT_TRUE(holds(boxes.take(), "Период открыт !!!"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id",
+                             {{"Id", qx::db::Value(season)}})
+                  .asInt64(),
+              1);
+
+    // 7. The payroll of the open period: its progress window, no error window.
+    boxes.take();
+    periods->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    periods->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows

@@ -8,14 +8,18 @@
 #include "core/data/csDialog.h"
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalarySchema.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "users/User.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,11 +134,19 @@ void QuaxelRegisterModule_salary_payroll() {
     m.Depends = {"trade_core", "script_library"};
     m.Schema = {schema::salarySchema};
     m.ScriptClasses.push_back({.Name = "TSalaryPersonalOrder", .Install = RegisterPersonalOrderScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalaryCalculation", .Install = RegisterSalaryCalculationScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalarySeasons", .Install = RegisterSalarySeasonsScriptClass});
     m.ScriptClasses.push_back({.Name = "TcsSalaryFunctions", .Install = RegisterSalaryScriptFunctions});
     m.ServiceHooks.push_back({.Name = "the salary module object", .Install = [] {
         CanDeleteRecordCheck() = [](const std::string& Table, int Id) {
             TShopSalary* s = moduleSalary();
             return !s || s->CanDeleteRecord(Table, Id);
+        };
+        SalaryServiceFactory(TSalaryServiceKind::Calculation) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryCalculation>(Salary));
+        };
+        SalaryServiceFactory(TSalaryServiceKind::Seasons) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalarySeasons>(Salary));
         };
         SalaryServiceFactory(TSalaryServiceKind::PersonalOrders) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalOrders>(Salary));
@@ -159,6 +171,65 @@ void QuaxelRegisterModule_salary_payroll() {
         {.Name = "SalaryStaffs",
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::Staffs) != nullptr; }},
     };
+    // The opening of a pay period: the register's item asks the user first,
+    // the command line, a task file and scripts run it as it is.
+    m.Processes.push_back(
+        {.Name = "SALARYSEASONOPEN",
+         .Caption = "Открытие периода",
+         .Params = {{.Name = "SEASON",
+                     .Caption = "Период расчета зарплаты",
+                     .Kind = ParamKind::Reference,
+                     .Required = true,
+                     .Positional = true,
+                     .Table = "sl_SeasonList"}},
+         .RightCode = 4203,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [](ProcessContext& C) {
+                 // Opening asks operation 6 of the register, by every way in.
+                 if (!C.Shop.User || !C.Shop.User->HasRight(4203, 6))
+                     throw ProcessRefused("Уточните свои права у администратора!!!");
+                 TShopSalary* salary = ShopSalary(C.Shop);
+                 TSalarySeasons* seasons = salary ? SalarySeasonsOf(*salary) : nullptr;
+                 if (!seasons) throw std::runtime_error("Периоды расчета зарплаты недоступны");
+                 seasons->IdSeason = C.Values.Id("SEASON");
+                 if (!seasons->OpenSeason()) throw std::runtime_error(seasons->ErrorMessage);
+             }});
+    // The payroll of a period (of the cards listed, else all): the
+    // register's item, the command line, a task file and scripts run it
+    // alike.
+    m.Processes.push_back(
+        {.Name = "SALARYCALC",
+         .Caption = "Расчет заработной платы",
+         .Params = {{.Name = "SEASON",
+                     .Caption = "Период расчета зарплаты",
+                     .Kind = ParamKind::Reference,
+                     .Required = true,
+                     .Positional = true,
+                     .Table = "sl_SeasonList"},
+                    {.Name = "KARTS",
+                     .Caption = "Лицевые счета периода",
+                     .Kind = ParamKind::Text,
+                     .Check =
+                         [](const std::string& Value) {
+                             return Value.find_first_not_of("0123456789, ") == std::string::npos
+                                        ? std::string()
+                                        : std::string("ожидается список кодов через запятую");
+                         }}},
+         .RightCode = 4203,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [](ProcessContext& C) {
+                 if (!C.Shop.User || !C.Shop.User->HasRight(4203, kSalaryCalcOperation))
+                     throw ProcessRefused("Уточните свои права у администратора!!!");
+                 TShopSalary* salary = ShopSalary(C.Shop);
+                 TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
+                 if (!calc) throw std::runtime_error("Расчет заработной платы недоступен");
+                 if (!calc->CalculateSeason(C.Values.Text("KARTS"), C.Values.Id("SEASON")))
+                     throw std::runtime_error("Расчет заработной платы не выполнен");
+             }});
     registerReportFunctions();
     registerAccountsReportFunctions();
     RegisterModule(std::move(m));

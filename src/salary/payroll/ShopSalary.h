@@ -181,11 +181,35 @@ using TSalaryServiceFactory = std::function<std::unique_ptr<TSalaryService>(TSho
 // is not part of the program).
 TSalaryServiceFactory& SalaryServiceFactory(TSalaryServiceKind Kind);
 
+// The progress window of a salary operation: a line per step.
+class TSalaryProgress {
+public:
+    virtual ~TSalaryProgress() = default;
+    virtual void Line(const std::string& Text) = 0;
+};
+
+// A pay period offered in the period chooser.
+struct TSeasonChoice {
+    int Id = 0;
+    std::string Name, Prim;
+};
+
 // The windows the module object opens; the salary windows module installs
 // them. Without them nothing is shown.
 class TSalaryScreen {
 public:
     virtual ~TSalaryScreen() = default;
+    // The chooser "Выберите период для обработки": the id chosen, -1 when
+    // the choice is cancelled.
+    virtual int ChooseSeason(const std::vector<TSeasonChoice>& Rows) {
+        (void)Rows;
+        return -1;
+    }
+    // The progress window of an operation (null: none is shown).
+    virtual std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) {
+        (void)Caption;
+        return nullptr;
+    }
     // The work-time norms of a period (the script constant IdSeason is set).
     virtual void ShowWTNormContents(TShopSalary& Salary, int IdSeason) {
         (void)Salary;

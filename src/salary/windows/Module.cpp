@@ -4,6 +4,7 @@
 #include "core/data/Module.h"
 #include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
+#include "salary/windows/SalarySeasonList.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ const std::vector<SalarySection>& salarySections() {
         {4207, "ShowStaffList", "Штатное расписание", 4003, {2, 1, 3, 24}, "SalaryStaffs", true},
         {4204, "ShowEmployeeKart", "Картотека сотрудников", 4003, {2, 1, 3, 4, 24}, "SalaryGroup", true},
         {4507, "ShowOffWorkDays", "Список выходных и праздничных дней", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
-        {4203, "ShowSeasonList", "Список периодов расчета зарплаты", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
+        {4203, "ShowSeasonList", "Список периодов расчета зарплаты", 4003, {2, 1, 3, 4, 5, 6, 24, 4221, 4222},
+         "SalaryGroup", false},
         {4504, "ShowPersonalOrders", "Реестр кадровых приказов", 4003, {2, 1, 24, 3, 4, 5, 6}, "SalaryOrders", true},
         {4510, "ShowPastOrders", "Кадровые приказы прошлых периодов", 4003, {2, 1, 3, 24}, "SalaryOrders", true},
         {4505, "ShowOtherOrders", "Реестр прочих кадровых приказов", 4003, {2, 1, 3, 4, 5, 6, 24}, "SalaryOrders", true},
@@ -77,7 +79,8 @@ void QuaxelRegisterModule_salary_windows() {
     for (const SalarySection& s : salarySections()) {
         m.Sections.push_back({.Code = s.Code,
                               .Opener = s.Opener,
-                              .Open = SalarySectionOpener(s.Code),
+                              .Open = s.Code == 4203 ? TSectionOpener([](const TSectionRequest& R) { ShowSeasonList(R.Code); })
+                                                     : SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
                               .Rights = {.Parent = s.Parent,
@@ -106,6 +109,9 @@ void QuaxelRegisterModule_salary_windows() {
                                   .CodeFrom = from,
                                   .CodeTo = to,
                                   .Offered = salaryWindowBuilt});
+    // The payroll and its postings are operations of the register of pay periods.
+    m.TreeOperations = {{4221, "Расчет заработной платы", "Расчет заработной платы"},
+                        {4222, "Генерация проводок по зарплате", "Генерация проводок по зарплате"}};
     m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
     RegisterModule(std::move(m));
 }

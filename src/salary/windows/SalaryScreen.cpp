@@ -7,6 +7,7 @@
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryOrderRegisters.h"
+#include "salary/windows/SalarySeasonList.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ namespace {
 
 class SalaryWindows : public TSalaryScreen {
 public:
+    int ChooseSeason(const std::vector<TSeasonChoice>& Rows) override { return ChooseSeasonFromList(Rows); }
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        return StartSalaryProgress(Caption);
+    }
     // The period's rows of the work-time norms, in the generic list of the
     // user-defined table, modal.
     void ShowWTNormContents(TShopSalary&, int IdSeason) override {

@@ -1,0 +1,102 @@
+#pragma once
+
+// The payroll calculation of a pay period: every card of the period in
+// turn, every row of its personal account computed by the stored script of
+// its kind (the script sees the engine as the object "SalaryCalculation":
+// the card's data, the row's base, and sets EndSum), the rows written only
+// where a value changed, then the card's totals and balance. A run is one
+// transaction under the period's claim; a script that fails marks its row
+// and card, and the errors are shown once at the end.
+//
+//   if (TSalaryCalculation* c = SalaryCalculationOf(salary)) c->CalculateSeasonAll(idSeason);
+
+#include "platform/value/Currency.h"
+#include "platform/value/DateTime.h"
+#include "salary/payroll/ShopSalary.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The operations of the register of pay periods that the calculation and
+// the postings ask.
+inline constexpr int kSalaryCalcOperation = 4221;
+inline constexpr int kSalaryGenOperOperation = 4222;
+
+class TSalaryCalculation : public TSalaryService {
+public:
+    explicit TSalaryCalculation(TShopSalary& Salary);
+    ~TSalaryCalculation() override;
+
+    // Settings of "НАЛОГИ".
+    bool IsOnlyDoxodLastWork = true, IsCommonPrivilegeFOT = false, IsPrivilegeByFullMonth = true,
+         UsePrivilegeOtherMonth = true, UsePrioritetDivision = true;
+    std::string SheetListForPrivilege;
+
+    // What the script of a row sees (the row's results are written back).
+    TDateTime DateBegin, DateEnd, DateBeginSeason, DateEndSeason, DateBeginIO, DateEndIO, DateBeginSheet, DateEndSheet,
+        DateBeginPeriod, DateEndPeriod, DateOfEmployment, DateOfDismissal;
+    int IdSeason = 0, IdEmployee = 0, IdEmployeeKart = 0, IdStaff = 0, IdEmpKartBySeason = 0, IdInOut = 0,
+        IdConstInOut = 0, IdSheetColumn = 0, IdPersonalAccount = 0, IdBuhSchet = 0, IdBuhAnalit = 0,
+        Kart_IdBuhSchet = 0, Kart_IdBuhAnalit = 0, IO_IdBuhSchet = 0, IO_IdBuhAnalit = 0, IsIOSumOnlyOne = 0,
+        IdExpScaleSickList = 0, IdEmployeeKart0 = 0, IdDivision = 0, IdFirm = 0, IdPost = 0, IdWorkerStatus = 0,
+        IdWTNorm = 0;
+    Currency EndSum, Summa, Percent, HourCount, DayCount, SummaRate, TariffRate, PercentSickList;
+    bool IsRestrictPrivilege = false;
+    std::string TNum, PrimOrder, S_IOPrim;
+    // Set by the income tax and social tax calculations for the card.
+    bool SurTaxCalculated = false, SocialTaxCalculated = false;
+
+    // The error texts of the last run.
+    std::vector<std::string> Errors;
+
+    // The period's cards of the list (comma list of sl_EmpKartBySeason ids;
+    // empty: all); false when the period was refused or the run failed.
+    bool CalculateSeason(std::string_view EmpKartBySeasonIdList, int IdSeason);
+    bool CalculateEmpKart(int IdEmpKartBySeason, int IdSeason);
+    bool CalculateSeasonAll(int IdSeason);
+    // One card of the period, its data loaded.
+    void CalculatePersonalAccount(int IdEmpKartBySeason);
+
+    // The card's totals so far in this run, and its opening balance.
+    Currency GetSumIn() const { return sumIn_; }
+    Currency GetSumOut() const { return sumOut_; }
+    Currency GetSumGiven() const { return sumGiven_; }
+    Currency GetBalance0() const { return balance0_; }
+    // The sum of the card's rows of the kinds (comma list of ids) computed
+    // so far in this run.
+    Currency GetCurrentSumByIOList(std::string_view IdList) const;
+
+    // Whether the last run reported its outcome to the user itself.
+    bool Reported() const { return reported_; }
+    void ForgetReported() { reported_ = false; }
+
+    // Called before each card with its number from 1 (tests make one fail).
+    std::function<void(int Card)> BeforeCard;
+
+    Variant ScriptObject() override;
+
+private:
+    void loadCard(const struct TCardRow& Row);
+    void addError(const std::string& Code, const std::string& Name, const std::string& Text);
+
+    TShopSalary& salary_;
+    Currency sumIn_, sumOut_, sumGiven_, balance0_;
+    int cardStatus_ = 1;
+    bool reported_ = false;
+    std::map<int, Currency> sums_;
+    // The scripts read in this run, kept in memory until it ends (with
+    // what they were before).
+    std::map<int, bool> keptScripts_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// The engine of the module object, null without one.
+TSalaryCalculation* SalaryCalculationOf(TShopSalary& Salary);
+
+// Puts the script class TSalaryCalculation's properties and methods into
+// the salary classes.
+void RegisterSalaryCalculationScriptClass();

@@ -1,0 +1,453 @@
+#include "salary/windows/SalarySeasonList.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/csRelation.h"
+#include "salary/payroll/SalaryCalculation.h"
+#include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
+#include "users/User.h"
+
+#include <exception>
+#include <memory>
+
+using namespace qx::ui;
+
+namespace {
+
+constexpr const char* kNoRights = "Уточните свои права у администратора!!!";
+constexpr const char* kClosed = "Период закрыт !!!";
+constexpr int kSeasonList = 4203;
+// clang-format off
+constexpr const char* kReopenWarning = "Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные данные могут быть обнулены !!!";
+// clang-format on
+
+using qx::db::intOf;
+
+TSalarySeasons* seasonsService() {
+    if (!MainShop) return nullptr;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    return salary ? SalarySeasonsOf(*salary) : nullptr;
+}
+
+bool hasRight(int N) { return MainShop && MainShop->User && MainShop->User->HasRight(kSeasonList, N); }
+
+std::string dayText(TDateTime Date) { return FormatDateTime("dd.mm.yyyy", Date); }
+
+std::string scriptName(int Id) {
+    if (Id <= 0 || !MainShop) return {};
+    const TSelectedRows r = SelectRows(MainShop->DatabaseName(), "select Name, Description from ListScripts where Id = :Id",
+                                       {{"Id", qx::db::Value(Id)}});
+    return r.Rows.empty() || r.Field(0, "Description").isNull() ? std::string() : Trim(r.Field(0, "Description").asString());
+}
+
+int stateOf(int Id) {
+    const qx::db::Value v = SelectOneValue(MainShop->DatabaseName(), "select SeasonState from sl_SeasonList where Id = :Id",
+                                           {{"Id", qx::db::Value(Id)}});
+    return v.isNull() || v.isUnassigned() ? 0 : intOf(v);
+}
+
+std::string seasonName(int Id) {
+    const qx::db::Value v = SelectOneValue(MainShop->DatabaseName(), "select Name from sl_SeasonList where Id = :Id",
+                                           {{"Id", qx::db::Value(Id)}});
+    return v.isNull() || v.isUnassigned() ? std::string() : Trim(v.asString());
+}
+
+// Whatever an item did, the list shows it afterwards, on the same record.
+struct RefreshAfter {
+    TfrmAnyTableSprList& List;
+    ~RefreshAfter() { List.navBtnRefresh(); }
+};
+
+class ProgressLines : public TSalaryProgress {
+public:
+    explicit ProgressLines(const std::string& Caption) {
+        form_.Caption = Caption;
+        form_.ShowTime = true;
+        form_.Show();
+    }
+    void Line(const std::string& Text) override {
+        std::vector<std::string> lines = form_.Lines();
+        lines.push_back(Text);
+        form_.SetLines(lines);
+        form_.UpdateText();
+    }
+
+private:
+    TProgressForm form_;
+};
+
+void workTimeNormsClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    if (TShopSalary* salary = ShopSalary(*MainShop)) salary->ShowWTNormContents(id);
+}
+
+void openSeasonClick(TfrmAnyTableSprList& List) {
+    TSalarySeasons* seasons = seasonsService();
+    const int id = List.CurrentId();
+    if (!seasons || id <= 0) return;
+    RefreshAfter refresh{List};
+    const int state = stateOf(id);
+    if ((state == ssCreated && !hasRight(6)) || (state == ssClosed && !hasRight(4))) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    seasons->IdSeason = id;
+    TSeasonRow row;
+    if (!seasons->PrepareOperation(1, row)) {
+        ShowError("Ошибка при открытии периода: " + seasons->ErrorMessage);
+        return;
+    }
+    if (!AskSeasonOperation(*seasons, 1, row, 0)) return;
+    // The same run as the command line's and the scripts'.
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYSEASONOPEN");
+    if (!process) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    std::string error;
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !seasons->Reported())
+        ShowError(error);
+}
+
+void calculateClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
+    if (!calc) return;
+    RefreshAfter refresh{List};
+    if (!hasRight(kSalaryCalcOperation)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYCALC");
+    if (!process) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    std::string error;
+    calc->ForgetReported();
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
+        ShowError(error);
+}
+
+void editSeasonClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0) return;
+    if (stateOf(id) >= ssClosed) {
+        ShowWarning(kClosed);
+        return;
+    }
+    List.navBtnEdit();
+}
+
+void deleteSeasonClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0) return;
+    if (stateOf(id) >= ssClosed) {
+        ShowWarning(kClosed);
+        return;
+    }
+    if (DeleteSeason(id)) List.navBtnRefresh();
+}
+
+} // namespace
+
+TfrmCloseSeasonWarning::TfrmCloseSeasonWarning(Component* owner) : TFormKart(owner) {
+    setName("frmCloseSeasonWarning");
+    setCaption("Закрытие периода");
+    setClientSize(543, 295);
+    setPosition(FormPosition::ScreenCenter);
+    chbISINARCHIVE = add<CheckBox>("chbISINARCHIVE");
+    chbISINARCHIVE->setCaption("Перенести данные в архивные таблицы");
+    chbISINARCHIVE->setHint("Записывать данные в архив");
+    chbISINARCHIVE->setBounds(12, 10, 360, 20);
+    chbISINARCHIVE->OnClick = [this](Component*) {
+        Label2->setVisible(chbISINARCHIVE->checked());
+        if (Mode == 2) FillNote2();
+    };
+    Label2 = add<Label>("Label2");
+    Label2->setCaption("Внимание!!! Закрытие периода в архив рекомендуется использовать только по прошлогодним данным !!!");
+    Font red = Label2->font();
+    red.color = color::Red;
+    red.bold = true;
+    red.size = 12;
+    Label2->setFont(red);
+    Label2->setBounds(12, 36, 519, 60);
+    Label2->setWordWrap(true);
+    Label1 = add<Label>("Label1");
+    Label1->setCaption("Удалить все данные до (включительно)");
+    Label1->setBounds(12, 14, 230, 18);
+    dtpDateEnd = add<DateTimeEdit>("dtpDateEnd");
+    dtpDateEnd->setBounds(250, 10, 140, 22);
+    dtpDateEnd->OnChange = [this](Component*) { FillNote_2(); };
+    dtpDateEnd->OnExit = [this](Component*) { FillNote_2(); };
+    mem = add<Memo>("mem");
+    mem->setReadOnly(true);
+    mem->setColor(color::BtnFace);
+    mem->setTabStop(false);
+    mem->setBounds(8, 107, 527, 144);
+    BtnOk = add<TBtnOk>("BtnOk");
+    BtnOk->setBounds(343, 261, 90, 26);
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(443, 261, 90, 26);
+    BtnCancel1->setCancel(true);
+    OkButton = BtnOk;
+    SetShowHintBar(true);
+    for (Control* c : {static_cast<Control*>(Label2), static_cast<Control*>(chbISINARCHIVE),
+                       static_cast<Control*>(Label1), static_cast<Control*>(dtpDateEnd)})
+        c->setVisible(false);
+}
+
+void TfrmCloseSeasonWarning::Prepare(const TSalarySeasons& Seasons) {
+    const std::string name = SeasonData.Name;
+    BeforeScriptId = AfterScriptId = 0;
+    // The note fills the panel where nothing stands above it.
+    auto fillPanel = [this] { mem->setBounds(8, 8, 527, 243); };
+    switch (Mode) {
+    case 2:
+        chbISINARCHIVE->setVisible(true);
+        chbISINARCHIVE->setChecked(SeasonData.IsInArchive == 1);
+        Label2->setVisible(chbISINARCHIVE->checked());
+        setCaption("Закрытие периода " + name);
+        BeforeScriptId = Seasons.sIdScriptBeforeClose;
+        AfterScriptId = Seasons.sIdScriptAfterClose;
+        break;
+    case 1:
+        fillPanel();
+        setCaption("Открытие периода " + name);
+        BeforeScriptId = Seasons.sIdScriptBeforeOpen;
+        AfterScriptId = Seasons.sIdScriptAfterOpen;
+        break;
+    case 0:
+        fillPanel();
+        setCaption("Открытие закрытого периода " + name);
+        BeforeScriptId = Seasons.sIdScriptBeforeOpen2;
+        AfterScriptId = Seasons.sIdScriptAfterOpen2;
+        break;
+    case -1:
+        fillPanel();
+        setCaption("Очистка периода " + name);
+        break;
+    default: {
+        Label1->setVisible(true);
+        dtpDateEnd->setVisible(true);
+        const int year = StrToIntSafe(FormatDateTime("yyyy", TDateTime::now()));
+        dtpDateEnd->setText(dayText(TDateTime::fromDate(year, 1, 1) + (-1.0)));
+        setCaption("Очистка данных до указанной даты");
+        break;
+    }
+    }
+    FillSheetTimeInOpen = Seasons.FillSheetTimeInOpen;
+    BeforeScriptName = scriptName(BeforeScriptId);
+    AfterScriptName = scriptName(AfterScriptId);
+    FillNote();
+}
+
+void TfrmCloseSeasonWarning::FillNote() {
+    switch (Mode) {
+    case 2: FillNote2(); break;
+    case 1: FillNote1(); break;
+    case 0: FillNote0(); break;
+    case -1: FillNote_1(); break;
+    default: FillNote_2(); break;
+    }
+}
+
+void TfrmCloseSeasonWarning::FillNote2() {
+    std::vector<std::string> l;
+    if (UnpaidCount > 0)
+        l.push_back("Внимание !!! Имеется " + std::to_string(UnpaidCount) + " нерассчитаных лицевых счетов !!!");
+    l.push_back("В процессе закрытия периода будут произведены следующие действия:");
+    if (BeforeScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + BeforeScriptName + ">");
+    l.push_back("\t-  Пересчет начального сальдо по всем открытым периодам с датой позднее " +
+                dayText(SeasonData.DateEnd + 1.0));
+    if (chbISINARCHIVE->checked())
+        l.push_back("\t-  Запись данных в архив. Процесс может занять значительное время!!! ");
+    if (AfterScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + AfterScriptName + ">");
+    mem->setLines(l);
+}
+
+void TfrmCloseSeasonWarning::FillNote1() {
+    std::vector<std::string> l;
+    if (SeasonData.SeasonState == ssWorking)
+        l.push_back(kReopenWarning);
+    l.push_back("В процессе открытия периода будут произведены следующие действия:");
+    if (BeforeScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + BeforeScriptName + ">");
+    l.push_back("\t-  Расчет сальдо на начало периода");
+    l.push_back("\t-  Формирование базы постоянных начислений/удержаний из базы исполнительных листов, алиментов");
+    l.push_back("\t-  Создание картотеки на открываемый периода");
+    l.push_back("\t-  Формирование базы начислений/удержаний из списка постоянных начислений/удержаний");
+    if (FillSheetTimeInOpen) l.push_back("\t-  Создание табеля рабочего времени ");
+    if (AfterScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + AfterScriptName + ">");
+    mem->setLines(l);
+}
+
+void TfrmCloseSeasonWarning::FillNote0() {
+    std::vector<std::string> l;
+    l.push_back("В процессе открытия закрытого периода будут произведены следующие действия:");
+    if (BeforeScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + BeforeScriptName + ">");
+    l.push_back("\t-  Пересчет начального сальдо по всем открытым периодам с датой позднее " +
+                dayText(SeasonData.DateEnd + 1.0));
+    if (SeasonData.IsInArchive == 1)
+        l.push_back("\t-  Восстановление данных из архива. Процесс может занять значительное время!!! ");
+    if (AfterScriptId > 0) l.push_back("\t-  Выполнение скрипта <" + AfterScriptName + ">");
+    mem->setLines(l);
+}
+
+void TfrmCloseSeasonWarning::FillNote_1() {
+    mem->setLines({"Удаление всех данных по периоду. Процесс может занять значительное время!!! ",
+                   "Данные будут удалены без возможности восстановления !!!"});
+}
+
+void TfrmCloseSeasonWarning::FillNote_2() {
+    if (Mode != -2) return;
+    mem->setLines({"Удаление всех данных до " + dtpDateEnd->text() +
+                       " включительно. Процесс может занять значительное время!!! ",
+                   "Данные будут удалены без возможности восстановления !!!"});
+}
+
+bool AskSeasonOperation(TSalarySeasons& Seasons, int Mode, const TSeasonRow& Row, int UnpaidCount, bool* ToArchive,
+                        TDateTime* DateTo) {
+    auto* f = app().createForm<TfrmCloseSeasonWarning>("frmCloseSeasonWarning");
+    struct Free {
+        TfrmCloseSeasonWarning* form;
+        ~Free() { form->free(); }
+    } freeAfter{f};
+    f->Mode = Mode;
+    f->SeasonData = Row;
+    f->UnpaidCount = UnpaidCount;
+    f->Prepare(Seasons);
+    if (Mode == 2) f->OnShow = [f](Component*) { f->setActiveControl(f->BtnOk); };
+    if (f->showModal() != mr::Ok) return false;
+    if (ToArchive) *ToArchive = f->chbISINARCHIVE->checked();
+    if (DateTo) *DateTo = StrToDateSafe(f->dtpDateEnd->text());
+    return true;
+}
+
+bool DeleteSeason(int IdSeason) {
+    if (!MainShop || IdSeason <= 0) return false;
+    TShop& shop = *MainShop;
+    const std::string name = seasonName(IdSeason);
+    // The norms of the period go with it.
+    std::vector<std::string> skip{"SL_WTNORMCONTENTS,IDSEASON"};
+    std::string error;
+    if (!shop.Relation().CanDeleteExcept("sl_SeasonList", IdSeason, skip, error, 0)) {
+        ShowError("Ошибка при удалении периода расчета " + name + "\r" + error);
+        return false;
+    }
+    if (!AskQuestion("Удаление периода расчета", "Удалить из списка периодов запись (" + name + ") ?")) return false;
+    try {
+        OwnGlobalTransaction tx(shop.Connection());
+        const TSqlParamValues id{{"Id", qx::db::Value(IdSeason)}};
+        ExecStatement(shop.DatabaseName(), "delete from sl_WTNormContents where IdSeason = :Id", id);
+        ExecStatement(shop.DatabaseName(), "delete from sl_SeasonList where Id = :Id", id);
+        if (shop.User) shop.User->WriteDocAction(kSeasonList, IdSeason, 3, "sl_SeasonList", name, 0);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при удалении периода расчета " + name + "\r" + e.what());
+        return false;
+    }
+    return true;
+}
+
+TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
+    if (!MainShop || !seasonsService()) return nullptr;
+    const int definition = AnyTableIdByName("SL_SEASONLIST");
+    if (definition <= 0) return nullptr;
+    TfrmAnyTableSprList* list = NewAnyTableSprList(definition, RightsCode > 0 ? kSeasonList : kSeasonList);
+    list->Model.HideStatus = true;
+    TAnyTableListExtension& x = list->Extension;
+    int at = 1;
+    auto separator = [&x, &at] { x.Commands.push_back({.Caption = "-", .Position = at++}); };
+    separator();
+    x.Commands.push_back({.Name = "itemWTNormContents",
+                          .Caption = "Графики рабочего времени",
+                          .ShortCut = "Ctrl+F2",
+                          .Position = at++,
+                          .Run = workTimeNormsClick});
+    separator();
+    x.Commands.push_back({.Name = "itemOpenSeason",
+                          .Caption = "Открыть период",
+                          .ShortCut = "Ctrl+F3",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {6, 4}},
+                          .Run = openSeasonClick});
+    separator();
+    x.Commands.push_back({.Name = "itemCalculate",
+                          .Caption = "Расчет заработной платы",
+                          .ShortCut = "Ctrl+F10",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {kSalaryCalcOperation}},
+                          .Run = calculateClick});
+    separator();
+    x.Edit = editSeasonClick;
+    x.Delete = deleteSeasonClick;
+    list->InitList();
+    if (!list->Ready()) {
+        list->free();
+        return nullptr;
+    }
+    AnyTableSprListWindow = list;
+    list->show();
+    return list;
+}
+
+int ChooseSeasonFromList(const std::vector<TSeasonChoice>& Rows) {
+    qx::db::ClientDataSet rows;
+    rows.addFieldDef("ID", qx::db::FieldType::Integer);
+    rows.addFieldDef("NAME", qx::db::FieldType::String, 250);
+    rows.addFieldDef("PRIM", qx::db::FieldType::String, 250);
+    rows.createDataSet();
+    for (const TSeasonChoice& r : Rows) {
+        rows.append();
+        rows["ID"].setAsInteger(r.Id);
+        rows["NAME"].setAsString(r.Name);
+        rows["PRIM"].setAsString(r.Prim);
+        rows.post();
+    }
+    rows.first();
+    TFormSprList list(nullptr);
+    list.Form->setCaption("Выберите период для обработки");
+    list.Form->setWidth(450);
+    list.SetNameField("NAME");
+    list.SetDataSet(&rows);
+    if (list.Search) list.Search->setVisible(false);
+    if (list.Popup)
+        for (MenuItem* item : list.Popup->items().items())
+            if (UpperCaseRus(item->caption()).find("ПОИСК") != std::string::npos) {
+                item->setEnabled(false);
+                item->setVisible(false);
+            }
+    TcsInsBDBGrid& grid = *list.Grid;
+    grid.ClearColumns();
+    for (const auto& [field, title] : {std::pair{"NAME", "Период"}, std::pair{"PRIM", "Примечание"}}) {
+        TcsColumn* c = grid.CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(title);
+        c->setTitleAlignment(Alignment::Center);
+        c->setWidth(200);
+    }
+    if (list.Execute() != mr::Ok || rows.isEmpty()) return -1;
+    return int(rows["ID"].asInteger());
+}
+
+std::unique_ptr<TSalaryProgress> StartSalaryProgress(const std::string& Caption) {
+    return std::make_unique<ProgressLines>(Caption);
+}

@@ -1,0 +1,306 @@
+// The register of the pay periods in the forms model: its items with their
+// keys, the opening after the warning dialog under the register's rights,
+// closed periods kept from editing and deletion; the dialog's notes by mode.
+
+#include "salary/windows/SalarySeasonList.h"
+
+#include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "references/csRelation.h"
+#include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryScreen.h"
+#include "support/TempDir.h"
+#include "trade/TradeCoreInstalled.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+class SalarySeasonListTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        app().reset();
+        app().setMode(InteractionMode::Scripted);
+        MainShop = shop.get();
+        for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_WTNormContents", "ProcessesList",
+                              "sl_EmpKartBySeason", "SprConstraints",
+                              "DocAction", "DefineSprFields", "DefineSprInAnyTable", "TreeTask"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
+        definition();
+        user.ProfilePath = dir.path().string();
+        grant("1,2,3,4,5,24,");
+        shop->LoadSettingsAndModules();
+        // The program's runner as the register reaches it: the process's
+        // right, then its run.
+        runner = qx::modules::SetProcessRunHook([this](const qx::modules::Process& P, qx::modules::ProcessValues V,
+                                                       TShop& Shop, std::string& Error) {
+            if (!user.HasRight(3, P.RightCode)) {
+                Error = "Проверьте свои права на работу в разделе: " + std::to_string(P.RightCode);
+                return false;
+            }
+            qx::modules::ProcessContext c{.Shop = Shop, .Values = V};
+            try {
+                P.Run(c);
+            } catch (const std::exception& e) {
+                Error = e.what();
+                return false;
+            }
+            return true;
+        });
+        for (const auto& [id, state] : std::vector<std::pair<int, int>>{{1, 0}, {2, 2}})
+            exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (:Id, :N, "
+                 "'01.03.2024', '31.03.2024', :S, 0)",
+                 {{"Id", id}, {"N", "Период " + std::to_string(id)}, {"S", state}});
+    }
+    void TearDown() override {
+        qx::modules::SetProcessRunHook(runner);
+        app().reset();
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    void definition() {
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = "Список периодов расчета зарплаты.";
+        info.SetTableName("sl_SeasonList");
+        info.SetFieldName("Name");
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, "SL_SEASONLIST");
+        for (const char* f : {"Name", "SeasonState"}) {
+            info.SetFieldName(f);
+            info.FieldNote = f;
+            info.ShowInReestr = 1;
+            info.WriteField();
+        }
+    }
+    void grant(const std::string& Operations) {
+        user.Rights.SetText("3=,4203,\r\n4203=," + Operations + "\r\n");
+    }
+    TfrmAnyTableSprList* open() {
+        for (const auto& [module, section] : qx::modules::ModuleSections())
+            if (section->Code == 4203) {
+                EXPECT_TRUE(section->Open);
+                if (!section->Open) return nullptr;
+                AnyTableSprListWindow = nullptr;
+                TSectionRequest request;
+                request.Code = 4203;
+                section->Open(request);
+                if (AnyTableSprListWindow) AnyTableSprListWindow->setActiveControl(AnyTableSprListWindow->grd);
+                return AnyTableSprListWindow;
+            }
+        ADD_FAILURE() << "no section 4203";
+        return nullptr;
+    }
+    static void go(TfrmAnyTableSprList& List, int Id) {
+        ASSERT_TRUE(List.qSpr.locate(List.Model.Def.FieldPrefix + "ID", qx::db::Value(Id))) << Id;
+    }
+    int state(int Id) { return int(value("SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id", {{"Id", Id}}).asInt64()); }
+
+    qx::modules::ProcessRunHook runner;
+    qx::test::TempDir dir;
+};
+
+TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) {
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    for (const auto& [caption, key] : std::vector<std::pair<std::string, std::string>>{
+             {"Графики рабочего времени", "Ctrl+F2"},
+             {"Открыть период", "Ctrl+F3"},
+             {"Расчет заработной платы", "Ctrl+F10"}}) {
+        const auto c = std::find_if(list->CommandItems.begin(), list->CommandItems.end(),
+                                    [&](MenuItem* i) { return i->caption() == caption; });
+        ASSERT_NE(c, list->CommandItems.end()) << caption;
+        EXPECT_EQ(shortCutToText((*c)->shortCut()), key) << caption;
+    }
+    // Without operation 6 a created period is not opened.
+    go(*list, 1);
+    boxes.clear();
+    list->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора!!!"});
+    EXPECT_EQ(state(1), 0);
+    // An open period needs no further right at the item: the opening itself
+    // asks operation 6, as the command line and scripts do.
+    exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 1");
+    app().responder().whenShown("TfrmCloseSeasonWarning").key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    list->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора!!!"});
+    exec("UPDATE sl_SeasonList SET SeasonState = 0 WHERE Id = 1");
+    list->close();
+
+    grant("1,2,3,4,5,6,24,");
+    list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    std::vector<std::string> notes;
+    std::string caption;
+    app().responder().whenShown("TfrmCloseSeasonWarning").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmCloseSeasonWarning&>(f);
+        notes = w.mem->lines();
+        caption = w.caption();
+    }).key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    list->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(caption, "Открытие периода Период 1");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Период открыт !!!"});
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "В процессе открытия периода будут произведены следующие действия:");
+    EXPECT_EQ(state(1), 1);
+
+    // Cancelling the dialog changes nothing and says nothing.
+    app().responder().whenShown("TfrmCloseSeasonWarning").key(vk::Escape);
+    boxes.clear();
+    list->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // The payroll asks its own operation of the register: without it the
+    // item is disabled.
+    boxes.clear();
+    list->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    list->close();
+    grant("1,2,3,4,5,6,24,4221,");
+    list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    boxes.clear();
+    list->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // A closed period is refused before the dialog.
+    go(*list, 2);
+    boxes.clear();
+    list->pressKey(vk::F3, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при открытии периода: Указанный период <Период 2> (Id=2) находится в недопустимом статусе");
+    list->close();
+}
+
+TEST_F(SalarySeasonListTest, AClosedPeriodIsNeitherEditedNorDeletedAndAFreeOneGoesWithItsNorms) {
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 2);
+    boxes.clear();
+    list->btnEdit->click();
+    list->btnDelete->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Период закрыт !!!", "Период закрыт !!!"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList").asInt64(), 2);
+
+    // A period the personal accounts refer to stays, with the reason.
+    auto* relation = dynamic_cast<TcsRelation*>(&shop->Relation());
+    ASSERT_TRUE(relation);
+    relation->InsertConstraint("sl_EmpKartBySeason", "IdSeason", nullptr, "Период", "", 0, "", "sl_SeasonList", 0,
+                                      "");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (1, 1, 1, 0)");
+    go(*list, 1);
+    boxes.clear();
+    list->btnDelete->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("Ошибка при удалении периода расчета Период 1\r")) << boxes[0];
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    exec("DELETE FROM sl_EmpKartBySeason");
+
+    exec("INSERT INTO sl_WTNormContents (Id, IdSeason) VALUES (1, 1)");
+    go(*list, 1);
+    answer = 1;
+    list->btnDelete->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_WTNormContents").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 3").asInt64(), user.WriteAction ? 1 : 0);
+    list->close();
+}
+
+TEST_F(SalarySeasonListTest, TheDialogSaysWhatEachOperationWillDo) {
+    TSalarySeasons* seasons = SalarySeasonsOf(*ShopSalary(*shop));
+    ASSERT_TRUE(seasons);
+    TfrmCloseSeasonWarning w;
+    w.Mode = 2;
+    w.UnpaidCount = 3;
+    w.SeasonData.Name = "Март";
+    w.SeasonData.DateEnd = TDateTime::fromDate(2024, 3, 31);
+    w.Prepare(*seasons);
+    EXPECT_EQ(w.caption(), "Закрытие периода Март");
+    std::vector<std::string> lines = w.mem->lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Внимание !!! Имеется 3 нерассчитаных лицевых счетов !!!");
+    EXPECT_EQ(lines[2], "\t-  Пересчет начального сальдо по всем открытым периодам с датой позднее 01.04.2024");
+    EXPECT_FALSE(w.Label2->visible());
+    w.chbISINARCHIVE->setChecked(true);
+    EXPECT_TRUE(w.Label2->visible());
+    EXPECT_EQ(w.mem->lines().back(), "\t-  Запись данных в архив. Процесс может занять значительное время!!! ");
+    w.chbISINARCHIVE->setChecked(false);
+    EXPECT_FALSE(w.Label2->visible());
+    EXPECT_EQ(w.mem->lines().size(), 3u);
+
+    TfrmCloseSeasonWarning open;
+    open.Mode = 1;
+    open.SeasonData.SeasonState = 1;
+    open.Prepare(*seasons);
+    EXPECT_EQ(open.mem->lines().front(), "Внимание!!! Период уже в статсе <В работе>. При повторном открытии введенные "
+                                         "данные могут быть обнулены !!!");
+
+    TfrmCloseSeasonWarning clear;
+    clear.Mode = -2;
+    clear.Prepare(*seasons);
+    const std::string year = FormatDateTime("yyyy", TDateTime::now());
+    const std::string day = "31.12." + std::to_string(std::stoi(year) - 1);
+    EXPECT_TRUE(clear.dtpDateEnd->visible());
+    EXPECT_EQ(clear.dtpDateEnd->text(), day);
+    EXPECT_EQ(clear.mem->lines().front(),
+              "Удаление всех данных до " + day + " включительно. Процесс может занять значительное время!!! ");
+}
+
+// Several periods: the chooser offers them by name and note, and its Ok
+// gives the current one; Esc gives -1.
+TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
+    TSalarySeasons* seasons = SalarySeasonsOf(*ShopSalary(*shop));
+    ASSERT_TRUE(seasons);
+    exec("UPDATE sl_SeasonList SET SeasonState = 1");
+    InstallSalaryWindows();
+    struct Reset {
+        ~Reset() { SetSalaryScreen(nullptr); }
+    } reset;
+    std::string caption;
+    app().responder().whenShown("*").action([&caption](Form& f) {
+        caption = f.caption();
+        DataGrid* grid = nullptr;
+        std::function<void(Control&)> find = [&](Control& c) {
+            if (!grid) grid = dynamic_cast<DataGrid*>(&c);
+            for (Control* child : c.children()) find(*child);
+        };
+        find(f);
+        ASSERT_TRUE(grid);
+        grid->dataSource()->dataSet()->last();
+    }).key(vk::Return);
+    EXPECT_EQ(seasons->SelectSeason(0, true), 2);
+    EXPECT_EQ(caption, "Выберите период для обработки");
+    app().responder().whenShown("*").key(vk::Escape);
+    EXPECT_EQ(seasons->SelectSeason(0, true), -1);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+} // namespace
