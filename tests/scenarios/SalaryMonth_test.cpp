@@ -321,6 +321,37 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     periods->close();
+
+    // 8. An employee typed into "Список сотрудников" opened from the salary
+    // page: the card's code comes when the field is entered, the full name
+    // from its parts.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список сотрудников", true))
+        << pageMenuText(*main);
+    auto* employees = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(employees) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        clickInto("E_CODE")(f);
+        for (const auto& [name, value] : {std::pair{"E_SURNAME", "Иванов"}, std::pair{"E_NAME", "Иван"},
+                                          std::pair{"E_PATRONYMIC", "Иванович"},
+                                          std::pair{"D_BIRTHDAY", "01.05.1980"}}) {
+            clickInto(name)(f);
+            findControl(f, name)->setText(value);
+        }
+        auto* sex = dynamic_cast<ComboBox*>(findControl(f, "B_SEX"));
+        ASSERT_TRUE(sex) << dumpForm(f);
+        pick(f, *sex, "М");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(employees->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows person = SelectRows(MainConnectionName, "SELECT FIO, Code, Sex FROM sl_EmployeeList");
+    ASSERT_EQ(person.Rows.size(), 1u);
+    EXPECT_EQ(Trim(person.Rows[0][0].asString()), "Иванов Иван Иванович");
+    EXPECT_FALSE(Trim(person.Rows[0][1].asString()).empty());
+    EXPECT_EQ(Trim(person.Rows[0][2].asString()), "М");
+    EXPECT_EQ(employees->qSpr.recordCount(), 1);
+    employees->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows
