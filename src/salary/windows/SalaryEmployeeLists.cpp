@@ -11,6 +11,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryExperience.h"
 #include "trade/core/Shop.h"
 #include "userfields/FieldDefinitions.h"
 #include "users/User.h"
@@ -238,6 +239,12 @@ TfrmAnyTableSprList* ShowEmployeeList() {
         };
     };
     x.Commands.push_back({.Caption = "-", .Position = 1});
+    x.Commands.push_back({.Name = "itemExperience",
+                          .Caption = "Стаж сотрудника",
+                          .ShortCut = "Ctrl+E",
+                          .Position = 2,
+                          .Submenu = kReferenceData,
+                          .Run = byId(ShowExperience)});
     x.Commands.push_back({.Name = "itemEmployeeMilitary",
                           .Caption = "Воинский учет",
                           .ShortCut = "Ctrl+V",
@@ -282,6 +289,14 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                           .Submenu = kReferenceData,
                           .Run = [](TfrmAnyTableSprList& L) {
                               if (const int id = fieldOf(L, "IdEmployee"); id > 0) ShowEmployeeInfo(id);
+                          }});
+    x.Commands.push_back({.Name = "itemExperience",
+                          .Caption = "Стаж сотрудника",
+                          .ShortCut = "Ctrl+E",
+                          .Position = 4,
+                          .Submenu = kReferenceData,
+                          .Run = [](TfrmAnyTableSprList& L) {
+                              if (const int id = fieldOf(L, "IdEmployee"); id > 0) ShowExperience(id);
                           }});
     x.Commands.push_back({.Name = "itemEmployeePrivileges",
                           .Caption = "Льготы сотрудника",

@@ -133,7 +133,7 @@ TEST_F(SalaryEmployeeListsTest, TheListsOpenFromTheirSectionsWithTheReferenceDat
     EXPECT_EQ(at(*employees, 1)->caption(), "-");
     EXPECT_EQ(at(*employees, 2)->caption(), "Справочные данные");
     EXPECT_EQ(at(*employees, 3)->caption(), "-");
-    EXPECT_EQ(submenu(at(*employees, 2)), (std::vector<std::string>{"Воинский учет Ctrl+V",
+    EXPECT_EQ(submenu(at(*employees, 2)), (std::vector<std::string>{"Стаж сотрудника Ctrl+E", "Воинский учет Ctrl+V",
                                                                      "Образование, владение языками Ctrl+O",
                                                                      "Льготы сотрудника Ctrl+L"}));
     employees->close();
@@ -145,7 +145,7 @@ TEST_F(SalaryEmployeeListsTest, TheListsOpenFromTheirSectionsWithTheReferenceDat
     EXPECT_EQ(at(*karts, 1)->caption(), "-");
     EXPECT_EQ(at(*karts, 4)->caption(), "Справочные данные");
     EXPECT_EQ(submenu(at(*karts, 4)), (std::vector<std::string>{"Личная информация о сотруднике Ctrl+I",
-                                                                 "Льготы сотрудника Ctrl+L"}));
+                                                                 "Стаж сотрудника Ctrl+E", "Льготы сотрудника Ctrl+L"}));
     EXPECT_EQ(karts->itemHideStatus->caption(), "Скрывать ранее уволенных");
     EXPECT_EQ(karts->btnShowClosed->caption(), "Показать ранее уволенных");
     karts->close();
