@@ -244,7 +244,9 @@ TfrmAnyTableSprList* ShowEmployeeList() {
                           .ShortCut = "Ctrl+E",
                           .Position = 2,
                           .Submenu = kReferenceData,
-                          .Run = byId(ShowExperience)});
+                          .Run = [](TfrmAnyTableSprList& L) {
+                              if (const int id = L.CurrentId(); id > 0) ShowExperience(id, 4206);
+                          }});
     x.Commands.push_back({.Name = "itemEmployeeMilitary",
                           .Caption = "Воинский учет",
                           .ShortCut = "Ctrl+V",
@@ -296,7 +298,8 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                           .Position = 4,
                           .Submenu = kReferenceData,
                           .Run = [](TfrmAnyTableSprList& L) {
-                              if (const int id = fieldOf(L, "IdEmployee"); id > 0) ShowExperience(id);
+                              if (const int id = fieldOf(L, "IdEmployee"); id > 0)
+                                  ShowExperience(id, L.Model.RightsTask());
                           }});
     x.Commands.push_back({.Name = "itemEmployeePrivileges",
                           .Caption = "Льготы сотрудника",

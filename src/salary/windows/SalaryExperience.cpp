@@ -295,7 +295,9 @@ bool TfrmExperienceByEmployee::InputValue(TDateTime& DateBegin, TDateTime& DateE
     shop.SetConst("OrgName", Variant(OrgName));
     shop.SetConst("IdPost", Variant(IdPost));
     shop.SetConst("IsSaved", Variant(0));
-    EditAnyTableRecord("SL_VEMPLOYEEEXPERIENCE", formId_, 0, 0, false);
+    TAnyTableCaller caller;
+    caller.TaskId = RightsTask;
+    EditAnyTableRecordFor(caller, "SL_VEMPLOYEEEXPERIENCE", formId_, 0, 0);
     if (constInt(shop.GetConst("IsSaved")) != 1) return false;
     DateBegin = constDate(shop.GetConst("DateBegin"));
     DateEnd = constDate(shop.GetConst("DateEnd"));
@@ -332,7 +334,11 @@ void TfrmExperienceByEmployee::navBtnInsert() {
 
 void TfrmExperienceByEmployee::navBtnEdit() {
     const int id = CurrentId();
-    if (id <= 0) return;
+    if (id <= 0 || !MainShop) return;
+    if (!HasAnyTableRight(*MainShop, RightsTask, 1)) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
     TDateTime begin = dateOf(qExperience.findField("DATEBEGIN")), end = dateOf(qExperience.findField("DATEEND"));
     int experience = qx::db::intOf(qExperience.fieldByName("EXPERIENCE").value());
     int post = qx::db::intOf(qExperience.fieldByName("IDPOST").value());
@@ -363,9 +369,10 @@ void TfrmExperienceByEmployee::navBtnDelete() {
 
 void TfrmExperienceByEmployee::navBtnPrint() { qx::report::PrintGrid(*grd, caption()); }
 
-void ShowExperience(int IdEmployee) {
+void ShowExperience(int IdEmployee, int RightsTask) {
     if (IdEmployee <= 0) return;
     auto* form = app().createForm<TfrmExperienceByEmployee>("frmExperienceByEmployee");
     form->IdEmployee = IdEmployee;
+    form->RightsTask = RightsTask;
     form->showModal();
 }

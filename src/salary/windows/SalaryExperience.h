@@ -52,6 +52,9 @@ public:
     std::string className() const override { return "TfrmExperienceByEmployee"; }
 
     int IdEmployee = 0;
+    // The rights task of the list the window was opened from: its right 2
+    // lets the input form open, its right 1 is also needed to change a period.
+    int RightsTask = 4206;
     qx::ui::ComboBox* cmbExperienceList = nullptr;
     TcsDateTimeEdit* Edit1 = nullptr;
     qx::ui::Label* lblExperience = nullptr;
@@ -83,5 +86,6 @@ private:
     int formId_ = 0;
 };
 
-// The window of one employee, modal.
-void ShowExperience(int IdEmployee);
+// The window of one employee, modal, under the rights of the list it is
+// opened from.
+void ShowExperience(int IdEmployee, int RightsTask = 4206);

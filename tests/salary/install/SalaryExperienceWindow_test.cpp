@@ -15,6 +15,8 @@ class SalaryExperienceWindowTest : public SalaryInstallFixture {};
 
 TEST_F(SalaryExperienceWindowTest, APeriodTypedThroughTheInputFormCountsInTheTotal) {
     installForCards();
+    // The rights of the list of employees the window is opened from.
+    user.Rights.Add("4206=,1,2,");
     exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7201, '1', 'Иванов Иван', 0)");
     exec("INSERT INTO sl_ExperienceList (Id, Name, Status) VALUES (7202, 'Общий', 0)");
     TfrmExperienceByEmployee* w = nullptr;
