@@ -1254,11 +1254,23 @@ void TfrmAnyTableSprList::applyExtension() {
     if (!CommandItems.empty() || Extension.Commands.empty()) return;
     std::vector<ShortCut> taken{textToShortCut("Space"), textToShortCut("Ctrl+A"), textToShortCut("Ctrl+D")};
     ownShortCuts(ppp->items(), taken);
+    std::vector<std::pair<std::string, MenuItem*>> submenus;
     for (size_t i = 0; i < Extension.Commands.size(); ++i) {
         const TAnyTableListCommand& c = Extension.Commands[i];
-        const int position = c.Position < 0 ? ppp->items().count() : c.Position;
+        MenuItem* parent = &ppp->items();
+        int position = c.Position < 0 ? ppp->items().count() : c.Position;
+        if (!c.Submenu.empty()) {
+            auto found = std::find_if(submenus.begin(), submenus.end(),
+                                      [&c](const auto& s) { return s.first == c.Submenu; });
+            if (found == submenus.end()) {
+                submenus.emplace_back(c.Submenu, ppp->items().insert(position, c.Submenu));
+                found = submenus.end() - 1;
+            }
+            parent = found->second;
+            position = parent->count();
+        }
         if (c.Caption == "-") {
-            CommandItems.push_back(ppp->items().insert(position, "-"));
+            CommandItems.push_back(parent->insert(position, "-"));
             continue;
         }
         ShortCut key = 0;
@@ -1270,7 +1282,7 @@ void TfrmAnyTableSprList::applyExtension() {
                                        "\" уже занята в списке \"" + Model.BaseCaption + "\"");
             taken.push_back(key);
         }
-        MenuItem* item = ppp->items().insert(position, c.Caption, key, [this, i](Component*) { runCommand(i); });
+        MenuItem* item = parent->insert(position, c.Caption, key, [this, i](Component*) { runCommand(i); });
         if (!c.Name.empty()) item->setName(c.Name);
         const bool enabled = c.Rights.Granted(Model);
         item->setEnabled(enabled);

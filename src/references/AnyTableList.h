@@ -171,6 +171,10 @@ struct TAnyTableListCommand {
     // The index among the popup's items where it is inserted, the commands
     // in their order; below 0 or past the end: last.
     int Position = -1;
+    // The caption of a submenu of the popup the command goes into: the
+    // first command naming it makes the submenu at its Position; in the
+    // submenu the commands follow in their order.
+    std::string Submenu = {};
     // Also a button of the tool bar, with this hint.
     bool BarButton = false;
     std::string Hint = {};

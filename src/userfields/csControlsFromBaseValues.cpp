@@ -440,10 +440,11 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
 
 void TcsControlsFromBase::passValuesToChangeHandler() {
     // Every field shown passes the change handler once, its change script
-    // included, whatever the previous record held.
+    // included, whatever the previous record held. A button's script is
+    // what its click does: it runs when the user clicks, not on reading.
     Loading = true;
     for (const TFieldList::Entry& e : FieldControls.Entries())
-        if (e.Control) try {
+        if (e.Control && !dynamic_cast<qx::ui::Button*>(e.Control)) try {
                 FieldValueChanged(e.Control);
             } catch (...) {
                 ReportError(className(), "ReadData", "", false);

@@ -207,7 +207,21 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(setting("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS"), "1");
 
-    // 4. The post and the pay category typed into their lists
+    // 4. With the orders switched on, the page offers their registers: the
+    // register of personnel orders opens with its commands.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    auto* orders = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    EXPECT_EQ(orders->itemEnter->caption(), "Просмотр документа");
+    EXPECT_TRUE(orders->itemStatus && orders->itemStatus->visible());
+    const bool batchDelete = std::any_of(orders->CommandItems.begin(), orders->CommandItems.end(),
+                                         [](MenuItem* i) { return i->caption() == "Пакетное удаление документов"; });
+    EXPECT_TRUE(batchDelete);
+    EXPECT_EQ(text(boxes.take()), "");
+    orders->close();
+
+    // 5. The post and the pay category typed into their lists
     // opened from the references' page.
     typeRecord("Справочник. Должности.", "Бухгалтер");
     typeRecord("Справочник. Категории оплаты.", "Оклад");
@@ -218,7 +232,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                   1)
             << table;
 
-    // 5. The register of the pay periods from the salary page: March 2024 of
+    // 6. The register of the pay periods from the salary page: March 2024 of
     // every division added in its card, then opened after the dialog's notes.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
         << pageMenuText(*main);
@@ -301,12 +315,43 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                   .asInt64(),
               1);
 
-    // 6. The payroll of the open period: its progress window, no error window.
+    // 7. The payroll of the open period: its progress window, no error window.
     boxes.take();
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     periods->close();
+
+    // 8. An employee typed into "Список сотрудников" opened from the salary
+    // page: the card's code comes when the field is entered, the full name
+    // from its parts.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список сотрудников", true))
+        << pageMenuText(*main);
+    auto* employees = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(employees) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        clickInto("E_CODE")(f);
+        for (const auto& [name, value] : {std::pair{"E_SURNAME", "Иванов"}, std::pair{"E_NAME", "Иван"},
+                                          std::pair{"E_PATRONYMIC", "Иванович"},
+                                          std::pair{"D_BIRTHDAY", "01.05.1980"}}) {
+            clickInto(name)(f);
+            findControl(f, name)->setText(value);
+        }
+        auto* sex = dynamic_cast<ComboBox*>(findControl(f, "B_SEX"));
+        ASSERT_TRUE(sex) << dumpForm(f);
+        pick(f, *sex, "М");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(employees->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows person = SelectRows(MainConnectionName, "SELECT FIO, Code, Sex FROM sl_EmployeeList");
+    ASSERT_EQ(person.Rows.size(), 1u);
+    EXPECT_EQ(Trim(person.Rows[0][0].asString()), "Иванов Иван Иванович");
+    EXPECT_FALSE(Trim(person.Rows[0][1].asString()).empty());
+    EXPECT_EQ(Trim(person.Rows[0][2].asString()), "М");
+    EXPECT_EQ(employees->qSpr.recordCount(), 1);
+    employees->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows

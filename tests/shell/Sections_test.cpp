@@ -28,9 +28,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4201", "accrual bases editor not built"},
         {"4202", "accrual bases editor not built"},
         {"4205", "period clearing not built"},
-        {"4206", "employee list not built"},
-        {"4204", "employee card index not built"},
-        {"4204001-4204999", "employee card index not built"},
         {"4207", "staff schedule not built"},
         {"4207001-4207999", "staff schedule not built"},
         {"4506", "staff orders not built"},
@@ -45,8 +42,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4512001-4512999", "accrual documents not built"},
         {"4503", "personal accounts not built"},
         {"4503001-4503999", "personal accounts not built"},
-        {"4509", "holiday schedule not built"},
-        {"4509001-4509999", "holiday schedule not built"},
     };
     return reasons;
 }

@@ -10,6 +10,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/windows/SalaryEmployeeLists.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
@@ -423,6 +424,9 @@ TSectionOpener SalarySectionOpener(int Code) {
     if (Code == 4504) show = ShowPersonalOrders;
     else if (Code == 4505) show = ShowOtherOrders;
     else if (Code == 4510) show = ShowPastOrders;
+    else if (Code == 4204) show = ShowEmployeeKarts;
+    else if (Code == 4509) show = ShowHolidaySchedule;
+    else if (Code == 4206) return [](const TSectionRequest&) { ShowEmployeeList(); };
     if (!show) return {};
     // A per-division entry opens the register of the division of its row.
     return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code); };

@@ -1,0 +1,237 @@
+// The employees of the salary section in the forms model: the list of
+// employees and the card index opened by their
+// sections with their commands in their places, a division's card index,
+// the employee card read-only when kept by orders only, and the deletion of
+// a person with its relatives and privileges.
+
+#include "salary/windows/SalaryEmployeeLists.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/Module.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "salary/payroll/ShopSalary.h"
+#include "support/TempDir.h"
+#include "trade/TradeCoreInstalled.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+class SalaryEmployeeListsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        app().reset();
+        MainShop = shop.get();
+        for (const char* t : {"CommonSetting", "SettingGroup", "sl_EmployeeRelative", "sl_EmployeePrivilege",
+                              "sl_ConstInOutList", "sl_EmployeeKart", "sl_EmployeeList", "sl_DivisionList",
+                              "SprConstraints", "DocAction", "DefineSprFields", "DefineSprInAnyTable", "TreeTask"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
+        settings.IdSettingGroup = 7;
+        ASSERT_TRUE(settings.AddSetting("КАДРОВЫЕ ПРИКАЗЫ", "UseOrders", nullptr, skChoice, "1", "x"));
+        settings.IdSettingGroup = 0;
+        definition("sl_EmployeeList", {"FIO"});
+        definition("sl_EmployeeKart", {"TNum", "IdEmployee", "IdDivision"});
+        definition("sl_EmployeePrivilege", {"IdEmployee"});
+        user.ProfilePath = dir.path().string();
+        grant("1,2,3,4,");
+        shop->LoadSettingsAndModules();
+        // The cards of employees refer to their persons.
+        constraint("SL_EMPLOYEEKART", "IDEMPLOYEE", "SL_EMPLOYEELIST");
+        for (const auto& [id, name] : {std::pair{3, "Администрация"}, std::pair{5, "Цех"}})
+            exec("INSERT INTO sl_DivisionList (Id, Name) VALUES (:Id, :N)", {{"Id", id}, {"N", std::string(name)}});
+        for (const auto& [id, fio] : {std::pair{1, "Иванов Иван"}, std::pair{2, "Петров Петр"}})
+            exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (:Id, :F)", {{"Id", id}, {"F", std::string(fio)}});
+        for (const auto& [id, employee, division] :
+             std::vector<std::tuple<int, int, int>>{{10, 1, 3}, {11, 1, 5}, {12, 2, 3}})
+            exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployee, IdDivision) VALUES (:Id, :T, :E, :D)",
+                 {{"Id", id}, {"T", std::to_string(id)}, {"E", employee}, {"D", division}});
+    }
+    void TearDown() override {
+        app().reset();
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    void definition(const char* Table, const std::vector<const char*>& Fields) {
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = Table;
+        info.SetTableName(Table);
+        info.SetFieldName(Fields.front());
+        info.SetFieldCode(Fields.front());
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, UpperCaseRus(Table));
+        for (const char* f : Fields) {
+            info.SetFieldName(f);
+            info.FieldNote = f;
+            info.ShowInReestr = 1;
+            info.WriteField();
+        }
+    }
+    void constraint(const char* Table, const char* Field, const char* Refers) {
+        shop->Relation().MainTableName = Table;
+        shop->Relation().AddConstraint(Field, 0, nullptr, Field, "S", 0, Refers);
+    }
+    void grant(const std::string& Operations) {
+        user.Rights.SetText("4204=," + Operations + "\r\n4206=," + Operations + "\r\n4509=," + Operations + "\r\n");
+    }
+    TfrmAnyTableSprList* open(int Code, int Id1 = 0) {
+        for (const auto& [module, section] : qx::modules::ModuleSections())
+            if (section->Code == Code || (section->CodeTo > 0 && Code >= section->Code && Code <= section->CodeTo)) {
+                EXPECT_TRUE(section->Open) << Code;
+                if (!section->Open) return nullptr;
+                AnyTableSprListWindow = nullptr;
+                TSectionRequest request;
+                request.Code = Code;
+                request.Id1 = Id1;
+                section->Open(request);
+                if (AnyTableSprListWindow) AnyTableSprListWindow->setActiveControl(AnyTableSprListWindow->grd);
+                return AnyTableSprListWindow;
+            }
+        ADD_FAILURE() << "no section " << Code;
+        return nullptr;
+    }
+    static void go(TfrmAnyTableSprList& List, int Id) {
+        ASSERT_TRUE(List.qSpr.locate(List.Model.Def.FieldPrefix + "ID", qx::db::Value(Id))) << Id;
+    }
+    static const MenuItem* at(const TfrmAnyTableSprList& List, size_t Index) {
+        const auto& items = List.ppp->items().items();
+        return Index < items.size() ? items[Index] : nullptr;
+    }
+    // The captions and keys of a submenu's items.
+    static std::vector<std::string> submenu(const MenuItem* Item) {
+        std::vector<std::string> out;
+        if (!Item) return out;
+        for (const MenuItem* i : Item->items()) out.push_back(i->caption() + " " + shortCutToText(i->shortCut()));
+        return out;
+    }
+    int64_t count(const std::string& Sql) { return value(Sql).asInt64(); }
+
+    qx::test::TempDir dir;
+};
+
+TEST_F(SalaryEmployeeListsTest, TheListsOpenFromTheirSectionsWithTheReferenceDataInTheirPlaces) {
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    EXPECT_EQ(employees->Model.TaskId, 4206);
+    EXPECT_EQ(employees->qSpr.recordCount(), 2);
+    ASSERT_TRUE(at(*employees, 1) && at(*employees, 2) && at(*employees, 3));
+    EXPECT_EQ(at(*employees, 1)->caption(), "-");
+    EXPECT_EQ(at(*employees, 2)->caption(), "Справочные данные");
+    EXPECT_EQ(at(*employees, 3)->caption(), "-");
+    EXPECT_EQ(submenu(at(*employees, 2)), (std::vector<std::string>{"Стаж сотрудника Ctrl+E", "Воинский учет Ctrl+V",
+                                                                     "Образование, владение языками Ctrl+O",
+                                                                     "Льготы сотрудника Ctrl+L"}));
+    employees->close();
+
+    TfrmAnyTableSprList* karts = open(4204);
+    ASSERT_TRUE(karts);
+    EXPECT_EQ(karts->qSpr.recordCount(), 3);
+    EXPECT_NE(karts->caption().find("Картотека сотрудников."), std::string::npos) << karts->caption();
+    EXPECT_EQ(at(*karts, 1)->caption(), "-");
+    EXPECT_EQ(at(*karts, 4)->caption(), "Справочные данные");
+    EXPECT_EQ(submenu(at(*karts, 4)), (std::vector<std::string>{"Личная информация о сотруднике Ctrl+I",
+                                                                 "Стаж сотрудника Ctrl+E", "Льготы сотрудника Ctrl+L"}));
+    EXPECT_EQ(karts->itemHideStatus->caption(), "Скрывать ранее уволенных");
+    EXPECT_EQ(karts->btnShowClosed->caption(), "Показать ранее уволенных");
+    karts->close();
+
+    // A division's entry: its cards only, named after it.
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4204003, 'Администрация', 4204, 4204003, 3)");
+    TfrmAnyTableSprList* division = open(4204003, 3);
+    ASSERT_TRUE(division);
+    EXPECT_EQ(division->qSpr.recordCount(), 2);
+    EXPECT_NE(division->caption().find("Картотека сотрудников. Администрация"), std::string::npos)
+        << division->caption();
+    division->close();
+
+}
+
+TEST_F(SalaryEmployeeListsTest, TheEmployeeCardIsReadOnlyWhenKeptOnlyThroughOrders) {
+    TShopSalary* salary = ShopSalary(*MainShop);
+    ASSERT_TRUE(salary);
+    std::vector<bool> readOnly;
+    for (const auto& [useOrders, rights] : std::vector<std::pair<int, std::string>>{
+             {1, "1,2,3,"}, {2, "1,2,3,"}, {0, "2,3,"}, {0, "1,"}}) {
+        salary->UseOrders = useOrders;
+        grant(rights);
+        readOnly.push_back(EmployeeKartReadOnly());
+    }
+    EXPECT_EQ(readOnly, (std::vector<bool>{false, true, true, false}));
+}
+
+TEST_F(SalaryEmployeeListsTest, APersonGoesWithItsRelativesAndPrivilegesOnlyWhenNoCardRefersToIt) {
+    exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (4, 'Сидоров Сидор')");
+    exec("INSERT INTO sl_EmployeeRelative (Id, IdEmployee, Name) VALUES (1, 4, 'Сидорова')");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee) VALUES (1, 4)");
+    std::string error;
+
+    // "Нет": true, nothing deleted.
+    answer = 2;
+    EXPECT_TRUE(DeleteEmployee(4, false, error));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 4"), 1);
+
+    answer = 1;
+    EXPECT_TRUE(DeleteEmployee(4, false, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeRelative WHERE IdEmployee = 4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeePrivilege WHERE IdEmployee = 4"), 0);
+    EXPECT_FALSE(MainShop->HoldsLock("SL_EMPLOYEELIST", 4));
+
+    // One with cards is refused by the relation check, with the error shown.
+    boxes.clear();
+    EXPECT_FALSE(DeleteEmployee(2, true, error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("Ошибка при удалении из справочника сотрудников: ")) << boxes[0];
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 2"), 1);
+
+    // The list's delete button goes the same way.
+    exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (6, 'Новиков')");
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    go(*employees, 6);
+    employees->btnDelete->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 6"), 0);
+    EXPECT_EQ(employees->qSpr.recordCount(), 2);
+    employees->close();
+}
+
+TEST_F(SalaryEmployeeListsTest, TheCardIndexDeletesACardWithItsStandingAccrualsAndNamesItsNumberOnFailure) {
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart) VALUES (1, 11)");
+    TfrmAnyTableSprList* karts = open(4204);
+    ASSERT_TRUE(karts);
+    go(*karts, 11);
+    answer = 1;
+    karts->btnDelete->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeKart WHERE Id = 11"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 11"), 0);
+    EXPECT_EQ(karts->qSpr.recordCount(), 2);
+
+    // A card something else refers to stays, and its number is named.
+    constraint("SL_EMPLOYEEPRIVILEGE", "IDEMPLOYEE", "SL_EMPLOYEEKART");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee) VALUES (2, 12)");
+    go(*karts, 12);
+    boxes.clear();
+    karts->btnDelete->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeKart WHERE Id = 12"), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().starts_with("Ошибка при удалении записи (12) из картотеки: ")) << boxes.back();
+    karts->close();
+}
+
+} // namespace
