@@ -919,6 +919,15 @@ void InstallAnyTableDetailPanel() {
         auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
         if (!panel) return false;
         if (Property == "LOCALTABLENAME") Value = ::Variant(panel->LocalTableName);
+        else if (Property == "CLEARDATA" || Property == "REFRESH") {
+            // The grid follows once, after the rows are gone and read again.
+            panel->LocalQuery.disableControls();
+            if (Property == "CLEARDATA") panel->ClearLocalTable();
+            panel->RefreshRows();
+            panel->LocalQuery.enableControls();
+            Value = ::Variant(true);
+        } else if (Property.rfind("GETCOUNT", 0) == 0)
+            Value = ::Variant(panel->LocalRowCount());
         else if (Property.rfind("GETSUM.", 0) == 0 && Property.size() > 7)
             Value = ::Variant(panel->GetColumnSum(Property.substr(7)));
         else if (Property.rfind("PI.", 0) == 0 && Property.size() > 3) Value = ::Variant(panel->PacketInputParam(Property.substr(3)));
