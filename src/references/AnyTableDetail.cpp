@@ -285,8 +285,14 @@ bool TShopAnyTableListingPanel::CreateLocalTable() {
         local->execSql(create);
         if (!PacketInputField.empty()) {
             const std::string index = AliasPrefix + PacketInputField;
-            if (columns.count(cut25(index)) && db::isPlainIdentifier(index))
-                local->execSql("CREATE INDEX " + name + "_PI ON " + name + " (" + cut25(index) + ")");
+            // Without the index the rows still load; the setting is what to look at.
+            if (columns.count(cut25(index)) && db::isPlainIdentifier(index)) {
+                try {
+                    local->execSql("CREATE INDEX " + name + "_PI ON " + name + " (" + cut25(index) + ")");
+                } catch (const std::exception& e) {
+                    ShowWarning(std::string("Проверьте настройку пакетного ввода для справочника\r") + e.what());
+                }
+            }
         }
         LocalTableName = name;
         localColumns_ = columns;
