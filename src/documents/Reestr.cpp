@@ -1432,6 +1432,8 @@ void TfrmReestr::itemSumClick() {
     }
     Currency s, s2, sNp, sNds, sOpl;
     double sV = 0, sOplV = 0;
+    std::unique_ptr<TWaitMessage> wait =
+        app().mode() == InteractionMode::Unattended ? nullptr : ShowWaitMessage("Обработка данных. Ждите");
     QueryReestr.disableControls();
     try {
         if (!marked) {
@@ -1467,6 +1469,7 @@ void TfrmReestr::itemSumClick() {
         throw;
     }
     QueryReestr.enableControls();
+    wait.reset();
     std::string text = "Сумма по документам = " + s.toFixed(2) + "\r";
     if (ShowMarkup) {
         text += "Сумма наценки = " + s2.toFixed(2) + "\r";
