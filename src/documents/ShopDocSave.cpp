@@ -960,6 +960,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
     c.args = &Args;
     c.totals = &TotalSum;
     if (tracing) c.trace = trace;
+    c.wait = waitText;
     c.idDoc = 0;
     if (const qx::db::Field* f = Args.Header->findField("Id"); f && !f->isNull()) c.idDoc = f->asInteger();
     if (c.idDoc <= 0) {
