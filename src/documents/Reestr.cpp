@@ -147,8 +147,8 @@ std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& I
     v["itemPacketDelDoc"] = {packet, packet, {}};
     // The status item says where the current document goes.
     std::string status = "Изменение статуса документа";
-    if (In.HasRow && In.Status == 0) status += " на <Чистовик>";
-    else if (In.HasRow && In.Status == 1) status += " на <Черновик>";
+    if (In.HasRow && In.Status == 0) status = "Изменение статуса документа на <Чистовик>";
+    else if (In.HasRow && In.Status == 1) status = "Изменение статуса документа на <Черновик>";
     v["itemStatus"] = {In.StatusRight, In.StatusRight, status};
     // An order is opened again only when nothing of it is left open: what
     // was ordered is covered by what was shipped and what was dropped.
