@@ -147,8 +147,8 @@ std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& I
     v["itemPacketDelDoc"] = {packet, packet, {}};
     // The status item says where the current document goes.
     std::string status = "Изменение статуса документа";
-    if (In.HasRow && In.Status == 0) status += " на <Чистовик>";
-    else if (In.HasRow && In.Status == 1) status += " на <Черновик>";
+    if (In.HasRow && In.Status == 0) status = "Изменение статуса документа на <Чистовик>";
+    else if (In.HasRow && In.Status == 1) status = "Изменение статуса документа на <Черновик>";
     v["itemStatus"] = {In.StatusRight, In.StatusRight, status};
     // An order is opened again only when nothing of it is left open: what
     // was ordered is covered by what was shipped and what was dropped.
@@ -1432,6 +1432,8 @@ void TfrmReestr::itemSumClick() {
     }
     Currency s, s2, sNp, sNds, sOpl;
     double sV = 0, sOplV = 0;
+    std::unique_ptr<TWaitMessage> wait =
+        app().mode() == InteractionMode::Unattended ? nullptr : ShowWaitMessage("Обработка данных. Ждите");
     QueryReestr.disableControls();
     try {
         if (!marked) {
@@ -1467,6 +1469,7 @@ void TfrmReestr::itemSumClick() {
         throw;
     }
     QueryReestr.enableControls();
+    wait.reset();
     std::string text = "Сумма по документам = " + s.toFixed(2) + "\r";
     if (ShowMarkup) {
         text += "Сумма наценки = " + s2.toFixed(2) + "\r";

@@ -558,14 +558,14 @@ int TResortService::findMoves(int IdTypeSection, const std::string& List, std::s
 int TResortService::writeDocument(const TResortHeader& H, const std::vector<TResortRowRecord>& Rows, bool Receipt,
                                   const Moves& Move, int KindCena) {
     const std::string dbName = shop_.DatabaseName();
-    const std::string kind = Receipt ? "приходного" : "расходного";
     const int id = shop_.GenId->NextId("Main");
+    const std::string taken = (Receipt ? "Ошибка при получении уникального ID для приходного документа (ID="
+                                       : "Ошибка при получении уникального ID для расходного документа (ID=") +
+                              std::to_string(id);
     if (SelectOneValue(dbName, "SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", db::Value(id)}}).asInt64() > 0)
-        throw ResortFailed("Ошибка при получении уникального ID для " + kind + " документа (ID=" + std::to_string(id) +
-                           ")");
+        throw ResortFailed(taken + ")");
     if (SelectOneValue(dbName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", db::Value(id)}}).asInt64() > 0)
-        throw ResortFailed("Ошибка при получении уникального ID для " + kind + " документа (ID=" + std::to_string(id) +
-                           "). Имеются потерянные строки в БД");
+        throw ResortFailed(taken + "). Имеются потерянные строки в БД");
 
     const Opers& oper = Receipt ? OperIn : OperOut;
     const TShopResort& s = Settings();
@@ -756,15 +756,20 @@ bool TResortService::MakeStatus1(int IdDoc, std::string& ErrorText) {
 
 void TResortService::unpostDocument(int D, const TResortHeader& H, bool Receipt) {
     const std::string dbName = shop_.DatabaseName();
-    const std::string side = Receipt ? "оприходования" : "списания";
+    const std::string statusFailed =
+        Receipt ? "Ошибка при изменении статуса привязанного документа оприходования ТМЦ. Док-т № "
+                : "Ошибка при изменении статуса привязанного документа списания ТМЦ. Док-т № ";
+    const std::string rowsFailed =
+        Receipt ? "Ошибка при удалении строк привязанного документа оприходования ТМЦ. Док-т № "
+                : "Ошибка при удалении строк привязанного документа списания ТМЦ. Док-т № ";
     const std::string note =
         "Изменение статуса акта пересортицы № " + H.NDoc + " от " + FormatDateTime("dd.mm.yyyy", H.DateDoc);
     TShopDoc& doc = ShopDocOf(shop_);
     auto describe = [&]() {
         const TSelectedRows r = SelectRows(dbName, "SELECT NDoc, DateDoc FROM Main WHERE Id = :Id", {{"Id", db::Value(D)}});
-        if (r.Empty()) return std::string("Док-т № ") + " от ";
+        if (r.Empty()) return std::string(" от ");
         const db::Value& d = r.Field(0, "DATEDOC");
-        return "Док-т № " + textOf(r, 0, "NDOC") + " от " +
+        return textOf(r, 0, "NDOC") + " от " +
                (d.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", d.asDateTime()));
     };
     const TSelectedRows r =
@@ -776,15 +781,14 @@ void TResortService::unpostDocument(int D, const TResortHeader& H, bool Receipt)
         std::string error;
         doc.ChangeStatus(D, 0, move, note, error, true);
         if (!error.empty())
-            throw ResortFailed("Ошибка при изменении статуса привязанного документа " + side + " ТМЦ. " + describe() +
-                               ": " + error);
+            throw ResortFailed(statusFailed + describe() + ": " + error);
     }
     if (!r.Empty() &&
         SelectOneValue(dbName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", db::Value(D)}}).asInt64() != 0)
-        throw ResortFailed("Ошибка при изменении статуса привязанного документа " + side + " ТМЦ. " + describe());
+        throw ResortFailed(statusFailed + describe());
     probe(Receipt ? "receipt unposted" : "write-off unposted");
     if (!doc.DeleteDocRows(D))
-        throw ResortFailed("Ошибка при удалении строк привязанного документа " + side + " ТМЦ. " + describe());
+        throw ResortFailed(rowsFailed + describe());
     if (!r.Empty()) {
         doc.CopyHeaderToDelMain(D);
         ExecStatement(dbName, "DELETE FROM Main WHERE Id = :Id", {{"Id", db::Value(D)}});

@@ -559,7 +559,13 @@ void TShopDoc::RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop,
         openingPrice->SetSQL("SELECT " + column + " AS P0 FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop");
     } catch (const std::invalid_argument&) {
     }
+    // A long list says how far it has gone, every 50 lines.
+    std::unique_ptr<TWaitMessage> wait =
+        Prices.size() >= 50 ? ShowWaitMessage("Пересчет консигнационных цен") : nullptr;
+    size_t index = 0;
     for (std::string& line : Prices) {
+        if (wait && index % 50 == 0) wait->ShowMessage("Пересчет консигнационных цен: " + std::to_string(index));
+        ++index;
         const qx::os::NameValue nv = qx::os::splitNameValue(line);
         const int idLabel = StrToIntSafe(Trim(nv.name));
         const double wanted = nv.hasEquals ? StrToFloatSafe(Trim(nv.value)) : 0;

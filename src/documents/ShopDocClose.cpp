@@ -306,7 +306,7 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     Moves move;
     if (idMoves > 0) shop_.ReadMoves(idMoves, move);
     const std::string& caption = Caption;
-    auto refuse = [&](const std::string& Text) { throw DeleteRefused(caption + ": " + Text); };
+    auto refuse = [&](const std::string& Text) { throw DeleteRefused(caption + Text); };
     auto exists = [&](const std::string& Sql) {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
@@ -317,38 +317,38 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
 
     std::string check;
     if (!CheckCanDelete(IdDoc, check)) throw DeleteRefused(check);
-    if (status != 0) refuse("Удалять можно только документ со статусом <Черновик>");
+    if (status != 0) refuse(": Удалять можно только документ со статусом <Черновик>");
     if (!IsGlobalDateActual(isInvoice, date))
-        refuse("Нельзя удалять документы ранее '" + FormatDateTime("dd.mm.yyyy", GetGlobalDateActual()) + "'");
+        refuse(": Нельзя удалять документы ранее '" + FormatDateTime("dd.mm.yyyy", GetGlobalDateActual()) + "'");
     if (idMoves > 0 && summaBack > 0)
-        refuse("По данной накладной оформлен возврат на сумму " + Currency::fromDouble(summaBack).toFixed(2) +
+        refuse(": По данной накладной оформлен возврат на сумму " + Currency::fromDouble(summaBack).toFixed(2) +
                " Запрещено удалять документ");
-    if (idMoves > 0 && isInvoice == 1 && kolInvoiceOut > 0) refuse("К заказу привязан документ. Запрещено удалять заказ");
+    if (idMoves > 0 && isInvoice == 1 && kolInvoiceOut > 0) refuse(": К заказу привязан документ. Запрещено удалять заказ");
     if (idMoves > 0 && isInvoice != 1 && exists("SELECT FIRST 1 Id FROM Doc WHERE IdDocBack = :IdDoc"))
-        refuse("По данной накладной оформлен возврат. Запрещено удалять документ");
+        refuse(": По данной накладной оформлен возврат. Запрещено удалять документ");
     if (idMoves > 0 && isInvoice == 1 && exists("SELECT FIRST 1 Id FROM Doc WHERE IdDocInvoice = :IdDoc"))
-        refuse("К заказу привязан документ. Запрещено удалять заказ");
+        refuse(": К заказу привязан документ. Запрещено удалять заказ");
     if (move.DoUse) {
         const std::string suffix = UpperCaseRus(Trim(move.DoFieldNameSuffiks));
         if (!suffix.empty() && suffix != "BACK") {
             // The suffix becomes part of a column name.
-            if (!IsValidLinkSuffix(suffix)) refuse("Недопустимый суффикс полей связи документов: <" + suffix + ">");
+            if (!IsValidLinkSuffix(suffix)) refuse(": Недопустимый суффикс полей связи документов: <" + suffix + ">");
             if (exists("SELECT FIRST 1 Id FROM Doc WHERE IdDoc" + suffix + " = :IdDoc"))
-                refuse("По данной накладной оформлен " + move.DoPrim + ". Запрещено удалять документ");
+                refuse(": По данной накладной оформлен " + move.DoPrim + ". Запрещено удалять документ");
         }
     }
     const TDocPostingLinks& links = DocPostingLinks();
-    if (links.HasPaymentLinks && links.HasPaymentLinks(shop_, IdDoc)) refuse("К документу привязаны платежи");
+    if (links.HasPaymentLinks && links.HasPaymentLinks(shop_, IdDoc)) refuse(": К документу привязаны платежи");
     const int entries = links.CountEntries ? links.CountEntries(shop_, IdDoc) : 0;
     if (entries >= 1)
-        refuse(std::string("По документу сформировано ") + std::to_string(entries) +
+        refuse(std::string(": По документу сформировано ") + std::to_string(entries) +
                " проводок. Перед удалением документа удалите проводки");
     for (int idDefinition : {idReestrFields, idReestrFieldsInDoc}) {
         if (idDefinition <= 0) continue;
         std::string message;
         bool stop = false;
         shop_.RunOnDeleteScript(IdDoc, "Main", message, stop, idDefinition);
-        if (stop) refuse(message.empty() ? std::string("Отказ от удаления записи") : message);
+        if (stop) refuse(": " + (message.empty() ? std::string("Отказ от удаления записи") : message));
     }
 
     // The deletion, step by step; a step that fails names itself.

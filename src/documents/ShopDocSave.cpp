@@ -565,8 +565,8 @@ void logStoredRow(TSaveContext& c, int IdRow, int IdAction, const char* Before) 
     if (!row) return;
     const double kol = (*row)[0].isNull() ? 0 : (*row)[0].asNumber();
     const Currency summa = Currency::fromRaw((*row)[1].isNull() ? 0 : (*row)[1].asScaled4());
-    const std::string note = std::string(Before) + "Количество=" + formatDecimals(kol, 3) + ", " + "Сумма = " +
-                             formatTwoToFive(summa.toDouble());
+    const std::string note =
+        std::string(Before) + formatDecimals(kol, 3) + ", " + "Сумма = " + formatTwoToFive(summa.toDouble());
     c.shop.User->WriteDocAction(c.idDoc, IdRow, IdAction, "Doc", note, 0);
 }
 
@@ -960,6 +960,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
     c.args = &Args;
     c.totals = &TotalSum;
     if (tracing) c.trace = trace;
+    c.wait = waitText;
     c.idDoc = 0;
     if (const qx::db::Field* f = Args.Header->findField("Id"); f && !f->isNull()) c.idDoc = f->asInteger();
     if (c.idDoc <= 0) {
@@ -1054,7 +1055,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
                 // A stored row brought to nothing goes, so that the header
                 // and the rows agree.
                 if (isEdit != 2 && idRow > 0) {
-                    logStoredRow(c, idRow, 3, "До удаления: ");
+                    logStoredRow(c, idRow, 3, "До удаления: Количество=");
                     deleteStoredRow(c, idRow);
                 }
                 continue;
@@ -1067,7 +1068,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             trace("if T_DocLocal.FieldByName(IdRow).AsInteger = 0");
             if (idRow == 0) idRow = shop_.idGenerator().NextId("Doc");
             if (write) {
-                if (isEdit != 2) logStoredRow(c, idRow, 1, "До редактирования: ");
+                if (isEdit != 2) logStoredRow(c, idRow, 1, "До редактирования: Количество=");
                 writeRow(c, r, idRow, isEdit == 2, cenaSeb, summaSeb);
                 afterRowWritten(c, r, idRow);
             }
@@ -1083,7 +1084,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             trace("for dd := 0 to (S_DeleteRow.Count - 1) do begin");
             const int id = StrToIntSafe(Trim(entry));
             if (id <= 0) continue;
-            logStoredRow(c, id, 3, "До удаления: ");
+            logStoredRow(c, id, 3, "До удаления: Количество=");
             deleteStoredRow(c, id);
         }
         if (Args.DeleteRowsNotInLocal) {
@@ -1095,7 +1096,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
                 if (!kept.count(id)) gone.push_back(id);
             std::sort(gone.begin(), gone.end());
             for (int id : gone) {
-                logStoredRow(c, id, 3, "До удаления: ");
+                logStoredRow(c, id, 3, "До удаления: Количество=");
                 deleteStoredRow(c, id);
             }
         }

@@ -188,11 +188,13 @@ void writeCells(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
     const Moves& m = a.DocMove;
     // A failed delete fails the save: new cell rows beside the old ones
     // would double the distribution.
+    c.show("Удаление старых строк по местам хранения");
     c.exec("DELETE FROM DocByCell WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(c.idDoc)}});
     c.exec("DELETE FROM TempKartByCell WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(c.idDoc)}});
     if (a.CellTableName.empty() || c.shop.TempDir.empty()) return;
     qx::db::LocalDatabase local(c.shop.TempDir);
     if (!local.tableExists(a.CellTableName)) return;
+    c.show("Запись распределения по местам хранения");
     const int docSection = m.TypeMove == "+" ? c.headerInt("IdSpr1") : c.headerInt("IdSpr2");
     std::map<int, double> kolByRow;
     for (const TLocalRow& r : Rows)
@@ -235,6 +237,7 @@ void writeCells(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
 }
 
 void writeAct(TSaveContext& c) {
+    c.show("Запись протокола переоценки");
     TShopChangeCena& a = acts(c);
     const std::vector<TShopChangeCena::TActLine> lines = a.ActLines(c.actRows);
     const TShopChangeCena::TActSums sums = TShopChangeCena::SumLines(lines);
@@ -287,7 +290,7 @@ void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
     // attributes describe; a refusal is told after the commit and does not
     // stop the save.
     if (TShopKartByBatch* b = batches(c); b && !m.IsInvoice && m.TypeKart != 2 && m.TypeKart != 3) {
-        c.step("Запись параллельной картотеки");
+        c.show("Запись параллельной картотеки");
         const bool incoming = m.TypeMove == "+";
         const int section = c.headerInt(incoming ? "IdSpr1" : "IdSpr2");
         const int idShop = c.typeOperShop(c.headerInt(incoming ? "IdType1" : "IdType2"));

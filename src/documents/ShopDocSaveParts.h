@@ -195,6 +195,12 @@ struct TSaveContext {
     void step(const std::string& Step) const {
         if (trace) trace(Step);
     }
+    // The save's wait window; a step the user is shown is traced as well.
+    std::function<void(const std::string&)> wait;
+    void show(const std::string& Text) const {
+        step(Text);
+        if (wait) wait(Text);
+    }
 };
 
 void addRowToTotals(TSaveContext& c, const TLocalRow& r);

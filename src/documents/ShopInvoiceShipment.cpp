@@ -275,11 +275,26 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
 
             if (newId == 0) {
                 newId = gen.NextId("Main");
-                for (const char* sql : {"SELECT COUNT(*) FROM Main WHERE Id = :Id", "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id",
-                                        "SELECT COUNT(*) FROM DocByBatch WHERE DocByBatch.IdDoc = :Id"})
-                    if (shipNumber(conn, sql, {{"Id", newId}}) > 0) {
-                        ErrText = prefix + ": Ошибка при получении уникального ID документа (Таблица MAIN)";
-                        throw ShipFailed("Ошибка при получении уникального ID документа (Таблица MAIN)");
+                // The id must be free in the headers and hold no rows left
+                // behind; the order's own line is the refusal after ": ".
+                const struct {
+                    const char* sql;
+                    const char* line;
+                    bool own;  // the order's text gets the line too
+                } taken[] = {
+                    {"SELECT COUNT(*) FROM Main WHERE Id = :Id",
+                     ": Ошибка при получении уникального ID документа (Таблица MAIN)", true},
+                    {"SELECT COUNT(*) FROM DocByBatch WHERE DocByBatch.IdDoc = :Id",
+                     ": Ошибка при получении уникального ID документа (Таблица MAIN). В БД присутствуютя потерянные строки документов партий",
+                     false},
+                    {"SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id",
+                     ": Ошибка при получении уникального ID документа (Таблица MAIN). В БД присутствуютя потерянные строки документов",
+                     true},
+                };
+                for (const auto& t : taken)
+                    if (shipNumber(conn, t.sql, {{"Id", newId}}) > 0) {
+                        if (t.own) ErrText = prefix + t.line;
+                        throw ShipFailed(t.line + 2);
                     }
                 const TDateTime today = TDateTime::today();
                 const TDateTime date =

@@ -554,6 +554,10 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     lblScaleTimeOut = label(*pnlScale, "lblScaleTimeOut", "TimeOut", 220, 62, 70);
     edtScaleTimeOut = edit(*pnlScale, "edtScaleTimeOut", 300, 62, 80);
     btnScaleTest = button(*pnlScale, "btnScaleTest", "Параметры весов", 220, 160, 150);
+    auto* scaleNote = pnlScale->add<Label>("lblScaleNote");
+    scaleNote->setWordWrap(true);
+    scaleNote->setBounds(8, 196, 600, 32);
+    scaleNote->setCaption("Весы подключаются к компьютеру и используются для ввода веса в графу \"количество\" в документ");
 
     // "Принтер"
     pnlPrinter = pagePanel(pages, "Printer", "Принтер");

@@ -32,6 +32,9 @@ TfrmAskSection::TfrmAskSection(Component* owner) : Form(owner) {
     setCaption("Выбор объекта учета и раздела");
     setPosition(FormPosition::ScreenCenter);
     pnlSection = add<TAskSectionPanel>("pnlSection");
+    pnlSection->Label1->setCaption("Объект Учета");
+    pnlSection->Label2->setCaption("Секция/ склад");
+    pnlSection->SectionPanel->setHint("   F2 - вызов справочника");
     const int width = pnlSection->width(), height = pnlSection->height();
     pnlSection->setBounds(8, 8, width, height);
     setClientSize(width + 16, height + 50);

@@ -581,7 +581,7 @@ void RegisterMediaScriptFunctions() {
                                       int(qx::script::toInt(a.at(2))), int(qx::script::toInt(a.at(3))), change, change);
                     return Variant(true);
                 },
-                "Изображения", "Изменяет размер изображения и сохраняет его в файл");
+                "Работа с файлами", "Создает уменьшенную копию изображения");
         }
     };
     qx::script::registerModuleClass("TMediaFunctions",

@@ -40,6 +40,7 @@ void TShopLabel::UpdateKartLabelInfo(int IdLabel) {
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "ui/base/ProgressFormU.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 #include "userfields/FieldDefinitions.h"
@@ -81,20 +82,28 @@ bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
         // or writing a document row for it, waits or finds it gone.
         const TSelectedRows item =
             SelectRows(DatabaseName, "SELECT Id, Code, FullName, IdCategory FROM Label WHERE Id = :Id WITH LOCK", id);
-        auto found = [&](const char* table, const std::string& sql) {
+        // The wait message says which check is under way.
+        std::unique_ptr<TWaitMessage> wait;
+        auto found = [&](const char* step, const char* table, const std::string& sql) {
+            if (wait) wait->ShowMessage(step);
+            else wait = ShowWaitMessage(step);
             // A table of a module this program does not have holds no rows.
             if (CatalogueFields(conn, table).empty()) return false;
             return !SelectRows(DatabaseName, sql, id).Empty();
         };
         if (item.Empty()) {
             ErrorText = "Запись уже удалена";
-        } else if (found("KART", "SELECT FIRST 1 Id FROM Kart WHERE IdLabel = :Id AND (Kol0 <> 0 OR KolTek <> 0)")) {
+        } else if (found("Проверка связанных записей в картотеке", "KART",
+                         "SELECT FIRST 1 Id FROM Kart WHERE IdLabel = :Id AND (Kol0 <> 0 OR KolTek <> 0)")) {
             ErrorText = "Нельзя удалить карточку ТМЦ. Имеются связянные записи в картотеке.";
-        } else if (found("DOC", "SELECT FIRST 1 Id FROM doc WHERE IdLabel = :Id")) {
+        } else if (found("Проверка связанных записей в документах", "DOC",
+                         "SELECT FIRST 1 Id FROM doc WHERE IdLabel = :Id")) {
             ErrorText = "Нельзя удалить карточку ТМЦ. Имеются связянные записи в документах движения.";
-        } else if (found("REVISION_R", "SELECT FIRST 1 Id FROM Revision_R WHERE IdLabel = :Id")) {
+        } else if (found("Проверка связанных записей в ревизионной ведомости", "REVISION_R",
+                         "SELECT FIRST 1 Id FROM Revision_R WHERE IdLabel = :Id")) {
             ErrorText = "Нельзя удалить карточку ТМЦ. Имеются связянные записи в ревизионных ведомостях.";
-        } else if (found("CHANGECENA_R", "SELECT FIRST 1 IdLabel FROM ChangeCena_R WHERE IdLabel = :Id")) {
+        } else if (found("Проверка связанных записей в протоколах переоценки", "CHANGECENA_R",
+                         "SELECT FIRST 1 IdLabel FROM ChangeCena_R WHERE IdLabel = :Id")) {
             ErrorText = "Нельзя удалить карточку ТМЦ. Имеются связянные записи в протоколах переоценки.";
         } else {
             const std::string code = item.Field(0, "CODE").isNull() ? std::string() : Trim(item.Field(0, "CODE").asString());
@@ -110,10 +119,12 @@ bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
                 ErrorText = message.empty() ? std::string("Отказ от удаления записи") : message;
             } else {
                 ErrorText = "-";
+                wait.reset();
                 if (Ask && AnyDialog("Удаление карточки ТМЦ", "Удалить сведения о ТМЦ (" + code + ") <" + name + "> ?",
                                      "Да(bkOk);?Нет(bkNo)") != 1) {
                     return false;
                 }
+                wait = ShowWaitMessage("Удаление карточки ТМЦ");
                 DeleteUserFieldValues(conn, "Label", category, IdLabel);
                 try {
                     ExecStatement(DatabaseName, "DELETE FROM kart WHERE IdLabel = :Id AND kol0 = 0 AND koltek = 0", id);

@@ -37,7 +37,7 @@ using namespace qx::ui;
 
 TfrmPriceEdit2::TfrmPriceEdit2(Component* owner) : TFormKart(owner) {
     setName("frmPriceEdit2");
-    setCaption("Цены товара");
+    setCaption("Пересчет цен прайса по приходным накладным");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
     BtnOk1 = add<TBtnOk>("BtnOk1");
@@ -52,7 +52,6 @@ TfrmPriceEdit2::TfrmPriceEdit2(Component* owner) : TFormKart(owner) {
 void TfrmPriceEdit2::FormShow() {
     if (!Calc || Line >= Calc->Lines.size() || !Edits.empty()) return;
     const TRecalcByDoc1Line& l = Calc->Lines[Line];
-    setCaption("Цены товара: " + l.Code + " " + l.Name);
     const TPriceListSetting& setting = MainShop->PriceSetting(Calc->IdShop());
     const bool markups = MainShop->csCommonSetting &&
                          MainShop->csCommonSetting->ReadBool(

@@ -32,7 +32,7 @@ class ToolBar;
 class ToolButton;
 }
 
-// `TfrmPriceEdit2` "Цены товара": the new prices of one row of the
+// `TfrmPriceEdit2` "Пересчет цен прайса по приходным накладным": the new prices of one row of the
 // recalculation, one edit per price column; OK hands the changed ones back
 // to the row (and its price group), nothing is written to the database.
 // Its arithmetic is the price card's: a price left gives its markup and the

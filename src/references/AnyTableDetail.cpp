@@ -285,8 +285,14 @@ bool TShopAnyTableListingPanel::CreateLocalTable() {
         local->execSql(create);
         if (!PacketInputField.empty()) {
             const std::string index = AliasPrefix + PacketInputField;
-            if (columns.count(cut25(index)) && db::isPlainIdentifier(index))
-                local->execSql("CREATE INDEX " + name + "_PI ON " + name + " (" + cut25(index) + ")");
+            // Without the index the rows still load; the setting is what to look at.
+            if (columns.count(cut25(index)) && db::isPlainIdentifier(index)) {
+                try {
+                    local->execSql("CREATE INDEX " + name + "_PI ON " + name + " (" + cut25(index) + ")");
+                } catch (const std::exception& e) {
+                    ShowWarning(std::string("Проверьте настройку пакетного ввода для справочника\r") + e.what());
+                }
+            }
         }
         LocalTableName = name;
         localColumns_ = columns;
@@ -925,6 +931,15 @@ void InstallAnyTableDetailPanel() {
         auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
         if (!panel) return false;
         if (Property == "LOCALTABLENAME") Value = ::Variant(panel->LocalTableName);
+        else if (Property == "CLEARDATA" || Property == "REFRESH") {
+            // The grid follows once, after the rows are gone and read again.
+            panel->LocalQuery.disableControls();
+            if (Property == "CLEARDATA") panel->ClearLocalTable();
+            panel->RefreshRows();
+            panel->LocalQuery.enableControls();
+            Value = ::Variant(true);
+        } else if (Property.rfind("GETCOUNT", 0) == 0)
+            Value = ::Variant(panel->LocalRowCount());
         else if (Property.rfind("GETSUM.", 0) == 0 && Property.size() > 7)
             Value = ::Variant(panel->GetColumnSum(Property.substr(7)));
         else if (Property.rfind("PI.", 0) == 0 && Property.size() > 3) Value = ::Variant(panel->PacketInputParam(Property.substr(3)));

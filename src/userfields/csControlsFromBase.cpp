@@ -23,6 +23,7 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/base/UnitFrameViewer.h"
 #include "ui/base/csPanelEditMemo.h"
 #include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/csURLEdit.h"
@@ -657,6 +658,9 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     m->setCaption("");
                     m->setBounds(left, top, panelWidth - left - ScaleToScreen(50), m->height());
                     m->CreateControls();
+                    m->OnRunScript = [](TcsFrameImageViewer* Viewer, int) {
+                        if (Viewer && ImageViewerScriptRunner()) ImageViewerScriptRunner()(*Viewer);
+                    };
                     m->setAlign(Align::Client);
                     m->setVisible(d.IsVisible > 0);
                     PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);

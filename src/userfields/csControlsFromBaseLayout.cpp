@@ -108,8 +108,8 @@ void TcsControlsFromBase::SaveLayout(const std::vector<TUserFieldDefinition>& De
         }
         if (!control) continue;
         if (d.Id <= 0) {
-            ShowWarning("Внимание!!! В таблице DefineSprFields имеются записи, не удовлетворяющие условию  Id > 0. "
-                        "Сохранение значений конструктора не могут быть сохранены");
+            ShowWarning(
+                "Внимание!!! В таблице DefineSprFields имеются записи, не удовлетворяющие условию  Id > 0. Сохранение значений конструктора не могут быть сохранены");
             continue;
         }
         const auto o = order.find(UpperCaseRus(d.FieldName));

@@ -328,6 +328,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
         } else if (const auto& goods = UserFieldGoodsHooks(); goods.GetProperty && goods.GetProperty(*c, prop.substr(1), Value)) {
+        } else if (prop == ".CLEARDATA" || prop == ".REFRESH") {
+            ShowWarning("Метод <Refresh> не найден у <" + c->name() + "> (ClassName=" + c->className() + ")");
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())

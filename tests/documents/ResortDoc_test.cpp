@@ -311,6 +311,31 @@ TEST_F(ResortDocTest, SettingsAndKindsOfMovementAreChecked) {
     EXPECT_EQ(headerStatus(id), 0);
 }
 
+// A document already standing under the id the counter gives next stops
+// the posting: nothing is written over it.
+TEST_F(ResortDocTest, PostingRefusesAnIdThatIsTaken) {
+    TResortService resort(*shop);
+    ASSERT_TRUE(resort.ReadSetting());
+    const int id = draft(resort);
+    // The receipt takes the next id, the write-off the one after.
+    const std::pair<int, const char*> cases[] = {
+        {1, "Ошибка при получении уникального ID для приходного документа (ID="},
+        {2, "Ошибка при получении уникального ID для расходного документа (ID="},
+    };
+    for (const auto& [ahead, text] : cases) {
+        const int taken = shop->GenId->NextId("Main") + ahead;
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, Status) VALUES (:Id, 'x', '2024-03-05', 0)", {{"Id", taken}});
+        const int64_t mainBefore = count("SELECT COUNT(*) FROM Main");
+        std::string error;
+        EXPECT_FALSE(resort.MakeStatus1(id, error));
+        EXPECT_EQ(error, text + std::to_string(taken) + ")");
+        EXPECT_EQ(headerStatus(id), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), mainBefore);
+        EXPECT_DOUBLE_EQ(kolTek(100), 50);
+        exec("DELETE FROM Main WHERE Id = :Id", {{"Id", taken}});
+    }
+}
+
 TEST_F(ResortDocTest, PickerFilterAndPricesTakeOnlyWhatTheDatabaseKnows) {
     TResortService resort(*shop);
     exec("UPDATE CommonSpr SET LabelCategories = '3,5,x; DROP TABLE Label' WHERE Id = 10");

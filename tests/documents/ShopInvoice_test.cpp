@@ -480,6 +480,15 @@ TEST_F(ShipmentTest, WhatCannotBeShippedGetsItsOwnTextAndMakesNothing) {
         EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
     }
     shop->RedKolAllowed = true;
+    // A document already standing under the id the counter gives next.
+    exec("UPDATE Kart SET KolTek = 50, KolInvoice = 6");
+    const int64_t next = value("SELECT GEN_ID(MAIN, 0) FROM RDB$DATABASE").asInt64() + 1;
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, Status) VALUES (:Id, 'x', '07.03.2024', 0)",
+         {{"Id", qx::db::Value(next)}});
+    std::string error;
+    EXPECT_EQ(make(error), 0);
+    EXPECT_EQ(error, prefix + ": Ошибка при получении уникального ID документа (Таблица MAIN)");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
 }
 
 TEST_F(ShipmentTest, TheDocumentIsDatedByTheOrderUnlessThatDayHasPassed) {

@@ -280,6 +280,12 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
         ::Variant local;
         kart.Controls->GetScriptValue("OPERS.LOCALTABLENAME", local);
         EXPECT_EQ(local, ::Variant(p->LocalTableName));
+        ::Variant answer;
+        kart.Controls->GetScriptValue("OPERS.GETCOUNT", answer);
+        EXPECT_EQ(answer, ::Variant(3));
+        kart.Controls->GetScriptValue("OPERS.REFRESH", answer);
+        EXPECT_EQ(answer, ::Variant(true));
+        EXPECT_EQ(p->LocalRowCount(), 3);
         p->SetForceReadOnly(false);
         // Leaving the rows is leaving the field: its change script runs.
         ASSERT_TRUE(p->Grid->OnExit);
@@ -288,6 +294,11 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
         p->DeleteLocalRow(2);
         // Nothing reaches the database before the card is saved.
         EXPECT_EQ(database()[10].size(), 3u);
+        // Clearing empties the shown rows only: what the database holds is
+        // not removed by it.
+        kart.Controls->GetScriptValue("OPERS.CLEARDATA", answer);
+        EXPECT_EQ(answer, ::Variant(true));
+        EXPECT_EQ(p->LocalRowCount(), 0);
         kart.BtnOkClick();
     });
     EditAnyTableRecord("KKM_SHIFTS", shifts, 10, 10, false);

@@ -110,6 +110,9 @@ TEST_F(CardScriptTest, ScriptsReadTheCardByName) {
         {"SUP.DATASET.FIELDEXISTS.INN", ScriptValue(false), nullptr},
         {"SUP.DATASET.INN", ScriptValue(), "Поле <SUP.DATASET.INN> не найдено"},
         {"PRICE.ID", ScriptValue(), "Свойство <ID> не найдено у <N_PRICE> (ClassName=TEditNumber)"},
+        // Only a list of detail rows refreshes or clears its rows.
+        {"PRICE.REFRESH", ScriptValue(), "Метод <Refresh> не найден у <N_PRICE> (ClassName=TEditNumber)"},
+        {"PRICE.CLEARDATA", ScriptValue(), "Метод <Refresh> не найден у <N_PRICE> (ClassName=TEditNumber)"},
         {"FORM.ALLLABELS.VISIBLE", ScriptValue(), nullptr},
         {"SCREEN.WIDTH", ScriptValue(app().screen().width), nullptr},
         {"PRICE.LABEL.CAPTION", ScriptValue("Поле PRICE"), nullptr},

@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WaitMessage.h"
 #include "platform/db/FieldReaders.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -107,6 +108,7 @@ void afterOpenDoc(TShop& Shop, TfrmReestr& R, int Mode, int IdDoc, const Moves& 
         R.navBtnRefresh();
         R.QueryReestr.locate("Id", qx::db::Value(IdDoc));
     } else {
+        std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Обновление записи");
         R.UpdateCurrentRecord(IdDoc, true, true);
     }
 }

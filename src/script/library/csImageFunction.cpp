@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/data/ModifySettingU.h"
+#include "core/data/csDialog.h"
 #include "core/script/ClassRegistration.h"
 #include "core/script/Events.h"
 #include "core/script/Ops.h"
@@ -10,6 +12,8 @@
 #include "platform/image/Picture.h"
 #include "ui/base/ScriptComponents.h"
 #include "ui/base/UnitFrameViewer.h"
+#include "script/library/csScripter.h"
+#include "trade/core/Shop.h"
 #include "ui/base/csCommonBitmap.h"
 
 #include <filesystem>
@@ -216,6 +220,41 @@ public:
 
 } // namespace
 
+void RunImageViewerScript(TcsFrameImageViewer& Viewer) {
+    TShop* shop = MainShop;
+    if (!shop) return;
+    TcsScripter& runner = shop->scripter();
+    // Read once a run: a changed setting takes effect after a restart.
+    if (runner.ImageViewerScriptId == 0) {
+        const int id = shop->csCommonSetting
+                           ? shop->csCommonSetting->ReadTableValue(
+                                 "ИНТЕРФЕЙС", "LABELIMAGEVIEVERSCRIPT",
+                                 "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name;OrderBy=NAME;FILTERTEXT=NAME <> ''", 0,
+                                 "Скрипт для кнопки в форме просмотра изображений карточки товара")
+                           : 0;
+        runner.ImageViewerScriptId = id > 0 ? id : -1;
+    }
+    if (runner.ImageViewerScriptId <= 0) {
+        ShowInfo("Не задан скрипт. Выполните настройку в режиме: Общие параметры системы - Интерфейс - Скрипт для кнопки в форме просмотра изображений карточки товара");
+        return;
+    }
+    // The script reaches the viewer, and through it the picture, by the
+    // viewer's name.
+    const std::string name = Viewer.name().empty() ? std::string("csFrameImageViewer") : Viewer.name();
+    auto before = runner.OnBeforeRun;
+    runner.OnBeforeRun = [&](qx::script::Script& In) {
+        if (before) before(In);
+        In.setVariable(name, componentRef(&Viewer));
+    };
+    struct Restore {
+        TcsScripter& r;
+        std::function<void(qx::script::Script&)> f;
+        ~Restore() { r.OnBeforeRun = std::move(f); }
+    } restore{runner, std::move(before)};
+    runner.RunScriptById(runner.ImageViewerScriptId);
+}
+
 void RegisterImageScriptFunctions() {
     qx::script::registerModuleClass("TcsImageFunction", [](Unit& u) { return std::make_unique<TcsImageFunction>(u); });
+    ImageViewerScriptRunner() = RunImageViewerScript;
 }

@@ -31,3 +31,10 @@ public:
 
 // Puts TcsImageFunction into the engine's list of module classes.
 void RegisterImageScriptFunctions();
+
+class TcsFrameImageViewer;
+// The script button of a card's picture viewer: the script of the common
+// setting ИНТЕРФЕЙС/LABELIMAGEVIEVERSCRIPT, run with the viewer named by its
+// component name ("csFrameImageViewer" without one); without a script an
+// information box says where to choose it.
+void RunImageViewerScript(TcsFrameImageViewer& Viewer);

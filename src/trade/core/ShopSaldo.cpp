@@ -192,20 +192,23 @@ void TShop::CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile) {
     AppendToLog(ProtocolFile, " ----------- Начало работы программы - " + NowToStr());
 
     TqxSqlConnection& conn = Connection();
-    auto read = [&](const std::string& caption, const std::string& sql) {
-        say("Открытие запроса: " + caption);
+    auto read = [&](const std::string& line, const std::string& sql) {
+        say(line);
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL(sql);
         return OpenRows(q);
     };
-    const TSelectedRows records = read("Аналитический справочник", "SELECT * FROM CommonSpr ORDER BY Id");
+    const TSelectedRows records =
+        read("Открытие запроса: Аналитический справочник", "SELECT * FROM CommonSpr ORDER BY Id");
     const TSelectedRows debit =
-        read("Дебет", "SELECT IdSpr1, SUM(summa + Summa2) AS S, SUM(summaV) AS S_V FROM main \n"
-                      "WHERE IdSpr1 > 0 AND Status+0 > 0 AND IsInvoice+0 = 0\nGROUP BY IdSpr1\nORDER BY IdSpr1");
+        read("Открытие запроса: Дебет",
+             "SELECT IdSpr1, SUM(summa + Summa2) AS S, SUM(summaV) AS S_V FROM main \n"
+             "WHERE IdSpr1 > 0 AND Status+0 > 0 AND IsInvoice+0 = 0\nGROUP BY IdSpr1\nORDER BY IdSpr1");
     const TSelectedRows credit =
-        read("Кредит", "SELECT IdSpr2, SUM(summa) AS S, SUM(summaV) AS S_V FROM main \n"
-                       "WHERE IdSpr2 > 0 AND Status+0 > 0 AND IsInvoice+0 = 0\nGROUP BY IdSpr2\nORDER BY IdSpr2");
+        read("Открытие запроса: Кредит",
+             "SELECT IdSpr2, SUM(summa) AS S, SUM(summaV) AS S_V FROM main \n"
+             "WHERE IdSpr2 > 0 AND Status+0 > 0 AND IsInvoice+0 = 0\nGROUP BY IdSpr2\nORDER BY IdSpr2");
     progress->SetMaxValue(static_cast<int>(records.Rows.size()));
 
     std::vector<std::string> lines;

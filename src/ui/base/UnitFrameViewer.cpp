@@ -982,3 +982,8 @@ void TcsFrameImageViewer::mcmImageCtrlMouseUp(MouseButton, ShiftState, int X, in
     DragStartX = DragStartY = 0;
     ImageCursor = ViewerCursor::Hand1;
 }
+
+TImageViewerScriptRunner& ImageViewerScriptRunner() {
+    static TImageViewerScriptRunner runner;
+    return runner;
+}

@@ -21,6 +21,7 @@
 #include "platform/ui/StdControls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -250,3 +251,9 @@ private:
     bool keypadKeyDown_ = false;
     bool dragging_ = false;
 };
+
+// The script button of a picture viewer on a card runs the script the common
+// settings choose for it, with the viewer reachable by its name. The script
+// host installs it; without it the button does nothing.
+using TImageViewerScriptRunner = std::function<void(TcsFrameImageViewer& Viewer)>;
+TImageViewerScriptRunner& ImageViewerScriptRunner();
