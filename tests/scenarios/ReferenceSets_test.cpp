@@ -249,9 +249,9 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     // the register sorted by the order's column, Ctrl+Down on the first.
     tickCommonSetting(*main, "ИНТЕРФЕЙС", "UseHotKeyOnReports");
     ASSERT_TRUE(MainShop->UseHotKeyOnReports) << text(boxes.take());
-    // The settings read again: the salary section, installed above, names
-    // the one setting it still lacks.
-    EXPECT_EQ(text(boxes.take()), "Не указана настройка <Статус сотрудника \"Основное место работы\">\n");
+    // The settings read again: the salary section, installed above with its
+    // starter set, lacks none.
+    EXPECT_EQ(text(boxes.take()), "");
     const std::pair<const char*, const char*> groups[] = {{"Супы", "1"}, {"Салаты", "2"}, {"Десерты", "3"}};
     for (const auto& [name, place] : groups)
         responder()
