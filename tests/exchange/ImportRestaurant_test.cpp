@@ -235,4 +235,30 @@ TEST_F(ImportRestaurantTest, APriceListKeepsItsIdAndItsRowsFollowTheFile) {
               "51|5|1|99|\n");
 }
 
+TEST_F(ImportRestaurantTest, APriceOrderKeepsItsIdAndItsRowsFollowTheFile) {
+    printers(false).Run();
+    install({"RESTAURANTPRICE", "RESTAURANTPRICES", "RESTAURANTDOCPRICE"}, true, true, true);
+    exec("DELETE FROM RESTAURANT_DOCPRICEROWS");
+    exec("DELETE FROM RESTAURANT_DOCPRICES");
+    const std::string head = "<RESTAURANT_DOCPRICES>\nID=7;NDOC=3;DATEDOC=01.03.2024;DATEAPPLY=01.03.2024\n";
+    auto block = [&](const std::string& Rows) {
+        return head + "<RESTAURANT_DOCPRICEROWS>\n" + Rows + "</RESTAURANT_DOCPRICEROWS>\n</RESTAURANT_DOCPRICES>\n";
+    };
+    const std::string rows = "ID=71;IDDOCPRICE=7;IDPRICE=1;PRICENEW=150;PRICEOLD=120,5\nID=72;IDDOCPRICE=7;IDPRICE=2;PRICENEW=45\n";
+    auto first = run(block(rows));
+    EXPECT_EQ(first->Counters, (std::map<std::string, int>{{"INSERT_RESTAURANT_DOCPRICES", 1}}))
+        << reference_set_checks::joined(first->Protocol);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id, NDoc FROM RESTAURANT_DOCPRICES"), "7|3|\n");
+    EXPECT_EQ(reference_set_checks::rowsText(
+                  "SELECT Id, IdDocPrice, IdPrice, PriceNew, PriceOld FROM RESTAURANT_DOCPRICEROWS ORDER BY Id"),
+              "71|7|1|150|120.5|\n72|7|2|45|0|\n");
+    EXPECT_GE(first->GeneratorMarks["RESTAURANT_DOCPRICEROWS"], 72);
+    EXPECT_TRUE(run(block(rows))->Counters.empty());
+    // A row the file no longer lists goes; a changed new price is taken.
+    auto changed = run(block("ID=72;IDDOCPRICE=7;IDPRICE=2;PRICENEW=50\n"));
+    EXPECT_EQ(changed->Counters, (std::map<std::string, int>{{"DELETE_RESTAURANT_DOCPRICEROWS", 1}}));
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT Id, IdDocPrice, IdPrice, PriceNew FROM RESTAURANT_DOCPRICEROWS ORDER BY Id"),
+              "72|7|2|50|\n");
+}
+
 } // namespace
