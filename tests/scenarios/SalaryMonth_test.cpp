@@ -15,6 +15,7 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
@@ -29,6 +30,7 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +354,31 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(Trim(person.Rows[0][2].asString()), "М");
     EXPECT_EQ(employees->qSpr.recordCount(), 1);
     employees->close();
+
+    // 9. The pay category "Оклад" opened for editing from its list: with the
+    // standing accruals made from the pay category (the settings' default),
+    // its card offers the page of its standing accruals and their list.
+    bool standingShown = false;
+    responder().whenShown("TfrmAnyTableSprKart").action([&standingShown](Form& f) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() == 2) << dumpForm(f);
+        TabSheet* standing = pages->pages()[1];
+        EXPECT_EQ(standing->caption(), "Список постоянных начисления/удержания");
+        standingShown = standing->tabVisible();
+        ASSERT_TRUE(pages->setActivePage(standing));
+        EXPECT_TRUE(dynamic_cast<TcsListIdGrid*>(findControl(f, "G_CONSTIOLIST"))) << dumpForm(f);
+        clickOn("BtnCancel1")(f);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Категории оплаты.", true))
+        << pageMenuText(*main);
+    auto* categories = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickShown(categories->btnEdit);
+    categories->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_TRUE(standingShown);
 }
 
 // The salary page of the page menu offers the salary sections whose windows
