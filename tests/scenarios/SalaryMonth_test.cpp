@@ -15,8 +15,10 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableKart.h"
+#include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerWindow.h"
 #include "references/ReferenceSetRun.h"
@@ -29,6 +31,7 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +355,118 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(Trim(person.Rows[0][2].asString()), "М");
     EXPECT_EQ(employees->qSpr.recordCount(), 1);
     employees->close();
+
+    // 9. The pay category "Оклад" opened for editing from its list: with the
+    // standing accruals made from the pay category (the settings' default),
+    // its card offers the page of its standing accruals and their list.
+    bool standingShown = false;
+    responder().whenShown("TfrmAnyTableSprKart").action([&standingShown](Form& f) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() == 2) << dumpForm(f);
+        TabSheet* standing = pages->pages()[1];
+        EXPECT_EQ(standing->caption(), "Список постоянных начисления/удержания");
+        standingShown = standing->tabVisible();
+        ASSERT_TRUE(pages->setActivePage(standing));
+        EXPECT_TRUE(dynamic_cast<TcsListIdGrid*>(findControl(f, "G_CONSTIOLIST"))) << dumpForm(f);
+        clickOn("BtnCancel1")(f);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Категории оплаты.", true))
+        << pageMenuText(*main);
+    auto* categories = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickShown(categories->btnEdit);
+    categories->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_TRUE(standingShown);
+
+    // 10. The enterprise's own firm, which the divisions belong to: the
+    // analytic reference "Субъекты хозяйствования" with its code and name,
+    // named in "Общие параметры системы" as the reference of the business
+    // subjects; the salary section's references formed again so that their
+    // links follow it; the firm typed into it.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* kinds = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(kinds) << text(boxes.take());
+    clickPopup(*kinds->SprPopup1, "Добавить");
+    clickInto("edtName")(*kinds);
+    kinds->typeText("Субъекты хозяйствования");
+    clickOn("BtnOk1")(*kinds);
+    EXPECT_EQ(text(boxes.take()), "");
+    downTo(*kinds, *kinds->grdSpr, "NAME", "Субъекты хозяйствования");
+    addCodeAndNameFields(*kinds->FieldsPopup);
+    EXPECT_EQ(text(boxes.take()), "");
+    kinds->close();
+    const int owners = int(SelectOneValue(MainConnectionName,
+                                          "SELECT Id FROM DefineSpr WHERE Name = 'Субъекты хозяйствования'")
+                               .asInt64());
+    ASSERT_GT(owners, 0);
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* kind = dynamic_cast<TcsPanelCode*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(kind) << dumpForm(f);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Субъекты хозяйствования");
+            }).key(vk::Return);
+            ASSERT_TRUE(f.setActiveControl(kind->CodeEdit()));
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "IDTYPESPROFOWNERS");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(setting("ОСНОВНАЯ_НАСТРОЙКА", "IDTYPESPROFOWNERS"), std::to_string(owners));
+    const std::vector<std::string> again = installSalary();
+    EXPECT_TRUE(holds(again, "Изменен справочник: Структурные подразделения")) << text(again);
+    for (const std::string& line : again) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
+    // The check of the fields after the run is all the run shows besides.
+    const std::vector<std::string> afterRun = boxes.take();
+    EXPECT_TRUE(afterRun.empty() || (afterRun.size() == 1 && afterRun[0] == "Тест закончен. Ошибок не найдено"))
+        << text(afterRun);
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    downTo(*analytic, *analytic->grdKinds, "NAME", "Субъекты хозяйствования");
+    responder()
+        .whenShown("TfrmSprKart")
+        .action(clickInto("E_CODE"))
+        .type("01")
+        .action(clickInto("E_NAME"))
+        .type("ООО \"Ромашка\"")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+    clickShown(analytic->btnInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    analytic->close();
+    const int firm = int(SelectOneValue(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Id_Type = :T",
+                                        {{"T", qx::db::Value(owners)}})
+                             .asInt64());
+    ASSERT_GT(firm, 0);
+
+    // 11. The division "Администрация" of that firm typed into its list: the
+    // firm chosen in the card's list of the business subjects.
+    typeRecord("Справочник. Структурные подразделения.", "Администрация", [](Form& f) {
+        auto* firmPanel = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDFIRM"));
+        ASSERT_TRUE(firmPanel) << dumpForm(f);
+        responder().whenShown("TcsFormSpr").action([](Form& list) {
+            downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "ООО \"Ромашка\"");
+        }).key(vk::Return);
+        ASSERT_TRUE(f.setActiveControl(firmPanel->CodeEdit()));
+        f.pressKey(vk::F2);
+    });
+    const TSelectedRows division = SelectRows(MainConnectionName, "SELECT IdFirm, Code FROM sl_DivisionList WHERE Name = 'Администрация'");
+    ASSERT_EQ(division.Rows.size(), 1u);
+    EXPECT_EQ(division.Rows[0][0].asInt64(), firm);
+    EXPECT_FALSE(Trim(division.Rows[0][1].asString()).empty());
 }
 
 // The salary page of the page menu offers the salary sections whose windows

@@ -16,11 +16,29 @@
 #include "trade/core/ShopScreen.h"
 #include "core/data/csControlsFromBase.h"
 
+#include <charconv>
 #include <stdexcept>
 
 using namespace shopcolumns;
 
 namespace {
+
+// A link of a kind other than the goods whose id is not above 0 ("2,0"):
+// it refers to nothing the registry could hold.
+bool linksNothing(const std::string& FieldSpr) {
+    const std::string link = Trim(FieldSpr);
+    size_t sep = link.find(';');
+    if (sep == std::string::npos) sep = link.find(',');
+    if (sep == std::string::npos) return false;
+    const auto number = [](const std::string& Text, int Otherwise) {
+        int v = 0;
+        const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), v);
+        return Text.empty() || ec != std::errc() || end != Text.data() + Text.size() ? Otherwise : v;
+    };
+    const int kind = number(Trim(link.substr(0, sep)), -1);
+    if (kind == fskGoods || kind < 0) return false;
+    return number(Trim(link.substr(sep + 1, 20)), 0) <= 0;
+}
 
 // The Russian captions of the program's tables.
 struct TTableCaption {
@@ -370,6 +388,9 @@ void TShop::RebuildSprConstraints() {
             // fields whose reference the database does not have yet) links
             // nothing; the card of the field tells the administrator.
             if (Trim(asText(rows.Field(i, "FieldSpr"))).empty()) continue;
+            // So does a link whose target was missing when it was written
+            // ("2," and 0: the pick list did not exist yet).
+            if (linksNothing(asText(rows.Field(i, "FieldSpr")))) continue;
             const std::string field = Trim(asText(rows.Field(i, "FieldName")));
             int sprKind = 0, sprId = 0;
             ParseFieldSprRef(asText(rows.Field(i, "FieldSpr")), field, sprKind, sprId, idTypeSpr);

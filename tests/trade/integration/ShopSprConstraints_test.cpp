@@ -74,6 +74,9 @@ TEST_F(SprConstraintsTest, TheRegistryIsRebuiltFromBuiltInLinksAndUserFields) {
     field(6, "MAIN", 1, "Plain", 0, "", "Текст");                     // no reference
     field(7, "USERREPORT", 1, "Spr", 2, "1;9", "Отчет");
     field(8, "ANYTABLE", 3, "IdType1", 2, "", "Объект учета");    // a reference not given yet: no row, no box
+    // Links written while their target was missing: no row, no box.
+    field(9, "ANYTABLE", 3, "IdBuhSchet", 2, "2,0", "Счет");
+    field(10, "ANYTABLE", 3, "IdFirm", 2, "1,", "Предприятие");
 
     shop->RebuildSprConstraints();
     EXPECT_TRUE(boxes.empty());
