@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -143,6 +144,19 @@ bool calledAt(const std::string& source, size_t at) {
     return at < source.size() && source[at] == '(';
 }
 
+// Whether a plain name that ends at `end` stands where its value alone is
+// taken: not an argument of its own (which may be passed by reference), not
+// indexed or dereferenced.
+bool valueReadAt(const std::string& source, size_t start, size_t end) {
+    size_t before = start;
+    while (before > 0 && std::isspace(static_cast<unsigned char>(source[before - 1]))) --before;
+    const char prev = before > 0 ? source[before - 1] : '\0';
+    const size_t after = skipBlanks(source, end);
+    const char next = after < source.size() ? source[after] : '\0';
+    if (next == '[' || next == '^' || next == '.') return false;
+    return !((prev == '(' || prev == ',') && (next == ',' || next == ')'));
+}
+
 // SETARRAY(A, ...) names its array by a bare word: where that word ends,
 // when the call at `at` (after SETARRAY) has one.
 size_t arrayNameEnd(const std::string& source, size_t at) {
@@ -177,7 +191,16 @@ struct Translation {
     // the name as the script wrote it (dotted ones get an identifier of their own).
     // Keyed by the identifier upper-cased: the identifier and the name.
     std::map<std::string, std::pair<std::string, std::string>> calls;
+    // Variables the script makes itself (plain names it assigns), read
+    // through a function of their own so that a read is seen where the run
+    // reaches it: upper-cased name -> the function's identifier.
+    std::map<std::string, std::string> watched;
+    // The watched names the run read while they had no value.
+    std::shared_ptr<std::set<std::string>> readEmpty = std::make_shared<std::set<std::string>>();
 };
+
+// The identifier of a watched variable's read.
+std::string readSlotName(const std::string& upper) { return "qxr_" + slotName(upper).substr(4); }
 
 // The identifier a dotted call stands under in the translated text.
 std::string callSlotName(const std::string& upper) { return "qxm_" + slotName(upper).substr(4); }
@@ -237,9 +260,24 @@ Translation translate(const std::string& source, const qx::script::Script& engin
         const bool variable = !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)) ||
                                          (assigned.count(root) > 0 && declared.count(root) == 0));
         if (variable) {
-            t.names.emplace(UpperCaseRus(whole), whole);
-            if (!assignedAt(source, end)) t.read.insert(UpperCaseRus(whole));
-            t.text += slotName(UpperCaseRus(whole));
+            const std::string upper = UpperCaseRus(whole);
+            t.names.emplace(upper, whole);
+            if (assignedAt(source, end)) {
+                t.text += slotName(upper);
+                return;
+            }
+            // A variable the script makes itself counts as read only where
+            // the run reads it ("if d1 > 0 then begin ... x := ss; end"
+            // reads ss only when d1 > 0).
+            if (parts.size() == 1 && assigned.count(root) > 0 && !vars.Exists(whole) &&
+                valueReadAt(source, end - parts[0].size(), end)) {
+                const std::string id = readSlotName(upper);
+                t.watched.emplace(upper, id);
+                t.text += id + "(" + slotName(upper) + ")";
+                return;
+            }
+            t.read.insert(upper);
+            t.text += slotName(upper);
         } else {
             t.text += whole;
         }
@@ -262,6 +300,16 @@ using CallForward = std::function<Variant(const std::string& Name, std::vector<V
 // Declares the functions the translation found, each with up to three
 // arguments, handing the call to `forward` under the name the script wrote.
 void addCallForwards(qx::script::Script& engine, const Translation& t, const CallForward& forward) {
+    for (const auto& [upper, id] : t.watched) {
+        std::shared_ptr<std::set<std::string>> readEmpty = t.readEmpty;
+        engine.addFunction("function " + id + "(Value: Variant): Variant",
+                           [readEmpty, name = upper](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                                     std::vector<Variant>& args) {
+                               const Variant v = args.empty() ? Variant() : args[0];
+                               if (v.isUnassigned() || v.isNull()) readEmpty->insert(name);
+                               return v;
+                           });
+    }
     for (const auto& [upper, call] : t.calls) {
         const std::string name = call.second;
         // Calls reach the report functions with only the arguments the script wrote.
@@ -505,8 +553,10 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
         // What the script assigned (also before an error) goes back to the variables.
         for (const auto& [upper, name] : t.names) {
             const Variant after = engine.variable(slotName(upper));
-            if (unresolved.count(upper) && t.read.count(upper) && (after.isUnassigned() || after.isNull()) &&
-                upper != "NULL") {
+            const bool readWithout = t.watched.count(upper)
+                                         ? t.readEmpty->count(upper) > 0
+                                         : unresolved.count(upper) && t.read.count(upper) && (after.isUnassigned() || after.isNull());
+            if (readWithout && upper != "NULL") {
                 Errors.push_back("Переменная \"" + name + "\" не определена");
                 continue;
             }

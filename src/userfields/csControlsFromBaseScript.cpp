@@ -263,8 +263,14 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else if (panel && analyticKindOf(*panel) >= 0) Value = ScriptValue(analyticKindOf(*panel));
             else propertyMissing("IdTypeSpr", *c);
         } else if (prop == ".DATE" || prop == ".DATETIME") {
-            if (auto* d = dynamic_cast<TcsDateTimeEdit*>(c)) Value = d->TextDate();
-            else propertyMissing("DATE", *c);
+            if (auto* d = dynamic_cast<TcsDateTimeEdit*>(c)) {
+                // An empty edit reads as the empty date, day 0 (30.12.1899),
+                // the value that empties it when written: scripts compare
+                // dates with a threshold ("d1 > StrToDate('01.01.1901')") and
+                // count with them, which a Null would turn into an error.
+                Value = d->TextDate();
+                if (Value.isNull() || Value.isUnassigned()) Value = ScriptValue(TDateTime(0));
+            } else propertyMissing("DATE", *c);
         } else if (prop == ".EDITMASK") {
             if (auto* m = dynamic_cast<TcsMaskEdit*>(c)) Value = ScriptValue(m->editMask());
             else propertyMissing("EDITMASK", *c);

@@ -136,4 +136,34 @@ TEST_F(InterpreterTest, ObjectsMadeInARunAreGoneAtTheNext) {
     EXPECT_EQ(manager.EngineReport().FindObject("Outside"), nullptr);
 }
 
+// A variable the script makes itself is not defined only where the run reads
+// it without a value; a branch the run passes by reads nothing.
+TEST_F(InterpreterTest, AVariableOfTheScriptIsNotDefinedOnlyWhereTheRunReadsItEmpty) {
+    const struct {
+        const char* given;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"0", {}},
+        {"1", {}},
+        {"2", {"Переменная \"ss\" не определена"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        TcsInterpretator i;
+        i.Variables.Set("FORM.GIVEN", Variant(std::stoi(c.given)));
+        i.RunScript({"begin",
+                     "  d1 := FORM.GIVEN;",
+                     "  if d1 = 1 then begin",
+                     "    ss := 'один';",
+                     "    FORM.SHOWN := ss;",
+                     "  end;",
+                     "  if d1 = 2 then FORM.SHOWN := ss;",
+                     "end"});
+        EXPECT_EQ(i.Errors, c.errors);
+        if (std::string(c.given) == "1") {
+            EXPECT_EQ(i.Variables.Get("FORM.SHOWN").toString(), "один");
+        }
+    }
+}
+
 } // namespace

@@ -9,11 +9,13 @@
 
 #include "scenarios/ScenarioSteps.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
@@ -33,6 +35,7 @@
 #include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +357,42 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_FALSE(Trim(person.Rows[0][1].asString()).empty());
     EXPECT_EQ(Trim(person.Rows[0][2].asString()), "М");
     EXPECT_EQ(employees->qSpr.recordCount(), 1);
+
+    // 9. Ctrl+E on the employee's row opens the length of service; Ins types
+    // a period into the input form, which shows its current experience, and
+    // the total counts it.
+    std::string total, afterInsert, experienceText;
+    // A script error of the input form comes as an info memo.
+    std::vector<std::string> memos;
+    const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
+        [&memos](const std::vector<std::string>& Lines, const std::string&) { memos.push_back(text(Lines)); });
+    responder().whenShown("TfrmExperienceByEmployee").action([&](Form& w) {
+        auto* label = dynamic_cast<Label*>(findControl(w, "lblExperience"));
+        ASSERT_TRUE(label) << dumpForm(w);
+        total = label->caption();
+        responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            for (const auto& [name, value] : {std::pair{"D_DATEBEGIN", "01.01.2020"}, std::pair{"D_DATEEND", "31.12.2023"}}) {
+                clickInto(name)(f);
+                findControl(f, name)->setText(value);
+            }
+            clickInto("D_DATEBEGIN")(f);
+            if (Control* shown = findControl(f, "E_EXPERIENCEVALUE")) experienceText = shown->text();
+            clickOn("BtnOk1")(f);
+        });
+        w.pressKey(vk::Insert);
+        afterInsert = label->caption();
+        clickOn("BtnOk")(w);
+    });
+    clickInto(employees->grd->name())(*employees);
+    employees->pressKey('E', shift::Ctrl);
+    SetInfoMemoPresenter(shownBefore);
+    EXPECT_EQ(memos, std::vector<std::string>{});
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(total, "Стаж: 0 г. 0 мес. 0 дн.");
+    // 3 years 11 months 30 days, the 30 days folded into a month.
+    EXPECT_EQ(afterInsert, "Стаж: 4 г. 0 мес. 0 дн.");
+    EXPECT_EQ(experienceText, "4 года");
     employees->close();
 
     // 9. The pay category "Оклад" opened for editing from its list: with the

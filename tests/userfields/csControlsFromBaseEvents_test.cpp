@@ -380,11 +380,14 @@ TEST_F(CardEventsTest, DatesIdListsMasksAndTheNotePanelAreReachedByName) {
     // The date field's value reached the formulas and scripts too.
     EXPECT_EQ(card->FormulaValues.Value("SIGNED"), "15.12.2026");
 
-    // The empty date (day 0) empties the edit.
+    // The empty date (day 0) empties the edit, and the empty edit reads as
+    // that date again.
     card->Interpreter.Variables.Set("SIGNED.DATE", ScriptValue(TDateTime(0)));
     card->ApplyScriptValues();
     card->Interpreter.Variables.Clear();
-    EXPECT_TRUE(read("SIGNED.DATE").isNull());
+    EXPECT_EQ(card->FieldControls.ControlOf("SIGNED")->text().find_first_of("0123456789"), std::string::npos);
+    ASSERT_TRUE(read("SIGNED.DATE").asDate());
+    EXPECT_EQ(read("SIGNED.DATE").asDate()->Value, 0.0);
 }
 
 

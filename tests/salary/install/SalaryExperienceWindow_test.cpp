@@ -48,6 +48,8 @@ TEST_F(SalaryExperienceWindowTest, APeriodTypedThroughTheInputFormCountsInTheTot
     });
     ShowExperience(7201);
     EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes[0]);
+    // The input form's scripts run without an error.
+    EXPECT_EQ(memos, std::vector<std::string>{});
     EXPECT_EQ(seen, (std::vector<std::string>{"Иванов Иван . Ввод стажа", "Стаж: 0 г. 0 мес. 0 дн.",
                                               "Стаж: 4 г. 0 мес. 0 дн.", "4 г. 0 мес. 0 дн.",
                                               "Стаж: 2 г. 0 мес. 0 дн.", "Стаж: 0 г. 0 мес. 0 дн."}));

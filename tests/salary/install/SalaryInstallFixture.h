@@ -42,7 +42,12 @@ protected:
         TradeCoreFixture::SetUp();
         qx::ui::app().reset();
         MainShop = shop.get();
-        memoPresenter = SetInfoMemoPresenter([](const std::vector<std::string>&, const std::string&) {});
+        memos.clear();
+        memoPresenter = SetInfoMemoPresenter([this](const std::vector<std::string>& Lines, const std::string&) {
+            std::string text;
+            for (const std::string& l : Lines) text += (text.empty() ? "" : "\n") + l;
+            memos.push_back(text);
+        });
         rebuild = SetRightsTreeRebuild([this] { ReTreeTask(*shop); });
         for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM CommonSetting WHERE IdSettingGroup IN (SELECT Id FROM SettingGroup WHERE Name = :N)",
@@ -165,6 +170,8 @@ protected:
     }
 
     InfoMemoPresenter memoPresenter;
+    // The info memos shown (a card's script error among them), each as one text.
+    std::vector<std::string> memos;
     RightsTreeRebuild rebuild;
     qx::test::TempDir dir;
     std::unique_ptr<qx::db::LocalDatabase> local;
