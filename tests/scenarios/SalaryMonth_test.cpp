@@ -395,7 +395,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(experienceText, "4 года");
     employees->close();
 
-    // 9. The pay category "Оклад" opened for editing from its list: with the
+    // 10. The pay category "Оклад" opened for editing from its list: with the
     // standing accruals made from the pay category (the settings' default),
     // its card offers the page of its standing accruals and their list.
     bool standingShown = false;
@@ -420,7 +420,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_TRUE(standingShown);
 
-    // 10. The enterprise's own firm, which the divisions belong to: the
+    // 11. The enterprise's own firm, which the divisions belong to: the
     // analytic reference "Субъекты хозяйствования" with its code and name,
     // named in "Общие параметры системы" as the reference of the business
     // subjects; the salary section's references formed again so that their
@@ -491,7 +491,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              .asInt64());
     ASSERT_GT(firm, 0);
 
-    // 11. The division "Администрация" of that firm typed into its list: the
+    // 12. The division "Администрация" of that firm typed into its list: the
     // firm chosen in the card's list of the business subjects.
     typeRecord("Справочник. Структурные подразделения.", "Администрация", [](Form& f) {
         auto* firmPanel = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDFIRM"));
