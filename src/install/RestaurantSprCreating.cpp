@@ -2,7 +2,9 @@
 
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ProcessReestrCommand.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/Schema.h"
 #include "core/data/SelectRows.h"
 #include "core/data/qxSqlConnection.h"
@@ -12,6 +14,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "references/Characteristics.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprCreate.h"
@@ -397,6 +400,15 @@ TReferenceSet RestaurantReferenceSet() {
         if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
     };
     s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>&) {
+        // A dish's technological information is a set of characteristics,
+        // whose tables a fresh enterprise does not have yet.
+        auto count = [](const char* Sql) {
+            const qx::db::Value v = SelectOneValue(MainConnectionName, Sql);
+            return v.isNull() ? int64_t(0) : v.asInt64();
+        };
+        if (count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0 &&
+            count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'") == 0)
+            InstallPropertyTables(Shop);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.
         if (!Changed) return;

@@ -645,6 +645,9 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
                 storeValue(Values, key, qx::os::joinLines(m->Memo->lines()));
             break;
         case 15:
+            // A virtual picture has no column: its file is only shown (a
+            // card script names it), so there is nothing to keep.
+            if (d.IsVirtual != 0) break;
             if (auto* m = dynamic_cast<TcsPanelEditMemo*>(control); m && !FilterMode && m->Viewer) {
                 const std::string file = m->Viewer->FileName();
                 std::string name;

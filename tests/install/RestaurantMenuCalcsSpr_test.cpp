@@ -12,6 +12,8 @@
 #include "platform/image/Picture.h"
 #include "ui/base/UnitFrameViewer.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/grids/csPanelCode.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -399,6 +401,62 @@ TEST_F(RestaurantMenuCalcsTest, ADishShowsItsPhotoFromTheImageFolder) {
     // The name keeps the script's text; the picture is read from the folder.
     EXPECT_EQ(file, (dir.path() / "images").string() + "\\RestaurantPrice\\7.jpg") << reference_set_checks::joined(boxes);
     EXPECT_EQ(std::filesystem::path(read), std::filesystem::weakly_canonical(dir.path() / "images" / "RestaurantPrice" / "7.jpg"));
+}
+
+// On an enterprise that has none of them, installing the menu makes the
+// short names' attribute reference, the characteristics' tables and the
+// picture folder's global variable: a dish card opened from the list shows
+// no error and is saved with a short name picked from that reference.
+TEST_F(RestaurantMenuCalcsTest, ADishIsTypedAndSavedOnAFreshEnterprise) {
+    exec("DELETE FROM CommonVariables WHERE Upper(VarName) = 'IMAGE_PATH'");
+    ReportVariables().Remove("IMAGE_PATH");
+    printers(false).Run();
+    cards({"RESTAURANT_PRICE", "RESTAURANT_PRICEGROUPS"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CommonVariables WHERE VarName = 'IMAGE_PATH'"), 1);
+    EXPECT_TRUE(ReportVariables().Exists("IMAGE_PATH"));
+    const int attribute = int(count("SELECT Min(Id) FROM DefineSprAttr WHERE Name = 'Краткое название товара'"));
+    ASSERT_GT(attribute, 0);
+    EXPECT_EQ(aliasField("RSTPICE", "IDSHORTNAME", "FieldSpr"), "0," + std::to_string(attribute));
+    exec("DELETE FROM SprAttr WHERE Id = 501");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (501, :T, 0, 'Борщ', 0)",
+         {{"T", qx::db::Value(attribute)}});
+    exec("DELETE FROM Restaurant_PriceGroups");
+    exec("INSERT INTO Restaurant_PriceGroups (Id, Name) VALUES (1, 'Супы')");
+    boxes.clear();
+    std::vector<std::string> memo;
+    app().responder().whenShown("TfrmInfoMemo").action([&](Form& F) {
+        memo = static_cast<TfrmInfoMemo&>(F).Memo->lines();
+    }).result(mr::Ok);
+    bool saved = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        auto* name = control<Edit>(kart, "E_NAME");
+        auto* group = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf("IDGROUP"));
+        auto* shortName = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf("IDSHORTNAME"));
+        auto* modifier = control<CheckBox>(kart, "CHB_ISMODIFICATOR");
+        auto* quantity = control<TEditNumber>(kart, "N_DEFAULTQUANTITY");
+        ASSERT_TRUE(name && group && shortName && modifier && quantity);
+        group->SetIdValue(1);
+        kart.Controls->FieldValueChanged(group);
+        shortName->SetIdValue(501);
+        kart.Controls->FieldValueChanged(shortName);
+        name->setText("с пампушками");
+        kart.Controls->FieldValueChanged(name);
+        // A modifier is served without a serving place of its own.
+        modifier->setChecked(true);
+        quantity->SetValue(1);
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+        saved = kart.BtnOkClick();
+        if (!saved) kart.setModalResult(mr::Cancel);
+    });
+    int id = 0;
+    InsertAnyTableRecord("RESTAURANT_PRICE", definition("RESTAURANT_PRICE"), id);
+    EXPECT_TRUE(memo.empty()) << reference_set_checks::joined(memo);
+    EXPECT_TRUE(boxes.empty()) << reference_set_checks::joined(boxes);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Trim(value("SELECT FullName FROM Restaurant_Price").asString()), "Борщ с пампушками");
+    EXPECT_EQ(count("SELECT IdShortName FROM Restaurant_Price"), 501);
 }
 
 // The weights of an ingredient follow each other: net from gross and cold

@@ -7,7 +7,9 @@
 // their item, a workstation typed into its list opened from the receipt
 // printers' menu; the restaurant's item with every reference marked; a new
 // price-change order's number; and a dish group moved down in the dish
-// groups' own order with Ctrl+Down.
+// groups' own order with Ctrl+Down; a short name typed into its attribute
+// reference, a price list and a dish typed into their lists, and a
+// price-change order of that list with a row for the dish.
 //
 // Every step goes through the windows the main menu opens; the database is
 // read only to check what the windows wrote.
@@ -33,6 +35,10 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "references/AnyTableDetail.h"
+#include "references/SprAttrWindow.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,19 @@ protected:
     Boxes boxes;
     Watch<TfrmMain> main;
 };
+
+// Down the first shown grid of a pick list to the row of that value.
+void downToRowOf(Form& f, const std::string& field, const std::string& value) {
+    std::function<DataGrid*(Control&)> firstGrid = [&firstGrid](Control& c) -> DataGrid* {
+        if (auto* g = dynamic_cast<DataGrid*>(&c); g && g->visible()) return g;
+        for (Control* child : c.children())
+            if (DataGrid* g = firstGrid(*child)) return g;
+        return nullptr;
+    };
+    DataGrid* grid = firstGrid(f);
+    ASSERT_TRUE(grid) << dumpForm(f);
+    downTo(f, *grid, field, value);
+}
 
 bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
@@ -286,7 +305,103 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     EXPECT_EQ(Trim(dishGroups->qSpr.fieldByName(prefix + "NAME").asString()), "Супы");
     EXPECT_EQ(names(), (std::vector<std::string>{"Салаты", "Супы", "Десерты"}));
     dishGroups->close();
+
+    // 10. A short name typed into its attribute reference (the designer's
+    // "Справочники атрибутов"), a price list and a dish typed into their
+    // lists, then a price-change order of that list with one row for the dish.
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickShown(designer->btnSprAttr);
+    auto* attributes = openForm<TfrmSprAttr>();
+    ASSERT_TRUE(attributes) << text(boxes.take());
+    downTo(*attributes, *attributes->grdDefinespr, "NAME", "Краткое название товара");
+    responder().whenShown("frmSprAttrName").action(clickInto("edtName")).type("Борщ").action(clickOn("btnOk"));
+    clickShown(attributes->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    attributes->close();
+    designer->close();
+    EXPECT_EQ(text(boxes.take()), "");
+
+    auto pickF2 = [](Form& f, const std::string& panel, const std::string& field, const std::string& value) {
+        auto* p = dynamic_cast<TcsPanelCode*>(findControl(f, panel));
+        ASSERT_TRUE(p) << panel << "\n" << dumpForm(f);
+        responder().whenShown("*").action([field, value](Form& l) { downToRowOf(l, field, value); }).key(vk::Return);
+        ASSERT_TRUE(f.setActiveControl(p->CodeEdit()));
+        f.pressKey(vk::F2);
+    };
+    responder().whenShown("TfrmAnyTableSprKart").action(clickInto("E_NAME")).type("Основной").action(clickOn("BtnOk1"));
+    ASSERT_TRUE(openFromSection("Ресторан", "Ресторан. Прейскуранты")) << pageMenuText(*main);
+    auto* priceLists = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(priceLists) << text(boxes.take());
+    clickShown(priceLists->btnInsert);
+    priceLists->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+
+    // The dish: its name typed, the group and the short name picked from
+    // their lists (F2); a modifier needs no serving place. The card opens
+    // and saves without a word.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("с пампушками")
+        .action([&](Form& f) {
+            pickF2(f, "P_IDGROUP", "NAME", "Супы");
+            pickF2(f, "P_IDSHORTNAME", "NAME", "Борщ");
+            auto* modifier = dynamic_cast<CheckBox*>(findControl(f, "CHB_ISMODIFICATOR"));
+            ASSERT_TRUE(modifier) << dumpForm(f);
+            tick(f, *modifier);
+            clickOn("BtnOk1")(f);
+        });
+    ASSERT_TRUE(openFromSection("Ресторан", "Ресторан. Прейскурант")) << pageMenuText(*main);
+    auto* dishes = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(dishes) << text(boxes.take());
+    clickShown(dishes->btnInsert);
+    dishes->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT FullName FROM Restaurant_Price").asString()), "Борщ с пампушками");
+
+    // The order: the price list from its list (F2), on page 2 a row for the
+    // dish with its new price.
+    responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        pickF2(f, "P_IDPRICES", "NAME", "Основной");
+        auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(findControl(f, "P_ROWS"));
+        ASSERT_TRUE(rows) << dumpForm(f);
+        responder().whenShown("TfrmAnyTableSprKart").action([&](Form& row) {
+            pickF2(row, "P_IDPRICE", "FULLNAME", "Борщ с пампушками");
+            ASSERT_TRUE(findControl(row, "N_PRICENEW")) << dumpForm(row);
+            clickInto("N_PRICENEW")(row);
+            row.typeText("150");
+            clickOn("BtnOk1")(row);
+        });
+        clickShown(rows->Navigator->Buttons(nbInsert1));
+        EXPECT_EQ(rows->LocalRowCount(), 1);
+        clickOn("BtnOk1")(f);
+    });
+    ASSERT_TRUE(openFromSection("Ресторан", "Ресторан. Распоряжения на изменение цен")) << pageMenuText(*main);
+    orders = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    clickShown(orders->btnInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The register lists the order with its row for the dish. Its number is
+    // 2: the number proposed to the card cancelled in step 8 is not given back.
+    const std::string orderPrefix = orders->Model.Def.FieldPrefix;
+    EXPECT_TRUE(orders->qSpr.locate(orderPrefix + "NDOC", qx::db::Value(2))) << orderPrefix;
+    orders->close();
+    const TSelectedRows order = SelectRows(MainConnectionName,
+        "SELECT d.NDoc, TRIM(p.Name), TRIM(m.FullName), r.PriceNew FROM Restaurant_DocPrices d "
+        "JOIN Restaurant_Prices p ON p.Id = d.IdPrices JOIN Restaurant_DocPriceRows r ON r.IdDocPrice = d.Id "
+        "JOIN Restaurant_Price m ON m.Id = r.IdPrice");
+    ASSERT_EQ(order.Rows.size(), 1u);
+    EXPECT_EQ(order.Rows[0][0].asInt64(), 2);
+    EXPECT_EQ(order.Rows[0][1].asString(), "Основной");
+    EXPECT_EQ(order.Rows[0][2].asString(), "Борщ с пампушками");
+    EXPECT_EQ(order.Rows[0][3].toMoney(), Currency(150));
 }
+
 
 } // namespace reference_sets
 } // namespace

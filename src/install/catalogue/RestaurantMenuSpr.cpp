@@ -5,7 +5,12 @@
 #include "install/RestaurantSprCreating.h"
 #include "references/ReferenceCatalogue.h"
 #include "references/ReferenceCatalogueWriter.h"
+#include "trade/core/Shop.h"
 
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 
@@ -181,6 +186,34 @@ B|4|Rows|12||Блюда|no|page=2||3,Restaurant_PricesRows|||Id|IdPrices|
 B|5|DATECHANGE|19||Дата изменения|120|hidden page=0|||||||
 )CAT";
 
+// The dish card's opening script names its photo after the user's report
+// variable IMAGE_PATH; a fresh enterprise gets it as a global variable
+// holding the goods' picture folder, which the user may change.
+void definePictureFolder(TReferenceSetWork& W) {
+    if (!W.TableExists("COMMONVARIABLES")) return;
+    std::string folder;
+    const TSelectedRows rows = SelectRows(W.Db(), "SELECT VarName, VarValue FROM CommonVariables ORDER BY Id");
+    bool defined = false;
+    for (const auto& row : rows.Rows)
+        if (!row[0].isNull() && UpperCaseRus(Trim(row[0].asString())) == "IMAGE_PATH") {
+            defined = true;
+            folder = row[1].isNull() ? std::string() : row[1].asString();
+            break;
+        }
+    if (!defined) {
+        if (W.Shop.csCommonSetting)
+            W.Shop.csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "ImageFilePath", folder, "c:\\Quaxel\\Images",
+                                               "Изображения. Путь до файлов");
+        if (Trim(folder).empty()) folder = "c:\\Quaxel\\Images";
+        W.Exec("INSERT INTO CommonVariables (Id, VarName, VarValue, VarNote) VALUES (:Id, 'IMAGE_PATH', :V, :N)",
+               {{"Id", qx::db::Value(W.Gen().NextId("CommonVariables"))},
+                {"V", qx::db::Value(folder)},
+                {"N", qx::db::Value(std::string("Папка рисунков (фото блюд: RestaurantPrice\\<код записи>.jpg)"))}});
+    }
+    // The variables were loaded at login: the open cards see it at once.
+    if (!ReportVariables().Exists("IMAGE_PATH")) ReportVariables().Set("IMAGE_PATH", Variant(folder));
+}
+
 // The menu as the settings of the run number it: without the short name
 // the fields after it take its number and those after (the technological
 // information keeps 50 whatever they are).
@@ -188,6 +221,15 @@ void writeMenu(TReferenceSetWork& W) {
     const TRefSetTable* menu = W.Catalogue.FindTable("Restaurant_Price");
     if (!menu) throw std::logic_error("Каталог справочников: нет таблицы Restaurant_Price");
     TRefSetTable t = *menu;
+    // The short name must be filled: without its attribute reference the
+    // field would have nothing to choose from and no dish could be saved.
+    if (RestaurantSprCreating().IsUseShortName) {
+        TRefSetRow attribute;
+        attribute.What = TRefSetRow::Kind::Attribute;
+        attribute.Columns = {"Краткое название товара"};
+        EnsureCatalogueRow(W, attribute);
+    }
+    definePictureFolder(W);
     if (!RestaurantSprCreating().IsUseShortName)
         for (TRefSetField& f : t.Fields)
             if (f.Nomer >= 8 && f.Nomer <= 50 && UpperCaseRus(f.Name) != "PROPS") --f.Nomer;
