@@ -19,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
+#include "references/AnyTableDetail.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -152,6 +153,25 @@ protected:
         EXPECT_EQ(text(boxes.take()), "") << Item;
     }
 
+    // A reference field filled from its list: F2 on its code, the row of
+    // Value in the list's grid, Enter.
+    static void pickF2(Form& f, const std::string& Panel, const std::string& Field, const std::string& Value) {
+        auto* p = dynamic_cast<TcsPanelCode*>(findControl(f, Panel));
+        ASSERT_TRUE(p) << Panel << "\n" << dumpForm(f);
+        responder().whenShown("TcsFormSpr").action([Field, Value](Form& list) {
+            downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), Field, Value);
+        }).key(vk::Return);
+        ASSERT_TRUE(f.setActiveControl(p->CodeEdit()));
+        f.pressKey(vk::F2);
+    }
+    // A field typed: entered, its text set.
+    static void typeInto(Form& f, const std::string& Name, const std::string& Value) {
+        Control* c = findControl(f, Name);
+        ASSERT_TRUE(c) << Name << "\n" << dumpForm(f);
+        clickInto(Name)(f);
+        c->setText(Value);
+    }
+
     static std::string setting(const std::string& Section, const std::string& Key) {
         return Trim(SelectOneValue(MainConnectionName,
                                    "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = :K",
@@ -228,9 +248,13 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     orders->close();
 
     // 5. The post and the pay category typed into their lists
-    // opened from the references' page.
+    // opened from the references' page; the pay category asks for a salary.
     typeRecord("Справочник. Должности.", "Бухгалтер");
-    typeRecord("Справочник. Категории оплаты.", "Оклад");
+    typeRecord("Справочник. Категории оплаты.", "Оклад", [](Form& f) {
+        auto* salaryAsked = dynamic_cast<CheckBox*>(findControl(f, "CHB_ISINPUTSUMMARATE"));
+        ASSERT_TRUE(salaryAsked) << dumpForm(f);
+        if (!salaryAsked->checked()) tick(f, *salaryAsked);
+    });
     for (const auto& [table, name] : {std::pair{"sl_PostList", "Бухгалтер"}, std::pair{"sl_PayCategoryList", "Оклад"}})
         EXPECT_EQ(SelectOneValue(MainConnectionName, std::string("SELECT COUNT(*) FROM ") + table + " WHERE Name = :N",
                                  {{"N", qx::db::Value(std::string(name))}})
@@ -506,6 +530,70 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     ASSERT_EQ(division.Rows.size(), 1u);
     EXPECT_EQ(division.Rows[0][0].asInt64(), firm);
     EXPECT_FALSE(Trim(division.Rows[0][1].asString()).empty());
+
+    // 13. A hire order typed into its card from "Реестр кадровых приказов":
+    // the number proposed when its field is entered, the date, the kind; on
+    // the page of the hire one row for the employee with personnel number 1
+    // in the division as an accountant on salary from the first of the
+    // month. The register lists it as a draft.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    auto* register_ = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(register_) << text(boxes.take());
+    int rowsTyped = -1;
+    responder().whenShown("TfrmAnyTableSprKart").action([&rowsTyped](Form& f) {
+        clickInto("E_NDOC")(f);
+        typeInto(f, "D_DATEDOC", "01.03.2024");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_ORDERTYPE"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "Прием на работу");
+        auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(findControl(f, "P_PERSONALORDER1"));
+        ASSERT_TRUE(rows) << dumpForm(f);
+        responder().whenShown("TfrmAnyTableSprKart").action([](Form& row) {
+            pickF2(row, "P_IDEMPLOYEE", "FIO", "Иванов Иван Иванович");
+            typeInto(row, "E_TNUM", "1");
+            typeInto(row, "D_ACTIONDATE", "01.03.2024");
+            pickF2(row, "P_IDDIVISION", "NAME", "Администрация");
+            pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
+            pickF2(row, "P_IDWORKERSTATUS", "NAME", "Основное место работы");
+            pickF2(row, "P_IDPAYCATEGORY", "NAME", "Оклад");
+            typeInto(row, "N_SUMMARATE", "42000");
+            clickInto("E_TNUM")(row);
+            clickOn("BtnOk1")(row);
+        });
+        clickShown(rows->Navigator->Buttons(nbInsert1));
+        rowsTyped = rows->LocalRowCount();
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(register_->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(rowsTyped, 1);
+    const TSelectedRows hire = SelectRows(MainConnectionName, "SELECT Id, OrderType, Status, DateDoc FROM sl_PersonalOrderList");
+    ASSERT_EQ(hire.Rows.size(), 1u);
+    EXPECT_EQ(hire.Rows[0][1].asInt64(), 1);
+    EXPECT_EQ(hire.Rows[0][2].asInt64(), 0);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", hire.Rows[0][3].asDateTime()), "01.03.2024");
+    const TSelectedRows hireRow = SelectRows(
+        MainConnectionName,
+        "SELECT e.FIO, r.TNum, d.Name, p.Name, w.Name, c.Name, r.SummaRate, r.ActionDate FROM sl_PersonalOrder r "
+        "JOIN sl_EmployeeList e ON e.Id = r.IdEmployee JOIN sl_DivisionList d ON d.Id = r.IdDivision "
+        "JOIN sl_PostList p ON p.Id = r.IdPost JOIN sl_WorkerStatusList w ON w.Id = r.IdWorkerStatus "
+        "JOIN sl_PayCategoryList c ON c.Id = r.IdPayCategory WHERE r.IdDoc = :D",
+        {{"D", hire.Rows[0][0]}});
+    ASSERT_EQ(hireRow.Rows.size(), 1u);
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) names.push_back(Trim(hireRow.Rows[0][i].asString()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Иванов Иван Иванович", "1", "Администрация", "Бухгалтер",
+                                               "Основное место работы", "Оклад"}));
+    EXPECT_EQ(hireRow.Rows[0][6].toMoney(), Currency(42000));
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", hireRow.Rows[0][7].asDateTime()), "01.03.2024");
+    ASSERT_TRUE(register_->qSpr.locate(register_->Model.Def.FieldPrefix + "ID", hire.Rows[0][0]));
+    EXPECT_EQ(register_->qSpr.recordCount(), 1);
+    const qx::db::Field* shownStatus = register_->qSpr.findField(register_->Model.Def.FieldPrefix + "STATUS");
+    ASSERT_TRUE(shownStatus);
+    EXPECT_EQ(shownStatus->asInteger(), 0);
+    register_->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows
