@@ -270,7 +270,7 @@ TEST_F(RestaurantMenuCalcsTest, TheProductionItemsGetTheirWeightFieldsWithoutThe
     EXPECT_EQ(aliasField("MF_CPL", "CYCLENUMBER", "Nomer"), "1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName IN ('MF_CFIXED', 'MF_CFACT')"), 0);
     reference_set_checks::expectScriptsCompile();
-    // The specification of the calculations entered from a goods card, written
+    // The ingredients field of the calculations entered from a goods card, written
     // by the production module, takes its caption; a rerun leaves it be.
     exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote, Nomer) VALUES "
          "(9902, :I, 'ANYTABLE', 'CALCULATION', 'Состав', 13)",

@@ -74,7 +74,7 @@ std::string scriptV3() {
     return script(block("  begin\n" + coldLosses("WEIGHT") + "  end;\n  begin\n" + hotLosses() + "  end;\n"));
 }
 
-// The Netto button: the sum of the net weights of the specification rows
+// The Netto button: the sum of the net weights of the calculation's ingredient rows
 // the card holds, unsaved ones included (the card's own sum of a column of
 // its lines, in place of a query object over its local table).
 std::string nettoButton() {
@@ -185,7 +185,7 @@ P|after|CALCSINLABELCAPTION
 )CAT";
 
 // The calculation items: a view to look up where an ingredient goes and
-// the hidden main definition the calculations' specification lists. The
+// the hidden main definition the calculations' ingredient list shows. The
 // weight fields the production references get are written by the key's
 // last step from its templates ("+" marks the main definition's group).
 const char* const kItems = R"CAT(
@@ -332,7 +332,7 @@ void goodsCards(TReferenceSetWork& W) {
     }
 }
 
-// The specification field of the calculations entered from a goods card
+// The ingredients field of the calculations entered from a goods card
 // (written by the production module) takes its caption here.
 void inLabelCaption(TReferenceSetWork& W) {
     const int id = W.FindIdTypeSpr("MF_C_INLABEL");

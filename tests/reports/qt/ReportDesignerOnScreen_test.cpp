@@ -1,7 +1,8 @@
 // The report designer on screen through the Qt presenter (offscreen
 // platform): the page is drawn as a picture, a click on it selects the memo
 // under the pointer, and a text typed key by key into the object inspector
-// becomes the memo's text as it does without a screen.
+// becomes the memo's text as it does without a screen; a number typed over a
+// property's value replaces it.
 
 #include "reports/ReportDesigner.h"
 
@@ -51,6 +52,18 @@ TEST(ReportDesignerOnScreen, AClickSelectsAMemoAndTextTypedIntoTheInspectorBecom
         if (onScreen) test::strokeOnScreen(*presenter, *d, keys);
         else test::strokeHeadless(*d, keys);
         EXPECT_EQ(memo->MemoText(), "Итого 12") << onScreen;
+        // A number typed into a property that holds one replaces it: the
+        // value is selected when the row is entered, as in an edit; after
+        // the caret is moved the typed digits go on from it.
+        d->pgInspector->setFocusedRow(d->pgInspector->findRow("Width"));
+        const auto width = test::typed(QStringLiteral("138"));
+        if (onScreen) test::strokeOnScreen(*presenter, *d, width);
+        else test::strokeHeadless(*d, width);
+        EXPECT_EQ(memo->dx, 138) << onScreen;
+        const auto more = std::vector{test::stroke(Qt::Key_Right, vk::Right)} + test::typed(QStringLiteral("0"));
+        if (onScreen) test::strokeOnScreen(*presenter, *d, more);
+        else test::strokeHeadless(*d, more);
+        EXPECT_EQ(memo->dx, 1380) << onScreen;
         EXPECT_EQ(d->caption(), "Дизайнер отчетов - Без имени *");
         d->Model().MarkSaved();
         d->close();
