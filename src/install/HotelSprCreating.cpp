@@ -728,15 +728,7 @@ qx::modules::Process HotelReferenceSetProcess() {
     p.Help = {"Н-р: quaxel " + std::string(kHotelProcess)};
     p.Run = [](ProcessContext& C) {
         TReferenceSetRun run = HotelReferenceSetRun(C.Shop);
-        run.Progress = C.Progress;
-        run.Run();
-        for (const std::string& line : run.ReportLines()) C.Log(line);
-        run.ShowReport();
-        if (!run.Errors().empty()) {
-            std::string text;
-            for (const std::string& e : run.Errors()) text += (text.empty() ? "" : "\n") + e;
-            throw std::runtime_error(text);
-        }
+        RunReferenceSetInProcess(run, C);
     };
     std::string caption;
     for (const TReferenceSetItem& i : KnownReferenceSetItems())

@@ -292,6 +292,18 @@ void TReferenceSetRun::ShowReport() const {
 
 // ---------------------------------------------------------------------------
 
+void RunReferenceSetInProcess(TReferenceSetRun& Run, qx::modules::ProcessContext& C) {
+    Run.Progress = C.Progress;
+    Run.Run();
+    for (const std::string& line : Run.ReportLines()) C.Log(line);
+    Run.ShowReport();
+    if (!Run.Errors().empty()) {
+        std::string text;
+        for (const std::string& e : Run.Errors()) text += (text.empty() ? "" : "\n") + e;
+        throw std::runtime_error(text);
+    }
+}
+
 qx::modules::Process ReferenceSetProcess(TReferenceSet Set) {
     using namespace qx::modules;
     const std::string name = Set.Process;
@@ -325,15 +337,7 @@ qx::modules::Process ReferenceSetProcess(TReferenceSet Set) {
             r.IsEdit = change.count("ALL") || change.count(k);
         }
         run.Check = C.Values.Flag("CHECK");
-        run.Progress = C.Progress;
-        run.Run();
-        for (const std::string& line : run.ReportLines()) C.Log(line);
-        run.ShowReport();
-        if (!run.Errors().empty()) {
-            std::string text;
-            for (const std::string& e : run.Errors()) text += (text.empty() ? "" : "\n") + e;
-            throw std::runtime_error(text);
-        }
+        RunReferenceSetInProcess(run, C);
     };
     RegisterReferenceSet(std::move(Set));
     return p;

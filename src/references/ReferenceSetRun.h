@@ -72,6 +72,11 @@ const TReferenceCatalogue& ReferenceSetCatalogue(const TReferenceSet& Set);
 
 // The set registered, its designer item offered, and its process.
 qx::modules::Process ReferenceSetProcess(TReferenceSet Set);
+class TReferenceSetRun;
+// A prepared run as a process does it: run, its report lines in the
+// process's log and on screen, and the run failed (with its errors) when a
+// reference or a step could not be written.
+void RunReferenceSetInProcess(TReferenceSetRun& Run, qx::modules::ProcessContext& C);
 // The designer item's work: the dialog, then the process with its marks.
 // Offered: the keys the dialog lists (all of the set's when empty), for an
 // item that installs part of a set.
