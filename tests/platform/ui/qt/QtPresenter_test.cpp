@@ -848,6 +848,28 @@ TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
     EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
 }
 
+// A date typed on screen after the date an edit holds is no date: the edit
+// reads only a whole date, so the run of digits is not the year 202601.
+TEST_F(Screen, ADateTypedAfterTheDateOfAnEditOnScreenReadsAsNoDate) {
+    grid->setVisible(false);
+    auto* date = form->add<DateTimeEdit>("edDate");
+    date->setBounds(12, 84, 120, 24);
+    using namespace std::chrono;
+    date->setValue(sys_days{2026y / March / 1d});
+    form->show();
+    date->setFocus();
+    qx::ui::test::strokeOnScreen(*presenter, *form, std::vector{stroke(Qt::Key_End, vk::End)} + typed("01.03.2026"));
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*date));
+    ASSERT_TRUE(le);
+    EXPECT_EQ(le->text().toStdString(), date->text());
+    EXPECT_EQ(date->text(), "01.03.202601.03.2026");
+    EXPECT_FALSE(date->value());
+    // Typed whole again, it reads.
+    qx::ui::test::strokeOnScreen(*presenter, *form,
+                                 std::vector{stroke(Qt::Key_A, 'A', Qt::ControlModifier)} + typed("15.03.2026"));
+    EXPECT_EQ(date->value(), std::optional<DateTimeEdit::Moment>(sys_days{2026y / March / 15d}));
+}
+
 // Formatting keys in a rich edit reach the model, and the widget shows the
 // model's runs: bold typing, an italic selection, undo.
 TEST_F(Screen, ARichEditOnScreenFormatsWhatIsTypedKeyByKey) {
