@@ -279,6 +279,8 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     MenuItem* more = PopupMenu->add("Дополнительно");
     for (size_t i = 0; i < MovesListActions().size(); ++i)
         more->add(MovesListActions()[i].Caption, 0, [this, i](Component*) { ListActionClick(i); });
+    more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { itemReplaceNamesClick(); });
+    more->add("Пакетное копирование видов движения", 0, [this](Component*) { itemCopyPacketClick(); });
     PopupMenu->add("Удаление отмеченных записей", 0, [this](Component*) { itemPacketDelClick(); });
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
     grdMoves->setPopupMenu(PopupMenu);
@@ -1316,6 +1318,20 @@ void TfrmMovesSet::ListActionClick(size_t Index) {
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::itemCopyPacketClick() {
+    if (editing_) return;
+    std::string ids;
+    for (const std::string& m : InsertRecord->Marks()) ids += m + ",";
+    shop().CopyMoves(ids, 0, {}, {}, 0);
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::itemReplaceNamesClick() {
+    if (editing_) return;
+    shop().ReplaceNamesInSettings(true, false, {}, {}, {}, false);
     navBtnRefresh();
 }
 

@@ -98,6 +98,10 @@ public:
     void itemSetNDocClick();
     void btnSettingGroupClick();
     void ListActionClick(size_t Index);
+    // "Пакетное копирование видов движения": copies of the marked kinds.
+    void itemCopyPacketClick();
+    // "Замена фрагментов наименования в настройках".
+    void itemReplaceNamesClick();
     void SetEnabledControl(bool Editing);
     void ShowCurrentRow();
     void RefreshForm();

@@ -21,6 +21,7 @@
 #include "ui/grids/PanelCode.h"
 #include "core/data/csViewQuery.h"
 #include "ui/grids/FormSpr.h"
+#include "ui/grids/ReplaceNameInSetting.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
 
@@ -173,9 +174,48 @@ bool pickShopGroup(TcsViewQuery& Shops, int& Id, std::string& Name) {
     return chosen;
 }
 
+// The dialog of the bulk renames and copies of the settings: the parts the
+// operation does not use are hidden, the check boxes come ticked as asked,
+// and OK gives back what was entered.
+bool askReplaceNames(TReplaceNameRequest& Request) {
+    Watch<TfrmReplaceNameInSetting> f(app().createForm<TfrmReplaceNameInSetting>());
+    f->setCaption(Request.Caption);
+    f->chbInMoves->setChecked(Request.InMoves);
+    f->chbInTypeOper->setChecked(Request.InTypeOper);
+    f->chbInMenu->setChecked(Request.InMenu);
+    f->chbWriteOnlyInSuccess->setChecked(Request.WriteOnlyInSuccess);
+    if (MainShop) f->IdTypeSprOfOwners = MainShop->IdTypeSprOfOwners;
+    for (const std::string& name : Request.Hidden)
+        if (Component* c = f->findComponent(name))
+            if (auto* control = dynamic_cast<Control*>(c)) control->setVisible(false);
+    bool ok = false;
+    try {
+        if (f->showModal() == mr::Ok) {
+            Request.Find = f->edtName1->text();
+            Request.Replace = f->edtName2->text();
+            Request.CodeEnd = Trim(f->edtCode->text());
+            Request.InMoves = f->chbInMoves->checked();
+            Request.InTypeOper = f->chbInTypeOper->checked();
+            Request.InMenu = f->chbInMenu->checked();
+            Request.WriteOnlyInSuccess = f->chbWriteOnlyInSuccess->checked();
+            Request.IdTypeOper = f->pnlTypeOper->visible() ? f->pnlTypeOper->IdValue() : 0;
+            Request.IdShop = f->pnlShops->visible() ? f->pnlShops->IdValue() : 0;
+            Request.IdBuhBook = f->pnlBuhBooks->visible() ? f->pnlBuhBooks->IdValue() : 0;
+            Request.IdFirm = f->pnlFirm->visible() ? f->pnlFirm->IdValue() : 0;
+            ok = true;
+        }
+    } catch (...) {
+        if (TfrmReplaceNameInSetting* d = f.get()) d->free();
+        throw;
+    }
+    if (TfrmReplaceNameInSetting* d = f.get()) d->free();
+    return ok;
+}
+
 } // namespace
 
 void InstallShopFormsScreen() {
     SetShopScreen(std::make_unique<TFormsScreen>());
     SetShopListWindow(pickShopGroup);
+    SetReplaceNameDialog(askReplaceNames);
 }

@@ -79,6 +79,8 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     MenuItem* more = PopupMenu->add("Дополнительно");
     for (size_t i = 0; i < TypeOperListActions().size(); ++i)
         more->add(TypeOperListActions()[i].Caption, 0, [this, i](Component*) { ListActionClick(i); });
+    more->add("Пакетное копирование объектов учета", 0, [this](Component*) { N6Click(); });
+    more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { N21Click(); });
     grdTypeOper->setPopupMenu(PopupMenu);
 
     pgc = add<PageControl>("pgc");
@@ -655,6 +657,20 @@ void TfrmTypeOperKart::ListActionClick(size_t Index) {
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
+    navBtnRefresh();
+}
+
+void TfrmTypeOperKart::N6Click() {
+    if (editing_) return;
+    std::string ids;
+    for (const std::string& m : InsertRecord->Marks()) ids += m + ",";
+    shop().CopyTypeOpers(ids, 0, {}, {}, {});
+    navBtnRefresh();
+}
+
+void TfrmTypeOperKart::N21Click() {
+    if (editing_) return;
+    shop().ReplaceNamesInSettings(false, true, {}, {}, {}, false);
     navBtnRefresh();
 }
 

@@ -101,6 +101,10 @@ public:
     void btnSettingGroupClick();
     // The batch list items (index into TypeOperListActions()).
     void ListActionClick(size_t Index);
+    // "Пакетное копирование объектов учета": copies of the marked objects.
+    void N6Click();
+    // "Замена фрагментов наименования в настройках".
+    void N21Click();
     void SetEnabledControl(bool Editing);
     void ShowCurrentRow();
     void RefreshForm();

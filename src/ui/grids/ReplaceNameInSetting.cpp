@@ -14,8 +14,11 @@ TfrmReplaceNameInSetting::TfrmReplaceNameInSetting(Component* owner) : TFormKart
     setPosition(FormPosition::ScreenCenter);
     SetShowHintBar(true);
     int top = 12;
+    // The row captions are named Label1..Label7 so that a caller hides an
+    // unused row whole: its label with its edit or picker.
+    int labels = 0;
     auto row = [&](const char* caption) {
-        auto* l = add<Label>();
+        auto* l = add<Label>("Label" + std::to_string(++labels));
         l->setCaption(caption);
         l->setBounds(12, top + 4, 240, 16);
     };
@@ -56,10 +59,10 @@ TfrmReplaceNameInSetting::TfrmReplaceNameInSetting(Component* owner) : TFormKart
         top += 30;
         return p;
     };
-    pnlTypeOper = picker("pnlTypeOper", "Type_oper", "Code", "Status >= 0 and Has_Row=1", "Объекты учета ТМЦ");
-    pnlShops = picker("pnlShops", "Shops", "Id", "", "Группа объектов учета ТМЦ");
     pnlBuhBooks = picker("pnlBuhBooks", "BuhBooks", "Id", "", "Книги бухгалтерских проводок");
     pnlFirm = picker("pnlFirm", "CommonSpr", "Code", "Status >= 0 and Id_Type=-999", "Субъекты хозяйствования");
+    pnlTypeOper = picker("pnlTypeOper", "Type_oper", "Code", "Status >= 0 and Has_Row=1", "Объекты учета ТМЦ");
+    pnlShops = picker("pnlShops", "Shops", "Id", "", "Группа объектов учета ТМЦ");
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);

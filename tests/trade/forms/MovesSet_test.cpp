@@ -21,6 +21,9 @@
 #include "references/SystemAnyTables.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "support/CodeMemoInstalled.h"
+#include "trade/forms/ShopFormsScreen.h"
+#include "ui/grids/ReplaceNameInSetting.h"
+#include "platform/ui/Menus.h"
 
 using namespace qx::ui;
 
@@ -692,6 +695,28 @@ TEST_F(MovesSetNewDeskTest, TheMissingPaymentKindListIsMadeByItsButton) {
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
     EXPECT_GT(GetAnyTableIdTypeSpr("KKM_PAYLIST"), 0);
     set->BtnCancel1Click();
+}
+
+
+TEST_F(MovesSetTest, TheRenameItemOfTheMoreSubmenuReplacesAFragmentInTheKindsNames) {
+    InstallShopFormsScreen();
+    app().responder().whenShown("TfrmReplaceNameInSetting").action([](Form& f) {
+        auto& d = static_cast<TfrmReplaceNameInSetting&>(f);
+        EXPECT_TRUE(d.chbInMoves->checked());
+        EXPECT_FALSE(d.pnlTypeOper->visible());
+        d.edtName1->setText("Приход");
+        d.edtName2->setText("Поступление");
+        d.BtnOk1Click();
+    });
+    MenuItem* found = nullptr;
+    for (MenuItem* i : set->PopupMenu->items().items())
+        if (i->caption() == "Дополнительно")
+            for (MenuItem* sub : i->items())
+                if (sub->caption() == "Замена фрагментов наименования в настройках") found = sub;
+    ASSERT_NE(found, nullptr);
+    found->click();
+    EXPECT_EQ(value("SELECT Name FROM Moves WHERE Id = 1").asString(), "Поступление");
+    EXPECT_EQ(value("SELECT Name FROM Moves WHERE Id = 2").asString(), "Расход");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/ReplaceNameInSetting.h"
+#include "trade/forms/ShopFormsScreen.h"
+#include "platform/ui/Menus.h"
 
 using namespace qx::ui;
 
@@ -170,6 +173,66 @@ TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
     for (Form* f : app().forms()) windows += dynamic_cast<TfrmTypeOperKart*>(f) != nullptr;
     EXPECT_EQ(windows, 1);
     MainShop = nullptr;
+}
+
+
+
+MenuItem* moreItem(PopupMenu& Menu, const std::string& Caption) {
+    for (MenuItem* i : Menu.items().items())
+        if (i->caption() == "Дополнительно")
+            for (MenuItem* sub : i->items())
+                if (sub->caption() == Caption) return sub;
+    return nullptr;
+}
+
+
+// The marked objects are copied for the owner chosen in the rename dialog,
+// their codes ending in the digits typed there.
+TEST_F(TypeOperKartTest, TheMarkedObjectsAreCopiedThroughTheRenameDialog) {
+    InstallShopFormsScreen();
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (77, 12, '7', 'ООО \"Юг\"', 0)");
+    kart->InsertRecord->MarkRecord(51);
+    std::string caption;
+    bool typeOperShown = true, firmShown = false;
+    app().responder().whenShown("TfrmReplaceNameInSetting").action([&](Form& f) {
+        auto& d = static_cast<TfrmReplaceNameInSetting&>(f);
+        caption = d.caption();
+        typeOperShown = d.pnlTypeOper->visible();
+        firmShown = d.pnlFirm->visible();
+        d.edtName1->setText("Склад");
+        d.edtName2->setText("Склад Юг");
+        d.edtCode->setText("2");
+        d.pnlFirm->SetIdValue(77);
+        d.BtnOk1Click();
+    });
+    MenuItem* item = moreItem(*kart->PopupMenu, "Пакетное копирование объектов учета");
+    ASSERT_NE(item, nullptr);
+    item->click();
+    EXPECT_EQ(caption, "Копирование объектов учета");
+    EXPECT_FALSE(typeOperShown);
+    EXPECT_TRUE(firmShown);
+    EXPECT_EQ(value("SELECT Name FROM Type_oper WHERE Code = '52'").asString(), "Склад Юг");
+    EXPECT_EQ(intValue("SELECT IdSpr FROM Type_oper WHERE Code = '52'"), 77);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Добавлено объектов учета: 1");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+TEST_F(TypeOperKartTest, TheRenameItemReplacesAFragmentInTheObjectsNames) {
+    InstallShopFormsScreen();
+    app().responder().whenShown("TfrmReplaceNameInSetting").action([](Form& f) {
+        auto& d = static_cast<TfrmReplaceNameInSetting&>(f);
+        EXPECT_TRUE(d.chbInTypeOper->checked());
+        EXPECT_FALSE(d.chbInMoves->checked());
+        EXPECT_FALSE(d.edtCode->visible());
+        d.edtName1->setText("Касса");
+        d.edtName2->setText("Касса 1");
+        d.BtnOk1Click();
+    });
+    MenuItem* item = moreItem(*kart->PopupMenu, "Замена фрагментов наименования в настройках");
+    ASSERT_NE(item, nullptr);
+    item->click();
+    EXPECT_EQ(value("SELECT Name FROM Type_oper WHERE Id = 50").asString(), "Касса 1");
 }
 
 } // namespace
