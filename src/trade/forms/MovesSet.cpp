@@ -264,6 +264,14 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     BtnCancel1 = frame.Cancel;
     grdMoves = frame.Grid;
     InsertRecord = frame.Insert;
+    Bar = AddSettingsListFilters(
+        frame,
+        {{"cmbSettingGroupFiltr", "Раздел настроек", "Select * from SettingGroup order by Name"},
+         {"cmbTypeOperFiltr", "ОУ",
+          "SELECT * FROM Type_oper WHERE ((Has_row = 1 AND Type_spr > 0) OR Has_Row = 2) and Status>=0 "
+          "order By Name, Id"},
+         {"cmbGrupMovesFiltr", "Группа видов движения", "Select * from GrupMoves order by Name"}},
+        [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdMoves->addColumn("Nomer", "№ п.п.", 50);
     grdMoves->addColumn("Name", "Наименование", 260);
 
@@ -860,6 +868,16 @@ void TfrmMovesSet::setFieldInt(std::string_view Name, int Value) {
     if (qx::db::Field* f = qMoves.findField(Name)) f->setAsInteger(Value);
 }
 
+void TfrmMovesSet::FilterChanged() {
+    if (editing_) return;
+    Filter.IdSettingGroup = SettingsFilterKey(*Bar.Filters[0]);
+    Filter.IdTypeSection = SettingsFilterKey(*Bar.Filters[1]);
+    Filter.Nomer = SettingsFilterKey(*Bar.Filters[2]);
+    Filter.HideClosed = Bar.HideClosed->down();
+    Filter.Search = Bar.Search->text();
+    InitQuery();
+}
+
 void TfrmMovesSet::InitQuery() {
     // The batch card index by section offers its two lists to the packet input.
     if (auto* kinds = dynamic_cast<ComboBox*>(ColumnControl("TypeKart"))) {
@@ -1070,6 +1088,7 @@ void TfrmMovesSet::SetEnabledControl(bool Editing) {
     btnOk->setVisible(Editing);
     BtnCancel1->setVisible(Editing);
     grdMoves->setEnabled(!Editing);
+    if (Bar.Search) Bar.Search->parent()->setEnabled(!Editing);
     grdMoves->setPopupMenu(Editing ? nullptr : PopupMenu);
     if (!Editing) loadLookups();
     RefreshForm();

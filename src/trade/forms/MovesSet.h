@@ -16,6 +16,7 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/MovesSetting.h"
 #include "trade/core/OptionLines.h"
+#include "trade/forms/SettingsListFrame.h"
 #include "ui/base/FormKart.h"
 
 #include <functional>
@@ -61,6 +62,9 @@ public:
     TMovesListFilter Filter;
     TOptionLines Options;
 
+    // The tool bar's filters "Раздел настроек", "ОУ", "Группа видов
+    // движения", the toggle of closed rows and the incremental search.
+    TSettingsListBar Bar;
     TqxDBGrid* grdMoves = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
@@ -98,6 +102,8 @@ public:
     void itemSetNDocClick();
     void btnSettingGroupClick();
     void ListActionClick(size_t Index);
+    // The tool bar's filters, toggle or search changed: the list is built again.
+    void FilterChanged();
     // "Пакетное копирование видов движения": copies of the marked kinds.
     void itemCopyPacketClick();
     // "Замена фрагментов наименования в настройках".

@@ -6,6 +6,16 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "core/data/AppHooks.h"
+#include "core/data/StrProc.h"
+#include <memory>
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/DisplayControls.h"
 
 TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::db::DataSource& Source,
                                           const char* Table, const char* GridName, int Width, int Height,
@@ -22,10 +32,15 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
     Source.setDataSet(&Query);
 
     TSettingsListFrame f;
-    const int listHeight = Height - 40;
+    constexpr int kBarHeight = 30;
+    const int listHeight = Height - 40 - kBarHeight;
+    f.Bar = Form.add<Panel>("pnlToolBar");
+    f.Bar->setAlign(Align::Top);
+    f.Bar->setBounds(0, 0, Width, kBarHeight);
+    f.Bar->setCaption("");
     auto* bottom = Form.add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, listHeight, Width, 40);
+    bottom->setBounds(0, kBarHeight + listHeight, Width, 40);
     bottom->setCaption("");
     f.Ok = bottom->add<Button>("btnOk");
     f.Ok->setCaption("Ok");
@@ -39,10 +54,81 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
 
     f.Grid = Form.add<TqxDBGrid>(GridName);
     f.Grid->setAlign(Align::Left);
-    f.Grid->setBounds(0, 0, 360, listHeight);
+    f.Grid->setBounds(0, kBarHeight, 360, listHeight);
     f.Grid->setDataSource(&Source);
     f.Insert = Form.make<TqxInsertRecord>("InsertRecord");
     f.Insert->SetFieldId("Id");
     f.Insert->Grid = f.Grid;
     return f;
+}
+
+int SettingsFilterKey(const qx::ui::LookupComboBox& Box) {
+    const Variant k = Box.keyValue();
+    return k.isEmpty() ? 0 : int(k.asIntOr(0));
+}
+
+TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const std::vector<TSettingsListFilter>& Filters,
+                                        std::function<void()> OnFilter, std::function<void()> OnSearch,
+                                        std::function<void()> OnSettingGroup) {
+    using namespace qx::ui;
+    TSettingsListBar b;
+    Panel& bar = *Frame.Bar;
+    int left = 4;
+    auto onFilter = std::make_shared<std::function<void()>>(std::move(OnFilter));
+    for (const TSettingsListFilter& def : Filters) {
+        auto* caption = bar.add<Label>(std::string("lbl") + def.Name);
+        caption->setCaption(def.Caption);
+        caption->setBounds(left, 7, 8 * int(Utf8Length(def.Caption)) + 4, 16);
+        left = caption->right() + 2;
+        auto* box = bar.add<LookupComboBox>(def.Name);
+        box->setBounds(left, 3, def.Width, 24);
+        box->setHint(def.Caption);
+        std::vector<std::string> captions{""};
+        std::vector<Variant> keys{Variant()};
+        try {
+            const TSelectedRows rows = SelectRows(MainConnectionName, def.Sql);
+            for (size_t r = 0; r < rows.Rows.size(); ++r) {
+                captions.push_back(TrimRight(rows.Field(r, def.NameField).asString()));
+                keys.push_back(Variant(int64_t(rows.Field(r, def.KeyField).asInt64())));
+            }
+        } catch (const std::exception& e) {
+            // A list whose table is not there yet offers no choice.
+            WriteErrorLog(std::string("Фильтр ") + def.Caption + ": " + e.what());
+        }
+        box->setList(std::move(captions), std::move(keys));
+        box->OnChange = [onFilter](Component*) { (*onFilter)(); };
+        auto* clear = bar.add<Button>(std::string("btnClear") + def.Name);
+        clear->setGlyph("ClearFilter");
+        clear->setHint("Очистить");
+        clear->setBounds(box->right() + 1, 3, 24, 24);
+        clear->OnClick = [box, onFilter](Component*) {
+            box->setKeyValue(Variant());
+            (*onFilter)();
+        };
+        left = clear->right() + 8;
+        b.Filters.push_back(box);
+        b.Clears.push_back(clear);
+    }
+    auto* tools = bar.add<ToolBar>("tbList");
+    tools->setBounds(left, 2, 60, 26);
+    b.HideClosed = tools->addButton("btnHideStatus", "Скрывать закрытые записи");
+    b.HideClosed->setStyle(ToolButton::Style::Check);
+    b.HideClosed->setHint("Скрывать закрытые записи");
+    b.HideClosed->OnClick = [onFilter](Component*) { (*onFilter)(); };
+    left = tools->right() + 4;
+    b.SettingGroup = bar.add<Button>("btnSettingGroup");
+    b.SettingGroup->setCaption("Принадлежность к разделу настроек");
+    b.SettingGroup->setHint("Принадлежность к разделу настроек");
+    b.SettingGroup->setBounds(left, 3, 230, 24);
+    b.SettingGroup->OnClick = [OnSettingGroup = std::move(OnSettingGroup)](Component*) { OnSettingGroup(); };
+    left = b.SettingGroup->right() + 8;
+    b.Search = bar.add<TqxIncrementalSearch>("edtIncrSearch");
+    b.Search->setBounds(left, 3, 160, 24);
+    b.Search->SetCurrentControl(Frame.Grid);
+    std::vector<LookupComboBox*> boxes = b.Filters;
+    b.Search->AfterChange = [boxes, OnSearch = std::move(OnSearch)](Component*) {
+        for (LookupComboBox* box : boxes) box->setKeyValue(Variant());
+        OnSearch();
+    };
+    return b;
 }

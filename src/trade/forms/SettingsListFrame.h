@@ -4,6 +4,8 @@
 // movement build alike on their own table's rows.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class TFormKart;
 class TcsQuery;
@@ -14,13 +16,19 @@ class DataSource;
 }
 namespace qx::ui {
 class Button;
+class LookupComboBox;
+class Panel;
+class ToolButton;
 }
+class TqxIncrementalSearch;
 
 // The list half both windows build alike: Query over Table (its rows written
 // back on post), a bottom panel with "Ok" and "Отмена" at the right of a
 // window Width x Height, and the list grid (GridName) at the left with the
 // record inserter. OnScroll runs when the current row changes.
 struct TSettingsListFrame {
+    // The tool bar over the list (see AddSettingsListFilters).
+    qx::ui::Panel* Bar = nullptr;
     qx::ui::Button* Ok = nullptr;
     qx::ui::Button* Cancel = nullptr;
     TqxDBGrid* Grid = nullptr;
@@ -30,3 +38,32 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
                                           const char* Table, const char* GridName, int Width, int Height,
                                           std::function<void()> OnScroll, std::function<void()> OnOk,
                                           std::function<void()> OnCancel);
+
+// A look-up filter of the tool bar: the rows of Sql (key column KeyField,
+// caption NameField), an empty first item for "no filter".
+struct TSettingsListFilter {
+    const char* Name;
+    const char* Caption;
+    std::string Sql;
+    const char* KeyField = "Id";
+    const char* NameField = "Name";
+    int Width = 150;
+};
+// What the tool bar holds once filled: the filter boxes in the order given,
+// the toggle "Скрывать закрытые записи", the incremental search and the
+// button "Принадлежность к разделу настроек".
+struct TSettingsListBar {
+    std::vector<qx::ui::LookupComboBox*> Filters;
+    std::vector<qx::ui::Button*> Clears;
+    qx::ui::ToolButton* HideClosed = nullptr;
+    qx::ui::Button* SettingGroup = nullptr;
+    TqxIncrementalSearch* Search = nullptr;
+};
+// Fills the frame's tool bar. Choosing in a filter box, its clear button
+// ("Очистить") and the toggle run OnFilter; a search typed runs OnSearch
+// with the filters cleared first, as a search looks over every row.
+TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const std::vector<TSettingsListFilter>& Filters,
+                                        std::function<void()> OnFilter, std::function<void()> OnSearch,
+                                        std::function<void()> OnSettingGroup);
+// The key chosen in a filter box, 0 when none.
+int SettingsFilterKey(const qx::ui::LookupComboBox& Box);

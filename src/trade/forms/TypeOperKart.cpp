@@ -20,6 +20,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -63,6 +64,15 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     BtnCancel1 = frame.Cancel;
     grdTypeOper = frame.Grid;
     InsertRecord = frame.Insert;
+    Bar = AddSettingsListFilters(
+        frame,
+        {{"cmbIdSprFiltr", "СХ",
+          "SELECT Type_oper.IdSpr, CommonSpr.Name FROM Type_oper, CommonSpr where Type_oper.IdSpr = CommonSpr.Id "
+          "group by Type_oper.IdSpr, CommonSpr.Name order by CommonSpr.Name",
+          "IdSpr"},
+         {"cmbFilialFiltr", "Филиал", "SELECT * FROM FilialList order by FilialList.Name"},
+         {"cmbSettingGroupFiltr", "Раздел настроек", "Select * from SettingGroup order by Name"}},
+        [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdTypeOper->addColumn("Code", "Код", 70);
     grdTypeOper->addColumn("Name", "Наименование", 250);
 
@@ -213,6 +223,52 @@ void TfrmTypeOperKart::buildCommonPage() {
     cmbTypeSpr->OnSelect = [this](Component*) { cmbTypeSprChange(); };
     label(p, "lblCodeSprDefault", "Код по умолчанию", 8, 280);
     edtCodeSprDefault = edit(p, dsType_Oper, "edtCodeSprDefault", "CodeSprDefault", 240, 276, 160);
+
+    cmbCurrency = lookup(p, "cmbCurrency", 240, 172);
+    cmbCurrency->setHint("Основная валюта");
+    cmbCurrency->OnSelect = [this](Component*) {
+        if (editing_) setFieldInt("IdCurrency", keyOf(*cmbCurrency));
+    };
+    chkUseCurrency->OnClick = [this](Component*) { RefreshForm(); };
+    label(p, "lblBuhBook", "Книга бухгалтерских проводок", 8, 308);
+    cmbBuhBook = lookup(p, "cmbBuhBook", 240, 304);
+    cmbBuhBook->OnSelect = [this](Component*) {
+        if (!editing_) return;
+        setFieldInt("IdBuhBook", keyOf(*cmbBuhBook));
+        RefreshForm();
+    };
+    // The panels write their column when a record is chosen or typed.
+    auto panel = [&](const char* name, const char* caption, int top, const char* table, const char* code,
+                     const char* column) {
+        label(p, (std::string("lbl") + (name + 3)).c_str(), caption, 8, top + 4);
+        auto* c = p.add<TcsPanelCode>(name);
+        c->setBounds(240, top, 300, 24);
+        c->TableName = table;
+        c->SetFieldCode(code);
+        c->SetFieldName("Name");
+        c->SetCaption(caption);
+        c->UpdateHint();
+        c->AfterUserSetCode = [this, c, column](Component*) {
+            if (editing_) setFieldInt(column, c->IdValue());
+        };
+        return c;
+    };
+    pnlBuhSchet = panel("pnlBuhSchet", "Счет", 332, "BuhPlanSchet", "Schet", "IdBuhSchet");
+    pnlIdSpr = panel("pnlIdSpr", "Субъект хозяйствования", 360, "CommonSpr", "Code", "IdSpr");
+    // The owners are the records of the reference kind the common settings
+    // name; without it there is nothing to choose from.
+    pnlIdSpr->OpenPickList = [this](TcsPanelCode&) {
+        if (ownersKind() > 0) return false;
+        ShowInfo("Определите тип справочника <Субъекты хозяйствования> (Общие параметры системы => "
+                 "ОСНОВНАЯ_НАСТРОЙКА)");
+        return true;
+    };
+    pnlFilial = panel("pnlFilial", "Филиал", 388, "FilialList", "Id", "IdFilial");
+}
+
+int TfrmTypeOperKart::ownersKind() const {
+    const TShop* s = Shop ? Shop : MainShop;
+    return s ? s->IdTypeSprOfOwners : 0;
 }
 
 void TfrmTypeOperKart::buildInterfacePage() {
@@ -303,6 +359,9 @@ void TfrmTypeOperKart::loadLookups() {
     fillLookup(*cmbTypeSpr, "select Id, Name from DefineSpr where Status >= 0 order by Name");
     fillLookup(*cmbShop, "SELECT Id, Name FROM Shops ORDER BY Name");
     fillLookup(*cmbShopCena, "SELECT Id, Name FROM Shops ORDER BY Name");
+    fillLookup(*cmbCurrency, "SELECT Id, Name FROM CurrencyList ORDER BY Name");
+    fillLookup(*cmbBuhBook, "SELECT Id, Name FROM BuhBooks WHERE Status >= 0 ORDER BY Name");
+    pnlIdSpr->SetFilterText("Status >= 0 and Id_Type=" + std::to_string(ownersKind()));
     try {
         ModelCalcPanel->OpenModelList();
     } catch (const std::exception& e) {
@@ -322,6 +381,16 @@ int TfrmTypeOperKart::fieldInt(const char* Name) const {
 
 void TfrmTypeOperKart::setFieldInt(const char* Name, int Value) {
     if (qx::db::Field* f = qType_Oper.findField(Name)) f->setAsInteger(Value);
+}
+
+void TfrmTypeOperKart::FilterChanged() {
+    if (editing_) return;
+    Filter.IdSpr = SettingsFilterKey(*Bar.Filters[0]);
+    Filter.IdFilial = SettingsFilterKey(*Bar.Filters[1]);
+    Filter.IdSettingGroup = SettingsFilterKey(*Bar.Filters[2]);
+    Filter.HideClosed = Bar.HideClosed->down();
+    Filter.Search = Bar.Search->text();
+    InitQuery();
 }
 
 void TfrmTypeOperKart::InitQuery() {
@@ -371,6 +440,11 @@ void TfrmTypeOperKart::ShowCurrentRow() {
     showKey(*cmbTypeSpr, fieldInt("Type_spr"));
     showKey(*cmbShop, fieldInt("IdShop"));
     showKey(*cmbShopCena, fieldInt("IdShopCena"));
+    showKey(*cmbCurrency, fieldInt("IdCurrency"));
+    showKey(*cmbBuhBook, fieldInt("IdBuhBook"));
+    showBuhSchet();
+    pnlIdSpr->SetIdValue(fieldInt("IdSpr"));
+    pnlFilial->SetIdValue(fieldInt("IdFilial"));
     edtNDocGeneratorFormula1->SetText(text("NDocGeneratorFormula1"));
     edtNDocFormula1->SetText(text("NDocFormula1"));
     edtNDocGeneratorFormula2->SetText(text("NDocGeneratorFormula2"));
@@ -406,6 +480,34 @@ void TfrmTypeOperKart::RefreshForm() {
     ModelCalcPanel->setVisible(hasRow == 0);
     cmbTypeSpr->setEnabled(editing_ && chkAnalit->checked());
     edtCodeSprDefault->setVisible(chkAnalit->checked());
+    cmbCurrency->setVisible(chkUseCurrency->checked());
+    showBuhSchet();
+}
+
+// The account comes from the chart of the chosen book; without a book the
+// panel is hidden and cleared.
+void TfrmTypeOperKart::showBuhSchet() {
+    const int book = editing_ ? keyOf(*cmbBuhBook) : fieldInt("IdBuhBook");
+    int plan = 0;
+    if (book > 0) {
+        try {
+            const TSelectedRows rows = SelectRows(MainConnectionName, "SELECT IdBuhPlan FROM BuhBooks WHERE Id = :Id",
+                                                  {{"Id", qx::db::Value(book)}});
+            if (!rows.Rows.empty()) plan = int(rows.Field(0, "IdBuhPlan").asInt64());
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmTypeOperKart: ") + e.what());
+        }
+    }
+    const bool shown = book > 0;
+    pnlBuhSchet->setVisible(shown);
+    if (Control* l = pgCommon->find<Control>("lblBuhSchet")) l->setVisible(shown);
+    if (!shown) {
+        if (pnlBuhSchet->IdValue() != 0) pnlBuhSchet->ClearClick();
+        return;
+    }
+    const std::string filter = "IdBuhPlan=" + std::to_string(plan);
+    if (pnlBuhSchet->FilterText() != filter) pnlBuhSchet->SetFilterText(filter);
+    if (!editing_) pnlBuhSchet->SetIdValue(fieldInt("IdBuhSchet"));
 }
 
 void TfrmTypeOperKart::SetEnabledControl(bool Editing) {
@@ -419,6 +521,7 @@ void TfrmTypeOperKart::SetEnabledControl(bool Editing) {
     btnOk->setVisible(Editing);
     BtnCancel1->setVisible(Editing);
     grdTypeOper->setEnabled(!Editing);
+    if (Bar.Search) Bar.Search->parent()->setEnabled(!Editing);
     grdTypeOper->setPopupMenu(Editing ? nullptr : PopupMenu);
     if (!Editing) loadLookups();
     RefreshForm();

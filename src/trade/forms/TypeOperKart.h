@@ -15,6 +15,7 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/OptionLines.h"
 #include "trade/core/TypeOperSetting.h"
+#include "trade/forms/SettingsListFrame.h"
 #include "ui/base/FormKart.h"
 
 #include <optional>
@@ -25,6 +26,7 @@ class TShop;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
+class TcsPanelCode;
 class TcsEditFormulaNDoc;
 class TModelCalcPanelSetting;
 
@@ -42,6 +44,9 @@ public:
     TTypeOperListFilter Filter;
     TOptionLines Options;
 
+    // The tool bar's filters "СХ", "Филиал", "Раздел настроек", the toggle
+    // of closed rows and the incremental search.
+    TSettingsListBar Bar;
     TqxDBGrid* grdTypeOper = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
@@ -55,6 +60,8 @@ public:
     qx::ui::ComboBox *cmbHasRow = nullptr, *cmbDefaultStatus = nullptr;
     qx::ui::LookupComboBox *cmbTypeSpr = nullptr, *cmbShop = nullptr, *cmbShopCena = nullptr;
     qx::ui::CheckBox* chkAnalit = nullptr;
+    qx::ui::LookupComboBox *cmbCurrency = nullptr, *cmbBuhBook = nullptr;
+    TcsPanelCode *pnlBuhSchet = nullptr, *pnlIdSpr = nullptr, *pnlFilial = nullptr;
     qx::ui::DBCheckBox *chkUseCurrency = nullptr, *chkUseSF = nullptr, *chkHasNacenka = nullptr;
     // "Интерфейс"
     qx::ui::DBCheckBox *chkShowInReestr = nullptr, *chkMake2Reestr = nullptr, *chkMakeN1 = nullptr,
@@ -101,6 +108,11 @@ public:
     void btnSettingGroupClick();
     // The batch list items (index into TypeOperListActions()).
     void ListActionClick(size_t Index);
+    // The tool bar's filters, toggle or search changed: the list is built again.
+    void FilterChanged();
+    // The reference kind of the owners (ОСНОВНАЯ_НАСТРОЙКА/IdTypeSprOfOwners).
+    int ownersKind() const;
+    void showBuhSchet();
     // "Пакетное копирование объектов учета": copies of the marked objects.
     void N6Click();
     // "Замена фрагментов наименования в настройках".

@@ -719,4 +719,21 @@ TEST_F(MovesSetTest, TheRenameItemOfTheMoreSubmenuReplacesAFragmentInTheKindsNam
     EXPECT_EQ(value("SELECT Name FROM Moves WHERE Id = 2").asString(), "Расход");
 }
 
+TEST_F(MovesSetTest, TheToolBarSearchesAndHidesClosedKinds) {
+    auto names = [&] {
+        std::string out;
+        for (set->qMoves.first(); !set->qMoves.eof(); set->qMoves.next())
+            out += TrimRight(set->qMoves["Name"].asString()) + ",";
+        return out;
+    };
+    exec("UPDATE Moves SET Status = -1 WHERE Id = 1");
+    set->Bar.HideClosed->click();
+    EXPECT_EQ(names(), "Расход,");
+    set->Bar.HideClosed->click();
+    set->Bar.Search->setText("при");
+    set->Bar.Search->TimerTick();
+    EXPECT_EQ(names(), "Приход,");
+    EXPECT_EQ(set->Bar.Filters.size(), 3u);
+}
+
 }  // namespace

@@ -235,4 +235,59 @@ TEST_F(TypeOperKartTest, TheRenameItemReplacesAFragmentInTheObjectsNames) {
     EXPECT_EQ(value("SELECT Name FROM Type_oper WHERE Id = 50").asString(), "Касса 1");
 }
 
+TEST_F(TypeOperKartTest, TheToolBarFiltersTheListByOwnerHidesClosedRowsAndSearches) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (77, 12, '7', 'Юг', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (78, 12, '8', 'Север', 0)");
+    exec("UPDATE Type_oper SET IdSpr = 77 WHERE Id = 50");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, IdSpr, IdSettingGroup) "
+         "VALUES (52, '52', 'Касса Север', -1, 0, 78, 4)");
+    app().reset();
+    kart = app().createForm<TfrmTypeOperKart>("frmTypeOperKart");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    auto codes = [&] {
+        std::string out;
+        for (kart->qType_Oper.first(); !kart->qType_Oper.eof(); kart->qType_Oper.next())
+            out += TrimRight(kart->qType_Oper["Code"].asString()) + ",";
+        return out;
+    };
+    EXPECT_EQ(codes(), "50,51,52,");
+    LookupComboBox& owner = *kart->Bar.Filters[0];
+    EXPECT_EQ(owner.items(), (std::vector<std::string>{"", "Север", "Юг"}));
+    owner.setKeyValue(Variant(int64_t(77)));
+    owner.OnChange(&owner);
+    // The owner's objects and those of no owner.
+    EXPECT_EQ(codes(), "50,51,");
+    kart->Bar.Clears[0]->click();
+    EXPECT_EQ(codes(), "50,51,52,");
+    kart->Bar.HideClosed->click();
+    EXPECT_EQ(codes(), "50,51,");
+    kart->Bar.HideClosed->click();
+    owner.setKeyValue(Variant(int64_t(78)));
+    owner.OnChange(&owner);
+    // A search looks over every row: the filters are cleared.
+    kart->Bar.Search->setText("кас");
+    kart->Bar.Search->TimerTick();
+    EXPECT_TRUE(owner.keyValue().isEmpty());
+    EXPECT_EQ(codes(), "50,52,");
+}
+
+TEST_F(TypeOperKartTest, TheCommonPageShowsCurrencyBookAccountOwnerAndBranchByTheirRules) {
+    kart->navBtnEdit();
+    ASSERT_TRUE(kart->Editing());
+    EXPECT_FALSE(kart->cmbCurrency->visible());
+    kart->chkUseCurrency->setChecked(true);
+    EXPECT_TRUE(kart->cmbCurrency->visible());
+    EXPECT_FALSE(kart->pnlBuhSchet->visible());
+
+    const int owners = shop->IdTypeSprOfOwners;
+    shop->IdTypeSprOfOwners = 0;
+    kart->pnlIdSpr->OnButtonClick();
+    shop->IdTypeSprOfOwners = owners;
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+              "Определите тип справочника <Субъекты хозяйствования> (Общие параметры системы => ОСНОВНАЯ_НАСТРОЙКА)");
+}
+
 } // namespace

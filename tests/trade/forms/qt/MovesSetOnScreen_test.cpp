@@ -79,4 +79,31 @@ TEST_F(MovesSetOnScreen, TheDefaultSectionIsTypedByItsCodeAmongTheAllowedWarehou
     set->close();
 }
 
+// Typed into the tool bar's search, the text narrows the list once the
+// typing pauses; the toggle hides the closed kinds.
+TEST_F(MovesSetOnScreen, TheToolBarSearchNarrowsTheListAsTheUserTypes) {
+    exec("INSERT INTO Moves (Id, Name, Status, TypeMove, IdTypeSection, IsInvoice) VALUES (2, 'Расход', 0, '-', 5, 0)");
+    exec("INSERT INTO Moves (Id, Name, Status, TypeMove, IdTypeSection, IsInvoice) VALUES (3, 'Возврат', -1, '+', 5, 0)");
+    app().useManualClock(true);
+    auto* set = app().createForm<TfrmMovesSet>("frmMovesSet");
+    set->Shop = shop.get();
+    set->SetEnabledControl(false);
+    set->InitQuery();
+    set->show();
+    EXPECT_EQ(set->qMoves.recordCount(), 3);
+    set->Bar.Search->setFocus();
+    strokeOnScreen(*presenter, *set, typed("Рас"));
+    app().advanceClock(400);
+    EXPECT_EQ(UpperCaseRus(set->Bar.Search->text()), "РАС");
+    EXPECT_EQ(set->qMoves.recordCount(), 1);
+    EXPECT_EQ(TrimRight(set->qMoves["Name"].asString()), "Расход");
+    set->Bar.Search->setText("");
+    app().advanceClock(400);
+    EXPECT_EQ(set->qMoves.recordCount(), 3);
+    set->Bar.HideClosed->click();
+    EXPECT_EQ(set->qMoves.recordCount(), 2);
+    set->close();
+    app().useManualClock(false);
+}
+
 } // namespace
