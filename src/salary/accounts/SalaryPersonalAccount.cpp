@@ -24,9 +24,7 @@ using namespace salary;
 namespace {
 
 constexpr const char* kClass = "TSalaryPersonalAccount.";
-constexpr const char* kBusy = "Запись уже в состоянии изменения данных";
 constexpr const char* kSetValue = "TSalaryPersonalAccount.SetValue (Изменение заголовка документа): ";
-constexpr const char* kGetValue = "TSalaryPersonalAccount.GetValue (Получение значений заголовка документа): ";
 constexpr const char* kFindSeason =
     "TSalaryPersonalAccount.FindIdSeason (Поиск периода по дате и карточке сотрудника): ";
 
@@ -149,7 +147,7 @@ void TSalaryPersonalAccount::SetErrorMessage(std::string_view Text) {
 
 bool TSalaryPersonalAccount::SetIdSeason(int Value) {
     if (Value != idSeason_ && PAState() != 0) {
-        SetErrorMessage(std::string(kClass) + "SetIdSeason: Запись в состоянии изменения данных");
+        SetErrorMessage("TSalaryPersonalAccount.SetIdSeason: Запись в состоянии изменения данных");
         return false;
     }
     idSeason_ = Value;
@@ -159,7 +157,7 @@ bool TSalaryPersonalAccount::SetIdSeason(int Value) {
 bool TSalaryPersonalAccount::SetIdEmpKartBySeason(int Value) {
     if (Value == idEmpKartBySeason_) return true;
     if (PAState() > 0) {
-        SetErrorMessage(std::string(kClass) + "SetIdEmpKartBySeason: Запись в состоянии изменения данных");
+        SetErrorMessage("TSalaryPersonalAccount.SetIdEmpKartBySeason: Запись в состоянии изменения данных");
         return false;
     }
     idEmpKartBySeason_ = Value;
@@ -233,17 +231,16 @@ bool TSalaryPersonalAccount::checkGuard(std::string& Reason) {
 // Adding, changing and deleting
 
 bool TSalaryPersonalAccount::NewPA(int NewId) {
-    const std::string heading = std::string(kClass) + "NewPA (Добавление): ";
     if (PAState() > 0) {
-        SetErrorMessage(heading + kBusy);
+        SetErrorMessage("TSalaryPersonalAccount.NewPA (Добавление): Запись уже в состоянии изменения данных");
         return false;
     }
     if (!CheckPAForChange()) {
-        SetErrorMessage(heading + errorMessage_);
+        SetErrorMessage("TSalaryPersonalAccount.NewPA (Добавление): " + errorMessage_);
         return false;
     }
     if (isEditing(buffer_.get())) {
-        SetErrorMessage(heading + "Открыта запись в буфер");
+        SetErrorMessage("TSalaryPersonalAccount.NewPA (Добавление): Открыта запись в буфер");
         return false;
     }
     // After Clear the query is closed; a new row goes into it opened empty.
@@ -259,17 +256,17 @@ bool TSalaryPersonalAccount::NewPA(int NewId) {
 }
 
 bool TSalaryPersonalAccount::NewPABuffer(int NewId) {
-    const std::string heading = std::string(kClass) + "NewPABuffer (Добавление в буфер лицевых счетов): ";
     if (isEditing(buffer_.get())) {
-        SetErrorMessage(heading + kBusy);
+        SetErrorMessage("TSalaryPersonalAccount.NewPABuffer (Добавление в буфер лицевых счетов): Запись уже в состоянии изменения данных");
         return false;
     }
+    // Stored as it stands and never shown: the callers collect it.
     if (idSeason_ > 0 && fieldInt(QuerySeason(), "SeasonState") == 2) {
-        errorMessage_ = heading + "Попытка добавить данные по закрытому периоду";
+        errorMessage_ = "TSalaryPersonalAccount.NewPABuffer (Добавление в буфер лицевых счетов): Попытка добавить данные по закрытому периоду";
         return false;
     }
     if (isEditing(entry_.get())) {
-        SetErrorMessage(heading + "Открыта запись в лицевой счет");
+        SetErrorMessage("TSalaryPersonalAccount.NewPABuffer (Добавление в буфер лицевых счетов): Открыта запись в лицевой счет");
         return false;
     }
     if (!buffer_->IsActive()) {
@@ -293,7 +290,7 @@ bool TSalaryPersonalAccount::SetValue(std::string_view FieldName, const Variant&
     } else {
         const int state = PAState();
         if (state != 1 && state != 2) {
-            ShowError(std::string(kSetValue) + "Документ не в состоянии изменения данных");
+            ShowError("TSalaryPersonalAccount.SetValue (Изменение заголовка документа): Документ не в состоянии изменения данных");
             return false;
         }
         q = entry_.get();
@@ -309,7 +306,11 @@ bool TSalaryPersonalAccount::SetValue(std::string_view FieldName, const Variant&
     }
     qx::db::Field* f = name.empty() ? nullptr : q->findField(name);
     if (!f) {
-        ShowError(std::string(kSetValue) + "Поле <" + table + "." + name + "> не найдено");
+        ShowError(q == buffer_.get()
+                      ? "TSalaryPersonalAccount.SetValue (Изменение заголовка документа): Поле <sl_PABuffer." + name +
+                            "> не найдено"
+                      : "TSalaryPersonalAccount.SetValue (Изменение заголовка документа): Поле <sl_PersonalAccount." +
+                            name + "> не найдено");
         return false;
     }
     // The key and the account of the row follow the object's properties.
@@ -327,13 +328,14 @@ bool TSalaryPersonalAccount::SetValue(std::string_view FieldName, const Variant&
 
 Variant TSalaryPersonalAccount::GetValue(std::string_view FieldName) {
     if (!isEntryLoaded()) {
-        ShowError(std::string(kGetValue) + "Документ не подготовлен для отображения данных");
+        ShowError("TSalaryPersonalAccount.GetValue (Получение значений заголовка документа): Документ не подготовлен для отображения данных");
         return Variant(0);
     }
     const std::string name = UpperCaseRus(Trim(FieldName));
     const qx::db::Field* f = name.empty() ? nullptr : entry_->findField(name);
     if (!f) {
-        ShowError(std::string(kGetValue) + "Поле <sl_PersonalAccount." + name + "> не найдено");
+        ShowError("TSalaryPersonalAccount.GetValue (Получение значений заголовка документа): Поле <sl_PersonalAccount." +
+                  name + "> не найдено");
         return Variant(0);
     }
     const qx::db::Value v = f->value();
@@ -346,13 +348,14 @@ Variant TSalaryPersonalAccount::GetValue(std::string_view FieldName) {
 }
 
 bool TSalaryPersonalAccount::EditPA() {
-    const std::string heading = std::string(kClass) + "EditPA (Редактирование): ";
+    const std::string heading = "TSalaryPersonalAccount.EditPA (Редактирование): ";
     if (!isEntryLoaded()) {
-        SetErrorMessage(heading + "Запись не найдена (Id=" + std::to_string(id_) + ")");
+        SetErrorMessage("TSalaryPersonalAccount.EditPA (Редактирование): Запись не найдена (Id=" + std::to_string(id_) +
+                        ")");
         return false;
     }
     if (PAState() > 0) {
-        SetErrorMessage(heading + kBusy);
+        SetErrorMessage("TSalaryPersonalAccount.EditPA (Редактирование): Запись уже в состоянии изменения данных");
         return false;
     }
     if (!CheckPAForChange()) {
@@ -376,7 +379,7 @@ void TSalaryPersonalAccount::markKartNotCalculated() {
 
 bool TSalaryPersonalAccount::SavePA() {
     if (PAState() == 0) {
-        SetErrorMessage(std::string(kClass) + "SavePA (Запись изменений): Запись не в состоянии изменения данных");
+        SetErrorMessage("TSalaryPersonalAccount.SavePA (Запись изменений): Запись не в состоянии изменения данных");
         return false;
     }
     NullNumericFieldsToZero(*entry_);
@@ -398,8 +401,7 @@ bool TSalaryPersonalAccount::SavePA() {
 
 bool TSalaryPersonalAccount::SavePABuffer() {
     if (!isEditing(buffer_.get())) {
-        SetErrorMessage(std::string(kClass) +
-                        "SavePABuffer (Запись изменений): Запись не в состоянии изменения данных");
+        SetErrorMessage("TSalaryPersonalAccount.SavePABuffer (Запись изменений): Запись не в состоянии изменения данных");
         return false;
     }
     NullNumericFieldsToZero(*buffer_);
@@ -408,13 +410,13 @@ bool TSalaryPersonalAccount::SavePABuffer() {
 }
 
 bool TSalaryPersonalAccount::DeletePA() {
-    const std::string heading = std::string(kClass) + "DeletePA (Удаление): ";
+    const std::string heading = "TSalaryPersonalAccount.DeletePA (Удаление): ";
     if (!isEntryLoaded()) {
-        SetErrorMessage(heading + "Запись не найдена (Id=" + std::to_string(id_) + ")");
+        SetErrorMessage("TSalaryPersonalAccount.DeletePA (Удаление): Запись не найдена (Id=" + std::to_string(id_) + ")");
         return false;
     }
     if (PAState() > 0) {
-        SetErrorMessage(heading + "Запись в состоянии изменения данных");
+        SetErrorMessage("TSalaryPersonalAccount.DeletePA (Удаление): Запись в состоянии изменения данных");
         return false;
     }
     if (!CheckPAForChange()) {
@@ -448,7 +450,7 @@ bool TSalaryPersonalAccount::DeletePA() {
 
 bool TSalaryPersonalAccount::FindIdSeason(TDateTime Dat) {
     if (idEmployeeKart_ == 0) {
-        SetErrorMessage(std::string(kFindSeason) + "Не указано значение IdEmployeeKart");
+        SetErrorMessage("TSalaryPersonalAccount.FindIdSeason (Поиск периода по дате и карточке сотрудника): Не указано значение IdEmployeeKart");
         return false;
     }
     const std::string database = salary_.Shop().DatabaseName();
@@ -546,7 +548,7 @@ bool TSalaryPersonalAccount::SetHourValue(TDateTime Dat, Currency NHour, Currenc
         return false;
     }
     if (fieldInt(*kart_, "IdWTNorm") <= 0) {
-        SetErrorMessage(heading + "Не удается определить график рабочего времени");
+        SetErrorMessage("TSalaryPersonalAccount.SetHourValue: Не удается определить график рабочего времени");
         return false;
     }
     if (!NHour.isZero() && NDay.isZero()) NDay = dayPartByNorm(NHour, Dat);
