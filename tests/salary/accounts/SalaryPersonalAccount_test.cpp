@@ -211,6 +211,9 @@ TEST_F(SalaryPersonalAccountTest, AnEntryGivesItsIdsAndAMissingOneNone) {
     // is not there is refused with a box.
     pa->SetIdEmpKartBySeason(100);
     ASSERT_TRUE(pa->NewPA(0));
+    EXPECT_EQ(pa->PAState(), 2);
+    ASSERT_TRUE(pa->SetValue("IdInOut", Variant(1)));
+    EXPECT_EQ(pa->QueryInOut()["Name"].asString(), "Премия");
     boxes.clear();
     EXPECT_FALSE(pa->SetValue("IdEmpKartBySeason", Variant(101)));
     EXPECT_FALSE(pa->SetValue("Nonsense", Variant(1)));
