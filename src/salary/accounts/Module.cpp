@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/accounts/SalaryPersonalAccount.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "salary/payroll/SalarySeasons.h"
@@ -19,6 +20,7 @@ void QuaxelRegisterModule_salary_accounts() {
     Module m;
     m.Name = "salary_accounts";
     m.Depends = {"salary_payroll"};
+    m.ScriptClasses.push_back({.Name = "TSalaryPersonalAccount", .Install = RegisterPersonalAccountScriptClass});
     m.ServiceHooks.push_back({.Name = "the personal accounts and time sheets", .Install = [] {
         SalaryServiceFactory(TSalaryServiceKind::PersonalAccounts) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalAccounts>(Salary));

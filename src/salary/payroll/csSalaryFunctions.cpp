@@ -117,6 +117,10 @@ public:
                 u.addMethod(cls, m.Syntax,
                             [call = m.Call](const Variant& self, const qx::script::ClassInfo*, const std::string&,
                                             std::vector<Variant>& a) { return call ? call(self, a) : Variant(); });
+            for (const TSalaryScriptMethod& m : c.Constructors)
+                u.addConstructor(cls, m.Syntax,
+                                 [call = m.Call](const Variant& self, const qx::script::ClassInfo*, const std::string&,
+                                                 std::vector<Variant>& a) { return call ? call(self, a) : Variant(); });
         }
         u.setOwnerMark(nullptr);
     }

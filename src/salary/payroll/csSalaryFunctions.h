@@ -36,6 +36,9 @@ struct TSalaryScriptClass {
     std::string Ancestor{};
     std::vector<TSalaryScriptProperty> Properties{};
     std::vector<TSalaryScriptMethod> Methods{};
+    // "constructor Create(AOwner: TComponent)" and the like: the handler
+    // answers the new object (Self is nil).
+    std::vector<TSalaryScriptMethod> Constructors{};
 };
 
 // The classes in the order they are registered: TSalaryCalculation,
