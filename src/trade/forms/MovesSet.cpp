@@ -524,6 +524,20 @@ void TfrmMovesSet::buildPages() {
         const std::string name = o.Key;
         panel(page, o.Page, name);
         Control* ctl = nullptr;
+        if (o.Key == "KKM_CHEKPRINTFORMS") {
+            // Receipts are printed by the register's own function unless
+            // print forms are chosen for them.
+            chkSystemPrint = page.add<CheckBox>("chkSystemPrint");
+            chkSystemPrint->setCaption("Системная функция печати чека");
+            chkSystemPrint->setBounds(8, place(o.Page, 24), 560, 20);
+            chkSystemPrint->OnClick = [this](Component*) { systemPrintClicked(); };
+            auto* b = page.add<Button>("btn" + name);
+            b->setCaption(o.Caption);
+            b->setBounds(8, place(o.Page, 30), 300, 26);
+            b->OnClick = [this, &o](Component*) { chooseReceiptForms(o); };
+            options_.push_back({&o, b});
+            continue;
+        }
         switch (o.Kind) {
         case K::Flag:
         case K::YesNo:
@@ -658,6 +672,8 @@ void TfrmMovesSet::buildPages() {
             p->AfterUserSetCode = changed;
         else if (auto* f = dynamic_cast<TcsPanelFewCode*>(ctl))
             f->AfterUserSetCode = changed;
+        else if (options_[i].Option->Key == "KKM_CHEKPRINTFORMS")
+            continue;  // the receipt print forms have their own chooser
         else if (dynamic_cast<Button*>(ctl))
             ctl->OnClick = [this, i](Component*) {
                 if (editing_ && !loading_) ListTypeCenaClick(options_[i]);
@@ -789,6 +805,43 @@ void TfrmMovesSet::optionChanged(const OptionCtl& c) {
                     "пачки\"");
         setFieldInt("AutoMakeLarge", 0);
     }
+    RefreshForm();
+}
+
+void TfrmMovesSet::systemPrintClicked() {
+    if (loading_ || !editing_) return;
+    if (chkSystemPrint->checked()) WriteMovesOption(Options, *FindMovesOption("KKM_CHEKPRINTFORMS"), "");
+    systemPrintRule();
+}
+
+// The print forms of the kind's receipts, marked in the tree of print forms;
+// none chosen means the register prints them itself.
+void TfrmMovesSet::chooseReceiptForms(const TMovesOption& Option) {
+    if (!editing_) return;
+    CheckedIdsRequest r{ReadMovesOption(Options, Option), MainConnectionName, Option.Caption, "", "Parent", "NAME",
+                        "ID", "ListReports"};
+    std::string picked;
+    if (!ChooseCheckedIds(r, picked)) return;
+    WriteMovesOption(Options, Option, picked);
+    loading_ = true;
+    chkSystemPrint->setChecked(Trim(ReadMovesOption(Options, Option)).empty());
+    loading_ = false;
+    systemPrintRule();
+    if (Control* b = OptionControl("KKM_CHEKPRINTFORMS"); b && !b->visible()) chkSystemPrint->setFocus();
+}
+
+// Receipts printed by the register's own function are printed once the
+// document is closed, unless print forms say otherwise.
+void TfrmMovesSet::systemPrintRule() {
+    RefreshForm();
+    if (!editing_ || !chkSystemPrint->visible() || chkSystemPrint->checked() ||
+        ReadMovesOption(Options, *FindMovesOption("KKM_PRINTCHECKAFTERCLOSE")) == "1")
+        return;
+    for (const OptionCtl& o : options_)
+        if (o.Option->Key == "KKM_PRINTCHECKAFTERCLOSE") {
+            showValue(o, "1");
+            writeOption(o);
+        }
     RefreshForm();
 }
 
@@ -965,6 +1018,7 @@ void TfrmMovesSet::ShowCurrentRow() {
     sectionListChanged();
     for (const OptionCtl& c : options_)
         if (c.Option->Key == "SECTIONCODEDEFAULT") showValue(c, ReadMovesOption(Options, *c.Option));
+    chkSystemPrint->setChecked(Trim(ReadMovesOption(Options, *FindMovesOption("KKM_CHEKPRINTFORMS"))).empty());
     if (auto* group = dynamic_cast<TcsPanelCode*>(ColumnControl("Nomer"))) {
         try {
             group->SetCodeText(fieldInt("Nomer") > 0 ? std::to_string(fieldInt("Nomer")) : std::string());
@@ -1068,6 +1122,9 @@ void TfrmMovesSet::RefreshForm() {
         showOption(k, kkm);
     const int rates = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("KKM_PRINTRATES")));
     showOption("KKM_RATESFORMULA", kkm && rates >= 1);
+    chkSystemPrint->setVisible(kkm);
+    showOption("KKM_CHEKPRINTFORMS", kkm && !chkSystemPrint->checked());
+    showOption("KKM_ISSYSTEMPAYFORM", kkm && !chkSystemPrint->checked());
     const bool onlySumma = optionOn("KKM_PRINTONLYSUMMA");
     if (Control* c = OptionControl("KKM_PRINTCHECKAFTERCLOSE")) c->setEnabled(editing_ && !onlySumma);
     showOption("KKM_REGISTERONLYSUMMA", optionOn("KKM_PRINTCHECKAFTERCLOSE") && !onlySumma);

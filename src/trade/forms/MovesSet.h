@@ -148,6 +148,10 @@ private:
     bool editing_ = false;
     bool scrolling_ = false;
     bool loading_ = false;
+    qx::ui::CheckBox* chkSystemPrint = nullptr;
+    void systemPrintClicked();
+    void chooseReceiptForms(const TMovesOption& Option);
+    void systemPrintRule();
     // The reference kind of the current kind's object of accounting.
     int typeSpr_ = 0;
 };

@@ -736,4 +736,35 @@ TEST_F(MovesSetTest, TheToolBarSearchesAndHidesClosedKinds) {
     EXPECT_EQ(set->Bar.Filters.size(), 3u);
 }
 
+// Receipts go by the register's own printing until print forms are chosen;
+// without it they are printed once the document is closed.
+TEST_F(MovesSetTest, TheSystemPrintOfReceiptsGivesWayToChosenPrintForms) {
+    exec("UPDATE Moves SET IsKKM = 1 WHERE Id = 1");
+    set->navBtnRefresh();
+    go(1);
+    set->navBtnEdit();
+    auto* box = set->find<CheckBox>("chkSystemPrint");
+    ASSERT_NE(box, nullptr);
+    Control* forms = set->OptionControl("KKM_CHEKPRINTFORMS");
+    ASSERT_NE(forms, nullptr);
+    EXPECT_TRUE(box->checked());
+    EXPECT_FALSE(forms->visible());
+    box->setChecked(false);
+    EXPECT_TRUE(forms->visible());
+    EXPECT_EQ(set->Options.Read("KKM_PRINTCHECKAFTERCLOSE"), "1");
+    const CheckedIdsChooser previous = SetCheckedIdsChooser([](const CheckedIdsRequest& r, std::string& result) {
+        EXPECT_EQ(r.TableName, "ListReports");
+        result = "41,42";
+        return true;
+    });
+    forms->click();
+    SetCheckedIdsChooser(previous);
+    EXPECT_FALSE(box->checked());
+    EXPECT_NE(set->Options.Read("KKM_CHEKPRINTFORMS").find("41"), std::string::npos);
+    box->setChecked(true);
+    EXPECT_EQ(set->Options.Read("KKM_CHEKPRINTFORMS"), "");
+    EXPECT_FALSE(forms->visible());
+    ASSERT_TRUE(set->btnOkClick());
+}
+
 }  // namespace
