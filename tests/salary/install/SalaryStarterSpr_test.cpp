@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         SalaryInstallFixture::SetUp();
         for (const char* t : {"sl_InOutList", "sl_IOTableInList", "sl_IOTableInContents", "sl_TaxDataList", "sl_SurtaxRates",
-                              "sl_WorkerStatusList", "sl_SheetColumnList", "sl_WTNormList"})
+                              "sl_SocialTaxRates", "sl_WorkerStatusList", "sl_SheetColumnList", "sl_WTNormList"})
             exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM ListScripts WHERE Upper(Name) STARTING WITH 'SALARY_' OR Description = 'Зарплата'");
         exec("DELETE FROM ListReports WHERE Name STARTING WITH 'Зарплата. ' OR FileName = :F",
@@ -61,6 +61,7 @@ protected:
               "SELECT Id, IdIOTableIn, IdInOut FROM sl_IOTableInContents ORDER BY Id",
               "SELECT Id, Code, Name, TaxType, TypeRecord1, IdIOTableIn, IncomeType FROM sl_TaxDataList ORDER BY Id",
               "SELECT Id, DateBegin, IncomeType, ResidentTax, NoResidentTax FROM sl_SurtaxRates ORDER BY Id",
+              "SELECT Id, DateBegin, IdSocialFund, SummaIncome, Percent1 FROM sl_SocialTaxRates ORDER BY Id",
               "SELECT Id, Code, Name FROM sl_WorkerStatusList ORDER BY Id",
               "SELECT Id, Code, Name, TypeOfSheet FROM sl_SheetColumnList ORDER BY Id",
               "SELECT Id, Code, Name, NHour FROM sl_WTNormList ORDER BY Id",
@@ -118,6 +119,23 @@ TEST_F(SalaryStarterSprTest, TheFirstRunWritesTheStarterItemsAndASecondWritesNot
                   .asString(),
               "13/30");
     EXPECT_EQ(value("SELECT CAST(NHour AS INTEGER) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 8);
+    // The employer's contribution from the same base to its fund at a flat rate.
+    const int social = idOf("sl_InOutList", "Отчисления в фонд социальной защиты");
+    EXPECT_NE(value("SELECT s.Script FROM ListScripts s JOIN sl_InOutList k ON k.IdScript = s.Id WHERE k.Id = :I",
+                    {{"I", social}})
+                  .asString()
+                  .find("EndSum := SalaryCalculation.CalculateSocialTaxSum"),
+              std::string::npos);
+    const int fund = idOf("sl_TaxDataList", "Фонд социальной защиты");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_TaxDataList WHERE TaxType = 2 AND TypeRecord2 = 1 AND IdSocialFund = :F AND "
+                    "IdIOTableIn = :B",
+                    {{"F", fund}, {"B", base}})
+                  .asInt64(),
+              1);
+    EXPECT_EQ(value("SELECT CAST(Percent1 AS INTEGER) FROM sl_SocialTaxRates WHERE IdSocialFund = :F AND SummaIncome = 0",
+                    {{"F", fund}})
+                  .asInt64(),
+              30);
 
     // The settings name them.
     EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"),
@@ -161,7 +179,7 @@ TEST_F(SalaryStarterSprTest, WhatAUserChangedStays) {
     const std::vector<std::string> report = install();
     EXPECT_EQ(script("SALARY_OKLAD"), "begin end.");
     // Found by its code, the kind is not made again.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList WHERE Type_IO = '+'").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList WHERE Code = '1'").asInt64(), 1);
     EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"), "900");
     // What was deleted comes back, and only that.
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 1);
@@ -191,7 +209,7 @@ TEST_F(SalaryStarterSprTest, AFailureAtTheTenthItemTakesBackTheStarterItemsOnly)
     SetSalaryStarterProbe({});
     const std::vector<std::string> second = install();
     EXPECT_TRUE(has(second, "Начальные данные: Вид начисления <Оклад>"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 3);
 }
 
 // The order object as the status scripts see it, recording the operations
@@ -229,7 +247,7 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     const TSelectedRows scripts = SelectRows(
         MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
                             "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
-    ASSERT_EQ(scripts.Rows.size(), 4u);
+    ASSERT_EQ(scripts.Rows.size(), 5u);
     for (size_t i = 0; i < scripts.Rows.size(); ++i) {
         qx::script::Script s;
         s.setText(scripts.Field(i, "Script").asString());

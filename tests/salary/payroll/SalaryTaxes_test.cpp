@@ -1,0 +1,325 @@
+// The taxes of the payroll: the amounts of the year from the working and
+// the archive tables, the social contributions by fund from their rate
+// lines, the income tax with its explanation, and the tax data stored with
+// the card's results.
+
+#include "salary/payroll/SalaryCalculation.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "core/script/Registry.h"
+#include "script/library/csScripter.h"
+#include "trade/TradeCoreInstalled.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+class NoAccounts : public TSalaryAccountsService {
+public:
+    bool MakeConstIOListByKart(int, int, int, bool, std::string&) override { return true; }
+    bool CreateSeasonKartIndex(int, std::string_view, std::string&, TSeasonKartIndexOptions&, TDateTime,
+                               TDateTime) override {
+        return true;
+    }
+    bool MakeConstIOFromPayOrders(int, std::string&, TDateTime, TDateTime) override { return true; }
+    bool WriteBufferToAccounts(int, std::string_view, TDateTime, TDateTime, std::string&) override { return true; }
+    bool MoveOrderRowsToBuffer(int, std::string&) override { return true; }
+    bool DeleteEmployeeKart(int, int, std::string&, bool, std::vector<std::string>, std::string_view) override {
+        return true;
+    }
+    int GetExperience(int, int, TDateTime) override { return 0; }
+    double GetPercentByExperience(int, int) override { return 0; }
+    Currency GetPercentByScale(int, int, int, TDateTime) override { return {}; }
+    void ClearExperienceCache() override {}
+};
+
+// Kinds: 1 the salary (its Summa as the result), 6 the social contribution,
+// 7 the income tax; base 1 holds the salary. Social reference: funds 20 and
+// 21, incomes 22 (fund 20) and 23 (fund 21). Income-tax reference: income
+// 30 of type 1, tax kind 31 of type 1, rates 13 and 30. The card 10 of
+// employee 1 in division 1 of firm 5, in the period 1 (March 2024).
+class SalaryTaxesTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        MainShop = shop.get();
+        for (const char* t :
+             {"CommonSetting", "SettingGroup", "sl_SeasonList", "ProcessesList", "sl_InOutList", "sl_EmployeeKart",
+              "sl_EmployeeList", "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_ArcEmpKartBySeason",
+              "sl_ArcPersonalAccount", "sl_WorkerStatusList", "sl_EmployeeTaxData", "sl_ArcEmployeeTaxData",
+              "sl_TaxDataList", "sl_SocialTaxRates", "sl_SocialTaxRatesByFirm", "sl_SurtaxRates", "sl_IOTableInContents",
+              "sl_DivisionList", "sl_EmployeePrivilege"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM ListScripts WHERE Id >= 9200 AND Id < 9300");
+        exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
+        previous = SalaryServiceFactory(TSalaryServiceKind::PersonalAccounts);
+        SalaryServiceFactory(TSalaryServiceKind::PersonalAccounts) = [](TShopSalary&) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<NoAccounts>());
+        };
+        handler = SetMessageHandler([this](const MessageRequest& r) {
+            shown.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        memo = SetInfoMemoPresenter([this](const std::vector<std::string>& Lines, const std::string&) {
+            memoLines = Lines;
+        });
+        script(9201, "SalaryCalculation.EndSum := SalaryCalculation.Summa;");
+        script(9206, "SalaryCalculation.EndSum := SalaryCalculation.CalculateSocialTaxSum;");
+        script(9207, "SalaryCalculation.EndSum := SalaryCalculation.CalculateSurTaxSum;");
+        season(1, "01.03.2024", "31.03.2024", 1, 0);
+        for (const auto& [id, io, position, round, scriptId] : std::vector<std::tuple<int, const char*, int, int, int>>{
+                 {1, "+", 1, 2, 9201}, {6, "+", 2, 2, 9206}, {7, "-", 1, 0, 9207}})
+            exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) "
+                 "VALUES (:Id, :C, :N, :IO, :S, :P, :R, :Sc, 0)",
+                 {{"Id", id}, {"C", "K" + std::to_string(id)}, {"N", "Вид " + std::to_string(id)},
+                  {"IO", std::string(io)}, {"S", id == 6 ? 0 : 1}, {"P", position}, {"R", round}, {"Sc", scriptId}});
+        exec("INSERT INTO sl_IOTableInContents (Id, IdIOTableIn, IdInOut, Status) VALUES (1, 1, 1, 0)");
+        exec("INSERT INTO sl_DivisionList (Id, Code, Name, IdFirm, nPrioritet, Status) VALUES (1, '1', 'Д1', 5, 1, 0)");
+        exec("INSERT INTO sl_EmployeeList (Id, FIO, Sex, BirthDay, IsNoResident, Status) VALUES (1, 'Иванов', 'М', "
+             "'01.05.1980', 0, 0)");
+        exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (10, 1, "
+             "'0010', 1, '01.01.2020', 0)");
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (100, 1, 10, 0, 0)");
+        for (const auto& [id, code, type, record, baseId, fund] : std::vector<std::tuple<int, const char*, int, int, int, int>>{
+                 {20, "Ф1", 2, 5, 0, 0}, {21, "Ф2", 2, 5, 0, 0}, {22, "Д1", 2, 1, 1, 20}, {23, "Д2", 2, 1, 1, 21},
+                 {30, "1", 1, 1, 1, 0}, {31, "2", 1, 5, 0, 0}})
+            exec("INSERT INTO sl_TaxDataList (Id, Code, Name, TaxType, TypeRecord1, TypeRecord2, IdIOTableIn, IncomeType, "
+                 "IdSocialFund, Status) VALUES (:Id, :C, :C, :T, :R1, :R2, :B, 1, :F, 0)",
+                 {{"Id", id}, {"C", std::string(code)}, {"T", type}, {"R1", type == 1 ? record : 0},
+                  {"R2", type == 2 ? record : 0}, {"B", baseId}, {"F", fund}});
+        exec("INSERT INTO sl_SurtaxRates (Id, DateBegin, IncomeType, ResidentTax, NoResidentTax, Status) VALUES (1, "
+             "'01.01.2000', 1, 13, 30, 0)");
+        // Fund 20 changed its rates this year (two thresholds, three parts);
+        // fund 21 long ago, and a later line of it is only for another firm.
+        rate(1, "01.01.2024", 20, 0, 0, 10, 0, 0);
+        rate(2, "01.01.2024", 20, 10000, 1000, 20, 50, 1, 7);
+        rate(3, "01.01.2020", 21, 0, 0, 5, 0, 0);
+        rate(4, "01.01.2023", 21, 0, 0, 50, 0, 0);
+        exec("INSERT INTO sl_SocialTaxRatesByFirm (Id, IdSocialTaxRate, idFirm, Status) VALUES (1, 4, 99, 0)");
+    }
+    void TearDown() override {
+        SetInfoMemoPresenter(memo);
+        SetMessageHandler(handler);
+        SalaryServiceFactory(TSalaryServiceKind::PersonalAccounts) = previous;
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    void script(int Id, const std::string& Body) {
+        exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (:Id, 0, :N, :N, "
+             ":T, 0, 0)",
+             {{"Id", Id}, {"N", "TAX" + std::to_string(Id)}, {"T", "begin\n  " + Body + "\nend."}});
+    }
+    void season(int Id, const std::string& Begin, const std::string& End, int State, int Archived) {
+        exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, IsInArchive, Status) VALUES (:Id, "
+             "'П', :B, :E, :S, :A, 0)",
+             {{"Id", Id}, {"B", Begin}, {"E", End}, {"S", State}, {"A", Archived}});
+    }
+    void rate(int Id, const std::string& Begin, int Fund, double From, double Summa1, double Percent1, double Summa2,
+              double Percent2, double Summa3 = 0, const std::string& Sex = "", int Born1 = 0, int Born2 = 0) {
+        exec("INSERT INTO sl_SocialTaxRates (Id, DateBegin, IdSocialFund, SummaIncome, BirthYear1, BirthYear2, Sex, "
+             "Summa1, Percent1, Summa2, Percent2, Summa3, Percent3, IsNoResident, Status) VALUES (:Id, :D, :F, :I, :B1, "
+             ":B2, :Sx, :S1, :P1, :S2, :P2, :S3, 0, 0, 0)",
+             {{"Id", Id}, {"D", Begin}, {"F", Fund}, {"I", From}, {"B1", Born1}, {"B2", Born2}, {"Sx", Sex},
+              {"S1", Summa1}, {"P1", Percent1}, {"S2", Summa2}, {"P2", Percent2}, {"S3", Summa3}});
+    }
+    // A row of the card in the current period.
+    void row(int Id, int Kind, double Summa, int Kart = 100) {
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, Summa, Status, EndSum) VALUES "
+             "(:Id, :E, 1, :K, :S, 0, 0)",
+             {{"Id", Id}, {"E", Kart}, {"K", Kind}, {"S", Summa}});
+    }
+    TSalaryCalculation& calc() {
+        qx::modules::InstallModuleScriptClasses();
+        qx::script::resetGlobalUnit();
+        shop->LoadSettingsAndModules();
+        shop->scripter().Scripts.Clear();
+        TSalaryCalculation* c = SalaryCalculationOf(*ShopSalary(*shop));
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    double money(const std::string& Sql) { return value(Sql).toMoney().toDouble(); }
+    // The stored social data of the card: "IdTaxData:TypeRecord2:Summa/SummaInTax/Summa1/Summa2:Percent/1/2".
+    std::vector<std::string> taxRows(int Type, int Kart = 10) {
+        const TSelectedRows r = SelectRows(
+            MainConnectionName,
+            "SELECT IdTaxData, TypeRecord1 + TypeRecord2, Summa, SummaInTax, Summa1, Summa2, Percent, Percent1, Percent2 "
+            "FROM sl_EmployeeTaxData WHERE TaxType = :T AND IdEmployeeKart = :K AND IdSeason = 1 ORDER BY IdTaxData",
+            {{"T", Type}, {"K", Kart}});
+        std::vector<std::string> rows;
+        for (const auto& v : r.Rows) {
+            std::string s = std::to_string(v[0].asInt64()) + ":" + std::to_string(v[1].asInt64()) + ":";
+            for (int i = 2; i < 6; ++i) s += v[i].toMoney().toString() + (i < 5 ? "/" : ":");
+            for (int i = 6; i < 9; ++i) s += v[i].toMoney().toString() + (i < 8 ? "/" : "");
+            rows.push_back(s);
+        }
+        return rows;
+    }
+    std::vector<int64_t> taxVersions() {
+        std::vector<int64_t> v;
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT RDB$RECORD_VERSION FROM sl_EmployeeTaxData ORDER BY Id").Rows)
+            v.push_back(r[0].asInt64());
+        return v;
+    }
+
+    TSalaryServiceFactory previous;
+    MessageHandler handler;
+    InfoMemoPresenter memo;
+    std::vector<std::string> shown, memoLines;
+};
+
+TEST_F(SalaryTaxesTest, EachFundTakesItsLineAndOnlyPartOneIsTheResult) {
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_TRUE(memoLines.empty()) << memoLines.front();
+    // Fund 20: the 10000 line, 1000 + 2000 × 20 %, parts 2 and 3 stored;
+    // fund 21: its own latest lines, 5 %, the other firm's line ignored.
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 2000);
+    EXPECT_DOUBLE_EQ(money("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1001"), 24000);
+    EXPECT_DOUBLE_EQ(money("SELECT Percent FROM sl_PersonalAccount WHERE Id = 1001"), 25);
+    EXPECT_EQ(taxRows(2), (std::vector<std::string>{"20:5:1400/1400/70/7:20/1/0", "21:5:600/600/0/0:5/0/0",
+                                                    "22:1:12000/12000/0/0:0/0/0", "23:1:12000/12000/0/0:0/0/0"}));
+    // The same figures again rewrite no row.
+    const std::vector<int64_t> before = taxVersions();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(taxVersions(), before);
+    // A lower salary below the threshold; a zero base removes its rows.
+    exec("UPDATE sl_PersonalAccount SET Summa = 8000 WHERE Id = 1000");
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 1200);
+    exec("UPDATE sl_PersonalAccount SET Summa = 0 WHERE Id = 1000");
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(taxRows(2), std::vector<std::string>{});
+}
+
+TEST_F(SalaryTaxesTest, ALineForBirthYearsAndSexAppliesOnlyToItsEmployees) {
+    exec("DELETE FROM sl_SocialTaxRates WHERE IdSocialFund = 21");
+    // Thresholds 200, 100 and 0 order the lines.
+    rate(10, "01.01.2024", 21, 200, 0, 7, 0, 0, 0, "Ж", 1955, 1960);
+    rate(11, "01.01.2024", 21, 100, 0, 3, 0, 0, 0, "", 1955, 1960);
+    rate(12, "01.01.2024", 21, 0, 0, 1, 0, 0);
+    row(1000, 1, 1000);
+    row(1001, 6, 0);
+    TSalaryCalculation& c = calc();
+    for (const auto& [born, sex, from, percent] : std::vector<std::tuple<const char*, const char*, double, double>>{
+             {"01.05.1980", "М", 0, 1}, {"01.05.1955", "Ж", 200, 7}, {"31.12.1960", "М", 100, 3}, {"01.01.1961", "Ж", 0, 1}}) {
+        exec("UPDATE sl_EmployeeList SET BirthDay = :B, Sex = :S", {{"B", std::string(born)}, {"S", std::string(sex)}});
+        ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+        // Fund 20 takes 10 % of 1000 besides.
+        EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 100 + (1000 - from) * percent / 100)
+            << born << " " << sex;
+    }
+}
+
+TEST_F(SalaryTaxesTest, TheYearCountsArchivedAndWorkingPeriodsAndWhatWasStoredBefore) {
+    // January in the working tables, February archived, December of the
+    // year before not counted; another card of the employee in the division.
+    season(3, "01.01.2024", "31.01.2024", 2, 0);
+    season(2, "01.02.2024", "29.02.2024", 2, 1);
+    season(4, "01.12.2023", "31.12.2023", 2, 0);
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (12, 1, '0012', 1, -1)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (300, 3, 10, 1)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (301, 3, 12, 1)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (400, 4, 10, 1)");
+    exec("INSERT INTO sl_ArcEmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (200, 2, 10, 1)");
+    for (const auto& [id, kart, kind, sum] : std::vector<std::tuple<int, int, int, double>>{
+             {3000, 300, 1, 10000}, {3001, 300, 6, 2500}, {3002, 301, 1, 500}, {4000, 400, 1, 99999}})
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (:Id, :E, :K, :S, 1)",
+             {{"Id", id}, {"E", kart}, {"K", kind}, {"S", sum}});
+    exec("INSERT INTO sl_ArcPersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (2000, 200, 1, 8000, 1)");
+    // Stored before: January's data, and from a previous place of work an
+    // income of this year, one of the year before and a contribution.
+    for (const auto& [id, seasonId, lastWork, year, record, taxData, s, s1, s2] :
+         std::vector<std::tuple<int, int, int, int, int, int, double, double, double>>{
+             {901, 3, 0, 0, 5, 20, 2000, 100, 7}, {902, 3, 0, 0, 1, 22, 10000, 0, 0}, {903, 0, 1, 2024, 1, 22, 1000, 0, 0},
+             {904, 0, 1, 2023, 1, 22, 777, 0, 0}, {905, 0, 1, 2024, 5, 20, 300, 0, 0}})
+        exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord2, "
+             "IdTaxData, Summa, SummaInTax, Summa1, Summa2, Status) VALUES (:Id, 10, :S, :L, :Y, 2, :R, :D, :A, :A, :B, :C, "
+             "0)",
+             {{"Id", id}, {"S", seasonId}, {"L", lastWork}, {"Y", year}, {"R", record}, {"D", taxData}, {"A", s},
+              {"B", s1}, {"C", s2}});
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    // Base 10000 + 500 + 8000 + 12000 + 1000 = 31500: fund 20 1000 + 21500 ×
+    // 20 % = 5300; fund 21 (no previous work) 30500 × 5 % = 1525; less
+    // January's 2500 of the kind.
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 4325);
+    EXPECT_EQ(taxRows(2), (std::vector<std::string>{"20:5:3300/3300/165/0:20/1/0", "21:5:1525/1525/0/0:5/0/0",
+                                                    "22:1:20500/20500/0/0:0/0/0", "23:1:30500/30500/0/0:0/0/0"}));
+    // Its own rows of the period are never earlier data.
+    const std::vector<int64_t> before = taxVersions();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(taxVersions(), before);
+}
+
+TEST_F(SalaryTaxesTest, ADiscountAboveTheIncomeIsCutToIt) {
+    exec("INSERT INTO sl_TaxDataList (Id, Code, Name, TaxType, TypeRecord2, Summa, Status) VALUES (24, 'С', 'С', 2, 4, "
+         "50000, 0)");
+    exec("UPDATE sl_TaxDataList SET IdIncomeDiscount = 24 WHERE Id = 22");
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    // Fund 20 has no base left; fund 21 takes 5 % of 12000.
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 600);
+    EXPECT_EQ(taxRows(2), (std::vector<std::string>{"21:5:600/600/0/0:5/0/0", "22:1:12000/0/0/0:0/0/0",
+                                                    "23:1:12000/12000/0/0:0/0/0", "24:4:12000/12000/0/0:0/0/0"}));
+}
+
+TEST_F(SalaryTaxesTest, AFailureWritingTheSecondCardsTaxDataLeavesNoTaxRowOfTheRun) {
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (11, 1, '0011', 1, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (101, 1, 11, 0)");
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    row(1100, 1, 5000, 101);
+    row(1101, 6, 0, 101);
+    TSalaryCalculation& c = calc();
+    c.BeforeWriteTaxData = [&c](int) {
+        if (c.IdEmployeeKart == 11) throw std::runtime_error("сбой записи налогов");
+    };
+    EXPECT_FALSE(c.CalculateSeasonAll(1));
+    EXPECT_EQ(shown.back(), "сбой записи налогов");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_EmployeeTaxData").asInt64(), 0);
+    EXPECT_DOUBLE_EQ(money("SELECT SUM(EndSum) FROM sl_PersonalAccount"), 0);
+}
+
+TEST_F(SalaryTaxesTest, TheIncomeTaxOfTheMonthWithItsExplanation) {
+    row(1000, 1, 42000);
+    row(1002, 7, 0);
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_TRUE(memoLines.empty()) << memoLines.front();
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1002"), 5460);
+    EXPECT_DOUBLE_EQ(money("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1002"), 42000);
+    EXPECT_EQ(value("SELECT IOPrim FROM sl_PersonalAccount WHERE Id = 1002").asString(),
+              "Сумма дохода по видам\n"
+              "\t1\t\t\t42000.00\n"
+              "Сумма скидок дохода по видам\n"
+              "\t-\n"
+              "Сумма льгот по видам и месяцам\n"
+              "\t-\n"
+              "Сумма налога по видам\n"
+              "\t2\t\t42000.00*13% = 5460.00\n"
+              "Сумма налога удержано ранее\t\t0.00\n"
+              "Сумма налога к удержанию \t\t\t5460.00");
+    EXPECT_EQ(taxRows(1), (std::vector<std::string>{"30:1:42000/42000/0/0:0/0/0", "31:5:5460/5460/0/0:13/0/0"}));
+    // A non-resident at the rate of his income type.
+    exec("UPDATE sl_EmployeeList SET IsNoResident = 1");
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1002"), 12600);
+    const std::vector<int64_t> before = taxVersions();
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(taxVersions(), before);
+}
+
+} // namespace
