@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -320,6 +323,156 @@ TEST_F(SalaryTaxesTest, TheIncomeTaxOfTheMonthWithItsExplanation) {
     const std::vector<int64_t> before = taxVersions();
     ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
     EXPECT_EQ(taxVersions(), before);
+}
+
+// The income tax of the card's salary of 42000 with the privilege 32 of
+// 500 a month (Income2 its upper bound) held since January.
+class SalaryIncomeTaxTest : public SalaryTaxesTest {
+protected:
+    void SetUp() override {
+        SalaryTaxesTest::SetUp();
+        exec("INSERT INTO sl_TaxDataList (Id, Code, Name, TaxType, TypeRecord1, Summa, Income1, Income2, Status) VALUES "
+             "(32, '3', '3', 1, 3, 500, 0, 0, 0)");
+        exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, DateBegin, Status) VALUES (1, 1, 32, "
+             "'01.01.2024', 0)");
+        row(1000, 1, 42000);
+        row(1002, 7, 0);
+    }
+    struct Result {
+        double Tax = 0;
+        std::vector<std::string> Lines;
+    };
+    Result run(const std::function<void(TSalaryCalculation&)>& Settings = {}) {
+        TSalaryCalculation& c = calc();
+        if (Settings) Settings(c);
+        EXPECT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+        EXPECT_TRUE(memoLines.empty()) << (memoLines.empty() ? "" : memoLines.front());
+        Result r{money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1002"), {}};
+        std::string text = value("SELECT IOPrim FROM sl_PersonalAccount WHERE Id = 1002").asString(), line;
+        for (std::istringstream in(text); std::getline(in, line);) r.Lines.push_back(line);
+        return r;
+    }
+    // The privilege's lines of the explanation.
+    static std::vector<std::string> privilegeLines(const Result& R) {
+        std::vector<std::string> lines;
+        bool in = false;
+        for (const std::string& l : R.Lines) {
+            if (l == "Сумма налога по видам") break;
+            if (in) lines.push_back(l);
+            if (l == "Сумма льгот по видам и месяцам" || l == "Льготы запрещены к применению") in = true;
+        }
+        return lines;
+    }
+};
+
+TEST_F(SalaryIncomeTaxTest, APrivilegeOfEveryMonthOfTheYearLowersTheBase) {
+    const Result r = run();
+    EXPECT_EQ(r.Lines, (std::vector<std::string>{"Сумма дохода по видам",
+                                                 "\t1\t\t\t42000.00",
+                                                 "Сумма скидок дохода по видам",
+                                                 "\t-",
+                                                 "Сумма льгот по видам и месяцам",
+                                                 "\tВид льготы: 3",
+                                                 "\t\tЯнварь    \t\t500.00 (Доход 0.00)",
+                                                 "\t\tФевраль   \t\t500.00 (Доход 0.00)",
+                                                 "\t\tМарт      \t\t500.00 (Доход 42000.00)",
+                                                 "Сумма льгот итого 1500.00",
+                                                 "Сумма налога по видам",
+                                                 "\t2\t\t40500.00*13% = 5265.00",
+                                                 "Сумма налога удержано ранее\t\t0.00",
+                                                 "Сумма налога к удержанию \t\t\t5265.00"}));
+    EXPECT_DOUBLE_EQ(r.Tax, 5265);
+    // The privilege is spread over the income for storage.
+    EXPECT_EQ(taxRows(1), (std::vector<std::string>{"30:1:42000/40500/0/0:0/0/0", "31:5:5265/5265/0/0:13/0/0",
+                                                    "32:3:1500/1500/0/0:0/0/0"}));
+}
+
+TEST_F(SalaryIncomeTaxTest, APrivilegeIsRefusedInAMonthWhoseIncomePassedItsBound) {
+    exec("UPDATE sl_TaxDataList SET Income2 = 20000 WHERE Id = 32");
+    const Result r = run();
+    EXPECT_EQ(privilegeLines(r), (std::vector<std::string>{"\tВид льготы: 3", "\t\tЯнварь    \t\t500.00 (Доход 0.00)",
+                                                           "\t\tФевраль   \t\t500.00 (Доход 0.00)",
+                                                           "\t\tМарт      \t\t0.00 (Доход 42000.00)",
+                                                           "Сумма льгот итого 1000.00"}));
+    EXPECT_DOUBLE_EQ(r.Tax, 5330);
+}
+
+TEST_F(SalaryIncomeTaxTest, AHireOnTheSecondGivesNoPrivilegeForItsMonthByFullMonths) {
+    exec("UPDATE sl_EmployeeKart SET DateOfEmployment = '02.03.2024'");
+    const Result r = run();
+    EXPECT_EQ(privilegeLines(r), (std::vector<std::string>{"\tВид льготы: 3", "\t\tМарт      \t\t0.00 (Доход 42000.00)",
+                                                           "Сумма льгот итого 0.00"}));
+    EXPECT_DOUBLE_EQ(r.Tax, 5460);
+    // Not by full months it counts.
+    EXPECT_DOUBLE_EQ(run([](TSalaryCalculation& c) { c.IsPrivilegeByFullMonth = false; }).Tax, 5395);
+}
+
+TEST_F(SalaryIncomeTaxTest, ByTheTimeSheetOnlyAMonthWithTimeInItsColumnsCounts) {
+    exec("UPDATE sl_PersonalAccount SET IdSheetColumn = 5, SheetTime = 21, SheetTypeTime = 1 WHERE Id = 1000");
+    const Result r = run([](TSalaryCalculation& c) { c.SheetListForPrivilege = "5"; });
+    EXPECT_EQ(privilegeLines(r), (std::vector<std::string>{"\tВид льготы: 3", "\t\tМарт      \t\t500.00 (Доход 42000.00)",
+                                                           "Сумма льгот итого 500.00"}));
+    EXPECT_DOUBLE_EQ(r.Tax, 5395);
+}
+
+TEST_F(SalaryIncomeTaxTest, PrivilegesNotTakenEarlierLowerThoseOfThisMonth) {
+    season(3, "01.01.2024", "31.01.2024", 2, 0);
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, TaxType, TypeRecord1, IdTaxData, "
+         "Summa, SummaInTax, Status) VALUES (901, 10, 3, 0, 1, 3, 32, 500, 200, 0)");
+    // 1500 granted less the 300 not taken in January.
+    EXPECT_DOUBLE_EQ(run([](TSalaryCalculation& c) { c.UsePrivilegeOtherMonth = false; }).Tax, 5304);
+    EXPECT_DOUBLE_EQ(run().Tax, 5265);
+}
+
+TEST_F(SalaryIncomeTaxTest, AWorkerStatusRestrictingPrivilegesGivesNone) {
+    exec("INSERT INTO sl_WorkerStatusList (Id, Name, IsRestrictPrivilege, Status) VALUES (7, 'Совместитель', 1, 0)");
+    exec("UPDATE sl_EmployeeKart SET IdWorkerStatus = 7");
+    const Result r = run();
+    EXPECT_EQ(privilegeLines(r), std::vector<std::string>{});
+    EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Льготы запрещены к применению") != r.Lines.end());
+    EXPECT_DOUBLE_EQ(r.Tax, 5460);
+    EXPECT_EQ(taxRows(1), (std::vector<std::string>{"30:1:42000/42000/0/0:0/0/0", "31:5:5460/5460/0/0:13/0/0"}));
+}
+
+TEST_F(SalaryIncomeTaxTest, PreviousWorkIncomeCountsOnlyForThePrivilegeBounds) {
+    exec("UPDATE sl_TaxDataList SET Income2 = 20000 WHERE Id = 32");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "
+         "IdTaxData, Summa, SummaInTax, Status) VALUES (901, 10, 0, 1, 2024, 1, 1, 30, 30000, 30000, 0)");
+    const Result r = run();
+    EXPECT_EQ(std::vector<std::string>(r.Lines.begin(), r.Lines.begin() + 5),
+              (std::vector<std::string>{"Данные с предыдущего места работы", "\t1\t\t\t30000.00",
+                                        "---------------------------------", "", "Сумма дохода по видам"}));
+    EXPECT_EQ(privilegeLines(r)[1], "\t\tЯнварь    \t\t0.00 (Доход 30000.00)");
+    EXPECT_DOUBLE_EQ(r.Tax, 5460);
+    // Counted in full, the previous income is taxed too.
+    EXPECT_DOUBLE_EQ(run([](TSalaryCalculation& c) { c.IsOnlyDoxodLastWork = false; }).Tax, 9360);
+}
+
+TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
+    exec("DELETE FROM sl_EmployeePrivilege");
+    // A deduction of 2000 from base 2, and an income of type 2 of 1000 from
+    // base 3 taxed at 10 %.
+    for (const auto& [id, kind] : std::vector<std::pair<int, int>>{{8, 2}, {9, 3}}) {
+        exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) VALUES "
+             "(:Id, :C, :C, '+', 0, 3, 2, 9201, 0)",
+             {{"Id", id}, {"C", "K" + std::to_string(id)}});
+        exec("INSERT INTO sl_IOTableInContents (Id, IdIOTableIn, IdInOut, Status) VALUES (:Id, :B, :Id, 0)",
+             {{"Id", id}, {"B", kind}});
+    }
+    row(1003, 8, 2000);
+    row(1004, 9, 1000);
+    for (const auto& [id, record, base, type] : std::vector<std::tuple<int, int, int, int>>{
+             {33, 2, 2, 0}, {34, 1, 3, 2}, {35, 5, 0, 2}})
+        exec("INSERT INTO sl_TaxDataList (Id, Code, Name, TaxType, TypeRecord1, IdIOTableIn, IncomeType, Status) VALUES "
+             "(:Id, :C, :C, 1, :R, :B, :T, 0)",
+             {{"Id", id}, {"C", std::to_string(id - 29)}, {"R", record}, {"B", base}, {"T", type}});
+    exec("INSERT INTO sl_SurtaxRates (Id, DateBegin, IncomeType, ResidentTax, NoResidentTax, Status) VALUES (2, "
+         "'01.01.2000', 2, 10, 10, 0)");
+    const Result r = run();
+    // 40000 × 13 % + 1000 × 10 %.
+    EXPECT_DOUBLE_EQ(r.Tax, 5300);
+    EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "\t4\t\t\t2000.00") != r.Lines.end());
+    EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Сумма налога итого\t\t5300.00") != r.Lines.end());
 }
 
 } // namespace
