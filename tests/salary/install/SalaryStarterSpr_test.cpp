@@ -9,6 +9,8 @@
 #include "core/script/Ops.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptObjects.h"
+#include "salary/payroll/SalaryCalculation.h"
+#include "script/library/csScripter.h"
 #include "shell/EnterpriseSetup.h"
 
 #include <filesystem>
@@ -309,6 +311,36 @@ TEST_F(SalaryStarterSprTest, ThePaySheetShowsTheAccountsNameAndSums) {
                              "Сальдо на конец: 43500.00"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     ReportVariables().Set("IdEmpKartBySeason", Variant(0));
+}
+
+// The month of a salary of 42000 by the starter kinds: the income tax at
+// 13 %, the amount to pay and the employer's contribution.
+TEST_F(SalaryStarterSprTest, TheStarterKindsCalculateTheTaxAndTheContributionOfAMonth) {
+    install();
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (51, 'Март 2024', "
+         "'01.03.2024', '31.03.2024', 1, 0)");
+    exec("INSERT INTO sl_EmployeeList (Id, FIO, Sex, IsNoResident, Status) VALUES (52, 'Иванов Иван Иванович', 'М', 0, 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, DateOfEmployment, Status) VALUES (53, 52, '1', "
+         "42000, '01.03.2024', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (54, 51, 53, 0, 0)");
+    int id = 55;
+    for (const char* kind : {"Оклад", "Налог на доходы физических лиц", "Отчисления в фонд социальной защиты"})
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, Status) VALUES (:Id, 54, "
+             "51, :K, 0, 0)",
+             {{"Id", id++}, {"K", idOf("sl_InOutList", kind)}});
+    startScripts();
+    shop->LoadSettingsAndModules();
+    shop->scripter().Scripts.Clear();
+    TSalaryCalculation* c = SalaryCalculationOf(*ShopSalary(*shop));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->CalculateSeasonAll(51));
+    EXPECT_TRUE(c->Errors.empty()) << c->Errors.front();
+    EXPECT_EQ(value("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 56").toMoney(), Currency(5460));
+    EXPECT_EQ(value("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 57").toMoney(), Currency(12600));
+    EXPECT_EQ(value("SELECT BalanceEnd FROM sl_EmpKartBySeason WHERE Id = 54").toMoney(), Currency(36540));
+    const std::string prim = value("SELECT IOPrim FROM sl_PersonalAccount WHERE Id = 56").asString();
+    EXPECT_NE(prim.find("\t2\t\t42000.00*13% = 5460.00"), std::string::npos) << prim;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_EmployeeTaxData WHERE IdEmployeeKart = 53 AND TaxType = 2").asInt64(), 2);
 }
 
 } // namespace

@@ -118,9 +118,11 @@ public:
         const int socialScript =
             script("SALARY_SOCIAL", "Начисление. Отчисления в фонд социальной защиты", kSocialTaxScript);
 
+        // The salary and the income tax count in the card's totals, so the
+        // balance is the amount to pay.
         const int salary = row("sl_InOutList", "1", "Оклад", "Вид начисления <Оклад>",
                                {{"Type_IO", qx::db::Value("+")},
-                                {"IsSummary", qx::db::Value(0)},
+                                {"IsSummary", qx::db::Value(1)},
                                 {"NPosition", qx::db::Value(1)},
                                 {"NRound", qx::db::Value(2)},
                                 {"IdScript", qx::db::Value(salaryScript)}});
@@ -135,7 +137,7 @@ public:
         }
         row("sl_InOutList", "2", "Налог на доходы физических лиц", "Вид удержания <Налог на доходы физических лиц>",
             {{"Type_IO", qx::db::Value("-")},
-             {"IsSummary", qx::db::Value(0)},
+             {"IsSummary", qx::db::Value(1)},
              {"NPosition", qx::db::Value(1)},
              {"NRound", qx::db::Value(0)},
              {"IdScript", qx::db::Value(taxScript)}});
