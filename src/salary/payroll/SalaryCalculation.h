@@ -141,6 +141,7 @@ private:
     void loadCard(const struct TCardRow& Row);
     void clearSeasonTaxes();
     void clearCardTaxes();
+    struct TSalaryTaxState& taxState();
     void addPrimLine(const std::string& Line);
     void addError(const std::string& Code, const std::string& Name, const std::string& Text);
 

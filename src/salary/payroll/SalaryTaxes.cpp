@@ -97,9 +97,13 @@ TSalaryCalculation::~TSalaryCalculation() = default;
 
 void TSalaryCalculation::clearSeasonTaxes() { tax_ = std::make_unique<TSalaryTaxState>(); }
 
-void TSalaryCalculation::clearCardTaxes() {
+TSalaryTaxState& TSalaryCalculation::taxState() {
     if (!tax_) clearSeasonTaxes();
-    TSalaryTaxState& t = *tax_;
+    return *tax_;
+}
+
+void TSalaryCalculation::clearCardTaxes() {
+    TSalaryTaxState& t = taxState();
     t.YearRead = t.FirmRead = t.OtherRead = t.DataRead = false;
     t.Own.clear();
     t.Firm.clear();
@@ -117,6 +121,7 @@ void TSalaryCalculation::clearCardTaxes() {
     t.IncomeValues.clear();
     t.IncomeRates.clear();
     t.Privileges.clear();
+    t.SocialPrivileges.clear();
 }
 
 void TSalaryCalculation::addPrimLine(const std::string& Line) {
@@ -128,8 +133,7 @@ void TSalaryCalculation::addPrimLine(const std::string& Line) {
 // Periods of the year and the tax reference
 
 void TSalaryCalculation::ReadYearSeasons(TDateTime Date) {
-    if (!tax_) clearSeasonTaxes();
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     t.SeasonMonth.clear();
     t.Archived.clear();
     t.YearToEnd.clear();
@@ -156,7 +160,7 @@ void TSalaryCalculation::ReadYearSeasons(TDateTime Date) {
 }
 
 void TSalaryCalculation::OpenTaxDataList() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.RefOpen) return;
     const TSelectedRows r = SelectRows(salary_.Shop().DatabaseName(),
                                        "select t1.*\nfrom sl_TaxDataList t1\nwhere t1.Status >= 0\n"
@@ -212,7 +216,7 @@ void sortReference(const std::vector<TTaxRef>& Refs, int TaxType, TTaxLists& L) 
 } // namespace
 
 void TSalaryCalculation::ReadIncomeTaxDataList() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.Income.Read) return;
     OpenTaxDataList();
     for (const TTaxRef& x : t.Refs) t.Codes[x.Id] = x.Code;
@@ -220,7 +224,7 @@ void TSalaryCalculation::ReadIncomeTaxDataList() {
 }
 
 void TSalaryCalculation::ReadSocialTaxDataList() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.Social.Read) return;
     OpenTaxDataList();
     for (const TTaxRef& x : t.Refs) t.Codes[x.Id] = x.Code;
@@ -248,7 +252,7 @@ void append(TSqlParamValues& P, const TSqlCondition& C) { P.insert(P.end(), C.Pa
 } // namespace
 
 void TSalaryCalculation::ReadYearAmounts() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.YearRead) return;
     t.YearRead = true;
     const std::string db = salary_.Shop().DatabaseName();
@@ -278,7 +282,7 @@ void TSalaryCalculation::ReadYearAmounts() {
 }
 
 void TSalaryCalculation::ReadOtherDivisionAmounts() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.OtherRead) return;
     t.OtherRead = true;
     if (!UsePrioritetDivision || t.YearToEnd.empty()) return;
@@ -310,7 +314,7 @@ void TSalaryCalculation::ReadOtherDivisionAmounts() {
 }
 
 void TSalaryCalculation::ReadFirmAmounts() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.FirmRead) return;
     t.FirmRead = true;
     if (!IsCommonPrivilegeFOT || IsRestrictPrivilege) return;
@@ -342,7 +346,7 @@ void TSalaryCalculation::ReadFirmAmounts() {
 }
 
 void TSalaryCalculation::ReadEmployeeTaxData() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.DataRead) return;
     t.DataRead = true;
     const int year = DateBeginSeason.year();
@@ -403,7 +407,7 @@ void TSalaryCalculation::ReadEmployeeTaxData() {
 }
 
 Currency TSalaryCalculation::GetYearSum(int IdIOTableIn, int Kind, bool UseFirmAmounts, int Month) {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     std::vector<int> kinds;
     if (IdIOTableIn > 0) {
         auto it = t.BaseKinds.find(IdIOTableIn);
@@ -439,7 +443,7 @@ Currency TSalaryCalculation::GetYearSum(int IdIOTableIn, int Kind, bool UseFirmA
 
 Currency TSalaryCalculation::GetOtherDivisionSum(int IdIOTableIn, int Kind) {
     if (!UsePrioritetDivision) return {};
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     std::vector<int> kinds{Kind};
     if (IdIOTableIn > 0) {
         GetYearSum(IdIOTableIn, 0, false, 0); // reads the base's kinds
@@ -455,7 +459,7 @@ Currency TSalaryCalculation::GetOtherDivisionSum(int IdIOTableIn, int Kind) {
 // Social contributions
 
 void TSalaryCalculation::ReadSocialTaxRates() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     t.Rates.clear();
     const TSelectedRows r = SelectRows(
         salary_.Shop().DatabaseName(),
@@ -489,8 +493,8 @@ void TSalaryCalculation::ReadSocialTaxRates() {
 
 Currency TSalaryCalculation::GetSocialTaxRate(int Fund, Currency Income, TSocialRateLine& Line) {
     Line = {};
-    const auto it = tax_->Rates.find(Fund);
-    if (it == tax_->Rates.end()) return {};
+    const auto it = taxState().Rates.find(Fund);
+    if (it == taxState().Rates.end()) return {};
     const int born = BirthDay.isEmptyDate() ? 0 : BirthDay.year();
     for (const TSocialRateLine& l : it->second) {
         if (l.SummaIncome > Income) continue;
@@ -523,7 +527,7 @@ std::pair<int, int> privilegeMonths(TDateTime FirstEmployment, TDateTime Dismiss
 } // namespace
 
 Currency TSalaryCalculation::CalculateSocialPrivileges() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     const TTaxLists& L = t.Social;
     IdMap<Currency>& granted = t.SocialPrivileges;
     granted.clear();
@@ -560,7 +564,7 @@ Currency TSalaryCalculation::CalculateSocialPrivileges() {
 
 Currency TSalaryCalculation::CalculateSocialTaxSum() {
     SocialTaxCalculated = true;
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     ReadSocialTaxDataList();
     ReadYearAmounts();
     ReadFirmAmounts();
@@ -651,7 +655,7 @@ Currency TSalaryCalculation::CalculateSocialTaxSum() {
 
 void TSalaryCalculation::WriteSocialTaxData() {
     if (!tax_) return;
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (BeforeWriteTaxData) BeforeWriteTaxData(2);
     TShop& shop = salary_.Shop();
     const std::string db = shop.DatabaseName();
@@ -719,7 +723,7 @@ void TSalaryCalculation::WriteSocialTaxData() {
 // Income tax
 
 void TSalaryCalculation::ReadSurtaxRates() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (t.RatesRead) return;
     t.RatesRead = true;
     const TSelectedRows r = SelectRows(salary_.Shop().DatabaseName(),
@@ -761,7 +765,7 @@ Currency sheetTime(std::string_view Db, const std::string& Columns, int IdEmploy
 } // namespace
 
 Currency TSalaryCalculation::CalculatePrivileges() {
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     const TTaxLists& L = t.Income;
     const std::string db = salary_.Shop().DatabaseName();
     const int year = DateBeginSeason.year();
@@ -829,7 +833,7 @@ Currency TSalaryCalculation::CalculatePrivileges() {
 
 Currency TSalaryCalculation::CalculateSurTaxSum() {
     SurTaxCalculated = true;
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     ReadIncomeTaxDataList();
     ReadYearAmounts();
     ReadFirmAmounts();
@@ -1011,7 +1015,7 @@ Currency TSalaryCalculation::CalculateSurTaxSum() {
 
 void TSalaryCalculation::WriteIncomeTaxData() {
     if (!tax_) return;
-    TSalaryTaxState& t = *tax_;
+    TSalaryTaxState& t = taxState();
     if (BeforeWriteTaxData) BeforeWriteTaxData(1);
     TShop& shop = salary_.Shop();
     const std::string db = shop.DatabaseName();

@@ -279,6 +279,21 @@ TEST_F(SalaryTaxesTest, ADiscountAboveTheIncomeIsCutToIt) {
                                                     "23:1:12000/12000/0/0:0/0/0", "24:4:12000/12000/0/0:0/0/0"}));
 }
 
+TEST_F(SalaryTaxesTest, ASocialPrivilegeCountsOnlyInTheMonthsItIsInForce) {
+    exec("INSERT INTO sl_TaxDataList (Id, Code, Name, TaxType, TypeRecord2, Summa, Status) VALUES (25, 'Л', 'Л', 2, 3, "
+         "100, 0)");
+    // From February; a cancelled one counts never.
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, DateBegin, Status) VALUES (1, 1, 25, "
+         "'01.02.2024', 0)");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, Status) VALUES (2, 1, 25, -1)");
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    ASSERT_TRUE(calc().CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    // Stored, and not in the contribution.
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), 2000);
+    EXPECT_DOUBLE_EQ(money("SELECT Summa FROM sl_EmployeeTaxData WHERE IdTaxData = 25"), 200);
+}
+
 TEST_F(SalaryTaxesTest, AFailureWritingTheSecondCardsTaxDataLeavesNoTaxRowOfTheRun) {
     exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (11, 1, '0011', 1, 0)");
     exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (101, 1, 11, 0)");
@@ -323,6 +338,10 @@ TEST_F(SalaryTaxesTest, TheIncomeTaxOfTheMonthWithItsExplanation) {
     const std::vector<int64_t> before = taxVersions();
     ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
     EXPECT_EQ(taxVersions(), before);
+    // No income: the figures of 0 go.
+    exec("UPDATE sl_PersonalAccount SET Summa = 0 WHERE Id = 1000");
+    ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(taxRows(1), std::vector<std::string>{});
 }
 
 // The income tax of the card's salary of 42000 with the privilege 32 of
