@@ -58,7 +58,7 @@ protected:
               "sl_EmployeeList", "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_ArcEmpKartBySeason",
               "sl_ArcPersonalAccount", "sl_WorkerStatusList", "sl_EmployeeTaxData", "sl_ArcEmployeeTaxData",
               "sl_TaxDataList", "sl_SocialTaxRates", "sl_SocialTaxRatesByFirm", "sl_SurtaxRates", "sl_IOTableInContents",
-              "sl_DivisionList", "sl_EmployeePrivilege"})
+              "sl_DivisionList", "sl_EmployeePrivilege", "sl_PersonalOrder", "sl_PersonalOrderList"})
             exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM ListScripts WHERE Id >= 9200 AND Id < 9300");
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
@@ -263,6 +263,29 @@ TEST_F(SalaryTaxesTest, TheYearCountsArchivedAndWorkingPeriodsAndWhatWasStoredBe
     const std::vector<int64_t> before = taxVersions();
     ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
     EXPECT_EQ(taxVersions(), before);
+}
+
+TEST_F(SalaryTaxesTest, TheYearTakesTheEarlierCardOfATransferUnlessTheScriptAsksForThisCardOnly) {
+    season(3, "01.01.2024", "31.01.2024", 2, 0);
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, IdEmployeeKart0, TNum, IdDivision, Status) VALUES (13, 1, 13, "
+         "'0013', 1, -1)");
+    exec("UPDATE sl_EmployeeKart SET IdEmployeeKart0 = 13 WHERE Id = 10");
+    exec("INSERT INTO sl_PersonalOrderList (Id, NDoc, DateDoc, OrderType, Status) VALUES (1, '1', '01.02.2024', 2, 1)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, IdEmployeeKartWas, Status) VALUES (1, 1, "
+         "1, 10, 13, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (300, 3, 13, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (3000, 300, 1, 10000, 1)");
+    script(9208, "SalaryCalculation.IsIOSumOnlyOne := 1;\n  SalaryCalculation.EndSum := SalaryCalculation.CalculateSocialTaxSum;");
+    row(1000, 1, 12000);
+    row(1001, 6, 0);
+    for (const auto& [scriptId, expected] : std::vector<std::pair<int, double>>{{9206, 4500}, {9208, 2000}}) {
+        exec("UPDATE sl_InOutList SET IdScript = :S WHERE Id = 6", {{"S", scriptId}});
+        TSalaryCalculation& c = calc();
+        c.UsePrioritetDivision = false;
+        ASSERT_TRUE(c.CalculateSeasonAll(1)) << (shown.empty() ? "" : shown.back());
+        // 22000: 1000 + 12000 × 20 % and 1100; this card alone 12000: 1400 and 600.
+        EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1001"), expected) << scriptId;
+    }
 }
 
 TEST_F(SalaryTaxesTest, ADiscountAboveTheIncomeIsCutToIt) {
@@ -492,6 +515,25 @@ TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
     EXPECT_DOUBLE_EQ(r.Tax, 5300);
     EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "\t4\t\t\t2000.00") != r.Lines.end());
     EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Сумма налога итого\t\t5300.00") != r.Lines.end());
+}
+
+TEST_F(SalaryIncomeTaxTest, IncomeAndTaxOfADivisionOfHigherPriorityCountHere) {
+    exec("DELETE FROM sl_EmployeePrivilege");
+    exec("INSERT INTO sl_DivisionList (Id, Code, Name, IdFirm, nPrioritet, Status) VALUES (2, '2', 'Д2', 5, 0, 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (14, 1, '0014', 2, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 14, 0)");
+    // Its rows are fixed: 8000 and the tax of 1040 withheld there.
+    for (const auto& [id, kind, sum] : std::vector<std::tuple<int, int, double>>{{1200, 1, 8000}, {1201, 7, 1040}})
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, Status) VALUES (:Id, 102, "
+             "1, :K, :S, 2)",
+             {{"Id", id}, {"K", kind}, {"S", sum}});
+    const Result r = run();
+    EXPECT_EQ(std::vector<std::string>(r.Lines.begin(), r.Lines.begin() + 4),
+              (std::vector<std::string>{"Сумма дохода по видам", "\t1\t\t\t42000.00",
+                                        "\t1\t\t\t8000.00  (другие подразделения)", "Сумма дохода итого 50000.00"}));
+    EXPECT_EQ(r.Lines.back(), "Сумма налога к удержанию \t\t\t5460.00");
+    EXPECT_EQ(r.Lines[r.Lines.size() - 2], "Сумма налога удержано в других подразделениях\t\t1040.00");
+    EXPECT_DOUBLE_EQ(r.Tax, 5460);
 }
 
 } // namespace
