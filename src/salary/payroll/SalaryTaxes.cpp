@@ -540,8 +540,7 @@ Currency TSalaryCalculation::CalculateSocialPrivileges() {
         if (q == L.Privileges.end()) continue;
         for (int m = first; m <= last; ++m) {
             TDateTime begin = monthBegin(year, m), end = monthEnd(year, m);
-            if (!DateOfEmployment.isEmptyDate() && DateOfEmployment > begin && DateOfEmployment <= end)
-                begin = DateOfEmployment;
+            if (!employed.isEmptyDate() && employed > begin && employed <= end) begin = employed;
             if (!DateOfDismissal.isEmptyDate() && DateOfDismissal >= begin && DateOfDismissal < end) end = DateOfDismissal;
             if (!e.InForce(begin, end)) continue;
             Currency income;
@@ -804,8 +803,7 @@ Currency TSalaryCalculation::CalculatePrivileges() {
             }
             Currency income;
             for (const auto& [kind, base] : L.IncomeBase) income += GetYearSum(base, 0, true, m) + prev(kind);
-            if (!DateOfEmployment.isEmptyDate() && DateOfEmployment > begin && DateOfEmployment <= end)
-                begin = DateOfEmployment;
+            if (!employed.isEmptyDate() && employed > begin && employed <= end) begin = employed;
             if (!DateOfDismissal.isEmptyDate() && DateOfDismissal >= begin && DateOfDismissal < end) end = DateOfDismissal;
             if (!e.InForce(begin, end)) continue;
             const bool granted = (x.Income1.isZero() || x.Income1 <= income) &&
