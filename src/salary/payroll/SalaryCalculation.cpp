@@ -10,6 +10,7 @@
 #include "core/script/ScriptObjects.h"
 #include "platform/db/FieldReaders.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryTaxState.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
@@ -26,8 +27,9 @@ struct TCardRow {
     Currency Balance0, SumIn, SumOut, SumGiven, BalanceEnd, SummaRate, TariffRate, PercentSickList, KartSummaRate,
         KartTariffRate;
     bool Restrict = false;
-    std::string TNum;
-    TDateTime DateOfEmployment, DateOfDismissal;
+    std::string TNum, Sex;
+    TDateTime DateOfEmployment, DateOfDismissal, BirthDay;
+    int IsNoResident = 0;
 };
 
 namespace {
@@ -84,8 +86,6 @@ TSalaryCalculation::TSalaryCalculation(TShopSalary& Salary) : salary_(Salary) {
         s.ReadBool(kTaxSection, "UsePrioritetDivision", true, "Считать с учетом начислений по низшему приоритету");
 }
 
-TSalaryCalculation::~TSalaryCalculation() = default;
-
 bool TSalaryCalculation::CalculateEmpKart(int Id, int Season) { return CalculateSeason(std::to_string(Id), Season); }
 
 bool TSalaryCalculation::CalculateSeasonAll(int Season) { return CalculateSeason("", Season); }
@@ -129,7 +129,7 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         "eks.TariffRate, eks.PercentSickList, eks.IdWTNorm, ek.Id as KartId, ek.IdStaff, ek.IdEmployee, ek.TNum, "
         "ek.IdEmployeeKart0, ek.IdDivision, ek.IdPost, ek.IdWorkerStatus, ek.DateOfEmployment, ek.DateOfDismissal, "
         "ek.IdBuhSchet, ek.IdBuhAnalit, ek.SummaRate as KartSummaRate, ek.TariffRate as KartTariffRate, "
-        "ek.IdWTNorm as KartIdWTNorm, d.IdFirm, ws.IsRestrictPrivilege\n"
+        "ek.IdWTNorm as KartIdWTNorm, d.IdFirm, ws.IsRestrictPrivilege, el.Sex, el.BirthDay, el.IsNoResident\n"
         "from sl_EmpKartBySeason eks\n"
         "  left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart\n"
         "  left outer join sl_EmployeeList el on el.Id = ek.IdEmployee\n"
@@ -166,6 +166,12 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
                       FormatDateTime("dd.mm.yyyy hh:nn:ss", claim.HolderDateBegin()));
             return false;
         }
+        clearSeasonTaxes();
+        ReadYearSeasons(DateBeginSeason);
+        chains_.Clear();
+        std::string listed;
+        for (int id : idSet(IdList)) listed += (listed.empty() ? "" : ",") + std::to_string(id);
+        chains_.ReadTransferChains(shop.DatabaseName(), Season, listed);
         const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
             if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "Обработано %D записей из %D ");
@@ -199,6 +205,9 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
             c.KartIdWTNorm = calcInt(cards, i, "KartIdWTNorm");
             c.IdFirm = calcInt(cards, i, "IdFirm");
             c.Restrict = calcInt(cards, i, "IsRestrictPrivilege") == 1;
+            c.Sex = calcText(cards, i, "Sex");
+            c.BirthDay = calcDate(cards, i, "BirthDay");
+            c.IsNoResident = calcInt(cards, i, "IsNoResident") == 1 ? 1 : 0;
             loadCard(c);
             CalculatePersonalAccount(c.Id);
             sums_.clear();
@@ -241,6 +250,11 @@ void TSalaryCalculation::loadCard(const TCardRow& C) {
     Kart_IdBuhSchet = C.IdBuhSchet;
     Kart_IdBuhAnalit = C.IdBuhAnalit;
     SurTaxCalculated = SocialTaxCalculated = false;
+    Sex = C.Sex;
+    BirthDay = C.BirthDay;
+    IsNoResident = C.IsNoResident;
+    PrevKartList = chains_.GetPrevKartList(IdEmployeeKart);
+    clearCardTaxes();
     stored_ = {C.Balance0, C.SumIn, C.SumOut, C.SumGiven, C.BalanceEnd, C.SummaRate, C.TariffRate, C.Status, C.IdWTNorm};
     balance0_ = C.Balance0;
 }
@@ -300,6 +314,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             IdSheetColumn = calcInt(rows, i, "IdSheetColumn");
             IdPersonalAccount = calcInt(rows, i, "Id");
             const int digits = calcInt(rows, i, "NRound");
+            NRound = digits;
             if (IdBuhSchet == 0) {
                 IdBuhSchet = IO_IdBuhSchet;
                 IdBuhAnalit = IO_IdBuhAnalit;
@@ -400,6 +415,10 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                        {"IdWTNorm", qx::db::Value(IdWTNorm)},
                        {"Status", qx::db::Value(cardStatus_)},
                        {"Id", qx::db::Value(Id)}});
+    // The tax data go with the card's results: a failure writing them takes
+    // the run back.
+    if (SurTaxCalculated) WriteIncomeTaxData();
+    if (SocialTaxCalculated) WriteSocialTaxData();
     // The tax data of a tax not calculated for the card this time go.
     for (const auto& [type, done] : {std::pair{1, SurTaxCalculated}, std::pair{2, SocialTaxCalculated}}) {
         if (done) continue;
@@ -515,6 +534,10 @@ void RegisterSalaryCalculationScriptClass() {
         total("function GetSumOut: Currency", &C::GetSumOut),
         total("function GetSumGiven: Currency", &C::GetSumGiven),
         total("function GetBalance0: Currency", &C::GetBalance0),
+        {.Syntax = "function CalculateSurTaxSum: Currency",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(calcOf(S).CalculateSurTaxSum()); }},
+        {.Syntax = "function CalculateSocialTaxSum: Currency",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(calcOf(S).CalculateSocialTaxSum()); }},
         {.Syntax = "procedure SetSeasonCalculationCurrent",
          .Call =
              [](const Variant& S, std::vector<Variant>&) {

@@ -12,6 +12,7 @@
 
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
+#include "salary/payroll/SalaryRatePeriods.h"
 #include "salary/payroll/ShopSalary.h"
 
 #include <functional>
@@ -49,6 +50,63 @@ public:
     std::string TNum, PrimOrder, S_IOPrim;
     // Set by the income tax and social tax calculations for the card.
     bool SurTaxCalculated = false, SocialTaxCalculated = false;
+    // The employee of the card: "М" or "Ж" (blank unknown), birth day, 1 for
+    // a non-resident.
+    std::string Sex;
+    TDateTime BirthDay;
+    int IsNoResident = 0;
+    // The rounding digits of the row's kind.
+    int NRound = 0;
+    // The card's earlier cards through transfers, nearest first, joined by ",".
+    std::string PrevKartList;
+
+    // The inputs of the taxes: the periods of the year, the tax reference,
+    // the card's amounts of the year by period and kind (its own, of other
+    // divisions, of all the employee's cards in the firm) and the tax data
+    // stored for it. The reference is read once per period, the amounts
+    // and the data once per card.
+    void ReadYearSeasons(TDateTime Date);
+    void OpenTaxDataList();
+    void ReadIncomeTaxDataList();
+    void ReadSocialTaxDataList();
+    void ReadYearAmounts();
+    void ReadOtherDivisionAmounts();
+    void ReadFirmAmounts();
+    void ReadEmployeeTaxData();
+    // The amounts of the year of a base's kinds (IdIOTableIn > 0) or of the
+    // kind IdInOut, over the periods up to Month (the current sums when
+    // Month is that of the period's end).
+    Currency GetYearSum(int IdIOTableIn, int IdInOut, bool UseFirmAmounts, int Month);
+    Currency GetOtherDivisionSum(int IdIOTableIn, int IdInOut);
+
+    // The contribution to the social funds (part 1, less what was recorded
+    // earlier in the year); sets Summa to the bases and Percent to the sum
+    // of the part-1 percents. The card's tax data are written when the card
+    // is done.
+    Currency CalculateSocialTaxSum();
+    void ReadSocialTaxRates();
+    struct TSocialRateLine {
+        Currency SummaIncome, Summa[3], Percent[3];
+        int BirthYear1 = 0, BirthYear2 = 0, IsNoResident = 0;
+        std::string Sex;
+    };
+    // The part-1 amount of the fund's line for the income (Line: the line
+    // taken, all 0 when none fits).
+    Currency GetSocialTaxRate(int IdSocialFund, Currency Income, TSocialRateLine& Line);
+    Currency CalculateSocialPrivileges();
+    void WriteSocialTaxData();
+
+    // The income tax to withhold, with its explanation in S_IOPrim; sets
+    // Summa to the taxable base. The card's tax data are written when the
+    // card is done.
+    Currency CalculateSurTaxSum();
+    Currency CalculatePrivileges();
+    void ReadSurtaxRates();
+    void WriteIncomeTaxData();
+
+    // Called before the card's tax data of a type are written (tests make
+    // one fail).
+    std::function<void(int TaxType)> BeforeWriteTaxData;
 
     // The error texts of the last run.
     std::vector<std::string> Errors;
@@ -81,6 +139,10 @@ public:
 
 private:
     void loadCard(const struct TCardRow& Row);
+    void clearSeasonTaxes();
+    void clearCardTaxes();
+    struct TSalaryTaxState& taxState();
+    void addPrimLine(const std::string& Line);
     void addError(const std::string& Code, const std::string& Name, const std::string& Text);
 
     // The card's totals and rates as stored before the run.
@@ -95,6 +157,8 @@ private:
     int cardStatus_ = 1;
     bool reported_ = false;
     std::map<int, Currency> sums_;
+    TSalaryTransferChains chains_;
+    std::unique_ptr<struct TSalaryTaxState> tax_;
     // The scripts read in this run, kept in memory until it ends (with
     // what they were before).
     std::map<int, bool> keptScripts_;

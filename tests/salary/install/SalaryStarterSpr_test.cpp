@@ -9,6 +9,8 @@
 #include "core/script/Ops.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptObjects.h"
+#include "salary/payroll/SalaryCalculation.h"
+#include "script/library/csScripter.h"
 #include "shell/EnterpriseSetup.h"
 
 #include <filesystem>
@@ -21,7 +23,7 @@ protected:
     void SetUp() override {
         SalaryInstallFixture::SetUp();
         for (const char* t : {"sl_InOutList", "sl_IOTableInList", "sl_IOTableInContents", "sl_TaxDataList", "sl_SurtaxRates",
-                              "sl_WorkerStatusList", "sl_SheetColumnList", "sl_WTNormList"})
+                              "sl_SocialTaxRates", "sl_WorkerStatusList", "sl_SheetColumnList", "sl_WTNormList"})
             exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM ListScripts WHERE Upper(Name) STARTING WITH 'SALARY_' OR Description = 'Зарплата'");
         exec("DELETE FROM ListReports WHERE Name STARTING WITH 'Зарплата. ' OR FileName = :F",
@@ -61,6 +63,7 @@ protected:
               "SELECT Id, IdIOTableIn, IdInOut FROM sl_IOTableInContents ORDER BY Id",
               "SELECT Id, Code, Name, TaxType, TypeRecord1, IdIOTableIn, IncomeType FROM sl_TaxDataList ORDER BY Id",
               "SELECT Id, DateBegin, IncomeType, ResidentTax, NoResidentTax FROM sl_SurtaxRates ORDER BY Id",
+              "SELECT Id, DateBegin, IdSocialFund, SummaIncome, Percent1 FROM sl_SocialTaxRates ORDER BY Id",
               "SELECT Id, Code, Name FROM sl_WorkerStatusList ORDER BY Id",
               "SELECT Id, Code, Name, TypeOfSheet FROM sl_SheetColumnList ORDER BY Id",
               "SELECT Id, Code, Name, NHour FROM sl_WTNormList ORDER BY Id",
@@ -118,6 +121,23 @@ TEST_F(SalaryStarterSprTest, TheFirstRunWritesTheStarterItemsAndASecondWritesNot
                   .asString(),
               "13/30");
     EXPECT_EQ(value("SELECT CAST(NHour AS INTEGER) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 8);
+    // The employer's contribution from the same base to its fund at a flat rate.
+    const int social = idOf("sl_InOutList", "Отчисления в фонд социальной защиты");
+    EXPECT_NE(value("SELECT s.Script FROM ListScripts s JOIN sl_InOutList k ON k.IdScript = s.Id WHERE k.Id = :I",
+                    {{"I", social}})
+                  .asString()
+                  .find("EndSum := SalaryCalculation.CalculateSocialTaxSum"),
+              std::string::npos);
+    const int fund = idOf("sl_TaxDataList", "Фонд социальной защиты");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_TaxDataList WHERE TaxType = 2 AND TypeRecord2 = 1 AND IdSocialFund = :F AND "
+                    "IdIOTableIn = :B",
+                    {{"F", fund}, {"B", base}})
+                  .asInt64(),
+              1);
+    EXPECT_EQ(value("SELECT CAST(Percent1 AS INTEGER) FROM sl_SocialTaxRates WHERE IdSocialFund = :F AND SummaIncome = 0",
+                    {{"F", fund}})
+                  .asInt64(),
+              30);
 
     // The settings name them.
     EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"),
@@ -161,7 +181,7 @@ TEST_F(SalaryStarterSprTest, WhatAUserChangedStays) {
     const std::vector<std::string> report = install();
     EXPECT_EQ(script("SALARY_OKLAD"), "begin end.");
     // Found by its code, the kind is not made again.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList WHERE Type_IO = '+'").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList WHERE Code = '1'").asInt64(), 1);
     EXPECT_EQ(setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus"), "900");
     // What was deleted comes back, and only that.
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64(), 1);
@@ -191,7 +211,7 @@ TEST_F(SalaryStarterSprTest, AFailureAtTheTenthItemTakesBackTheStarterItemsOnly)
     SetSalaryStarterProbe({});
     const std::vector<std::string> second = install();
     EXPECT_TRUE(has(second, "Начальные данные: Вид начисления <Оклад>"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_InOutList").asInt64(), 3);
 }
 
 // The order object as the status scripts see it, recording the operations
@@ -229,7 +249,7 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     const TSelectedRows scripts = SelectRows(
         MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
                             "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
-    ASSERT_EQ(scripts.Rows.size(), 4u);
+    ASSERT_EQ(scripts.Rows.size(), 5u);
     for (size_t i = 0; i < scripts.Rows.size(); ++i) {
         qx::script::Script s;
         s.setText(scripts.Field(i, "Script").asString());
@@ -291,6 +311,36 @@ TEST_F(SalaryStarterSprTest, ThePaySheetShowsTheAccountsNameAndSums) {
                              "Сальдо на конец: 43500.00"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     ReportVariables().Set("IdEmpKartBySeason", Variant(0));
+}
+
+// The month of a salary of 42000 by the starter kinds: the income tax at
+// 13 %, the amount to pay and the employer's contribution.
+TEST_F(SalaryStarterSprTest, TheStarterKindsCalculateTheTaxAndTheContributionOfAMonth) {
+    install();
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (51, 'Март 2024', "
+         "'01.03.2024', '31.03.2024', 1, 0)");
+    exec("INSERT INTO sl_EmployeeList (Id, FIO, Sex, IsNoResident, Status) VALUES (52, 'Иванов Иван Иванович', 'М', 0, 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, DateOfEmployment, Status) VALUES (53, 52, '1', "
+         "42000, '01.03.2024', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (54, 51, 53, 0, 0)");
+    int id = 55;
+    for (const char* kind : {"Оклад", "Налог на доходы физических лиц", "Отчисления в фонд социальной защиты"})
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, Status) VALUES (:Id, 54, "
+             "51, :K, 0, 0)",
+             {{"Id", id++}, {"K", idOf("sl_InOutList", kind)}});
+    startScripts();
+    shop->LoadSettingsAndModules();
+    shop->scripter().Scripts.Clear();
+    TSalaryCalculation* c = SalaryCalculationOf(*ShopSalary(*shop));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->CalculateSeasonAll(51));
+    EXPECT_TRUE(c->Errors.empty()) << c->Errors.front();
+    EXPECT_EQ(value("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 56").toMoney(), Currency(5460));
+    EXPECT_EQ(value("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 57").toMoney(), Currency(12600));
+    EXPECT_EQ(value("SELECT BalanceEnd FROM sl_EmpKartBySeason WHERE Id = 54").toMoney(), Currency(36540));
+    const std::string prim = value("SELECT IOPrim FROM sl_PersonalAccount WHERE Id = 56").asString();
+    EXPECT_NE(prim.find("\t2\t\t42000.00*13% = 5460.00"), std::string::npos) << prim;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_EmployeeTaxData WHERE IdEmployeeKart = 53 AND TaxType = 2").asInt64(), 2);
 }
 
 } // namespace

@@ -79,6 +79,11 @@ const std::vector<std::string> kSalaryScript = {
     "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate;",
     "end.",
 };
+const std::vector<std::string> kSocialTaxScript = {
+    "begin",
+    "  SalaryCalculation.EndSum := SalaryCalculation.CalculateSocialTaxSum;",
+    "end.",
+};
 const std::vector<std::string> kIncomeTaxScript = {
     "begin",
     "  SalaryCalculation.EndSum := SalaryCalculation.CalculateSurTaxSum;",
@@ -110,10 +115,14 @@ public:
                 draft);
         const int salaryScript = script("SALARY_OKLAD", "Начисление. Оклад", kSalaryScript);
         const int taxScript = script("SALARY_NDFL", "Удержание. Налог на доходы физических лиц", kIncomeTaxScript);
+        const int socialScript =
+            script("SALARY_SOCIAL", "Начисление. Отчисления в фонд социальной защиты", kSocialTaxScript);
 
+        // The salary and the income tax count in the card's totals, so the
+        // balance is the amount to pay.
         const int salary = row("sl_InOutList", "1", "Оклад", "Вид начисления <Оклад>",
                                {{"Type_IO", qx::db::Value("+")},
-                                {"IsSummary", qx::db::Value(0)},
+                                {"IsSummary", qx::db::Value(1)},
                                 {"NPosition", qx::db::Value(1)},
                                 {"NRound", qx::db::Value(2)},
                                 {"IdScript", qx::db::Value(salaryScript)}});
@@ -128,7 +137,7 @@ public:
         }
         row("sl_InOutList", "2", "Налог на доходы физических лиц", "Вид удержания <Налог на доходы физических лиц>",
             {{"Type_IO", qx::db::Value("-")},
-             {"IsSummary", qx::db::Value(0)},
+             {"IsSummary", qx::db::Value(1)},
              {"NPosition", qx::db::Value(1)},
              {"NRound", qx::db::Value(0)},
              {"IdScript", qx::db::Value(taxScript)}});
@@ -142,8 +151,36 @@ public:
         row("sl_TaxDataList", "2", "Налог на доходы физических лиц",
             "Сведения о налогах <Налог на доходы физических лиц>",
             {{"TaxType", qx::db::Value(1)}, {"TypeRecord1", qx::db::Value(5)}, {"IncomeType", qx::db::Value(1)}});
+        // The employer's contribution to the social fund from the same
+        // base, outside the card's totals, at a flat rate.
+        row("sl_InOutList", "3", "Отчисления в фонд социальной защиты",
+            "Вид начисления <Отчисления в фонд социальной защиты>",
+            {{"Type_IO", qx::db::Value("+")},
+             {"IsSummary", qx::db::Value(0)},
+             {"NPosition", qx::db::Value(2)},
+             {"NRound", qx::db::Value(2)},
+             {"IdScript", qx::db::Value(socialScript)}});
+        const int fund = row("sl_TaxDataList", "3", "Фонд социальной защиты", "Сведения о налогах <Фонд социальной защиты>",
+                             {{"TaxType", qx::db::Value(2)}, {"TypeRecord2", qx::db::Value(5)}});
+        row("sl_TaxDataList", "4", "Оплата труда (взносы)", "Сведения о налогах <Оплата труда (взносы)>",
+            {{"TaxType", qx::db::Value(2)},
+             {"TypeRecord2", qx::db::Value(1)},
+             {"IdIOTableIn", qx::db::Value(base)},
+             {"IdSocialFund", qx::db::Value(fund)}});
         next();
         const qx::db::Value from(TDateTime::fromDate(2000, 1, 1));
+        if (w_.Count("SELECT COUNT(*) FROM sl_SocialTaxRates WHERE IdSocialFund = :F", {{"F", qx::db::Value(fund)}}) == 0) {
+            insert("sl_SocialTaxRates", {{"DateBegin", from},
+                                         {"IdSocialFund", qx::db::Value(fund)},
+                                         {"SummaIncome", qx::db::Value(Currency())},
+                                         {"BirthYear1", qx::db::Value(0)},
+                                         {"BirthYear2", qx::db::Value(0)},
+                                         {"Summa1", qx::db::Value(Currency())},
+                                         {"Percent1", qx::db::Value(Currency(30))},
+                                         {"IsNoResident", qx::db::Value(0)}});
+            lines_.push_back("Начальные данные: ставка отчислений в фонд социальной защиты 30 % с 01.01.2000");
+        }
+        next();
         if (w_.Count("SELECT COUNT(*) FROM sl_SurtaxRates WHERE DateBegin = :D AND IncomeType = 1", {{"D", from}}) == 0) {
             insert("sl_SurtaxRates", {{"DateBegin", from},
                                       {"IncomeType", qx::db::Value(1)},
