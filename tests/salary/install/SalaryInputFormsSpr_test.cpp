@@ -86,7 +86,13 @@ TEST_F(SalaryInputFormsSprTest, TheCardsAreVirtualDialogsWrittenOnce) {
             EXPECT_EQ(field(id, names[i], "IsVirtual"), i == 0 ? "1" : "0") << names[i];
     }
     EXPECT_EQ(tableColumn(definition("PABUHSCHETSFORM"), "UPPER(FIELDCODE)"), "IDBUHSCHET");
-    EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHSCHET", "FieldSpr"), "2,0");
+    // The chart of accounts' and the analytics' pick lists, made while
+    // missing, are what the account fields link.
+    for (const auto& [field_, table] : {std::pair{"IDBUHSCHET", "BUHPLANSCHET"}, std::pair{"IDBUHANALIT", "COMMONSPR"}}) {
+        const int64_t pickList = value("SELECT Id FROM DefineAnySpr WHERE TableName = :T", {{"T", std::string(table)}}).asInt64();
+        ASSERT_GT(pickList, 0) << table;
+        EXPECT_EQ(field(definition("PABUHSCHETSFORM"), field_, "FieldSpr"), "2," + std::to_string(pickList));
+    }
     EXPECT_EQ(field(definition("POCKETPRIVILEGE"), "IDRELATIVE", "FieldSpr"),
               "3," + std::to_string(definition("SL_EMPLOYEERELATIVE")));
     EXPECT_EQ(field(definition("POCKETIOINPUT"), "SEASONLIST", "FieldSpr"),
