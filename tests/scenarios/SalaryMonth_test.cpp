@@ -674,6 +674,20 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(shown["SLEMPKART_SUMMARATE"], "42000.00");
     karts->close();
 
+    // The card's standing accruals, in their list from the references' page:
+    // the pay category's "Оклад".
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Постоянные начисления/ удержания.", true))
+        << pageMenuText(*main);
+    auto* standing = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(standing) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_EQ(standing->qSpr.recordCount(), 1);
+    std::map<std::string, std::string> accrual;
+    for (int i = 0; i < standing->grd->ColumnCount(); ++i)
+        accrual[standing->grd->Columns(i)->fieldName()] = standing->grd->cellText(0, i);
+    EXPECT_EQ(accrual["IDINOUT"], "Оклад") << dumpForm(*standing);
+    standing->close();
+
     // 17. Ctrl+Enter on the posted order sets it back to draft, which takes
     // the card back; posted again, the order makes one card again.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
