@@ -596,7 +596,36 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(shownStatus->asInteger(), 0);
     register_->close();
 
-    // 14. The pay category's standing accrual: "Оклад" chosen with Ins into
+    // 14. The accrual "Оклад" opened for editing from its list: its account
+    // fields pick from the chart of accounts, without an error box or a
+    // script error.
+    {
+        std::vector<std::string> memos;
+        const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
+            [&memos](const std::vector<std::string>& Lines, const std::string&) { memos.push_back(text(Lines)); });
+        std::string accountTable;
+        responder().whenShown("TfrmAnyTableSprKart").action([&accountTable](Form& f) {
+            auto* account = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDBUHSCHET"));
+            ASSERT_TRUE(account) << dumpForm(f);
+            accountTable = account->TableName;
+            clickOn("BtnCancel1")(f);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+            << pageMenuText(*main);
+        auto* kinds = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(kinds) << text(boxes.take());
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_TRUE(kinds->qSpr.locate(kinds->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string("Оклад"))));
+        clickShown(kinds->btnEdit);
+        kinds->close();
+        SetInfoMemoPresenter(shownBefore);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(memos, std::vector<std::string>{});
+        EXPECT_EQ(UpperCaseRus(accountTable), "BUHPLANSCHET");
+    }
+
+    // 15. The pay category's standing accrual: "Оклад" chosen with Ins into
     // the list on the page of the category's standing accruals.
     responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
         auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
@@ -625,7 +654,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                        .asString()),
               "," + std::to_string(salaryKind) + ",");
 
-    // 15. The hire order posted from its register with Ctrl+Enter ("Изменить
+    // 16. The hire order posted from its register with Ctrl+Enter ("Изменить
     // статус"): the card index gets Иванов's card with the order's data and
     // the pay category's standing accrual.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
@@ -655,7 +684,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                   .asInt64(),
               1);
 
-    // 16. "Картотека сотрудников." from the salary page lists the card, its
+    // 17. "Картотека сотрудников." from the salary page lists the card, its
     // salary shown as money.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Картотека сотрудников", true))
         << pageMenuText(*main);
@@ -688,7 +717,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(accrual["IDINOUT"], "Оклад") << dumpForm(*standing);
     standing->close();
 
-    // 17. Ctrl+Enter on the posted order sets it back to draft, which takes
+    // 18. Ctrl+Enter on the posted order sets it back to draft, which takes
     // the card back; posted again, the order makes one card again.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
         << pageMenuText(*main);
