@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -593,6 +594,150 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     const qx::db::Field* shownStatus = register_->qSpr.findField(register_->Model.Def.FieldPrefix + "STATUS");
     ASSERT_TRUE(shownStatus);
     EXPECT_EQ(shownStatus->asInteger(), 0);
+    register_->close();
+
+    // 14. The accrual "Оклад" opened for editing from its list: its account
+    // fields pick from the chart of accounts, without an error box or a
+    // script error.
+    {
+        std::vector<std::string> memos;
+        const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
+            [&memos](const std::vector<std::string>& Lines, const std::string&) { memos.push_back(text(Lines)); });
+        std::string accountTable;
+        responder().whenShown("TfrmAnyTableSprKart").action([&accountTable](Form& f) {
+            auto* account = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDBUHSCHET"));
+            ASSERT_TRUE(account) << dumpForm(f);
+            accountTable = account->TableName;
+            clickOn("BtnCancel1")(f);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+            << pageMenuText(*main);
+        auto* kinds = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(kinds) << text(boxes.take());
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_TRUE(kinds->qSpr.locate(kinds->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string("Оклад"))));
+        clickShown(kinds->btnEdit);
+        kinds->close();
+        SetInfoMemoPresenter(shownBefore);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(memos, std::vector<std::string>{});
+        EXPECT_EQ(UpperCaseRus(accountTable), "BUHPLANSCHET");
+    }
+
+    // 15. The pay category's standing accrual: "Оклад" chosen with Ins into
+    // the list on the page of the category's standing accruals.
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() == 2) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
+        auto* standing = dynamic_cast<TcsListIdGrid*>(findControl(f, "G_CONSTIOLIST"));
+        ASSERT_TRUE(standing) << dumpForm(f);
+        responder().whenShown("TcsFormSpr").action([](Form& list) {
+            downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Оклад");
+        }).key(vk::Return);
+        clickInto("G_CONSTIOLIST")(f);
+        f.pressKey(vk::Insert);
+        clickOn("BtnOk1")(f);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Категории оплаты.", true))
+        << pageMenuText(*main);
+    categories = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickShown(categories->btnEdit);
+    categories->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT ConstIOList FROM sl_PayCategoryList WHERE Name = 'Оклад'")
+                       .asString()),
+              "," + std::to_string(salaryKind) + ",");
+
+    // 16. The hire order posted from its register with Ctrl+Enter ("Изменить
+    // статус"): the card index gets Иванов's card with the order's data and
+    // the pay category's standing accrual.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    register_ = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(register_) << text(boxes.take());
+    ASSERT_TRUE(register_->qSpr.locate(register_->Model.Def.FieldPrefix + "ID", hire.Rows[0][0]));
+    clickInto(register_->grd->name())(*register_);
+    register_->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM sl_PersonalOrderList WHERE Id = :Id",
+                             {{"Id", hire.Rows[0][0]}})
+                  .asInt64(),
+              1);
+    register_->close();
+    const TSelectedRows kart = SelectRows(
+        MainConnectionName,
+        "SELECT k.Id, k.TNum, d.Name, k.SummaRate FROM sl_EmployeeKart k JOIN sl_DivisionList d ON d.Id = k.IdDivision");
+    ASSERT_EQ(kart.Rows.size(), 1u);
+    EXPECT_EQ(Trim(kart.Rows[0][1].asString()), "1");
+    EXPECT_EQ(Trim(kart.Rows[0][2].asString()), "Администрация");
+    EXPECT_EQ(kart.Rows[0][3].toMoney(), Currency(42000));
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = :K AND IdInOut = :IO",
+                             {{"K", kart.Rows[0][0]}, {"IO", qx::db::Value(salaryKind)}})
+                  .asInt64(),
+              1);
+
+    // 17. "Картотека сотрудников." from the salary page lists the card, its
+    // salary shown as money.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Картотека сотрудников", true))
+        << pageMenuText(*main);
+    auto* karts = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(karts) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(karts->qSpr.recordCount(), 1);
+    // The columns as the grid shows them, by field.
+    std::map<std::string, std::string> shown;
+    for (int i = 0; i < karts->grd->ColumnCount(); ++i)
+        shown[karts->grd->Columns(i)->fieldName()] = karts->grd->cellText(0, i);
+    EXPECT_EQ(shown["SLEMPKART_TNUM"], "1");
+    EXPECT_EQ(shown["IDEMPLOYEE"], "Иванов Иван Иванович");
+    EXPECT_EQ(shown["IDDIVISION"], "Администрация");
+    EXPECT_EQ(shown["IDPAYCATEGORY"], "Оклад");
+    EXPECT_EQ(shown["SLEMPKART_SUMMARATE"], "42000.00");
+    karts->close();
+
+    // The card's standing accruals, in their list from the references' page:
+    // the pay category's "Оклад".
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Постоянные начисления/ удержания.", true))
+        << pageMenuText(*main);
+    auto* standing = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(standing) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_EQ(standing->qSpr.recordCount(), 1);
+    std::map<std::string, std::string> accrual;
+    for (int i = 0; i < standing->grd->ColumnCount(); ++i)
+        accrual[standing->grd->Columns(i)->fieldName()] = standing->grd->cellText(0, i);
+    EXPECT_EQ(accrual["IDINOUT"], "Оклад") << dumpForm(*standing);
+    standing->close();
+
+    // 18. Ctrl+Enter on the posted order sets it back to draft, which takes
+    // the card back; posted again, the order makes one card again.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    register_ = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(register_) << text(boxes.take());
+    const auto statusAndCards = [&] {
+        return std::pair{SelectOneValue(MainConnectionName, "SELECT Status FROM sl_PersonalOrderList WHERE Id = :Id",
+                                        {{"Id", hire.Rows[0][0]}})
+                             .asInt64(),
+                         SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_EmployeeKart WHERE TNum = '1'").asInt64()};
+    };
+    for (const auto& [status, cards] : {std::pair{int64_t(0), int64_t(0)}, std::pair{int64_t(1), int64_t(1)}}) {
+        ASSERT_TRUE(register_->qSpr.locate(register_->Model.Def.FieldPrefix + "ID", hire.Rows[0][0]));
+        clickInto(register_->grd->name())(*register_);
+        register_->pressKey(vk::Return, shift::Ctrl);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(statusAndCards(), std::pair(status, cards));
+    }
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_EmployeeKart").asInt64(), 1);
     register_->close();
 }
 

@@ -148,6 +148,44 @@ bool TSalaryPersonalAccounts::EditPABuhSchets(std::string& AccountsText, bool Re
     return true;
 }
 
+void TSalaryPersonalAccounts::EditSaldo(int IdEmpKartBySeason) {
+    TShop& shop = salary_.Shop();
+    const std::string database = shop.DatabaseName();
+    const int form = intOf(SelectOneValue(database, "select Id from DefineSprInAnyTable where TableName='EDITSALDO'"));
+    if (form <= 0) {
+        ::ShowWarning("Не найдено определение формы <EditSaldo>");
+        return;
+    }
+    const TSelectedRows account = SelectRows(database,
+                                             "select k.Balance0, k.BalanceEnd, s.SeasonState from sl_EmpKartBySeason k "
+                                             "left outer join sl_SeasonList s on s.Id = k.IdSeason where k.Id = :Id",
+                                             {{"Id", qx::db::Value(IdEmpKartBySeason)}});
+    if (account.Empty()) {
+        ShowError("Не найден лицевой счет (IdEmpKartBySeason=" + std::to_string(IdEmpKartBySeason) + ")");
+        return;
+    }
+    // The balances of a period not in work are what its closing or its
+    // archive carried on; a correction there would not reach the next one.
+    if (intOf(account.Field(0, "SeasonState")) != 1) {
+        ::ShowWarning("Период должен быть со статусом <В работе>");
+        return;
+    }
+    const Currency balance0 = moneyOf(account.Field(0, "Balance0"));
+    shop.SetConst("Summa", Variant(balance0));
+    shop.SetConst("IsSaved", Variant(0));
+    SalaryAccountsScreen().ShowInputForm("EDITSALDO", form);
+    const Variant saved = shop.GetConst("IsSaved");
+    if (saved.isEmpty() || saved.toInt() != 1) return;
+    const Variant typed = shop.GetConst("Summa");
+    const Currency value = typed.isEmpty() ? Currency() : typed.toMoney();
+    if (value == balance0) return;
+    const Currency balanceEnd = moneyOf(account.Field(0, "BalanceEnd"));
+    ExecStatement(database,
+                  "update sl_EmpKartBySeason set Balance0 = :B0, BalanceEnd = :BE, Status = 0 where Id = :Id",
+                  {{"B0", qx::db::Value(value)}, {"BE", qx::db::Value(balanceEnd + value - balance0)},
+                   {"Id", qx::db::Value(IdEmpKartBySeason)}});
+}
+
 void TSalaryPersonalAccounts::ShowHolidaySchedule(int IdDivision, int SectionCode) {
     SalaryAccountsScreen().ShowHolidaySchedule(IdDivision, SectionCode);
 }

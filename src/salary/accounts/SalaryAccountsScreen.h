@@ -80,6 +80,9 @@ public:
         (void)AccountsText, (void)ReadOnly, (void)MaxSumma;
         return false;
     }
+    // A user-defined input form (a definition without rows of its own),
+    // modal; it talks with its caller through the script constants.
+    virtual void ShowInputForm(const std::string& TableName, int IdTypeSpr) { (void)TableName, (void)IdTypeSpr; }
     // The lists of the card index (of one division, 0 all).
     virtual void ShowHolidaySchedule(int IdDivision, int SectionCode) { (void)IdDivision, (void)SectionCode; }
     virtual void ShowEmployeeKarts(int IdDivision, int SectionCode) { (void)IdDivision, (void)SectionCode; }

@@ -81,6 +81,11 @@ public:
     void ViewIODocument(int IdSeason, int IdDocument, const std::string& ArcPrefix);
     void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork);
     bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma);
+    // The correction of an account's opening balance through the input
+    // form "EDITSALDO" (the constants Summa and IsSaved): a changed balance
+    // moves the closing balance by the same amount and marks the account
+    // not calculated. Only an account of a period "В работе" is corrected.
+    void EditSaldo(int IdEmpKartBySeason);
     void ShowHolidaySchedule(int IdDivision, int SectionCode);
     void ShowEmployeeKarts(int IdDivision, int SectionCode);
     void ShowEmployeeList(int SectionCode);

@@ -137,7 +137,7 @@ TEST_F(AccrualsSprTest, LinksToReferencesWrittenLaterAreCompletedByTheSecondPass
 
 // The installed cards, their tables made by the structure check.
 TEST_F(AccrualsSprTest, TheInstalledCardsFollowTheirChoices) {
-    // The chart of accounts' pick list, which the bookkeeping's setup keeps.
+    // A pick list of the chart of accounts kept before the install: the install links it.
     exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, Status) VALUES "
          "(9307, 'План счетов', 'BUHPLANSCHET', 'Id', 'Name', 'Schet', 20, 0)");
     {

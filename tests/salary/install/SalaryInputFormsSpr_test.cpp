@@ -6,6 +6,9 @@
 
 #include "core/data/SelectRows.h"
 #include "references/AnyTableDetail.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/SalaryAccountsWindows.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +89,13 @@ TEST_F(SalaryInputFormsSprTest, TheCardsAreVirtualDialogsWrittenOnce) {
             EXPECT_EQ(field(id, names[i], "IsVirtual"), i == 0 ? "1" : "0") << names[i];
     }
     EXPECT_EQ(tableColumn(definition("PABUHSCHETSFORM"), "UPPER(FIELDCODE)"), "IDBUHSCHET");
-    EXPECT_EQ(field(definition("PABUHSCHETSFORM"), "IDBUHSCHET", "FieldSpr"), "2,0");
+    // The chart of accounts' and the analytics' pick lists, made while
+    // missing, are what the account fields link.
+    for (const auto& [field_, table] : {std::pair{"IDBUHSCHET", "BUHPLANSCHET"}, std::pair{"IDBUHANALIT", "COMMONSPR"}}) {
+        const int64_t pickList = value("SELECT Id FROM DefineAnySpr WHERE TableName = :T", {{"T", std::string(table)}}).asInt64();
+        ASSERT_GT(pickList, 0) << table;
+        EXPECT_EQ(field(definition("PABUHSCHETSFORM"), field_, "FieldSpr"), "2," + std::to_string(pickList));
+    }
     EXPECT_EQ(field(definition("POCKETPRIVILEGE"), "IDRELATIVE", "FieldSpr"),
               "3," + std::to_string(definition("SL_EMPLOYEERELATIVE")));
     EXPECT_EQ(field(definition("POCKETIOINPUT"), "SEASONLIST", "FieldSpr"),
@@ -467,6 +476,64 @@ TEST_F(SalaryInputFormsSprTest, RanksAndArmsNumberTheirCodesFromTheSharedCounter
     EXPECT_EQ(std::stoi(codes[1]), std::stoi(codes[0]) + 1);
     EXPECT_EQ(std::stoi(codes[2]), std::stoi(codes[0]) + 2);
     EXPECT_EQ(value("SELECT Code FROM vu_ArmList WHERE Name = 'Пехота'").asString(), codes[1]);
+}
+
+
+// The opening balance corrected through its form: the closing balance moves
+// by the difference and the account is marked not calculated; the same value
+// writes nothing; an account of a closed period is refused before the form.
+TEST_F(SalaryInputFormsSprTest, TheOpeningBalanceCorrectionMovesTheClosingBalance) {
+    installForCards();
+    allowCards();
+    std::unique_ptr<TSalaryAccountsScreen> before = SetSalaryAccountsScreen(nullptr);
+    InstallSalaryAccountsWindows();
+    auto* accounts = dynamic_cast<TSalaryPersonalAccounts*>(
+        ShopSalary(*shop)->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts));
+    ASSERT_TRUE(accounts);
+    for (const auto& [id, state] : {std::pair{9401, 1}, std::pair{9402, 2}})
+        exec("INSERT INTO sl_SeasonList (Id, Name, SeasonState, Status) VALUES (:I, 'Март', :S, 0)",
+             {{"I", id}, {"S", state}});
+    const struct {
+        int season;
+        double typed;
+        bool formShown;
+        double balance0, balanceEnd;
+        int status;
+        const char* box;
+    } cases[] = {
+        {9401, 150, true, 150, 530, 0, ""},
+        {9401, 100, true, 100, 480, 1, ""},
+        {9402, 150, false, 100, 480, 1, "Период должен быть со статусом <В работе>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.season) + " " + std::to_string(c.typed));
+        exec("DELETE FROM sl_EmpKartBySeason");
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, BalanceEnd, Status) "
+             "VALUES (9411, :S, 1, 100, 480, 1)",
+             {{"S", c.season}});
+        bool shown = false;
+        qx::ui::app().responder().whenShown("TfrmAnyTableSprKart").action([&](qx::ui::Form& F) {
+            auto& K = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            shown = true;
+            auto* e = dynamic_cast<TEditNumber*>(control(K, "SUMMA"));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->GetValue(), 100);
+            setNumber(K, "SUMMA", c.typed);
+            EXPECT_TRUE(K.BtnOkClick());
+        });
+        boxes.clear();
+        accounts->EditSaldo(9411);
+        if (!c.formShown) qx::ui::app().responder().clear();
+        EXPECT_EQ(shown, c.formShown);
+        EXPECT_EQ(boxes.empty() ? "" : boxes[0], c.box);
+        const TSelectedRows row =
+            SelectRows(MainConnectionName, "SELECT Balance0, BalanceEnd, Status FROM sl_EmpKartBySeason WHERE Id = 9411");
+        ASSERT_EQ(row.Rows.size(), 1u);
+        EXPECT_EQ(row.Rows[0][0].toMoney(), Currency::fromDouble(c.balance0));
+        EXPECT_EQ(row.Rows[0][1].toMoney(), Currency::fromDouble(c.balanceEnd));
+        EXPECT_EQ(row.Rows[0][2].asInt64(), c.status);
+    }
+    SetSalaryAccountsScreen(std::move(before));
 }
 
 } // namespace

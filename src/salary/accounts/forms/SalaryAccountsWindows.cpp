@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "ui/base/Prompts.h"
@@ -29,6 +30,10 @@ public:
         if (ok) AccountsText = w->SplitText;
         w->release();
         return ok;
+    }
+
+    void ShowInputForm(const std::string& TableName, int IdTypeSpr) override {
+        EditAnyTableRecord(TableName, IdTypeSpr, 0, 0, false);
     }
 
     // The days off and holidays in the list of their user-defined table,

@@ -105,6 +105,8 @@ B|4|ListReports1|11||Печатные формы в реестре докуме�
 B|5|ListReports2|11||Печатные формы в документов по группе|no:60|page=3||2,{@SALARYREPORTLISTKEPT}|||||
 K|13|InOut|Справочник начислений/удержаний|marks
 R|picklist|table|Список скриптов|LISTSCRIPTS|Id|Description|Name|50|Name|1|
+R|picklist|table|План бухгалтерских счетов|BUHPLANSCHET|Id|Name|Schet|20|Schet|1|
+R|picklist|table|Аналитический справочник|COMMONSPR|Id|Name|Code|20|Code|1|
 R|setting|table|НАЧИСЛЕНИЯ И УДЕРЖАНИЯ|ioIdScriptSection|{@SALARYSCRIPTSECTIONDEFAULT}|Раздел "Алгоритмы расчета зарплаты" в справочнике скриптов|TableName=LISTSCRIPTS;FieldId=Id;FieldName=Description;FieldCode=Name;DefaultOrder=Name;FilterText=Name = '' or Name is null 
 T|sl_InOutList|Справочник начислений/удержаний|Name|Code|SLIO||3|builder|
 X|OnActivateScript|begin
@@ -250,6 +252,8 @@ S|  EditScriptById(IdBuhScript.Id);
 S|end
 B|36|RestrictEditBuh|9||Запрещено редактировать счет|40|page=3|||||||
 K|26|ConstInOut|Список постоянных начислений/удержаний|marks
+R|picklist|table|План бухгалтерских счетов|BUHPLANSCHET|Id|Name|Schet|20|Schet|1|
+R|picklist|table|Аналитический справочник|COMMONSPR|Id|Name|Code|20|Code|1|
 T|sl_ConstInOutList|Справочник. Постоянные начисления/ удержания.|IdEmployeeKart||SLCIO||1|builder|
 X|OnActivateScript|begin
 X|OnActivateScript|  if (Form.IsFiltr=0) then begin

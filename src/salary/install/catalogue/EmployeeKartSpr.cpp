@@ -107,6 +107,8 @@ B|15|VacancyCount|3|4|Количество вакансий|40||||||||
 B|16|ConstIOList|11||Список постоянных начисления/удержания|no:40|page=2||3,sl_InOutList|||||
 B|16|Prim|7||Заметки|no:40|page=3|||||||
 K|25|EmployeeKart|Картотека сотрудников|marks
+R|picklist|table|План бухгалтерских счетов|BUHPLANSCHET|Id|Name|Schet|20|Schet|1|
+R|picklist|table|Аналитический справочник|COMMONSPR|Id|Name|Code|20|Code|1|
 T|sl_EmployeeKart|Картотека сотрудников|TNum||SLEmpKart||3|builder|hide {@KARTRESTRICTIONS}
 X|OnActivateScript|begin
 X|OnActivateScript|{  Этот скрипт нужен для копирования данных  }

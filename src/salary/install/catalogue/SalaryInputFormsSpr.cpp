@@ -11,6 +11,8 @@ namespace {
 
 const char* const kCatalogue = R"CAT(
 K|64|PABuhSchetsForm|Форма ввода счетов затрат в лицевой счет|marks
+R|picklist|table|План бухгалтерских счетов|BUHPLANSCHET|Id|Name|Schet|20|Schet|1|
+R|picklist|table|Аналитический справочник|COMMONSPR|Id|Name|Code|20|Code|1|
 T|PABuhSchetsForm|Форма ввода. Ввод счетов затрат в лицевой счет||IdBuhSchet|||1|builder|virtual
 X|OnActivateScript|begin
 X|OnActivateScript|  IdBuhSchet.Id := GetConst('IdBuhSchet');
