@@ -361,6 +361,13 @@ void TfrmPersonalAccountKart::FormShow() {
         }
         edtDateCalc->SetDate(dateField("DateCalc"));
         edtPercent1->SetExact(kartMoney(r, "Percent1"));
+        // A time entry of a column that takes no kind shows its time, which
+        // OK would otherwise write as 0.
+        if (const int column = kartInt(r, "IdSheetColumn"); column > 0 && !pnlIO->visible()) {
+            SetSheetVisible(true);
+            readTypeOfSheet(column);
+            DrawTypeOfSheet(CachedTypeOfSheet);
+        }
     } else {
         cmbType_IO->setVisible(false);
         Label1->setVisible(false);

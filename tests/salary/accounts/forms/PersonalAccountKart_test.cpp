@@ -243,7 +243,6 @@ TEST_F(PersonalAccountKartTest, TheBoundRecordKeepsSignDefaultsAndStatus) {
     k->pnlIO->setVisible(false);
     k->FixedSheetColumnId = 13;
     k->AllowWithoutIO = true;
-    k->SetSheetVisible(true);
     entries().append();
     entries().fieldByName("IdSheetColumn").setAsInteger(13);
     entries().fieldByName("TypeOfTime").setAsString("часов");
@@ -251,7 +250,9 @@ TEST_F(PersonalAccountKartTest, TheBoundRecordKeepsSignDefaultsAndStatus) {
     EXPECT_TRUE(show(k, [&](TfrmPersonalAccountKart& K) {
         EXPECT_FALSE(K.cmbType_IO->visible());
         EXPECT_FALSE(K.Label1->visible());
+        EXPECT_TRUE(K.edtSheetTime->visible());
         EXPECT_EQ(K.cmbTypeOfSheet->itemIndex(), 1);
+        EXPECT_TRUE(K.cmbTypeOfSheet->IsItemDisabled(0));
         K.pressKey(vk::Return, shift::Ctrl);
     }));
     EXPECT_EQ(field("Type_IO"), "");
