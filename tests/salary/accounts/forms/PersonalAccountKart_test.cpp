@@ -13,6 +13,7 @@
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "salary/accounts/forms/PASheetByDays.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "salary/install/SalaryInstallFixture.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/csMaskEdit.h"
@@ -459,6 +460,80 @@ TEST_F(PersonalAccountKartTest, CtrlChOpensTheDays) {
         K.pressKey('X', shift::Ctrl);
     });
     EXPECT_EQ(k->DayList, (std::vector<std::string>{"04.03.2024=8", "05.03.2024=5"}));
+}
+
+// With the salary set installed: its kinds are offered by their sign, its
+// hours column allows hours only and its five-day schedule proposes the
+// hours of a range.
+class PersonalAccountKartInstalledTest : public SalaryInstallFixture {};
+
+TEST_F(PersonalAccountKartInstalledTest, TheInstalledKindsColumnsAndScheduleDriveTheCard) {
+    for (const char* t : {"sl_InOutList", "sl_SheetColumnList", "sl_WTNormList", "sl_EmployeeKart", "sl_EmployeeList",
+                          "sl_OffWorkDays"})
+        exec(std::string("DELETE FROM ") + t);
+    run();
+    shop->LoadSettingsAndModules();
+    TShopSalary* salary = ShopSalary(*shop);
+    ASSERT_NE(salary, nullptr);
+    auto* sheet = salary->Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_NE(sheet, nullptr);
+    sheet->IsSheetByDays = true;
+    const int schedule = int(value("SELECT Id FROM sl_WTNormList WHERE Name = 'Пятидневка'").asInt64());
+    const int hours = int(value("SELECT Id FROM sl_SheetColumnList WHERE Name = 'Рабочие часы'").asInt64());
+    exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (100, 'Петров Петр Петрович')");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdWTNorm) VALUES (1, 100, '17', :W)", {{"W", schedule}});
+    boxes.clear();
+
+    auto* k = qx::ui::app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+    k->pnlTNum->SetIdValue(1);
+    k->ValidityDate = date2024(1);
+    k->cmbType_IO->setItemIndex(1);
+    k->cmbType_IOChange();
+    bool visited = false;
+    qx::ui::app().responder().whenShown("frmPersonalAccountKart").action([&](qx::ui::Form& f) {
+        visited = true;
+        auto& K = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        EXPECT_EQ(K.pnlIO->Caption(), "Список удержаний");
+        K.setActiveControl(K.pnlIO->CodeEdit());
+        K.typeText("1");
+        K.pressKey(qx::ui::vk::Tab);
+        EXPECT_EQ(K.pnlIO->IdValue(), 0);
+        K.setActiveControl(K.pnlIO->CodeEdit());
+        K.pnlIO->CodeEdit()->selectAll();
+        K.typeText("2");
+        K.pressKey(qx::ui::vk::Tab);
+        EXPECT_EQ(K.pnlIO->NameEdit()->text(), "Налог на доходы физических лиц");
+        K.pressKey(qx::ui::vk::Return, qx::ui::shift::Ctrl);
+    }).result(qx::ui::mr::Cancel);
+    EXPECT_EQ(k->showModal(), qx::ui::mr::Ok);
+    EXPECT_TRUE(visited);
+    k->release();
+
+    // The time sheet's dialog of the hours column, no kind chosen.
+    k = qx::ui::app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+    k->pnlTNum->SetIdValue(1);
+    k->pnlSheetColumn->setVisible(true);
+    k->pnlSheetColumn->SetIdValue(hours);
+    k->FixedSheetColumnId = hours;
+    visited = false;
+    qx::ui::app().responder().whenShown("frmPersonalAccountKart").action([&](qx::ui::Form& f) {
+        visited = true;
+        auto& K = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        EXPECT_EQ(K.cmbTypeOfSheet->itemIndex(), 1);
+        EXPECT_TRUE(K.cmbTypeOfSheet->IsItemDisabled(0));
+        ASSERT_TRUE(K.edtDate1->visible());
+        for (auto [edit, text] : {std::pair{K.edtDate1, "04032024"}, std::pair{K.edtDate2, "05032024"}}) {
+            K.setActiveControl(edit);
+            K.typeText(text);
+        }
+        K.setActiveControl(K.edtSheetTime);
+        EXPECT_EQ(K.edtSheetTime->Exact(), Currency(16));
+        K.pressKey(qx::ui::vk::Return, qx::ui::shift::Ctrl);
+        EXPECT_EQ(K.activeControl(), K.pnlIO->CodeEdit());
+    }).result(qx::ui::mr::Cancel);
+    EXPECT_EQ(k->showModal(), qx::ui::mr::Cancel);
+    EXPECT_TRUE(visited);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите код начисления (удержания)"});
 }
 
 } // namespace
