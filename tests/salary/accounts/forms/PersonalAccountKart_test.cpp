@@ -163,6 +163,9 @@ TEST_F(PersonalAccountKartTest, ANewAccrualIsTypedAndWrittenWithItsAccount) {
     entries().append();
     EXPECT_TRUE(show(k, [&](TfrmPersonalAccountKart& K) {
         EXPECT_EQ(K.activeControl(), K.cmbType_IO);
+        EXPECT_FALSE(K.pnlTNum->Enabled());
+        EXPECT_EQ(K.pnlTNum->hint(), "   F2 - вызов справочника");
+        EXPECT_EQ(K.pnlIO->hint(), "Список начислений  F2 - вызов справочника");
         EXPECT_EQ(K.Label2->caption(), "Начисление");
         EXPECT_FALSE(K.edtSumma->visible());
         typeInto(K, K.pnlIO->CodeEdit(), "100");
@@ -421,21 +424,24 @@ TEST_F(PersonalAccountKartTest, TheDayListFollowsTheDates) {
     }
 }
 
-// Counted in days, a day is its hours over the schedule's hours of it, a
-// day the schedule has no hours for counts whole and a day of 0 nothing; in
-// hours the hours add up.
+// Counted in days, a day is its hours over the schedule's hours of it (to
+// four decimals), a day the schedule has no hours for counts whole and a day
+// of 0 nothing; in hours the hours add up.
 TEST_F(PersonalAccountKartTest, TheDaysAreCountedByTheSchedule) {
     TfrmPersonalAccountKart* k = card();
     k->btnDayHour->setVisible(true);
     k->NormDayCache.SetString("3", "0");
     k->NormDayCache.SetString("04.03.2024", "4");
-    k->DayList = {"04.03.2024=2", "05.03.2024=8", "06.03.2024=0"};
+    k->NormDayCache.SetString("07.03.2024", "7");
+    k->DayList = {"04.03.2024=2", "05.03.2024=8", "06.03.2024=0", "07.03.2024=2"};
     k->cmbTypeOfSheet->setItemIndex(0);
     k->CalculateDayHourCount();
-    EXPECT_EQ(k->edtSheetTime->Exact(), *Currency::parse("1.5"));
+    // Four decimals kept, two shown.
+    EXPECT_EQ(k->edtSheetTime->Exact(), *Currency::parse("1.7857"));
+    EXPECT_EQ(k->edtSheetTime->text(), "1.79");
     k->cmbTypeOfSheet->setItemIndex(1);
     k->CalculateDayHourCount();
-    EXPECT_EQ(k->edtSheetTime->Exact(), Currency(10));
+    EXPECT_EQ(k->edtSheetTime->Exact(), Currency(12));
 }
 
 // Ctrl+Ч opens the days of the range from anywhere on the card, also while
