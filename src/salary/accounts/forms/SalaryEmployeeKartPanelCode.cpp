@@ -40,11 +40,10 @@ TSalaryEmployeeKartPanelCode::TSalaryEmployeeKartPanelCode(Component* owner) : T
 void TSalaryEmployeeKartPanelCode::InitQuery(const std::string& SortField, const std::string& SearchText) {
     try {
         TFormSprList* list = ListForm();
-        if (!list) {
-            list = CreateListForm();
-            list->Grid->SortFieldReplaces = {kNameReplace};
-        }
+        if (!list) list = CreateListForm();
         TcsInsBDBGrid* grid = list->Grid;
+        // Also a list the base panel made when F2 opened it.
+        if (NameValue(grid->SortFieldReplaces, "EMPLOYEE_FIO").empty()) grid->SortFieldReplaces.push_back(kNameReplace);
         list->Form->setCaption(Caption());
         std::string sort = SortField;
         if (sort.empty()) sort = grid->GetSortFieldName();

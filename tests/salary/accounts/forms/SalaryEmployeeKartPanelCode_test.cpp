@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/FormKart.h"
+#include "ui/grids/SprControl.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ protected:
         TradeCoreFixture::SetUp();
         app().reset();
         MainShop = shop.get();
+        // The wildcard the program's start sets.
+        GlobalLikeSymbol = "%";
         for (const char* t : {"sl_EmployeeKart", "sl_EmployeeList"}) exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (100, 'Петров Петр Петрович')");
         exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (200, 'O''Brien-Smith John')");
@@ -32,6 +35,7 @@ protected:
         exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdWTNorm, Status) VALUES (2, 200, '42', 4, -1)");
     }
     void TearDown() override {
+        GlobalLikeSymbol.clear();
         app().reset();
         MainShop = nullptr;
         TradeCoreFixture::TearDown();
@@ -103,6 +107,29 @@ TEST_F(EmployeeKartPanelCodeTest, TheSearchTextIsABoundPattern) {
     EXPECT_TRUE(listed(*p).empty());
     p->InitQuery("TNUM", std::string(25, '4'));
     EXPECT_EQ(p->ListQuery()->ParamByName("Pattern")->value.asString(), std::string(19, '4') + "%");
+}
+
+// F2 opens the list by name, with the employee without a card among its
+// rows; a search typed into it narrows the list, and the row taken is the
+// panel's card.
+TEST_F(EmployeeKartPanelCodeTest, F2ListsTheEmployeesAndTakesTheChosenCard) {
+    auto* host = app().createForm<TFormKart>("frmHost");
+    auto* p = host->add<TSalaryEmployeeKartPanelCode>("pnlTNum");
+    int rows = 0, searched = 0;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        TFormSprList* list = p->ListForm();
+        rows = list->DataSource.dataSet()->recordCount();
+        list->Search->setText("петр");
+        p->SearchTextChanged(list->Search);
+        searched = list->DataSource.dataSet()->recordCount();
+    }).key(vk::Return);
+    KeyCode f2 = vk::F2;
+    p->CodeEdit()->keyDown(f2, shift::None);
+    EXPECT_EQ(p->ListForm()->name(), "frmHost_pnlTNum_FORM");
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(searched, 1);
+    EXPECT_EQ(p->IdValue(), 1);
+    EXPECT_EQ(p->CodeText(), "17");
 }
 
 } // namespace
