@@ -141,9 +141,15 @@ bool TSalaryStaff::CreateStaffByDoc() {
                 id = unit["ID"].asInteger();
                 unit.edit();
             }
+            // A matched unit keeps its code and name where the row brings none.
+            const Value code = found ? unit["CODE"].value() : Value::null();
+            const Value name = found ? unit["NAME"].value() : Value::null();
             CopyRecordFields(rows, unit);
             NullNumericFieldsToZero(unit);
-            if (!found) {
+            if (found) {
+                if (staffFieldEmpty(rows, "CODE")) unit["CODE"].setValue(code);
+                if (staffFieldEmpty(rows, "NAME")) unit["NAME"].setValue(name);
+            } else {
                 if (staffFieldEmpty(rows, "CODE")) {
                     char code[32];
                     std::snprintf(code, sizeof code, "%06d", shop.idGenerator().NextId("slCode_Staff"));
