@@ -533,5 +533,6 @@ TSectionOpener SalarySectionOpener(int Code) {
     else if (Code == 4206) return [](const TSectionRequest&) { ShowEmployeeList(); };
     if (!show) return {};
     // A per-division entry opens the register of the division of its row.
-    return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code); };
+    // The staff schedule as a whole is kept with the rights of the card index.
+    return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code == 4207 ? 4204 : R.Code); };
 }

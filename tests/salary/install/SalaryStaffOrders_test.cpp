@@ -163,20 +163,23 @@ TEST_F(SalaryStaffOrdersTest, AnOrderMakesOneUnitForTwoRowsAndTakesItBackWhenNot
     header(1, 0, 1);
     row(11, 1, 2);
     row(12, 1, 1);
-    // No identifying fields: nothing is made.
+    // The starter set identifies a unit by its division and post; without
+    // identifying fields nothing is made.
+    EXPECT_EQ(staffs()->MainFieldList, "IDDIVISION,IDPOST");
+    fields({}, {}, {});
     EXPECT_FALSE(order(1).CreateStaffByDoc());
     EXPECT_EQ(order(1).ErrorMessage, "Не настроен перечень полей, определяющих штатную единицу");
     EXPECT_EQ(units(), "");
 
     fields({"IdDivision", "IdPost"}, {"SummaRate"}, {"SummaRate"});
     exec("SET GENERATOR slCode_Staff TO 122");
-    script("soIdScriptChangeStatus1", 9602, "begin SalaryStaffOrder.CreateStaffByDoc; end.");
+    // Posted by the starter set's script; taken back to draft without one.
+    setSetting("ШТАТНОЕ РАСПИСАНИЕ", "soIdScriptChangeStatus0", "0");
     ASSERT_TRUE(order(1).ChangeStatus1()) << order(1).ErrorMessage;
     EXPECT_EQ(units(), "000123/Администрация Бухгалтер/3/3/42000 ");
     const int made = int(value("SELECT Id FROM sl_StaffList").asInt64());
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrder WHERE IdStaff = :U", {{"U", made}}).asInt64(), 2);
-    // Taken back to draft without a script, the unit stays; deleting the
-    // draft takes the unit it made.
+    // Back in draft the unit stays; deleting the draft takes the unit it made.
     ASSERT_TRUE(order(1).ChangeStatus0()) << order(1).ErrorMessage;
     EXPECT_EQ(units(), "000123/Администрация Бухгалтер/3/3/42000 ");
     ASSERT_TRUE(order(1).DeleteDoc()) << order(1).ErrorMessage;
