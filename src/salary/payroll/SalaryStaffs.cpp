@@ -28,6 +28,10 @@ constexpr const char* kStaff = "ШТАТНОЕ РАСПИСАНИЕ";
 constexpr const char* kScriptSpec =
     "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Description;FieldCode=Name;DefaultOrder=Name;FilterText=Name <> '' ";
 
+// clang-format off
+constexpr const char* kDivisionNotChanged = "Параметр <IDDIVISION> является базовым и запрещен к простому изменению !!! (ШТАТНОЕ РАСПИСАНИЕ.ChangedFieldList)";
+// clang-format on
+
 using qx::db::intOf;
 using qx::db::Value;
 
@@ -231,8 +235,7 @@ TSalaryStaffs::TSalaryStaffs(TShopSalary& Salary) : salary_(Salary) {
     std::string changed;
     for (const std::string& f : SalaryFieldNames(names(changedIds, "ChangedFieldList"))) {
         if (f == "IDDIVISION") {
-            ShowError("Параметр <IDDIVISION> является базовым и запрещен к простому изменению !!! (ШТАТНОЕ "
-                      "РАСПИСАНИЕ.ChangedFieldList)");
+            ShowError(kDivisionNotChanged);
             continue;
         }
         changed += (changed.empty() ? "" : ",") + f;
