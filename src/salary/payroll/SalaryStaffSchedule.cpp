@@ -61,8 +61,6 @@ bool staffFieldEmpty(const TcsQuery& Q, const char* Name) {
     return !f || Trim(f->value().isNull() ? std::string() : f->asString()).empty();
 }
 
-int countIn(const qx::db::Field& F) { return F.value().isNull() ? 0 : F.asInteger(); }
-
 } // namespace
 
 void TSalaryStaff::subtract(int IdStaff, int Count) {
@@ -131,8 +129,8 @@ bool TSalaryStaff::CreateStaffByDoc() {
                 unit.first();
             }
             const bool found = !unit.isEmpty();
-            const int unitCount = found ? countIn(unit["STAFFCOUNT"]) : 0;
-            const int vacancyCount = found ? countIn(unit["VACANCYCOUNT"]) : 0;
+            const int unitCount = found ? intOf(unit["STAFFCOUNT"].value()) : 0;
+            const int vacancyCount = found ? intOf(unit["VACANCYCOUNT"].value()) : 0;
             int id = 0;
             if (!found) {
                 id = shop.idGenerator().NextId("sl_StaffList");
@@ -160,7 +158,7 @@ bool TSalaryStaff::CreateStaffByDoc() {
             }
             unit["ID"].setAsInteger(id);
             unit["STATUS"].setAsInteger(0);
-            const int positions = countIn(rows["STAFFCOUNT"]);
+            const int positions = intOf(rows["STAFFCOUNT"].value());
             unit["STAFFCOUNT"].setAsInteger(positions + unitCount);
             unit["VACANCYCOUNT"].setAsInteger(positions + vacancyCount);
             unit.Post();
@@ -203,7 +201,7 @@ bool TSalaryStaff::DeleteStaffByDoc() {
         std::vector<std::pair<int, int>> made;
         for (rows.first(); !rows.eof(); rows.next()) {
             const int unit = intOf(rows["IDSTAFF"].value());
-            const int count = countIn(rows["STAFFCOUNT"]);
+            const int count = intOf(rows["STAFFCOUNT"].value());
             if (unit > 0 && intOf(rows["ISNEWSTAFF"].value()) == 1) {
                 made.emplace_back(unit, count);
                 rows.edit();
