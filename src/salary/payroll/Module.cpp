@@ -11,6 +11,7 @@
 #include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalarySchema.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "trade/core/Shop.h"
@@ -134,6 +135,7 @@ void QuaxelRegisterModule_salary_payroll() {
     m.Depends = {"trade_core", "script_library"};
     m.Schema = {schema::salarySchema};
     m.ScriptClasses.push_back({.Name = "TSalaryPersonalOrder", .Install = RegisterPersonalOrderScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalaryStaff", .Install = RegisterStaffScriptClass});
     m.ScriptClasses.push_back({.Name = "TSalaryCalculation", .Install = RegisterSalaryCalculationScriptClass});
     m.ScriptClasses.push_back({.Name = "TSalarySeasons", .Install = RegisterSalarySeasonsScriptClass});
     m.ScriptClasses.push_back({.Name = "TcsSalaryFunctions", .Install = RegisterSalaryScriptFunctions});
@@ -150,6 +152,9 @@ void QuaxelRegisterModule_salary_payroll() {
         };
         SalaryServiceFactory(TSalaryServiceKind::PersonalOrders) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalOrders>(Salary));
+        };
+        SalaryServiceFactory(TSalaryServiceKind::Staffs) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryStaffs>(Salary));
         };
         TradeCoreServices().SalarySettingGroup = [] {
             TShopSalary* s = moduleSalary();
