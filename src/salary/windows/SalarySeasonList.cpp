@@ -105,6 +105,15 @@ void workTimeNormsClick(TfrmAnyTableSprList& List) {
     if (TShopSalary* salary = ShopSalary(*MainShop)) salary->ShowWTNormContents(id);
 }
 
+// The personal accounts of the list's period.
+void personalAccountsClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* accounts = salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts) accounts->ShowPersonalAccounts(id, 0, 4503, false);
+}
+
 void openSeasonClick(TfrmAnyTableSprList& List) {
     TSalarySeasons* seasons = seasonsService();
     const int id = List.CurrentId();
@@ -447,6 +456,11 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F2",
                           .Position = at++,
                           .Run = workTimeNormsClick});
+    x.Commands.push_back({.Name = "itemPersonalAccounts",
+                          .Caption = "Реестр лицевых счетов",
+                          .ShortCut = "Ctrl+F4",
+                          .Position = at++,
+                          .Run = personalAccountsClick});
     separator();
     x.Commands.push_back({.Name = "itemOpenSeason",
                           .Caption = "Открыть период",
