@@ -20,6 +20,8 @@
 #include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalaryGenOper.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryEmployeeLists.h"
+#include "salary/windows/SalaryExperience.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csInsBDBGrid.h"
@@ -231,6 +233,48 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
                        [this] { itemCtrlInsClick(); });
     itemUpdateDataFromKart = item("itemUpdateDataFromKart", "Обновление данных из картотеки", nullptr,
                                   [this] { itemUpdateDataFromKartClick(); });
+    // The employee's reference windows.
+    MenuItem* refs = ppp->add("Справочные данные", 0, nullptr);
+    refs->setName("N5");
+    auto field = [this](const char* Name) {
+        const db::Field* f = qPersonalAccount.active() && !qPersonalAccount.isEmpty() ? qPersonalAccount.findField(Name)
+                                                                                      : nullptr;
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    };
+    item("N2", "Карточка сотрудника", "Ctrl+K", [this, field] {
+        if (const int id = field("EMPKART_ID"); id > 0) ShowEmployeeKart(id);
+        navBtnRefresh();
+    }, refs);
+    item("N4", "Личная информация о сотруднике", "Ctrl+I", [this, field] {
+        if (const int id = field("EMPLOYEELIST_ID"); id > 0) ShowEmployeeInfo(id);
+        navBtnRefresh();
+    }, refs);
+    item("itemExperience", "Стаж сотрудника", "Ctrl+E", [field] {
+        if (const int id = field("EMPLOYEELIST_ID"); id >= 1) ShowExperience(id);
+    }, refs);
+    item("itemPrivilege", "Льготы сотрудника", "Ctrl+L", [field] {
+        if (const int id = field("EMPLOYEELIST_ID"); id > 0) ShowEmployeePrivilegeList(id, field("EMPKART_ID"));
+    }, refs);
+    item("itemPrivilege2", "Пакетный ввод льгот сотрудника", "Shift+L", [this] {
+        if (TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr)
+            salary->ShowEmployeePrivileges(DivisionList, "");
+    }, refs);
+    // The tax data and the time sheet by days where the program has their windows.
+    if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::TaxData)) {
+        item("itemNalogLastWork", "Данные по налогам с предыдущего места работы", "Shift+N", [this, field] {
+            if (TSalaryPersonalAccounts* a = accounts()) a->ShowTaxData(field("EMPKART_ID"), 1, IdSeason, true);
+        }, refs);
+        item("itemNalog1", "Данные по расчету налогов", "Ctrl+N", [this, field] {
+            if (TSalaryPersonalAccounts* a = accounts()) a->ShowTaxData(field("EMPKART_ID"), 1, IdSeason, false);
+        }, refs);
+    }
+    if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::WorkTimeSheetByDay)) {
+        item("itemSheet", "Табель рабочего времени", "Shift+F5", [this] {
+            SalaryAccountsScreen().ShowWorkTimeSheetByDay(IdSeason, !ArcPrefix.empty(), ArcPrefix, false);
+        });
+        item("N6", "Табель рабочего времени. Просмотр", "Ctrl+F5",
+             [this] { SalaryAccountsScreen().ShowWorkTimeSheetByDay(IdSeason, true, ArcPrefix, false); });
+    }
     ppp->add("-", 0, nullptr);
     itemChangeSeason = item("itemChangeSeason", "Данные другого периода", "F2", [this] { itemChangeSeasonClick(); });
     grd->setPopupMenu(ppp);
