@@ -69,6 +69,8 @@ public:
     // is refused with OnlyWorkingSeason, else asked about. True when the
     // entries were written.
     bool GenOper(bool OnlyWorkingSeason);
+    // The generation as the lists of the personal accounts start it.
+    bool GenerateOperations(bool OnlyWorkingSeason) { return GenOper(OnlyWorkingSeason); }
     // Adds the entry described (codes resolved to ids; an entry equal to one
     // in the buffer adds its sum to it) and clears the description.
     void AddProvodka();

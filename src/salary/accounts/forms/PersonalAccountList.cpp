@@ -344,10 +344,21 @@ void TfrmPersonalAccountList::InitSeasonQuery() {
 }
 
 void TfrmPersonalAccountList::SetReadOnly() {
-    for (ToolButton* b : {btnInsert, btnDelete, btnEdit}) b->setVisible(!IsReadOnly);
+    // The account's own window brings the view, the edit and the balance
+    // correction; until it is there they are not offered. Insert has no
+    // command in this list.
+    const bool accountWindow = SalaryAccountsScreen().Has(TSalaryAccountsWindow::PersonalAccount);
+    btnInsert->setVisible(false);
+    btnDelete->setVisible(!IsReadOnly);
+    btnEdit->setVisible(!IsReadOnly && accountWindow);
+    itemEnter->setVisible(accountWindow);
+    itemEditSaldo->setVisible(accountWindow);
     for (MenuItem* i : {itemRecalc, itemRecalcWithOper, itemRecalcSaldo, itemKartAdd, itemCtrlIns, itemEditSaldo,
                         itemUpdateDataFromKart})
         i->setEnabled(!IsReadOnly);
+    // Postings only where the salary keeps them.
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    itemRecalcWithOper->setVisible(salary && SalaryGenOperOf(*salary));
 }
 
 void TfrmPersonalAccountList::MakeColumns() {
@@ -559,7 +570,7 @@ void TfrmPersonalAccountList::itemRecalcWithOperClick() {
         return;
     }
     gen->SetSeason(IdSeason);
-    gen->GenOper(true);
+    gen->GenerateOperations(true);
 }
 
 void TfrmPersonalAccountList::itemRecalcSaldoClick() {

@@ -269,6 +269,7 @@ TEST_F(PersonalAccountListTest, AClosedPeriodsListIsReadOnly) {
                         list->itemCtrlIns, list->itemEditSaldo, list->itemUpdateDataFromKart})
         EXPECT_FALSE(i->enabled()) << i->caption();
     for (ToolButton* b : {list->btnInsert, list->btnDelete, list->btnEdit}) EXPECT_FALSE(b->visible());
+    EXPECT_TRUE(list->btnFilter->visible());
     EXPECT_EQ(list->qPersonalAccount.recordCount(), 1);
     // The keys of the disabled commands change nothing.
     list->setActiveControl(list->grd);
