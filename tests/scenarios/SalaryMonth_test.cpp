@@ -351,6 +351,20 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
+    // Ctrl+F4: the personal accounts of the period, none yet.
+    periods->pressKey(vk::F4, shift::Ctrl);
+    Form* accountList = nullptr;
+    for (Form* f : app().openForms())
+        if (f->className() == "TfrmPersonalAccountList") accountList = f;
+    ASSERT_TRUE(accountList) << text(boxes.take());
+    EXPECT_EQ(accountList->caption(), "Лицевые счета за период 2024.03 (Март 2024)");
+    // The card's account fields name the chart of accounts as a pick list
+    // that this enterprise has not registered: the list says so, once.
+    for (const std::string& line : boxes.take())
+        EXPECT_TRUE(line.starts_with("Определите вид справочника для поля <IDBUH") ||
+                    line.starts_with("Проверьте настройку для поля IDBUH"))
+            << line;
+    accountList->close();
     periods->close();
 
     // 8. An employee typed into "Список сотрудников" opened from the salary

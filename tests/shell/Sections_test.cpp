@@ -36,8 +36,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4502001-4502999", "accrual documents not built"},
         {"4512", "accrual documents not built"},
         {"4512001-4512999", "accrual documents not built"},
-        {"4503", "personal accounts not built"},
-        {"4503001-4503999", "personal accounts not built"},
     };
     return reasons;
 }
