@@ -1,6 +1,8 @@
 #include "salary/accounts/forms/PersonalAccountList.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -50,6 +52,18 @@ std::string userColumn(const std::string& Name) {
     std::string c = Name;
     c[dot] = '_';
     return c;
+}
+
+// The run the command line, a task file and scripts have too; its failure
+// shown.
+void runProcess(const char* Name, const char* Param, const std::string& Value) {
+    const qx::modules::Process* process = qx::modules::FindProcess(Name);
+    if (!process || !MainShop) return;
+    qx::modules::ProcessValues values;
+    values.Set(Param, Value);
+    std::string error;
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !error.empty())
+        ShowError(error);
 }
 
 TSalaryPersonalAccounts* accounts() {
@@ -575,14 +589,11 @@ void TfrmPersonalAccountList::itemRecalcWithOperClick() {
 
 void TfrmPersonalAccountList::itemRecalcSaldoClick() {
     if (IsReadOnly) return;
-    TSalaryPersonalAccounts* a = accounts();
-    if (!a) return;
     if (!hasRight(1)) {
         ShowWarning(kNoRights);
         return;
     }
-    std::string error;
-    if (!a->RecalcSaldo(IdSeason, error) && !error.empty()) ShowError(error);
+    runProcess("SALARYRECALCSALDO", "SEASON", std::to_string(IdSeason));
     RefreshQueryById(qPersonalAccount);
 }
 
@@ -621,8 +632,6 @@ void TfrmPersonalAccountList::itemCtrlInsClick() {
 
 void TfrmPersonalAccountList::itemUpdateDataFromKartClick() {
     if (IsReadOnly) return;
-    TSalaryPersonalAccounts* a = accounts();
-    if (!a) return;
     if (!hasRight(1)) {
         ShowWarning(kNoRights);
         return;
@@ -630,8 +639,7 @@ void TfrmPersonalAccountList::itemUpdateDataFromKartClick() {
     const std::string list =
         ChooseList("Обновление данных из картотеки", "В списке есть отмеченные лицевые счеты. Обновлять: ");
     if (list.empty()) return;
-    std::string error;
-    if (!a->UpdateDataFromKart(list, SectionCode, error) && !error.empty()) ShowError(error);
+    runProcess("SALARYUPDATEFROMKART", "KARTS", list);
     RefreshQueryById(qPersonalAccount);
 }
 
