@@ -411,8 +411,11 @@ void TfrmPersonalAccountList::MakeColumns() {
         const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
         col->setWidth(width > 0 ? width : 100);
         col->setTitleAlignment(Alignment::Center);
-        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), UpperCaseRus(userColumn(name))) != yesNoFields_.end())
-            col->SetIsCheckBox(true);
+        const std::string key = UpperCaseRus(name);
+        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), key) != yesNoFields_.end()) col->SetIsCheckBox(true);
+        // A field whose value picks a text of its list shows the text, left.
+        if (std::find(listFields_.begin(), listFields_.end(), key) != listFields_.end())
+            col->setAlignment(Alignment::Left);
     }
     for (const std::string& ref : refLinks_) {
         TcsColumn* col = grd->CreateColumn();
@@ -446,8 +449,16 @@ void TfrmPersonalAccountList::MakeColumns() {
                 return !F.isNull() && F.asInteger() == 1 ? std::string("Рассчитан") : std::string();
             });
         for (const std::string& f : numberFormats_)
-            if (db::Field* field = qPersonalAccount.findField(qx::os::nameOf(f)))
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(qx::os::nameOf(f)))))
                 field->setDisplayFormat(qx::os::valueOf(f));
+        for (const std::string& l : listFields_)
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(l)))) {
+                const std::string key = UpperCaseRus(l);
+                field->setOnGetText([this, key](const db::Field& F, bool) {
+                    if (F.isNull()) return std::string();
+                    return qx::os::valueOfName(listValues_, key + "_" + std::to_string(F.asInteger()));
+                });
+            }
     };
 }
 
