@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/os/NameValue.h"
+#include "platform/os/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
@@ -217,7 +218,27 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
         Index = InsertRecord->GetMarkIconIndex(Row);
     };
-    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { InsertRecord->GridKeyDown(Key, Shift); };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        // Backspace takes the last letter of the search typed in the grid.
+        if (Key == vk::Back && shift::keys(Shift) == shift::None && !edtIncrSearch->text().empty()) {
+            std::string text = edtIncrSearch->text();
+            // The last letter with its continuation bytes.
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+            if (!text.empty()) text.pop_back();
+            edtIncrSearch->setText(text);
+            Key = 0;
+            return;
+        }
+        InsertRecord->GridKeyDown(Key, Shift);
+    };
+    // The letters typed in the grid are the search; a blank first marks.
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
+        std::string text = edtIncrSearch->text();
+        qx::os::appendUtf8(text, Ch);
+        edtIncrSearch->setText(text);
+        Ch = 0;
+    };
 
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,

@@ -224,6 +224,17 @@ TEST_F(PersonalAccountListTest, CtrlF4OpensTheListAndCtrlF10CalculatesTheMarkedA
     // The card's user field shown in the register follows.
     EXPECT_EQ(cell(*list, "EMPKART_TNUM"), "1");
     for (MenuItem* i : {list->itemRecalc, list->itemCtrlIns, list->itemUpdateDataFromKart}) EXPECT_TRUE(i->enabled());
+    // Letters typed in the grid search by name, the caption says so;
+    // Backspace takes them back.
+    list->setActiveControl(list->grd);
+    list->typeText("пет");
+    EXPECT_EQ(list->edtIncrSearch->text(), "пет");
+    ASSERT_EQ(list->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Петров Петр");
+    EXPECT_EQ(list->caption(), "Лицевые счета за период Март (основной) Контекстный фильтр по полю ФИО: \"пет\"");
+    for (int i = 0; i < 3; ++i) list->pressKey(vk::Back);
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 2);
+    EXPECT_EQ(list->caption(), "Лицевые счета за период Март (основной)");
 
     // Both rows marked, "Отмеченные": both calculated.
     list->setActiveControl(list->grd);
