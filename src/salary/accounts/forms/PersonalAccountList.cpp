@@ -561,7 +561,8 @@ void TfrmPersonalAccountList::ApplySearch(const std::string& Text) {
     SearchOn = !Trim(Text).empty();
     // Typing keeps the filter only where the user asked to search in it.
     if (Filter.On() && !btnSearchInFilter->down()) Filter.Active = false;
-    InitQuery(false);
+    // The pattern is a bound value: the same statement is read again.
+    InitQuery(true);
 }
 
 std::string TfrmPersonalAccountList::ChooseList(const std::string& Caption, const std::string& Note) {
@@ -736,7 +737,7 @@ void TfrmPersonalAccountList::navBtnFilter() {
     Filter.Active = true;
     SearchOn = false;
     btnSearchInFilter->setVisible(true);
-    InitQuery(false);
+    InitQuery(true);
 }
 
 void TfrmPersonalAccountList::navBtnFilterOff() {
@@ -747,7 +748,7 @@ void TfrmPersonalAccountList::navBtnFilterOff() {
     SearchOn = false;
     Filter.Active = false;
     btnSearchInFilter->setVisible(false);
-    InitQuery(false);
+    InitQuery(true);
 }
 
 void TfrmPersonalAccountList::navBtnPreview() {
