@@ -469,9 +469,12 @@ void TfrmPersonalAccountList::MakeColumns() {
             status->setOnGetText([](const db::Field& F, bool) {
                 return !F.isNull() && F.asInteger() == 1 ? std::string("Рассчитан") : std::string();
             });
+        // Number fields in their formats, empty for 0.
         for (const std::string& f : numberFormats_)
-            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(qx::os::nameOf(f)))))
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(qx::os::nameOf(f))))) {
                 field->setDisplayFormat(qx::os::valueOf(f));
+                if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
+            }
         for (const std::string& l : listFields_)
             if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(l)))) {
                 const std::string key = UpperCaseRus(l);
