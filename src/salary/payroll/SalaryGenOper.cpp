@@ -4,7 +4,6 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -13,6 +12,8 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/Firebird.h"
+#include "core/data/qxSqlConnection.h"
 #include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "script/library/csScripter.h"
@@ -286,8 +287,13 @@ bool TSalaryGenOper::deleteOldPostings() {
             }
         }
     }
-    for (size_t i = 0; i < count; ++i)
-        ExecStatement(db, "delete from BuhOper where Id = :Id", {{"Id", qx::db::Value(rowInt(old, i, "Id"))}});
+    TqxSqlConnection& conn = shop.Connection();
+    qx::db::Statement remove(conn.Attachment(), "delete from BuhOper where Id = :Id");
+    qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+    for (size_t i = 0; i < count; ++i) {
+        remove.set("Id", qx::db::Value(rowInt(old, i, "Id")));
+        remove.execute(tx);
+    }
     ExecStatement(db, "delete from sl_IdBuhOperList where IdSeason = :IdSeason", {{"IdSeason", qx::db::Value(IdSeason)}});
     return true;
 }
@@ -364,37 +370,40 @@ void TSalaryGenOper::checkPostings() {
 
 int TSalaryGenOper::writePostings() {
     TShop& shop = salary_.Shop();
-    const std::string db = shop.DatabaseName();
     if (progress_) progress_->Line("Запись проводок");
     if (BeforeWrite) BeforeWrite();
-    TGenId& ids = shop.idGenerator();
+    // Prepared once, run in the generation's transaction; the ids come from
+    // the tables' generators as the statements run.
+    TqxSqlConnection& conn = shop.Connection();
+    qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+    qx::db::Statement entry(conn.Attachment(),
+                            "insert into BuhOper (Id, NDoc, IsManual, DateDoc, DateOper, DtSchet, DtAnalitic, KtSchet, "
+                            "KtAnalitic, Summa, SummaV, CursV, IdValuta, Name, IdBook, IdMain) values (GEN_ID(BuhOper, "
+                            "1), :NDoc, 1, :DateDoc, :DateOper, :DtSchet, :DtAnalitic, :KtSchet, :KtAnalitic, :Summa, 0, "
+                            "0, 0, :Name, :IdBook, :IdMain) returning Id");
+    qx::db::Statement link(conn.Attachment(), "insert into sl_IdBuhOperList (Id, IdSeason, IdBuhOper, Status) values "
+                                              "(GEN_ID(sl_IdBuhOperList, 1), :IdSeason, :IdBuhOper, 0)");
+    link.set("IdSeason", qx::db::Value(IdSeason));
+    entry.set("NDoc", qx::db::Value(std::string("ЗАРПЛАТА")));
     const size_t count = entries_.size();
+    auto date = [](TDateTime D) { return D.isEmptyDate() ? qx::db::Value() : qx::db::Value(D); };
     for (size_t i = 0; i < count; ++i) {
-        if (progress_) progress_->Step(int(i) + 1, int(count), "Обработано %D записей из %D ");
+        if (progress_ && (i % 100 == 0 || i + 1 == count))
+            progress_->Step(int(i) + 1, int(count), "Обработано %D записей из %D ");
         const TEntry& e = entries_[i];
-        const int id = ids.NextId("BuhOper");
-        auto date = [](TDateTime D) { return D.isEmptyDate() ? qx::db::Value() : qx::db::Value(D); };
-        ExecStatement(db,
-                      "insert into BuhOper (Id, NDoc, IsManual, DateDoc, DateOper, DtSchet, DtAnalitic, KtSchet, "
-                      "KtAnalitic, Summa, SummaV, CursV, IdValuta, Name, IdBook, IdMain) values (:Id, :NDoc, 1, "
-                      ":DateDoc, :DateOper, :DtSchet, :DtAnalitic, :KtSchet, :KtAnalitic, :Summa, 0, 0, 0, :Name, "
-                      ":IdBook, :IdMain)",
-                      {{"Id", qx::db::Value(id)},
-                       {"NDoc", qx::db::Value(std::string("ЗАРПЛАТА"))},
-                       {"DateDoc", date(e.DateDoc)},
-                       {"DateOper", date(e.DateOper)},
-                       {"DtSchet", qx::db::Value(e.DtSchet)},
-                       {"DtAnalitic", qx::db::Value(e.DtAnalitic)},
-                       {"KtSchet", qx::db::Value(e.KtSchet)},
-                       {"KtAnalitic", qx::db::Value(e.KtAnalitic)},
-                       {"Summa", qx::db::Value(e.Summa)},
-                       {"Name", qx::db::Value(e.Remark)},
-                       {"IdBook", qx::db::Value(e.IdBook)},
-                       {"IdMain", qx::db::Value(e.IdMain)}});
-        ExecStatement(db, "insert into sl_IdBuhOperList (Id, IdSeason, IdBuhOper, Status) values (:Id, :S, :O, 0)",
-                      {{"Id", qx::db::Value(ids.NextId("sl_IdBuhOperList"))},
-                       {"S", qx::db::Value(IdSeason)},
-                       {"O", qx::db::Value(id)}});
+        entry.set("DateDoc", date(e.DateDoc));
+        entry.set("DateOper", date(e.DateOper));
+        entry.set("DtSchet", qx::db::Value(e.DtSchet));
+        entry.set("DtAnalitic", qx::db::Value(e.DtAnalitic));
+        entry.set("KtSchet", qx::db::Value(e.KtSchet));
+        entry.set("KtAnalitic", qx::db::Value(e.KtAnalitic));
+        entry.set("Summa", qx::db::Value(e.Summa));
+        entry.set("Name", qx::db::Value(e.Remark));
+        entry.set("IdBook", qx::db::Value(e.IdBook));
+        entry.set("IdMain", qx::db::Value(e.IdMain));
+        entry.execute(tx);
+        link.set("IdBuhOper", entry.outputRow().at(0));
+        link.execute(tx);
     }
     return int(count);
 }

@@ -1,12 +1,15 @@
 #include "salary/accounts/forms/PersonalAccountList.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/os/NameValue.h"
+#include "platform/os/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
@@ -50,6 +53,18 @@ std::string userColumn(const std::string& Name) {
     std::string c = Name;
     c[dot] = '_';
     return c;
+}
+
+// The run the command line, a task file and scripts have too; its failure
+// shown.
+void runProcess(const char* Name, const char* Param, const std::string& Value) {
+    const qx::modules::Process* process = qx::modules::FindProcess(Name);
+    if (!process || !MainShop) return;
+    qx::modules::ProcessValues values;
+    values.Set(Param, Value);
+    std::string error;
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !error.empty())
+        ShowError(error);
 }
 
 TSalaryPersonalAccounts* accounts() {
@@ -203,7 +218,27 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
         Index = InsertRecord->GetMarkIconIndex(Row);
     };
-    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { InsertRecord->GridKeyDown(Key, Shift); };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        // Backspace takes the last letter of the search typed in the grid.
+        if (Key == vk::Back && shift::keys(Shift) == shift::None && !edtIncrSearch->text().empty()) {
+            std::string text = edtIncrSearch->text();
+            // The last letter with its continuation bytes.
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+            if (!text.empty()) text.pop_back();
+            edtIncrSearch->setText(text);
+            Key = 0;
+            return;
+        }
+        InsertRecord->GridKeyDown(Key, Shift);
+    };
+    // The letters typed in the grid are the search; a blank first marks.
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
+        std::string text = edtIncrSearch->text();
+        qx::os::appendUtf8(text, Ch);
+        edtIncrSearch->setText(text);
+        Ch = 0;
+    };
 
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
@@ -397,8 +432,11 @@ void TfrmPersonalAccountList::MakeColumns() {
         const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
         col->setWidth(width > 0 ? width : 100);
         col->setTitleAlignment(Alignment::Center);
-        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), UpperCaseRus(userColumn(name))) != yesNoFields_.end())
-            col->SetIsCheckBox(true);
+        const std::string key = UpperCaseRus(name);
+        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), key) != yesNoFields_.end()) col->SetIsCheckBox(true);
+        // A field whose value picks a text of its list shows the text, left.
+        if (std::find(listFields_.begin(), listFields_.end(), key) != listFields_.end())
+            col->setAlignment(Alignment::Left);
     }
     for (const std::string& ref : refLinks_) {
         TcsColumn* col = grd->CreateColumn();
@@ -431,9 +469,20 @@ void TfrmPersonalAccountList::MakeColumns() {
             status->setOnGetText([](const db::Field& F, bool) {
                 return !F.isNull() && F.asInteger() == 1 ? std::string("Рассчитан") : std::string();
             });
+        // Number fields in their formats, empty for 0.
         for (const std::string& f : numberFormats_)
-            if (db::Field* field = qPersonalAccount.findField(qx::os::nameOf(f)))
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(qx::os::nameOf(f))))) {
                 field->setDisplayFormat(qx::os::valueOf(f));
+                if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
+            }
+        for (const std::string& l : listFields_)
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(l)))) {
+                const std::string key = UpperCaseRus(l);
+                field->setOnGetText([this, key](const db::Field& F, bool) {
+                    if (F.isNull()) return std::string();
+                    return qx::os::valueOfName(listValues_, key + "_" + std::to_string(F.asInteger()));
+                });
+            }
     };
 }
 
@@ -515,7 +564,8 @@ void TfrmPersonalAccountList::ApplySearch(const std::string& Text) {
     SearchOn = !Trim(Text).empty();
     // Typing keeps the filter only where the user asked to search in it.
     if (Filter.On() && !btnSearchInFilter->down()) Filter.Active = false;
-    InitQuery(false);
+    // The pattern is a bound value: the same statement is read again.
+    InitQuery(true);
 }
 
 std::string TfrmPersonalAccountList::ChooseList(const std::string& Caption, const std::string& Note) {
@@ -575,14 +625,11 @@ void TfrmPersonalAccountList::itemRecalcWithOperClick() {
 
 void TfrmPersonalAccountList::itemRecalcSaldoClick() {
     if (IsReadOnly) return;
-    TSalaryPersonalAccounts* a = accounts();
-    if (!a) return;
     if (!hasRight(1)) {
         ShowWarning(kNoRights);
         return;
     }
-    std::string error;
-    if (!a->RecalcSaldo(IdSeason, error) && !error.empty()) ShowError(error);
+    runProcess("SALARYRECALCSALDO", "SEASON", std::to_string(IdSeason));
     RefreshQueryById(qPersonalAccount);
 }
 
@@ -621,8 +668,6 @@ void TfrmPersonalAccountList::itemCtrlInsClick() {
 
 void TfrmPersonalAccountList::itemUpdateDataFromKartClick() {
     if (IsReadOnly) return;
-    TSalaryPersonalAccounts* a = accounts();
-    if (!a) return;
     if (!hasRight(1)) {
         ShowWarning(kNoRights);
         return;
@@ -630,8 +675,7 @@ void TfrmPersonalAccountList::itemUpdateDataFromKartClick() {
     const std::string list =
         ChooseList("Обновление данных из картотеки", "В списке есть отмеченные лицевые счеты. Обновлять: ");
     if (list.empty()) return;
-    std::string error;
-    if (!a->UpdateDataFromKart(list, SectionCode, error) && !error.empty()) ShowError(error);
+    runProcess("SALARYUPDATEFROMKART", "KARTS", list);
     RefreshQueryById(qPersonalAccount);
 }
 
@@ -696,7 +740,7 @@ void TfrmPersonalAccountList::navBtnFilter() {
     Filter.Active = true;
     SearchOn = false;
     btnSearchInFilter->setVisible(true);
-    InitQuery(false);
+    InitQuery(true);
 }
 
 void TfrmPersonalAccountList::navBtnFilterOff() {
@@ -707,7 +751,7 @@ void TfrmPersonalAccountList::navBtnFilterOff() {
     SearchOn = false;
     Filter.Active = false;
     btnSearchInFilter->setVisible(false);
-    InitQuery(false);
+    InitQuery(true);
 }
 
 void TfrmPersonalAccountList::navBtnPreview() {

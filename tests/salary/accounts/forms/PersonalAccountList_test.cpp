@@ -221,7 +221,20 @@ TEST_F(PersonalAccountListTest, CtrlF4OpensTheListAndCtrlF10CalculatesTheMarkedA
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_SUMIN"), "42 000.00");
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_BALANCEEND"), "36 540.00");
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_STATUS"), "Рассчитан");
+    // The card's user field shown in the register follows.
+    EXPECT_EQ(cell(*list, "EMPKART_TNUM"), "1");
     for (MenuItem* i : {list->itemRecalc, list->itemCtrlIns, list->itemUpdateDataFromKart}) EXPECT_TRUE(i->enabled());
+    // Letters typed in the grid search by name, the caption says so;
+    // Backspace takes them back.
+    list->setActiveControl(list->grd);
+    list->typeText("пет");
+    EXPECT_EQ(list->edtIncrSearch->text(), "пет");
+    ASSERT_EQ(list->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Петров Петр");
+    EXPECT_EQ(list->caption(), "Лицевые счета за период Март (основной) Контекстный фильтр по полю ФИО: \"пет\"");
+    for (int i = 0; i < 3; ++i) list->pressKey(vk::Back);
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 2);
+    EXPECT_EQ(list->caption(), "Лицевые счета за период Март (основной)");
 
     // Both rows marked, "Отмеченные": both calculated.
     list->setActiveControl(list->grd);
@@ -258,6 +271,43 @@ TEST_F(PersonalAccountListTest, CtrlF4OpensTheListAndCtrlF10CalculatesTheMarkedA
     boxes.clear();
     list->pressKey(vk::F2);
     EXPECT_EQ(boxes, std::vector<std::string>{"Мы этот период и смотрим :)"});
+}
+
+// The filter of the card table, and a search within it or instead of it.
+TEST_F(PersonalAccountListTest, TheFilterStaysForASearchOnlyWhenAskedTo) {
+    SetAnyTableFilterDialog([](const std::vector<TUserFieldDefinition>&, int, const std::string&,
+                               TAnyTableFilterValues& Values) {
+        Values.Set("TNUM", "1");
+        return true;
+    });
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    list->btnFilter->click();
+    SetAnyTableFilterDialog({});
+    ASSERT_EQ(list->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Иванов Иван");
+    EXPECT_TRUE(list->caption().starts_with("Лицевые счета за период Март (основной) Фильтр: ")) << list->caption();
+    // "Искать в отфильтрованном списке" down: the search joins the filter.
+    list->btnSearchInFilter->setDown(true);
+    list->setActiveControl(list->grd);
+    list->typeText("ив");
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 1);
+    EXPECT_TRUE(has(list->caption(), " И  Контекстный фильтр по полю ФИО: \"ив\"")) << list->caption();
+    list->typeText("ш");
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 0);
+    // Up: typing drops the filter.
+    list->btnSearchInFilter->setDown(false);
+    list->pressKey(vk::Back);
+    list->pressKey(vk::Back);
+    list->pressKey(vk::Back);
+    list->typeText("п");
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Петров Петр");
+    EXPECT_FALSE(has(list->caption(), "Фильтр: ")) << list->caption();
+    list->btnFilterOff->click();
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 2);
+    EXPECT_FALSE(list->btnSearchInFilter->visible());
 }
 
 TEST_F(PersonalAccountListTest, AClosedPeriodsListIsReadOnly) {
