@@ -358,12 +358,9 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         if (f->className() == "TfrmPersonalAccountList") accountList = f;
     ASSERT_TRUE(accountList) << text(boxes.take());
     EXPECT_EQ(accountList->caption(), "Лицевые счета за период 2024.03 (Март 2024)");
-    // The card's account fields name the chart of accounts as a pick list
-    // that this enterprise has not registered: the list says so, once.
-    for (const std::string& line : boxes.take())
-        EXPECT_TRUE(line.starts_with("Определите вид справочника для поля <IDBUH") ||
-                    line.starts_with("Проверьте настройку для поля IDBUH"))
-            << line;
+    // The card's account fields pick from the chart of accounts the salary
+    // set registered: the list opens without a box.
+    EXPECT_EQ(text(boxes.take()), "");
     accountList->close();
     periods->close();
 
