@@ -116,5 +116,8 @@ void QuaxelRegisterModule_salary_windows() {
     // The days off and holidays open through the time-sheet service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4507) s.Open = OpenOffWorkDays;
+    // The clearing of the periods up to a date asks its date first.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4205) s.Open = [](const TSectionRequest&) { ClearSeasonsBeforeDate(); };
     RegisterModule(std::move(m));
 }
