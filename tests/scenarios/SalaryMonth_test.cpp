@@ -594,6 +594,62 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     ASSERT_TRUE(shownStatus);
     EXPECT_EQ(shownStatus->asInteger(), 0);
     register_->close();
+
+    // 14. "Закрыть период" on March in the register of the pay periods: the
+    // dialog's archive box clear and its notes, "Период закрыт !!!", the row
+    // closed. April 2024 added in its card and opened.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    bool archived = true;
+    notes.clear();
+    responder().whenShown("TfrmCloseSeasonWarning").action([&archived, &notes](Form& f) {
+        auto* box = dynamic_cast<CheckBox*>(findControl(f, "chbISINARCHIVE"));
+        auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
+        ASSERT_TRUE(box && memo) << dumpForm(f);
+        archived = box->checked();
+        notes = memo->lines();
+    }).key(vk::Return, shift::Ctrl);
+    boxes.take();
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F8, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_FALSE(archived);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "В процессе закрытия периода будут произведены следующие действия:") << text(notes);
+    EXPECT_TRUE(holds(boxes.take(), "Период закрыт !!!"));
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    const qx::db::Field* shownState = periods->qSpr.findField(periods->Model.Def.FieldPrefix + "SEASONSTATE");
+    ASSERT_TRUE(shownState);
+    EXPECT_EQ(shownState->asInteger(), 2);
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
+        auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
+        ASSERT_TRUE(begin && end) << dumpForm(f);
+        clickInto("D_DATEBEGIN")(f);
+        begin->setText("01.04.2024");
+        clickInto("D_DATEEND")(f);
+        end->setText("30.04.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int april = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(april, season);
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(april)));
+    responder().whenShown("TfrmCloseSeasonWarning").key(vk::Return, shift::Ctrl);
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_TRUE(holds(boxes.take(), "Период открыт !!!"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id",
+                             {{"Id", qx::db::Value(april)}})
+                  .asInt64(),
+              1);
+    periods->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows

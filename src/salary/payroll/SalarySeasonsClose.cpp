@@ -31,6 +31,10 @@ using Line = std::function<void(const std::string&)>;
 
 // Rows are written and their ids taken from the generators in packets.
 constexpr size_t kPacket = 1000;
+// clang-format off
+constexpr const char* kFoundRows = "найдены записи по закрываемому периоду. Обратитесь к администратору системы";
+constexpr const char* kMissingHeader = "Нарушена целостность данных !!! \rНайдены строки документов на начисления/удержания с отсутствующим заголовком. \rОбратитесь к администратору системы !!!";
+// clang-format on
 
 // The progress window of a mover or an operation: a line per step, the
 // rows done of a table; none without a screen.
@@ -195,6 +199,7 @@ bool TSalarySeasons::runOperation(const FrameTexts& Texts, int Mode,
     bool ok = false;
     try {
         TSeasonRow row;
+        if (Mode == 2) steps.Line("Вычисление количества нерассчитанных лицевых счетов");
         if (PrepareOperation(Mode, row)) {
             TExclusiveProcess claim(shop, ProcessIdOf(IdSeason));
             if (!claim.Claimed()) {
@@ -485,12 +490,9 @@ bool TSalarySeasons::CopySeasonData(const std::string& SourcePrefix, const std::
         if (buh) checks.push_back({"PABuhSchets", accountRows(d, "PABuhSchets", "select Count(*) ")});
         for (const Check& c : checks)
             if (countOf(database, c.Sql, IdSeason) > 0) {
-                ErrorText = archiving ? "Нарушена целостность данных !!! В архиве (sl_Arc" + std::string(c.Base) +
-                                            ") найдены записи по закрываемому периоду. Обратитесь к администратору "
-                                            "системы"
-                                      : "Нарушена целостность данных !!! В sl_" + std::string(c.Base) +
-                                            " найдены записи по закрываемому периоду. Обратитесь к администратору "
-                                            "системы";
+                ErrorText = (archiving ? "Нарушена целостность данных !!! В архиве (sl_Arc" + std::string(c.Base) + ") "
+                                       : "Нарушена целостность данных !!! В sl_" + std::string(c.Base) + " ") +
+                            kFoundRows;
                 return false;
             }
 
@@ -520,8 +522,7 @@ bool TSalarySeasons::CopySeasonData(const std::string& SourcePrefix, const std::
                                             ".IdDoc > 0 and " + doc + ".Id is Null",
                                         IdSeason);
             if (orphans >= 1) {
-                ErrorText = "Нарушена целостность данных !!! \rНайдены строки документов на начисления/удержания с "
-                            "отсутствующим заголовком. \rОбратитесь к администратору системы !!!";
+                ErrorText = kMissingHeader;
                 return false;
             }
         }
