@@ -162,14 +162,136 @@ IdMap copyRows(TShop& Shop, Progress& P, const TSelectedRows& Rows, const std::s
     return ids;
 }
 
-// A link remapped through the rows copied before: 0 when its row was not
-// copied.
-void remapLink(const IdMap& Map, Value& V) {
-    const int old = V.isNull() || V.isUnassigned() ? 0 : intOf(V);
-    if (old <= 0) return;
-    const auto it = Map.find(old);
-    V = Value(it == Map.end() ? 0 : it->second);
+// Deletes the rows of the ids read (their first column), a few hundred ids
+// a statement: Head ends with "in (", Tail follows the list.
+void deleteByIds(const std::string& Database, Progress& P, const std::string& Head, const TSelectedRows& Ids,
+                 const std::string& Tail) {
+    constexpr size_t kIdsPerStatement = 500;
+    const size_t n = Ids.Rows.size();
+    for (size_t at = 0; at < n; at += kIdsPerStatement) {
+        std::string list;
+        const size_t end = std::min(n, at + kIdsPerStatement);
+        // The ids are the integers just read, written as numbers.
+        for (size_t i = at; i < end; ++i) list += (i == at ? "" : ",") + std::to_string(intOf(Ids.Rows[i][0]));
+        ExecStatement(Database, Head + list + ")" + Tail);
+        P.Step(int(end), int(n));
+    }
 }
+
+// The rows of one table copied: their old ids in order and where each
+// went. Rows whose ids lie close together are shifted as a block (new id =
+// First + old id - Min); the others have each a new id of their own.
+struct CopiedRows {
+    std::vector<int> Old;
+    bool Shifted = true;
+    int First = 0, Min = 0;
+    IdMap Map;
+    // The new id of a copied row, 0 for a row not copied.
+    int NewId(int Id) const {
+        if (!std::binary_search(Old.begin(), Old.end(), Id)) return 0;
+        if (Shifted) return First + Id - Min;
+        const auto it = Map.find(Id);
+        return it == Map.end() ? 0 : it->second;
+    }
+};
+
+// A column pointing to the rows of a table copied before; MemberTable
+// names the table when a row may point past them (its link then reads 0).
+struct CopyLink {
+    std::string Column;
+    const CopiedRows* Parent;
+    std::string MemberTable{};
+};
+
+// The copy of a period's tables, table after table.
+class SeasonCopy {
+public:
+    SeasonCopy(TShop& Shop, Progress& P, int IdSeason, bool Archiving)
+        : shop_(Shop), p_(P), idSeason_(IdSeason), archiving_(Archiving) {}
+
+    // Copies the rows of From (the table as s, its joins and "where") of
+    // SourceTable into Dest in packets, the links following the rows they
+    // point to.
+    CopiedRows Table(const std::string& From, const std::string& SourceTable, const std::string& Dest,
+                     const std::vector<CopyLink>& Links) {
+        const std::string database = shop_.DatabaseName();
+        const TSqlParamValues season{{"IdSeason", Value(idSeason_)}};
+        CopiedRows out;
+        for (const auto& r : SelectRows(database, "select s.Id from " + From + " order by s.Id", season).Rows)
+            out.Old.push_back(intOf(r[0]));
+        const size_t n = out.Old.size();
+        if (n == 0) return out;
+        const int64_t span = int64_t(out.Old.back()) - out.Old.front() + 1;
+        bool shift = span <= int64_t(2 * n + kPacket);
+        for (const CopyLink& l : Links)
+            if (!l.Parent->Shifted) shift = false;
+        if (!shift) {
+            // Every row on its own, its links through the copied rows.
+            out.Shifted = false;
+            const TSelectedRows rows = SelectRows(database, "select s.* from " + From + " order by s.Id", season);
+            out.Map = copyRows(shop_, p_, rows, Dest, archiving_, [&Links](const std::string& Column, Value& V) {
+                for (const CopyLink& l : Links)
+                    if (l.Column == Column) {
+                        const int old = V.isNull() || V.isUnassigned() ? 0 : intOf(V);
+                        if (old > 0) V = Value(l.Parent->NewId(old));
+                    }
+            });
+            return out;
+        }
+        std::vector<TableColumn> source = tableColumns(database, SourceTable);
+        std::string names = "Id", values = "CAST(:First AS INTEGER) + s.Id - CAST(:Min AS INTEGER)";
+        TSqlParamValues params = season;
+        for (size_t k = 0; k < Links.size(); ++k) {
+            params.emplace_back("F" + std::to_string(k), Value(Links[k].Parent->First));
+            params.emplace_back("M" + std::to_string(k), Value(Links[k].Parent->Min));
+        }
+        for (const TableColumn& c : tableColumns(database, Dest)) {
+            if (c.Name == "ID" || c.Name == "IDBEFOREARC") continue;
+            if (std::none_of(source.begin(), source.end(), [&c](const TableColumn& x) { return x.Name == c.Name; }))
+                continue;
+            std::string value = c.Number ? "COALESCE(s." + c.Name + ", 0)" : "s." + c.Name;
+            for (size_t k = 0; k < Links.size(); ++k) {
+                if (Links[k].Column != c.Name) continue;
+                const std::string f = "CAST(:F" + std::to_string(k) + " AS INTEGER)",
+                                  m = "CAST(:M" + std::to_string(k) + " AS INTEGER)";
+                value = Links[k].MemberTable.empty()
+                            ? f + " + s." + c.Name + " - " + m
+                            : "CASE WHEN s." + c.Name + " > 0 THEN COALESCE((select " + f + " + x.Id - " + m +
+                                  " from " + Links[k].MemberTable + " x where x.Id = s." + c.Name +
+                                  " and x.IdSeason = CAST(:IdSeason AS INTEGER)), 0) ELSE COALESCE(s." + c.Name +
+                                  ", 0) END";
+            }
+            names += ", " + c.Name;
+            values += ", " + value;
+        }
+        if (archiving_) {
+            names += ", IdBeforeArc";
+            values += ", s.Id";
+        }
+        out.Min = out.Old.front();
+        out.First = shop_.idGenerator().GetNextId(Dest, int(span));
+        if (out.First <= 0) throw std::runtime_error("Не удалось получить коды записей для " + Dest);
+        params.emplace_back("First", Value(out.First));
+        params.emplace_back("Min", Value(out.Min));
+        const std::string sql = "insert into " + Dest + " (" + names + ") select " + values + " from " + From +
+                                " and s.Id between :Lo and :Hi";
+        for (size_t at = 0; at < n; at += kPacket) {
+            const size_t count = std::min(kPacket, n - at);
+            TSqlParamValues packet = params;
+            packet.emplace_back("Lo", Value(out.Old[at]));
+            packet.emplace_back("Hi", Value(out.Old[at + count - 1]));
+            ExecStatement(database, sql, packet);
+            p_.Step(int(at + count), int(n));
+        }
+        return out;
+    }
+
+private:
+    TShop& shop_;
+    Progress& p_;
+    int idSeason_;
+    bool archiving_;
+};
 
 } // namespace
 
@@ -456,7 +578,6 @@ bool TSalarySeasons::CopySeasonData(const std::string& SourcePrefix, const std::
         const std::string s = checkedPrefix(SourcePrefix), d = checkedPrefix(DestPrefix);
         if (s == d) throw std::invalid_argument("Период копируется в те же таблицы");
         const bool archiving = d == "Arc";
-        const TSqlParamValues season{{"IdSeason", Value(IdSeason)}};
         auto* sheet = salary_.Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
         auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
         const bool byDays = sheet && sheet->KeptByDays(DateBegin);
@@ -464,51 +585,41 @@ bool TSalarySeasons::CopySeasonData(const std::string& SourcePrefix, const std::
         OwnGlobalTransaction tx(shop.Connection());
         Progress p(archiving ? "Закрытие периода: Перенос данных в архив"
                              : "Открытие закрытого периода: Восстановление данных из архива");
-        // The rows of an account's table of the period in the tables of a
-        // prefix.
-        auto accountRows = [](const std::string& Prefix, const char* Base, const char* Select) {
-            return std::string(Select) + "from sl_" + Prefix + "EmpKartBySeason eks\n" + "left outer join sl_" + Prefix +
-                   "PersonalAccount pa on pa.IdEmpKartBySeason=eks.id\n" + "left outer join sl_" + Prefix + Base +
-                   " pasd on pasd.IdPersonalAccount=pa.Id\n" + "where eks.IdSeason = :IdSeason and pasd.Id>0";
+        // The rows of a group in the tables of a prefix, the copied table's
+        // alias being s.
+        auto cards = [](const std::string& P) { return "sl_" + P + "EmpKartBySeason s where s.IdSeason = :IdSeason"; };
+        auto bySeason = [](const std::string& P, const char* Base) {
+            return "sl_" + P + Base + " s where s.IdSeason = :IdSeason";
         };
-        auto personalAccounts = [](const std::string& Prefix, const char* Select) {
-            const std::string eks = "sl_" + Prefix + "EmpKartBySeason", pa = "sl_" + Prefix + "PersonalAccount";
-            return std::string(Select) + "from " + eks + "\nleft outer join " + pa + " on " + pa +
-                   ".IdEmpKartBySeason = " + eks + ".Id\nwhere " + eks + ".IdSeason = :IdSeason and " + pa + ".Id > 0";
+        auto personal = [](const std::string& P) {
+            return "sl_" + P + "EmpKartBySeason eks join sl_" + P +
+                   "PersonalAccount s on s.IdEmpKartBySeason = eks.Id where eks.IdSeason = :IdSeason and s.Id > 0";
+        };
+        auto perAccount = [](const std::string& P, const char* Base) {
+            return "sl_" + P + "EmpKartBySeason eks join sl_" + P + "PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id join sl_" +
+                   P + Base + " s on s.IdPersonalAccount = pa.Id where eks.IdSeason = :IdSeason and s.Id > 0";
         };
         // The destination holds nothing of the period, or nothing is copied.
-        struct Check {
-            const char* Base;
-            std::string Sql;
-        };
-        std::vector<Check> checks = {
-            {"EmpKartBySeason", "select Count(*) from sl_" + d + "EmpKartBySeason where IdSeason = :IdSeason"},
-            {"IODOCUMENT", "select Count(*) from sl_" + d + "IODOCUMENT where IdSeason = :IdSeason"},
-            {"PersonalAccount", personalAccounts(d, "select Count(*) ")},
-            {"EmployeeTaxData", "select Count(*) from sl_" + d + "EmployeeTaxData where IdSeason = :IdSeason"}};
-        if (byDays) checks.push_back({"PASheetByDays", accountRows(d, "PASheetByDays", "select Count(*) ")});
-        if (buh) checks.push_back({"PABuhSchets", accountRows(d, "PABuhSchets", "select Count(*) ")});
-        for (const Check& c : checks)
-            if (countOf(database, c.Sql, IdSeason) > 0) {
-                ErrorText = (archiving ? "Нарушена целостность данных !!! В архиве (sl_Arc" + std::string(c.Base) + ") "
-                                       : "Нарушена целостность данных !!! В sl_" + std::string(c.Base) + " ") +
+        std::vector<std::pair<const char*, std::string>> checks = {{"EmpKartBySeason", cards(d)},
+                                                                   {"IODOCUMENT", bySeason(d, "IODOCUMENT")},
+                                                                   {"PersonalAccount", personal(d)},
+                                                                   {"EmployeeTaxData", bySeason(d, "EmployeeTaxData")}};
+        if (byDays) checks.emplace_back("PASheetByDays", perAccount(d, "PASheetByDays"));
+        if (buh) checks.emplace_back("PABuhSchets", perAccount(d, "PABuhSchets"));
+        for (const auto& [base, from] : checks)
+            if (countOf(database, "select Count(*) from " + from, IdSeason) > 0) {
+                ErrorText = (archiving ? "Нарушена целостность данных !!! В архиве (sl_Arc" + std::string(base) + ") "
+                                       : "Нарушена целостность данных !!! В sl_" + std::string(base) + " ") +
                             kFoundRows;
                 return false;
             }
 
+        SeasonCopy copy(shop, p, IdSeason, archiving);
         p.Line(archiving ? "Запись рееестра лицевых счетов в архив" : "Восстановление рееестра лицевых счетов из архива");
-        const IdMap karts =
-            copyRows(shop, p,
-                     SelectRows(database, "select * from sl_" + s + "EmpKartBySeason where IdSeason = :IdSeason order by Id",
-                                season),
-                     "sl_" + d + "EmpKartBySeason", archiving);
-
+        const CopiedRows karts = copy.Table(cards(s), "sl_" + s + "EmpKartBySeason", "sl_" + d + "EmpKartBySeason", {});
         p.Line(archiving ? "Запись документов на начисления/удержания в архив"
                          : "Восстановление документов на начисления/удержания из архива");
-        const IdMap docs = copyRows(
-            shop, p,
-            SelectRows(database, "select * from sl_" + s + "IODOCUMENT where IdSeason = :IdSeason order by Id", season),
-            "sl_" + d + "IODOCUMENT", archiving);
+        const CopiedRows docs = copy.Table(bySeason(s, "IODOCUMENT"), "sl_" + s + "IODOCUMENT", "sl_" + d + "IODOCUMENT", {});
 
         p.Line(archiving ? "Запись содержимого лицевых счетов в архив"
                          : "Восстановление содержимого лицевых счетов из архива");
@@ -526,50 +637,32 @@ bool TSalarySeasons::CopySeasonData(const std::string& SourcePrefix, const std::
                 return false;
             }
         }
-        const TSelectedRows accountSource =
-            SelectRows(database, personalAccounts(s, ("select sl_" + s + "PersonalAccount.* ").c_str()) +
-                                     "\norder by sl_" + s + "EmpKartBySeason.Id, sl_" + s + "PersonalAccount.Id",
-                       season);
-        const int sourceAt = accountSource.IndexOf("IDRECORDSOURCE");
+        const CopiedRows rows = copy.Table(personal(s), "sl_" + s + "PersonalAccount", "sl_" + d + "PersonalAccount",
+                                           {{"IDEMPKARTBYSEASON", &karts}, {"IDDOC", &docs, "sl_" + s + "IODOCUMENT"}});
         // The sources of the rows made by orders follow their rows; a link
         // is moved once, from the side its row leaves.
-        Repeated follow(shop.Connection(), archiving ? "update sl_PASource set IsInArchive=1, IdPA = :IdPA where "
-                                                       "IdPA=:IdPAOld and coalesce(IsInArchive, 0) = 0"
-                                                     : "update sl_PASource set IsInArchive=0, IdPA = :IdPA where "
-                                                       "IdPA=:IdPAOld and IsInArchive = 1");
-        const IdMap accounts_ = copyRows(
-            shop, p, accountSource, "sl_" + d + "PersonalAccount", archiving,
-            [&](const std::string& Column, Value& V) {
-                if (Column == "IDEMPKARTBYSEASON") remapLink(karts, V);
-                else if (Column == "IDDOC") remapLink(docs, V);
-            },
-            [&](int Old, int New, size_t Row) {
-                if (sourceAt < 0) return;
-                const Value& source = accountSource.Rows[Row][size_t(sourceAt)];
-                if (source.isNull() || source.isUnassigned() || intOf(source) != 1) return;
-                follow.Set(0, Value(New)).Set(1, Value(Old)).Run();
-            });
+        {
+            const TSelectedRows made =
+                SelectRows(database, "select s.Id from " + personal(s) + " and s.IdRecordSource = 1 order by s.Id",
+                           {{"IdSeason", Value(IdSeason)}});
+            Repeated follow(shop.Connection(), archiving ? "update sl_PASource set IsInArchive=1, IdPA = :IdPA where "
+                                                           "IdPA=:IdPAOld and coalesce(IsInArchive, 0) = 0"
+                                                         : "update sl_PASource set IsInArchive=0, IdPA = :IdPA where "
+                                                           "IdPA=:IdPAOld and IsInArchive = 1");
+            for (const auto& r : made.Rows) follow.Set(0, Value(rows.NewId(intOf(r[0])))).Set(1, r[0]).Run();
+        }
 
         p.Line(archiving ? "Запись данных по расчету налога в архив" : "Восстановление данных по расчету налога из архива");
-        copyRows(shop, p,
-                 SelectRows(database, "select * from sl_" + s + "EmployeeTaxData where IdSeason = :IdSeason order by Id",
-                            season),
-                 "sl_" + d + "EmployeeTaxData", archiving);
-
-        auto toAccounts = [&accounts_](const std::string& Column, Value& V) {
-            if (Column == "IDPERSONALACCOUNT") remapLink(accounts_, V);
-        };
+        copy.Table(bySeason(s, "EmployeeTaxData"), "sl_" + s + "EmployeeTaxData", "sl_" + d + "EmployeeTaxData", {});
         if (byDays) {
             p.Line(archiving ? "Запись данных табеля в разрезе дней" : "Восстановление данных табеля в разрезе дней из архива");
-            copyRows(shop, p,
-                     SelectRows(database, accountRows(s, "PASheetByDays", "select pasd.* ") + "\norder by pasd.Id", season),
-                     "sl_" + d + "PASheetByDays", archiving, toAccounts);
+            copy.Table(perAccount(s, "PASheetByDays"), "sl_" + s + "PASheetByDays", "sl_" + d + "PASheetByDays",
+                       {{"IDPERSONALACCOUNT", &rows}});
         }
         if (buh) {
             p.Line(archiving ? "Запись данных бухгалтерии" : "Восстановление данных бухгалтерии из архива");
-            copyRows(shop, p,
-                     SelectRows(database, accountRows(s, "PABuhSchets", "select pasd.* ") + "\norder by pasd.Id", season),
-                     "sl_" + d + "PABuhSchets", archiving, toAccounts);
+            copy.Table(perAccount(s, "PABuhSchets"), "sl_" + s + "PABuhSchets", "sl_" + d + "PABuhSchets",
+                       {{"IDPERSONALACCOUNT", &rows}});
         }
         tx.commit();
         return true;
@@ -595,16 +688,12 @@ bool TSalarySeasons::DeleteSeasonData(std::string& ErrorText, const std::string&
             progress.Line(Line);
             const TSelectedRows rows =
                 SelectRows(database,
-                           std::string("select pa.Id\nfrom sl_") + p + "EmpKartBySeason eks\nleft outer join sl_" + p +
-                               "PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id\nleft outer join sl_" + p + Base +
-                               " " + Alias + " on " + Alias + ".IdPersonalAccount = pa.Id\nwhere eks.IdSeason = :IdSeason\n" +
-                               manual + "and " + Alias + ".Id > 0\ngroup by pa.Id",
+                           std::string("select distinct pa.Id\nfrom sl_") + p + "EmpKartBySeason eks\njoin sl_" + p +
+                               "PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id\njoin sl_" + p + Base + " " + Alias +
+                               " on " + Alias + ".IdPersonalAccount = pa.Id\nwhere eks.IdSeason = :IdSeason\n" + manual +
+                               "and " + Alias + ".Id > 0",
                            season);
-            Repeated del(shop.Connection(), "delete from sl_" + p + Base + " where IdPersonalAccount = :IdPersonalAccount");
-            for (size_t i = 0; i < rows.Rows.size(); ++i) {
-                del.Set(0, rows.Rows[i][0]).Run();
-                if ((i + 1) % kPacket == 0 || i + 1 == rows.Rows.size()) progress.Step(int(i + 1), int(rows.Rows.size()));
-            }
+            deleteByIds(database, progress, "delete from sl_" + p + Base + " where IdPersonalAccount in (", rows, "");
         };
         perAccount("Удаление содержимого табеля по дням", "PASheetByDays", "pasd");
         perAccount("Удаление данных по счетам (бухгалтерия)", "PABuhSchets", "pabs");
@@ -613,12 +702,8 @@ bool TSalarySeasons::DeleteSeasonData(std::string& ErrorText, const std::string&
         {
             const TSelectedRows karts = SelectRows(
                 database, "select Id from sl_" + p + "EmpKartBySeason where IdSeason = :IdSeason order by Id", season);
-            Repeated del(shop.Connection(), "delete from sl_" + p + "PersonalAccount where IdEmpKartBySeason = :IdEmpKartBySeason" +
-                                                (OnlyManual ? " and (IdRecordSource=0 or IdRecordSource is null)" : ""));
-            for (size_t i = 0; i < karts.Rows.size(); ++i) {
-                del.Set(0, karts.Rows[i][0]).Run();
-                if ((i + 1) % kPacket == 0 || i + 1 == karts.Rows.size()) progress.Step(int(i + 1), int(karts.Rows.size()));
-            }
+            deleteByIds(database, progress, "delete from sl_" + p + "PersonalAccount where IdEmpKartBySeason in (", karts,
+                        OnlyManual ? " and (IdRecordSource=0 or IdRecordSource is null)" : "");
         }
         progress.Line("Удаление рееестра лицевых счетов");
         ExecStatement(database,

@@ -483,32 +483,39 @@ TEST_F(SalarySeasonsCloseTest, AnArchiveCopyThatCannotBeMadeLeavesBothSidesAsBef
 }
 
 TEST_F(SalarySeasonsCloseTest, ManyRowsGoInPacketsOfAThousand) {
-    period(1, "01.01.2024", "31.01.2024", 1, "");
-    {
-        qx::db::Attachment& att = shop->Connection().Attachment();
-        qx::db::Transaction tx(att);
-        qx::db::Statement insert(
-            att, "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (:Id, 1, :Id, 1)");
-        for (int i = 1; i <= 2500; ++i) {
-            insert.set("Id", qx::db::Value(i));
-            insert.execute(tx);
+    // Ids close together are copied as a block, scattered ones row by row.
+    for (const int lastId : {2500, 100000}) {
+        clean();
+        period(1, "01.01.2024", "31.01.2024", 1, "");
+        {
+            qx::db::Attachment& att = shop->Connection().Attachment();
+            qx::db::Transaction tx(att);
+            qx::db::Statement insert(
+                att, "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (:Id, 1, :Id, 1)");
+            for (int i = 1; i <= 2500; ++i) {
+                insert.set("Id", qx::db::Value(i == 2500 ? lastId : i));
+                insert.execute(tx);
+            }
+            tx.commit();
         }
-        tx.commit();
+        TSalarySeasons& s = seasons();
+        auto screen = std::make_unique<SeasonStepsScreen>();
+        SeasonStepsScreen* recorded = screen.get();
+        auto previousScreen = SetSalaryScreen(std::move(screen));
+        s.IdSeason = 1;
+        s.DateBegin = TDateTime::fromDate(2024, 1, 1);
+        std::string error;
+        EXPECT_TRUE(s.CopySeasonData("", "Arc", error)) << error;
+        EXPECT_EQ(recorded->steps["Закрытие периода: Перенос данных в архив"],
+                  (std::vector<std::pair<int, int>>{{1000, 2500}, {2000, 2500}, {2500, 2500}}))
+            << lastId;
+        SetSalaryScreen(std::move(previousScreen));
+        EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 2500);
+        EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdBeforeArc = IdEmployeeKart"), 2500);
     }
-    TSalarySeasons& s = seasons();
-    auto screen = std::make_unique<SeasonStepsScreen>();
-    SeasonStepsScreen* recorded = screen.get();
-    auto previousScreen = SetSalaryScreen(std::move(screen));
-    s.IdSeason = 1;
-    s.DateBegin = TDateTime::fromDate(2024, 1, 1);
-    std::string error;
-    EXPECT_TRUE(s.CopySeasonData("", "Arc", error)) << error;
-    EXPECT_EQ(recorded->steps["Закрытие периода: Перенос данных в архив"],
-              (std::vector<std::pair<int, int>>{{1000, 2500}, {2000, 2500}, {2500, 2500}}));
-    SetSalaryScreen(std::move(previousScreen));
-    EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 2500);
-    EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdBeforeArc = IdEmployeeKart"), 2500);
 
+    TSalarySeasons& s = seasons();
+    std::string error;
     EXPECT_TRUE(s.CheckArchiveFields("sl_PersonalAccount", "sl_ArcPersonalAccount", error, ""));
     EXPECT_FALSE(s.CheckArchiveFields("sl_PersonalAccount", "sl_ArcPABuhSchets", error, "IdEmpKartBySeason"));
     EXPECT_EQ(error, "Не найдено поле <sl_ArcPABuhSchets.IDINOUT>");
