@@ -408,14 +408,16 @@ bool TSalarySeasons::ReopenSeason() {
         ToArchive = Row.IsInArchive == 1;
         if (!runScript(sIdScriptBeforeOpen2, "Выполнение скрипта <Перед открытием закрытого периода>", Step))
             return false;
-        Step("Изменение статуса уволенных сотрудников");
-        if (!SetDismissedEmployeesStatus(0, error)) return fail(error);
         if (ToArchive) {
             Step("Восстановление данных из архива");
             if (!CopySeasonData("Arc", "", error)) return fail(error);
             Step("Удаление данных из архива");
             if (!DeleteSeasonData(error, "Arc", false, false)) return fail(error);
         }
+        // The cards of the period name its dismissed employees once they are
+        // back in the working tables.
+        Step("Изменение статуса уволенных сотрудников");
+        if (!SetDismissedEmployeesStatus(0, error)) return fail(error);
         // The balances follow from the period's own cards, which are back
         // in the working tables by now; the later cards are to be
         // calculated again.

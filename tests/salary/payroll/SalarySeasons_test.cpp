@@ -379,6 +379,7 @@ TEST_F(SalarySeasonsCloseTest, UncalculatedCardsStopTheClosingWhereTheSettingsSa
 // links follow the rows, the source of the order-made row follows it.
 TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
     period(1, "01.01.2024", "31.01.2024", 1, "");
+    employeeCard(101, "15.01.2024");
     card(11, 1, 101, 0, 100, 0, 0, 100, 1);
     card(12, 1, 102, 0, 200, 0, 0, 200, 1);
     exec("INSERT INTO sl_IODocument (Id, IdSeason, NDoc) VALUES (41, 1, '7')");
@@ -401,6 +402,7 @@ TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
     s.ToArchive = true;
     ASSERT_TRUE(s.CloseSeason()) << last();
     EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), -1);
     for (const char* t : {"sl_EmpKartBySeason", "sl_PersonalAccount", "sl_IODocument", "sl_EmployeeTaxData",
                           "sl_PASheetByDays", "sl_PABuhSchets"})
         EXPECT_EQ(count(t), 0) << t;
@@ -426,6 +428,8 @@ TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
 
     ASSERT_TRUE(s.ReopenSeason()) << last();
     EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
+    // The dismissed employee's card is open again, found among the cards back from the archive.
+    EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), 0);
     for (const char* t : {"sl_ArcEmpKartBySeason", "sl_ArcPersonalAccount", "sl_ArcIODocument", "sl_ArcEmployeeTaxData",
                           "sl_ArcPASheetByDays", "sl_ArcPABuhSchets"})
         EXPECT_EQ(count(t), 0) << t;
