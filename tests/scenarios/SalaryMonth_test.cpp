@@ -597,7 +597,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
 
     // 14. "Закрыть период" on March in the register of the pay periods: the
     // dialog's archive box clear and its notes, "Период закрыт !!!", the row
-    // closed. April 2024 added in its card and opened.
+    // shows "Закрыт". April 2024 added in its card and opened.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
         << pageMenuText(*main);
     periods = openForm<TfrmAnyTableSprList>();
@@ -621,9 +621,14 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(notes[0], "В процессе закрытия периода будут произведены следующие действия:") << text(notes);
     EXPECT_TRUE(holds(boxes.take(), "Период закрыт !!!"));
     ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
-    const qx::db::Field* shownState = periods->qSpr.findField(periods->Model.Def.FieldPrefix + "SEASONSTATE");
-    ASSERT_TRUE(shownState);
-    EXPECT_EQ(shownState->asInteger(), 2);
+    bool shownClosed = false;
+    std::string cells;
+    for (int c = 0; c < periods->grd->columnCount(); ++c) {
+        const std::string cell = periods->grd->cellText(periods->grd->focusedRow(), c);
+        shownClosed = shownClosed || cell == "Закрыт";
+        cells += cell + "|";
+    }
+    EXPECT_TRUE(shownClosed) << cells;
     responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
         auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
         auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
