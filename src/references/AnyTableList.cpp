@@ -1,4 +1,5 @@
 #include "references/AnyTableList.h"
+#include "references/AnyTablePick.h"
 #include "references/AnyTableRecords.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableRoutes.h"
@@ -834,6 +835,8 @@ void TfrmAnyTableSprList::openQuery() {
     }
     for (const std::string& f : Model.NumberFormats)
         if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+    // A field chosen from a list of items shows its item's text.
+    ApplyUserFieldDisplay(qSpr, {}, Model.ListIndexFields, Model.ListIndexTexts);
     // The sort mark is known and field-sized columns have their widths now.
     grd->WidenColumnsToTitles();
 }

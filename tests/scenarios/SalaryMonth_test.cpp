@@ -804,6 +804,72 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(byKind["Отчисления в фонд социальной защиты"], Currency(12600));
     accounts->close();
     periods->close();
+
+    // 20. "Закрыть период" on March in the register of the pay periods: the
+    // dialog's archive box clear and its notes, "Период закрыт !!!", the row
+    // shows "Закрыт". April 2024 added in its card and opened.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    bool archived = true;
+    notes.clear();
+    responder().whenShown("TfrmCloseSeasonWarning").action([&archived, &notes](Form& f) {
+        auto* box = dynamic_cast<CheckBox*>(findControl(f, "chbISINARCHIVE"));
+        auto* memo = dynamic_cast<Memo*>(findControl(f, "mem"));
+        ASSERT_TRUE(box && memo) << dumpForm(f);
+        archived = box->checked();
+        notes = memo->lines();
+    }).key(vk::Return, shift::Ctrl);
+    boxes.take();
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F8, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_FALSE(archived);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "В процессе закрытия периода будут произведены следующие действия:") << text(notes);
+    EXPECT_TRUE(holds(boxes.take(), "Период закрыт !!!"));
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    bool shownClosed = false;
+    std::string cells;
+    for (int c = 0; c < periods->grd->columnCount(); ++c) {
+        const std::string cell = periods->grd->cellText(periods->grd->focusedRow(), c);
+        shownClosed = shownClosed || cell == "Закрыт";
+        cells += cell + "|";
+    }
+    EXPECT_TRUE(shownClosed) << cells;
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        auto* begin = dynamic_cast<Control*>(findControl(f, "D_DATEBEGIN"));
+        auto* end = dynamic_cast<Control*>(findControl(f, "D_DATEEND"));
+        ASSERT_TRUE(begin && end) << dumpForm(f);
+        clickInto("D_DATEBEGIN")(f);
+        begin->setText("01.04.2024");
+        clickInto("D_DATEEND")(f);
+        end->setText("30.04.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int april = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(april, season);
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(april)));
+    responder().whenShown("TfrmCloseSeasonWarning").key(vk::Return, shift::Ctrl);
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_TRUE(holds(boxes.take(), "Период открыт !!!"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SeasonState FROM sl_SeasonList WHERE Id = :Id",
+                             {{"Id", qx::db::Value(april)}})
+                  .asInt64(),
+              1);
+    // April's account of Иванов opens with what March left to pay.
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Balance0 FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
+                             {{"Id", qx::db::Value(april)}})
+                  .toMoney(),
+              Currency(36540));
+    periods->close();
 }
 
 // The staff schedule kept through staff orders: with the orders allowed in

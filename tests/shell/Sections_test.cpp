@@ -27,7 +27,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // and time sheets.
         {"4201", "accrual bases editor not built"},
         {"4202", "accrual bases editor not built"},
-        {"4205", "period clearing not built"},
         {"4501", "time sheets not built"},
         {"4501001-4501999", "time sheets not built"},
         {"4508", "time sheets not built"},

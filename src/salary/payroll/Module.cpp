@@ -208,6 +208,83 @@ void QuaxelRegisterModule_salary_payroll() {
                  seasons->IdSeason = C.Values.Id("SEASON");
                  if (!seasons->OpenSeason()) throw std::runtime_error(seasons->ErrorMessage);
              }});
+    // Closing, reopening and clearing a period and clearing the periods up
+    // to a date: the register's items and the section ask the user first,
+    // the command line, a task file and scripts run them as they are.
+    auto seasonsOf = [](ProcessContext& C, int Right) -> TSalarySeasons& {
+        if (Right > 0 && (!C.Shop.User || !C.Shop.User->HasRight(4203, Right)))
+            throw ProcessRefused("Уточните свои права у администратора!!!");
+        TShopSalary* salary = ShopSalary(C.Shop);
+        TSalarySeasons* seasons = salary ? SalarySeasonsOf(*salary) : nullptr;
+        if (!seasons) throw std::runtime_error("Периоды расчета зарплаты недоступны");
+        return *seasons;
+    };
+    const ProcessParam seasonParam{.Name = "SEASON",
+                                   .Caption = "Период расчета зарплаты",
+                                   .Kind = ParamKind::Reference,
+                                   .Required = true,
+                                   .Positional = true,
+                                   .Table = "sl_SeasonList"};
+    m.Processes.push_back(
+        {.Name = "SALARYSEASONCLOSE",
+         .Caption = "Закрытие периода",
+         .Params = {seasonParam,
+                    {.Name = "ARCHIVE", .Caption = "Перенести данные в архивные таблицы", .Kind = ParamKind::Flag}},
+         .RightCode = 4203,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [seasonsOf](ProcessContext& C) {
+                 TSalarySeasons& seasons = seasonsOf(C, 5);
+                 seasons.IdSeason = C.Values.Id("SEASON");
+                 seasons.ToArchive = C.Values.Flag("ARCHIVE");
+                 if (!seasons.CloseSeason()) throw std::runtime_error(seasons.ErrorMessage);
+             }});
+    m.Processes.push_back({.Name = "SALARYSEASONREOPEN",
+                           .Caption = "Открытие закрытого периода",
+                           .Params = {seasonParam},
+                           .RightCode = 4203,
+                           .Kind = ProcessKind::Own,
+                           .Condition = "SalaryGroup",
+                           .Run =
+                               [seasonsOf](ProcessContext& C) {
+                                   TSalarySeasons& seasons = seasonsOf(C, 4);
+                                   seasons.IdSeason = C.Values.Id("SEASON");
+                                   if (!seasons.ReopenSeason()) throw std::runtime_error(seasons.ErrorMessage);
+                               }});
+    m.Processes.push_back(
+        {.Name = "SALARYSEASONCLEAR",
+         .Caption = "Очистка данных периода",
+         .Params = {seasonParam,
+                    {.Name = "ONLYMANUAL",
+                     .Caption = "Оставить строки кадровых приказов",
+                     .Kind = ParamKind::Flag}},
+         .RightCode = 4203,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [seasonsOf](ProcessContext& C) {
+                 TSalarySeasons& seasons = seasonsOf(C, 3);
+                 seasons.IdSeason = C.Values.Id("SEASON");
+                 if (!seasons.ClearSeason(C.Values.Flag("ONLYMANUAL"))) throw std::runtime_error(seasons.ErrorMessage);
+             }});
+    // The section of the clearing is its right.
+    m.Processes.push_back(
+        {.Name = "SALARYCLEARBEFORE",
+         .Caption = "Очистка данных периодов до указанной даты",
+         .Params = {{.Name = "DATE",
+                     .Caption = "Удалить все данные до (включительно)",
+                     .Kind = ParamKind::Date,
+                     .Required = true,
+                     .Positional = true}},
+         .RightCode = 4205,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGroup",
+         .Run =
+             [seasonsOf](ProcessContext& C) {
+                 TSalarySeasons& seasons = seasonsOf(C, 0);
+                 if (!seasons.ClearDataBeforeDate(C.Values.Date("DATE"))) throw std::runtime_error(seasons.ErrorMessage);
+             }});
     // The payroll of a period (of the cards listed, else all): the
     // register's item, the command line, a task file and scripts run it
     // alike.

@@ -257,6 +257,11 @@ Unit salarySchema() {
     cascadeToRows(u);
     u.indexes.push_back({"sl_EmpKartBySeason_Season", "sl_EmpKartBySeason", "IdSeason"});
     u.indexes.push_back({"sl_PersonalAccount_Kart", "sl_PersonalAccount", "IdEmpKartBySeason"});
+    // The archive is read and emptied by period as the working tables are.
+    u.indexes.push_back({"sl_ArcEmpKartBySeason_Season", "sl_ArcEmpKartBySeason", "IdSeason"});
+    u.indexes.push_back({"sl_ArcPersonalAccount_Kart", "sl_ArcPersonalAccount", "IdEmpKartBySeason"});
+    u.indexes.push_back({"sl_ArcPASheetByDays_PA", "sl_ArcPASheetByDays", "IdPersonalAccount"});
+    u.indexes.push_back({"sl_ArcPABuhSchets_PA", "sl_ArcPABuhSchets", "IdPersonalAccount"});
     return u;
 }
 

@@ -189,6 +189,13 @@ bool TSalarySeasons::PrepareOperation(int Mode, TSeasonRow& Row) {
         ErrorMessage = error;
         return false;
     }
+    if (Mode == 2 && !LetNoCalcAccInClose) {
+        if (const int count = UncalculatedCount(); count > 0) {
+            ErrorMessage = "Не рассчитано " + std::to_string(count) + " лицевых счетов. " +
+                           "Запрещено закрывать период при наличии нерассчитанных лицевых счетах";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/value/DateTime.h"
 #include "salary/payroll/ShopSalary.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,50 @@ public:
     // by the personal accounts and the time sheets, the state set to "В
     // работе". True when it was opened.
     bool OpenSeason();
+    // The number of the period's cards not calculated yet.
+    int UncalculatedCount();
+    // Closes the period IdSeason (state 1): the end balances of its cards
+    // carried into the later periods, the cards of the employees dismissed
+    // in it closed, its data moved to the archive tables when ToArchive, the
+    // state set to "Закрыт". True when it was closed.
+    bool CloseSeason();
+    // Takes the closed period IdSeason back into work: its data back from
+    // the archive, the cards of its dismissed employees open again, its end
+    // balances carried into the later periods once more.
+    bool ReopenSeason();
+    // Deletes the working data of the period IdSeason (state 0 or 1); with
+    // OnlyManual the rows made by personnel orders stay. The period is
+    // "Создан" again when none of its cards is left.
+    bool ClearSeason(bool OnlyManual = true);
+    // Deletes every period ending on or before Date with its data, wherever
+    // they lie, and the days off up to that date.
+    bool ClearDataBeforeDate(TDateTime Date);
+
+    // The data movers of the operations, inside their transaction; the
+    // prefix names the tables: "" the working ones, "Arc" the archive.
+    // Copies the period's rows with new ids from the destination's
+    // generators and their links following them; nothing when the
+    // destination holds rows of the period already.
+    bool CopySeasonData(const std::string& SourcePrefix, const std::string& DestPrefix, std::string& ErrorText);
+    // Deletes the period's rows; OnlyManual keeps the rows made by
+    // personnel orders (and their cards and the documents they refer to),
+    // WithNorms takes the period's work-time norms too.
+    bool DeleteSeasonData(std::string& ErrorText, const std::string& Prefix, bool OnlyManual, bool WithNorms);
+    // Whether ArcTable has every column of Table but those of SkipFields
+    // ("A,B").
+    bool CheckArchiveFields(const std::string& Table, const std::string& ArcTable, std::string& ErrorText,
+                            const std::string& SkipFields);
+    // Carries the end balances of the period's cards into the cards of the
+    // same employees in the later periods, period after period; closed
+    // ones pass the balance on unwritten. Sign 1 (closing) writes the cards
+    // whose opening balance differs, -1 (reopening) every later open card
+    // of those employees; a written card is marked not calculated.
+    bool RecalcLaterBalances(int Sign, std::string& ErrorText);
+    // Gives the cards of the employees dismissed within the period Status.
+    bool SetDismissedEmployeesStatus(int Status, std::string& ErrorText);
+    // Deletes the days off up to Date.
+    bool DeleteOffWorkDays(std::string& ErrorText, TDateTime Date);
+
     // Whether the last operation reported its outcome to the user itself.
     bool Reported() const { return reported_; }
 
@@ -82,6 +127,20 @@ public:
     TShopSalary& Salary() const { return salary_; }
 
 private:
+    // The texts of an operation's frame.
+    struct FrameTexts {
+        const char *Caption, *ErrorLine, *LogTitle, *Success, *Failure;
+    };
+    // The frame of an operation on IdSeason: the row read and checked in
+    // Mode, the period claimed, Work in one transaction committed when it
+    // succeeds (it may change the success text), the log and the message.
+    bool runOperation(const FrameTexts& Texts, int Mode,
+                      const std::function<bool(const TSeasonRow&, const std::function<void(const std::string&)>&,
+                                               std::string&)>& Work);
+    // A script of the operation (0: none); false when it failed or left
+    // ErrorMessage.
+    bool runScript(int Id, const std::string& Line, const std::function<void(const std::string&)>& Progress);
+
     TShopSalary& salary_;
     bool reported_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

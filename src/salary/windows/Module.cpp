@@ -119,5 +119,8 @@ void QuaxelRegisterModule_salary_windows() {
     // The personal accounts of a period (of a division) through their service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4503 || (s.Code > 4503000 && s.Code < 4504000)) s.Open = OpenPersonalAccounts;
+    // The clearing of the periods up to a date asks its date first.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4205) s.Open = [](const TSectionRequest&) { ClearSeasonsBeforeDate(); };
     RegisterModule(std::move(m));
 }

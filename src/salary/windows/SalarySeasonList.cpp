@@ -141,6 +141,49 @@ void openSeasonClick(TfrmAnyTableSprList& List) {
         ShowError(error);
 }
 
+// Runs a period process as the command line and scripts do; its outcome
+// is reported by the operation itself.
+void runSeasonProcess(TSalarySeasons& Seasons, const char* Name, qx::modules::ProcessValues Values) {
+    const qx::modules::Process* process = qx::modules::FindProcess(Name);
+    if (!process || !MainShop) return;
+    std::string error;
+    if (!qx::modules::RunProcessByHook(*process, std::move(Values), *MainShop, error) && !Seasons.Reported())
+        ShowError(error);
+}
+
+// Closing, reopening and clearing a period of the list: the right of the
+// item, the period's checks, the dialog in its mode, then the process.
+struct SeasonItem {
+    int Right, Mode;
+    const char *Process, *Failure;
+};
+
+void seasonOperationClick(TfrmAnyTableSprList& List, const SeasonItem& Item) {
+    TSalarySeasons* seasons = seasonsService();
+    const int id = List.CurrentId();
+    if (!seasons || id <= 0) return;
+    RefreshAfter refresh{List};
+    if (!hasRight(Item.Right)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    seasons->IdSeason = id;
+    TSeasonRow row;
+    if (!seasons->PrepareOperation(Item.Mode, row)) {
+        ShowError(Item.Failure + seasons->ErrorMessage);
+        return;
+    }
+    bool archive = false;
+    const int unpaid = Item.Mode == 2 ? seasons->UncalculatedCount() : 0;
+    if (!AskSeasonOperation(*seasons, Item.Mode, row, unpaid, &archive)) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    if (Item.Mode == 2 && archive) values.Set("ARCHIVE", "1");
+    // The clearing keeps what the personnel orders made.
+    if (Item.Mode == -1) values.Set("ONLYMANUAL", "1");
+    runSeasonProcess(*seasons, Item.Process, std::move(values));
+}
+
 void calculateClick(TfrmAnyTableSprList& List) {
     const int id = List.CurrentId();
     if (id <= 0 || !MainShop) return;
@@ -468,6 +511,29 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {6, 4}},
                           .Run = openSeasonClick});
+    x.Commands.push_back({.Name = "itemCloseSeason",
+                          .Caption = "Закрыть период",
+                          .ShortCut = "Ctrl+F8",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {5}},
+                          .Run = [](TfrmAnyTableSprList& L) {
+                              seasonOperationClick(L, {5, 2, "SALARYSEASONCLOSE", "Ошибка при закрытии периода: "});
+                          }});
+    x.Commands.push_back({.Name = "itemReopenSeason",
+                          .Caption = "Открыть закрытый период (восстановить)",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {4}},
+                          .Run = [](TfrmAnyTableSprList& L) {
+                              seasonOperationClick(
+                                  L, {4, 0, "SALARYSEASONREOPEN", "Ошибка при открытием закрытого периода: "});
+                          }});
+    x.Commands.push_back({.Name = "itemClearSeason",
+                          .Caption = "Очистить период",
+                          .Position = at++,
+                          .Rights = {.Task = kSeasonList, .AnyOf = {3}},
+                          .Run = [](TfrmAnyTableSprList& L) {
+                              seasonOperationClick(L, {3, -1, "SALARYSEASONCLEAR", "Ошибка при очистке периода: "});
+                          }});
     separator();
     x.Commands.push_back({.Name = "itemCalculate",
                           .Caption = "Расчет заработной платы",
@@ -509,6 +575,16 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
     AnyTableSprListWindow = list;
     list->show();
     return list;
+}
+
+void ClearSeasonsBeforeDate() {
+    TSalarySeasons* seasons = seasonsService();
+    if (!seasons) return;
+    TDateTime date;
+    if (!AskSeasonOperation(*seasons, -2, TSeasonRow{}, 0, nullptr, &date)) return;
+    qx::modules::ProcessValues values;
+    values.Set("DATE", dayText(date));
+    runSeasonProcess(*seasons, "SALARYCLEARBEFORE", std::move(values));
 }
 
 int ChooseSeasonFromList(const std::vector<TSeasonChoice>& Rows) {

@@ -63,6 +63,10 @@ bool AskSeasonOperation(TSalarySeasons& Seasons, int Mode, const TSeasonRow& Row
 // The register of the pay periods, modeless (null without the table).
 TfrmAnyTableSprList* ShowSeasonList(int RightsCode);
 
+// Section 4205: the periods up to the date the dialog asks cleared with
+// their data.
+void ClearSeasonsBeforeDate();
+
 // Deletes a period that nothing but its norms refers to, after the
 // question; true when it went.
 bool DeleteSeason(int IdSeason);

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -246,6 +249,367 @@ TEST_F(SalarySeasonsTest, TheOpeningProcessAsksOperationSixOfTheRegister) {
     user.Rights.SetText("3=,4203,\r\n4203=,6,\r\n");
     p->Run(c);
     EXPECT_EQ(state(6), 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Closing, reopening and clearing
+
+namespace {
+
+// The progress windows of the operations: a window's steps by its caption.
+class SeasonStepsScreen : public TSalaryScreen {
+public:
+    struct Window : TSalaryProgress {
+        explicit Window(std::vector<std::pair<int, int>>& Steps) : steps(Steps) {}
+        void Line(const std::string&) override {}
+        void Step(int Done, int Total, const std::string&) override { steps.emplace_back(Done, Total); }
+        std::vector<std::pair<int, int>>& steps;
+    };
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        return std::make_unique<Window>(steps[Caption]);
+    }
+    std::map<std::string, std::vector<std::pair<int, int>>> steps;
+};
+
+class SalarySeasonsCloseTest : public SalarySeasonsTest {
+protected:
+    void SetUp() override {
+        SalarySeasonsTest::SetUp();
+        clean();
+    }
+    void clean() {
+        for (const char* t : {"sl_SeasonList", "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_IODocument", "sl_EmployeeTaxData",
+                              "sl_PASheetByDays", "sl_PABuhSchets", "sl_ArcEmpKartBySeason", "sl_ArcPersonalAccount",
+                              "sl_ArcIODocument", "sl_ArcEmployeeTaxData", "sl_ArcPASheetByDays", "sl_ArcPABuhSchets",
+                              "sl_PASource", "sl_EmployeeKart", "sl_OffWorkDays", "sl_WTNormContents"})
+            exec(std::string("DELETE FROM ") + t);
+    }
+    void card(int Id, int Season, int Kart, int Balance0, int In, int Out, int Given, int End, int Status) {
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven, "
+             "BalanceEnd, Status) VALUES (:Id, :S, :K, :B, :I, :O, :G, :E, :St)",
+             {{"Id", Id}, {"S", Season}, {"K", Kart}, {"B", Balance0}, {"I", In}, {"O", Out}, {"G", Given}, {"E", End},
+              {"St", Status}});
+    }
+    void employeeCard(int Id, const std::string& Dismissal) {
+        exec("INSERT INTO sl_EmployeeKart (Id, Status, DateOfDismissal) VALUES (:Id, 0, :D)", {{"Id", Id}, {"D", Dismissal}});
+    }
+    qx::db::Value one(const std::string& Sql, const TSqlParamValues& Params = {}) { return value(Sql, Params); }
+    int64_t count(const std::string& Table, const std::string& Where = "") {
+        return one("SELECT COUNT(*) FROM " + Table + (Where.empty() ? "" : " WHERE " + Where)).asInt64();
+    }
+    Currency money(const std::string& Sql) { return one(Sql).toMoney(); }
+};
+
+// January closed with employee A ending at 1500.00: the later open cards of
+// A take the balance that follows from the periods before them, closed ones
+// pass it on unwritten, cards of employees January has none of keep theirs;
+// the card of an employee dismissed on January's last day is closed, one
+// dismissed on the first of February not. Reopened, January gives the cards
+// back and carries its balance again.
+TEST_F(SalarySeasonsCloseTest, ClosingCarriesTheBalancesForwardAndReopeningCarriesThemAgain) {
+    for (const int februaryState : {1, 2}) {
+        clean();
+        period(1, "01.01.2024", "31.01.2024", 1, "");
+        period(2, "01.02.2024", "29.02.2024", februaryState, "");
+        period(3, "01.03.2024", "31.03.2024", 1, "");
+        employeeCard(101, "31.01.2024");
+        employeeCard(102, "01.02.2024");
+        card(11, 1, 101, 0, 1500, 0, 0, 1500, 1);
+        card(12, 1, 102, 0, 0, 0, 0, 0, 1);
+        card(21, 2, 101, 1000, 300, 100, 200, 1000, 1);
+        card(31, 3, 101, februaryState == 1 ? 1500 : 700, 0, 0, 0, 0, 1);
+        card(32, 3, 103, 50, 0, 0, 0, 50, 1);
+        TSalarySeasons& s = seasons();
+        s.IdSeason = 1;
+        s.ToArchive = false;
+        ASSERT_TRUE(s.CloseSeason()) << last();
+        EXPECT_EQ(last(), "Период закрыт !!!");
+        EXPECT_EQ(state(1), 2);
+        EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
+        EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 2);
+        if (februaryState == 1) {
+            EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 21"), Currency(1500));
+            EXPECT_EQ(money("SELECT BalanceEnd FROM sl_EmpKartBySeason WHERE Id = 21"), Currency(1500));
+            EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 21").asInt64(), 0);
+            // March already holds what follows from February: not written.
+            EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 31").asInt64(), 1);
+        } else {
+            EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 21"), Currency(1000));
+            EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 21").asInt64(), 1);
+            EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 31"), Currency(1500));
+            EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 31").asInt64(), 0);
+        }
+        EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 32"), Currency(50));
+        EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), -1);
+        EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 102").asInt64(), 0);
+
+        // Reopened: the dismissed card is open again, the later open cards
+        // take January's balance and are to be calculated again.
+        exec("UPDATE sl_EmpKartBySeason SET Status = 1 WHERE IdSeason > 1");
+        ASSERT_TRUE(s.ReopenSeason()) << last();
+        EXPECT_EQ(last(), "Период восстановлен !!!");
+        EXPECT_EQ(state(1), 1);
+        EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), 0);
+        const int later = februaryState == 1 ? 21 : 31;
+        EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = " + std::to_string(later)),
+                  money("SELECT BalanceEnd FROM sl_EmpKartBySeason WHERE Id = 11"));
+        EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = " + std::to_string(later)).asInt64(), 0);
+        EXPECT_EQ(one("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 32").asInt64(), 1);
+    }
+}
+
+TEST_F(SalarySeasonsCloseTest, UncalculatedCardsStopTheClosingWhereTheSettingsSaySo) {
+    setting("LetNoCalcAccInClose", skBool, "0");
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    card(11, 1, 101, 0, 0, 0, 0, 0, 0);
+    card(12, 1, 102, 0, 0, 0, 0, 0, 0);
+    TSalarySeasons& s = seasons();
+    s.IdSeason = 1;
+    TSeasonRow row;
+    EXPECT_FALSE(s.PrepareOperation(2, row));
+    EXPECT_FALSE(s.CloseSeason());
+    EXPECT_EQ(last(), "Ошибка при закрытии периода: Не рассчитано 2 лицевых счетов. Запрещено закрывать период при "
+                      "наличии нерассчитанных лицевых счетах");
+    EXPECT_EQ(state(1), 1);
+}
+
+// A small period to the archive and back: every row gets a new id, the
+// links follow the rows, the source of the order-made row follows it.
+TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    employeeCard(101, "15.01.2024");
+    card(11, 1, 101, 0, 100, 0, 0, 100, 1);
+    card(12, 1, 102, 0, 200, 0, 0, 200, 1);
+    exec("INSERT INTO sl_IODocument (Id, IdSeason, NDoc) VALUES (41, 1, '7')");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource, Summa) VALUES "
+         "(51, 11, 1, 41, 0, 100)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource, Summa) VALUES "
+         "(52, 12, 1, 0, 1, 150)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdRecordSource, Summa) VALUES "
+         "(53, 12, 1, NULL, 50)");
+    exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour) VALUES (61, 51, '02.01.2024', 8)");
+    exec("INSERT INTO sl_PABuhSchets (Id, IdPersonalAccount, Summa) VALUES (71, 52, 150)");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdSeason, IdEmployeeKart, Summa) VALUES (81, 1, 101, 13)");
+    exec("INSERT INTO sl_PASource (Id, IdPA, IsInArchive) VALUES (91, 52, 0)");
+    TSalarySeasons& s = seasons();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    sheet->IsSheetByDays = true;
+    sheet->DatSaveSheetByDays = TDateTime::fromDate(2023, 1, 1);
+    s.IdSeason = 1;
+    s.ToArchive = true;
+    ASSERT_TRUE(s.CloseSeason()) << last();
+    EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), -1);
+    for (const char* t : {"sl_EmpKartBySeason", "sl_PersonalAccount", "sl_IODocument", "sl_EmployeeTaxData",
+                          "sl_PASheetByDays", "sl_PABuhSchets"})
+        EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1 AND Id NOT IN (11, 12) AND IdBeforeArc IN (11, 12)"), 2);
+    EXPECT_EQ(count("sl_ArcPersonalAccount"), 3);
+    // Links point to the archive's own rows.
+    EXPECT_EQ(count("sl_ArcPersonalAccount pa JOIN sl_ArcEmpKartBySeason e ON e.Id = pa.IdEmpKartBySeason",
+                    "(pa.IdBeforeArc = 51 AND e.IdBeforeArc = 11) OR (pa.IdBeforeArc IN (52, 53) AND e.IdBeforeArc = 12)"),
+              3);
+    EXPECT_EQ(count("sl_ArcPersonalAccount pa JOIN sl_ArcIODocument d ON d.Id = pa.IdDoc",
+                    "pa.IdBeforeArc = 51 AND d.IdBeforeArc = 41"),
+              1);
+    EXPECT_EQ(one("SELECT IdRecordSource FROM sl_ArcPersonalAccount WHERE IdBeforeArc = 53").asInt64(), 0);
+    EXPECT_EQ(count("sl_ArcPASheetByDays s JOIN sl_ArcPersonalAccount pa ON pa.Id = s.IdPersonalAccount",
+                    "pa.IdBeforeArc = 51"),
+              1);
+    EXPECT_EQ(count("sl_ArcPABuhSchets b JOIN sl_ArcPersonalAccount pa ON pa.Id = b.IdPersonalAccount",
+                    "pa.IdBeforeArc = 52"),
+              1);
+    EXPECT_EQ(count("sl_PASource ps JOIN sl_ArcPersonalAccount pa ON pa.Id = ps.IdPA",
+                    "pa.IdBeforeArc = 52 AND ps.IsInArchive = 1"),
+              1);
+
+    ASSERT_TRUE(s.ReopenSeason()) << last();
+    EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
+    // The dismissed employee's card is open again, found among the cards back from the archive.
+    EXPECT_EQ(one("SELECT Status FROM sl_EmployeeKart WHERE Id = 101").asInt64(), 0);
+    for (const char* t : {"sl_ArcEmpKartBySeason", "sl_ArcPersonalAccount", "sl_ArcIODocument", "sl_ArcEmployeeTaxData",
+                          "sl_ArcPASheetByDays", "sl_ArcPABuhSchets"})
+        EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1 AND Id NOT IN (11, 12)"), 2);
+    EXPECT_EQ(count("sl_PersonalAccount", "Id NOT IN (51, 52, 53)"), 3);
+    EXPECT_EQ(count("sl_IODocument", "Id <> 41"), 1);
+    // No row points past the rows it belongs to.
+    EXPECT_EQ(count("sl_PersonalAccount pa", "NOT EXISTS (SELECT 1 FROM sl_EmpKartBySeason e WHERE e.Id = "
+                                             "pa.IdEmpKartBySeason)"),
+              0);
+    EXPECT_EQ(count("sl_PersonalAccount pa JOIN sl_IODocument d ON d.Id = pa.IdDoc", "pa.Summa = 100"), 1);
+    EXPECT_EQ(count("sl_PASheetByDays s JOIN sl_PersonalAccount pa ON pa.Id = s.IdPersonalAccount", "pa.Summa = 100"), 1);
+    EXPECT_EQ(count("sl_PABuhSchets b JOIN sl_PersonalAccount pa ON pa.Id = b.IdPersonalAccount", "pa.Summa = 150"), 1);
+    EXPECT_EQ(count("sl_PASource ps JOIN sl_PersonalAccount pa ON pa.Id = ps.IdPA",
+                    "pa.Summa = 150 AND pa.IdRecordSource = 1 AND ps.IsInArchive = 0"),
+              1);
+    EXPECT_EQ(money("SELECT SUM(BalanceEnd) FROM sl_EmpKartBySeason WHERE IdSeason = 1"), Currency(300));
+}
+
+// An archive that holds rows of the period already, and an account row
+// whose document is missing (found when the third group is copied): the
+// closing stops with its text and both sides stay as they were.
+TEST_F(SalarySeasonsCloseTest, AnArchiveCopyThatCannotBeMadeLeavesBothSidesAsBefore) {
+    struct Case {
+        std::string setup, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"INSERT INTO sl_ArcEmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdBeforeArc) VALUES (99, 1, 101, 5)",
+              "Нарушена целостность данных !!! В архиве (sl_ArcEmpKartBySeason) найдены записи по закрываемому периоду. "
+              "Обратитесь к администратору системы"},
+             {"INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc) VALUES (52, 11, 1, 777)",
+              "Нарушена целостность данных !!! \rНайдены строки документов на начисления/удержания с отсутствующим "
+              "заголовком. \rОбратитесь к администратору системы !!!"}}) {
+        clean();
+        period(1, "01.01.2024", "31.01.2024", 1, "");
+        period(2, "01.02.2024", "29.02.2024", 1, "");
+        card(11, 1, 101, 0, 100, 0, 0, 100, 1);
+        card(21, 2, 101, 0, 0, 0, 0, 0, 1);
+        exec("INSERT INTO sl_IODocument (Id, IdSeason) VALUES (41, 1)");
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc) VALUES (51, 11, 1, 41)");
+        exec(c.setup);
+        const int64_t archived = count("sl_ArcEmpKartBySeason");
+        TSalarySeasons& s = seasons();
+        s.IdSeason = 1;
+        s.ToArchive = true;
+        EXPECT_FALSE(s.CloseSeason());
+        EXPECT_EQ(last(), "Ошибка при закрытии периода: " + c.message);
+        EXPECT_EQ(state(1), 1);
+        EXPECT_EQ(count("sl_ArcEmpKartBySeason"), archived);
+        EXPECT_EQ(count("sl_ArcIODocument"), 0);
+        EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 1);
+        EXPECT_EQ(count("sl_IODocument"), 1);
+        EXPECT_EQ(money("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 21"), Currency(0));
+    }
+}
+
+TEST_F(SalarySeasonsCloseTest, ManyRowsGoInPacketsOfAThousand) {
+    // Ids close together are copied as a block, scattered ones row by row.
+    for (const int lastId : {2500, 100000}) {
+        clean();
+        period(1, "01.01.2024", "31.01.2024", 1, "");
+        {
+            qx::db::Attachment& att = shop->Connection().Attachment();
+            qx::db::Transaction tx(att);
+            qx::db::Statement insert(
+                att, "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (:Id, 1, :Id, 1)");
+            for (int i = 1; i <= 2500; ++i) {
+                insert.set("Id", qx::db::Value(i == 2500 ? lastId : i));
+                insert.execute(tx);
+            }
+            tx.commit();
+        }
+        TSalarySeasons& s = seasons();
+        auto screen = std::make_unique<SeasonStepsScreen>();
+        SeasonStepsScreen* recorded = screen.get();
+        auto previousScreen = SetSalaryScreen(std::move(screen));
+        s.IdSeason = 1;
+        s.DateBegin = TDateTime::fromDate(2024, 1, 1);
+        std::string error;
+        EXPECT_TRUE(s.CopySeasonData("", "Arc", error)) << error;
+        EXPECT_EQ(recorded->steps["Закрытие периода: Перенос данных в архив"],
+                  (std::vector<std::pair<int, int>>{{1000, 2500}, {2000, 2500}, {2500, 2500}}))
+            << lastId;
+        SetSalaryScreen(std::move(previousScreen));
+        EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 2500);
+        EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdBeforeArc = IdEmployeeKart"), 2500);
+    }
+
+    TSalarySeasons& s = seasons();
+    std::string error;
+    EXPECT_TRUE(s.CheckArchiveFields("sl_PersonalAccount", "sl_ArcPersonalAccount", error, ""));
+    EXPECT_FALSE(s.CheckArchiveFields("sl_PersonalAccount", "sl_ArcPABuhSchets", error, "IdEmpKartBySeason"));
+    EXPECT_EQ(error, "Не найдено поле <sl_ArcPABuhSchets.IDINOUT>");
+}
+
+// Clearing keeps the rows made by orders with their cards and documents:
+// the period is not cleared fully and keeps its state; with only entered
+// rows it is "Создан" again.
+TEST_F(SalarySeasonsCloseTest, ClearingKeepsTheOrderRowsAndSaysSo) {
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    card(11, 1, 101, 0, 0, 0, 0, 0, 1);
+    card(12, 1, 102, 0, 0, 0, 0, 0, 1);
+    exec("INSERT INTO sl_IODocument (Id, IdSeason) VALUES (41, 1)");
+    exec("INSERT INTO sl_IODocument (Id, IdSeason) VALUES (42, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource) VALUES (51, 11, 1, 41, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource) VALUES (52, 12, 1, 42, 0)");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdSeason) VALUES (81, 1)");
+    TSalarySeasons& s = seasons();
+    s.IdSeason = 1;
+    ASSERT_TRUE(s.ClearSeason()) << last();
+    EXPECT_EQ(last(), "Данные по периоду удалены НЕ ПОЛНОСТЬЮ!!!");
+    EXPECT_EQ(state(1), 1);
+    EXPECT_EQ(count("sl_PersonalAccount"), 1);
+    EXPECT_EQ(count("sl_EmpKartBySeason"), 1);
+    EXPECT_EQ(count("sl_IODocument"), 1);
+    EXPECT_EQ(one("SELECT Id FROM sl_IODocument").asInt64(), 41);
+    EXPECT_EQ(count("sl_EmployeeTaxData"), 0);
+
+    exec("UPDATE sl_PersonalAccount SET IdRecordSource = 0");
+    ASSERT_TRUE(s.ClearSeason()) << last();
+    EXPECT_EQ(last(), "Данные по периоду удалены !!!");
+    EXPECT_EQ(state(1), 0);
+    EXPECT_EQ(count("sl_EmpKartBySeason"), 0);
+}
+
+// Clearing up to a date takes every period ending by then, its data from
+// whichever tables they lie in, and the days off up to the date.
+TEST_F(SalarySeasonsCloseTest, ClearingBeforeADateTakesThePeriodsWhereverTheirDataLie) {
+    period(1, "01.01.2024", "31.01.2024", 2, "");
+    exec("UPDATE sl_SeasonList SET IsInArchive = 1 WHERE Id = 1");
+    period(2, "01.02.2024", "29.02.2024", 1, "");
+    period(3, "01.03.2024", "31.03.2024", 1, "");
+    exec("INSERT INTO sl_ArcEmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdBeforeArc) VALUES (1, 1, 101, 11)");
+    card(21, 2, 101, 0, 0, 0, 0, 0, 1);
+    card(31, 3, 101, 0, 0, 0, 0, 0, 1);
+    exec("INSERT INTO sl_WTNormContents (Id, IdSeason) VALUES (1, 2)");
+    for (const auto& [id, day] : {std::pair{1, "10.02.2024"}, std::pair{2, "29.02.2024"}, std::pair{3, "08.03.2024"}})
+        exec("INSERT INTO sl_OffWorkDays (Id, Dat) VALUES (:Id, :D)", {{"Id", id}, {"D", std::string(day)}});
+    TSalarySeasons& s = seasons();
+    EXPECT_FALSE(s.ClearDataBeforeDate(TDateTime::fromDate(2023, 12, 31)));
+    EXPECT_EQ(last(), "Ошибка при очистке базы: Не найдено периодов для удаления");
+    EXPECT_EQ(count("sl_SeasonList"), 3);
+
+    ASSERT_TRUE(s.ClearDataBeforeDate(TDateTime::fromDate(2024, 2, 29))) << last();
+    EXPECT_EQ(last(), "Данные удалены");
+    EXPECT_EQ(one("SELECT LIST(Id) FROM sl_SeasonList").asString(), "3");
+    EXPECT_EQ(count("sl_ArcEmpKartBySeason"), 0);
+    EXPECT_EQ(count("sl_EmpKartBySeason"), 1);
+    EXPECT_EQ(count("sl_WTNormContents"), 0);
+    EXPECT_EQ(count("sl_OffWorkDays"), 1);
+}
+
+// The operations are processes asking their operation of the register.
+TEST_F(SalarySeasonsCloseTest, TheProcessesAskTheirOperationsOfTheRegister) {
+    seasons();
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    struct Case {
+        const char* process;
+        int right, stateAfter;
+    };
+    for (const Case& c : std::vector<Case>{{"SALARYSEASONCLOSE", 5, 2}, {"SALARYSEASONREOPEN", 4, 1},
+                                           {"SALARYSEASONCLEAR", 3, 0}}) {
+        const qx::modules::Process* p = qx::modules::FindProcess(c.process);
+        ASSERT_TRUE(p) << c.process;
+        qx::modules::ProcessValues v;
+        v.Set("SEASON", "1");
+        qx::modules::ProcessContext context{.Shop = *shop, .Values = v};
+        user.Rights.SetText("3=,4203,\r\n4203=,1,2,6,\r\n");
+        EXPECT_THROW(p->Run(context), qx::modules::ProcessRefused) << c.process;
+        user.Rights.SetText("3=,4203,\r\n4203=," + std::to_string(c.right) + ",\r\n");
+        p->Run(context);
+        EXPECT_EQ(state(1), c.stateAfter) << c.process;
+    }
+    const qx::modules::Process* p = qx::modules::FindProcess("SALARYCLEARBEFORE");
+    ASSERT_TRUE(p);
+    qx::modules::ProcessValues v;
+    v.Set("DATE", "31.01.2024");
+    qx::modules::ProcessContext context{.Shop = *shop, .Values = v};
+    p->Run(context);
+    EXPECT_EQ(count("sl_SeasonList"), 0);
 }
 
 } // namespace

@@ -348,6 +348,84 @@ TEST_F(SalarySeasonListTest, TheDialogSaysWhatEachOperationWillDo) {
               "Удаление всех данных до " + day + " включительно. Процесс может занять значительное время!!! ");
 }
 
+// Closing from the register: Ctrl+F8 asks operation 5, the dialog then
+// closes the period without the archive; the closed period is reopened and
+// an open one cleared from their items; the clearing section asks its date.
+TEST_F(SalarySeasonListTest, PeriodsAreClosedReopenedAndClearedFromTheRegister) {
+    exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 1");
+    grant("1,2,3,4,24,");
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    boxes.clear();
+    list->pressKey(vk::F8, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    EXPECT_EQ(state(1), 1);
+    list->close();
+
+    grant("1,2,3,4,5,24,");
+    list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    std::vector<std::string> notes;
+    bool archive = true;
+    app().responder().whenShown("TfrmCloseSeasonWarning").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmCloseSeasonWarning&>(f);
+        notes = w.mem->lines();
+        archive = w.chbISINARCHIVE->checked();
+    }).key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    list->pressKey(vk::F8, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_FALSE(archive);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "В процессе закрытия периода будут произведены следующие действия:");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Период закрыт !!!"});
+    EXPECT_EQ(state(1), 2);
+
+    auto item = [&](const std::string& Caption) {
+        const auto c = std::find_if(list->CommandItems.begin(), list->CommandItems.end(),
+                                    [&](MenuItem* i) { return i->caption() == Caption; });
+        EXPECT_NE(c, list->CommandItems.end()) << Caption;
+        return c == list->CommandItems.end() ? nullptr : *c;
+    };
+    MenuItem* reopen = item("Открыть закрытый период (восстановить)");
+    MenuItem* clear = item("Очистить период");
+    ASSERT_TRUE(reopen && clear);
+    app().responder().whenShown("TfrmCloseSeasonWarning").key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    reopen->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Период восстановлен !!!"});
+    EXPECT_EQ(state(1), 1);
+    app().responder().whenShown("TfrmCloseSeasonWarning").key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    clear->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Данные по периоду удалены !!!"});
+    EXPECT_EQ(state(1), 0);
+    list->close();
+
+    // Section 4205: the periods up to the date typed go.
+    user.Rights.SetText("3=,4203,4205,\r\n4203=,1,2,3,4,5,24,\r\n");
+    std::string caption;
+    app().responder().whenShown("TfrmCloseSeasonWarning").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmCloseSeasonWarning&>(f);
+        caption = w.caption();
+        w.dtpDateEnd->setText("31.03.2024");
+    }).key(vk::Return, shift::Ctrl);
+    boxes.clear();
+    for (const auto& [module, section] : qx::modules::ModuleSections())
+        if (section->Code == 4205) {
+            ASSERT_TRUE(section->Open);
+            TSectionRequest request;
+            request.Code = 4205;
+            section->Open(request);
+        }
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(caption, "Очистка данных до указанной даты");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Данные удалены"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList").asInt64(), 0);
+}
+
 // Several periods: the chooser offers them by name and note, and its Ok
 // gives the current one; Esc gives -1.
 TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
