@@ -25,8 +25,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Salary: the windows of its services and of the personal accounts
         // and time sheets.
-        {"4201", "accrual bases editor not built"},
-        {"4202", "accrual bases editor not built"},
         {"4205", "period clearing not built"},
         {"4207", "staff schedule not built"},
         {"4207001-4207999", "staff schedule not built"},

@@ -427,6 +427,11 @@ TSectionOpener SalarySectionOpener(int Code) {
     else if (Code == 4204) show = ShowEmployeeKarts;
     else if (Code == 4509) show = ShowHolidaySchedule;
     else if (Code == 4206) return [](const TSectionRequest&) { ShowEmployeeList(); };
+    else if (Code == 4201 || Code == 4202)
+        return [Code](const TSectionRequest&) {
+            if (TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr)
+                salary->ShowIOTableIn(Code == 4201 ? "+" : "-");
+        };
     if (!show) return {};
     // A per-division entry opens the register of the division of its row.
     return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code); };
