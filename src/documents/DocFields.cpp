@@ -78,7 +78,7 @@ bool TfrmDocFields::Prepare() {
     q.ParamByName("Id") = qx::db::Value(IdDoc);
     q.open();
     if (q.isEmpty()) {
-        ShowInfo("Ошибка открытия документа. Возможно документ удален с другой рабочей станции");
+        ShowInfo("Ошибка при попытке редактирования документа");
         return false;
     }
     Controls->ReadData(FieldDefs, &q, false, sbFields);

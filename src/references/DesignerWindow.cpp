@@ -375,11 +375,44 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grd = pgFields->add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->setDataSource(&dsDefineSprFields);
-    grd->addColumn("Nomer", "№", 40);
-    grd->addColumn("FieldName", "Поле", 140);
-    grd->addColumn("FieldNote", "Наименование", 220);
-    grd->addColumn("FieldType", "Тип", 50);
-    grd->addColumn("PageNumber", "Номер страницы", 60);
+    {
+        TcsColumn* status = grd->CreateColumn();
+        status->SetFieldName("Status");
+        status->setTitle("Статус");
+        status->SetImageComboBox(2);
+        status->setWidth(16);
+        struct Col {
+            const char* Field;
+            const char* Title;
+            int Width;
+            bool Check;
+        };
+        for (const Col& c : {Col{"Nomer", "Номер", 40, false}, Col{"FieldName", "Имя поля", 120, false},
+                             Col{"FieldType", "Тип", 140, false}, Col{"FieldNote", "Подпись", 200, false},
+                             Col{"FieldLength", "Длина", 14 * 7, false}, Col{"Is_Always", "Обязательное", 40, true},
+                             Col{"ShowInReestr", "Показывать в реестре", 40, true},
+                             Col{"isVirtual", "Виртуальное", 40, true},
+                             Col{"onChangeScript", "Скрипт на изменение", 120, false},
+                             Col{"PageNumber", "Номер страницы", 60, false},
+                             Col{"AdditionTableName", "Таблица для хранения значений", 120, false},
+                             Col{"ISVISIBLE", "Показывать в карточке", 40, true},
+                             Col{"ISUNIQUE", "Уникальное значение", 40, true},
+                             Col{"WIDTHINREESTR", "Ширина столбца в реестре", 60, false}}) {
+            GridColumn* column = grd->addColumn(c.Field, c.Title, c.Width);
+            if (c.Check) column->setCheckBox(true);
+        }
+        // A script is no order of the list.
+        grd->NoSortFields.push_back("onChangeScript");
+    }
+    // The type shows by its name (the number in the first two characters
+    // of the stored type).
+    qDefineSprFields.afterOpen = [](qx::db::DataSet& d) {
+        if (qx::db::Field* f = d.findField("FieldType"))
+            f->setOnGetText([](const qx::db::Field& field, bool displayText) {
+                return displayText ? (field.isNull() ? std::string() : FieldTypeName(field.asString()))
+                                   : field.asString();
+            });
+    };
     grd->WidenColumnsToTitles();
     auto* ppp = FieldsPopup = make<qx::ui::PopupMenu>("ppp");
     ppp->add("Добавить", 0, [this](Component*) { itemFieldInsertClick(); });

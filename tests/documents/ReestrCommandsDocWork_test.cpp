@@ -435,6 +435,14 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     EXPECT_EQ(shownValue, "-");
     other.UnLockDoc("Main", 97);
     app().responder().clear();
+    // A document deleted from another workstation after the register read
+    // it: the card is not shown and says so.
+    boxes.clear();
+    app().responder().whenShown("frmDocFields").action([&](Form&) { shownValue = "shown"; });
+    EXPECT_FALSE(EditDocFields(*shop, 99999, 5));
+    EXPECT_EQ(shownValue, "-");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Ошибка при попытке редактирования документа"), boxes.end());
+    app().responder().clear();
     ReestrLinks().EditDocFields = nullptr;
     exec("UPDATE Moves SET IdReestrFields = NULL WHERE Id = 1");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");

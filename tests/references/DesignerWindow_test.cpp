@@ -335,4 +335,20 @@ TEST_F(DesignerWindowTest, TheBottomBarChecksTheStructureAndOpensTheAttributeDic
     EXPECT_TRUE(opened);
 }
 
+TEST_F(DesignerWindowTest, TheFieldsListShowsEachColumnOfTheFieldWithTheTypeByName) {
+    exec("UPDATE DefineSprFields SET FieldType = '3', Is_Always = 1 WHERE Id = 400");
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    std::vector<std::string> titles;
+    for (int i = 0; i < designer->grd->columnCount(); ++i) titles.push_back(designer->grd->column(i)->title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Статус", "Номер", "Имя поля", "Тип", "Подпись", "Длина",
+                                                "Обязательное", "Показывать в реестре", "Виртуальное",
+                                                "Скрипт на изменение", "Номер страницы",
+                                                "Таблица для хранения значений", "Показывать в карточке",
+                                                "Уникальное значение", "Ширина столбца в реестре"}));
+    ASSERT_FALSE(designer->qDefineSprFields.isEmpty());
+    EXPECT_EQ(designer->qDefineSprFields["FieldType"].displayText(), "Число");
+    EXPECT_TRUE(designer->grd->column(6)->isCheckBox());
+}
+
 } // namespace

@@ -351,6 +351,17 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
+    // Ctrl+F4: the personal accounts of the period, none yet.
+    periods->pressKey(vk::F4, shift::Ctrl);
+    Form* accountList = nullptr;
+    for (Form* f : app().openForms())
+        if (f->className() == "TfrmPersonalAccountList") accountList = f;
+    ASSERT_TRUE(accountList) << text(boxes.take());
+    EXPECT_EQ(accountList->caption(), "Лицевые счета за период 2024.03 (Март 2024)");
+    // The card's account fields pick from the chart of accounts the salary
+    // set registered: the list opens without a box.
+    EXPECT_EQ(text(boxes.take()), "");
+    accountList->close();
     periods->close();
 
     // 8. An employee typed into "Список сотрудников" opened from the salary
@@ -764,6 +775,159 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(matrixCaption, "Таблица входимостей Н/У");
     EXPECT_EQ(ticked, 1);
     EXPECT_EQ(contents(), contentRows);
+}
+
+// The staff schedule kept through staff orders: with the orders allowed in
+// the salary settings, a new staff unit is entered as an order, posted from
+// the register of staff orders and found in the staff schedule.
+TEST_F(SalaryMonth, AStaffOrderPostedFromItsRegisterPutsTheUnitIntoTheStaffSchedule) {
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    installSalary();
+    boxes.take();
+    // A choice of the salary settings, from the salary page.
+    auto choose = [this](const char* Section, const char* Key) {
+        responder()
+            .whenShown("TfrmModifySettingKart")
+            .action([](Form& f) {
+                auto* choice = dynamic_cast<ComboBox*>(findControl(f, "ValueEditor"));
+                ASSERT_TRUE(choice) << dumpForm(f);
+                pick(f, *choice, "Приказы разрешены к использованию");
+            })
+            .action(clickOn("BtnOk1"));
+        responder().whenShown("TfrmModifySetting").action([Section, Key](Form& f) {
+            auto& editor = static_cast<TfrmModifySetting&>(f);
+            downTo(f, *editor.grdSection, "SECTION", Section);
+            downTo(f, *editor.grdSetting, "VARNAME", Key);
+            f.pressKey(vk::F4);
+            f.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                     "Общие параметры системы \"Управление персоналом\"", true))
+            << pageMenuText(*main);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+    };
+    choose("КАДРОВЫЕ ПРИКАЗЫ", "USEORDERS");
+    choose("ШТАТНОЕ РАСПИСАНИЕ", "USESTAFFORDERS");
+    EXPECT_EQ(setting("ШТАТНОЕ РАСПИСАНИЕ", "USESTAFFORDERS"), "1");
+    typeRecord("Справочник. Должности.", "Бухгалтер");
+    // The division belongs to the enterprise's firm: the reference of the
+    // business subjects made, named in the settings, the salary references
+    // formed again and the firm typed in, as the month does it.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* kinds = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(kinds) << text(boxes.take());
+    clickPopup(*kinds->SprPopup1, "Добавить");
+    clickInto("edtName")(*kinds);
+    kinds->typeText("Субъекты хозяйствования");
+    clickOn("BtnOk1")(*kinds);
+    downTo(*kinds, *kinds->grdSpr, "NAME", "Субъекты хозяйствования");
+    addCodeAndNameFields(*kinds->FieldsPopup);
+    kinds->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* kind = dynamic_cast<TcsPanelCode*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(kind) << dumpForm(f);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Субъекты хозяйствования");
+            }).key(vk::Return);
+            ASSERT_TRUE(f.setActiveControl(kind->CodeEdit()));
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "IDTYPESPROFOWNERS");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    installSalary();
+    boxes.take();
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    downTo(*analytic, *analytic->grdKinds, "NAME", "Субъекты хозяйствования");
+    responder()
+        .whenShown("TfrmSprKart")
+        .action(clickInto("E_CODE"))
+        .type("01")
+        .action(clickInto("E_NAME"))
+        .type("ООО \"Ромашка\"")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+    clickShown(analytic->btnInsert);
+    analytic->close();
+    typeRecord("Справочник. Структурные подразделения.", "Администрация", [](Form& f) {
+        pickF2(f, "P_IDFIRM", "NAME", "ООО \"Ромашка\"");
+    });
+
+    // The order typed into its card: the number proposed, the date, the
+    // kind; on its page one row of two accountants' positions in the division.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Приказы на ведение штатного расписания", true))
+        << pageMenuText(*main);
+    auto* register_ = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(register_) << text(boxes.take());
+    int rowsTyped = -1;
+    responder().whenShown("TfrmAnyTableSprKart").action([&rowsTyped](Form& f) {
+        clickInto("E_NDOC")(f);
+        typeInto(f, "D_DATEDOC", "01.03.2024");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_ORDERTYPE"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "Ввод штатной единицы в расписание");
+        auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(findControl(f, "P_STAFFORDER1"));
+        ASSERT_TRUE(rows) << dumpForm(f);
+        responder().whenShown("TfrmAnyTableSprKart").action([](Form& row) {
+            pickF2(row, "P_IDDIVISION", "NAME", "Администрация");
+            pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
+            typeInto(row, "N_STAFFCOUNT", "2");
+            // Leaving the count takes it.
+            auto* post = dynamic_cast<TcsPanelCode*>(findControl(row, "P_IDPOST"));
+            ASSERT_TRUE(post && row.setActiveControl(post->CodeEdit())) << dumpForm(row);
+            clickOn("BtnOk1")(row);
+        });
+        clickShown(rows->Navigator->Buttons(nbInsert1));
+        rowsTyped = rows->LocalRowCount();
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(register_->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(rowsTyped, 1);
+    const TSelectedRows order = SelectRows(MainConnectionName, "SELECT Id, OrderType, Status FROM sl_StaffOrderList");
+    ASSERT_EQ(order.Rows.size(), 1u);
+    EXPECT_EQ(order.Rows[0][1].asInt64(), 1);
+    EXPECT_EQ(order.Rows[0][2].asInt64(), 0);
+
+    // Ctrl+Enter on it posts it: the starter set's script makes the unit.
+    ASSERT_TRUE(register_->qSpr.locate(register_->Model.Def.FieldPrefix + "ID", order.Rows[0][0]));
+    register_->setActiveControl(register_->grd);
+    register_->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM sl_StaffOrderList").asInt64(), 1);
+    register_->close();
+
+    // "Штатное расписание" lists the unit with its positions all vacant.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Штатное расписание", true))
+        << pageMenuText(*main);
+    auto* staff = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(staff) << text(boxes.take());
+    EXPECT_EQ(staff->qSpr.recordCount(), 1);
+    const TSelectedRows unit =
+        SelectRows(MainConnectionName, "SELECT Name, StaffCount, VacancyCount, Code FROM sl_StaffList");
+    ASSERT_EQ(unit.Rows.size(), 1u);
+    EXPECT_EQ(Trim(unit.Rows[0][0].asString()), "Администрация Бухгалтер");
+    EXPECT_EQ(unit.Rows[0][1].asInt64(), 2);
+    EXPECT_EQ(unit.Rows[0][2].asInt64(), 2);
+    EXPECT_EQ(Trim(unit.Rows[0][3].asString()).size(), 6u);
+    staff->close();
 }
 
 // The salary page of the page menu offers the salary sections whose windows

@@ -26,10 +26,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Salary: the windows of its services and of the personal accounts
         // and time sheets.
         {"4205", "period clearing not built"},
-        {"4207", "staff schedule not built"},
-        {"4207001-4207999", "staff schedule not built"},
-        {"4506", "staff orders not built"},
-        {"4506001-4506999", "staff orders not built"},
         {"4501", "time sheets not built"},
         {"4501001-4501999", "time sheets not built"},
         {"4508", "time sheets not built"},
@@ -38,8 +34,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4502001-4502999", "accrual documents not built"},
         {"4512", "accrual documents not built"},
         {"4512001-4512999", "accrual documents not built"},
-        {"4503", "personal accounts not built"},
-        {"4503001-4503999", "personal accounts not built"},
     };
     return reasons;
 }

@@ -60,5 +60,31 @@ void QuaxelRegisterModule_salary_accounts() {
                                if (!accounts->RecalcSaldo(C.Values.Id("SEASON"), error) && !error.empty())
                                    throw ProcessRefused(error);
                            }});
+    // The schedules and rates of the cards into the accounts listed: the
+    // accounts list's item, the command line, a task file and scripts run it
+    // alike, under operation 1 of the list.
+    m.Processes.push_back({.Name = "SALARYUPDATEFROMKART",
+                           .Caption = "Обновление данных из картотеки",
+                           .Params = {{.Name = "KARTS",
+                                       .Caption = "Лицевые счета периода",
+                                       .Kind = ParamKind::IdList,
+                                       .Required = true,
+                                       .Positional = true}},
+                           .RightCode = 4503,
+                           .Kind = ProcessKind::Own,
+                           .Condition = "SalaryGroup",
+                           .Run = [](ProcessContext& C) {
+                               if (!C.Shop.User || !C.Shop.User->HasRight(4503, 1))
+                                   throw ProcessRefused("Уточните свои права у администратора!!!");
+                               TShopSalary* salary = ShopSalary(C.Shop);
+                               auto* accounts = salary ? salary->Service<TSalaryPersonalAccounts>(
+                                                             TSalaryServiceKind::PersonalAccounts)
+                                                       : nullptr;
+                               if (!accounts) throw std::runtime_error("Лицевые счета недоступны");
+                               std::string list, error;
+                               for (int id : C.Values.Ids("KARTS")) list += std::to_string(id) + ",";
+                               if (!accounts->UpdateDataFromKart(list, 4503, error))
+                                   throw std::runtime_error(error.empty() ? "Не выбраны лицевые счета" : error);
+                           }});
     RegisterModule(std::move(m));
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TShopSalary;
 
@@ -105,6 +106,14 @@ public:
     // The list of days off and holidays, modeless; EditByDays runs its
     // command that opens the schedules by days.
     virtual void ShowOffWorkDays(std::function<void()> EditByDays) { (void)EditByDays; }
+    // The employee cards to add to a period: the list of their table with
+    // the condition Filter makes of the list's alias of the table, modal,
+    // its choice of the current record off; true on OK with the ids marked.
+    virtual bool ChooseKarts(const std::string& Caption, const std::function<std::string(const std::string&)>& Filter,
+                             std::vector<int>& Marked) {
+        (void)Caption, (void)Filter, (void)Marked;
+        return false;
+    }
     // Asks a range of dates (both shown as given); true on OK.
     virtual bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) {
         (void)Caption, (void)DateBegin, (void)DateEnd;

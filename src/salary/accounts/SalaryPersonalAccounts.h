@@ -72,7 +72,7 @@ public:
     // window was asked.
     bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
     bool SelectAndShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
-    bool ShowPersonalAccounts(int IdSeason, int IdDivision, int SectionCode, bool ChangeInPlace);
+    bool ShowPersonalAccounts(int IdSeason, int IdDivision, int SectionCode, bool ChangeInPlace) override;
     void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix, bool ChangeInPlace);
     // A new document of the period; true on OK with its id.
     bool NewIODocument(int IdSeason, int IdInOutGroup, int SectionCode, int& NewId);
@@ -91,7 +91,7 @@ public:
     void ShowEmployeeList(int SectionCode);
     // The section dispatcher's code (a range code with its TreeTask Id1):
     // the opener of its section; false for a code that is none of them.
-    bool OpenSection(int Code, int Id1);
+    bool OpenSection(int Code, int Id1) override;
     // The prefix of a period's tables ("Arc" for an archived closed one).
     std::string SeasonArcPrefix(int IdSeason);
 
@@ -108,6 +108,21 @@ public:
     // статусом <В работе>" for a period missing or not open). It runs as
     // the process SALARYRECALCSALDO, which tells the reason.
     bool RecalcSaldo(int IdSeason, std::string& ErrorText);
+
+    // ---- the commands of the list of a period's accounts ----------------------------
+    // Accounts for the employee cards the user marks among those of the
+    // divisions that have none in the open period; what was refused or
+    // failed is shown.
+    void AddSelectedKarts(std::string_view DivisionList, int IdSeason);
+    // Deletes an account of an open period with its rows after its checks
+    // and question, in one transaction; a reference left to it takes all
+    // back. False when refused, declined or failed (shown, but the "Нет").
+    bool DeletePersonalAccount(int IdEmpKartBySeason);
+    // The schedule and rates of the cards into the accounts listed ("5,7,"),
+    // in one transaction, a line of the action log under SectionCode per
+    // account changed; "Обновлено n из m" at the end. False for an empty
+    // list or a failure (the reason in ErrorText).
+    bool UpdateDataFromKart(std::string_view IdList, int SectionCode, std::string& ErrorText);
 
     // The local table of one account's rows ("slpa_" + the time stamp, the
     // user and a counter), made empty in Db; raises when it cannot be made.

@@ -9,8 +9,10 @@
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/SalaryCalculation.h"
+#include "salary/payroll/SalaryGenOper.h"
 #include "salary/payroll/SalarySchema.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "trade/core/Shop.h"
@@ -131,11 +133,13 @@ void QuaxelRegisterModule_salary_payroll() {
     using namespace qx::modules;
     Module m;
     m.Name = "salary_payroll";
-    m.Depends = {"trade_core", "script_library"};
+    m.Depends = {"trade_core", "script_library", "bookkeeping"};
     m.Schema = {schema::salarySchema};
     m.ScriptClasses.push_back({.Name = "TSalaryPersonalOrder", .Install = RegisterPersonalOrderScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalaryStaff", .Install = RegisterStaffScriptClass});
     m.ScriptClasses.push_back({.Name = "TSalaryCalculation", .Install = RegisterSalaryCalculationScriptClass});
     m.ScriptClasses.push_back({.Name = "TSalarySeasons", .Install = RegisterSalarySeasonsScriptClass});
+    m.ScriptClasses.push_back({.Name = "TSalaryGenOper", .Install = RegisterSalaryGenOperScriptClass});
     m.ScriptClasses.push_back({.Name = "TcsSalaryFunctions", .Install = RegisterSalaryScriptFunctions});
     m.ServiceHooks.push_back({.Name = "the salary module object", .Install = [] {
         CanDeleteRecordCheck() = [](const std::string& Table, int Id) {
@@ -148,8 +152,14 @@ void QuaxelRegisterModule_salary_payroll() {
         SalaryServiceFactory(TSalaryServiceKind::Seasons) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalarySeasons>(Salary));
         };
+        SalaryServiceFactory(TSalaryServiceKind::GenOper) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryGenOper>(Salary));
+        };
         SalaryServiceFactory(TSalaryServiceKind::PersonalOrders) = [](TShopSalary& Salary) {
             return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryPersonalOrders>(Salary));
+        };
+        SalaryServiceFactory(TSalaryServiceKind::Staffs) = [](TShopSalary& Salary) {
+            return std::unique_ptr<TSalaryService>(std::make_unique<TSalaryStaffs>(Salary));
         };
         TradeCoreServices().SalarySettingGroup = [] {
             TShopSalary* s = moduleSalary();
@@ -168,6 +178,8 @@ void QuaxelRegisterModule_salary_payroll() {
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->GetIdSettingGroup() > 0; }},
         {.Name = "SalaryOrders",
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::PersonalOrders) != nullptr; }},
+        {.Name = "SalaryGenOper",
+         .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::GenOper) != nullptr; }},
         {.Name = "SalaryStaffs",
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::Staffs) != nullptr; }},
     };
@@ -229,6 +241,36 @@ void QuaxelRegisterModule_salary_payroll() {
                  if (!calc) throw std::runtime_error("Расчет заработной платы недоступен");
                  if (!calc->CalculateSeason(C.Values.Text("KARTS"), C.Values.Id("SEASON")))
                      throw std::runtime_error("Расчет заработной платы не выполнен");
+             }});
+    // The postings of a period: the register's items, the command line, a
+    // task file and scripts run them alike; /CLOSED takes a period that is
+    // not "В работе" (after the question).
+    m.Processes.push_back(
+        {.Name = "SALARYGENOPER",
+         .Caption = "Генерация проводок по зарплате",
+         .Params = {{.Name = "SEASON",
+                     .Caption = "Период расчета зарплаты",
+                     .Kind = ParamKind::Reference,
+                     .Required = true,
+                     .Positional = true,
+                     .Table = "sl_SeasonList"},
+                    {.Name = "CLOSED", .Caption = "Генерация проводок по закрытым периодам", .Kind = ParamKind::Flag}},
+         .RightCode = 4203,
+         .Kind = ProcessKind::Own,
+         .Condition = "SalaryGenOper",
+         .Run =
+             [](ProcessContext& C) {
+                 const bool closed = C.Values.Flag("CLOSED");
+                 if (!C.Shop.User || !C.Shop.User->HasRight(4203, kSalaryGenOperOperation) ||
+                     (closed && !C.Shop.User->HasRight(4203, 4)))
+                     throw ProcessRefused("Уточните свои права у администратора!!!");
+                 TShopSalary* salary = ShopSalary(C.Shop);
+                 TSalaryGenOper* gen = salary ? SalaryGenOperOf(*salary) : nullptr;
+                 if (!gen) throw std::runtime_error("Генерация проводок недоступна");
+                 if (closed && !gen->CanGOByClosedSeason)
+                     throw ProcessRefused("Генерация проводок по закрытым периодам не разрешена");
+                 gen->SetSeason(C.Values.Id("SEASON"));
+                 if (!gen->GenOper(!closed)) throw std::runtime_error("Генерация проводок не выполнена");
              }});
     registerReportFunctions();
     registerAccountsReportFunctions();

@@ -6,6 +6,7 @@
 // change around them takes every row back when one of them says false.
 
 #include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/payroll/SalaryFieldLog.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -100,29 +101,24 @@ private:
     TcsQuery q_;
 };
 
-// The caption of a card field for the change log, read once per operation.
-class CardCaptions {
-public:
-    explicit CardCaptions(std::string Database) : database_(std::move(Database)) {}
-    const std::string& Of(const std::string& Field) {
-        auto it = cache_.find(Field);
-        if (it != cache_.end()) return it->second;
-        const Value v = SelectOneValue(database_,
-                                       "select d.FieldNote from DefineSprFields d left outer join DefineSprInAnyTable s "
-                                       "on s.Id = d.IdTypeSpr where Upper(d.FieldName) = :F and d.TableName = 'ANYTABLE' "
-                                       "and Upper(s.TableName) = 'SL_EMPLOYEEKART'",
-                                       {{"F", Value(UpperCaseRus(Field))}});
-        return cache_.emplace(Field, trimmedText(v)).first->second;
-    }
+} // namespace
 
-private:
-    std::string database_;
-    std::map<std::string, std::string> cache_;
-};
+TSalaryFieldCaptions::TSalaryFieldCaptions(std::string Database, std::string Table)
+    : database_(std::move(Database)), table_(UpperCaseRus(Table)) {}
 
-// Copies Source into Dest (Dest editing); a changed value adds
-// "caption=new (old), " to Log.
-void copyWithLog(const qx::db::Field& Source, qx::db::Field& Dest, std::string& Log, CardCaptions& Captions) {
+const std::string& TSalaryFieldCaptions::Of(const std::string& Field) {
+    auto it = cache_.find(Field);
+    if (it != cache_.end()) return it->second;
+    const Value v = SelectOneValue(database_,
+                                   "select d.FieldNote from DefineSprFields d left outer join DefineSprInAnyTable s "
+                                   "on s.Id = d.IdTypeSpr where Upper(d.FieldName) = :F and d.TableName = 'ANYTABLE' "
+                                   "and Upper(s.TableName) = :T",
+                                   {{"F", Value(UpperCaseRus(Field))}, {"T", Value(table_)}});
+    return cache_.emplace(Field, trimmedText(v)).first->second;
+}
+
+void SalaryAssignLogged(const qx::db::Field& Source, qx::db::Field& Dest, std::string& Log,
+                        TSalaryFieldCaptions& Captions) {
     const qx::db::FieldType t = Source.type();
     const Value s = Source.value(), d = Dest.value();
     std::string now, was;
@@ -159,11 +155,10 @@ void copyWithLog(const qx::db::Field& Source, qx::db::Field& Dest, std::string& 
     if (differs) Log += Captions.Of(Dest.name()) + "=" + now + " (" + was + "), ";
 }
 
-} // namespace
-
-void TSalaryPersonalOrder::logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim) {
-    TShop& shop = salary_.Shop();
-    if (shop.User) shop.User->WriteDocAction(IdRights(), IdDoc, IdAction, Table, Prim, 0);
+std::string SalaryLogNote(const std::string& Info, std::string Log) {
+    Log = Trim(Log);
+    if (!Log.empty() && Log.back() == ',') Log.pop_back();
+    return Info + Log;
 }
 
 bool TSalaryPersonalOrder::CreateEmployeeKartByDoc() {
@@ -421,7 +416,7 @@ bool TSalaryPersonalOrder::updateKarts(bool Apply) {
         const std::string prefix =
             "Приказ № " + trimmedText(header_->fieldByName("NDOC").value()) + " от " +
             dateShown(header_->fieldByName("DATEDOC").value()) + ". ";
-        CardCaptions captions(database);
+        TSalaryFieldCaptions captions(database, "sl_EmployeeKart");
         TcsQuery& rows = Q_Rows();
         if (!rows.IsActive()) rows.open();
         RecordQuery card(database, "sl_EmployeeKart");
@@ -444,11 +439,9 @@ bool TSalaryPersonalOrder::updateKarts(bool Apply) {
             }
             card->edit();
             std::string log;
-            for (const std::string& f : names) copyWithLog(rows[Apply ? f : f + "OLD"], card[f], log, captions);
+            for (const std::string& f : names) SalaryAssignLogged(rows[Apply ? f : f + "OLD"], card[f], log, captions);
             card->Post();
-            log = Trim(log);
-            if (!log.empty() && log.back() == ',') log.pop_back();
-            logRecord("sl_EmployeeKart", kart, Apply ? 18 : 17, prefix + log);
+            logRecord("sl_EmployeeKart", kart, Apply ? 18 : 17, SalaryLogNote(prefix, log));
         }
         if (changed) {
             rows.ApplyUpdates();

@@ -78,6 +78,12 @@ void RegisterPersonalOrderScriptClass() {
                                        return Variant((orderOf(S).*Method)());
                                    }};
     };
+    auto documentMethod = [](const char* Syntax, bool (TSalaryDocument::*Method)()) {
+        return TSalaryScriptMethod{.Syntax = Syntax, .Call = [Method](const Variant& S, std::vector<Variant>&) {
+                                       TSalaryDocument& d = orderOf(S);
+                                       return Variant((d.*Method)());
+                                   }};
+    };
     c.Methods = {
         {.Syntax = "function GetOrderTypeName(OrderType: Integer): String",
          .Call =
@@ -110,18 +116,18 @@ void RegisterPersonalOrderScriptClass() {
                  orderOf(S).SetHeaderValue(toText(arg(A, 0)), arg(A, 1));
                  return Variant();
              }},
-        boolMethod("function InteractiveViewDocument: Boolean", &TSalaryPersonalOrder::InteractiveViewDocument),
-        boolMethod("function InteractiveEditDocument: Boolean", &TSalaryPersonalOrder::InteractiveEditDocument),
-        boolMethod("function InteractiveNewDocument: Boolean", &TSalaryPersonalOrder::InteractiveNewDocument),
+        documentMethod("function InteractiveViewDocument: Boolean", &TSalaryDocument::InteractiveViewDocument),
+        documentMethod("function InteractiveEditDocument: Boolean", &TSalaryDocument::InteractiveEditDocument),
+        documentMethod("function InteractiveNewDocument: Boolean", &TSalaryDocument::InteractiveNewDocument),
         {.Syntax = "function InteractiveCopyDocument(IdDocSource: Integer): Boolean",
          .Call =
              [](const Variant& S, std::vector<Variant>& A) {
                  return Variant(orderOf(S).InteractiveCopyDocument(int(toInt(arg(A, 0)))));
              }},
-        boolMethod("function ChangeStatus0: Boolean", &TSalaryPersonalOrder::ChangeStatus0),
-        boolMethod("function ChangeStatus1: Boolean", &TSalaryPersonalOrder::ChangeStatus1),
-        boolMethod("function ChangeStatus1_2: Boolean", &TSalaryPersonalOrder::ChangeStatus1_2),
-        boolMethod("function ChangeStatus2_1: Boolean", &TSalaryPersonalOrder::ChangeStatus2_1),
+        documentMethod("function ChangeStatus0: Boolean", &TSalaryDocument::ChangeStatus0),
+        documentMethod("function ChangeStatus1: Boolean", &TSalaryDocument::ChangeStatus1),
+        documentMethod("function ChangeStatus1_2: Boolean", &TSalaryDocument::ChangeStatus1_2),
+        documentMethod("function ChangeStatus2_1: Boolean", &TSalaryDocument::ChangeStatus2_1),
         boolMethod("function DeleteDoc: Boolean", &TSalaryPersonalOrder::DeleteDoc),
         {.Syntax = "function GetDocumentInfo: String",
          .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).GetDocumentInfo()); }},

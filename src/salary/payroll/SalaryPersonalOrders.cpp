@@ -169,16 +169,7 @@ bool TSalaryDocument::RunStep(const TSalaryDocStep& Step, const std::function<vo
 // ---------------------------------------------------------------------------
 // The order object
 
-TSalaryPersonalOrder::TSalaryPersonalOrder(TSalaryPersonalOrders& Orders, std::string Note)
-    : TSalaryDocument(Orders.Salary()), orders_(Orders) {
-    note_ = std::move(Note);
-}
-
-TSalaryPersonalOrder::~TSalaryPersonalOrder() {
-    if (orders_.CurrentOrderRef() == this) orders_.SetCurrentOrder(previous_);
-}
-
-TcsQuery& TSalaryPersonalOrder::Q_Header() {
+TcsQuery& TSalaryDocument::Q_Header() {
     if (!header_) {
         header_ = std::make_unique<TcsQuery>();
         header_->SetDatabaseName(salary_.Shop().DatabaseName());
@@ -187,7 +178,7 @@ TcsQuery& TSalaryPersonalOrder::Q_Header() {
     return *header_;
 }
 
-TcsQuery& TSalaryPersonalOrder::Q_Rows() {
+TcsQuery& TSalaryDocument::Q_Rows() {
     if (!rows_) {
         rows_ = std::make_unique<TcsQuery>();
         rows_->SetDatabaseName(salary_.Shop().DatabaseName());
@@ -195,7 +186,7 @@ TcsQuery& TSalaryPersonalOrder::Q_Rows() {
     return *rows_;
 }
 
-void TSalaryPersonalOrder::closeQueries(bool ForgetSql) {
+void TSalaryDocument::closeQueries(bool ForgetSql) {
     for (TcsQuery* q : {header_.get(), rows_.get()}) {
         if (!q) continue;
         if (q->state() == qx::db::DataSetState::Edit || q->state() == qx::db::DataSetState::Insert) q->cancel();
@@ -204,7 +195,7 @@ void TSalaryPersonalOrder::closeQueries(bool ForgetSql) {
     }
 }
 
-void TSalaryPersonalOrder::openQueries() {
+void TSalaryDocument::openQueries() {
     TcsQuery& h = Q_Header();
     if (Trim(h.SqlText()).empty()) h.SetSqlText("SELECT * FROM " + HeaderTableName() + " WHERE Id = :IdDocument");
     TcsQuery& r = Q_Rows();
@@ -219,33 +210,27 @@ void TSalaryPersonalOrder::openQueries() {
     }
 }
 
-void TSalaryPersonalOrder::SetIsOtherOrder(bool Value) {
-    if (Value == isOther_) return;
-    closeQueries(true);
-    isOther_ = Value;
-}
-
-void TSalaryPersonalOrder::SetIdDocument(int Id) {
+void TSalaryDocument::SetIdDocument(int Id) {
     closeQueries(false);
     idDocument_ = Id;
     if (Id > 0) openQueries();
 }
 
-bool TSalaryPersonalOrder::Prepared() const {
+bool TSalaryDocument::Prepared() const {
     if (idDocument_ <= 0 || !header_ || !header_->IsActive() || header_->isEmpty()) return false;
     const qx::db::Field* f = header_->findField("ID");
     return f && !f->value().isNull() && f->asInteger() == idDocument_;
 }
 
-int TSalaryPersonalOrder::DocumentState() const {
+int TSalaryDocument::DocumentState() const {
     if (!header_ || !header_->IsActive()) return 0;
     if (header_->state() == qx::db::DataSetState::Insert) return 2;
     if (header_->state() == qx::db::DataSetState::Edit && Prepared()) return 1;
     return 0;
 }
 
-Variant TSalaryPersonalOrder::GetHeaderValue(std::string_view FieldName) {
-    const std::string heading = "TSalaryPersonalOrder.GetHeaderValue (Получение значений заголовка документа): ";
+Variant TSalaryDocument::GetHeaderValue(std::string_view FieldName) {
+    const std::string heading = ClassName() + ".GetHeaderValue (Получение значений заголовка документа): ";
     if (!Prepared()) {
         ShowError(heading + "Документ не подготовлен для отображения данных");
         return Variant(0);
@@ -265,8 +250,8 @@ Variant TSalaryPersonalOrder::GetHeaderValue(std::string_view FieldName) {
     return v;
 }
 
-void TSalaryPersonalOrder::SetHeaderValue(std::string_view FieldName, const Variant& FieldValue) {
-    const std::string heading = "TSalaryPersonalOrder.SetHeaderValue (Изменение заголовка документа): ";
+void TSalaryDocument::SetHeaderValue(std::string_view FieldName, const Variant& FieldValue) {
+    const std::string heading = ClassName() + ".SetHeaderValue (Изменение заголовка документа): ";
     const int state = DocumentState();
     if (state != 1 && state != 2) {
         ShowError(heading + "Документ не в состоянии изменения данных");
@@ -282,11 +267,7 @@ void TSalaryPersonalOrder::SetHeaderValue(std::string_view FieldName, const Vari
     f->setValue(FieldValue);
 }
 
-std::string TSalaryPersonalOrder::GetOrderTypeName(int OrderType) { return orders_.GetOrderTypeName(OrderType, isOther_); }
-
-std::string TSalaryPersonalOrder::FindNextNumberTNum(std::string_view TNum) { return orders_.FindNextNumberTNum(TNum); }
-
-std::string TSalaryPersonalOrder::GetDocumentInfo() {
+std::string TSalaryDocument::GetDocumentInfo() {
     if (!Prepared()) return {};
     const qx::db::Field* type = header_->findField("ORDERTYPE");
     const qx::db::Field* number = header_->findField("NDOC");
@@ -296,16 +277,14 @@ std::string TSalaryPersonalOrder::GetDocumentInfo() {
            (date ? dateText(date->value()) : std::string());
 }
 
-bool TSalaryPersonalOrder::InteractiveViewDocument() {
+bool TSalaryDocument::InteractiveViewDocument() {
     if (!Prepared()) return false;
     const TSalaryOrderCards& cards = SalaryOrderCards();
-    if (cards.Edit)
-        cards.Edit(HeaderTableName(), isOther_ ? orders_.IdTypeSprOtherOrders : orders_.IdTypeSprOrders, idDocument_,
-                   true);
+    if (cards.Edit) cards.Edit(HeaderTableName(), IdTypeSpr(), idDocument_, true);
     return true;
 }
 
-bool TSalaryPersonalOrder::InteractiveEditDocument() {
+bool TSalaryDocument::InteractiveEditDocument() {
     if (!Prepared()) return false;
     if (intOf(header_->fieldByName("STATUS").value()) != 0) {
         ErrorMessage = GetDocumentInfo() + ": " + kMustBeDraft;
@@ -314,23 +293,97 @@ bool TSalaryPersonalOrder::InteractiveEditDocument() {
     }
     const TSalaryOrderCards& cards = SalaryOrderCards();
     const int id = idDocument_;
-    if (cards.Edit)
-        cards.Edit(HeaderTableName(), isOther_ ? orders_.IdTypeSprOtherOrders : orders_.IdTypeSprOrders, id, false);
+    if (cards.Edit) cards.Edit(HeaderTableName(), IdTypeSpr(), id, false);
     SetIdDocument(id);
     return true;
 }
 
-bool TSalaryPersonalOrder::InteractiveNewDocument() { return InteractiveCopyDocument(0); }
+bool TSalaryDocument::InteractiveNewDocument() { return InteractiveCopyDocument(0); }
 
-bool TSalaryPersonalOrder::InteractiveCopyDocument(int IdDocSource) {
+bool TSalaryDocument::InteractiveCopyDocument(int IdDocSource) {
     const TSalaryOrderCards& cards = SalaryOrderCards();
     if (!cards.Insert) return false;
-    const int id = cards.Insert(HeaderTableName(), isOther_ ? orders_.IdTypeSprOtherOrders : orders_.IdTypeSprOrders,
-                                IdDocSource);
+    const int id = cards.Insert(HeaderTableName(), IdTypeSpr(), IdDocSource);
     if (id <= 0) return false;
     SetIdDocument(id);
     return true;
 }
+
+void TSalaryDocument::Reload() {
+    if (idDocument_ <= 0) {
+        SetIdDocument(0);
+        return;
+    }
+    try {
+        SetIdDocument(idDocument_);
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("a salary document was not read again: ") + e.what());
+    }
+}
+
+void TSalaryDocument::logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim) {
+    TShop& shop = salary_.Shop();
+    if (shop.User) shop.User->WriteDocAction(IdRights(), IdDoc, IdAction, Table, Prim, 0);
+}
+
+TSalaryDocStep TSalaryDocument::Step(int From, int To) const {
+    TSalaryDocStep step{.From = From, .To = To};
+    StepSettings(From, To, step.IdScript, step.LogFailure);
+    if (To < 0) {
+        step.IdAction = 3;
+        step.Prefix = "Удаление документа: ";
+        step.WrongStatus = kMustBeDraft;
+        step.NameFailedScript = true;
+    } else if (From == 0) {
+        step.IdAction = 18;
+        step.Prefix = "Изменение статуса на <Чистовик>: ";
+        step.WrongStatus = kMustBeDraft;
+    } else if (From == 1 && To == 0) {
+        step.IdAction = 17;
+        step.Prefix = "Изменение статуса на <Черновик>: ";
+        step.WrongStatus = kMustBePosted;
+    } else if (From == 1) {
+        step.IdAction = 5;
+        step.Prefix = "Закрытие документа: ";
+        step.WrongStatus = kMustBePosted;
+    } else {
+        step.IdAction = 6;
+        step.Prefix = "Открытие документа: ";
+        step.WrongStatus = kMustBeClosed;
+    }
+    return step;
+}
+
+bool TSalaryDocument::ChangeStatus0() { return RunStep(Step(1, 0)); }
+bool TSalaryDocument::ChangeStatus1() { return RunStep(Step(0, 1)); }
+bool TSalaryDocument::ChangeStatus1_2() { return RunStep(Step(1, 2)); }
+bool TSalaryDocument::ChangeStatus2_1() { return RunStep(Step(2, 1)); }
+
+// ---------------------------------------------------------------------------
+// The order object
+
+TSalaryPersonalOrder::TSalaryPersonalOrder(TSalaryPersonalOrders& Orders, std::string Note)
+    : TSalaryDocument(Orders.Salary()), orders_(Orders) {
+    note_ = std::move(Note);
+}
+
+TSalaryPersonalOrder::~TSalaryPersonalOrder() {
+    if (orders_.CurrentOrderRef() == this) orders_.SetCurrentOrder(previous_);
+}
+
+void TSalaryPersonalOrder::SetIsOtherOrder(bool Value) {
+    if (Value == isOther_) return;
+    closeQueries(true);
+    isOther_ = Value;
+}
+
+int TSalaryPersonalOrder::IdTypeSpr() const {
+    return isOther_ ? orders_.IdTypeSprOtherOrders : orders_.IdTypeSprOrders;
+}
+
+std::string TSalaryPersonalOrder::GetOrderTypeName(int OrderType) { return orders_.GetOrderTypeName(OrderType, isOther_); }
+
+std::string TSalaryPersonalOrder::FindNextNumberTNum(std::string_view TNum) { return orders_.FindNextNumberTNum(TNum); }
 
 void TSalaryPersonalOrder::StepBegins() {
     previous_ = orders_.CurrentOrderRef();
@@ -339,51 +392,23 @@ void TSalaryPersonalOrder::StepBegins() {
 
 void TSalaryPersonalOrder::StepEnds() { orders_.SetCurrentOrder(previous_); }
 
-void TSalaryPersonalOrder::Reload() {
-    if (idDocument_ <= 0) {
-        SetIdDocument(0);
-        return;
-    }
-    try {
-        SetIdDocument(idDocument_);
-    } catch (const std::exception& e) {
-        LogSwallowedError(std::string("a personnel order was not read again: ") + e.what());
-    }
+std::unique_ptr<TSalaryDocument> TSalaryPersonalOrder::Sibling() {
+    auto o = std::make_unique<TSalaryPersonalOrder>(orders_, note_);
+    o->SetIsOtherOrder(isOther_);
+    return o;
 }
 
-bool TSalaryPersonalOrder::changeStatus(int From, int To) {
-    TSalaryPersonalOrders& s = orders_;
-    TSalaryDocStep step{.From = From, .To = To};
-    if (From == 0 && To == 1)
-        step = {0, 1, s.poIdScriptChangeStatus1, 18, s.poDocActionWrongStatus1, "Изменение статуса на <Чистовик>: ",
-                kMustBeDraft};
-    else if (From == 1 && To == 0)
-        step = {1, 0, s.poIdScriptChangeStatus0, 17, s.poDocActionWrongStatus0, "Изменение статуса на <Черновик>: ",
-                kMustBePosted};
-    else if (From == 1 && To == 2)
-        step = {1, 2, s.poIdScriptChangeStatus1_2, 5, s.poDocActionWrongStatus1_2, "Закрытие документа: ",
-                kMustBePosted};
-    else
-        step = {2, 1, s.poIdScriptChangeStatus2_1, 6, s.poDocActionWrongStatus2_1, "Открытие документа: ",
-                kMustBeClosed};
-    return RunStep(step);
+void TSalaryPersonalOrder::StepSettings(int From, int To, int& IdScript, bool& LogFailure) const {
+    const TSalaryPersonalOrders& s = orders_;
+    if (To < 0) IdScript = s.poIdScriptDeleteDoc, LogFailure = s.poDocActionWrongDelete;
+    else if (From == 0) IdScript = s.poIdScriptChangeStatus1, LogFailure = s.poDocActionWrongStatus1;
+    else if (From == 1 && To == 0) IdScript = s.poIdScriptChangeStatus0, LogFailure = s.poDocActionWrongStatus0;
+    else if (From == 1) IdScript = s.poIdScriptChangeStatus1_2, LogFailure = s.poDocActionWrongStatus1_2;
+    else IdScript = s.poIdScriptChangeStatus2_1, LogFailure = s.poDocActionWrongStatus2_1;
 }
-
-bool TSalaryPersonalOrder::ChangeStatus0() { return changeStatus(1, 0); }
-bool TSalaryPersonalOrder::ChangeStatus1() { return changeStatus(0, 1); }
-bool TSalaryPersonalOrder::ChangeStatus1_2() { return changeStatus(1, 2); }
-bool TSalaryPersonalOrder::ChangeStatus2_1() { return changeStatus(2, 1); }
 
 bool TSalaryPersonalOrder::DeleteDoc() {
-    TSalaryPersonalOrders& s = orders_;
-    const TSalaryDocStep step{.From = 0,
-                              .To = -1,
-                              .IdScript = s.poIdScriptDeleteDoc,
-                              .IdAction = 3,
-                              .LogFailure = s.poDocActionWrongDelete,
-                              .Prefix = "Удаление документа: ",
-                              .WrongStatus = kMustBeDraft,
-                              .NameFailedScript = true};
+    const TSalaryDocStep step = Step(0, -1);
     bool deleted = false;
     const bool ok = RunStep(step, [&] {
         const std::string database = salary_.Shop().DatabaseName();
@@ -417,17 +442,17 @@ bool TSalaryPersonalOrder::DeleteDoc() {
     return ok;
 }
 
-bool TSalaryPersonalOrder::finishBatch(bool Ok, int IdWorked, bool TransactionOpen) {
+bool TSalaryDocument::finishBatch(bool Ok, int IdWorked, bool TransactionOpen) {
     if (!ErrorMessage.empty()) ErrorMessage = Note() + ": " + ErrorMessage;
     TqxSqlConnection& conn = salary_.Shop().Connection();
     if (TransactionOpen && conn.IsGlobalTransaction) conn.RollbackGlobalTransaction();
     try {
         SetIdDocument(0);
     } catch (const std::exception& e) {
-        LogSwallowedError(std::string("a personnel order was not closed: ") + e.what());
+        LogSwallowedError(std::string("a salary document was not closed: ") + e.what());
     }
     if (DoShowWarning && !ErrorMessage.empty())
-        ShowWarning("TSalaryPersonalOrder: (IdDocument=" + std::to_string(IdWorked) + "). Ошибка \r" + ErrorMessage);
+        ShowWarning(ClassName() + ": (IdDocument=" + std::to_string(IdWorked) + "). Ошибка \r" + ErrorMessage);
     return Ok;
 }
 
@@ -513,7 +538,7 @@ bool TSalaryPersonalOrder::SplitByRows(bool MoveDates) {
     return finishBatch(false, id, open);
 }
 
-bool TSalaryPersonalOrder::MergeDocuments(std::string_view MarkedIdList) {
+bool TSalaryDocument::MergeDocuments(std::string_view MarkedIdList) {
     ErrorMessage.clear();
     note_ = "Объединение отмеченных документов";
     const int id = idDocument_;
@@ -548,29 +573,28 @@ bool TSalaryPersonalOrder::MergeDocuments(std::string_view MarkedIdList) {
             conn.StartGlobalTransaction();
             open = true;
         }
+        const int deleteScript = Step(0, -1).IdScript;
         int absorbed = 0;
         for (size_t i = 0; i < headers.Rows.size(); ++i) {
             const int other = intOf(headers.Field(i, "ID"));
             if (other == id) continue;
             const std::string info = "Документ № " + textOf(headers.Field(i, "NDOC")) + " от " +
                                      dateText(headers.Field(i, "DATEDOC"));
-            if (orders_.poIdScriptDeleteDoc > 0) {
-                // The deletion script sees the absorbed order as the one it works on.
-                TSalaryPersonalOrder gone(orders_, note_);
-                gone.SetIsOtherOrder(isOther_);
-                gone.SetIdDocument(other);
-                gone.StepBegins();
+            if (deleteScript > 0) {
+                // The deletion script sees the absorbed document as the one it works on.
+                std::unique_ptr<TSalaryDocument> gone = Sibling();
+                gone->SetIdDocument(other);
+                gone->StepBegins();
                 std::string error;
-                const bool ran = shop.scripter().RunScriptByIdEx(orders_.poIdScriptDeleteDoc, false, error);
-                gone.StepEnds();
+                const bool ran = shop.scripter().RunScriptByIdEx(deleteScript, false, error);
+                gone->StepEnds();
                 if (!ran) {
                     std::string text = scriptError(error);
                     if (text.empty())
-                        text = "Ошибка при выполнении скрипта (ID скрипта=" +
-                               std::to_string(orders_.poIdScriptDeleteDoc) + ")";
-                    throw std::runtime_error(info + ": " + TrimRight(text + " " + gone.ErrorMessage));
+                        text = "Ошибка при выполнении скрипта (ID скрипта=" + std::to_string(deleteScript) + ")";
+                    throw std::runtime_error(info + ": " + TrimRight(text + " " + gone->ErrorMessage));
                 }
-                if (!gone.ErrorMessage.empty()) throw std::runtime_error(info + ": " + gone.ErrorMessage);
+                if (!gone->ErrorMessage.empty()) throw std::runtime_error(info + ": " + gone->ErrorMessage);
             }
             ExecStatement(database, "update " + rowsTable + " set IdDoc = :IdNewDocument where IdDoc = :IdDocument",
                           {{"IdNewDocument", qx::db::Value(id)}, {"IdDocument", qx::db::Value(other)}});

@@ -50,8 +50,8 @@ struct TSalaryDocStep {
     bool NameFailedScript = false;
 };
 
-// A salary document with a header table, a status and the step frame. The
-// staff orders and the personnel orders derive from it.
+// A salary document with a header table, its rows, a status and the step
+// frame. The staff orders and the personnel orders derive from it.
 class TSalaryDocument {
 public:
     explicit TSalaryDocument(TShopSalary& Salary) : salary_(Salary) {}
@@ -68,15 +68,44 @@ public:
     void SetNote(std::string Value) { note_ = std::move(Value); }
 
     virtual std::string HeaderTableName() const = 0;
+    virtual std::string RowsTableName() const = 0;
     virtual int IdRights() const = 0;
+    // The definition of the header table (its card).
+    virtual int IdTypeSpr() const = 0;
     // The name in the warning box.
     virtual std::string ClassName() const = 0;
     // Whether the object is loaded on its document.
-    virtual bool Prepared() const = 0;
-    // Loads the document (0: empty).
-    virtual void SetIdDocument(int Id) = 0;
+    bool Prepared() const;
+    // 1 while the header is edited, 2 while a new one is inserted, else 0.
+    int DocumentState() const;
+    // Closes the document (pending edits cancelled) and loads Id (0: empty).
+    virtual void SetIdDocument(int Id);
     // Kind, number and date of the document, as failure lists name it.
-    virtual std::string GetDocumentInfo() = 0;
+    virtual std::string GetDocumentInfo();
+    virtual std::string GetOrderTypeName(int OrderType) = 0;
+
+    // Made on first use, owned by the document.
+    TcsQuery& Q_Header();
+    TcsQuery& Q_Rows();
+    // Expires with the document (the scripts' references to its queries).
+    std::weak_ptr<void> LifeToken() const { return life_; }
+
+    Variant GetHeaderValue(std::string_view FieldName);
+    void SetHeaderValue(std::string_view FieldName, const Variant& FieldValue);
+
+    bool InteractiveViewDocument();
+    bool InteractiveEditDocument();
+    bool InteractiveNewDocument();
+    bool InteractiveCopyDocument(int IdDocSource);
+
+    bool ChangeStatus0();
+    bool ChangeStatus1();
+    bool ChangeStatus1_2();
+    bool ChangeStatus2_1();
+    virtual bool DeleteDoc() = 0;
+    // MarkedIdList: ids each followed by ",". The absorbed documents go as
+    // by their deletion: drafts only, the deletion script run for each.
+    bool MergeDocuments(std::string_view MarkedIdList);
 
     // Runs a step: Body (may be empty) does what the step does besides
     // writing the status (the deletion does everything itself and To is
@@ -89,17 +118,31 @@ public:
     TShopSalary& Salary() const { return salary_; }
 
 protected:
-    // Around a step (the orders service points its current order here).
+    // The stored script and the failure log of a step (To below 0: the deletion).
+    virtual void StepSettings(int From, int To, int& IdScript, bool& LogFailure) const = 0;
+    // The step of a status change or of the deletion, with its texts.
+    TSalaryDocStep Step(int From, int To) const;
+    // Around a step (the service points its current document here).
     virtual void StepBegins() {}
     virtual void StepEnds() {}
     // After a committed or rolled back step: the queries read again.
-    virtual void Reload() {}
+    virtual void Reload();
+    // A document of the same kind for another id (the merge's absorbed ones).
+    virtual std::unique_ptr<TSalaryDocument> Sibling() = 0;
     // The warning box of a failure.
     void warn() const;
+    void closeQueries(bool ForgetSql);
+    void openQueries();
+    // The end of a split or merge: the reason prefixed, the rollback, the warning.
+    bool finishBatch(bool Ok, int IdWorked, bool TransactionOpen);
+    // A DocAction row of a record of another table (a card, a staff unit).
+    void logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim);
 
     TShopSalary& salary_;
     int idDocument_ = 0;
     std::string note_;
+    std::unique_ptr<TcsQuery> header_, rows_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class TSalaryPersonalOrder : public TSalaryDocument {
@@ -110,42 +153,18 @@ public:
     bool IsOtherOrder() const { return isOther_; }
     // A change closes both queries and forgets their statements.
     void SetIsOtherOrder(bool Value);
-    // Closes the order (pending edits cancelled) and loads Id (0: empty).
-    void SetIdDocument(int Id) override;
     // The rows table; the header table is it followed by "List".
-    std::string RowsTableName() const { return isOther_ ? "sl_POtherOrder" : "sl_PersonalOrder"; }
+    std::string RowsTableName() const override { return isOther_ ? "sl_POtherOrder" : "sl_PersonalOrder"; }
     std::string HeaderTableName() const override { return RowsTableName() + "List"; }
     int IdRights() const override { return isOther_ ? 4505 : 4504; }
+    int IdTypeSpr() const override;
     std::string ClassName() const override { return "TSalaryPersonalOrder"; }
-    bool Prepared() const override;
-    // 1 while the header is edited, 2 while a new one is inserted, else 0.
-    int DocumentState() const;
 
-    // Made on first use, owned by the order.
-    TcsQuery& Q_Header();
-    TcsQuery& Q_Rows();
-    // Expires with the order (the scripts' references to its queries).
-    std::weak_ptr<void> LifeToken() const { return life_; }
-
-    Variant GetHeaderValue(std::string_view FieldName);
-    void SetHeaderValue(std::string_view FieldName, const Variant& FieldValue);
-    std::string GetDocumentInfo() override;
-    std::string GetOrderTypeName(int OrderType);
+    std::string GetOrderTypeName(int OrderType) override;
     std::string FindNextNumberTNum(std::string_view TNum);
 
-    bool InteractiveViewDocument();
-    bool InteractiveEditDocument();
-    bool InteractiveNewDocument();
-    bool InteractiveCopyDocument(int IdDocSource);
-
-    bool ChangeStatus0();
-    bool ChangeStatus1();
-    bool ChangeStatus1_2();
-    bool ChangeStatus2_1();
-    bool DeleteDoc();
+    bool DeleteDoc() override;
     bool SplitByRows(bool MoveDates);
-    // MarkedIdList: ids each followed by ",".
-    bool MergeDocuments(std::string_view MarkedIdList);
 
     // The card index after the order (they commit nothing: inside a status
     // change a false result takes every row back). A hire or transfer makes
@@ -171,24 +190,16 @@ public:
     TSalaryPersonalOrders& Orders() const { return orders_; }
 
 protected:
+    void StepSettings(int From, int To, int& IdScript, bool& LogFailure) const override;
     void StepBegins() override;
     void StepEnds() override;
-    void Reload() override;
+    std::unique_ptr<TSalaryDocument> Sibling() override;
 
 private:
-    bool changeStatus(int From, int To);
-    void closeQueries(bool ForgetSql);
-    void openQueries();
-    // The end of a split or merge: the reason prefixed, the rollback, the warning.
-    bool finishBatch(bool Ok, int IdWorked, bool TransactionOpen);
-    // A DocAction row of a record of another table (a card, a person).
-    void logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim);
     bool updateKarts(bool Apply);
 
     TSalaryPersonalOrders& orders_;
     bool isOther_ = false;
-    std::unique_ptr<TcsQuery> header_, rows_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     TSalaryPersonalOrder* previous_ = nullptr;
 };
 

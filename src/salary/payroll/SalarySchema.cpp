@@ -162,7 +162,8 @@ Unit salarySchema() {
     addTable(u, "sl_StaffList",
              "Code:V20 Name:V200 " + std::string(kUnitFields) + " StaffCount VacancyCount ConstIOList:V1000 Prim:T");
     addTable(u, "sl_StaffOrderList", kOrderHeader);
-    addTable(u, "sl_StaffOrder", "IdDoc IdStaff StaffCount Code:V20 Name:V200 NameOld:V200 ConstIOList:V1000 " +
+    // IsNewStaff: the row's unit is one its order made.
+    addTable(u, "sl_StaffOrder", "IdDoc IdStaff IsNewStaff StaffCount Code:V20 Name:V200 NameOld:V200 ConstIOList:V1000 " +
                                      std::string(kUnitFields) + " " + std::string(kUnitFieldsOld));
     // Personnel orders.
     addTable(u, "sl_PersonalOrderList", kOrderHeader);

@@ -112,6 +112,18 @@ public:
     // Forgets the scales read so far (a calculation of a period reads them
     // afresh).
     virtual void ClearExperienceCache() = 0;
+    // The window of a section code of the accounts (a range code with its
+    // TreeTask Id1); false for a code that is none of them.
+    virtual bool OpenSection(int Code, int Id1) {
+        (void)Code, (void)Id1;
+        return false;
+    }
+    // The list of a period's personal accounts (0: the open period of the
+    // division); false when no window was asked.
+    virtual bool ShowPersonalAccounts(int IdSeason, int IdDivision, int SectionCode, bool ChangeInPlace) {
+        (void)IdSeason, (void)IdDivision, (void)SectionCode, (void)ChangeInPlace;
+        return false;
+    }
 };
 
 // One day of a time sheet kept by days, as a report puts it into the sheet

@@ -45,7 +45,7 @@ const std::vector<SalarySection>& salarySections() {
         {4512, "ShowIODocumentsAnyPeriod", "Архив. Документы на начисления/ удержания", 4003, {24}, "SalaryGroup", true},
         {4501, "ShowWorkTimeSheet", "Табель рабочего времени", 4003, {}, "SalaryGroup", true},
         {4508, "ShowWorkTimeSheetByDay", "Табель рабочего времени (по дням)", 4003, {}, "SalaryGroup", true},
-        {4503, "ShowPersonalAccounts", "Реестр лицевых счетов", 4003, {}, "SalaryGroup", true},
+        {4503, "ShowPersonalAccounts", "Реестр лицевых счетов", 4003, {2, 1, 3, 24, 4221}, "SalaryGroup", true},
         {4509, "ShowHolidayNorms", "График отпусков", 4003, {2, 1, 4, 3, 24}, "SalaryGroup", true},
     };
     return sections;
@@ -116,5 +116,8 @@ void QuaxelRegisterModule_salary_windows() {
     // The days off and holidays open through the time-sheet service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4507) s.Open = OpenOffWorkDays;
+    // The personal accounts of a period (of a division) through their service.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4503 || (s.Code > 4503000 && s.Code < 4504000)) s.Open = OpenPersonalAccounts;
     RegisterModule(std::move(m));
 }

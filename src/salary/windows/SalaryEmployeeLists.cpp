@@ -278,6 +278,13 @@ TfrmAnyTableSprList* ShowEmployeeList() {
     return showPrepared(list);
 }
 
+TfrmAnyTableSprList* NewSalaryDivisionList(const char* Table, int IdDivision, int SectionCode,
+                                           const std::string& Caption) {
+    return newDivisionList(Table, IdDivision, SectionCode, Caption);
+}
+
+TfrmAnyTableSprList* ShowSalaryList(TfrmAnyTableSprList* List) { return showPrepared(List); }
+
 TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
     if (!MainShop) return nullptr;
     TfrmAnyTableSprList* list = newDivisionList("SL_EMPLOYEEKART", IdDivision, SectionCode, "Картотека сотрудников.");

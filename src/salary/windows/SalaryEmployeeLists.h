@@ -17,6 +17,15 @@ TfrmAnyTableSprList* ShowEmployeeList();
 TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode);
 TfrmAnyTableSprList* ShowHolidaySchedule(int IdDivision, int SectionCode);
 
+// The list of a salary table for a division's entry (0: all): the filter of
+// the division and Caption followed by its name (Caption alone for all),
+// the division handed to the card scripts as the parameter IdDivision. Null
+// when the table's definition is missing.
+TfrmAnyTableSprList* NewSalaryDivisionList(const char* Table, int IdDivision, int SectionCode,
+                                           const std::string& Caption);
+// Initialises and shows a list made so (null when it did not come up).
+TfrmAnyTableSprList* ShowSalaryList(TfrmAnyTableSprList* List);
+
 // The card of a person (sl_EmployeeList), for editing.
 void ShowEmployeeInfo(int IdEmployee);
 // The card of an employee card: read-only when the card index is kept only

@@ -10,6 +10,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "salary/windows/SalaryEmployeeLists.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
@@ -51,7 +52,7 @@ std::vector<int> idsOf(const std::string& List) {
     return ids;
 }
 
-int statusOf(const TSalaryPersonalOrder& Order, int Id) {
+int statusOf(const TSalaryDocument& Order, int Id) {
     return intOf(SelectOneValue(MainShop->DatabaseName(), "select Status from " + Order.HeaderTableName() + " where Id = :Id",
                                 {{"Id", qx::db::Value(Id)}}));
 }
@@ -70,12 +71,40 @@ TSalaryPersonalOrder& orderFor(TSalaryPersonalOrders& Orders, int RightsCode, bo
     return order;
 }
 
-void changeStatusClick(TfrmAnyTableSprList& List, int RightsCode) {
+TSalaryStaffs* staffService() {
+    if (!MainShop) return nullptr;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    return salary ? salary->Service<TSalaryStaffs>(TSalaryServiceKind::Staffs) : nullptr;
+}
+
+// The documents of a register and the rights code of its fixed commands.
+struct Register {
+    // The service's document set up for a command (null: no service).
+    TSalaryDocument* (*Document)(int RightsCode, bool ShowWarning);
+    int (*Code)(int RightsCode);
+};
+
+TSalaryDocument* personalOrder(int RightsCode, bool ShowWarning) {
     TSalaryPersonalOrders* orders = ordersService();
+    return orders ? &orderFor(*orders, RightsCode, ShowWarning) : nullptr;
+}
+
+TSalaryDocument* staffOrder(int, bool ShowWarning) {
+    TSalaryStaffs* staffs = staffService();
+    if (!staffs) return nullptr;
+    staffs->Order().DoShowWarning = ShowWarning;
+    return &staffs->Order();
+}
+
+const Register kPersonalOrders{personalOrder, registerCode};
+const Register kStaffOrders{staffOrder, [](int RightsCode) { return RightsCode; }};
+
+void changeStatusClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
     const int id = List.CurrentId();
-    if (!orders || id <= 0) return;
+    TSalaryDocument* document = id > 0 ? R.Document(RightsCode, true) : nullptr;
+    if (!document) return;
     RefreshAfter refresh{List};
-    TSalaryPersonalOrder& order = orderFor(*orders, RightsCode, true);
+    TSalaryDocument& order = *document;
     const int status = statusOf(order, id);
     if (status != 0 && status != 1) {
         ShowInfo("Для изменения статуса, документ должен быть <Черновиком> или <Чистовиком>");
@@ -93,14 +122,14 @@ void changeStatusClick(TfrmAnyTableSprList& List, int RightsCode) {
                            [&order, posting] { return posting ? order.ChangeStatus1() : order.ChangeStatus0(); });
 }
 
-void closeOpenClick(TfrmAnyTableSprList& List, int RightsCode) {
-    TSalaryPersonalOrders* orders = ordersService();
+void closeOpenClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
     const int id = List.CurrentId();
-    if (!orders || id <= 0) return;
+    TSalaryDocument* document = id > 0 ? R.Document(RightsCode, true) : nullptr;
+    if (!document) return;
     RefreshAfter refresh{List};
-    TSalaryPersonalOrder& order = orderFor(*orders, RightsCode, true);
+    TSalaryDocument& order = *document;
     const bool opening = statusOf(order, id) == 2;
-    if (!hasRight(registerCode(RightsCode), opening ? 6 : 5)) {
+    if (!hasRight(R.Code(RightsCode), opening ? 6 : 5)) {
         ShowInfo(kNoRights);
         return;
     }
@@ -110,15 +139,14 @@ void closeOpenClick(TfrmAnyTableSprList& List, int RightsCode) {
                            [&order, opening] { return opening ? order.ChangeStatus2_1() : order.ChangeStatus1_2(); });
 }
 
-void deleteClick(TfrmAnyTableSprList& List, int RightsCode) {
-    TSalaryPersonalOrders* orders = ordersService();
+void deleteClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
     const int id = List.CurrentId();
-    if (!orders || id <= 0) return;
+    if (id <= 0 || !R.Document(RightsCode, true)) return;
     if (!hasRight(RightsCode, 3)) {
         ShowInfo(kNoRights);
         return;
     }
-    TSalaryPersonalOrder& order = orderFor(*orders, RightsCode, true);
+    TSalaryDocument& order = *R.Document(RightsCode, true);
     if (statusOf(order, id) != 0) {
         ShowInfo("Документ должен быть в статусе <Черновик>");
         return;
@@ -131,20 +159,19 @@ void deleteClick(TfrmAnyTableSprList& List, int RightsCode) {
     order.SetIdDocument(0);
 }
 
-void editClick(TfrmAnyTableSprList& List, int RightsCode) {
-    TSalaryPersonalOrders* orders = ordersService();
+void editClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
     const int id = List.CurrentId();
-    if (!orders || id <= 0) return;
+    if (id <= 0 || !R.Document(RightsCode, true)) return;
     if (!hasRight(RightsCode, 1)) {
         ShowInfo(kNoRights);
         return;
     }
     RefreshAfter refresh{List};
-    TSalaryPersonalOrder& order = orderFor(*orders, RightsCode, true);
+    TSalaryDocument& order = *R.Document(RightsCode, true);
     List.BeforeEdit();
     struct After {
         TfrmAnyTableSprList& List;
-        TSalaryPersonalOrder& Order;
+        TSalaryDocument& Order;
         ~After() {
             List.AfterEdit();
             Order.SetIdDocument(0);
@@ -195,19 +222,18 @@ void splitByRowsClick(TfrmAnyTableSprList& List, int RightsCode) {
     order.DoShowWarning = true;
 }
 
-void mergeClick(TfrmAnyTableSprList& List, int RightsCode) {
-    TSalaryPersonalOrders* orders = ordersService();
-    if (!orders) return;
+void mergeClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
+    if (!R.Document(RightsCode, true)) return;
     // The absorbed orders are deleted: the right to delete as well.
-    if (!hasRight(4504, 1) || !hasRight(4504, 3)) {
+    if (!hasRight(R.Code(RightsCode), 1) || !hasRight(R.Code(RightsCode), 3)) {
         ShowInfo(kNoRights);
         return;
     }
     RefreshAfter refresh{List};
-    TSalaryPersonalOrder& order = orders->Order();
+    TSalaryDocument& order = *R.Document(RightsCode, true);
     struct After {
         TfrmAnyTableSprList& List;
-        TSalaryPersonalOrder& Order;
+        TSalaryDocument& Order;
         ~After() {
             Order.SetIdDocument(0);
             Order.DoShowWarning = true;
@@ -227,15 +253,13 @@ void mergeClick(TfrmAnyTableSprList& List, int RightsCode) {
     }
     if (AnyDialog("Объединение документов", "Запустить процедуру объединения документов?", "!Да,?Нет(bkCancel)") != 1)
         return;
-    orderFor(*orders, RightsCode, true);
     order.SetIdDocument(id);
     order.MergeDocuments(marked);
 }
 
-void packetDeleteClick(TfrmAnyTableSprList& List, int RightsCode) {
-    TSalaryPersonalOrders* orders = ordersService();
-    if (!orders) return;
-    if (!hasRight(registerCode(RightsCode), 3)) {
+void packetDeleteClick(TfrmAnyTableSprList& List, int RightsCode, const Register& R) {
+    if (!R.Document(RightsCode, false)) return;
+    if (!hasRight(R.Code(RightsCode), 3)) {
         ShowInfo(kNoRights);
         return;
     }
@@ -246,7 +270,7 @@ void packetDeleteClick(TfrmAnyTableSprList& List, int RightsCode) {
     }
     if (!AskQuestion("Пакетное удаление документов", "Удалить " + std::to_string(count) + " документов?")) return;
     RefreshAfter refresh{List};
-    TSalaryPersonalOrder& order = orderFor(*orders, RightsCode, false);
+    TSalaryDocument& order = *R.Document(RightsCode, false);
     std::vector<int> ids = idsOf(List.InsertRecord->GetMarkedList());
     // Even one marked order goes through the batch: no box of its own.
     std::vector<std::string> errors;
@@ -270,6 +294,28 @@ void packetDeleteClick(TfrmAnyTableSprList& List, int RightsCode) {
     order.SetIdDocument(0);
     order.DoShowWarning = true;
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при удалении документов");
+}
+
+void staffSplitClick(TfrmAnyTableSprList& List, int RightsCode) {
+    TSalaryStaffs* staffs = staffService();
+    if (!staffs) return;
+    if (!hasRight(RightsCode, 2) || !hasRight(RightsCode, 1)) {
+        ShowInfo(kNoRights);
+        return;
+    }
+    const int id = List.CurrentId();
+    if (id <= 0) {
+        ShowInfo("Не найдено отмеченных документов для построчного разделения");
+        return;
+    }
+    if (!AskQuestion("Построчное разделение документов", "Запускать?")) return;
+    RefreshAfter refresh{List};
+    TSalaryStaff& order = staffs->Order();
+    order.DoShowWarning = true;
+    order.SetIdDocument(id);
+    order.SplitDocument();
+    order.Clear();
+    order.DoShowWarning = true;
 }
 
 std::string divisionName(int IdDivision) {
@@ -308,6 +354,9 @@ TfrmAnyTableSprList* showRegister(RegisterKind Kind, int IdDivision, int RightsC
         auto run = [RightsCode](void (*Handler)(TfrmAnyTableSprList&, int)) {
             return [Handler, RightsCode](TfrmAnyTableSprList& L) { Handler(L, RightsCode); };
         };
+        auto runOn = [RightsCode](void (*Handler)(TfrmAnyTableSprList&, int, const Register&)) {
+            return [Handler, RightsCode](TfrmAnyTableSprList& L) { Handler(L, RightsCode, kPersonalOrders); };
+        };
         if (Kind == RegisterKind::Orders) {
             x.Commands.push_back({.Name = "itemPacketPrivileges",
                                   .Caption = "Пакетный ввод льгот сотрудников",
@@ -324,24 +373,24 @@ TfrmAnyTableSprList* showRegister(RegisterKind Kind, int IdDivision, int RightsC
                                   .Caption = "Обединение документов",
                                   .Position = 12,
                                   .Rights = {.Task = 4504, .AllOf = {1, 3}},
-                                  .Run = run(mergeClick)});
+                                  .Run = runOn(mergeClick)});
         }
         x.Commands.push_back({.Name = "itemPacketDelete",
                               .Caption = "Пакетное удаление документов",
                               .ShortCut = "Ctrl+Del",
                               .Position = Kind == RegisterKind::Orders ? 13 : 12,
                               .Rights = {.Task = code, .AllOf = {3}},
-                              .Run = run(packetDeleteClick)});
+                              .Run = runOn(packetDeleteClick)});
         x.Commands.push_back({.Name = "itemCloseOpen",
                               .Caption = "Закрытие (открытие) документов",
                               .ShortCut = "Shift+Enter",
                               .Position = 4,
                               .Rights = {.Task = code, .AnyOf = {5, 6}},
-                              .Run = run(closeOpenClick)});
-        x.Status = run(changeStatusClick);
+                              .Run = runOn(closeOpenClick)});
+        x.Status = runOn(changeStatusClick);
         x.StatusRights = {.Task = Kind == RegisterKind::Orders ? 4504 : 0, .AnyOf = {4}};
-        x.Edit = run(editClick);
-        x.Delete = run(deleteClick);
+        x.Edit = runOn(editClick);
+        x.Delete = runOn(deleteClick);
     }
     list->InitList();
     if (!list->Ready()) {
@@ -354,6 +403,59 @@ TfrmAnyTableSprList* showRegister(RegisterKind Kind, int IdDivision, int RightsC
 }
 
 } // namespace
+
+TfrmAnyTableSprList* ShowStaffList(int IdDivision, int RightsCode) {
+    if (!staffService() || !MainShop) return nullptr;
+    return ShowSalaryList(NewSalaryDivisionList("SL_STAFFLIST", IdDivision, RightsCode, "Штатное расписание."));
+}
+
+TfrmAnyTableSprList* ShowStaffOrders(int IdDivision, int RightsCode) {
+    TSalaryStaffs* staffs = staffService();
+    if (!staffs || !MainShop) return nullptr;
+    if (staffs->UseStaffOrders == 0) {
+        ShowInfo("Кадровые приказы запрещены к использованию (Настройка в <Общих параметрах системы>)");
+        return nullptr;
+    }
+    TfrmAnyTableSprList* list =
+        NewSalaryDivisionList("SL_STAFFORDERLIST", IdDivision, RightsCode, "Приказы по штатному расписанию.");
+    if (!list) return nullptr;
+    // Without a division the definition's own caption.
+    if (IdDivision <= 0) list->Model.CaptionOverride.clear();
+    list->Model.HideStatus = true;
+    list->Model.DocumentMode = true;
+    TAnyTableListExtension& x = list->Extension;
+    x.ViewCaption = "Просмотр документа";
+    auto runOn = [RightsCode](void (*Handler)(TfrmAnyTableSprList&, int, const Register&)) {
+        return [Handler, RightsCode](TfrmAnyTableSprList& L) { Handler(L, RightsCode, kStaffOrders); };
+    };
+    x.Commands.push_back({.Name = "itemSplitByRows",
+                          .Caption = "Построчное разделение документов",
+                          .Position = 11,
+                          .Rights = {.Task = 4506, .AllOf = {1, 2}},
+                          .Run = [RightsCode](TfrmAnyTableSprList& L) { staffSplitClick(L, RightsCode); }});
+    x.Commands.push_back({.Name = "itemMergeDocuments",
+                          .Caption = "Объединение документов",
+                          .Position = 12,
+                          .Rights = {.Task = 4506, .AllOf = {1, 3}},
+                          .Run = runOn(mergeClick)});
+    x.Commands.push_back({.Name = "itemPacketDelete",
+                          .Caption = "Пакетное удаление документов",
+                          .ShortCut = "Ctrl+Del",
+                          .Position = 13,
+                          .Rights = {.Task = 4506, .AllOf = {3}},
+                          .Run = runOn(packetDeleteClick)});
+    x.Commands.push_back({.Name = "itemCloseOpen",
+                          .Caption = "Закрытие (открытие) документов",
+                          .ShortCut = "Shift+Enter",
+                          .Position = 4,
+                          .Rights = {.Task = 4506, .AnyOf = {5, 6}},
+                          .Run = runOn(closeOpenClick)});
+    x.Status = runOn(changeStatusClick);
+    x.StatusRights = {.Task = 4506, .AnyOf = {4}};
+    x.Edit = runOn(editClick);
+    x.Delete = runOn(deleteClick);
+    return ShowSalaryList(list);
+}
 
 void RunSalaryDocumentBatch(TfrmAnyTableSprList& List, const std::vector<int>& Ids, TSalaryDocument& Document,
                             const std::string& ProgressCaption, const std::string& ErrorsCaption,
@@ -426,6 +528,8 @@ TSectionOpener SalarySectionOpener(int Code) {
     else if (Code == 4510) show = ShowPastOrders;
     else if (Code == 4204) show = ShowEmployeeKarts;
     else if (Code == 4509) show = ShowHolidaySchedule;
+    else if (Code == 4207) show = ShowStaffList;
+    else if (Code == 4506) show = ShowStaffOrders;
     else if (Code == 4206) return [](const TSectionRequest&) { ShowEmployeeList(); };
     else if (Code == 4201 || Code == 4202)
         return [Code](const TSectionRequest&) {
@@ -434,5 +538,6 @@ TSectionOpener SalarySectionOpener(int Code) {
         };
     if (!show) return {};
     // A per-division entry opens the register of the division of its row.
-    return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code); };
+    // The staff schedule as a whole is kept with the rights of the card index.
+    return [show](const TSectionRequest& R) { show(R.Code > 100000 ? R.Id1 : 0, R.Code == 4207 ? 4204 : R.Code); };
 }

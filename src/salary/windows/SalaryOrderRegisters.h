@@ -21,6 +21,11 @@ class TSalaryDocument;
 TfrmAnyTableSprList* ShowPersonalOrders(int IdDivision, int RightsCode);
 TfrmAnyTableSprList* ShowOtherOrders(int IdDivision, int RightsCode);
 TfrmAnyTableSprList* ShowPastOrders(int IdDivision, int RightsCode);
+// The staff schedule and the list of staff orders (null without the staff
+// service; the orders' list also while the settings keep the schedule
+// without orders, which a box says).
+TfrmAnyTableSprList* ShowStaffList(int IdDivision, int RightsCode);
+TfrmAnyTableSprList* ShowStaffOrders(int IdDivision, int RightsCode);
 
 // The opener of a section code of the salary windows (empty: no window yet).
 TSectionOpener SalarySectionOpener(int Code);

@@ -72,6 +72,12 @@ void OpenOffWorkDays(const TSectionRequest&) {
     if (sheet) sheet->ShowOffWorkDays();
 }
 
+void OpenPersonalAccounts(const TSectionRequest& R) {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    auto* accounts = salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts) accounts->OpenSection(R.Code, R.Id1);
+}
+
 void InstallSalaryWindows() {
     SetSalaryScreen(std::make_unique<SalaryWindows>());
     // The order cards are the generic cards of the header tables.

@@ -10,3 +10,5 @@ void InstallSalaryWindows();
 
 // The section of the days off and holidays: the time-sheet service's list.
 void OpenOffWorkDays(const TSectionRequest& Request);
+// The list of the personal accounts of the open period (of a division).
+void OpenPersonalAccounts(const TSectionRequest& Request);

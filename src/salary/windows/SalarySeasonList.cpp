@@ -17,6 +17,7 @@
 #include "references/AnyTableList.h"
 #include "references/csRelation.h"
 #include "salary/payroll/SalaryCalculation.h"
+#include "salary/payroll/SalaryGenOper.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/grids/FormSpr.h"
@@ -104,6 +105,15 @@ void workTimeNormsClick(TfrmAnyTableSprList& List) {
     if (TShopSalary* salary = ShopSalary(*MainShop)) salary->ShowWTNormContents(id);
 }
 
+// The personal accounts of the list's period.
+void personalAccountsClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* accounts = salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts) accounts->ShowPersonalAccounts(id, 0, 4503, false);
+}
+
 void openSeasonClick(TfrmAnyTableSprList& List) {
     TSalarySeasons* seasons = seasonsService();
     const int id = List.CurrentId();
@@ -150,6 +160,65 @@ void calculateClick(TfrmAnyTableSprList& List) {
     calc->ForgetReported();
     if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
         ShowError(error);
+}
+
+TSalaryGenOper* genOperService() {
+    if (!MainShop) return nullptr;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    return salary ? SalaryGenOperOf(*salary) : nullptr;
+}
+
+// The postings of the list's period by the run the command line and the
+// scripts have; false when they were refused or not written.
+bool runGenOper(int Id, bool Closed) {
+    TSalaryGenOper* gen = genOperService();
+    if (!gen || Id <= 0) return false;
+    if (!hasRight(kSalaryGenOperOperation) || (Closed && !hasRight(4))) {
+        ShowWarning(kNoRights);
+        return false;
+    }
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYGENOPER");
+    if (!process) return false;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(Id));
+    if (Closed) values.Set("CLOSED", "1");
+    std::string error;
+    gen->ForgetReported();
+    const bool done = qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error);
+    if (!done && !gen->Reported()) ShowError(error);
+    return done;
+}
+
+void genOperClick(TfrmAnyTableSprList& List, bool Closed) {
+    const int id = List.CurrentId();
+    if (id <= 0) return;
+    RefreshAfter refresh{List};
+    runGenOper(id, Closed);
+}
+
+// The payroll of the period, then its postings when it was calculated.
+void calculateAndGenOperClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
+    if (!calc || !genOperService()) return;
+    RefreshAfter refresh{List};
+    if (!hasRight(kSalaryCalcOperation) || !hasRight(kSalaryGenOperOperation)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    const qx::modules::Process* process = qx::modules::FindProcess("SALARYCALC");
+    if (!process) return;
+    qx::modules::ProcessValues values;
+    values.Set("SEASON", std::to_string(id));
+    std::string error;
+    calc->ForgetReported();
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error)) {
+        if (!calc->Reported()) ShowError(error);
+        return;
+    }
+    runGenOper(id, false);
 }
 
 void editSeasonClick(TfrmAnyTableSprList& List) {
@@ -387,6 +456,11 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F2",
                           .Position = at++,
                           .Run = workTimeNormsClick});
+    x.Commands.push_back({.Name = "itemPersonalAccounts",
+                          .Caption = "Реестр лицевых счетов",
+                          .ShortCut = "Ctrl+F4",
+                          .Position = at++,
+                          .Run = personalAccountsClick});
     separator();
     x.Commands.push_back({.Name = "itemOpenSeason",
                           .Caption = "Открыть период",
@@ -401,6 +475,29 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {kSalaryCalcOperation}},
                           .Run = calculateClick});
+    // The postings only where the salary keeps bookkeeping accounts.
+    if (TSalaryGenOper* gen = genOperService()) {
+        const TAnyTableRights postings{.Task = kSeasonList, .AnyOf = {kSalaryGenOperOperation}};
+        x.Commands.push_back({.Name = "itemGenOper",
+                              .Caption = "Генерация проводок",
+                              .ShortCut = "Ctrl+G",
+                              .Position = at++,
+                              .Rights = postings,
+                              .Run = [](TfrmAnyTableSprList& L) { genOperClick(L, false); }});
+        if (gen->CanGOByClosedSeason)
+            x.Commands.push_back({.Name = "itemGenOperClosed",
+                                  .Caption = "Генерация проводок по закрытым периодам",
+                                  .Position = at++,
+                                  .Rights = postings,
+                                  .Run = [](TfrmAnyTableSprList& L) { genOperClick(L, true); }});
+        x.Commands.push_back({.Name = "itemCalcGenOper",
+                              .Caption = "Расчет ЗП+Генерация проводок",
+                              .ShortCut = "Ctrl+R",
+                              .Position = at++,
+                              .Rights = {.Task = kSeasonList,
+                                         .AllOf = {kSalaryCalcOperation, kSalaryGenOperOperation}},
+                              .Run = calculateAndGenOperClick});
+    }
     separator();
     x.Edit = editSeasonClick;
     x.Delete = deleteSeasonClick;

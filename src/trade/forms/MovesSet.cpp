@@ -529,11 +529,13 @@ void TfrmMovesSet::buildPages() {
             // print forms are chosen for them.
             chkSystemPrint = page.add<CheckBox>("chkSystemPrint");
             chkSystemPrint->setCaption("Системная функция печати чека");
-            chkSystemPrint->setBounds(8, place(o.Page, 24), 560, 20);
+            // One row: the box, and beside it the button that takes its place.
+            const int y = place(o.Page, 28);
+            chkSystemPrint->setBounds(8, y + 2, 300, 20);
             chkSystemPrint->OnClick = [this](Component*) { systemPrintClicked(); };
             auto* b = page.add<Button>("btn" + name);
             b->setCaption(o.Caption);
-            b->setBounds(8, place(o.Page, 30), 300, 26);
+            b->setBounds(320, y, 300, 26);
             b->OnClick = [this, &o](Component*) { chooseReceiptForms(o); };
             options_.push_back({&o, b});
             continue;

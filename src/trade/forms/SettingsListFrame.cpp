@@ -111,7 +111,9 @@ TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const s
     }
     auto* tools = bar.add<ToolBar>("tbList");
     tools->setBounds(left, 2, 60, 26);
-    b.HideClosed = tools->addButton("btnHideStatus", "Скрывать закрытые записи");
+    // A picture button: the closed rows' picture, the words in its hint.
+    tools->setImages(GridStatusImages());
+    b.HideClosed = tools->addButton("btnHideStatus", "Скрывать закрытые записи", 2);
     b.HideClosed->setStyle(ToolButton::Style::Check);
     b.HideClosed->setHint("Скрывать закрытые записи");
     b.HideClosed->OnClick = [onFilter](Component*) { (*onFilter)(); };

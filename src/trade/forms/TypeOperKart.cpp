@@ -259,8 +259,8 @@ void TfrmTypeOperKart::buildCommonPage() {
     // name; without it there is nothing to choose from.
     pnlIdSpr->OpenPickList = [this](TcsPanelCode&) {
         if (ownersKind() > 0) return false;
-        ShowInfo("Определите тип справочника <Субъекты хозяйствования> (Общие параметры системы => "
-                 "ОСНОВНАЯ_НАСТРОЙКА)");
+        ShowInfo(
+            "Определите тип справочника <Субъекты хозяйствования> (Общие параметры системы => ОСНОВНАЯ_НАСТРОЙКА)");
         return true;
     };
     pnlFilial = panel("pnlFilial", "Филиал", 388, "FilialList", "Id", "IdFilial");

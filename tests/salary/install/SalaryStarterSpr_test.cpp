@@ -233,14 +233,21 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
                        return qx::script::toText(a.at(0)) == "OrderType" ? Variant(order.OrderType) : Variant();
                    });
     for (const char* name : {"CreateEmployeeKartByDoc", "DeleteEmployeeKartByDoc", "UpdateEmployeeKartByDoc",
-                             "UnUpdateEmployeeKartByDoc", "UpdatePrivilegeDateEndByDoc", "UnUpdatePrivilegeDateEndByDoc"})
+                             "UnUpdateEmployeeKartByDoc", "UpdatePrivilegeDateEndByDoc", "UnUpdatePrivilegeDateEndByDoc",
+                             "CreateStaffByDoc", "DeleteStaffByDoc", "UpdateStaffByDoc", "UnUpdateStaffByDoc"})
         unit.addMethod(cls, std::string("function ") + name + ": Boolean;",
                        [&order, name](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>&) {
                            order.Calls.push_back(name);
                            return Variant(true);
                        });
-    if (!unit.find("SALARYPERSONALORDER").variable)
-        unit.addObject("SalaryPersonalOrder", qx::script::hostObject(&order, "TRecordingOrder", "TComponent"));
+    unit.addMethod(cls, "function UpdateStaffCountByDoc(Koef: Integer): Boolean;",
+                   [&order](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                       order.Calls.push_back("UpdateStaffCountByDoc(" + qx::script::toText(a.at(0)) + ")");
+                       return Variant(true);
+                   });
+    for (const char* object : {"SalaryPersonalOrder", "SalaryStaffOrder"})
+        if (!unit.find(UpperCaseRus(object)).variable)
+            unit.addObject(object, qx::script::hostObject(&order, "TRecordingOrder", "TComponent"));
     // The engine's object comes with the calculation; until then a stand-in.
     if (!unit.find("SALARYCALCULATION").variable)
         unit.addObject("SalaryCalculation", qx::script::hostObject(&order, "TRecordingOrder", "TComponent"));
@@ -249,7 +256,7 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     const TSelectedRows scripts = SelectRows(
         MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
                             "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
-    ASSERT_EQ(scripts.Rows.size(), 5u);
+    ASSERT_EQ(scripts.Rows.size(), 7u);
     for (size_t i = 0; i < scripts.Rows.size(); ++i) {
         qx::script::Script s;
         s.setText(scripts.Field(i, "Script").asString());
@@ -279,6 +286,19 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     for (const auto& c : cases) {
         EXPECT_EQ(run("SALARY_ORDERPOST", c.Type), c.Post) << c.Type;
         EXPECT_EQ(run("SALARY_ORDERDRAFT", c.Type), c.Draft) << c.Type;
+    }
+    const struct {
+        int Type;
+        Calls Post, Draft;
+    } staffCases[] = {
+        {1, {"CreateStaffByDoc"}, {"DeleteStaffByDoc"}},
+        {2, {"UpdateStaffCountByDoc(1)"}, {"UpdateStaffCountByDoc(-1)"}},
+        {3, {"UpdateStaffByDoc"}, {"UnUpdateStaffByDoc"}},
+        {0, {}, {}},
+    };
+    for (const auto& c : staffCases) {
+        EXPECT_EQ(run("SALARY_STAFFPOST", c.Type), c.Post) << c.Type;
+        EXPECT_EQ(run("SALARY_STAFFDRAFT", c.Type), c.Draft) << c.Type;
     }
     unit.removeByOwner(&order);
 }

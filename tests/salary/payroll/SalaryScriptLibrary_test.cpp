@@ -194,15 +194,19 @@ TEST_F(SalaryScriptLibraryTest, EveryPropertyAnswersItsTypeAndTheWritableOnesWri
     exec("DELETE FROM sl_PersonalOrderList");
     settings.IdSettingGroup = 7;
     ASSERT_TRUE(settings.AddSetting("КАДРОВЫЕ ПРИКАЗЫ", "UseOrders", nullptr, skChoice, "1", "x"));
+    ASSERT_TRUE(settings.AddSetting("ШТАТНОЕ РАСПИСАНИЕ", "UseStaff", nullptr, skChoice, "1", "x"));
     settings.IdSettingGroup = 0;
     withGroup();
     const std::map<std::string, std::string> objects = {{"TSalaryCalculation", "SalaryCalculation"},
                                                         {"TSalarySeasons", "SalarySeasons"},
                                                         {"TSalaryPersonalOrder", "SalaryPersonalOrder"},
+                                                        {"TSalaryStaff", "SalaryStaffOrder"},
+                                                        {"TSalaryGenOper", "SalaryGenOper"},
                                                         {"TSalaryPersonalAccount", "PA"}};
     const std::map<std::string, std::pair<std::string, std::string>> written = {
         {"Integer", {"7", "7"}}, {"Currency", {"'12,5'", "12.5"}}, {"TDate", {"StrToDate('01.02.2024')", "01.02.2024"}},
         {"String", {"'текст'", "текст"}}, {"Boolean", {"True", "True"}}};
+    EXPECT_EQ(ShopSalary(*shop)->PublishedObjects().size(), 5u);
     for (const TSalaryScriptClass& c : SalaryScriptClasses()) {
         const auto object = objects.find(c.Name);
         if (object == objects.end()) continue;

@@ -349,4 +349,62 @@ TEST_F(SalaryOrderRegistersTest, ShiftLOpensThePrivilegesOfTheOrdersEmployees) {
     SetSalaryScreen(nullptr);
 }
 
+// The staff schedule and its orders from their sections: the orders' list
+// only while the settings let orders keep the schedule, with the commands of
+// the registers; a draft posted by its key.
+class SalaryStaffListsTest : public SalaryOrderRegistersTest {
+protected:
+    void SetUp() override {
+        SalaryOrderRegistersTest::SetUp();
+        for (const char* t : {"sl_StaffOrderList", "sl_StaffOrder", "sl_StaffList"}) exec(std::string("DELETE FROM ") + t);
+        definition("sl_StaffOrderList");
+        definition("sl_StaffList", {"Name", "Code"});
+        exec("UPDATE DefineSprFields SET ListValues = :L WHERE FieldName = 'ORDERTYPE' AND IdTypeSpr = :T",
+             {{"L", std::string("\r\nВвод штатной единицы в расписание\r\nЗакрытие штатной единицы")},
+              {"T", int(value("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'sl_StaffOrderList'").asInt64())}});
+        user.Rights.SetText("4506=,1,2,3,4,5,6,\r\n4506001=,1,2,3,4,5,6,\r\n4204=,1,2,3,\r\n4207001=,1,2,3,\r\n");
+        exec("INSERT INTO sl_StaffOrderList (Id, NDoc, DateDoc, OrderType, Status, IdDivision) "
+             "VALUES (1, '1', '01.03.2024', 1, 0, 3)");
+        shop->LoadSettingsAndModules();
+    }
+    void useStaffOrders(int Value) {
+        exec("UPDATE CommonSetting SET VarValue = :V WHERE VarName = 'USESTAFFORDERS'", {{"V", std::to_string(Value)}});
+        settings.FreeCache();
+        shop->LoadSettingsAndModules();
+    }
+};
+
+TEST_F(SalaryStaffListsTest, TheListsOpenFromTheirSectionsAndADraftIsPostedByItsKey) {
+    TfrmAnyTableSprList* staff = open(4207);
+    ASSERT_TRUE(staff);
+    EXPECT_EQ(staff->Model.TaskId, 4204);
+    EXPECT_EQ(staff->Model.CaptionOverride, "Штатное расписание.");
+    staff->close();
+    staff = open(4207001, 3);
+    ASSERT_TRUE(staff);
+    EXPECT_EQ(staff->Model.CaptionOverride, "Штатное расписание. Администрация");
+    staff->close();
+
+    // Orders are not allowed yet.
+    boxes.clear();
+    EXPECT_EQ(open(4506), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Кадровые приказы запрещены к использованию (Настройка в <Общих параметрах системы>)"});
+    useStaffOrders(1);
+    TfrmAnyTableSprList* orders = open(4506);
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->itemEnter->caption(), "Просмотр документа");
+    EXPECT_TRUE(orders->itemStatus && orders->itemStatus->visible());
+    EXPECT_EQ(position(*orders, "Закрытие (открытие) документов"), 4u);
+    for (const char* name : {"itemSplitByRows", "itemMergeDocuments", "itemPacketDelete", "itemCloseOpen"})
+        EXPECT_TRUE(item(*orders, name) && item(*orders, name)->enabled()) << name;
+    go(*orders, 1);
+    orders->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(value("SELECT Status FROM sl_StaffOrderList WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT IdReestr || '/' || IdAction FROM DocAction WHERE Upper(TableName) = 'SL_STAFFORDERLIST'")
+                  .asString(),
+              "4506/18");
+    orders->close();
+}
+
 } // namespace

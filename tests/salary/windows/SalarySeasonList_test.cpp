@@ -6,6 +6,7 @@
 
 #include "core/data/Module.h"
 #include "core/data/ProcessReestrCommand.h"
+#include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
@@ -16,8 +17,10 @@
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/csRelation.h"
+#include "salary/payroll/SalaryGenOper.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryScreen.h"
+#include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "users/User.h"
@@ -197,6 +200,77 @@ TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) 
     list->pressKey(vk::F3, shift::Ctrl);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Ошибка при открытии периода: Указанный период <Период 2> (Id=2) находится в недопустимом статусе");
+    list->close();
+}
+
+// The postings ask their operation of the register; Ctrl+R calculates the
+// period and posts what the calculation gave.
+TEST_F(SalarySeasonListTest, ThePostingsAskTheirOperationAndFollowTheCalculation) {
+    for (const char* t : {"BuhOper", "BuhBooks", "BuhPlanSchet", "sl_IdBuhOperList", "sl_InOutList", "sl_EmployeeKart",
+                          "sl_PersonalAccount", "sl_DivisionList"})
+        exec(std::string("DELETE FROM ") + t);
+    exec("DELETE FROM ListScripts WHERE Id = 9401");
+    exec("DELETE FROM CommonSpr WHERE Id = 500");
+    exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 1");
+    for (const auto& [id, code] : {std::pair{26, "26"}, std::pair{70, "70"}})
+        exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen) VALUES (:Id, 1, :C, :C, 1)",
+             {{"Id", id}, {"C", std::string(code)}});
+    exec("INSERT INTO BuhBooks (Id, Name, Status) VALUES (1, 'Книга', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, IdBuhBook, Status) VALUES (500, 1, '01', 'Фирма', 1, 0)");
+    exec("INSERT INTO sl_DivisionList (Id, Name, IdFirm, Status) VALUES (3, 'Администрация', 500, 0)");
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9401, 0, 'CALC', "
+         "'CALC', 'begin SalaryCalculation.EndSum := 100; end.', 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, IdScript, IdBuhSchet, Status) VALUES (1, 'K1', "
+         "'Оклад', '+', 1, 9401, 26, 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (10, 1, '1', 3, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (100, 1, 10, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (1000, 100, 1, 0, 0)");
+    // The calculation's scripts see the salary objects.
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    shop->LoadSettingsAndModules();
+    shop->scripter().Scripts.Clear();
+    TSalaryGenOper* gen = SalaryGenOperOf(*ShopSalary(*shop));
+    ASSERT_TRUE(gen);
+    gen->IdCorrBuhSchet = 70;
+
+    grant("1,2,3,4,5,6,24,4221,");
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    for (const auto& [caption, key] : std::vector<std::pair<std::string, std::string>>{
+             {"Генерация проводок", "Ctrl+G"}, {"Расчет ЗП+Генерация проводок", "Ctrl+R"}}) {
+        const auto c = std::find_if(list->CommandItems.begin(), list->CommandItems.end(),
+                                    [&](MenuItem* i) { return i->caption() == caption; });
+        ASSERT_NE(c, list->CommandItems.end()) << caption;
+        EXPECT_EQ(shortCutToText((*c)->shortCut()), key) << caption;
+    }
+    // Without CanGOByClosedSeason there is no item for closed periods.
+    EXPECT_TRUE(std::none_of(list->CommandItems.begin(), list->CommandItems.end(), [](MenuItem* i) {
+        return i->caption() == "Генерация проводок по закрытым периодам";
+    }));
+    go(*list, 1);
+    for (const int key : {int('G'), int('R')}) {
+        boxes.clear();
+        list->pressKey(key, shift::Ctrl);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"}) << char(key);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper").asInt64(), 0);
+    list->close();
+
+    grant("1,2,3,4,5,6,24,4221,4222,");
+    list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    boxes.clear();
+    list->pressKey('R', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Добавлено проводок: 1"});
+    const TSelectedRows entry = SelectRows(MainConnectionName, "SELECT DtSchet, KtSchet, Summa, NDoc, Name FROM BuhOper");
+    ASSERT_EQ(entry.Rows.size(), 1u);
+    EXPECT_EQ(entry.Rows[0][0].asInt64(), 26);
+    EXPECT_EQ(entry.Rows[0][1].asInt64(), 70);
+    EXPECT_EQ(entry.Rows[0][2].toMoney(), Currency(100));
+    EXPECT_EQ(Trim(entry.Rows[0][3].asString()), "ЗАРПЛАТА");
+    EXPECT_EQ(Trim(entry.Rows[0][4].asString()), "Оклад");
     list->close();
 }
 

@@ -4,9 +4,12 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/PABuhSchets.h"
+#include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "ui/base/Prompts.h"
+#include "ui/base/qxInsertRecord.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,7 +20,8 @@ namespace {
 class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
-        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets;
+        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
+               Window == TSalaryAccountsWindow::PersonalAccountList;
     }
 
     // The split of a row over bookkeeping accounts, modal.
@@ -60,6 +64,33 @@ public:
         }
         AnyTableSprListWindow = list;
         list->show();
+    }
+
+    void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
+        ShowPersonalAccountListWindow(IdSeason, SectionCode, ChangeInPlace);
+    }
+
+    // The cards of their list, marked with Space and taken with Enter.
+    bool ChooseKarts(const std::string& Caption, const std::function<std::string(const std::string&)>& Filter,
+                     std::vector<int>& Marked) override {
+        const int id = AnyTableIdByName("sl_EmployeeKart");
+        if (id <= 0) return false;
+        TAnyTableDefinition definition;
+        if (!ReadAnyTableDefinition(id, definition)) return false;
+        auto* list = app().createForm<TfrmAnyTableSprList>("");
+        list->Model.IdTypeSpr = id;
+        list->Model.SystemFilterText = Filter(definition.AliasName);
+        list->Model.CaptionOverride = Caption;
+        list->PickMode = true;
+        list->InitList();
+        bool ok = false;
+        if (list->Ready() && list->showModal() == mr::Ok) {
+            ok = true;
+            for (const std::string& m : list->InsertRecord->Marks())
+                if (const int k = std::atoi(m.c_str()); k > 0) Marked.push_back(k);
+        }
+        list->free();
+        return ok;
     }
 
     bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {

@@ -74,6 +74,34 @@ const std::vector<std::string> kDraftOrder = {
     "    SalaryPersonalOrder.UnUpdateEmployeeKartByDoc;",
     "end.",
 };
+// The status scripts of staff orders, by the order's type (1 a new unit,
+// 2 positions closed, 3 a change of the unit).
+const std::vector<std::string> kPostStaffOrder = {
+    "var",
+    "  OrderType: Integer;",
+    "begin",
+    "  OrderType := SalaryStaffOrder.GetHeaderValue('OrderType');",
+    "  if OrderType = 1 then",
+    "    SalaryStaffOrder.CreateStaffByDoc",
+    "  else if OrderType = 2 then",
+    "    SalaryStaffOrder.UpdateStaffCountByDoc(1)",
+    "  else if OrderType = 3 then",
+    "    SalaryStaffOrder.UpdateStaffByDoc;",
+    "end.",
+};
+const std::vector<std::string> kDraftStaffOrder = {
+    "var",
+    "  OrderType: Integer;",
+    "begin",
+    "  OrderType := SalaryStaffOrder.GetHeaderValue('OrderType');",
+    "  if OrderType = 1 then",
+    "    SalaryStaffOrder.DeleteStaffByDoc",
+    "  else if OrderType = 2 then",
+    "    SalaryStaffOrder.UpdateStaffCountByDoc(-1)",
+    "  else if OrderType = 3 then",
+    "    SalaryStaffOrder.UnUpdateStaffByDoc;",
+    "end.",
+};
 const std::vector<std::string> kSalaryScript = {
     "begin",
     "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate;",
@@ -204,6 +232,14 @@ public:
         printForms("Зарплата. Лицевой счет", "IdReportPA", "Раздел печатных форм для режима <Лицевой счет>");
         printForms("Зарплата. Реестр лицевых счетов", "IdReportPAList",
                    "Раздел печатных форм для режима <Реестр лицевых счетов>");
+        const int staffPost = script("SALARY_STAFFPOST", "Штатное расписание. Проведение приказа", kPostStaffOrder);
+        setting("ШТАТНОЕ РАСПИСАНИЕ", "soIdScriptChangeStatus1", kScriptSpec, "Скрипт на изменение статуса на <Чистовик>",
+                staffPost);
+        const int staffDraft =
+            script("SALARY_STAFFDRAFT", "Штатное расписание. Возврат приказа в черновик", kDraftStaffOrder);
+        setting("ШТАТНОЕ РАСПИСАНИЕ", "soIdScriptChangeStatus0", kScriptSpec, "Скрипт на изменение статуса на <Черновик>",
+                staffDraft);
+        staffUnitFields();
     }
 
     std::vector<std::string> Lines() { return std::move(lines_); }
@@ -267,6 +303,34 @@ private:
         if (!s) throw std::runtime_error("Настройки недоступны: <" + Section + "/" + Key + "> не записана");
         if (s->ReadTableValue(Section, Key, Spec, 0, Caption) > 0 || Id <= 0) return;
         if (!s->WriteValue(Section, Key, std::to_string(Id), "")) throw std::runtime_error("Настройка <" + Key + "> не записана");
+    }
+
+    // A staff unit is its post in its division: the identifying fields of
+    // the staff schedule, set only while none are.
+    void staffUnitFields() {
+        next();
+        TcsCommonSetting* s = w_.Shop.csCommonSetting;
+        if (!s) throw std::runtime_error("Настройки недоступны: <ШТАТНОЕ РАСПИСАНИЕ/MainFieldList> не записана");
+        const int definition =
+            idOf("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'SL_STAFFLIST'", {});
+        std::string value;
+        s->ReadTableSet("ШТАТНОЕ РАСПИСАНИЕ", "MainFieldList", value,
+                        "TableName=DefineSprFields;FieldId=Id;FieldCode=FieldName;FieldName=FieldNote;DefaultOrder="
+                        "FieldName;FilterText=TableName='ANYTABLE' and IdTypeSpr=" +
+                            std::to_string(definition) + " and Status >= 0",
+                        "", "Перечень полей, определяющих штатную единицу");
+        if (!Trim(value).empty() || definition <= 0) return;
+        std::string ids;
+        for (const char* field : {"IDDIVISION", "IDPOST"}) {
+            const int id = idOf("SELECT MIN(Id) FROM DefineSprFields WHERE IdTypeSpr = :T AND TableName = 'ANYTABLE' "
+                                "AND Upper(FieldName) = :F",
+                                {{"T", qx::db::Value(definition)}, {"F", qx::db::Value(std::string(field))}});
+            if (id <= 0) return;
+            ids += std::to_string(id) + ",";
+        }
+        if (!s->WriteValue("ШТАТНОЕ РАСПИСАНИЕ", "MainFieldList", ids, ""))
+            throw std::runtime_error("Настройка <MainFieldList> не записана");
+        lines_.push_back("Начальные данные: штатная единица определяется подразделением и должностью");
     }
 
     // A print-form section with the shipped pay sheet, the administrator
