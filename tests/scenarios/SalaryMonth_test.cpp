@@ -8,6 +8,8 @@
 // read only to check what the windows wrote.
 
 #include "scenarios/ScenarioSteps.h"
+
+#include <set>
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/MainConnectionName.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
+#include "salary/accounts/forms/PersonalAccountList.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -636,8 +639,9 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         EXPECT_EQ(UpperCaseRus(accountTable), "BUHPLANSCHET");
     }
 
-    // 15. The pay category's standing accrual: "Оклад" chosen with Ins into
-    // the list on the page of the category's standing accruals.
+    // 15. The pay category's standing accruals and deductions: "Оклад", the
+    // income tax and the social contribution, each chosen with Ins into the
+    // list on the page of the category's standing accruals.
     responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
         auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
         auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
@@ -645,11 +649,15 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
         auto* standing = dynamic_cast<TcsListIdGrid*>(findControl(f, "G_CONSTIOLIST"));
         ASSERT_TRUE(standing) << dumpForm(f);
-        responder().whenShown("TcsFormSpr").action([](Form& list) {
-            downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", "Оклад");
-        }).key(vk::Return);
-        clickInto("G_CONSTIOLIST")(f);
-        f.pressKey(vk::Insert);
+        // The list marks what the category has; Space marks one more, Enter
+        // takes the marked ones.
+        for (const char* kind : {"Оклад", "Налог на доходы физических лиц", "Отчисления в фонд социальной защиты"}) {
+            responder().whenShown("TcsFormSpr").action([kind](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "NAME", kind);
+            }).key(vk::Space).key(vk::Return);
+            clickInto("G_CONSTIOLIST")(f);
+            f.pressKey(vk::Insert);
+        }
         clickOn("BtnOk1")(f);
     });
     ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Категории оплаты.", true))
@@ -661,9 +669,15 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
+    const auto kindId = [](const char* name) {
+        return std::to_string(SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = :N",
+                                             {{"N", qx::db::Value(std::string(name))}})
+                                  .asInt64());
+    };
     EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT ConstIOList FROM sl_PayCategoryList WHERE Name = 'Оклад'")
                        .asString()),
-              "," + std::to_string(salaryKind) + ",");
+              "," + std::to_string(salaryKind) + "," + kindId("Налог на доходы физических лиц") + "," +
+                  kindId("Отчисления в фонд социальной защиты") + ",");
 
     // 16. The hire order posted from its register with Ctrl+Enter ("Изменить
     // статус"): the card index gets Иванов's card with the order's data and
@@ -714,18 +728,21 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(shown["SLEMPKART_SUMMARATE"], "42000.00");
     karts->close();
 
-    // The card's standing accruals, in their list from the references' page:
-    // the pay category's "Оклад".
+    // The card's standing accruals and deductions, in their list from the
+    // references' page: the pay category's three.
     ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Постоянные начисления/ удержания.", true))
         << pageMenuText(*main);
     auto* standing = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(standing) << text(boxes.take());
     EXPECT_EQ(text(boxes.take()), "");
-    ASSERT_EQ(standing->qSpr.recordCount(), 1);
-    std::map<std::string, std::string> accrual;
-    for (int i = 0; i < standing->grd->ColumnCount(); ++i)
-        accrual[standing->grd->Columns(i)->fieldName()] = standing->grd->cellText(0, i);
-    EXPECT_EQ(accrual["IDINOUT"], "Оклад") << dumpForm(*standing);
+    ASSERT_EQ(standing->qSpr.recordCount(), 3);
+    std::set<std::string> accruals;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < standing->grd->ColumnCount(); ++i)
+            if (standing->grd->Columns(i)->fieldName() == "IDINOUT") accruals.insert(standing->grd->cellText(row, i));
+    EXPECT_EQ(accruals, (std::set<std::string>{"Оклад", "Налог на доходы физических лиц",
+                                               "Отчисления в фонд социальной защиты"}))
+        << dumpForm(*standing);
     standing->close();
 
     // 18. Ctrl+Enter on the posted order sets it back to draft, which takes
@@ -751,7 +768,44 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_EmployeeKart").asInt64(), 1);
     register_->close();
 
-    // 19. "Таблица входимостей начислений" from the salary page: the base
+    // 19. The period's accounts by Ctrl+F4 of the register of pay periods:
+    // "Добавление отсутствующих карточек сотрудников" gives Иванов his
+    // account, Ctrl+F10 calculates it: the salary, the income tax of 13 %
+    // and the employer's social contribution.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    TfrmPersonalAccountList* accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    clickPopup(*accounts->ppp, "Добавление отсутствующих карточек сотрудников");
+    EXPECT_TRUE(holds(boxes.take(), "Добавлено лицевых счетов: 1"));
+    accounts->navBtnRefresh();
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    accounts->setActiveControl(accounts->grd);
+    accounts->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows sums = SelectRows(
+        MainConnectionName,
+        "SELECT io.Name, pa.EndSum FROM sl_PersonalAccount pa JOIN sl_InOutList io ON io.Id = pa.IdInOut "
+        "JOIN sl_EmpKartBySeason s ON s.Id = pa.IdEmpKartBySeason WHERE s.IdSeason = :S ORDER BY io.Name",
+        {{"S", qx::db::Value(season)}});
+    std::map<std::string, Currency> byKind;
+    for (const auto& row : sums.Rows) byKind[Trim(row[0].asString())] = row[1].toMoney();
+    EXPECT_EQ(byKind["Оклад"], Currency(42000)) << sums.Rows.size();
+    EXPECT_EQ(byKind["Налог на доходы физических лиц"], Currency(5460));
+    EXPECT_EQ(byKind["Отчисления в фонд социальной защиты"], Currency(12600));
+    accounts->close();
+    periods->close();
+
+    // 20. "Таблица входимостей начислений" from the salary page: the base
     // of the income tax holds "Оклад"; Esc closes it and writes nothing.
     const auto contents = [] {
         return SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IOTableInContents").asInt64();
