@@ -870,6 +870,31 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                   .toMoney(),
               Currency(36540));
     periods->close();
+
+    // 21. "Таблица входимостей начислений" from the salary page: the base
+    // of the income tax holds "Оклад"; Esc closes it and writes nothing.
+    const auto contents = [] {
+        return SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IOTableInContents").asInt64();
+    };
+    const int64_t contentRows = contents();
+    int ticked = -1;
+    std::string matrixCaption;
+    responder().whenShown("TfrmIOTableIn").action([&ticked, &matrixCaption](Form& f) {
+        matrixCaption = f.caption();
+        auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grdIO"));
+        ASSERT_TRUE(grid) << dumpForm(f);
+        downTo(f, *grid, "NAME", "Оклад");
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c)->title() == "Доходы, облагаемые налогом на доходы физических лиц")
+                ticked = grid->cellImageIndex(grid->focusedRow(), c);
+    }).key(vk::Escape);
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Таблица входимостей начислений", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(matrixCaption, "Таблица входимостей Н/У");
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(contents(), contentRows);
 }
 
 // The staff schedule kept through staff orders: with the orders allowed in

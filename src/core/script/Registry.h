@@ -88,6 +88,9 @@ struct PropertyInfo : Entry {
     CallHandler handler;           // indexed: NAME.GET / NAME.SET
     std::string getName, setName;  // indexed: the names the handler is called with
     bool readOnly = false;
+    // The setter takes what the script wrote as it is and converts it
+    // itself (hosts that are lenient about written values).
+    bool takesAnyValue = false;
     ClassInfo* cls = nullptr;
     bool writable() const { return indexed ? !readOnly : static_cast<bool>(set); }
 };

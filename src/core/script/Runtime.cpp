@@ -595,7 +595,7 @@ Variant getProperty(Exec& x, const Pos& pos, const Variant& inst, const Property
 void setProperty(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, Variant v) {
     checkLive(p, p.name);
     if (!p.set) raiseError("Свойство " + p.name + " только для чтения");
-    coerce(v, p.type);
+    if (!p.takesAnyValue) coerce(v, p.type);
     callHost(x, pos, [&] {
         p.set(inst, p.cls, p.upper, v);
         return Variant();

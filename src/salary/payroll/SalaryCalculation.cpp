@@ -8,6 +8,7 @@
 #include "core/data/csDialog.h"
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
+#include "core/script/StdClasses.h"
 #include "platform/db/FieldReaders.h"
 #include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/SalaryTaxState.h"
@@ -441,10 +442,25 @@ TSalaryCalculation* SalaryCalculationOf(TShopSalary& Salary) {
 
 namespace {
 
+// Whatever object a script names, it reaches the module's engine; an
+// object of the class without a module engine is the engine itself.
 TSalaryCalculation& calcOf(const Variant& Self) {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    if (TSalaryCalculation* c = salary ? SalaryCalculationOf(*salary) : nullptr) return *c;
     auto* c = qx::script::objectAs<TSalaryCalculation>(Self);
     if (!c) qx::script::raiseError("Объект SalaryCalculation недоступен");
     return *c;
+}
+
+TSalaryAccountsService* accountsOf() {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    return salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+}
+
+// Written values are taken leniently: a text with a decimal comma is a
+// number, anything that is no number is 0.
+Currency moneyWritten(const Variant& V) {
+    return Currency::fromDouble(VarToFloatSafe(V), RoundingRule::HalfAwayFromZero);
 }
 
 template <class T>
@@ -456,26 +472,52 @@ TSalaryScriptProperty money(const char* Name, Currency TSalaryCalculation::*Fiel
     return {.Name = Name,
             .Type = "Currency",
             .Read = [Field](const Variant& S) { return Variant(calcOf(S).*Field); },
-            .Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = V.toMoney(); }};
+            .Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = moneyWritten(V); },
+            .Lenient = true};
 }
 
 TSalaryScriptProperty integer(const char* Name, int TSalaryCalculation::*Field) {
     return {.Name = Name,
             .Type = "Integer",
             .Read = [Field](const Variant& S) { return Variant(calcOf(S).*Field); },
-            .Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = int(qx::script::toInt(V)); }};
+            .Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = int(VarToIntSafe(V)); },
+            .Lenient = true};
 }
 
 TSalaryScriptProperty date(const char* Name, TDateTime TSalaryCalculation::*Field, bool Writable) {
     TSalaryScriptProperty p{.Name = Name, .Type = "TDate", .Read = [Field](const Variant& S) {
                                 return Variant(calcOf(S).*Field);
                             }};
-    if (Writable)
-        p.Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = VarToDateSafe(V); };
+    if (Writable) p.Write = [Field](const Variant& S, const Variant& V) { calcOf(S).*Field = VarToDateSafe(V); };
     return p;
 }
 
+Variant argAt(std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I] : Variant(); }
+
+// Months back: the day stays where the month has it (31.03 a month back is 29.02).
+TDateTime monthsBack(TDateTime Date, int Months) {
+    const long long months = Date.year() * 12LL + (Date.month() - 1) - Months;
+    const int y = int(months / 12), m = int(months % 12) + 1;
+    int day = Date.day();
+    while (day > 28 && !TDateTime::tryFromDate(y, m, day)) --day;
+    return TDateTime::fromDate(y, m, day);
+}
+
 } // namespace
+
+void TSalaryCalculation::SetSeasonCalculationCurrent() {
+    DateBegin = DateBeginSeason;
+    DateEnd = DateEndSeason;
+}
+
+void TSalaryCalculation::SetSeasonCalculationByPrevMonth(int CountPrevMonth) {
+    if (CountPrevMonth <= 0 || DateBeginSeason.isEmptyDate() || DateEndSeason.isEmptyDate()) {
+        SetSeasonCalculationCurrent();
+        return;
+    }
+    DateBegin = monthsBack(DateBeginSeason, CountPrevMonth);
+    DateEnd = monthsBack(DateEndSeason, CountPrevMonth);
+}
 
 void RegisterSalaryCalculationScriptClass() {
     TSalaryScriptClass& c = SalaryScriptClass("TSalaryCalculation");
@@ -484,17 +526,23 @@ void RegisterSalaryCalculationScriptClass() {
     c.Properties = {
         date("DateBegin", &C::DateBegin, true),
         date("DateEnd", &C::DateEnd, true),
+        money("EndSum", &C::EndSum),
+        money("Summa", &C::Summa),
+        money("Percent", &C::Percent),
+        money("DayCount", &C::DayCount),
+        money("HourCount", &C::HourCount),
+        integer("IsIOSumOnlyOne", &C::IsIOSumOnlyOne),
+        integer("IdExpScaleSickList", &C::IdExpScaleSickList),
+        integer("IdBuhSchet", &C::IdBuhSchet),
+        integer("IdBuhAnalit", &C::IdBuhAnalit),
         date("DateBeginSeason", &C::DateBeginSeason, false),
         date("DateEndSeason", &C::DateEndSeason, false),
         date("DateBeginIO", &C::DateBeginIO, false),
         date("DateEndIO", &C::DateEndIO, false),
         date("DateBeginSheet", &C::DateBeginSheet, false),
         date("DateEndSheet", &C::DateEndSheet, false),
-        money("EndSum", &C::EndSum),
-        money("Summa", &C::Summa),
-        money("Percent", &C::Percent),
-        money("DayCount", &C::DayCount),
-        money("HourCount", &C::HourCount),
+        date("DateOfEmployment", &C::DateOfEmployment, false),
+        date("DateOfDismissal", &C::DateOfDismissal, false),
         readOnly("IdConstInOut", "Integer", &C::IdConstInOut),
         readOnly("IdInOut", "Integer", &C::IdInOut),
         readOnly("IdEmployee", "Integer", &C::IdEmployee),
@@ -502,27 +550,39 @@ void RegisterSalaryCalculationScriptClass() {
         readOnly("IdEmployeeKart", "Integer", &C::IdEmployeeKart),
         readOnly("IdSeason", "Integer", &C::IdSeason),
         readOnly("IdSheetColumn", "Integer", &C::IdSheetColumn),
-        integer("IsIOSumOnlyOne", &C::IsIOSumOnlyOne),
-        integer("IdExpScaleSickList", &C::IdExpScaleSickList),
-        readOnly("TNum", "String", &C::TNum),
         readOnly("IdEmployeeKart0", "Integer", &C::IdEmployeeKart0),
         readOnly("IdDivision", "Integer", &C::IdDivision),
         readOnly("IdFirm", "Integer", &C::IdFirm),
         readOnly("IdWorkerStatus", "Integer", &C::IdWorkerStatus),
         readOnly("IdPost", "Integer", &C::IdPost),
         readOnly("IdWTNorm", "Integer", &C::IdWTNorm),
-        readOnly("IsRestrictPrivilege", "Boolean", &C::IsRestrictPrivilege),
-        date("DateOfEmployment", &C::DateOfEmployment, false),
-        date("DateOfDismissal", &C::DateOfDismissal, false),
-        readOnly("SummaRate", "Currency", &C::SummaRate),
-        readOnly("TariffRate", "Currency", &C::TariffRate),
-        integer("IdBuhSchet", &C::IdBuhSchet),
-        integer("IdBuhAnalit", &C::IdBuhAnalit),
         readOnly("Kart_IdBuhSchet", "Integer", &C::Kart_IdBuhSchet),
         readOnly("Kart_IdBuhAnalit", "Integer", &C::Kart_IdBuhAnalit),
         readOnly("IO_IdBuhSchet", "Integer", &C::IO_IdBuhSchet),
         readOnly("IO_IdBuhAnalit", "Integer", &C::IO_IdBuhAnalit),
+        readOnly("SummaRate", "Currency", &C::SummaRate),
+        readOnly("TariffRate", "Currency", &C::TariffRate),
+        readOnly("PercentSickList", "Currency", &C::PercentSickList),
+        readOnly("TNum", "String", &C::TNum),
         readOnly("PrimOrder", "String", &C::PrimOrder),
+        readOnly("IsRestrictPrivilege", "Boolean", &C::IsRestrictPrivilege),
+        // The explanation lines of the row as they stand when read.
+        {.Name = "S_IOPrim",
+         .Type = "TStringList",
+         .Read =
+             [](const Variant& S) {
+                 Variant list = qx::script::newStringList();
+                 std::vector<std::string>& lines = qx::script::stringsOf(list)->lines();
+                 const std::string& text = calcOf(S).S_IOPrim;
+                 size_t at = 0;
+                 while (!text.empty() && at <= text.size()) {
+                     const size_t end = text.find('\n', at);
+                     lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                     if (end == std::string::npos) break;
+                     at = end + 1;
+                 }
+                 return list;
+             }},
     };
     auto total = [](const char* Syntax, Currency (C::*Method)() const) {
         return TSalaryScriptMethod{.Syntax = Syntax, .Call = [Method](const Variant& S, std::vector<Variant>&) {
@@ -530,21 +590,43 @@ void RegisterSalaryCalculationScriptClass() {
                                    }};
     };
     c.Methods = {
+        {.Syntax = "procedure SetSeasonCalculationCurrent",
+         .Call =
+             [](const Variant& S, std::vector<Variant>&) {
+                 calcOf(S).SetSeasonCalculationCurrent();
+                 return Variant();
+             }},
+        {.Syntax = "procedure SetSeasonCalculationByPrevMonth(CountPrevMonth: Integer)",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 calcOf(S).SetSeasonCalculationByPrevMonth(int(qx::script::toInt(argAt(A, 0))));
+                 return Variant();
+             }},
+        total("function GetSumGiven: Currency", &C::GetSumGiven),
         total("function GetSumIn: Currency", &C::GetSumIn),
         total("function GetSumOut: Currency", &C::GetSumOut),
-        total("function GetSumGiven: Currency", &C::GetSumGiven),
         total("function GetBalance0: Currency", &C::GetBalance0),
+        {.Syntax = "function GetPercentByExperience(IdExpScale: Integer; Experience: Integer): Real",
+         .Call =
+             [](const Variant&, std::vector<Variant>& A) {
+                 TSalaryAccountsService* accounts = accountsOf();
+                 return Variant(accounts ? accounts->GetPercentByExperience(int(qx::script::toInt(argAt(A, 0))),
+                                                                            int(qx::script::toInt(argAt(A, 1))))
+                                         : 0.0);
+             }},
         {.Syntax = "function CalculateSurTaxSum: Currency",
          .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(calcOf(S).CalculateSurTaxSum()); }},
         {.Syntax = "function CalculateSocialTaxSum: Currency",
          .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(calcOf(S).CalculateSocialTaxSum()); }},
-        {.Syntax = "procedure SetSeasonCalculationCurrent",
+        // The service of the employee whose row is being calculated.
+        {.Syntax = "function GetExperience(IdExperience: Integer; Dat: TDate): Integer",
          .Call =
-             [](const Variant& S, std::vector<Variant>&) {
-                 C& c = calcOf(S);
-                 c.DateBegin = c.DateBeginSeason;
-                 c.DateEnd = c.DateEndSeason;
-                 return Variant();
+             [](const Variant& S, std::vector<Variant>& A) {
+                 TSalaryAccountsService* accounts = accountsOf();
+                 const int employee = calcOf(S).IdEmployee;
+                 if (!accounts || employee <= 0) return Variant(0);
+                 return Variant(accounts->GetExperience(employee, int(qx::script::toInt(argAt(A, 0))),
+                                                        qx::script::toDate(argAt(A, 1))));
              }},
     };
 }

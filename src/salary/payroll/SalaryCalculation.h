@@ -119,6 +119,11 @@ public:
     // One card of the period, its data loaded.
     void CalculatePersonalAccount(int IdEmpKartBySeason);
 
+    // The range of the sum functions: the pay period, or the pay period
+    // moved months back (the day kept where the month has it).
+    void SetSeasonCalculationCurrent();
+    void SetSeasonCalculationByPrevMonth(int CountPrevMonth);
+
     // The card's totals so far in this run, and its opening balance.
     Currency GetSumIn() const { return sumIn_; }
     Currency GetSumOut() const { return sumOut_; }

@@ -34,28 +34,28 @@ void RegisterPersonalOrderScriptClass() {
     TSalaryScriptClass& c = SalaryScriptClass("TSalaryPersonalOrder");
     if (!c.Properties.empty()) return;
     c.Properties = {
-        {.Name = "IdDocument",
-         .Type = "Integer",
-         .Read = [](const Variant& S) { return Variant(orderOf(S).IdDocument()); },
-         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIdDocument(int(toInt(V))); }},
         {.Name = "IsOtherOrder",
          .Type = "Boolean",
          .Read = [](const Variant& S) { return Variant(orderOf(S).IsOtherOrder()); },
          .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIsOtherOrder(toBool(V)); }},
         {.Name = "IdRights", .Type = "Integer", .Read = [](const Variant& S) { return Variant(orderOf(S).IdRights()); }},
-        {.Name = "Q_Header",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryPersonalOrder& o = orderOf(S);
-                 return queryOf(o, o.Q_Header());
-             }},
+        {.Name = "IdDocument",
+         .Type = "Integer",
+         .Read = [](const Variant& S) { return Variant(orderOf(S).IdDocument()); },
+         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIdDocument(int(toInt(V))); }},
         {.Name = "Q_Rows",
          .Type = "TcsQuery",
          .Read =
              [](const Variant& S) {
                  TSalaryPersonalOrder& o = orderOf(S);
                  return queryOf(o, o.Q_Rows());
+             }},
+        {.Name = "Q_Header",
+         .Type = "TcsQuery",
+         .Read =
+             [](const Variant& S) {
+                 TSalaryPersonalOrder& o = orderOf(S);
+                 return queryOf(o, o.Q_Header());
              }},
         {.Name = "DocumentState",
          .Type = "Integer",
@@ -85,6 +85,29 @@ void RegisterPersonalOrderScriptClass() {
                                    }};
     };
     c.Methods = {
+        {.Syntax = "function GetOrderTypeName(OrderType: Integer): String",
+         .Call =
+             [](const Variant& S, std::vector<Variant>& A) {
+                 return Variant(orderOf(S).GetOrderTypeName(int(toInt(arg(A, 0)))));
+             }},
+        {.Syntax = "function UpdatePrivilegeDateEndByDoc: Boolean",
+         .Call =
+             [](const Variant& S, std::vector<Variant>&) {
+                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(true));
+             }},
+        {.Syntax = "function UnUpdatePrivilegeDateEndByDoc: Boolean",
+         .Call =
+             [](const Variant& S, std::vector<Variant>&) {
+                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(false));
+             }},
+        boolMethod("function CreateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::CreateEmployeeKartByDoc),
+        boolMethod("function UpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UpdateEmployeeKartByDoc),
+        boolMethod("function UnUpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UnUpdateEmployeeKartByDoc),
+        {.Syntax = "function UpdateFIOByDoc: Boolean",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("")); }},
+        {.Syntax = "function UnUpdateFIOByDoc: Boolean",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("OLD")); }},
+        boolMethod("function DeleteEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::DeleteEmployeeKartByDoc),
         {.Syntax = "function GetHeaderValue(FieldName: String): Variant",
          .Call = [](const Variant& S, std::vector<Variant>& A) { return orderOf(S).GetHeaderValue(toText(arg(A, 0))); }},
         {.Syntax = "procedure SetHeaderValue(FieldName: String; FieldValue: Variant)",
@@ -92,18 +115,6 @@ void RegisterPersonalOrderScriptClass() {
              [](const Variant& S, std::vector<Variant>& A) {
                  orderOf(S).SetHeaderValue(toText(arg(A, 0)), arg(A, 1));
                  return Variant();
-             }},
-        {.Syntax = "function GetDocumentInfo: String",
-         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).GetDocumentInfo()); }},
-        {.Syntax = "function GetOrderTypeName(OrderType: Integer): String",
-         .Call =
-             [](const Variant& S, std::vector<Variant>& A) {
-                 return Variant(orderOf(S).GetOrderTypeName(int(toInt(arg(A, 0)))));
-             }},
-        {.Syntax = "function FindNextNumberTNum(TNum: String): String",
-         .Call =
-             [](const Variant& S, std::vector<Variant>& A) {
-                 return Variant(orderOf(S).FindNextNumberTNum(toText(arg(A, 0))));
              }},
         documentMethod("function InteractiveViewDocument: Boolean", &TSalaryDocument::InteractiveViewDocument),
         documentMethod("function InteractiveEditDocument: Boolean", &TSalaryDocument::InteractiveEditDocument),
@@ -118,23 +129,12 @@ void RegisterPersonalOrderScriptClass() {
         documentMethod("function ChangeStatus1_2: Boolean", &TSalaryDocument::ChangeStatus1_2),
         documentMethod("function ChangeStatus2_1: Boolean", &TSalaryDocument::ChangeStatus2_1),
         boolMethod("function DeleteDoc: Boolean", &TSalaryPersonalOrder::DeleteDoc),
-        boolMethod("function CreateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::CreateEmployeeKartByDoc),
-        boolMethod("function DeleteEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::DeleteEmployeeKartByDoc),
-        boolMethod("function UpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UpdateEmployeeKartByDoc),
-        boolMethod("function UnUpdateEmployeeKartByDoc: Boolean", &TSalaryPersonalOrder::UnUpdateEmployeeKartByDoc),
-        {.Syntax = "function UpdateFIOByDoc: Boolean",
-         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("")); }},
-        {.Syntax = "function UnUpdateFIOByDoc: Boolean",
-         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).UpdateFIOByDoc("OLD")); }},
-        {.Syntax = "function UpdatePrivilegeDateEndByDoc: Boolean",
+        {.Syntax = "function GetDocumentInfo: String",
+         .Call = [](const Variant& S, std::vector<Variant>&) { return Variant(orderOf(S).GetDocumentInfo()); }},
+        {.Syntax = "function FindNextNumberTNum(TNum: String): String",
          .Call =
-             [](const Variant& S, std::vector<Variant>&) {
-                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(true));
-             }},
-        {.Syntax = "function UnUpdatePrivilegeDateEndByDoc: Boolean",
-         .Call =
-             [](const Variant& S, std::vector<Variant>&) {
-                 return Variant(orderOf(S).UpdatePrivilegeDateEndByDoc(false));
+             [](const Variant& S, std::vector<Variant>& A) {
+                 return Variant(orderOf(S).FindNextNumberTNum(toText(arg(A, 0))));
              }},
     };
 }

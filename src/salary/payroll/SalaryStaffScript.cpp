@@ -36,19 +36,19 @@ void RegisterStaffScriptClass() {
          .Type = "Integer",
          .Read = [](const Variant& S) { return Variant(staffOf(S).IdDocument()); },
          .Write = [](const Variant& S, const Variant& V) { staffOf(S).SetIdDocument(int(toInt(V))); }},
-        {.Name = "Q_Header",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryStaff& o = staffOf(S);
-                 return queryOf(o, o.Q_Header());
-             }},
         {.Name = "Q_Rows",
          .Type = "TcsQuery",
          .Read =
              [](const Variant& S) {
                  TSalaryStaff& o = staffOf(S);
                  return queryOf(o, o.Q_Rows());
+             }},
+        {.Name = "Q_Header",
+         .Type = "TcsQuery",
+         .Read =
+             [](const Variant& S) {
+                 TSalaryStaff& o = staffOf(S);
+                 return queryOf(o, o.Q_Header());
              }},
         {.Name = "DocumentState",
          .Type = "Integer",

@@ -334,4 +334,6 @@ void TShopSalary::ShowEmployeePrivileges(std::string_view DivisionList, std::str
     SalaryScreen().ShowEmployeePrivileges(*this, DivisionList, EmployeeList);
 }
 
+void TShopSalary::ShowIOTableIn(const std::string& TypeIO) { SalaryScreen().ShowIOTableIn(*this, TypeIO); }
+
 TShopSalary* ShopSalary(TShop& Shop) { return &Shop.Service<TShopSalary>(); }

@@ -244,6 +244,11 @@ public:
         (void)DivisionList;
         (void)EmployeeList;
     }
+    // The accrual base editor of a type ("+" accruals, "-" deductions), modal.
+    virtual void ShowIOTableIn(TShopSalary& Salary, const std::string& TypeIO) {
+        (void)Salary;
+        (void)TypeIO;
+    }
 };
 TSalaryScreen& SalaryScreen();
 // Installs Screen (null: the default that shows nothing); answers the one it replaces.
@@ -303,6 +308,8 @@ public:
     // The privileges input window for the employees of EmployeeList or of
     // the divisions of DivisionList (lists of ids each followed by ",").
     void ShowEmployeePrivileges(std::string_view DivisionList, std::string_view EmployeeList);
+    // The editor of the accrual bases of a type: "+" accruals, "-" deductions.
+    void ShowIOTableIn(const std::string& TypeIO);
 
     TShop& Shop() const { return shop_; }
 

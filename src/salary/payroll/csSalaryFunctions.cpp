@@ -106,12 +106,14 @@ public:
                 if (p.Write)
                     set = [w = p.Write](const Variant& self, const qx::script::ClassInfo*, const std::string&,
                                         const Variant& v) { w(self, v); };
-                u.addProperty(
+                auto info = u.addProperty(
                     cls, p.Name, p.Type,
                     [r = p.Read](const Variant& self, const qx::script::ClassInfo*, const std::string&) {
                         return r ? r(self) : Variant();
                     },
                     std::move(set));
+                // The writers convert leniently themselves.
+                if (info) info->takesAnyValue = p.Lenient;
             }
             for (const TSalaryScriptMethod& m : c.Methods)
                 u.addMethod(cls, m.Syntax,

@@ -23,6 +23,9 @@ struct TSalaryScriptProperty {
     std::function<Variant(const Variant& Self)> Read{};
     // Empty for a read-only property.
     std::function<void(const Variant& Self, const Variant& Value)> Write{};
+    // Write gets the value as the script wrote it, not converted to Type
+    // first (a text that is no number can then be taken as 0).
+    bool Lenient = false;
 };
 
 struct TSalaryScriptMethod {

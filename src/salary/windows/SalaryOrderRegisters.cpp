@@ -531,6 +531,11 @@ TSectionOpener SalarySectionOpener(int Code) {
     else if (Code == 4207) show = ShowStaffList;
     else if (Code == 4506) show = ShowStaffOrders;
     else if (Code == 4206) return [](const TSectionRequest&) { ShowEmployeeList(); };
+    else if (Code == 4201 || Code == 4202)
+        return [Code](const TSectionRequest&) {
+            if (TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr)
+                salary->ShowIOTableIn(Code == 4201 ? "+" : "-");
+        };
     if (!show) return {};
     // A per-division entry opens the register of the division of its row.
     // The staff schedule as a whole is kept with the rights of the card index.

@@ -1,11 +1,13 @@
 #include "salary/windows/SalaryScreen.h"
 
 #include "core/data/IdList.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/windows/SalaryIOTableIn.h"
 #include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalarySeasonList.h"
 #include "trade/core/Shop.h"
@@ -50,6 +52,15 @@ public:
         for (const int64_t id : ids.Ids())
             if (id > 0) employees.push_back(int(id));
         ShowOrderEmployeePrivileges(employees);
+    }
+    void ShowIOTableIn(TShopSalary&, const std::string& TypeIO) override {
+        auto* form = qx::ui::app().createForm<TfrmIOTableIn>("frmIOTableIn");
+        struct Free {
+            TfrmIOTableIn* form;
+            ~Free() { form->free(); }
+        } freeAfter{form};
+        form->TypeIO = TypeIO;
+        form->showModal();
     }
 };
 
