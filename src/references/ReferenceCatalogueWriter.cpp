@@ -315,7 +315,7 @@ bool TReferenceSetWork::TableExists(std::string_view Table) {
 int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
     return remembered(*this, "definition:" + n, [&] {
-        return int(Count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N ORDER BY Id",
+        return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));
     });
 }
