@@ -108,7 +108,8 @@ bool reference(TReferenceSetWork& W, const std::string& Ref, std::string& Spr) {
     }
     if (id <= 0 && optional) return false;
     if (id <= 0 && W.EmptyUnresolvedLinks) return true;
-    if (id <= 0) W.UnresolvedRefs.push_back(Ref);
+    // Kept as expanded now: the values a step binds are gone by the second pass.
+    if (id <= 0) W.UnresolvedRefs.push_back(kind + target);
     Spr = kind + std::to_string(id < 0 ? 0 : id);
     return true;
 }
