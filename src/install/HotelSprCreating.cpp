@@ -18,6 +18,7 @@
 #include "users/UserAdmin.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -356,17 +357,24 @@ THotelFlag HotelSettingFlag(TReferenceSetWork& W, const std::string& Column) {
         std::end(kHotelFlags))
         throw std::logic_error("Нет настройки гостиницы " + Column);
     if (!columnExists(W, "HOTEL_SETTINGS", c)) return THotelFlag::Missing;
-    const TSelectedRows row = SelectRows(W.Db(), "select first 1 " + c + " from hotel_settings");
-    if (row.Empty() || row.Rows[0][0].isNull()) return THotelFlag::Off;
-    return row.Rows[0][0].asInt64() == 1 ? THotelFlag::On : THotelFlag::Off;
+    // Read at each use (a step may set it), by a statement kept prepared; no row or none is off.
+    return W.Count("select first 1 " + c + " from hotel_settings") == 1 ? THotelFlag::On : THotelFlag::Off;
 }
 
 void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     if (SourceId <= 0 || LogId <= 0) return;
-    const char* byName = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I and FieldName = :F";
-    auto logRow = [&](const std::string& Field) {
-        return SelectRows(W.Db(), byName, {{"I", V(LogId)}, {"F", V(Field)}});
+    const char* fieldsOf = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
+    // The log's rows, read once, by field name (the first by Id): both
+    // definitions' rows have the same columns.
+    TSelectedRows log;
+    std::map<std::string, std::vector<V>> logRows;
+    auto readLog = [&] {
+        log = SelectRows(W.Db(), fieldsOf, {{"I", V(LogId)}});
+        logRows.clear();
+        for (size_t r = 0; r < log.Rows.size(); ++r) logRows.emplace(text(log.Field(r, "FIELDNAME")), log.Rows[r]);
     };
+    readLog();
+    bool added = false;
     struct Own {
         const char* Field;
         int Type;
@@ -375,7 +383,8 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     };
     for (const Own& o : {Own{"ACTIONID", 10, " \rИзменение\rДобавление\rУдаление", "Операция"},
                          Own{"ACTIONDATE", 19, nullptr, "Дата изменения"}}) {
-        if (!logRow(o.Field).Empty()) continue;
+        if (logRows.count(o.Field)) continue;
+        added = true;
         W.Exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
                "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
                ":L, 120, 1, 0, 0, :N, 1)",
@@ -387,9 +396,8 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                 {"N", V(std::string(o.Note))}});
         ++TShopAnyTableSprInfo::InsertedFields;
     }
-    const TSelectedRows source =
-        SelectRows(W.Db(), "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id",
-                   {{"I", V(SourceId)}});
+    if (added) readLog();
+    const TSelectedRows source = SelectRows(W.Db(), fieldsOf, {{"I", V(SourceId)}});
     // The columns are the table's own (the result's names), so they may stand in the statement.
     std::vector<size_t> copied;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
@@ -399,34 +407,45 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
         const std::string field = text(source.Field(r, "FIELDNAME"));
-        const TSelectedRows target = logRow(field);
+        const auto target = logRows.find(field);
         TSqlParamValues p;
         for (size_t c : copied) p.push_back({"P" + std::to_string(c), row[c]});
-        if (target.Empty()) {
+        if (target == logRows.end()) {
             std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
             for (size_t c : copied) {
                 columns += ", " + source.Columns[c];
                 values += ", :P" + std::to_string(c);
             }
-            p.push_back({"Id", V(W.Gen().NextId("definesprfields"))});
+            const V id(W.Gen().NextId("definesprfields"));
+            p.push_back({"Id", id});
             p.push_back({"I", V(LogId)});
             W.Exec("INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")", p);
             ++TShopAnyTableSprInfo::InsertedFields;
+            // What a later row of the same field compares with.
+            std::vector<V> inserted = row;
+            for (size_t c = 0; c < source.Columns.size(); ++c) {
+                const std::string name = UpperCaseRus(source.Columns[c]);
+                if (name == "ID") inserted[c] = id;
+                else if (name == "IDTYPESPR") inserted[c] = V(LogId);
+            }
+            logRows.emplace(field, std::move(inserted));
             continue;
         }
         // A row that already has the source's values is left as it is.
         bool differs = false;
         for (size_t c : copied) {
-            const int t = target.IndexOf(source.Columns[c]);
-            const V& now = t >= 0 ? target.Rows[0][size_t(t)] : V();
+            const int t = log.IndexOf(source.Columns[c]);
+            const V& now = t >= 0 ? target->second[size_t(t)] : V();
             if (now.isNull() != row[c].isNull() || (!now.isNull() && now.asString() != row[c].asString())) differs = true;
         }
         if (!differs) continue;
         std::string set;
         for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :P" + std::to_string(c);
-        p.push_back({"Id", target.First("ID")});
+        const int idAt = log.IndexOf("ID");
+        p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
         W.Exec("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
         ++TShopAnyTableSprInfo::UpdatedFields;
+        for (size_t c : copied) target->second[c] = row[c];
     }
 }
 
@@ -455,6 +474,10 @@ void EnsureHotelUserTaskTables(TShop& Shop) {
                         "ID"});
     u.generators.push_back({"HOTEL_USERTASKS", "HOTEL_USERTASKS"});
     u.generators.push_back({"HOTEL_USERTASKFUNCTIONS", "HOTEL_USERTASKFUNCTIONS"});
+    // The installers find a task by its module and code, a function by its
+    // task and code, once for each task and function they keep.
+    u.indexes.push_back({"HOTEL_USERTASKS_CODE", "HOTEL_USERTASKS", "IDMODULE, CODE", false});
+    u.indexes.push_back({"HOTEL_USERTASKFUNCTIONS_TASK", "HOTEL_USERTASKFUNCTIONS", "IDTASK, CODE", false});
     schema::ensureSchema(conn->Attachment(), {u});
 }
 
@@ -503,15 +526,7 @@ public:
                 {{"Name", V(Name)}, f[0], f[1], {"FunctionName", V(FunctionName)}});
         ++Added;
     }
-    void Basic(int Code, const std::string& Name) {
-        const int64_t before = Count();
-        AddHotelUserTask(w_, 1, Code, Name, false, false, false, false);
-        Added += int(Count() - before);
-    }
-    int64_t Count() {
-        return w_.Count("select (select count(*) from HOTEL_USERTASKS) + (select count(*) from HOTEL_USERTASKFUNCTIONS) "
-                        "from rdb$database");
-    }
+    void Basic(int Code, const std::string& Name) { Added += AddHotelUserTask(w_, 1, Code, Name, false, false, false, false); }
     int Added = 0;
 
 private:
@@ -588,9 +603,7 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
         const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
         const bool merge = !restrictEdit && !restrictDelete &&
                            std::find(std::begin(kMergeAliases), std::end(kMergeAliases), alias) != std::end(kMergeAliases);
-        const int64_t before = t.Count();
-        AddHotelUserTask(W, 3, id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
-        t.Added += int(t.Count() - before);
+        t.Added += AddHotelUserTask(W, 3, id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
     }
     if (t.Added > 0) note("Добавлено задач справочников и их функций: " + std::to_string(t.Added));
 }

@@ -435,7 +435,7 @@ void RegisterReceiptPrintersItem() {
 
 // ---------------------------------------------------------------------------
 
-void AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
+int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
                       bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
     std::string prefix;
     std::vector<std::pair<int, std::string>> functions;
@@ -458,15 +458,18 @@ void AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::str
         if (!RestrictAdd) functions.push_back({3, "Добавление"});
         if (!RestrictDelete) functions.push_back({4, "Удаление"});
     } else {
-        return;
+        return 0;
     }
+    int added = 0;
     const TSqlParamValues task{{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}};
-    if (W.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task) <= 0)
+    if (W.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task) <= 0) {
         W.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
                "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",
                {{"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1], {"Name", qx::db::Value(Name)}});
+        ++added;
+    }
     const int64_t idTask = W.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task);
-    if (idTask <= 0) return;
+    if (idTask <= 0) return added;
     for (const auto& [code, name] : functions) {
         const TSqlParamValues f{{"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)}};
         if (W.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) continue;
@@ -474,5 +477,7 @@ void AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::str
                "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
                {{"Name", qx::db::Value(name)}, f[0], f[1],
                 {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
+        ++added;
     }
+    return added;
 }

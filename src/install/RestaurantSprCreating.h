@@ -73,6 +73,7 @@ void RunReceiptPrintersDialog(TShop& Shop);
 // A user task of the hotel application with its rights functions, each row
 // only when missing: module 1 the front desk ("ФронтДеск. "), 3 the
 // references ("Справочники. "); other modules write nothing. The
-// restrictions and the merge permission matter to module 3 only.
-void AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
+// restrictions and the merge permission matter to module 3 only. Gives the
+// number of rows it added.
+int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
                       bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);

@@ -108,7 +108,8 @@ bool reference(TReferenceSetWork& W, const std::string& Ref, std::string& Spr) {
     }
     if (id <= 0 && optional) return false;
     if (id <= 0 && W.EmptyUnresolvedLinks) return true;
-    if (id <= 0) W.UnresolvedLink = true;
+    // Kept as expanded now: the values a step binds are gone by the second pass.
+    if (id <= 0) W.UnresolvedRefs.push_back(kind + target);
     Spr = kind + std::to_string(id < 0 ? 0 : id);
     return true;
 }
@@ -315,7 +316,7 @@ bool TReferenceSetWork::TableExists(std::string_view Table) {
 int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
     return remembered(*this, "definition:" + n, [&] {
-        return int(Count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N ORDER BY Id",
+        return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));
     });
 }
@@ -551,6 +552,15 @@ void WriteCatalogueKey(TReferenceSetWork& Work, const TRefSetKey& Key) {
         if (!CatalogueHasFlag(t.Options, "template")) WriteCatalogueTable(Work, t);
     for (const TRefSetStatement& s : Key.Statements) statement(Work, s, 0);
     for (const std::string& s : Key.StepsAfter) RunCatalogueStep(Work, s);
+}
+
+bool CatalogueLinkFound(TReferenceSetWork& Work, const std::string& Ref) {
+    const size_t before = Work.UnresolvedRefs.size();
+    std::string spr;
+    reference(Work, Ref, spr);
+    const bool found = Work.UnresolvedRefs.size() == before;
+    Work.UnresolvedRefs.resize(before);
+    return found;
 }
 
 bool EnsureCatalogueObject(TReferenceSetWork& Work, const TRefSetObject& O, std::string& Error) {

@@ -42,6 +42,11 @@ public:
     // A link was written with id 0 (its target is not defined yet): the
     // key is written again in the second pass.
     bool UnresolvedLink = false;
+    // The links of the catalogue's fields that were written with id 0, their
+    // values expanded ("3,TABLE"): the second pass writes their key
+    // again once one of them finds its target (set by these links instead
+    // of UnresolvedLink, which stands for any other reason).
+    std::vector<std::string> UnresolvedRefs;
     // A run without a second pass (the built-in tables) leaves such a link
     // empty instead, as it always has: an id of one database is never
     // guessed, and an empty link is not taken for a broken one.
@@ -96,6 +101,8 @@ const TRefSetTable* CatalogueTemplate(const TRefSetKey& Key, std::string_view Na
 // A key: its steps before, its rows, its tables with their statements, its
 // own statements, its steps after. Raises on the first failure.
 void WriteCatalogueKey(TReferenceSetWork& Work, const TRefSetKey& Key);
+// Whether a link kept in UnresolvedRefs finds its target now.
+bool CatalogueLinkFound(TReferenceSetWork& Work, const std::string& Ref);
 // A named step of the catalogue's hooks.
 void RunCatalogueStep(TReferenceSetWork& Work, const std::string& Step);
 // A schema object when the catalogue lacks it; false with the database's

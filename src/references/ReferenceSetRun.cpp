@@ -198,6 +198,10 @@ void TReferenceSetRun::Run() {
     // A key whose links all found their targets writes the same again: the
     // second pass is for the others.
     std::vector<bool> unresolved(Rows.size(), true);
+    // The links each key wrote with id 0; a key whose links all still miss
+    // their targets would write the same again, and is not written again.
+    std::vector<std::vector<std::string>> missing(Rows.size());
+    std::vector<bool> otherReason(Rows.size(), true);
     bool anyMarked = false;
     for (const TReferenceSetRow& r : Rows) {
         const TRefSetKey* k = catalogue.FindKey(r.Key);
@@ -220,9 +224,19 @@ void TReferenceSetRun::Run() {
             progress->SetLines({row.Title});
             TShopAnyTableSprInfo::ResetCounters();
             work.UnresolvedLink = false;
+            work.UnresolvedRefs.clear();
             try {
+                if (pass == 2 && !otherReason[i]) {
+                    work.Key = keys[i];
+                    if (std::none_of(missing[i].begin(), missing[i].end(),
+                                     [&](const std::string& Ref) { return CatalogueLinkFound(work, Ref); }))
+                        continue;
+                    work.UnresolvedRefs.clear();
+                }
                 runRow(work, row, *keys[i]);
-                unresolved[i] = work.UnresolvedLink;
+                unresolved[i] = work.UnresolvedLink || !work.UnresolvedRefs.empty();
+                otherReason[i] = work.UnresolvedLink;
+                missing[i] = work.UnresolvedRefs;
             } catch (const std::exception& e) {
                 failed[i] = true;
                 errors_.push_back("Ошибка: " + row.Title + ": " + e.what());

@@ -200,6 +200,10 @@ Unit referencesSchema() {
     // definitions by their table.
     u.indexes.push_back({"DefineSprFields_Owner", "DefineSprFields", "IdTypeSpr, TableName", false});
     u.indexes.push_back({"DefineSprInAnyTable_Table", "DefineSprInAnyTable", "TableName", false});
+    // A definition is found by its table or its alias whatever the letter
+    // case (the installers' links, the designer): without it each look-up
+    // reads every definition.
+    u.indexes.push_back({"DefineSprInAnyTable_Alias", "DefineSprInAnyTable", "", false, false, "UPPER(AliasName)"});
     return u;
 }
 

@@ -824,7 +824,7 @@ int TShopAnyTableSprInfo::FindIdTypeSpr(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
     const qx::db::Value v =
         SelectOneValue(dataBaseName_,
-                       "SELECT Id FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N ORDER BY Id",
+                       "SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                        {{"N", qx::db::Value(n)}});
     return v.isNull() ? 0 : static_cast<int>(v.asInt64());
 }

@@ -529,7 +529,8 @@ bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, 
     own.RaiseFieldErrors = Work.RaiseFieldErrors;
     const int id = w.writeTablePart(*t);
     const bool ok = id > 0 ? w.writeFields(*t, id) : !own.CanInsert || GetAnyTableIdTypeSpr(t->Table) > 0;
-    if (own.UnresolvedLink) Work.UnresolvedLink = true;
+    // Links of the built-in catalogue: the caller's second pass cannot look them up itself.
+    if (own.UnresolvedLink || !own.UnresolvedRefs.empty()) Work.UnresolvedLink = true;
     return ok;
 }
 

@@ -49,13 +49,31 @@ std::string TGenId::selectTable() const {
 
 int64_t TGenId::readGenerator(const std::string& name, int increment) {
     TqxSqlConnection& conn = ConnectionByName(DataBaseName);
-    if (query_->SQLConnection() != &conn) query_->SetSQLConnection(&conn);
     const std::string sql = "Select GEN_ID(" + qx::db::sqlIdentifier(name) + "," + std::to_string(increment) +
                             ") as Id from " + selectTable();
-    if (query_->SQLText() != sql) query_->SetSQL(sql);
+    if (query_->SQLText() != sql) {
+        constexpr size_t kKept = 16;
+        if (kept_.size() >= kKept) kept_.clear();
+        std::unique_ptr<TcsViewQuery> next;
+        if (const auto it = kept_.find(sql); it != kept_.end()) {
+            next = std::move(it->second);
+            kept_.erase(it);
+        }
+        if (!next) {
+            next = std::make_unique<TcsViewQuery>();
+            next->SetSQL(sql);
+        }
+        const std::string current = query_->SQLText();
+        kept_[current] = std::move(query_);
+        query_ = std::move(next);
+    }
+    if (query_->SQLConnection() != &conn) query_->SetSQLConnection(&conn);
     // Kept prepared while the same generator is drawn from again and again.
     if (!query_->Prepared()) query_->Prepare();
-    query_->TransactionLevel = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
+    // Left at 0 the query takes the connection's transaction of the moment
+    // itself; set to 0 again at each draw it would be prepared again each time.
+    const auto level = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
+    if (level != 0 || query_->IsRestrictAutoTransaction) query_->TransactionLevel = level;
     const TSelectedRows rows = OpenRows(*query_);
     if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
     return rows.Field(0, "Id").asInt64();

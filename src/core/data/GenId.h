@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,4 +80,7 @@ private:
     std::string selectTable() const;
 
     std::unique_ptr<TcsViewQuery> query_;
+    // The id queries of other generators drawn from before, kept prepared:
+    // a writer that takes ids of two tables in turn prepares each once.
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> kept_;
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -22,25 +24,45 @@ std::string upper(std::string_view s) { return qx::os::upperLatin(s); }
 // The names of the catalogue, read in one transaction: a check of an
 // up-to-date database then costs one transaction instead of one per object
 // (with a shared engine every transaction start is a synchronous write).
-// What a run creates is added as it goes.
+// What a run creates is added as it goes. A check of a few objects (a
+// module's tables made when it first runs) looks each one up by its name
+// instead, in one read-only transaction: reading the whole catalogue costs
+// as much as the rest of such a module's work.
 class Catalogue {
 public:
-    explicit Catalogue(Attachment& att) : att_(att) {}
+    Catalogue(Attachment& att, bool byName) : att_(att), byName_(byName) {}
 
     bool has(std::string_view kind, const std::string& name) {
-        load();
-        return names_.count(key(kind, upper(name))) != 0;
+        const std::string k = key(kind, upper(name));
+        if (names_.count(k)) return true;
+        if (!byName_) {
+            load();
+            return names_.count(k) != 0;
+        }
+        if (absent_.count(k)) return false;
+        if (lookUp(kind, upper(name))) {
+            names_.insert(k);
+            return true;
+        }
+        absent_.insert(k);
+        return false;
     }
-    void add(std::string_view kind, const std::string& name) { names_.insert(key(kind, upper(name))); }
+    void add(std::string_view kind, const std::string& name) {
+        const std::string k = key(kind, upper(name));
+        names_.insert(k);
+        absent_.erase(k);
+    }
 
     // A column: missing, or present with or without a default.
     std::optional<bool> columnHasDefault(const std::string& table, const std::string& column) {
-        load();
+        columnsOf(table);
         auto it = columns_.find(upper(table) + "." + upper(column));
         if (it == columns_.end()) return std::nullopt;
         return it->second;
     }
     void setColumn(const std::string& table, const std::string& column, bool hasDefault) {
+        // Read before it is set, so that a later read does not undo it.
+        columnsOf(table);
         columns_[upper(table) + "." + upper(column)] = hasDefault;
     }
 
@@ -51,6 +73,54 @@ private:
     static std::string trimmed(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
+    }
+
+    Transaction& lookUps() {
+        if (!lookUps_) lookUps_.emplace(att_, TransactionOptions{.readOnly = true});
+        return *lookUps_;
+    }
+
+    Statement& statement(const std::string& sql) {
+        auto& st = statements_[sql];
+        if (!st) st = std::make_unique<Statement>(att_, sql);
+        return *st;
+    }
+
+    bool lookUp(std::string_view kind, const std::string& name) {
+        static const std::unordered_map<std::string_view, const char*> bySql = {
+            {"RELATION", "SELECT 1 FROM rdb$relations WHERE rdb$relation_name = :N"},
+            {"DOMAIN", "SELECT 1 FROM rdb$fields WHERE rdb$field_name = :N"},
+            {"PROCEDURE", "SELECT 1 FROM rdb$procedures WHERE rdb$procedure_name = :N"},
+            {"TRIGGER", "SELECT 1 FROM rdb$triggers WHERE rdb$trigger_name = :N"},
+            {"EXCEPTION", "SELECT 1 FROM rdb$exceptions WHERE rdb$exception_name = :N"},
+            {"FUNCTION", "SELECT 1 FROM rdb$functions WHERE rdb$function_name = :N AND rdb$package_name IS NULL"},
+            {"GENERATOR", "SELECT 1 FROM rdb$generators WHERE rdb$generator_name = :N"},
+            {"INDEX", "SELECT 1 FROM rdb$indices WHERE rdb$index_name = :N"},
+            {"CONSTRAINT", "SELECT 1 FROM rdb$relation_constraints WHERE rdb$constraint_name = :N"},
+        };
+        const auto it = bySql.find(kind);
+        if (it == bySql.end()) return false;
+        Statement& st = statement(it->second);
+        st.set("N", Value(name));
+        Cursor c = st.open(lookUps());
+        return c.next();
+    }
+
+    // The columns of a table (all of them, read once, in the mode that
+    // reads the whole catalogue).
+    void columnsOf(const std::string& table) {
+        if (!byName_) {
+            load();
+            return;
+        }
+        const std::string t = upper(table);
+        if (!columnsRead_.insert(t).second) return;
+        Statement& st = statement(
+            "SELECT rdb$field_name, CASE WHEN rdb$default_source IS NULL THEN 0 ELSE 1 END FROM rdb$relation_fields "
+            "WHERE rdb$relation_name = :T");
+        st.set("T", Value(t));
+        Cursor c = st.open(lookUps());
+        while (c.next()) columns_.emplace(t + "." + trimmed(c[0].asString()), c[1].asInt64() != 0);
     }
 
     void load() {
@@ -89,10 +159,18 @@ private:
     }
 
     Attachment& att_;
+    bool byName_;
     bool loaded_ = false;
     std::unordered_set<std::string> names_;
+    std::unordered_set<std::string> absent_;
     std::unordered_map<std::string, bool> columns_;
+    std::unordered_set<std::string> columnsRead_;
+    std::map<std::string, std::unique_ptr<Statement>> statements_;
+    std::optional<Transaction> lookUps_;
 };
+
+// Up to this many names a check looks each one up.
+constexpr size_t kNamesLookedUp = 24;
 
 std::string objectKind(const Object& o) {
     const std::string kind = upper(o.kind);
@@ -226,7 +304,9 @@ private:
 Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure,
                     const std::function<void()>& beforeChange) {
     Runner r(att, onFailure, beforeChange);
-    Catalogue catalogue(att);
+    size_t names = 0;
+    for (const Unit& unit : units) names += unit.tables.size() + unit.objects.size() + unit.generators.size() + unit.indexes.size();
+    Catalogue catalogue(att, names <= kNamesLookedUp);
     for (const Unit& unit : units) {
         for (const Table& t : unit.tables) {
             const std::string name = sqlIdentifier(t.name);

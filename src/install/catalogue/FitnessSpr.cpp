@@ -8,6 +8,7 @@
 
 #include "install/RestaurantSprCreating.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "references/ReferenceCatalogue.h"
@@ -334,14 +335,15 @@ const char* const kGroupName = "Абонемент";
 // its default while it is not there yet: the offered key's title needs it
 // before the run.
 std::string moduleSetting(TReferenceSetWork& W, const char* Section, const char* Key, const std::string& Default) {
-    const TSelectedRows rows =
-        SelectRows(W.Db(), "SELECT VarValue FROM CommonSetting WHERE Upper(Section) = :S AND Upper(VarName) = :K AND "
-                           "IdSettingGroup = :G",
-                   {{"S", qx::db::Value(UpperCaseRus(Section))},
-                    {"K", qx::db::Value(UpperCaseRus(Key))},
-                    {"G", qx::db::Value(kRestaurantSettingGroup)}});
-    if (rows.Empty() || rows.Rows[0][0].isNull()) return Default;
-    return rows.Rows[0][0].asString();
+    // By a statement the run keeps prepared: the titles and fields ask it again and again.
+    const qx::db::Value v = W.Statements().Select(
+        ConnectionByName(W.Db()),
+        "SELECT VarValue FROM CommonSetting WHERE Upper(Section) = :S AND Upper(VarName) = :K AND IdSettingGroup = :G",
+        {{"S", qx::db::Value(UpperCaseRus(Section))},
+         {"K", qx::db::Value(UpperCaseRus(Key))},
+         {"G", qx::db::Value(kRestaurantSettingGroup)}});
+    if (v.isNull()) return Default;
+    return v.asString();
 }
 
 const TRefSetTable& fitnessTable(const TReferenceCatalogue& C, const char* Table, const char* Alias) {

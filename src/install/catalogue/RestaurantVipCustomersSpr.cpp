@@ -129,9 +129,11 @@ std::string catalogue() {
 // The older layout (before the accounts named their client) loses four
 // fields and its script, once: afterwards some definition has IDVIPINFO.
 void moveOldLayout(TReferenceSetWork& W) {
-    if (W.Count("select count(*) from definesprfields where fieldname = 'IDVIPINFO' and  Tablename = 'ANYTABLE'") > 0) return;
+    // The definition first (found by its table's index); the field rows are
+    // looked through only where there is one, and up to the first found.
     const int64_t id = W.Count("SELECT FIRST 1 Id FROM DefineSprInAnyTable WHERE TableName = 'VIPCUSTOMER' ORDER BY Id");
     if (id <= 0) return;
+    if (W.Count("select first 1 1 from definesprfields where fieldname = 'IDVIPINFO' and Tablename = 'ANYTABLE'") > 0) return;
     const TSqlParamValues p{{"I", qx::db::Value(id)}};
     for (const char* f : {"DISCOUNT", "CODE", "FIXEDPERCENT", "SALESBYFILIAL"})
         W.Exec(std::string("update definesprfields set ISVISIBLE = 0, ShowInReestr = 0, Status = -1 where IDTYPESPR = :I "
