@@ -112,6 +112,13 @@ public:
     // Forgets the scales read so far (a calculation of a period reads them
     // afresh).
     virtual void ClearExperienceCache() = 0;
+    // The tax data window of an employee card (TaxType 1 income tax, 2
+    // social tax; of a period, 0 none; of the previous place of work), and
+    // whether the program has it.
+    virtual bool HasTaxData() const { return false; }
+    virtual void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) {
+        (void)IdEmployeeKart, (void)TaxType, (void)IdSeason, (void)PrevWork;
+    }
 };
 
 // One day of a time sheet kept by days, as a report puts it into the sheet

@@ -301,6 +301,31 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                               if (const int id = fieldOf(L, "IdEmployee"); id > 0)
                                   ShowExperience(id, L.Model.RightsTask());
                           }});
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* accounts =
+        salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts && accounts->HasTaxData()) {
+        // The service is asked again at each use: a reload of the settings makes it anew.
+        auto taxData = [](bool PrevWork) {
+            return [PrevWork](TfrmAnyTableSprList& L) {
+                TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr;
+                auto* a = s ? s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+                if (const int id = L.CurrentId(); a && id > 0) a->ShowTaxData(id, 1, 0, PrevWork);
+            };
+        };
+        x.Commands.push_back({.Name = "itemNalogLastWork",
+                              .Caption = "Данные по налогам с предыдущего места работы",
+                              .ShortCut = "Shift+N",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = taxData(true)});
+        x.Commands.push_back({.Name = "itemNalog1",
+                              .Caption = "Данные по расчету налогов",
+                              .ShortCut = "Ctrl+N",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = taxData(false)});
+    }
     x.Commands.push_back({.Name = "itemEmployeePrivileges",
                           .Caption = "Льготы сотрудника",
                           .ShortCut = "Ctrl+L",

@@ -4,6 +4,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/PABuhSchets.h"
+#include "salary/accounts/forms/TaxData.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "ui/base/Prompts.h"
 
@@ -17,7 +18,12 @@ namespace {
 class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
-        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets;
+        return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
+               Window == TSalaryAccountsWindow::TaxData;
+    }
+
+    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
+        ShowTaxDataWindow(IdEmployeeKart, TaxType, IdSeason, PrevWork);
     }
 
     // The split of a row over bookkeeping accounts, modal.
