@@ -701,6 +701,26 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(shown["IDDIVISION"], "Администрация");
     EXPECT_EQ(shown["IDPAYCATEGORY"], "Оклад");
     EXPECT_EQ(shown["SLEMPKART_SUMMARATE"], "42000.00");
+
+    // Ctrl+N on the card opens its tax data, modeless; Ctrl+5 shows the page
+    // of the tax, with no row before the card's first payroll.
+    clickInto(karts->grd->name())(*karts);
+    karts->pressKey('N', shift::Ctrl);
+    EXPECT_EQ(text(boxes.take()), "");
+    Form* taxData = nullptr;
+    for (Form* f : app().openForms())
+        if (f->className() == "TfrmTaxData") taxData = f;
+    ASSERT_TRUE(taxData) << dumpForm(*karts);
+    EXPECT_EQ(taxData->caption(), "1 Иванов Иван Иванович (Администрация)");
+    taxData->pressKey('5', shift::Ctrl);
+    auto* pages = dynamic_cast<PageControl*>(findControl(*taxData, "pgc"));
+    ASSERT_TRUE(pages) << dumpForm(*taxData);
+    EXPECT_EQ(pages->activePage()->caption(), "Налог");
+    auto* taxGrid = dynamic_cast<TqxDBGrid*>(findControl(*taxData, "grd"));
+    ASSERT_TRUE(taxGrid && taxGrid->dataSet());
+    EXPECT_TRUE(taxGrid->dataSet()->isEmpty());
+    EXPECT_EQ(taxGrid->Columns(1)->title(), "Код налога");
+    taxData->close();
     karts->close();
 
     // The card's standing accruals, in their list from the references' page:
