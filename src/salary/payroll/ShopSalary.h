@@ -241,6 +241,10 @@ public:
     }
 };
 TSalaryScreen& SalaryScreen();
+// The privileges input grid, installed by the accounts' windows (empty: the
+// screen's own list of the employees' privileges is shown).
+using TSalaryPrivilegeInput = std::function<void(std::string_view DivisionList, std::string_view EmployeeList)>;
+TSalaryPrivilegeInput& SalaryPrivilegeInput();
 // Installs Screen (null: the default that shows nothing); answers the one it replaces.
 std::unique_ptr<TSalaryScreen> SetSalaryScreen(std::unique_ptr<TSalaryScreen> Screen);
 

@@ -301,6 +301,22 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                               if (const int id = fieldOf(L, "IdEmployee"); id > 0)
                                   ShowExperience(id, L.Model.RightsTask());
                           }});
+    if (SalaryPrivilegeInput())
+        x.Commands.push_back({.Name = "itemPacketPrivilege",
+                              .Caption = "Пакетный ввод льгот сотрудников по подразделению",
+                              .ShortCut = "Shift+L",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = [](TfrmAnyTableSprList& L) {
+                                  if (fieldOf(L, "IdEmployee") <= 0 || !MainShop) return;
+                                  int division = fieldOf(L, "IdDivision");
+                                  if (division <= 0 && L.CurrentId() > 0)
+                                      division = selectInt("select IdDivision from sl_EmployeeKart where Id = :Id",
+                                                           L.CurrentId());
+                                  if (division <= 0) return;
+                                  if (TShopSalary* s = ShopSalary(*MainShop))
+                                      s->ShowEmployeePrivileges("," + std::to_string(division) + ",", "");
+                              }});
     TShopSalary* salary = ShopSalary(*MainShop);
     auto* accounts =
         salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;

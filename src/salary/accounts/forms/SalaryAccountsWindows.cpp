@@ -3,9 +3,11 @@
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "salary/accounts/forms/EmployeePrivilege.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/TaxData.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/payroll/ShopSalary.h"
 #include "ui/base/Prompts.h"
 
 #include <memory>
@@ -75,4 +77,7 @@ public:
 
 } // namespace
 
-void InstallSalaryAccountsWindows() { SetSalaryAccountsScreen(std::make_unique<AccountsWindows>()); }
+void InstallSalaryAccountsWindows() {
+    SetSalaryAccountsScreen(std::make_unique<AccountsWindows>());
+    SalaryPrivilegeInput() = ShowEmployeePrivilegeGrid;
+}
