@@ -721,6 +721,22 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_TRUE(taxGrid->dataSet()->isEmpty());
     EXPECT_EQ(taxGrid->Columns(1)->title(), "Код налога");
     taxData->close();
+
+    // Shift+L opens the privileges of the card's division: Иванов's row; it
+    // closes by "Отмена" without a question when nothing changed.
+    std::string privilegeCaption, privilegeRow;
+    responder().whenShown("TfrmEmployeePrivilege").action([&](Form& w) {
+        privilegeCaption = w.caption();
+        if (auto* g = dynamic_cast<TqxDBGrid*>(findControl(w, "grd")); g && g->dataSet() && !g->dataSet()->isEmpty())
+            privilegeRow = g->dataSet()->fieldByName("FIO").asString();
+        clickOn("BtnCancel1")(w);
+    });
+    clickInto(karts->grd->name())(*karts);
+    karts->pressKey('L', shift::Shift);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(privilegeCaption, "Ввод льгот по сотрудникам. Администрация");
+    EXPECT_EQ(privilegeRow, "Иванов Иван Иванович");
     karts->close();
 
     // The card's standing accruals, in their list from the references' page:

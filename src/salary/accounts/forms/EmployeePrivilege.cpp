@@ -477,9 +477,8 @@ void TfrmEmployeePrivilege::itemDeleteByColumnClick() {
         ShowInfo("Не найдено отмеченных записей");
         return;
     }
-    if (!AskQuestion(caption(), "Удалить данные по льготе <" + kind->Caption + ">?\nВнимание! Данные будут удалены по "
-                                                                                "отмеченным записям."))
-        return;
+    const std::string warning = "Внимание! Данные будут удалены по отмеченным записям.";
+    if (!AskQuestion(caption(), "Удалить данные по льготе <" + kind->Caption + ">?\n" + warning)) return;
     for (const int employee : marked) {
         setCell(employee, *kind, 0);
         PrivilegeEntries.erase(key(employee, *kind));
