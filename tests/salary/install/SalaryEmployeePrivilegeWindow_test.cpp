@@ -96,6 +96,23 @@ TEST_F(SalaryEmployeePrivilegeWindowTest, AnEmployeeWithOnlyRestrictedCardsIsNot
     w->close();
 }
 
+TEST_F(SalaryEmployeePrivilegeWindowTest, WithoutADivisionListAnEmployeeWithoutACardIsNeitherListedNorTouched) {
+    exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7514, '4', 'Без карточки', 0)");
+    exec("INSERT INTO sl_EmployeePrivilege (Id, IdEmployee, IdPrivilege, IdRelative, DateBegin, Status) VALUES (7554, 7514, "
+         "7541, 0, '2026-01-01', 0)");
+    auto* w = app().createForm<TfrmEmployeePrivilege>();
+    w->FormShow();
+    EXPECT_EQ(w->qPrivilege.recordCount(), 2);
+    EXPECT_EQ(w->caption(), "Ввод льгот по сотрудникам");
+    focus(*w, 7511, "L_7541");
+    answer = 1;
+    w->pressKey(vk::Delete, shift::Ctrl);
+    ASSERT_TRUE(w->WriteData());
+    EXPECT_EQ(rows("Id IN (7551, 7553)"), 1);
+    EXPECT_EQ(rows("Id = 7554"), 1);
+    w->close();
+}
+
 TEST_F(SalaryEmployeePrivilegeWindowTest, CountThreeMakesThreeRowsAndTheNextEnterOpensTheList) {
     TfrmEmployeePrivilege* w = open();
     focus(*w, 7513, "L_7542");

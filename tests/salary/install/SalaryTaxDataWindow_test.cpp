@@ -97,6 +97,10 @@ TEST_F(SalaryTaxDataWindowTest, TheCardsRowsByPagePeriodAndPreviousWorkplace) {
     ASSERT_EQ(w->qTaxData.recordCount(), 1);
     EXPECT_EQ(w->qTaxData.fieldByName("NYEAR").asInteger(), 2025);
     EXPECT_EQ(w->grd->Columns(0)->title(), "Год");
+    // Ctrl+U takes one's own lock of the row off.
+    ASSERT_TRUE(MainShop->LockDoc(w->TableName, 7307, false, 0));
+    w->pressKey('U', shift::Ctrl);
+    EXPECT_FALSE(MainShop->HoldsLock(w->TableName, 7307));
 
     // A new row: the card reads the constants, which go afterwards but the card's.
     std::vector<std::string> seen;

@@ -529,6 +529,11 @@ bool TfrmEmployeePrivilege::WriteData() {
         }
         std::set<int> shown;
         for (const TPrivilegeKind& k : Kinds) shown.insert(k.Id);
+        // Only the rows of the employees the grid lists are the grid's to change.
+        std::set<int64_t> listed;
+        const int here = CurrentEmployee();
+        for (qPrivilege.first(); !qPrivilege.eof(); qPrivilege.next()) listed.insert(db::intOf(qPrivilege, "IDEMPLOYEE"));
+        if (here > 0) qPrivilege.locate("ID", db::Value(here));
         OwnGlobalTransaction tx(shop.Connection());
         say("Запись измененных данных");
         const Scope s = scope(DivisionList, EmployeeList);
@@ -543,7 +548,7 @@ bool TfrmEmployeePrivilege::WriteData() {
             const int id = int(rows.Field(i, "Id").asInt64());
             const int privilege = rows.Field(i, "IdPrivilege").isNull() ? 0 : int(rows.Field(i, "IdPrivilege").asInt64());
             // Rows of kinds the grid does not show stay as they are.
-            if (!shown.count(privilege)) continue;
+            if (!shown.count(privilege) || !listed.count(rows.Field(i, "IdEmployee").asInt64())) continue;
             const std::string name = std::to_string(rows.Field(i, "IdEmployee").asInt64()) + "_" + std::to_string(privilege) +
                                      "_" + std::to_string(id);
             const auto found = wanted.find(name);

@@ -171,13 +171,6 @@ TfrmTaxData::TfrmTaxData(Component* owner) : Form(owner) {
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->SetSortFieldReplaces(sortReplaces());
-    grd->OnSort = [this](db::Field*, const std::string&, std::string& ParseSQL, bool& AllowSort) {
-        if (!AllowSort) return;
-        // The statement is built here; the grid gets its text back.
-        InitQuery();
-        openList();
-        ParseSQL = qTaxData.SqlText();
-    };
     grd->setDataSource(&dsTaxData);
     nav->Grid = grd;
 
