@@ -129,7 +129,12 @@ TEST_F(SalaryTaxDataWindowTest, ThePreviousWorkplaceWindowHidesThePeriods) {
     installForCards();
     exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7312, '1', 'Петров Петр', 0)");
     exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployee, Status) VALUES (7313, '0002', 7312, 0)");
+    // Two windows of the card at once, each on its own.
+    TfrmTaxData* current = ShowTaxDataWindow(7313, 1, 0, false);
     TfrmTaxData* w = ShowTaxDataWindow(7313, 1, 0, true);
+    ASSERT_NE(current, w);
+    EXPECT_EQ(current->caption(), "0002 Петров Петр ()");
+    current->close();
     EXPECT_EQ(w->caption(), "Данные с предыдущего места работы. 0002 Петров Петр ()");
     EXPECT_FALSE(w->pnlSeason->visible());
     EXPECT_TRUE(w->CheckBox1->checked());
