@@ -101,6 +101,12 @@ TEST_F(SalaryTaxDataWindowTest, TheCardsRowsByPagePeriodAndPreviousWorkplace) {
     ASSERT_TRUE(MainShop->LockDoc(w->TableName, 7307, false, 0));
     w->pressKey('U', shift::Ctrl);
     EXPECT_FALSE(MainShop->HoldsLock(w->TableName, 7307));
+    // A title click sorts by the kind's name, which the next page keeps.
+    w->grd->HeaderClick(w->grd->ColumnByField("TAXDATA_NAME"), false);
+    EXPECT_NE(w->qTaxData.SqlText().find("tdl.Name"), std::string::npos) << w->qTaxData.SqlText();
+    EXPECT_TRUE(w->qTaxData.active());
+    w->pressKey('4', shift::Ctrl);
+    EXPECT_NE(w->qTaxData.SqlText().find("order by tdl.Name"), std::string::npos) << w->qTaxData.SqlText();
 
     // A new row: the card reads the constants, which go afterwards but the card's.
     std::vector<std::string> seen;
@@ -110,7 +116,7 @@ TEST_F(SalaryTaxDataWindowTest, TheCardsRowsByPagePeriodAndPreviousWorkplace) {
         F.close();
     });
     w->navBtnInsert();
-    EXPECT_EQ(seen, (std::vector<std::string>{"7303", "1", "5", "1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"7303", "1", "4", "1"}));
     for (const char* c : {"TaxType", "TypeRecord1", "TypeRecord2", "IsLastWork"})
         EXPECT_TRUE(MainShop->GetConst(c).isEmpty()) << c;
     EXPECT_EQ(MainShop->GetConst("IdEmployeeKart").asString(), "7303");

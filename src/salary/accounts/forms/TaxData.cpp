@@ -246,7 +246,11 @@ void TfrmTaxData::ShowPage(int N) {
 }
 
 void TfrmTaxData::InitQuery() {
-    std::string order = grd->SortFieldNameFew();
+    // The grid's several sort fields, else its one.
+    std::string order;
+    for (const std::string& f : grd->SortFieldList)
+        if (!f.empty()) order += (order.empty() ? "" : ",") + f;
+    if (order.empty()) order = grd->SortFieldNameFew();
     if (order.empty()) order = grd->GetSortFieldName();
     const TSqlCondition q = TaxDataQuery(IdEmployeeKart, TaxType, Page, IsLastWork, SeasonList, order);
     std::string key = q.Text;
