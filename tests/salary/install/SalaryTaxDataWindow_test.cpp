@@ -8,6 +8,9 @@
 #include "salary/accounts/forms/TaxData.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/qxSqlConnection.h"
+#include "users/User.h"
 
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -147,6 +150,37 @@ TEST_F(SalaryTaxDataWindowTest, ThePreviousWorkplaceWindowHidesThePeriods) {
     EXPECT_FALSE(w->CheckBox1->enabled());
     // Without the table's rights nothing changes the rows.
     EXPECT_FALSE(NavHas(w->nav->VisibleButtons(), nbInsert1));
+    w->close();
+}
+
+TEST_F(SalaryTaxDataWindowTest, AnotherUsersLockStaysWithoutTheRightsAdministratorsRight) {
+    installForCards();
+    exec("INSERT INTO sl_EmployeeList (Id, Code, FIO, Status) VALUES (7322, '1', 'Орлов', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployee, Status) VALUES (7323, '0003', 7322, 0)");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, TaxType, TypeRecord1, IdSeason, IsLastWork, SummaInTax, Status) "
+         "VALUES (7326, 7323, 1, 1, 0, 0, 100, 0)");
+    TqxSqlConnection conn("OTHER_TAX");
+    conn.Params = db->params();
+    conn.Open();
+    TGenId otherGen;
+    otherGen.DataBaseName = "OTHER_TAX";
+    TUser otherUser;
+    otherUser.DataBaseName = "OTHER_TAX";
+    otherUser.UserId = 2;
+    otherUser.ComputerName = "OTHER-PC";
+    TShop other;
+    other.SetDatabaseName("OTHER_TAX");
+    other.MainDatabase = &conn;
+    other.GenId = &otherGen;
+    other.User = &otherUser;
+    other.ComputerName = otherUser.ComputerName;
+
+    TfrmTaxData* w = ShowTaxDataWindow(7323, 1, 0, false);
+    ASSERT_EQ(w->CurrentId(), 7326);
+    ASSERT_TRUE(other.LockDoc(w->TableName, 7326, false, 0));
+    w->pressKey('U', shift::Ctrl);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord WHERE IdRecord = 7326").asInt64(), 1);
+    other.UnLockDoc(w->TableName, 7326);
     w->close();
 }
 
