@@ -650,8 +650,10 @@ TfrmEmployeePrivilege2::TfrmEmployeePrivilege2(Component* owner) : TFormKart(own
 void TfrmEmployeePrivilege2::FormShow() {
     ReadData();
     grd->clearColumns();
-    grd->addColumn("DateBegin", "Период с ...", 80)->setTitleAlignment(Alignment::Center);
-    grd->addColumn("DateEnd", "Период по ...", 80)->setTitleAlignment(Alignment::Center);
+    // The date columns follow the screen's pixel density.
+    const int dateWidth = 80 * app().screen().pixelsPerInch / 96;
+    grd->addColumn("DateBegin", "Период с ...", dateWidth)->setTitleAlignment(Alignment::Center);
+    grd->addColumn("DateEnd", "Период по ...", dateWidth)->setTitleAlignment(Alignment::Center);
     if (IsRelativeVisible)
         grd->addColumn("Relative_FIO", "На кого предоставлена льгота", 150)->setTitleAlignment(Alignment::Center);
     ppp->CheckItems();
