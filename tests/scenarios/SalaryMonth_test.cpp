@@ -726,6 +726,42 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(shown["IDDIVISION"], "Администрация");
     EXPECT_EQ(shown["IDPAYCATEGORY"], "Оклад");
     EXPECT_EQ(shown["SLEMPKART_SUMMARATE"], "42000.00");
+
+    // Ctrl+N on the card opens its tax data, modeless; Ctrl+5 shows the page
+    // of the tax, with no row before the card's first payroll.
+    clickInto(karts->grd->name())(*karts);
+    karts->pressKey('N', shift::Ctrl);
+    EXPECT_EQ(text(boxes.take()), "");
+    Form* taxData = nullptr;
+    for (Form* f : app().openForms())
+        if (f->className() == "TfrmTaxData") taxData = f;
+    ASSERT_TRUE(taxData) << dumpForm(*karts);
+    EXPECT_EQ(taxData->caption(), "1 Иванов Иван Иванович (Администрация)");
+    taxData->pressKey('5', shift::Ctrl);
+    auto* pages = dynamic_cast<PageControl*>(findControl(*taxData, "pgc"));
+    ASSERT_TRUE(pages) << dumpForm(*taxData);
+    EXPECT_EQ(pages->activePage()->caption(), "Налог");
+    auto* taxGrid = dynamic_cast<TqxDBGrid*>(findControl(*taxData, "grd"));
+    ASSERT_TRUE(taxGrid && taxGrid->dataSet());
+    EXPECT_TRUE(taxGrid->dataSet()->isEmpty());
+    EXPECT_EQ(taxGrid->Columns(1)->title(), "Код налога");
+    taxData->close();
+
+    // Shift+L opens the privileges of the card's division: Иванов's row; it
+    // closes by "Отмена" without a question when nothing changed.
+    std::string privilegeCaption, privilegeRow;
+    responder().whenShown("TfrmEmployeePrivilege").action([&](Form& w) {
+        privilegeCaption = w.caption();
+        if (auto* g = dynamic_cast<TqxDBGrid*>(findControl(w, "grd")); g && g->dataSet() && !g->dataSet()->isEmpty())
+            privilegeRow = g->dataSet()->fieldByName("FIO").asString();
+        clickOn("BtnCancel1")(w);
+    });
+    clickInto(karts->grd->name())(*karts);
+    karts->pressKey('L', shift::Shift);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(privilegeCaption, "Ввод льгот по сотрудникам. Администрация");
+    EXPECT_EQ(privilegeRow, "Иванов Иван Иванович");
     karts->close();
 
     // The card's standing accruals and deductions, in their list from the

@@ -141,6 +141,8 @@ void TSalaryPersonalAccounts::ShowTaxData(int IdEmployeeKart, int TaxType, int I
     SalaryAccountsScreen().ShowTaxData(IdEmployeeKart, TaxType, IdSeason, PrevWork);
 }
 
+bool TSalaryPersonalAccounts::HasTaxData() const { return SalaryAccountsScreen().Has(TSalaryAccountsWindow::TaxData); }
+
 bool TSalaryPersonalAccounts::EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma) {
     std::string text = AccountsText;
     if (!SalaryAccountsScreen().EditPABuhSchets(text, ReadOnly, MaxSumma)) return false;

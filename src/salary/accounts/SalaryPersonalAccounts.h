@@ -79,7 +79,8 @@ public:
     // Nothing for a document id below 1.
     void EditIODocument(int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode);
     void ViewIODocument(int IdSeason, int IdDocument, const std::string& ArcPrefix);
-    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork);
+    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override;
+    bool HasTaxData() const override;
     bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma);
     // The correction of an account's opening balance through the input
     // form "EDITSALDO" (the constants Summa and IsSaved): a changed balance

@@ -330,8 +330,14 @@ void TShopSalary::ShowWTNormContents(int IdSeason) {
     SalaryScreen().ShowWTNormContents(*this, IdSeason);
 }
 
+TSalaryPrivilegeInput& SalaryPrivilegeInput() {
+    static TSalaryPrivilegeInput input;
+    return input;
+}
+
 void TShopSalary::ShowEmployeePrivileges(std::string_view DivisionList, std::string_view EmployeeList) {
-    SalaryScreen().ShowEmployeePrivileges(*this, DivisionList, EmployeeList);
+    if (const TSalaryPrivilegeInput& input = SalaryPrivilegeInput()) input(DivisionList, EmployeeList);
+    else SalaryScreen().ShowEmployeePrivileges(*this, DivisionList, EmployeeList);
 }
 
 void TShopSalary::ShowIOTableIn(const std::string& TypeIO) { SalaryScreen().ShowIOTableIn(*this, TypeIO); }

@@ -124,6 +124,13 @@ public:
         (void)IdSeason, (void)IdDivision, (void)SectionCode, (void)ChangeInPlace;
         return false;
     }
+    // The tax data window of an employee card (TaxType 1 income tax, 2
+    // social tax; of a period, 0 none; of the previous place of work), and
+    // whether the program has it.
+    virtual bool HasTaxData() const { return false; }
+    virtual void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) {
+        (void)IdEmployeeKart, (void)TaxType, (void)IdSeason, (void)PrevWork;
+    }
 };
 
 // One day of a time sheet kept by days, as a report puts it into the sheet
@@ -251,6 +258,10 @@ public:
     }
 };
 TSalaryScreen& SalaryScreen();
+// The privileges input grid, installed by the accounts' windows (empty: the
+// screen's own list of the employees' privileges is shown).
+using TSalaryPrivilegeInput = std::function<void(std::string_view DivisionList, std::string_view EmployeeList)>;
+TSalaryPrivilegeInput& SalaryPrivilegeInput();
 // Installs Screen (null: the default that shows nothing); answers the one it replaces.
 std::unique_ptr<TSalaryScreen> SetSalaryScreen(std::unique_ptr<TSalaryScreen> Screen);
 

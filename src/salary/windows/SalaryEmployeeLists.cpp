@@ -308,6 +308,47 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                               if (const int id = fieldOf(L, "IdEmployee"); id > 0)
                                   ShowExperience(id, L.Model.RightsTask());
                           }});
+    if (SalaryPrivilegeInput())
+        x.Commands.push_back({.Name = "itemPacketPrivilege",
+                              .Caption = "Пакетный ввод льгот сотрудников по подразделению",
+                              .ShortCut = "Shift+L",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = [](TfrmAnyTableSprList& L) {
+                                  if (fieldOf(L, "IdEmployee") <= 0 || !MainShop) return;
+                                  int division = fieldOf(L, "IdDivision");
+                                  if (division <= 0 && L.CurrentId() > 0)
+                                      division = selectInt("select IdDivision from sl_EmployeeKart where Id = :Id",
+                                                           L.CurrentId());
+                                  if (division <= 0) return;
+                                  if (TShopSalary* s = ShopSalary(*MainShop))
+                                      s->ShowEmployeePrivileges("," + std::to_string(division) + ",", "");
+                              }});
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* accounts =
+        salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts && accounts->HasTaxData()) {
+        // The service is asked again at each use: a reload of the settings makes it anew.
+        auto taxData = [](bool PrevWork) {
+            return [PrevWork](TfrmAnyTableSprList& L) {
+                TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr;
+                auto* a = s ? s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+                if (const int id = L.CurrentId(); a && id > 0) a->ShowTaxData(id, 1, 0, PrevWork);
+            };
+        };
+        x.Commands.push_back({.Name = "itemNalogLastWork",
+                              .Caption = "Данные по налогам с предыдущего места работы",
+                              .ShortCut = "Shift+N",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = taxData(true)});
+        x.Commands.push_back({.Name = "itemNalog1",
+                              .Caption = "Данные по расчету налогов",
+                              .ShortCut = "Ctrl+N",
+                              .Position = 4,
+                              .Submenu = kReferenceData,
+                              .Run = taxData(false)});
+    }
     x.Commands.push_back({.Name = "itemEmployeePrivileges",
                           .Caption = "Льготы сотрудника",
                           .ShortCut = "Ctrl+L",

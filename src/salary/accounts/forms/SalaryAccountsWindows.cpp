@@ -3,9 +3,12 @@
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "salary/accounts/forms/EmployeePrivilege.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/forms/TaxData.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/payroll/ShopSalary.h"
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -21,7 +24,11 @@ class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
-               Window == TSalaryAccountsWindow::PersonalAccountList;
+               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::TaxData;
+    }
+
+    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
+        ShowTaxDataWindow(IdEmployeeKart, TaxType, IdSeason, PrevWork);
     }
 
     // The split of a row over bookkeeping accounts, modal.
@@ -100,4 +107,7 @@ public:
 
 } // namespace
 
-void InstallSalaryAccountsWindows() { SetSalaryAccountsScreen(std::make_unique<AccountsWindows>()); }
+void InstallSalaryAccountsWindows() {
+    SetSalaryAccountsScreen(std::make_unique<AccountsWindows>());
+    SalaryPrivilegeInput() = ShowEmployeePrivilegeGrid;
+}
