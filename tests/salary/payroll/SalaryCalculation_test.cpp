@@ -329,7 +329,7 @@ TEST_F(SalaryCalculationTest, ScriptsReadTheSheetTimesAndTheNorms) {
     exec("INSERT INTO sl_WTNormList (Id, Code, Name, Status) VALUES (5, 'П5', 'Пятидневка', 0)");
     exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, DateFirst, DateLast, Status) VALUES (1, "
          "1, 5, 21, 168, '01.03.2024', '29.03.2024', 0)");
-    exec("UPDATE sl_EmployeeKart SET IdWTNorm = 5, SummaRate = 42000 WHERE Id = 10");
+    exec("UPDATE sl_EmployeeKart SET IdWTNorm = 5, SummaRate = 42000, PercentSickList = 80 WHERE Id = 10");
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
          "EndSum, Status) VALUES (1006, 100, 0, 20, 20, 1, 0, 0)");
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
@@ -342,13 +342,14 @@ TEST_F(SalaryCalculationTest, ScriptsReadTheSheetTimesAndTheNorms) {
                  "  SalaryCalculation.S_IOPrim.Add(SalaryCalculation.GetWTNormCode(5));\n"
                  "  SalaryCalculation.S_IOPrim.Add(DateToStr(SalaryCalculation.GetWTNormDateLast(5)));\n"
                  "  SalaryCalculation.S_IOPrim.Add(DateToStr(SalaryCalculation.GetWTNormDateLast(7)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.PercentSickList));\n"
                  "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate * SalaryCalculation.GetSheetColumnDays(20) /\n"
                  "    SalaryCalculation.GetWTNormDays(SalaryCalculation.IdWTNorm);");
     exec("UPDATE sl_InOutList SET IdScript = 9203 WHERE Id = 4");
     TSalaryCalculation& c = calc();
     ASSERT_TRUE(c.CalculateSeasonAll(1));
     EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
-    EXPECT_EQ(prim(1003), "20\n160\n20\n0\n168\nП5\n29.03.2024\n31.12.1899");
+    EXPECT_EQ(prim(1003), "20\n160\n20\n0\n168\nП5\n29.03.2024\n31.12.1899\n80");
     EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1003"), 40000);
 }
 
