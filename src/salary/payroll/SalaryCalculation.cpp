@@ -6,6 +6,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
+#include "core/data/qxSQLQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/script/Ops.h"
@@ -36,6 +37,15 @@ struct TCardRow {
 namespace {
 
 constexpr const char* kTaxSection = "НАЛОГИ";
+
+// The rows of personal accounts with what the run needs of their kinds.
+constexpr const char* kRowsSelect =
+    "select pa.*, io.IdBuhSchet as InOutList_IdBuhSchet, io.IdBuhAnalit as InOutList_IdBuhAnalit, "
+    "io.IdScript as InOutList_IdScript, io.Code as InOutList_Code, io.Name as InOutList_Name, "
+    "io.IsSummary as InOutList_IsSummary, io.Type_IO as InOutList_Type_IO, io.NRound as InOutList_NRound, "
+    "io.IdSheetColumn as InOutList_IdSheetColumn, io.IsRecalcInChange as InOutList_IsRecalcInChange\n"
+    "from sl_PersonalAccount pa\n  left outer join sl_InOutList io on io.Id = pa.IdInOut\n";
+constexpr const char* kRowsOrder = "order by io.Type_IO, io.NPosition, io.Code, pa.Id";
 
 int calcInt(const TSelectedRows& R, size_t I, const char* F) {
     const qx::db::Value& v = R.Field(I, F);
@@ -87,7 +97,45 @@ TSalaryCalculation::TSalaryCalculation(TShopSalary& Salary) : salary_(Salary) {
         s.ReadBool(kTaxSection, "UsePrioritetDivision", true, "Считать с учетом начислений по низшему приоритету");
 }
 
+struct TSalaryCalculation::RunStatements {
+    std::map<std::string, std::unique_ptr<TReadQuery>, std::less<>> Reads;
+    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>, std::less<>> Execs;
+};
+
 TSalaryCalculation::~TSalaryCalculation() = default;
+
+TSelectedRows TSalaryCalculation::select(const std::string& Sql, const TSqlParamValues& Params) {
+    const std::string db = salary_.Shop().DatabaseName();
+    if (!statements_) return SelectRows(db, Sql, Params);
+    std::unique_ptr<TReadQuery>& q = statements_->Reads[Sql];
+    if (!q) {
+        q = std::make_unique<TReadQuery>();
+        q->SetSQLConnection(&ConnectionByName(db));
+        q->SetSQL(Sql);
+        q->Prepare();
+    }
+    q->SetParams(Params);
+    return q->OpenRows();
+}
+
+qx::db::Value TSalaryCalculation::selectOne(const std::string& Sql, const TSqlParamValues& Params) {
+    const TSelectedRows rows = select(Sql, Params);
+    return rows.Rows.empty() || rows.Rows[0].empty() ? qx::db::Value::null() : rows.Rows[0][0];
+}
+
+void TSalaryCalculation::exec(const std::string& Sql, const TSqlParamValues& Params) {
+    const std::string db = salary_.Shop().DatabaseName();
+    if (!statements_) return ExecStatement(db, Sql, Params);
+    std::unique_ptr<TcsExecSQLQuery>& q = statements_->Execs[Sql];
+    if (!q) {
+        q = std::make_unique<TcsExecSQLQuery>();
+        q->SetSQLConnection(&ConnectionByName(db));
+        q->SetSQL(Sql);
+        q->Prepare();
+    }
+    q->SetParams(Params);
+    q->ExecSQL();
+}
 
 bool TSalaryCalculation::CalculateEmpKart(int Id, int Season) { return CalculateSeason(std::to_string(Id), Season); }
 
@@ -194,6 +242,41 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
             return false;
         }
         const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
+        // The run's statements are prepared once for all its cards.
+        struct Prepared {
+            std::unique_ptr<RunStatements>& Statements;
+            std::map<int, TSelectedRows>& Rows;
+            ~Prepared() {
+                Statements.reset();
+                Rows.clear();
+            }
+        } prepared{statements_, periodRows_};
+        statements_ = std::make_unique<RunStatements>();
+        taxData_.clear();
+        const TSelectedRows taxes = select("select distinct IdEmployeeKart, TaxType from sl_EmployeeTaxData where "
+                                           "IdSeason = :IdSeason",
+                                           {{"IdSeason", qx::db::Value(Season)}});
+        for (size_t t = 0; t < taxes.Rows.size(); ++t)
+            taxData_.insert({calcInt(taxes, t, "IdEmployeeKart"), calcInt(taxes, t, "TaxType")});
+        // The rows of all the run's cards in one read, each card's in its
+        // order.
+        {
+            std::string rowsSql = std::string(kRowsSelect) +
+                                  "  join sl_EmpKartBySeason eks on eks.Id = pa.IdEmpKartBySeason\n"
+                                  "where eks.IdSeason = :IdSeason";
+            if (!Trim(IdList).empty()) {
+                std::string in;
+                for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
+                rowsSql += " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
+            }
+            const TSelectedRows all = select(rowsSql + "\n" + kRowsOrder, {{"IdSeason", qx::db::Value(Season)}});
+            const int card = all.IndexOf("IdEmpKartBySeason");
+            for (auto& r : all.Rows) {
+                TSelectedRows& own = periodRows_[r[size_t(card)].isNull() ? 0 : int(qx::db::intOf(r[size_t(card)]))];
+                if (own.Columns.empty()) own.Columns = all.Columns;
+                own.Rows.push_back(r);
+            }
+        }
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
             if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "Обработано %D записей из %D ");
             if (BeforeCard) BeforeCard(int(i) + 1);
@@ -283,9 +366,17 @@ void TSalaryCalculation::loadCard(const TCardRow& C) {
     orderRatesUsed_ = false;
     savedIdWTNorm_ = 0;
     savedSummaRate_ = savedTariffRate_ = Currency();
-    // The earlier cards of the transfer chain and the rates in force by the
-    // orders of the period.
+    // The earlier cards of the transfer chain.
     prevKarts_ = chains_.GetPrevKartList(IdEmployeeKart);
+}
+
+// The rates in force by the orders of the period, read once per card when a
+// row asks for them.
+const std::vector<TRatePeriod>& TSalaryCalculation::RatePeriods() {
+    if (ratePeriodsRead_) return ratePeriods_;
+    ratePeriodsRead_ = true;
+    auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
+    const int autoChange = accounts ? accounts->AutoChangeKartData : 1;
     const std::string db = salary_.Shop().DatabaseName();
     const std::string named = "," + ChangedInKartFieldList + ",";
     TRatePeriodInput in{.DateBegin = DateBeginSeason,
@@ -297,14 +388,15 @@ void TSalaryCalculation::loadCard(const TCardRow& C) {
                                            named.find(",TARIFFRATE,") != std::string::npos ||
                                            named.find(",IDWTNORM,") != std::string::npos),
                         .ChangedInKartFieldList = ChangedInKartFieldList,
-                        .KartSummaRate = SummaRate.toDouble(),
-                        .KartTariffRate = TariffRate.toDouble(),
-                        .KartIdWTNorm = IdWTNorm,
+                        .KartSummaRate = kartSummaRate_.toDouble(),
+                        .KartTariffRate = kartTariffRate_.toDouble(),
+                        .KartIdWTNorm = kartIdWTNorm_,
                         .WTNormCode = [this](int Id) { return GetWTNormCode(Id); }};
     ratePeriods_ = autoChange == 2 ? std::vector<TRatePeriod>{}
                                    : ReadRatePeriods(in, ReadPersonalRateOrders(db, IdEmployeeKart, DateEndSeason),
                                                      in.UseStaffOrders ? ReadStaffRateOrders(db, IdStaff, DateEndSeason)
                                                                        : std::vector<TRateOrder>{});
+    return ratePeriods_;
 }
 
 void TSalaryCalculation::CalculatePersonalAccount(int Id) {
@@ -315,15 +407,13 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
     const std::set<int> given = idSet(accounts ? accounts->IdIOSumGiven : std::string());
     const bool byDays = sheet && sheet->IsSheetByDays;
     const bool letChangeTime = sheet && sheet->LetChangeTimeInCalc;
-    const TSelectedRows rows = SelectRows(
-        db,
-        "select pa.*, io.IdBuhSchet as InOutList_IdBuhSchet, io.IdBuhAnalit as InOutList_IdBuhAnalit, "
-        "io.IdScript as InOutList_IdScript, io.Code as InOutList_Code, io.Name as InOutList_Name, "
-        "io.IsSummary as InOutList_IsSummary, io.Type_IO as InOutList_Type_IO, io.NRound as InOutList_NRound, "
-        "io.IdSheetColumn as InOutList_IdSheetColumn, io.IsRecalcInChange as InOutList_IsRecalcInChange\n"
-        "from sl_PersonalAccount pa\n  left outer join sl_InOutList io on io.Id = pa.IdInOut\n"
-        "where pa.IdEmpKartBySeason = :IdEmpKartBySeason\norder by io.Type_IO, io.NPosition, io.Code",
-        {{"IdEmpKartBySeason", qx::db::Value(Id)}});
+    // The card's rows as the run read them, or read now.
+    TSelectedRows own;
+    const auto read = periodRows_.find(Id);
+    if (read == periodRows_.end())
+        own = select(std::string(kRowsSelect) + "where pa.IdEmpKartBySeason = :IdEmpKartBySeason\n" + kRowsOrder,
+                     {{"IdEmpKartBySeason", qx::db::Value(Id)}});
+    const TSelectedRows& rows = read == periodRows_.end() ? own : read->second;
     // The card's sheet time by column, with the dates of the last row of
     // each, for the scripts' sheet functions.
     const int hourColumn = sheet ? sheet->WorkHourSheetColumn : 0;
@@ -360,8 +450,8 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             DateEndIO = DateEndSeason;
             const int own = calcInt(rows, i, "IdSeason");
             if (own > 0 && own != IdSeason) {
-                const TSelectedRows p = SelectRows(db, "select DateBegin, DateEnd from sl_SeasonList where Id = :Id",
-                                                   {{"Id", qx::db::Value(own)}});
+                const TSelectedRows p = select("select DateBegin, DateEnd from sl_SeasonList where Id = :Id",
+                                               {{"Id", qx::db::Value(own)}});
                 if (!p.Rows.empty()) {
                     DateBeginIO = calcDate(p, 0, "DateBegin");
                     DateEndIO = calcDate(p, 0, "DateEnd");
@@ -399,7 +489,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             HourCount = storedType == 2 ? storedTime : Currency();
             // A kind recalculated on each change runs once per rate period
             // of the month, its sums and times added up.
-            const bool split = rowSplit_ && own == 0 && !ratePeriods_.empty();
+            const bool split = rowSplit_ && own == 0 && !RatePeriods().empty();
             const size_t runs = split ? ratePeriods_.size() : 1;
             Currency totalSum, totalTime;
             int type = storedType;
@@ -475,8 +565,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                                      IdBuhAnalit != calcInt(rows, i, "IdBuhAnalit") ||
                                      UpperCaseRus(prim) != UpperCaseRus(calcText(rows, i, "IOPrim"));
                 if (changed)
-                    ExecStatement(db,
-                                  "update sl_PersonalAccount set EndSum = :EndSum, Summa = :Summa, Percent = :Percent, "
+                    exec("update sl_PersonalAccount set EndSum = :EndSum, Summa = :Summa, Percent = :Percent, "
                                   "Status = :Status, SheetTime = :SheetTime, SheetTypeTime = :SheetTypeTime, "
                                   "IdBuhSchet = :IdBuhSchet, IdBuhAnalit = :IdBuhAnalit, IOPrim = :IOPrim where Id = :Id",
                                   {{"EndSum", qx::db::Value(result)},
@@ -490,8 +579,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                                    {"IOPrim", qx::db::Value(prim)},
                                    {"Id", qx::db::Value(IdPersonalAccount)}});
             } else if (status != 0) {
-                ExecStatement(db, "update sl_PersonalAccount set Status = 0 where Id = :Id",
-                              {{"Id", qx::db::Value(IdPersonalAccount)}});
+                exec("update sl_PersonalAccount set Status = 0 where Id = :Id", {{"Id", qx::db::Value(IdPersonalAccount)}});
             }
         }
         sums_[IdInOut] += result;
@@ -517,8 +605,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
     // Written at full precision, so the stored totals are the sums of the rows.
     if (sumIn_ != s.SumIn || sumOut_ != s.SumOut || sumGiven_ != s.SumGiven || balanceEnd != s.BalanceEnd ||
         cardStatus_ != s.Status || IdWTNorm != s.IdWTNorm || SummaRate != s.SummaRate || TariffRate != s.TariffRate)
-        ExecStatement(db,
-                      "update sl_EmpKartBySeason set SumIn = :SumIn, SummaRate = :SummaRate, TariffRate = :TariffRate, "
+        exec("update sl_EmpKartBySeason set SumIn = :SumIn, SummaRate = :SummaRate, TariffRate = :TariffRate, "
                       "SumGiven = :SumGiven, SumOut = :SumOut, BalanceEnd = :BalanceEnd, IdWTNorm = :IdWTNorm, "
                       "Status = :Status where Id = :Id",
                       {{"SumIn", qx::db::Value(sumIn_)},
@@ -537,8 +624,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                                 {"K", qx::db::Value(IdEmployeeKart)},
                                 {"S", qx::db::Value(IdSeason)}};
         const std::string where = " where TaxType = :T and IdEmployeeKart = :K and IdSeason = :S";
-        if (SelectOneValue(db, "select count(*) as cnt from sl_EmployeeTaxData" + where, p).asInt64() > 0)
-            ExecStatement(db, "delete from sl_EmployeeTaxData" + where, p);
+        if (taxData_.count({IdEmployeeKart, type})) exec("delete from sl_EmployeeTaxData" + where, p);
     }
 }
 

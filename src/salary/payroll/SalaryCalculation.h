@@ -10,6 +10,8 @@
 //
 //   if (TSalaryCalculation* c = SalaryCalculationOf(salary)) c->CalculateSeasonAll(idSeason);
 
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 #include "salary/payroll/SalaryRatePeriods.h"
@@ -116,8 +118,8 @@ public:
     // The script's DateOfEmployment: the first hire of the transfer chain
     // unless the sums are taken over this card alone.
     TDateTime GetDateOfEmployment() const;
-    // The rate periods of the card being calculated.
-    const std::vector<TRatePeriod>& RatePeriods() const { return ratePeriods_; }
+    // The rate periods of the card being calculated (read on first use).
+    const std::vector<TRatePeriod>& RatePeriods();
     const TSalaryTransferChains& TransferChains() const { return chains_; }
 
     // Whether the last run reported its outcome to the user itself.
@@ -150,6 +152,16 @@ private:
     std::vector<WTNormRow> wtNormRows(int IdWTNorm);
     void clearCardCaches();
     void clearPeriodCaches();
+    // Reads and statements of a run, each prepared once for all its cards.
+    TSelectedRows select(const std::string& Sql, const TSqlParamValues& Params);
+    qx::db::Value selectOne(const std::string& Sql, const TSqlParamValues& Params);
+    void exec(const std::string& Sql, const TSqlParamValues& Params);
+    struct RunStatements;
+    std::unique_ptr<RunStatements> statements_;
+    // The cards and tax types that have tax data of the period.
+    std::set<std::pair<int, int>> taxData_;
+    // The rows of the run's cards by card.
+    std::map<int, TSelectedRows> periodRows_;
     void addError(const std::string& Code, const std::string& Name, const std::string& Text);
 
     // The card's totals and rates as stored before the run.
@@ -170,10 +182,11 @@ private:
     int kartIdWTNorm_ = 0, savedIdWTNorm_ = 0;
     bool orderRatesUsed_ = false;
     std::vector<TRatePeriod> ratePeriods_;
+    bool ratePeriodsRead_ = false;
     TSalaryTransferChains chains_;
     std::string prevKarts_;
     // The row being calculated, and whether it runs by rate periods.
-    const struct TSelectedRows* row_ = nullptr;
+    const TSelectedRows* row_ = nullptr;
     size_t rowIndex_ = 0;
     bool rowSplit_ = false;
     // The card's sheet time by "D_"/"H_" and column id, with the date window

@@ -66,7 +66,7 @@ TSalaryCalculation::SeasonLists TSalaryCalculation::seasonLists(bool WithCard, T
     }
     sql += " where sl.DateBegin >= :dat1 and sl.DateEnd <= :dat2 and sl.Status >= 0";
     if (WithCard) sql += " and eks.Id > 0";
-    const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql + " order by sl.DateBegin", p);
+    const TSelectedRows rows = select(sql + " order by sl.DateBegin", p);
     SeasonLists out;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int id = int(qx::db::intOf(rows.Field(i, "Id")));
@@ -81,7 +81,6 @@ Currency TSalaryCalculation::GetSumByIOList(std::string_view List) {
     if (kinds.empty()) return {};
     if (rangeIsSeason()) return GetCurrentSumByIOList(kinds);
     const SeasonLists seasons = seasonLists(false, DateEnd, DateBegin);
-    const std::string db = salary_.Shop().DatabaseName();
     Currency sum;
     for (const auto& [prefix, ids] : {std::pair{std::string(), &seasons.Open}, std::pair{std::string("Arc"), &seasons.Archive}}) {
         if (ids->empty()) continue;
@@ -103,7 +102,7 @@ Currency TSalaryCalculation::GetSumByIOList(std::string_view List) {
                 p.push_back({"IdSeason", Value(IdSeason)});
             }
             p.push_back({"IdEmployeeKart", Value(IdEmployeeKart)});
-            sum += sumOf(SelectOneValue(db, sql, p));
+            sum += sumOf(selectOne(sql, p));
         }
     }
     if (DateBegin <= DateBeginSeason && DateEnd >= DateEndSeason) sum += GetCurrentSumByIOList(kinds);
@@ -113,7 +112,7 @@ Currency TSalaryCalculation::GetSumByIOList(std::string_view List) {
 int TSalaryCalculation::idInOutByCode(std::string_view Code) {
     const std::string code = UpperCaseRus(Trim(Code));
     if (auto it = kindByCode_.find(code); it != kindByCode_.end()) return it->second;
-    const Value id = SelectOneValue(salary_.Shop().DatabaseName(),
+    const Value id = selectOne(
                                     "select Id from sl_InOutList where Status >= 0 and Upper(Code) = :Code order by Id",
                                     {{"Code", Value(code)}});
     const int found = id.isNull() ? 0 : int(qx::db::intOf(id));
@@ -129,7 +128,7 @@ Currency TSalaryCalculation::GetSumByIOCode(std::string_view Code) {
 
 std::string TSalaryCalculation::ioColumnKinds(int Id) {
     if (auto it = baseKinds_.find(Id); it != baseKinds_.end()) return it->second;
-    const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(),
+    const TSelectedRows rows = select(
                                           "select c.IdInOut from sl_IOTableInList b join sl_IOTableInContents c on "
                                           "c.IdIOTableIn = b.Id where b.Status >= 0 and b.Id = :Id order by c.Id",
                                           {{"Id", Value(Id)}});
@@ -141,7 +140,7 @@ std::string TSalaryCalculation::ioColumnKinds(int Id) {
 int TSalaryCalculation::idIOColumnByCode(std::string_view Code) {
     const std::string code = UpperCaseRus(Trim(Code));
     if (auto it = baseByCode_.find(code); it != baseByCode_.end()) return it->second;
-    const Value id = SelectOneValue(salary_.Shop().DatabaseName(),
+    const Value id = selectOne(
                                     "select Id from sl_IOTableInList where Status >= 0 and Upper(Code) = :Code order by Id",
                                     {{"Code", Value(code)}});
     const int found = id.isNull() ? 0 : int(qx::db::intOf(id));
@@ -156,7 +155,7 @@ Currency TSalaryCalculation::GetSumByIOColumnCode(std::string_view Code) { retur
 
 std::string TSalaryCalculation::GetWTNormCode(int Id) {
     if (auto it = wtNormCodes_.find(Id); it != wtNormCodes_.end()) return it->second;
-    const Value code = SelectOneValue(salary_.Shop().DatabaseName(), "select Code from sl_WTNormList where Id = :Id",
+    const Value code = selectOne("select Code from sl_WTNormList where Id = :Id",
                                       {{"Id", Value(Id)}});
     return wtNormCodes_[Id] = code.isNull() ? std::string() : Trim(code.asString());
 }
@@ -180,7 +179,7 @@ std::vector<TSalaryCalculation::WTNormRow> TSalaryCalculation::wtNormRows(int Id
                 sql += " and IdWTNorm = :IdWTNorm";
                 p.push_back({"IdWTNorm", Value(IdWTNorm)});
             }
-            const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql, p);
+            const TSelectedRows rows = select(sql, p);
             for (size_t i = 0; i < rows.Rows.size(); ++i) {
                 const Value &first = rows.Field(i, "DateFirst"), &last = rows.Field(i, "DateLast");
                 wtNorms_[{season, int(qx::db::intOf(rows.Field(i, "IdWTNorm")))}] =
@@ -224,7 +223,7 @@ TDateTime TSalaryCalculation::GetWTNormDateLast(int Id) {
 int TSalaryCalculation::idSheetColumnByCode(std::string_view Code) {
     const std::string code = UpperCaseRus(Trim(Code));
     if (auto it = columnByCode_.find(code); it != columnByCode_.end()) return it->second;
-    const Value id = SelectOneValue(salary_.Shop().DatabaseName(),
+    const Value id = selectOne(
                                     "select Id from sl_SheetColumnList where Status >= 0 and Upper(Code) = :Code order by Id",
                                     {{"Code", Value(code)}});
     return columnByCode_[code] = id.isNull() ? 0 : int(qx::db::intOf(id));
@@ -236,7 +235,6 @@ Currency TSalaryCalculation::GetSheetColumnTime(std::string_view List, int Type,
     for (int64_t id : listed)
         if (id != 0) columns.push_back(int(id));
     if (columns.empty()) return {};
-    const std::string db = salary_.Shop().DatabaseName();
     Currency sum;
     if (Begin != DateBeginSeason || End != DateEndSeason) {
         const SeasonLists seasons = seasonLists(false, End, Begin);
@@ -261,7 +259,7 @@ Currency TSalaryCalculation::GetSheetColumnTime(std::string_view List, int Type,
                     sql += " and pa.SheetTypeTime = :SheetTypeTime";
                     p.push_back({"SheetTypeTime", Value(Type)});
                 }
-                sum += sumOf(SelectOneValue(db, sql, p));
+                sum += sumOf(selectOne(sql, p));
             }
         }
         return sum;
@@ -326,11 +324,9 @@ Currency TSalaryCalculation::GetSheetColumnHoursByCode(std::string_view Code) {
 
 Currency TSalaryCalculation::GetRestOfLimitSumma() {
     if (IdConstInOut == 0) return {};
-    const std::string db = salary_.Shop().DatabaseName();
     Currency paid;
     for (const char* prefix : {"", "Arc"})
-        paid += sumOf(SelectOneValue(
-            db,
+        paid += sumOf(selectOne(
             std::string("select Sum(pa.EndSum) as S from sl_") + prefix + "PersonalAccount pa left outer join sl_" +
                 prefix + "EmpKartBySeason eks on eks.Id = pa.IdEmpKartBySeason left outer join sl_SeasonList sl on "
                          "sl.Id = eks.IdSeason where pa.IdConstInOut = :IdConstInOut and sl.DateEnd < :DateBegin and "
@@ -338,7 +334,7 @@ Currency TSalaryCalculation::GetRestOfLimitSumma() {
             {{"IdConstInOut", Value(IdConstInOut)},
              {"DateBegin", Value(DateBegin.datePart())},
              {"IdEmployeeKart", Value(IdEmployeeKart)}}));
-    const Value limit = SelectOneValue(db, "select LimitSumma from sl_ConstInOutList where Id = :Id",
+    const Value limit = selectOne("select LimitSumma from sl_ConstInOutList where Id = :Id",
                                        {{"Id", Value(IdConstInOut)}});
     return sumOf(limit) - paid;
 }
@@ -376,6 +372,7 @@ void TSalaryCalculation::clearCardCaches() {
     kindByCode_.clear();
     columnByCode_.clear();
     ratePeriods_.clear();
+    ratePeriodsRead_ = false;
     prevKarts_.clear();
     row_ = nullptr;
     rowSplit_ = false;
