@@ -269,12 +269,12 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
                 for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
                 rowsSql += " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
             }
-            const TSelectedRows all = select(rowsSql + "\n" + kRowsOrder, {{"IdSeason", qx::db::Value(Season)}});
+            TSelectedRows all = select(rowsSql + "\n" + kRowsOrder, {{"IdSeason", qx::db::Value(Season)}});
             const int card = all.IndexOf("IdEmpKartBySeason");
             for (auto& r : all.Rows) {
                 TSelectedRows& own = periodRows_[r[size_t(card)].isNull() ? 0 : int(qx::db::intOf(r[size_t(card)]))];
                 if (own.Columns.empty()) own.Columns = all.Columns;
-                own.Rows.push_back(r);
+                own.Rows.push_back(std::move(r));
             }
         }
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
