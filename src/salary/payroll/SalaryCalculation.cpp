@@ -1,9 +1,12 @@
 #include "salary/payroll/SalaryCalculation.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/IdList.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
+#include "core/data/qxSQLQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/script/Ops.h"
@@ -26,7 +29,7 @@ struct TCardRow {
     int Id = 0, Status = 0, IdWTNorm = 0, KartId = 0, IdStaff = 0, IdEmployee = 0, IdEmployeeKart0 = 0, IdDivision = 0,
         IdPost = 0, IdWorkerStatus = 0, IdBuhSchet = 0, IdBuhAnalit = 0, KartIdWTNorm = 0, IdFirm = 0;
     Currency Balance0, SumIn, SumOut, SumGiven, BalanceEnd, SummaRate, TariffRate, PercentSickList, KartSummaRate,
-        KartTariffRate;
+        KartTariffRate, KartPercentSickList;
     bool Restrict = false;
     std::string TNum, Sex;
     TDateTime DateOfEmployment, DateOfDismissal, BirthDay;
@@ -36,6 +39,15 @@ struct TCardRow {
 namespace {
 
 constexpr const char* kTaxSection = "НАЛОГИ";
+
+// The rows of personal accounts with what the run needs of their kinds.
+constexpr const char* kRowsSelect =
+    "select pa.*, io.IdBuhSchet as InOutList_IdBuhSchet, io.IdBuhAnalit as InOutList_IdBuhAnalit, "
+    "io.IdScript as InOutList_IdScript, io.Code as InOutList_Code, io.Name as InOutList_Name, "
+    "io.IsSummary as InOutList_IsSummary, io.Type_IO as InOutList_Type_IO, io.NRound as InOutList_NRound, "
+    "io.IdSheetColumn as InOutList_IdSheetColumn, io.IsRecalcInChange as InOutList_IsRecalcInChange\n"
+    "from sl_PersonalAccount pa\n  left outer join sl_InOutList io on io.Id = pa.IdInOut\n";
+constexpr const char* kRowsOrder = "order by io.Type_IO, io.NPosition, io.Code, pa.Id";
 
 int calcInt(const TSelectedRows& R, size_t I, const char* F) {
     const qx::db::Value& v = R.Field(I, F);
@@ -87,6 +99,46 @@ TSalaryCalculation::TSalaryCalculation(TShopSalary& Salary) : salary_(Salary) {
         s.ReadBool(kTaxSection, "UsePrioritetDivision", true, "Считать с учетом начислений по низшему приоритету");
 }
 
+struct TSalaryCalculation::RunStatements {
+    std::map<std::string, std::unique_ptr<TReadQuery>, std::less<>> Reads;
+    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>, std::less<>> Execs;
+};
+
+TSalaryCalculation::~TSalaryCalculation() = default;
+
+TSelectedRows TSalaryCalculation::select(const std::string& Sql, const TSqlParamValues& Params) {
+    const std::string db = salary_.Shop().DatabaseName();
+    if (!statements_) return SelectRows(db, Sql, Params);
+    std::unique_ptr<TReadQuery>& q = statements_->Reads[Sql];
+    if (!q) {
+        q = std::make_unique<TReadQuery>();
+        q->SetSQLConnection(&ConnectionByName(db));
+        q->SetSQL(Sql);
+        q->Prepare();
+    }
+    q->SetParams(Params);
+    return q->OpenRows();
+}
+
+qx::db::Value TSalaryCalculation::selectOne(const std::string& Sql, const TSqlParamValues& Params) {
+    const TSelectedRows rows = select(Sql, Params);
+    return rows.Rows.empty() || rows.Rows[0].empty() ? qx::db::Value::null() : rows.Rows[0][0];
+}
+
+void TSalaryCalculation::exec(const std::string& Sql, const TSqlParamValues& Params) {
+    const std::string db = salary_.Shop().DatabaseName();
+    if (!statements_) return ExecStatement(db, Sql, Params);
+    std::unique_ptr<TcsExecSQLQuery>& q = statements_->Execs[Sql];
+    if (!q) {
+        q = std::make_unique<TcsExecSQLQuery>();
+        q->SetSQLConnection(&ConnectionByName(db));
+        q->SetSQL(Sql);
+        q->Prepare();
+    }
+    q->SetParams(Params);
+    q->ExecSQL();
+}
+
 bool TSalaryCalculation::CalculateEmpKart(int Id, int Season) { return CalculateSeason(std::to_string(Id), Season); }
 
 bool TSalaryCalculation::CalculateSeasonAll(int Season) { return CalculateSeason("", Season); }
@@ -122,15 +174,39 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
     DateBeginSeason = DateBegin = calcDate(period, 0, "DateBegin");
     DateEndSeason = DateEnd = calcDate(period, 0, "DateEnd");
     IdSeason = Season;
-    if (auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts))
-        accounts->ClearExperienceCache();
+    clearPeriodCaches();
+    auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
+    if (accounts) accounts->ClearExperienceCache();
+    // The sick-list scale in force: the latest of the listed ones begun by
+    // the period's start.
+    IdExpScaleSickList = IdExperienceSickList = 0;
+    try {
+        if (accounts && !::IdList::ParseStrict(accounts->IdExpScaleSickList).Empty()) {
+            const TSqlCondition listed = SQLWhereFromCommaString(accounts->IdExpScaleSickList, "Id", "Scale");
+            TSqlParamValues p{{"DateBegin", qx::db::Value(DateBeginSeason.datePart())}};
+            p.insert(p.end(), listed.Params.begin(), listed.Params.end());
+            const TSelectedRows scale =
+                SelectRows(shop.DatabaseName(),
+                           "select Id, IdExperience from sl_ExperienceScale where DateBegin <= :DateBegin and " +
+                               listed.Text + " order by DateBegin desc",
+                           p);
+            if (!scale.Rows.empty()) {
+                IdExpScaleSickList = calcInt(scale, 0, "Id");
+                IdExperienceSickList = calcInt(scale, 0, "IdExperience");
+            }
+        }
+        chains_.ReadTransferChains(shop.DatabaseName(), Season, IdList);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
 
     std::string sql =
         "select eks.Id, eks.Status, eks.Balance0, eks.BalanceEnd, eks.SumIn, eks.SumOut, eks.SumGiven, eks.SummaRate, "
         "eks.TariffRate, eks.PercentSickList, eks.IdWTNorm, ek.Id as KartId, ek.IdStaff, ek.IdEmployee, ek.TNum, "
         "ek.IdEmployeeKart0, ek.IdDivision, ek.IdPost, ek.IdWorkerStatus, ek.DateOfEmployment, ek.DateOfDismissal, "
         "ek.IdBuhSchet, ek.IdBuhAnalit, ek.SummaRate as KartSummaRate, ek.TariffRate as KartTariffRate, "
-        "ek.IdWTNorm as KartIdWTNorm, d.IdFirm, ws.IsRestrictPrivilege, el.Sex, el.BirthDay, el.IsNoResident\n"
+        "ek.IdWTNorm as KartIdWTNorm, ek.PercentSickList as KartPercentSickList, d.IdFirm, ws.IsRestrictPrivilege, el.Sex, el.BirthDay, el.IsNoResident\n"
         "from sl_EmpKartBySeason eks\n"
         "  left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart\n"
         "  left outer join sl_EmployeeList el on el.Id = ek.IdEmployee\n"
@@ -174,6 +250,41 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         for (int id : idSet(IdList)) listed += (listed.empty() ? "" : ",") + std::to_string(id);
         chains_.ReadTransferChains(shop.DatabaseName(), Season, listed);
         const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
+        // The run's statements are prepared once for all its cards.
+        struct Prepared {
+            std::unique_ptr<RunStatements>& Statements;
+            std::map<int, TSelectedRows>& Rows;
+            ~Prepared() {
+                Statements.reset();
+                Rows.clear();
+            }
+        } prepared{statements_, periodRows_};
+        statements_ = std::make_unique<RunStatements>();
+        taxData_.clear();
+        const TSelectedRows taxes = select("select distinct IdEmployeeKart, TaxType from sl_EmployeeTaxData where "
+                                           "IdSeason = :IdSeason",
+                                           {{"IdSeason", qx::db::Value(Season)}});
+        for (size_t t = 0; t < taxes.Rows.size(); ++t)
+            taxData_.insert({calcInt(taxes, t, "IdEmployeeKart"), calcInt(taxes, t, "TaxType")});
+        // The rows of all the run's cards in one read, each card's in its
+        // order.
+        {
+            std::string rowsSql = std::string(kRowsSelect) +
+                                  "  join sl_EmpKartBySeason eks on eks.Id = pa.IdEmpKartBySeason\n"
+                                  "where eks.IdSeason = :IdSeason";
+            if (!Trim(IdList).empty()) {
+                std::string in;
+                for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
+                rowsSql += " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
+            }
+            TSelectedRows all = select(rowsSql + "\n" + kRowsOrder, {{"IdSeason", qx::db::Value(Season)}});
+            const int card = all.IndexOf("IdEmpKartBySeason");
+            for (auto& r : all.Rows) {
+                TSelectedRows& own = periodRows_[r[size_t(card)].isNull() ? 0 : int(qx::db::intOf(r[size_t(card)]))];
+                if (own.Columns.empty()) own.Columns = all.Columns;
+                own.Rows.push_back(std::move(r));
+            }
+        }
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
             if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "Обработано %D записей из %D ");
             if (BeforeCard) BeforeCard(int(i) + 1);
@@ -209,14 +320,20 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
             c.Sex = calcText(cards, i, "Sex");
             c.BirthDay = calcDate(cards, i, "BirthDay");
             c.IsNoResident = calcInt(cards, i, "IsNoResident") == 1 ? 1 : 0;
+            c.KartPercentSickList = calcMoney(cards, i, "KartPercentSickList");
+            clearCardCaches();
             loadCard(c);
+            if (accounts) accounts->CalcIdEmployee = IdEmployee;
             CalculatePersonalAccount(c.Id);
-            sums_.clear();
+            clearCardCaches();
         }
+        if (accounts) accounts->CalcIdEmployee = 0;
         claim.Commit();
         ok = true;
     } catch (const std::exception& e) {
         // A database error takes the whole run back.
+        if (accounts) accounts->CalcIdEmployee = 0;
+        clearCardCaches();
         progress.reset();
         ShowError(e.what());
         return false;
@@ -258,6 +375,44 @@ void TSalaryCalculation::loadCard(const TCardRow& C) {
     clearCardTaxes();
     stored_ = {C.Balance0, C.SumIn, C.SumOut, C.SumGiven, C.BalanceEnd, C.SummaRate, C.TariffRate, C.Status, C.IdWTNorm};
     balance0_ = C.Balance0;
+    kartPercentSickList_ = C.KartPercentSickList;
+    kartIdWTNorm_ = IdWTNorm;
+    kartSummaRate_ = SummaRate;
+    kartTariffRate_ = TariffRate;
+    orderRatesUsed_ = false;
+    savedIdWTNorm_ = 0;
+    savedSummaRate_ = savedTariffRate_ = Currency();
+    // The earlier cards of the transfer chain.
+    prevKarts_ = chains_.GetPrevKartList(IdEmployeeKart);
+}
+
+// The rates in force by the orders of the period, read once per card when a
+// row asks for them.
+const std::vector<TRatePeriod>& TSalaryCalculation::RatePeriods() {
+    if (ratePeriodsRead_) return ratePeriods_;
+    ratePeriodsRead_ = true;
+    auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
+    const int autoChange = accounts ? accounts->AutoChangeKartData : 1;
+    const std::string db = salary_.Shop().DatabaseName();
+    const std::string named = "," + ChangedInKartFieldList + ",";
+    TRatePeriodInput in{.DateBegin = DateBeginSeason,
+                        .DateEnd = DateEndSeason,
+                        .AutoChangeKartData = autoChange,
+                        .UseStaffOrders = (!accounts || accounts->ReadChangeStaffOrder) && IdStaff > 0 &&
+                                          UseStaffOrders > 0 &&
+                                          (named.find(",SUMMARATE,") != std::string::npos ||
+                                           named.find(",TARIFFRATE,") != std::string::npos ||
+                                           named.find(",IDWTNORM,") != std::string::npos),
+                        .ChangedInKartFieldList = ChangedInKartFieldList,
+                        .KartSummaRate = kartSummaRate_.toDouble(),
+                        .KartTariffRate = kartTariffRate_.toDouble(),
+                        .KartIdWTNorm = kartIdWTNorm_,
+                        .WTNormCode = [this](int Id) { return GetWTNormCode(Id); }};
+    ratePeriods_ = autoChange == 2 ? std::vector<TRatePeriod>{}
+                                   : ReadRatePeriods(in, ReadPersonalRateOrders(db, IdEmployeeKart, DateEndSeason),
+                                                     in.UseStaffOrders ? ReadStaffRateOrders(db, IdStaff, DateEndSeason)
+                                                                       : std::vector<TRateOrder>{});
+    return ratePeriods_;
 }
 
 void TSalaryCalculation::CalculatePersonalAccount(int Id) {
@@ -268,23 +423,38 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
     const std::set<int> given = idSet(accounts ? accounts->IdIOSumGiven : std::string());
     const bool byDays = sheet && sheet->IsSheetByDays;
     const bool letChangeTime = sheet && sheet->LetChangeTimeInCalc;
-    const TSelectedRows rows = SelectRows(
-        db,
-        "select pa.Id, pa.IdInOut, pa.IdSeason, pa.IdConstInOut, pa.IdSheetColumn, pa.SheetTime, pa.SheetTypeTime, "
-        "pa.Summa, pa.Percent, pa.EndSum, pa.Status, pa.IdBuhSchet, pa.IdBuhAnalit, pa.IOPrim, pa.DateBegin, "
-        "pa.DateEnd, io.IdBuhSchet as IO_IdBuhSchet, io.IdBuhAnalit as IO_IdBuhAnalit, io.IdScript, io.Code, io.Name, "
-        "io.IsSummary, io.Type_IO, io.NRound\n"
-        "from sl_PersonalAccount pa\n  left outer join sl_InOutList io on io.Id = pa.IdInOut\n"
-        "where pa.IdEmpKartBySeason = :IdEmpKartBySeason\norder by io.Type_IO, io.NPosition, io.Code",
-        {{"IdEmpKartBySeason", qx::db::Value(Id)}});
+    // The card's rows as the run read them, or read now.
+    TSelectedRows own;
+    const auto read = periodRows_.find(Id);
+    if (read == periodRows_.end())
+        own = select(std::string(kRowsSelect) + "where pa.IdEmpKartBySeason = :IdEmpKartBySeason\n" + kRowsOrder,
+                     {{"IdEmpKartBySeason", qx::db::Value(Id)}});
+    const TSelectedRows& rows = read == periodRows_.end() ? own : read->second;
+    // The card's sheet time by column, with the dates of the last row of
+    // each, for the scripts' sheet functions.
+    const int hourColumn = sheet ? sheet->WorkHourSheetColumn : 0;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int column = calcInt(rows, i, "IdSheetColumn");
+        const Currency time = calcMoney(rows, i, "SheetTime");
+        if (column <= 0 || time == Currency()) continue;
+        if (column == hourColumn)
+            workHourRows_ += (workHourRows_.empty() ? "" : ",") + std::to_string(calcInt(rows, i, "Id"));
+        SheetTime& key = sheetTime_[(calcInt(rows, i, "SheetTypeTime") == 1 ? "D_" : "H_") + std::to_string(column)];
+        key.Time += time;
+        if (byDays) {
+            key.HasWindow = true;
+            key.Begin = calcDate(rows, i, "DateBegin");
+            key.End = calcDate(rows, i, "DateEnd");
+        }
+    }
     sumIn_ = sumOut_ = sumGiven_ = Currency();
     cardStatus_ = 1;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         IsIOSumOnlyOne = 0;
         IdInOut = calcInt(rows, i, "IdInOut");
-        const int script = calcInt(rows, i, "IdScript");
+        const int script = calcInt(rows, i, "InOutList_IdScript");
         const int status = calcInt(rows, i, "Status");
-        const std::string code = calcText(rows, i, "Code"), name = calcText(rows, i, "Name");
+        const std::string code = calcText(rows, i, "InOutList_Code"), name = calcText(rows, i, "InOutList_Name");
         const Currency stored = calcMoney(rows, i, "EndSum");
         Currency result = stored;
         if (IdInOut > 0 && script < 1) {
@@ -294,9 +464,10 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             DateEnd = DateEndSeason;
             DateBeginIO = DateBeginSeason;
             DateEndIO = DateEndSeason;
-            if (const int own = calcInt(rows, i, "IdSeason"); own > 0 && own != IdSeason) {
-                const TSelectedRows p = SelectRows(db, "select DateBegin, DateEnd from sl_SeasonList where Id = :Id",
-                                                   {{"Id", qx::db::Value(own)}});
+            const int own = calcInt(rows, i, "IdSeason");
+            if (own > 0 && own != IdSeason) {
+                const TSelectedRows p = select("select DateBegin, DateEnd from sl_SeasonList where Id = :Id",
+                                               {{"Id", qx::db::Value(own)}});
                 if (!p.Rows.empty()) {
                     DateBeginIO = calcDate(p, 0, "DateBegin");
                     DateEndIO = calcDate(p, 0, "DateEnd");
@@ -310,11 +481,14 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             IdConstInOut = calcInt(rows, i, "IdConstInOut");
             IdBuhSchet = calcInt(rows, i, "IdBuhSchet");
             IdBuhAnalit = calcInt(rows, i, "IdBuhAnalit");
-            IO_IdBuhSchet = calcInt(rows, i, "IO_IdBuhSchet");
-            IO_IdBuhAnalit = calcInt(rows, i, "IO_IdBuhAnalit");
+            IO_IdBuhSchet = calcInt(rows, i, "InOutList_IdBuhSchet");
+            IO_IdBuhAnalit = calcInt(rows, i, "InOutList_IdBuhAnalit");
+            rowSplit_ = calcInt(rows, i, "InOutList_IsRecalcInChange") == 1 && byDays;
             IdSheetColumn = calcInt(rows, i, "IdSheetColumn");
             IdPersonalAccount = calcInt(rows, i, "Id");
-            const int digits = calcInt(rows, i, "NRound");
+            row_ = &rows;
+            rowIndex_ = i;
+            const int digits = calcInt(rows, i, "InOutList_NRound");
             NRound = digits;
             if (IdBuhSchet == 0) {
                 IdBuhSchet = IO_IdBuhSchet;
@@ -330,81 +504,125 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
             const int storedType = calcInt(rows, i, "SheetTypeTime");
             DayCount = storedType == 1 ? storedTime : Currency();
             HourCount = storedType == 2 ? storedTime : Currency();
-            DateBeginPeriod = DateBeginSeason;
-            DateEndPeriod = DateEndSeason;
-            PrimOrder.clear();
-            EndSum = Currency();
-            std::string error;
-            const bool ran = shop.scripter().RunScriptByIdEx(script, false, error);
-            if (!keptScripts_.count(script))
-                if (TcsScript* s = shop.scripter().Scripts.FindById(script)) {
-                    keptScripts_[script] = s->StoreInMemory;
-                    s->StoreInMemory = true;
-                }
-            Currency time = storedTime;
+            // A kind recalculated on each change runs once per rate period
+            // of the month, its sums and times added up.
+            const bool split = rowSplit_ && own == 0 && !RatePeriods().empty();
+            const size_t runs = split ? ratePeriods_.size() : 1;
+            Currency totalSum, totalTime;
             int type = storedType;
             int newStatus = 0;
-            if (ran) {
-                if (DayCount != Currency()) {
-                    time = DayCount;
-                    type = 1;
-                } else if (HourCount != Currency()) {
-                    time = HourCount;
-                    type = 2;
+            bool anyRan = false, allRan = true;
+            std::string error;
+            for (size_t k = 0; k < runs; ++k) {
+                std::string prim;
+                if (split) {
+                    const TRatePeriod& rp = ratePeriods_[k];
+                    prim = rp.Text;
+                    DateBeginPeriod = k == 0 ? DateBeginSeason : DateEndPeriod + 1.0;
+                    DateEndPeriod = k + 1 == runs ? DateEndSeason : ParseDateTime(rp.Name).value_or(DateEndSeason);
+                    if (rp.IdWTNorm) IdWTNorm = *rp.IdWTNorm;
+                    if (rp.SummaRate) SummaRate = Currency::fromDouble(*rp.SummaRate);
+                    if (rp.TariffRate) TariffRate = Currency::fromDouble(*rp.TariffRate);
+                    savedIdWTNorm_ = IdWTNorm;
+                    savedSummaRate_ = SummaRate;
+                    savedTariffRate_ = TariffRate;
+                    orderRatesUsed_ = true;
                 } else {
-                    time = Currency();
+                    DateBeginPeriod = DateBeginSeason;
+                    DateEndPeriod = DateEndSeason;
+                    IdWTNorm = kartIdWTNorm_;
+                    SummaRate = kartSummaRate_;
+                    TariffRate = kartTariffRate_;
                 }
-                newStatus = std::max(status, 1);
-                if (!letChangeTime && IdSheetColumn > 0 && (time != storedTime || type != storedType)) {
-                    error = "Запрещено изменять время в алгоритме расчета по Н/У, привязанному к колонке табеля";
-                    time = storedTime;
-                    type = storedType;
-                    newStatus = 0;
+                PrimOrder = prim;
+                EndSum = Currency();
+                std::string runError;
+                const bool ran = shop.scripter().RunScriptByIdEx(script, false, runError);
+                if (!keptScripts_.count(script))
+                    if (TcsScript* s = shop.scripter().Scripts.FindById(script)) {
+                        keptScripts_[script] = s->StoreInMemory;
+                        s->StoreInMemory = true;
+                    }
+                if (ran) {
+                    anyRan = true;
+                    Currency time;
+                    if (DayCount != Currency()) {
+                        time = DayCount;
+                        type = 1;
+                    } else if (HourCount != Currency()) {
+                        time = HourCount;
+                        type = 2;
+                    }
+                    newStatus = std::max(newStatus, std::max(status, 1));
+                    if (!letChangeTime && IdSheetColumn > 0 && (time != storedTime || type != storedType)) {
+                        runError = "Запрещено изменять время в алгоритме расчета по Н/У, привязанному к колонке табеля";
+                        time = storedTime;
+                        type = storedType;
+                        allRan = false;
+                    }
+                    totalSum += rounded(EndSum, digits);
+                    totalTime += time;
+                } else {
+                    allRan = false;
                 }
-                result = rounded(EndSum, digits);
+                if (!runError.empty()) addError(code, name, runError);
+                if (error.empty()) error = runError;
+            }
+            if (!allRan) newStatus = 0;
+            rowSplit_ = false;
+            row_ = nullptr;
+            if (anyRan) {
+                result = totalSum;
+                EndSum = totalSum;
                 const std::string prim = Trim(S_IOPrim);
-                const bool changed = result != stored || Summa != calcMoney(rows, i, "Summa") || time != storedTime ||
-                                     type != storedType || Percent != calcMoney(rows, i, "Percent") ||
-                                     newStatus != status || IdBuhSchet != calcInt(rows, i, "IdBuhSchet") ||
+                const bool changed = result != stored || Summa != calcMoney(rows, i, "Summa") ||
+                                     totalTime != storedTime || type != storedType ||
+                                     Percent != calcMoney(rows, i, "Percent") || newStatus != status ||
+                                     IdBuhSchet != calcInt(rows, i, "IdBuhSchet") ||
                                      IdBuhAnalit != calcInt(rows, i, "IdBuhAnalit") ||
                                      UpperCaseRus(prim) != UpperCaseRus(calcText(rows, i, "IOPrim"));
                 if (changed)
-                    ExecStatement(db,
-                                  "update sl_PersonalAccount set EndSum = :EndSum, Summa = :Summa, Percent = :Percent, "
+                    exec("update sl_PersonalAccount set EndSum = :EndSum, Summa = :Summa, Percent = :Percent, "
                                   "Status = :Status, SheetTime = :SheetTime, SheetTypeTime = :SheetTypeTime, "
                                   "IdBuhSchet = :IdBuhSchet, IdBuhAnalit = :IdBuhAnalit, IOPrim = :IOPrim where Id = :Id",
                                   {{"EndSum", qx::db::Value(result)},
                                    {"Summa", qx::db::Value(Summa)},
                                    {"Percent", qx::db::Value(Percent)},
                                    {"Status", qx::db::Value(newStatus)},
-                                   {"SheetTime", qx::db::Value(time)},
+                                   {"SheetTime", qx::db::Value(totalTime)},
                                    {"SheetTypeTime", qx::db::Value(type)},
                                    {"IdBuhSchet", qx::db::Value(IdBuhSchet)},
                                    {"IdBuhAnalit", qx::db::Value(IdBuhAnalit)},
                                    {"IOPrim", qx::db::Value(prim)},
                                    {"Id", qx::db::Value(IdPersonalAccount)}});
             } else if (status != 0) {
-                ExecStatement(db, "update sl_PersonalAccount set Status = 0 where Id = :Id",
-                              {{"Id", qx::db::Value(IdPersonalAccount)}});
+                exec("update sl_PersonalAccount set Status = 0 where Id = :Id", {{"Id", qx::db::Value(IdPersonalAccount)}});
             }
-            if (!ran) result = stored;
-            if (!error.empty()) addError(code, name, error);
         }
         sums_[IdInOut] += result;
         if (given.count(IdInOut)) sumGiven_ += result;
-        else if (calcInt(rows, i, "IsSummary") == 1) {
-            const std::string io = calcText(rows, i, "Type_IO");
+        else if (calcInt(rows, i, "InOutList_IsSummary") == 1) {
+            const std::string io = calcText(rows, i, "InOutList_Type_IO");
             if (io == "+") sumIn_ += result;
             else if (io == "-") sumOut_ += result;
         }
+    }
+    // The card keeps the rates of the last rate period the orders gave.
+    if (orderRatesUsed_) {
+        IdWTNorm = savedIdWTNorm_;
+        SummaRate = savedSummaRate_;
+        TariffRate = savedTariffRate_;
+    } else {
+        IdWTNorm = kartIdWTNorm_;
+        SummaRate = kartSummaRate_;
+        TariffRate = kartTariffRate_;
     }
     const Stored& s = stored_;
     const Currency balanceEnd = s.Balance0 + sumIn_ - sumOut_ - sumGiven_;
     // Written at full precision, so the stored totals are the sums of the rows.
     if (sumIn_ != s.SumIn || sumOut_ != s.SumOut || sumGiven_ != s.SumGiven || balanceEnd != s.BalanceEnd ||
         cardStatus_ != s.Status || IdWTNorm != s.IdWTNorm || SummaRate != s.SummaRate || TariffRate != s.TariffRate)
-        ExecStatement(db,
-                      "update sl_EmpKartBySeason set SumIn = :SumIn, SummaRate = :SummaRate, TariffRate = :TariffRate, "
+        exec("update sl_EmpKartBySeason set SumIn = :SumIn, SummaRate = :SummaRate, TariffRate = :TariffRate, "
                       "SumGiven = :SumGiven, SumOut = :SumOut, BalanceEnd = :BalanceEnd, IdWTNorm = :IdWTNorm, "
                       "Status = :Status where Id = :Id",
                       {{"SumIn", qx::db::Value(sumIn_)},
@@ -427,8 +645,7 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                                 {"K", qx::db::Value(IdEmployeeKart)},
                                 {"S", qx::db::Value(IdSeason)}};
         const std::string where = " where TaxType = :T and IdEmployeeKart = :K and IdSeason = :S";
-        if (SelectOneValue(db, "select count(*) as cnt from sl_EmployeeTaxData" + where, p).asInt64() > 0)
-            ExecStatement(db, "delete from sl_EmployeeTaxData" + where, p);
+        if (taxData_.count({IdEmployeeKart, type})) exec("delete from sl_EmployeeTaxData" + where, p);
     }
 }
 
@@ -484,6 +701,22 @@ TSalaryScriptProperty integer(const char* Name, int TSalaryCalculation::*Field) 
             .Lenient = true};
 }
 
+int intArg(const std::vector<Variant>& A, size_t I) { return I < A.size() ? int(qx::script::toInt(A[I])) : 0; }
+std::string textArg(const std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I].asString() : std::string(); }
+
+// A method of the engine; a list that holds anything but ids is the
+// script's error, naming the item.
+TSalaryScriptMethod method(const char* Syntax, std::function<Variant(TSalaryCalculation&, std::vector<Variant>&)> Call) {
+    return {.Syntax = Syntax, .Call = [Call = std::move(Call)](const Variant& S, std::vector<Variant>& A) {
+                TSalaryCalculation& c = calcOf(S);
+                try {
+                    return Call(c, A);
+                } catch (const std::invalid_argument& e) {
+                    qx::script::raiseError(e.what());
+                }
+            }};
+}
+
 TSalaryScriptProperty date(const char* Name, TDateTime TSalaryCalculation::*Field, bool Writable) {
     TSalaryScriptProperty p{.Name = Name, .Type = "TDate", .Read = [Field](const Variant& S) {
                                 return Variant(calcOf(S).*Field);
@@ -494,29 +727,12 @@ TSalaryScriptProperty date(const char* Name, TDateTime TSalaryCalculation::*Fiel
 
 Variant argAt(std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I] : Variant(); }
 
-// Months back: the day stays where the month has it (31.03 a month back is 29.02).
-TDateTime monthsBack(TDateTime Date, int Months) {
-    const long long months = Date.year() * 12LL + (Date.month() - 1) - Months;
-    const int y = int(months / 12), m = int(months % 12) + 1;
-    int day = Date.day();
-    while (day > 28 && !TDateTime::tryFromDate(y, m, day)) --day;
-    return TDateTime::fromDate(y, m, day);
-}
 
 } // namespace
 
 void TSalaryCalculation::SetSeasonCalculationCurrent() {
     DateBegin = DateBeginSeason;
     DateEnd = DateEndSeason;
-}
-
-void TSalaryCalculation::SetSeasonCalculationByPrevMonth(int CountPrevMonth) {
-    if (CountPrevMonth <= 0 || DateBeginSeason.isEmptyDate() || DateEndSeason.isEmptyDate()) {
-        SetSeasonCalculationCurrent();
-        return;
-    }
-    DateBegin = monthsBack(DateBeginSeason, CountPrevMonth);
-    DateEnd = monthsBack(DateEndSeason, CountPrevMonth);
 }
 
 void RegisterSalaryCalculationScriptClass() {
@@ -541,7 +757,9 @@ void RegisterSalaryCalculationScriptClass() {
         date("DateEndIO", &C::DateEndIO, false),
         date("DateBeginSheet", &C::DateBeginSheet, false),
         date("DateEndSheet", &C::DateEndSheet, false),
-        date("DateOfEmployment", &C::DateOfEmployment, false),
+        {.Name = "DateOfEmployment",
+         .Type = "TDate",
+         .Read = [](const Variant& S) { return Variant(calcOf(S).GetDateOfEmployment()); }},
         date("DateOfDismissal", &C::DateOfDismissal, false),
         readOnly("IdConstInOut", "Integer", &C::IdConstInOut),
         readOnly("IdInOut", "Integer", &C::IdInOut),
@@ -562,26 +780,22 @@ void RegisterSalaryCalculationScriptClass() {
         readOnly("IO_IdBuhAnalit", "Integer", &C::IO_IdBuhAnalit),
         readOnly("SummaRate", "Currency", &C::SummaRate),
         readOnly("TariffRate", "Currency", &C::TariffRate),
-        readOnly("PercentSickList", "Currency", &C::PercentSickList),
+        {.Name = "PercentSickList",
+         .Type = "Currency",
+         .Read = [](const Variant& S) { return Variant(calcOf(S).GetPercentSickList()); }},
         readOnly("TNum", "String", &C::TNum),
         readOnly("PrimOrder", "String", &C::PrimOrder),
         readOnly("IsRestrictPrivilege", "Boolean", &C::IsRestrictPrivilege),
-        // The explanation lines of the row as they stand when read.
+        // The row's explanation as a string list over the engine's text.
         {.Name = "S_IOPrim",
          .Type = "TStringList",
          .Read =
              [](const Variant& S) {
-                 Variant list = qx::script::newStringList();
-                 std::vector<std::string>& lines = qx::script::stringsOf(list)->lines();
-                 const std::string& text = calcOf(S).S_IOPrim;
-                 size_t at = 0;
-                 while (!text.empty() && at <= text.size()) {
-                     const size_t end = text.find('\n', at);
-                     lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-                     if (end == std::string::npos) break;
-                     at = end + 1;
-                 }
-                 return list;
+                 C* c = &calcOf(S);
+                 return Variant::object(std::make_shared<qx::script::StringsObject>(qx::script::BoundText{
+                     .alive = c->life_,
+                     .read = [c] { return c->S_IOPrim; },
+                     .write = [c](const std::string& Text) { c->S_IOPrim = Text; }}));
              }},
     };
     auto total = [](const char* Syntax, Currency (C::*Method)() const) {
@@ -602,7 +816,41 @@ void RegisterSalaryCalculationScriptClass() {
                  calcOf(S).SetSeasonCalculationByPrevMonth(int(qx::script::toInt(argAt(A, 0))));
                  return Variant();
              }},
+        method("function GetSumByIO(IdIO: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSumByIOList(std::to_string(intArg(a, 0)))); }),
+        method("function GetSumByIOList(IdIOList: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSumByIOList(textArg(a, 0))); }),
+        method("function GetSumByIOCode(CodeIO: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSumByIOCode(textArg(a, 0))); }),
+        method("function GetSumByIOColumn(IdIOColumn: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSumByIOColumn(intArg(a, 0))); }),
+        method("function GetSumByIOColumnCode(CodeIOColumn: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSumByIOColumnCode(textArg(a, 0))); }),
+        method("function GetWTNormCode(IdWTNorm: Integer): String",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetWTNormCode(intArg(a, 0))); }),
+        method("function GetWTNormHours(IdWTNorm: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetWTNormHours(intArg(a, 0))); }),
+        method("function GetWTNormDays(IdWTNorm: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetWTNormDays(intArg(a, 0))); }),
+        method("function GetWTNormDateFirst(IdWTNorm: Integer): TDate",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetWTNormDateFirst(intArg(a, 0))); }),
+        method("function GetWTNormDateLast(IdWTNorm: Integer): TDate",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetWTNormDateLast(intArg(a, 0))); }),
+        method("function GetSheetColumnDays(IdSheetColumn: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnDays(intArg(a, 0))); }),
+        method("function GetSheetColumnHours(IdSheetColumn: Integer): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnHours(intArg(a, 0))); }),
+        method("function GetSheetColumnDaysByList(SheetColumnList: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnDaysByList(textArg(a, 0))); }),
+        method("function GetSheetColumnHoursByList(SheetColumnList: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnHoursByList(textArg(a, 0))); }),
+        method("function GetSheetColumnDaysByCode(CodeSheetColumn: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnDaysByCode(textArg(a, 0))); }),
+        method("function GetSheetColumnHoursByCode(CodeSheetColumn: String): Currency",
+               [](C& c, std::vector<Variant>& a) { return Variant(c.GetSheetColumnHoursByCode(textArg(a, 0))); }),
         total("function GetSumGiven: Currency", &C::GetSumGiven),
+        method("function GetRestOfLimitSumma: Currency",
+               [](C& c, std::vector<Variant>&) { return Variant(c.GetRestOfLimitSumma()); }),
         total("function GetSumIn: Currency", &C::GetSumIn),
         total("function GetSumOut: Currency", &C::GetSumOut),
         total("function GetBalance0: Currency", &C::GetBalance0),
@@ -628,5 +876,7 @@ void RegisterSalaryCalculationScriptClass() {
                  return Variant(accounts->GetExperience(employee, int(qx::script::toInt(argAt(A, 0))),
                                                         qx::script::toDate(argAt(A, 1))));
              }},
+        method("function GetPAValue(FieldName: String): Variant",
+               [](C& c, std::vector<Variant>& a) { return c.GetPAValue(textArg(a, 0)); }),
     };
 }

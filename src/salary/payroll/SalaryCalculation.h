@@ -10,6 +10,8 @@
 //
 //   if (TSalaryCalculation* c = SalaryCalculationOf(salary)) c->CalculateSeasonAll(idSeason);
 
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 #include "salary/payroll/SalaryRatePeriods.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +111,16 @@ public:
     // one fail).
     std::function<void(int TaxType)> BeforeWriteTaxData;
 
+    // The last error of GetPAValue.
+    std::string LastError;
+    // The experience kind of the scale IdExpScaleSickList.
+    int IdExperienceSickList = 0;
+    // Staff orders change the rates in force when the staff service says so:
+    // its UseStaffOrders (above 0) and the card fields its orders change
+    // (upper case, joined by ",").
+    int UseStaffOrders = 0;
+    std::string ChangedInKartFieldList;
+
     // The error texts of the last run.
     std::vector<std::string> Errors;
 
@@ -133,6 +146,43 @@ public:
     // so far in this run.
     Currency GetCurrentSumByIOList(std::string_view IdList) const;
 
+    // What the scripts ask of the period and the card. The sums, times and
+    // norms are taken over [DateBegin, DateEnd]: the pay period itself reads
+    // the rows of this run, another range the stored rows of the periods
+    // lying wholly inside it (working and archive tables), and the earlier
+    // cards of a transfer chain unless IsIOSumOnlyOne. Lists of ids that are
+    // not integers raise std::invalid_argument naming the item.
+    Currency GetSumByIOList(std::string_view IdList);
+    Currency GetSumByIOCode(std::string_view Code);
+    Currency GetSumByIOColumn(int IdIOColumn);
+    Currency GetSumByIOColumnCode(std::string_view Code);
+    std::string GetWTNormCode(int IdWTNorm);
+    Currency GetWTNormDays(int IdWTNorm);
+    Currency GetWTNormHours(int IdWTNorm);
+    TDateTime GetWTNormDateFirst(int IdWTNorm);
+    TDateTime GetWTNormDateLast(int IdWTNorm);
+    // Time of the sheet columns (TimeType 0 days and hours, 1 days, 2 hours).
+    Currency GetSheetColumnTime(std::string_view SheetColumnList, int TimeType, TDateTime End, TDateTime Begin);
+    Currency GetSheetColumnDays(int IdSheetColumn);
+    Currency GetSheetColumnHours(int IdSheetColumn);
+    Currency GetSheetColumnDaysByList(std::string_view SheetColumnList);
+    Currency GetSheetColumnHoursByList(std::string_view SheetColumnList);
+    Currency GetSheetColumnDaysByCode(std::string_view Code);
+    Currency GetSheetColumnHoursByCode(std::string_view Code);
+    // The limit of the row's standing accrual less what it paid in the
+    // periods ended before the range.
+    Currency GetRestOfLimitSumma();
+    // A column of the row being calculated; empty with LastError when the
+    // row has none of that name.
+    Variant GetPAValue(const std::string& FieldName);
+    Currency GetPercentSickList();
+    // The script's DateOfEmployment: the first hire of the transfer chain
+    // unless the sums are taken over this card alone.
+    TDateTime GetDateOfEmployment() const;
+    // The rate periods of the card being calculated (read on first use).
+    const std::vector<TRatePeriod>& RatePeriods();
+    const TSalaryTransferChains& TransferChains() const { return chains_; }
+
     // Whether the last run reported its outcome to the user itself.
     bool Reported() const { return reported_; }
     void ForgetReported() { reported_ = false; }
@@ -143,11 +193,40 @@ public:
     Variant ScriptObject() override;
 
 private:
+    friend void RegisterSalaryCalculationScriptClass();
     void loadCard(const struct TCardRow& Row);
     void clearSeasonTaxes();
     void clearCardTaxes();
     struct TSalaryTaxState& taxState();
     void addPrimLine(const std::string& Line);
+    // The period's pay periods wholly inside [Begin, End], open and archived
+    // (with WithCard, only those in which this card has its period card).
+    struct SeasonLists {
+        std::vector<int> Open, Archive;
+    };
+    SeasonLists seasonLists(bool WithCard, TDateTime End, TDateTime Begin);
+    bool rangeIsSeason() const { return DateBegin == DateBeginSeason && DateEnd == DateEndSeason; }
+    int idInOutByCode(std::string_view Code);
+    int idIOColumnByCode(std::string_view Code);
+    std::string ioColumnKinds(int IdIOColumn);
+    int idSheetColumnByCode(std::string_view Code);
+    struct WTNormRow {
+        Currency Days, Hours;
+        TDateTime First, Last;
+    };
+    std::vector<WTNormRow> wtNormRows(int IdWTNorm);
+    void clearCardCaches();
+    void clearPeriodCaches();
+    // Reads and statements of a run, each prepared once for all its cards.
+    TSelectedRows select(const std::string& Sql, const TSqlParamValues& Params);
+    qx::db::Value selectOne(const std::string& Sql, const TSqlParamValues& Params);
+    void exec(const std::string& Sql, const TSqlParamValues& Params);
+    struct RunStatements;
+    std::unique_ptr<RunStatements> statements_;
+    // The cards and tax types that have tax data of the period.
+    std::set<std::pair<int, int>> taxData_;
+    // The rows of the run's cards by card.
+    std::map<int, TSelectedRows> periodRows_;
     void addError(const std::string& Code, const std::string& Name, const std::string& Text);
 
     // The card's totals and rates as stored before the run.
@@ -162,7 +241,36 @@ private:
     int cardStatus_ = 1;
     bool reported_ = false;
     std::map<int, Currency> sums_;
+    // The card's rates before any rate period, and those of the last rate
+    // period taken from the orders.
+    Currency kartSummaRate_, kartTariffRate_, savedSummaRate_, savedTariffRate_, kartPercentSickList_;
+    int kartIdWTNorm_ = 0, savedIdWTNorm_ = 0;
+    bool orderRatesUsed_ = false;
+    std::vector<TRatePeriod> ratePeriods_;
+    bool ratePeriodsRead_ = false;
     TSalaryTransferChains chains_;
+    std::string prevKarts_;
+    // The row being calculated, and whether it runs by rate periods.
+    const TSelectedRows* row_ = nullptr;
+    size_t rowIndex_ = 0;
+    bool rowSplit_ = false;
+    // The card's sheet time by "D_"/"H_" and column id, with the date window
+    // of the last row of each key; the rows of the hours column.
+    struct SheetTime {
+        Currency Time;
+        bool HasWindow = false;
+        TDateTime Begin, End;
+    };
+    std::map<std::string, SheetTime> sheetTime_;
+    std::string workHourRows_;
+    // Per card: kinds and sheet columns by upper-case code.
+    std::map<std::string, int> kindByCode_, columnByCode_;
+    // Per period: bases by code and their kinds, norms and schedule codes.
+    std::map<std::string, int> baseByCode_;
+    std::map<int, std::string> baseKinds_;
+    std::map<std::pair<int, int>, WTNormRow> wtNorms_;
+    std::set<std::pair<int, int>> wtNormsRead_;
+    std::map<int, std::string> wtNormCodes_;
     std::unique_ptr<struct TSalaryTaxState> tax_;
     // The scripts read in this run, kept in memory until it ends (with
     // what they were before).

@@ -210,12 +210,14 @@ void TSalaryTransferChains::Clear() {
 
 void TSalaryTransferChains::ReadTransferChains(std::string_view Database, int IdSeason,
                                                std::string_view EmpKartBySeasonIdList) {
+    // From the transfer orders to the period's cards of the same chains, so
+    // that the cards of a period without transfers are never multiplied.
     std::string sql =
         "select po.IdEmployeeKart, po.IdEmployeeKartWas, ek.DateOfEmployment, ek0.IdEmployeeKart0, "
-        "ek0.DateOfEmployment as ek0_DateOfEmployment from sl_EmpKartBySeason eks left outer join sl_EmployeeKart ek0 "
-        "on ek0.Id = eks.IdEmployeeKart left outer join sl_EmployeeKart ek on ek.IdEmployeeKart0 = ek0.IdEmployeeKart0 "
-        "left outer join sl_PersonalOrder po on po.IdEmployeeKart = ek.Id left outer join sl_PersonalOrderList pol on "
-        "pol.Id = po.IdDoc where eks.IdSeason = :IdSeason and ";
+        "ek0.DateOfEmployment as ek0_DateOfEmployment from sl_PersonalOrder po join sl_PersonalOrderList pol on "
+        "pol.Id = po.IdDoc join sl_EmployeeKart ek on ek.Id = po.IdEmployeeKart join sl_EmployeeKart ek0 on "
+        "ek0.IdEmployeeKart0 = ek.IdEmployeeKart0 join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek0.Id "
+        "where eks.IdSeason = :IdSeason and ";
     TSqlParamValues params = {{"IdSeason", Value(IdSeason)}};
     if (!Trim(EmpKartBySeasonIdList).empty()) {
         const TSqlCondition listed = SQLWhereFromCommaString(EmpKartBySeasonIdList, "eks.Id", "Eks");

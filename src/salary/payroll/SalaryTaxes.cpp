@@ -93,7 +93,6 @@ std::vector<TEmployeePrivilege> employeePrivileges(std::string_view Db, int IdEm
 
 } // namespace
 
-TSalaryCalculation::~TSalaryCalculation() = default;
 
 void TSalaryCalculation::clearSeasonTaxes() { tax_ = std::make_unique<TSalaryTaxState>(); }
 

@@ -191,6 +191,49 @@ TEST_F(SalaryStarterSprTest, WhatAUserChangedStays) {
     EXPECT_EQ(starter, std::vector<std::string>{"Начальные данные: График работы <Пятидневка> (8 часов)"});
 }
 
+// The starter salary pays the rate for the days of the working-days column
+// over the schedule's days of the month; a script still as first shipped is
+// brought up to date, a changed one stays.
+TEST_F(SalaryStarterSprTest, TheSalaryPaysTheRateForTheDaysWorked) {
+    install();
+    const std::string shipped = LinesToText({"begin", "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate;", "end."});
+    exec("UPDATE ListScripts SET Script = :S WHERE Name = 'SALARY_OKLAD'", {{"S", shipped}});
+    install();
+    EXPECT_NE(script("SALARY_OKLAD").find("GetWTNormDays"), std::string::npos) << script("SALARY_OKLAD");
+
+    const int schedule = idOf("sl_WTNormList", "Пятидневка");
+    const int days = idOf("sl_SheetColumnList", "Рабочие дни");
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (61, 'Март 2024', "
+         "'01.03.2024', '31.03.2024', 1, 0)");
+    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (60, 61, :W, 21, 168, 0)",
+         {{"W", schedule}});
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, IdWTNorm, Status) VALUES (63, 62, '1', 42000, "
+         ":W, 0)",
+         {{"W", schedule}});
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (64, 61, 63, 0, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (65, 64, :K, 0, 0)",
+         {{"K", idOf("sl_InOutList", "Оклад")}});
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
+         "EndSum, Status) VALUES (66, 64, 0, :C, 20, 1, 0, 0)",
+         {{"C", days}});
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    shop->LoadSettingsAndModules();
+    shop->scripter().Scripts.Clear();
+    TSalaryCalculation* c = SalaryCalculationOf(*ShopSalary(*shop));
+    ASSERT_TRUE(c);
+    for (const auto& [worked, pay] : {std::pair{20, 40000}, std::pair{21, 42000}}) {
+        exec("UPDATE sl_PersonalAccount SET SheetTime = :T WHERE Id = 66", {{"T", worked}});
+        ASSERT_TRUE(c->CalculateSeasonAll(61));
+        EXPECT_TRUE(c->Errors.empty()) << c->Errors[0];
+        EXPECT_EQ(value("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 65").toMoney(), Currency(pay)) << worked;
+    }
+
+    exec("UPDATE ListScripts SET Script = 'begin end.' WHERE Name = 'SALARY_OKLAD'");
+    install();
+    EXPECT_EQ(script("SALARY_OKLAD"), "begin end.");
+}
+
 TEST_F(SalaryStarterSprTest, AFailureAtTheTenthItemTakesBackTheStarterItemsOnly) {
     SetSalaryStarterProbe([](int Item) {
         if (Item == 10) throw std::runtime_error("нет места");

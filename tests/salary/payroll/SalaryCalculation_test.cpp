@@ -65,7 +65,9 @@ protected:
         MainShop = shop.get();
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "ProcessesList", "sl_InOutList",
                               "sl_EmployeeKart", "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_WorkerStatusList",
-                              "sl_EmployeeTaxData"})
+                              "sl_EmployeeTaxData", "sl_ArcEmpKartBySeason", "sl_ArcPersonalAccount", "sl_ConstInOutList",
+                              "sl_SheetColumnList", "sl_WTNormContents", "sl_WTNormList", "sl_PersonalOrder",
+                              "sl_PersonalOrderList"})
             exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM ListScripts WHERE Id >= 9200 AND Id < 9300");
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
@@ -129,6 +131,9 @@ protected:
         return *c;
     }
     double money(const std::string& Sql) { return value(Sql).toMoney().toDouble(); }
+    std::string prim(int Id) {
+        return Trim(value("SELECT IOPrim FROM sl_PersonalAccount WHERE Id = :Id", {{"Id", Id}}).asString());
+    }
     std::vector<int64_t> versions() {
         std::vector<int64_t> v;
         for (const char* t : {"sl_PersonalAccount", "sl_EmpKartBySeason"}) {
@@ -248,6 +253,135 @@ TEST_F(SalaryCalculationTest, TheProcessCalculatesTheSameRowsWithItsOperation) {
     p->Run(c);
     EXPECT_DOUBLE_EQ(money("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 100"), 207.0002);
     EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), 200.0002);
+}
+
+// What the scripts ask of the run: sums of kinds over the run and over
+// earlier periods (working and archive tables), a column of the row, the
+// rest of a standing accrual's limit.
+TEST_F(SalaryCalculationTest, ScriptsReadTheSumsOfTheRunAndOfEarlierPeriods) {
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (2, 'Февраль', "
+         "'01.02.2024', '29.02.2024', 2, 0)");
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, IsInArchive, Status) VALUES (3, "
+         "'Январь', '01.01.2024', '31.01.2024', 2, 1, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) VALUES (6, "
+         "'K''Q', 'Вид 6', '+', 0, 6, 2, 0, 0)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, LimitSumma, Status) VALUES (50, 10, 2, 100, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (200, 2, 10, 0, 1)");
+    for (const auto& [id, kind, constIO, endSum] :
+         std::vector<std::tuple<int, int, int, int>>{{2000, 1, 0, 11}, {2001, 2, 50, 30}, {2002, 6, 0, 5}})
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdConstInOut, EndSum, Status) VALUES "
+             "(:Id, 200, :K, :C, :E, 1)",
+             {{"Id", id}, {"K", kind}, {"C", constIO}, {"E", endSum}});
+    exec("INSERT INTO sl_ArcEmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (300, 3, 10, 0, 1)");
+    exec("INSERT INTO sl_ArcPersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdConstInOut, EndSum, Status) VALUES "
+         "(3000, 300, 1, 0, 13, 1)");
+    exec("INSERT INTO sl_ArcPersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdConstInOut, EndSum, Status) VALUES "
+         "(3001, 300, 2, 50, 20, 1)");
+    exec("UPDATE sl_PersonalAccount SET IdConstInOut = 50 WHERE Id = 1001");
+    // The kind after the first accrual, before the deductions.
+    script(9203, "SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIO(1)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIO(2)));\n"
+                 "  SalaryCalculation.SetSeasonCalculationByPrevMonth(1);\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIO(1)));\n"
+                 "  SalaryCalculation.SetSeasonCalculationByPrevMonth(2);\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIOList('1,4')));\n"
+                 "  SalaryCalculation.SetSeasonCalculationCurrent;\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetPAValue('Summa')));\n"
+                 "  if VarIsEmpty(SalaryCalculation.GetPAValue('NoSuchColumn')) then SalaryCalculation.S_IOPrim.Add('-');\n"
+                 "  SalaryCalculation.EndSum := 1;");
+    exec("UPDATE sl_InOutList SET IdScript = 9203 WHERE Id = 4");
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1));
+    EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+    // This run's first accrual (a later kind reads 0), February's stored
+    // row, January's archived one; then the row's own base.
+    EXPECT_EQ(prim(1003), "207.0002\n0\n11\n13\n5\n-");
+    EXPECT_EQ(c.LastError, "TSalaryCalculation.GetPAValue: Поле <sl_PersonalAccount.NoSuchColumn> не найдено");
+
+    // The card's context as the run left it, asked directly.
+    c.IdEmployeeKart = 10;
+    c.IsIOSumOnlyOne = 0;
+    c.SetSeasonCalculationByPrevMonth(1);
+    EXPECT_EQ(c.GetSumByIOCode("k'q"), Currency(5));
+    EXPECT_THROW(c.GetSumByIOList("1,x"), std::invalid_argument);
+    // The rest of the limit: only the periods ended before the range.
+    c.IdConstInOut = 50;
+    c.SetSeasonCalculationByPrevMonth(0);
+    c.DateBegin = TDateTime::fromDate(2024, 3, 1);
+    EXPECT_EQ(c.GetRestOfLimitSumma(), Currency(50));
+    c.DateBegin = TDateTime::fromDate(2024, 2, 1);
+    EXPECT_EQ(c.GetRestOfLimitSumma(), Currency(80));
+    // From April one month back is 01.03-30.03: March does not lie inside.
+    c.IdSeason = 99;
+    c.DateBeginSeason = TDateTime::fromDate(2024, 4, 1);
+    c.DateEndSeason = TDateTime::fromDate(2024, 4, 30);
+    c.SetSeasonCalculationByPrevMonth(1);
+    EXPECT_EQ(c.DateEnd, TDateTime::fromDate(2024, 3, 30));
+    EXPECT_EQ(c.GetSumByIOList("1"), Currency());
+    c.SetSeasonCalculationByPrevMonth(2);
+    EXPECT_EQ(c.DateEnd, TDateTime::fromDate(2024, 2, 29));
+    EXPECT_EQ(c.GetSumByIOList("1"), Currency(11));
+}
+
+// The sheet's days and hours of the card and the schedule's norms.
+TEST_F(SalaryCalculationTest, ScriptsReadTheSheetTimesAndTheNorms) {
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, Status) VALUES (20, 'Д''1', 'Дни', 1, 0)");
+    exec("INSERT INTO sl_WTNormList (Id, Code, Name, Status) VALUES (5, 'П5', 'Пятидневка', 0)");
+    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, DateFirst, DateLast, Status) VALUES (1, "
+         "1, 5, 21, 168, '01.03.2024', '29.03.2024', 0)");
+    exec("UPDATE sl_EmployeeKart SET IdWTNorm = 5, SummaRate = 42000, PercentSickList = 80 WHERE Id = 10");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
+         "EndSum, Status) VALUES (1006, 100, 0, 20, 20, 1, 0, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
+         "EndSum, Status) VALUES (1007, 100, 0, 20, 160, 2, 0, 0)");
+    script(9203, "SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSheetColumnDays(20)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSheetColumnHoursByCode('д''1')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSheetColumnDaysByList('0,20')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSheetColumnDaysByCode('нет')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetWTNormHours(SalaryCalculation.IdWTNorm)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(SalaryCalculation.GetWTNormCode(5));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(DateToStr(SalaryCalculation.GetWTNormDateLast(5)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(DateToStr(SalaryCalculation.GetWTNormDateLast(7)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.PercentSickList));\n"
+                 "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate * SalaryCalculation.GetSheetColumnDays(20) /\n"
+                 "    SalaryCalculation.GetWTNormDays(SalaryCalculation.IdWTNorm);");
+    exec("UPDATE sl_InOutList SET IdScript = 9203 WHERE Id = 4");
+    TSalaryCalculation& c = calc();
+    ASSERT_TRUE(c.CalculateSeasonAll(1));
+    EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+    EXPECT_EQ(prim(1003), "20\n160\n20\n0\n168\nП5\n29.03.2024\n31.12.1899\n80");
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1003"), 40000);
+}
+
+// A kind recalculated on each change runs once per rate period of the
+// orders, its sums and times added; the card keeps the last period's rates.
+TEST_F(SalaryCalculationTest, AKindRecalculatedOnEachChangeRunsPerRatePeriod) {
+    exec("UPDATE sl_EmployeeKart SET SummaRate = 62000 WHERE Id = 10");
+    exec("INSERT INTO sl_PersonalOrderList (Id, OrderType, NDoc, DateDoc, Status) VALUES (1, 4, '7', '10.03.2024', 1)");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployeeKart, ActionDate, SummaRate, SummaRateOld, TariffRate, "
+         "IdWTNorm, Status) VALUES (1, 1, 10, '15.03.2024', 62000, 31000, 0, 0, 0)");
+    script(9203, "SalaryCalculation.EndSum := SalaryCalculation.SummaRate;\n"
+                 "  SalaryCalculation.DayCount := 1;\n"
+                 "  SalaryCalculation.S_IOPrim.Add(SalaryCalculation.PrimOrder);");
+    exec("UPDATE sl_InOutList SET IdScript = 9203, IsRecalcInChange = 1 WHERE Id = 1");
+    TSalaryCalculation& c = calc();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    // Without the sheet by days the kind runs once, on the card's rates.
+    ASSERT_TRUE(c.CalculateSeasonAll(1));
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), 62000);
+    EXPECT_EQ(prim(1000), "");
+    sheet->IsSheetByDays = true;
+    ASSERT_TRUE(c.CalculateSeasonAll(1));
+    sheet->IsSheetByDays = false;
+    EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+    EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), 93000);
+    EXPECT_DOUBLE_EQ(money("SELECT SheetTime FROM sl_PersonalAccount WHERE Id = 1000"), 2);
+    // The values before the change have no order of the period to name.
+    EXPECT_EQ(prim(1000), "(01.03.2024-14.03.2024) Оклад=31000.00. Тарифная ставка=0. График=(0).\n"
+                          "(15.03.2024-31.03.2024) Приказ на изменение № 7 от 10.03.2024. "
+                          "Оклад=62000.00. Тарифная ставка=0. График=(0).");
+    EXPECT_DOUBLE_EQ(money("SELECT SummaRate FROM sl_EmpKartBySeason WHERE Id = 100"), 62000);
 }
 
 } // namespace

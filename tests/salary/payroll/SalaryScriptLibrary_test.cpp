@@ -86,17 +86,7 @@ const std::vector<Members>& library() {
 // that scripts cannot reach yet: the sums over ranges, the time sheet and
 // the norms of the calculation.
 const std::set<std::string>& notYet() {
-    static const std::set<std::string> s = {
-        "TSalaryCalculation.GetSumByIO",           "TSalaryCalculation.GetSumByIOList",
-        "TSalaryCalculation.GetSumByIOCode",       "TSalaryCalculation.GetSumByIOColumn",
-        "TSalaryCalculation.GetSumByIOColumnCode", "TSalaryCalculation.GetWTNormCode",
-        "TSalaryCalculation.GetWTNormHours",       "TSalaryCalculation.GetWTNormDays",
-        "TSalaryCalculation.GetWTNormDateFirst",   "TSalaryCalculation.GetWTNormDateLast",
-        "TSalaryCalculation.GetSheetColumnDays",   "TSalaryCalculation.GetSheetColumnHours",
-        "TSalaryCalculation.GetSheetColumnDaysByList", "TSalaryCalculation.GetSheetColumnHoursByList",
-        "TSalaryCalculation.GetSheetColumnDaysByCode", "TSalaryCalculation.GetSheetColumnHoursByCode",
-        "TSalaryCalculation.GetRestOfLimitSumma",  "TSalaryCalculation.GetPAValue",
-    };
+    static const std::set<std::string> s = {};
     return s;
 }
 

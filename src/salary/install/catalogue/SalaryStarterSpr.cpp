@@ -14,8 +14,10 @@
 
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "references/ReferenceCatalogue.h"
+#include "references/ShopAnyTableSprInfo.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "trade/core/Shop.h"
 
@@ -102,11 +104,32 @@ const std::vector<std::string> kDraftStaffOrder = {
     "    SalaryStaffOrder.UnUpdateStaffByDoc;",
     "end.",
 };
+// The salary for the days worked: the rate in proportion to the days of
+// the kind's sheet column (the working days column without one) over the
+// days of the schedule in the period; a card without a schedule is paid
+// its rate.
 const std::vector<std::string> kSalaryScript = {
+    "var",
+    "  Days, Norm: Currency;",
+    "begin",
+    "  if SalaryCalculation.IdSheetColumn > 0 then",
+    "    Days := SalaryCalculation.GetSheetColumnDays(SalaryCalculation.IdSheetColumn)",
+    "  else",
+    "    Days := SalaryCalculation.GetSheetColumnDaysByCode('1');",
+    "  Norm := SalaryCalculation.GetWTNormDays(SalaryCalculation.IdWTNorm);",
+    "  if Norm > 0 then",
+    "    SalaryCalculation.EndSum := SalaryCalculation.SummaRate * Days / Norm",
+    "  else",
+    "    SalaryCalculation.EndSum := SalaryCalculation.SummaRate;",
+    "end.",
+};
+// The texts the salary script was shipped with before: a script still
+// holding one of them is brought up to date.
+const std::vector<std::vector<std::string>> kSalaryScriptBefore = {{
     "begin",
     "  SalaryCalculation.EndSum := SalaryCalculation.SummaRate;",
     "end.",
-};
+}};
 const std::vector<std::string> kSocialTaxScript = {
     "begin",
     "  SalaryCalculation.EndSum := SalaryCalculation.CalculateSocialTaxSum;",
@@ -141,7 +164,7 @@ public:
         const int draft = script("SALARY_ORDERDRAFT", "Кадровые приказы. Возврат приказа в черновик", kDraftOrder);
         setting("КАДРОВЫЕ ПРИКАЗЫ", "poIdScriptChangeStatus0", kScriptSpec, "Скрипт на изменение статуса на <Черновик>",
                 draft);
-        const int salaryScript = script("SALARY_OKLAD", "Начисление. Оклад", kSalaryScript);
+        const int salaryScript = script("SALARY_OKLAD", "Начисление. Оклад", kSalaryScript, kSalaryScriptBefore);
         const int taxScript = script("SALARY_NDFL", "Удержание. Налог на доходы физических лиц", kIncomeTaxScript);
         const int socialScript =
             script("SALARY_SOCIAL", "Начисление. Отчисления в фонд социальной защиты", kSocialTaxScript);
@@ -281,11 +304,24 @@ private:
 
     // A stored script in the folder of the salary scripts, through the one
     // writer of stored scripts: a script of that name is never rewritten.
-    int script(const std::string& Name, const std::string& Description, const std::vector<std::string>& Lines) {
+    // A script still holding a text of Before (the user never changed it)
+    // gets the current one.
+    int script(const std::string& Name, const std::string& Description, const std::vector<std::string>& Lines,
+               const std::vector<std::vector<std::string>>& Before = {}) {
         next();
         const Params name{{"N", qx::db::Value(UpperCaseRus(Name))}};
         const std::string sql = "SELECT Id FROM ListScripts WHERE Upper(Name) = :N ORDER BY Id";
-        if (const int found = idOf(sql, name); found > 0) return found;
+        if (const int found = idOf(sql, name); found > 0) {
+            const qx::db::Value text =
+                SelectOneValue(w_.Db(), "SELECT Script FROM ListScripts WHERE Id = :Id", {{"Id", qx::db::Value(found)}});
+            for (const std::vector<std::string>& earlier : Before)
+                if (!text.isNull() && text.asString() == LinesToText(w_.Script(earlier))) {
+                    w_.Exec("UPDATE ListScripts SET Script = :S WHERE Id = :Id",
+                            {{"S", qx::db::Value(LinesToText(w_.Script(Lines)))}, {"Id", qx::db::Value(found)}});
+                    break;
+                }
+            return found;
+        }
         TRefSetRow r;
         r.What = TRefSetRow::Kind::Script;
         r.Columns = {kFolder, Name, Description};
