@@ -4,6 +4,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/PABuhSchets.h"
+#include "salary/accounts/forms/PersonalAccount.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "ui/base/Prompts.h"
@@ -21,7 +22,7 @@ class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
-               Window == TSalaryAccountsWindow::PersonalAccountList;
+               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::PersonalAccount;
     }
 
     // The split of a row over bookkeeping accounts, modal.
@@ -68,6 +69,11 @@ public:
 
     void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
         ShowPersonalAccountListWindow(IdSeason, SectionCode, ChangeInPlace);
+    }
+
+    void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix,
+                             bool ChangeInPlace) override {
+        ShowPersonalAccountWindow(IdEmpKartBySeason, ReadOnly, ArcPrefix, ChangeInPlace);
     }
 
     // The cards of their list, marked with Space and taken with Enter.
