@@ -507,7 +507,6 @@ void TfrmPersonalAccount::keyDown(KeyCode& key, ShiftState shift) {
         setActiveControl(onIOPage() ? grd1 : grd2);
         return;
     }
-    if (key == vk::F4 && shift::keys(shift) == shift::Shift) pppPopup();
     TFormKart::keyDown(key, shift);
 }
 
@@ -655,6 +654,8 @@ void TfrmPersonalAccount::itemEditSaldoClick() {
 }
 
 void TfrmPersonalAccount::itemEditSummaClick() {
+    // The hot key reaches the item without the popup opening.
+    pppPopup();
     if (IsReadOnly || !onIOPage() || rowInt("Id") <= 0) return;
     const std::string type = paText(qPersonalAccount.fieldByName("Type_IO").value());
     if (type.empty()) return;
