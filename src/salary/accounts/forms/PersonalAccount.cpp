@@ -12,7 +12,11 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
 #include "reports/ReportUserFunctions.h"
+#include "ui/base/qxInsertRecord.h"
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
@@ -217,6 +221,10 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     itemNalog1->setVisible(false);
     ppp->add("-", 0, nullptr);
     itemRecalc = item(nullptr, "itemRecalc", "Рассчитать", "Ctrl+F10", [this] { itemRecalcClick(); });
+    itemCtrlIns = item(nullptr, "itemCtrlIns", "Пакетный ввод начислений/удержаний", "Ctrl+Ins",
+                       [this] { itemCtrlInsClick(); });
+    // The kinds are chosen in the list of their user-defined table.
+    itemCtrlIns->setVisible(AnyTableIdByName("sl_InOutList") > 0);
     itemShiftIns = item(nullptr, "itemShiftIns", "Ввод начисления/удержания по другому периоду", "Shift+Ins",
                         [this] { itemShiftInsClick(); });
     itemEditSaldo =
@@ -254,7 +262,9 @@ TfrmPersonalAccount::~TfrmPersonalAccount() {
 }
 
 db::LocalDatabase& TfrmPersonalAccount::local() {
-    return LocalDatabaseOfFolder(MainShop ? MainShop->TempDir : std::string(), ownLocal_);
+    // One database for the window's life: the buffer query keeps it.
+    if (!local_) local_ = &LocalDatabaseOfFolder(MainShop ? MainShop->TempDir : std::string(), ownLocal_);
+    return *local_;
 }
 
 void TfrmPersonalAccount::dropBuffer() {
@@ -485,6 +495,8 @@ void TfrmPersonalAccount::pgcChange() {
     const bool edit = io && !IsReadOnly;
     nav->Buttons(int(nbInsert1))->setVisible(edit);
     nav->Buttons(int(nbEdit1))->setVisible(edit);
+    if (AnyTableIdByName("sl_InOutList") > 0) itemCtrlIns->setVisible(io);
+    itemCtrlIns->setEnabled(io && !IsReadOnly);
     itemEditSchets->setVisible(io && paUseBuhSchet());
     itemEditSchets->setEnabled(io && paUseBuhSchet());
     ppp->CheckItems();
@@ -584,6 +596,67 @@ void TfrmPersonalAccount::navBtnInsert() {
     qPersonalAccount.append();
     k.showModal();
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
+}
+
+void TfrmPersonalAccount::itemCtrlInsClick() {
+    if (IsReadOnly || !onIOPage() || !MainShop) return;
+    if (!hasRight(2)) {
+        ShowWarning(kPANoRights);
+        return;
+    }
+    const int id = AnyTableIdByName("sl_InOutList");
+    TAnyTableDefinition definition;
+    if (id <= 0 || !ReadAnyTableDefinition(id, definition)) return;
+    // The kinds valid on the period's first day; the day is the program's
+    // own, written as a cast both SQL dialects read.
+    const std::string a = definition.AliasName.empty() ? std::string("sl_InOutList") : definition.AliasName;
+    const std::string d = "CAST('" + FormatDateTime("yyyy-mm-dd", DateBegin) + "' AS TIMESTAMP)";
+    const std::string filter = a + ".Status >= 0 and ((" + a + ".DateBegin <= " + d + " and " + a + ".DateEnd >= " + d +
+                               ") or (" + a + ".DateBegin <= " + d + " and " + a + ".DateEnd is null) or (" + a +
+                               ".DateBegin is null and " + a + ".DateEnd >= " + d + ") or (" + a +
+                               ".DateBegin is null and " + a + ".DateEnd is null))";
+    auto* list = app().createForm<TfrmAnyTableSprList>("");
+    list->Model.IdTypeSpr = id;
+    list->Model.SystemFilterText = filter;
+    list->Model.CaptionOverride = "Ввод начислений/удержаний в лицевой счет";
+    list->PickMode = true;
+    list->InitList();
+    std::string marked;
+    if (list->Ready() && list->showModal() == mr::Ok) marked = list->InsertRecord->GetMarkedList();
+    list->free();
+    if (IdList::Parse(marked).Empty()) return;
+    const TSqlCondition where = SQLWhereFromCommaString(marked, "sl_InOutList.Id");
+    const TSelectedRows kinds =
+        SelectRows(MainShop->DatabaseName(),
+                   "select sl_InOutList.*, sl_SheetColumnList.Code as Sheet_Code, sl_SheetColumnList.Name as "
+                   "Sheet_Name, sl_SheetColumnList.TypeOfSheet as Sheet_TypeOfSheet from sl_InOutList left outer join "
+                   "sl_SheetColumnList on sl_SheetColumnList.Id = sl_InOutList.IdSheetColumn where " +
+                       where.Text,
+                   where.Params);
+    for (size_t i = 0; i < kinds.Rows.size(); ++i) {
+        qPersonalAccount.append();
+        const auto set = [this](const char* Field, const db::Value& V) {
+            qPersonalAccount.fieldByName(Field).setValue(V);
+        };
+        for (const char* f : {"Summa", "Percent", "EndSumIn", "EndSumOut", "SheetTime", "IsSummary", "IdConstInOut",
+                              "IdSeason", "Status", "IdRecordSource", "IdBuhSchet", "IdBuhAnalit", "LetWithoutIO",
+                              "IsReadOnly", "IdSheetColumn"})
+            set(f, db::Value(0));
+        set("Id", db::Value(MainShop->idGenerator().NextId("SL_PERSONALACCOUNT")));
+        set("Type_IO", db::Value(paText(kinds.Field(i, "Type_IO"))));
+        set("IdInOut", db::Value(db::intOf(kinds.Field(i, "Id"))));
+        set("CodeInOut", db::Value(paText(kinds.Field(i, "Code"))));
+        set("NameInOut", db::Value(paText(kinds.Field(i, "Name"))));
+        const int column = db::intOf(kinds.Field(i, "IdSheetColumn"));
+        set("IdSheetColumn", db::Value(column));
+        if (column > 0) {
+            set("TypeOfTime",
+                db::Value(std::string(db::intOf(kinds.Field(i, "Sheet_TypeOfSheet")) == 2 ? "часов" : "дней")));
+            set("CodeSheet", db::Value(paText(kinds.Field(i, "Sheet_Code"))));
+            set("NameSheet", db::Value(paText(kinds.Field(i, "Sheet_Name"))));
+        }
+        qPersonalAccount.Post();
+    }
 }
 
 void TfrmPersonalAccount::itemShiftInsClick() {

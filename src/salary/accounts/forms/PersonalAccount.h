@@ -87,7 +87,7 @@ public:
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel1 = nullptr;
     qx::ui::MenuItem *N2 = nullptr, *N4 = nullptr, *itemPrivilege = nullptr, *itemNalog1 = nullptr,
-                     *itemRecalc = nullptr, *itemShiftIns = nullptr, *itemEditSaldo = nullptr,
+                     *itemRecalc = nullptr, *itemCtrlIns = nullptr, *itemShiftIns = nullptr, *itemEditSaldo = nullptr,
                      *itemEditSumma = nullptr, *itemEditSchets = nullptr, *itemDays = nullptr, *itemIOInfo = nullptr,
                      *itemChangeSeason = nullptr;
     // The row card, made on first use.
@@ -108,6 +108,7 @@ public:
     void navBtnDelete();
     void navBtnPreview();
     void itemRecalcClick();
+    void itemCtrlInsClick();
     void itemShiftInsClick();
     void itemEditSaldoClick();
     void itemEditSummaClick();
@@ -136,6 +137,7 @@ private:
     void setDerivedRow(int IdSheetColumn, int IdInOut, Currency Hours, Currency Days);
 
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    qx::db::LocalDatabase* local_ = nullptr;
     bool holdsLock_ = false;
     bool closingByOk_ = false;
     bool showing_ = false;

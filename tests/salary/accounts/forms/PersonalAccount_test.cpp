@@ -267,6 +267,35 @@ TEST_F(PersonalAccountTest, ADeductionCorrectedByShiftF4IsMarkedCorrected) {
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 0);
 }
 
+// A refused write keeps the window and its rows: the user removes the row
+// at fault and saves again.
+TEST_F(PersonalAccountTest, AFailedSaveKeepsTheWindowAndItsRows) {
+    // Another account's row holds the id the new row takes.
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (5001, 201, 21, 0, 0)");
+    open(false, [&](TfrmPersonalAccount& w) {
+        w.qPersonalAccount.append();
+        w.qPersonalAccount.fieldByName("Id").setValue(qx::db::Value(5001));
+        w.qPersonalAccount.fieldByName("IdInOut").setValue(qx::db::Value(21));
+        w.qPersonalAccount.fieldByName("Type_IO").setValue(qx::db::Value(std::string("+")));
+        w.qPersonalAccount.Post();
+        ASSERT_TRUE(locate(w, 1002));
+        w.qPersonalAccount.edit();
+        w.qPersonalAccount.fieldByName("Status").setValue(qx::db::Value(2));
+        w.qPersonalAccount.Post();
+        w.setActiveControl(w.grd1);
+        w.pressKey(vk::Return, shift::Ctrl);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(w.modalResult(), mr::None);
+        EXPECT_EQ(w.qPersonalAccount.recordCount(), 3);
+        ASSERT_TRUE(locate(w, 5001));
+        reply = "Да";
+        w.navBtnDelete();
+        w.pressKey(vk::Return, shift::Ctrl);
+    }, mr::None);
+    EXPECT_EQ(stored("Status", 1002).asInt64(), 2);
+    EXPECT_EQ(stored("IdEmpKartBySeason", 5001).asInt64(), 201);
+}
+
 // The split screen answers as the user would; one account stays on the
 // row, two leave "..." and the split texts.
 class SplitScreen : public TSalaryAccountsScreen {
