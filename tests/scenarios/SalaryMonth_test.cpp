@@ -753,6 +753,56 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     }
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_EmployeeKart").asInt64(), 1);
     register_->close();
+
+    // 19. The accounts of the open period: "Добавление отсутствующих карточек
+    // сотрудников" of the list gives Иванов's card an account; the list's
+    // edit button opens it with the card's standing accrual on "Н/У", and
+    // its "Ok" with no change writes nothing.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    accountList = nullptr;
+    for (Form* f : app().openForms())
+        if (f->className() == "TfrmPersonalAccountList") accountList = f;
+    ASSERT_TRUE(accountList) << text(boxes.take());
+    boxes.take();
+    auto* accountGrid = dynamic_cast<DataGrid*>(findControl(*accountList, "grd"));
+    ASSERT_TRUE(accountGrid && accountGrid->popupMenu()) << dumpForm(*accountList);
+    clickPopup(*accountGrid->popupMenu(), "Добавление отсутствующих карточек сотрудников");
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Добавлено лицевых счетов: 1"});
+    const auto accountState = [] {
+        return std::pair{SelectOneValue(MainConnectionName, "SELECT MAX(Status) FROM sl_EmpKartBySeason").asInt64(),
+                         SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_PersonalAccount").asInt64()};
+    };
+    const auto before = accountState();
+    EXPECT_GE(before.second, 1);
+    std::string accountCaption;
+    int accountRows = -1;
+    responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+        accountCaption = f.caption();
+        auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+        ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+        accountRows = rows->dataSource()->dataSet()->recordCount();
+    }).key(vk::Return, shift::Ctrl);
+    // The list shows the new account once refreshed.
+    auto* refresh = dynamic_cast<ToolButton*>(findControl(*accountList, "navBtnRefresh"));
+    auto* edit = dynamic_cast<ToolButton*>(findControl(*accountList, "navBtnEdit"));
+    ASSERT_TRUE(refresh && edit) << dumpForm(*accountList);
+    clickShown(refresh);
+    EXPECT_EQ(accountGrid->dataSource()->dataSet()->recordCount(), 1);
+    accountList->setActiveControl(accountGrid);
+    clickShown(edit);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(accountCaption, "Лицевой счет. 1 Иванов Иван Иванович. 2024.03 (Март 2024)");
+    EXPECT_EQ(accountRows, int(before.second));
+    EXPECT_EQ(accountState(), before);
+    accountList->close();
+    periods->close();
 }
 
 // The staff schedule kept through staff orders: with the orders allowed in
