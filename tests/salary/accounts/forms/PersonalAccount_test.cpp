@@ -8,6 +8,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +51,7 @@ protected:
         shop->TempDir = dir.path().string();
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_EmployeeList", "sl_EmployeeKart",
                               "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_PABuhSchets", "sl_InOutList",
-                              "sl_SheetColumnList", "sl_WTNormList", "sl_WTNormContents", "sl_DivisionList",
+                              "sl_SheetColumnList", "sl_WTNormList", "sl_PARecordSource", "sl_WTNormContents", "sl_DivisionList",
                               "BuhPlanSchet"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
@@ -294,6 +296,39 @@ TEST_F(PersonalAccountTest, AFailedSaveKeepsTheWindowAndItsRows) {
     }, mr::None);
     EXPECT_EQ(stored("Status", 1002).asInt64(), 2);
     EXPECT_EQ(stored("IdEmpKartBySeason", 5001).asInt64(), 201);
+}
+
+// A row made by a source is refused with the source named; another row
+// goes after the question, and "Ok" deletes it; the window's local table
+// goes with the window.
+TEST_F(PersonalAccountTest, ARowWithASourceIsRefusedAnotherIsDeletedAfterTheQuestion) {
+    exec("INSERT INTO sl_PARecordSource (Id, Name) VALUES (2, 'Импорт из табеля')");
+    exec("UPDATE sl_PersonalAccount SET IdRecordSource = 2 WHERE Id = 1001");
+    const auto localTables = [this] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (UpperCaseRus(entry.path().filename().string()).find("SLPA_") != std::string::npos) ++n;
+        return n;
+    };
+    open(false, [&](TfrmPersonalAccount& w) {
+        EXPECT_GE(localTables(), 1);
+        ASSERT_TRUE(locate(w, 1001));
+        w.nav->Buttons(int(nbDelete1))->click();
+        EXPECT_EQ(boxes, std::vector<std::string>{"Операция запрещена. Все изменения производятся через документ: "
+                                                  "Импорт из табеля"});
+        w.nav->Buttons(int(nbEdit1))->click();
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(w.qPersonalAccount.recordCount(), 2);
+        ASSERT_TRUE(locate(w, 1002));
+        reply = "Да";
+        w.nav->Buttons(int(nbDelete1))->click();
+        EXPECT_EQ(boxes.back(), "Удалить запись из лицевого счета?");
+        EXPECT_EQ(w.qPersonalAccount.recordCount(), 1);
+        w.pressKey(vk::Return, shift::Ctrl);
+    }, mr::None);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 1);
+    EXPECT_EQ(localTables(), 0);
 }
 
 // The split screen answers as the user would; one account stays on the
