@@ -437,8 +437,15 @@ void TfrmPersonalAccount::MakeColumns() {
                          Col{"DateEnd", "Период по", 70, byDays},
                          Col{"IsReadOnly", "Возможность изменения", 70, true}}) {
         if (!c.Shown) continue;
-        grd1->addColumn(c.Field, c.Caption, c.Width)->setTitleAlignment(Alignment::Center);
+        GridColumn* column = grd1->addColumn(c.Field, c.Caption, c.Width);
+        column->setTitleAlignment(Alignment::Center);
+        if (std::string(c.Field) == "IsSummary") column->setCheckBox(true);
     }
+    // A standing row shows its picture, a row that cannot be changed its own.
+    grd1->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {
+        if (Column.fieldName() == "IdConstInOut" && rowInt("IdConstInOut") > 0) Index = 3;
+        else if (Column.fieldName() == "IsReadOnly" && rowInt("IsReadOnly") > 0) Index = 7;
+    };
     grd2->clearColumns();
     for (const Col& c : {Col{"CodeSheet", "Код", 70, true}, Col{"NameSheet", "Наименование колонки табеля", 200, true},
                          Col{"SheetTime", "Время по табелю", 80, true},

@@ -9,6 +9,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/StrProc.h"
+#include "core/script/Registry.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -22,6 +23,7 @@
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/payroll/ShopSalary.h"
+#include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/InfoMemo.h"
@@ -329,6 +331,41 @@ TEST_F(PersonalAccountTest, ARowWithASourceIsRefusedAnotherIsDeletedAfterTheQues
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 1);
     EXPECT_EQ(localTables(), 0);
+}
+
+// Ctrl+F10 writes the account, calculates it and reads it again; the
+// kind without a script is among the calculation's errors.
+TEST_F(PersonalAccountTest, CtrlF10WritesCalculatesAndReadsTheAccountAgain) {
+    exec("DELETE FROM ListScripts WHERE Id = 9501");
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9501, 0, 'CALC', "
+         "'CALC', 'begin SalaryCalculation.EndSum := 100; end.', 0, 0)");
+    exec("UPDATE sl_InOutList SET IdScript = 9501 WHERE Id = 21");
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    shop->LoadSettingsAndModules();
+    shop->scripter().Scripts.Clear();
+    std::vector<std::string> errors;
+    std::string errorsCaption;
+    open(false, [&](TfrmPersonalAccount& w) {
+        app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+            errors = static_cast<TfrmInfoMemo&>(m).Memo->lines();
+            errorsCaption = m.caption();
+        }).result(mr::Ok);
+        ASSERT_TRUE(locate(w, 1002));
+        w.qPersonalAccount.edit();
+        w.qPersonalAccount.fieldByName("Summa").setAsCurrency(Currency(7).raw());
+        w.qPersonalAccount.Post();
+        w.setActiveControl(w.grd1);
+        w.pressKey(vk::F10, shift::Ctrl);
+        ASSERT_TRUE(locate(w, 1001));
+        EXPECT_EQ(Currency::fromRaw(w.qPersonalAccount.fieldByName("EndSumIn").asCurrency()), Currency(100));
+        reply = "Нет";
+    });
+    EXPECT_EQ(errorsCaption, "Ошибки расчета зарплаты");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("не найден скрипт"), std::string::npos) << errors[0];
+    EXPECT_EQ(stored("Summa", 1002).toMoney(), Currency(7));
+    EXPECT_EQ(stored("EndSum", 1001).toMoney(), Currency(100));
 }
 
 // The split screen answers as the user would; one account stays on the
