@@ -838,6 +838,30 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(byKind["Оклад"], Currency(42000)) << sums.Rows.size();
     EXPECT_EQ(byKind["Налог на доходы физических лиц"], Currency(5460));
     EXPECT_EQ(byKind["Отчисления в фонд социальной защиты"], Currency(12600));
+    // The list's edit button opens the account with its rows on "Н/У"; its
+    // "Ok" with no change writes nothing.
+    const auto accountState = [] {
+        return std::pair{SelectOneValue(MainConnectionName, "SELECT MAX(Status) FROM sl_EmpKartBySeason").asInt64(),
+                         SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_PersonalAccount").asInt64()};
+    };
+    const auto before = accountState();
+    std::string accountCaption;
+    int accountRows = -1;
+    responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+        accountCaption = f.caption();
+        auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+        ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+        accountRows = rows->dataSource()->dataSet()->recordCount();
+    }).key(vk::Return, shift::Ctrl);
+    auto* edit = dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit"));
+    ASSERT_TRUE(edit) << dumpForm(*accounts);
+    accounts->setActiveControl(accounts->grd);
+    clickShown(edit);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(accountCaption, "Лицевой счет. 1 Иванов Иван Иванович. 2024.03 (Март 2024)");
+    EXPECT_EQ(accountRows, 3);
+    EXPECT_EQ(accountState(), before);
     accounts->close();
     periods->close();
 

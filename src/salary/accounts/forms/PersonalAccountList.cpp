@@ -380,8 +380,8 @@ void TfrmPersonalAccountList::InitSeasonQuery() {
 
 void TfrmPersonalAccountList::SetReadOnly() {
     // The account's own window brings the view, the edit and the balance
-    // correction; until it is there they are not offered. Insert has no
-    // command in this list.
+    // correction; without it they are not offered. Insert has no command
+    // in this list.
     const bool accountWindow = SalaryAccountsScreen().Has(TSalaryAccountsWindow::PersonalAccount);
     btnInsert->setVisible(false);
     btnDelete->setVisible(!IsReadOnly);
@@ -634,8 +634,16 @@ void TfrmPersonalAccountList::itemRecalcSaldoClick() {
 }
 
 void TfrmPersonalAccountList::itemEditSaldoClick() {
-    // The correction of a balance comes with the account's own window.
-    if (IsReadOnly || CurrentId() <= 0) return;
+    const int id = CurrentId();
+    if (IsReadOnly || id <= 0) return;
+    TSalaryPersonalAccounts* a = accounts();
+    if (!a) return;
+    if (!hasRight(1)) {
+        ShowWarning(kNoRights);
+        return;
+    }
+    a->EditSaldo(id);
+    RefreshQueryById(qPersonalAccount);
 }
 
 void TfrmPersonalAccountList::itemKartAddClick() {

@@ -5,6 +5,7 @@
 #include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/EmployeePrivilege.h"
 #include "salary/accounts/forms/PABuhSchets.h"
+#include "salary/accounts/forms/PersonalAccount.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/TaxData.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
@@ -24,7 +25,8 @@ class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
-               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::TaxData;
+               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::TaxData ||
+               Window == TSalaryAccountsWindow::PersonalAccount;
     }
 
     void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
@@ -75,6 +77,11 @@ public:
 
     void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
         ShowPersonalAccountListWindow(IdSeason, SectionCode, ChangeInPlace);
+    }
+
+    void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix,
+                             bool ChangeInPlace) override {
+        ShowPersonalAccountWindow(IdEmpKartBySeason, ReadOnly, ArcPrefix, ChangeInPlace);
     }
 
     // The cards of their list, marked with Space and taken with Enter.
