@@ -1552,7 +1552,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 11b. Negative stock is forbidden ("Красные остатки": "Запрет" in the
     // common settings); a shipment of more than the stock is refused, one
-    // within it posts.
+    // within it posts. The shipments' register opened before the setting is
+    // saved stays open and makes the shipments under the new setting.
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments) << text(boxes.take());
+    const Watch<Form> openShipments(shipments);
     responder()
         .whenShown("TfrmModifySettingKart")
         .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "ValueEditor")), "Запрет"); })
@@ -1568,9 +1573,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     ASSERT_TRUE(MainShop);
     EXPECT_FALSE(MainShop->RedKolAllowed);
-    openSection(*main, "Товары", "Отгрузка");
-    auto* shipments = openForm<TfrmReestr>();
-    ASSERT_TRUE(shipments) << text(boxes.take());
+    ASSERT_TRUE(openShipments.get());
+    EXPECT_TRUE(shipments->visible());
     std::vector<std::string> refused;
     for (const char* kol : {"15", "4"}) {
         responder()
