@@ -726,6 +726,9 @@ ModalResult TShopAnyTablePIForm::Execute() {
 
     BaseCaption = Form->caption();
     BuildQuery();
+    // Each opening lists the records as they are now, also those added in
+    // another window since the list was last open.
+    if (listQuery_ && listQuery_->active()) listQuery_->close();
     ModalResult r = mr::Cancel;
     try {
         r = TFormSprList::Execute();

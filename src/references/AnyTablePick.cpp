@@ -483,6 +483,9 @@ qx::ui::ModalResult TShopAnyTableForm::Execute() {
     }
     BuildQuery();
     if (listQuery_ && DataSource.dataSet() != listQuery_.get()) DataSource.setDataSet(listQuery_.get());
+    // Each opening lists the records as they are now, also those added in
+    // another window since the list was last open.
+    if (listQuery_ && listQuery_->active()) listQuery_->close();
     openQuery();
     if (CurrentRecord && listQuery_) {
         try {

@@ -315,6 +315,9 @@ qx::ui::ModalResult TShopCommonSprForm::Execute() {
         Search->EndSearch();
     }
     BuildQuery();
+    // Each opening lists the records as they are now, also those added in
+    // another window since the list was last open.
+    if (listQuery_ && listQuery_->active()) listQuery_->close();
     openQuery();
     if (CurrentRecord && listQuery_) {
         try {

@@ -798,7 +798,7 @@ void TfrmMain::ShowCommonSetting(int IdSettingGroup) {
     const auto before = MainShop ? qx::modules::HoldingConditions(*MainShop) : std::set<std::string, std::less<>>{};
     csCommonSetting.EditSection("", IdSettingGroup, "");
     if (!csCommonSetting.Changed) return;
-    InitShopComponent(false);
+    ReloadCommonSettings();
     // A setting that switches a module's sections on or off (the personnel
     // orders of the salary section) changes the rights tree: made again,
     // its new registers join their pages.

@@ -217,8 +217,20 @@ public:
     void InitShopComponent(bool FullStart);
     // The goods object of the business object (a start-up step).
     void InitGoodsObject();
+    // The common settings read again into the business object, its goods
+    // object and services, and the main window, which keep their places: the
+    // open windows, which hold them and the private folder's tables, stay
+    // open and usable. The menus are made again from the new values.
+    void ReloadCommonSettings();
     // The schema upgrade of the opened enterprise; false when it failed.
     bool UpgradeSchema();
+    // The parts of the start-up that read the common settings, shared with
+    // ReloadCommonSettings: the script and rounding settings; the window's
+    // own settings (after the business object's); the menus; the bar code's.
+    void readRoundingSettings();
+    void readWindowSettings();
+    void makeUserMenus();
+    void readBarCodeSettings();
 
     // ---- command-line mode --------------------------------------------------------
     // Runs ProgramArgs as the service account; CommandsOk tells whether every
@@ -250,9 +262,9 @@ public:
     // "О программе".
     void N5Click(qx::ui::Component* Sender);
     // The settings editor on every section of a group (0: settings without
-    // one); after a save or delete the system objects are built again
-    // (InitShopComponent without the login's checks), so that the new values
-    // take effect.
+    // one); after a save or delete the settings are read again
+    // (ReloadCommonSettings), so that the new values take effect while the
+    // open windows stay.
     void ShowCommonSetting(int IdSettingGroup);
 
     // What the logged-in user may do with the list grids: change their

@@ -1,7 +1,7 @@
 // The start-up sequence of the system objects: the main window's
 // InitShopComponent, which runs after every successful choice of the
-// enterprise (FullStart) and again, without the login and the checks, after
-// the common settings were changed.
+// enterprise (FullStart); and ReloadCommonSettings, which reads the common
+// settings again into the same objects after they were changed.
 
 #include "shell/MainForm.h"
 #include "shell/MainPageMenu.h"
@@ -63,6 +63,99 @@ void TfrmMain::InitGoodsObject() {
     }
 }
 
+void TfrmMain::readRoundingSettings() {
+    // The settings a first start creates are written together at the end of
+    // each stretch of reading them (see TcsCommonSetting::BeginDefaults); the
+    // stretches hold no dialog and no other writer of the settings table.
+    TSettingDefaultsScope scriptDefaults(csCommonSetting);
+    csCommonSetting.ReadBool("FASTSCRIPT", "IsDateTimeAsDate", true,
+                             "В параметрах AsDateTime использовать как AsDate");
+    RoundMethod = static_cast<int16_t>(
+        csCommonSetting.ReadChoice(RoundMethodSection, RoundMethodKey, RoundMethodChoices, 0, RoundMethodCaption));
+    ReceiptRoundMethod = static_cast<int16_t>(csCommonSetting.ReadChoice(
+        RoundMethodSection, ReceiptRoundMethodKey, ReceiptRoundMethodChoices, 0, ReceiptRoundMethodCaption));
+    scriptDefaults.Commit();
+}
+
+void TfrmMain::readWindowSettings() {
+    // The settings the modules declare and nothing here reads.
+    qx::modules::CreateModuleSettings(csCommonSetting);
+    ShowSystemPrim = csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "ShowSystemPrim", false,
+                                              "Показывать <особые отметки> в реестрах документов");
+    csCommonSetting.ReadString("РЕЕСТРЫ_ДОКУМЕНТОВ", "SystemPrimCaption", SystemPrimCaption, "",
+                               "Заголовок <особых отметок> в реестрах документов");
+    UseAnyMenuSet =
+        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseAnyMenuSet", true, "Главное меню произвольно настраиваемое");
+    if (csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseDXMenuSet", true, "Главное меню на основе тем"))
+        csCommonSetting.WriteValue("ИНТЕРФЕЙС", "UseDXMenuSet", "Нет", "Главное меню на основе тем (Не использовать)");
+    UseThemeMenu =
+        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseThemeMenuSet", true, "Главное меню на основе тем (Новое)");
+    YesByDefault = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "YesByDefault", false,
+                                            "В диалогах типа <ДА - НЕТ> по умолчанию: ДА");
+    ApplyGridRights();
+    if (MainShop) ReportVariables().Set("IdOwnerBase", MainShop->IdOwnerBase);
+}
+
+void TfrmMain::makeUserMenus() {
+    if (HasParams()) return;
+    ShowSplashProgress("Инициализация меню операций");
+    pageModeBar->setVisible(false);
+    for (ui::MenuItem* top : mainMenu->items().items()) top->setVisible(true);
+    windowsMenu->setVisible(false);
+    menuPages->setVisible(false);
+    setMenu(mainMenu);
+    S_Rights.Clear();
+    MakeReestrMenu();
+    MakeTovarMenu();
+    MakeReportMenu();
+    MakeUserTablesMenu();
+    MakeMenuForUser();
+    if (UseAnyMenuSet) {
+        WriteFirstPages();
+        MakeMainPageMenu(*this);
+    }
+}
+
+void TfrmMain::readBarCodeSettings() {
+    if (!shopLabel_ || !shopLabel_->UseBarCode) return;
+    ShowSplashProgress("Инициализация компонентов: Штрих-код");
+    TSettingDefaultsScope barCodeDefaults(csCommonSetting);
+    csBarCode_.ReadSettings(csCommonSetting);
+    barCodeDefaults.Commit();
+}
+
+void TfrmMain::ReloadCommonSettings() {
+    // Only the business object this window made is read again in place.
+    if (!shop_ || MainShop != shop_.get()) {
+        InitShopComponent(false);
+        return;
+    }
+    TShop& shop = *shop_;
+    ShowSplashProgress("Инициализация компонентов: Предприятие");
+    csCommonSetting.LoadCache();
+    readRoundingSettings();
+    // The user's settings (the login and logout scripts, the grid rights);
+    // the private folder stays, its tables are the open windows'.
+    UserLogin();
+    TSettingDefaultsScope componentDefaults(csCommonSetting);
+    if (shopLabel_) {
+        shopLabel_->ReadSettings(csCommonSetting);
+        shop.LargeKoefName = shopLabel_->LargeKoefName;
+    }
+    shop.LoadSettingsAndModules();
+    GlobalLikeSymbol = shop.LikeSymbol;
+    ReportVariables().Set("LikeSymbol", shop.LikeSymbol);
+    readWindowSettings();
+    componentDefaults.Commit();
+    // The settings the modules read at the start (the period closing's, the
+    // salary section's services); their objects stay.
+    qx::modules::StartContext steps = startContext(false);
+    qx::modules::RunModuleStartSteps("payments", steps);
+    makeUserMenus();
+    readBarCodeSettings();
+    ShowSplashProgress("");
+}
+
 void TfrmMain::InitShopComponent(bool FullStart) {
     PrivateDirsFolder = TempDir;
 
@@ -97,17 +190,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     protocol(ScriptHostState);
 
     csCommonSetting.LoadCache();
-    // The settings a first start creates are written together at the end of
-    // each stretch of reading them (see TcsCommonSetting::BeginDefaults); the
-    // stretches hold no dialog and no other writer of the settings table.
-    TSettingDefaultsScope scriptDefaults(csCommonSetting);
-    csCommonSetting.ReadBool("FASTSCRIPT", "IsDateTimeAsDate", true,
-                             "В параметрах AsDateTime использовать как AsDate");
-    RoundMethod = static_cast<int16_t>(
-        csCommonSetting.ReadChoice(RoundMethodSection, RoundMethodKey, RoundMethodChoices, 0, RoundMethodCaption));
-    ReceiptRoundMethod = static_cast<int16_t>(csCommonSetting.ReadChoice(
-        RoundMethodSection, ReceiptRoundMethodKey, ReceiptRoundMethodChoices, 0, ReceiptRoundMethodCaption));
-    scriptDefaults.Commit();
+    readRoundingSettings();
 
     HideAllWindows();
     User.IdGenerator = GenId.get();
@@ -165,22 +248,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     GlobalLikeSymbol = shop.LikeSymbol;
     ReportVariables().Set("LikeSymbol", shop.LikeSymbol);
 
-    // The settings the modules declare and nothing here reads.
-    qx::modules::CreateModuleSettings(csCommonSetting);
-    ShowSystemPrim = csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "ShowSystemPrim", false,
-                                              "Показывать <особые отметки> в реестрах документов");
-    csCommonSetting.ReadString("РЕЕСТРЫ_ДОКУМЕНТОВ", "SystemPrimCaption", SystemPrimCaption, "",
-                               "Заголовок <особых отметок> в реестрах документов");
-    UseAnyMenuSet =
-        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseAnyMenuSet", true, "Главное меню произвольно настраиваемое");
-    if (csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseDXMenuSet", true, "Главное меню на основе тем"))
-        csCommonSetting.WriteValue("ИНТЕРФЕЙС", "UseDXMenuSet", "Нет", "Главное меню на основе тем (Не использовать)");
-    UseThemeMenu =
-        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseThemeMenuSet", true, "Главное меню на основе тем (Новое)");
-    YesByDefault = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "YesByDefault", false,
-                                            "В диалогах типа <ДА - НЕТ> по умолчанию: ДА");
-    ApplyGridRights();
-    ReportVariables().Set("IdOwnerBase", shop.IdOwnerBase);
+    readWindowSettings();
     componentDefaults.Commit();
 
     qx::modules::RunModuleStartSteps("payments", steps);
@@ -190,31 +258,8 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         shop.SetLastLabelSearch(last);
     }
 
-    if (!HasParams()) {
-        ShowSplashProgress("Инициализация меню операций");
-        pageModeBar->setVisible(false);
-        for (ui::MenuItem* top : mainMenu->items().items()) top->setVisible(true);
-        windowsMenu->setVisible(false);
-        menuPages->setVisible(false);
-        setMenu(mainMenu);
-        S_Rights.Clear();
-        MakeReestrMenu();
-        MakeTovarMenu();
-        MakeReportMenu();
-        MakeUserTablesMenu();
-        MakeMenuForUser();
-        if (UseAnyMenuSet) {
-            WriteFirstPages();
-            MakeMainPageMenu(*this);
-        }
-    }
-
-    if (shopLabel_ && shopLabel_->UseBarCode) {
-        ShowSplashProgress("Инициализация компонентов: Штрих-код");
-        TSettingDefaultsScope barCodeDefaults(csCommonSetting);
-        csBarCode_.ReadSettings(csCommonSetting);
-        barCodeDefaults.Commit();
-    }
+    makeUserMenus();
+    readBarCodeSettings();
 
     if (FullStart) {
         ShowSplashProgress("Проверка версии");

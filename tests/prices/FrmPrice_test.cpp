@@ -888,3 +888,44 @@ TEST_F(FrmPriceTest, FixedListAndNumberUserFieldsShowAsDefined) {
 }
 
 } // namespace
+
+namespace {
+
+// A column added to the price list in the common settings shows in the price
+// list of a wholesale group ("Оптовая система учета") once the settings are
+// read again into the open business object; the list read before takes the
+// column in place. A retail group lists its accounting price only.
+TEST_F(FrmPriceTest, AColumnAddedInTheSettingsShowsOnceTheSettingsAreReadAgain) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("UPDATE Shops SET KindCena = 1 WHERE Id = 2");
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    shop->LoadSettingsAndModules();
+    shop->CurrentIdShop = 2;
+    const TPriceListSetting& held = shop->PriceSetting(2);
+    ASSERT_EQ(held.NPrice, 2);
+    const TSqlCondition filter{"L.IdCategory = :IdCategory", {{"IdCategory", qx::db::Value(1)}}};
+    auto shownFields = [&] {
+        goods->ShowPriceList(filter, false, 304);
+        TfrmPrice* w = window();
+        EXPECT_TRUE(w);
+        std::vector<std::string> fields = w ? w->PriceFields : std::vector<std::string>{};
+        if (w) {
+            w->close();
+            w->free();
+        }
+        return fields;
+    };
+    using F = std::vector<std::string>;
+    EXPECT_EQ(shownFields(), (F{"CENAPRICE1", "CENAPRICE2"}));
+
+    setting("ПРАЙС", "NPrice", skInteger, "3");
+    shop->LoadSettingsAndModules();
+    EXPECT_EQ(held.NPrice, 3);
+    EXPECT_EQ(shownFields(), (F{"CENAPRICE1", "CENAPRICE2", "CENAPRICE3"}));
+
+    shop->CurrentIdShop = 1;
+    EXPECT_EQ(shownFields(), (F{"CENA_R"}));
+    exec("UPDATE Shops SET KindCena = 0 WHERE Id = 2");
+}
+
+} // namespace

@@ -994,11 +994,13 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idInvoiceForm = int(invoiceForm.Rows[0][0].asInt64());
     EXPECT_EQ(Trim(invoiceForm.Rows[0][1].asString()), "Накладная.frf");
     EXPECT_EQ(printForms->CurrentId(), idInvoiceForm);
-    // The form just added is the administrator's: "Дизайнер" opens it at once.
+    // The form just added is the administrator's: "Дизайнер" opens it at once
+    // and Ctrl+S saves it.
     bool designed = false;
     responder().whenShown("frmReportDesigner").action([&designed](Form& f) {
         designed = true;
         EXPECT_NE(f.caption().find("Накладная"), std::string::npos) << f.caption();
+        f.pressKey('S', shift::Ctrl);
         f.setModalResult(mr::Cancel);
     });
     clickShown(printForms->btnDesigner);
@@ -1006,6 +1008,26 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     printForms->close();
+    // The price tags after designing: the window opens, marks and previews
+    // as before.
+    responder().whenShown("frmCennicKart").key(vk::Return, shift::Ctrl);
+    setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
+    openSection(*main, "Картотека", "Печать ценников  прайс-листов");
+    unsetenv("QUAXEL_HOME");
+    {
+        auto* tags = openForm<TfrmCennics>();
+        ASSERT_TRUE(tags) << text(boxes.take());
+        tags->setActiveControl(tags->grdLabel);
+        tags->pressKey(vk::Space);
+        clickShown(tags->nbPreview);
+        EXPECT_EQ(text(boxes.take()), "");
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview);
+        EXPECT_NE(preview->Prepared().PageText(0).find("Кефир 1 л"), std::string::npos)
+            << preview->Prepared().PageText(0);
+        preview->close();
+        tags->close();
+    }
     // The kind of movement's page "Печатные формы": Enter on the list of the
     // open document's forms opens the set-up window for marking; Space marks
     // the invoice, Enter takes it.
@@ -1552,7 +1574,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 11b. Negative stock is forbidden ("Красные остатки": "Запрет" in the
     // common settings); a shipment of more than the stock is refused, one
-    // within it posts.
+    // within it posts. The shipments' register opened before the setting is
+    // saved stays open and makes the shipments under the new setting.
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments) << text(boxes.take());
+    const Watch<Form> openShipments(shipments);
     responder()
         .whenShown("TfrmModifySettingKart")
         .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "ValueEditor")), "Запрет"); })
@@ -1568,9 +1595,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     ASSERT_TRUE(MainShop);
     EXPECT_FALSE(MainShop->RedKolAllowed);
-    openSection(*main, "Товары", "Отгрузка");
-    auto* shipments = openForm<TfrmReestr>();
-    ASSERT_TRUE(shipments) << text(boxes.take());
+    ASSERT_TRUE(openShipments.get());
+    EXPECT_TRUE(shipments->visible());
     std::vector<std::string> refused;
     for (const char* kol : {"15", "4"}) {
         responder()

@@ -738,6 +738,32 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     designer->close();
     EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    // The sale kind's page "ККМ" opened first: its list of allowed payment
+    // kinds offers none yet (F2 shows the empty list, Escape leaves it). The
+    // window stays open while the kinds are typed.
+    openSection(*main, "Настройка", "Виды движения");
+    auto* saleKinds = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(saleKinds);
+    downTo(*saleKinds, *saleKinds->grdMoves, "NAME", "Продажа");
+    clickPopup(*saleKinds->PopupMenu, "Изменить");
+    saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
+    ASSERT_TRUE(allowed);
+    int listedFirst = -1;
+    responder()
+        .whenShown("*")
+        .action([&listedFirst](Form& f) {
+            ASSERT_EQ(f.className(), "TcsFormSpr") << dumpForm(f);
+            auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+            ASSERT_TRUE(grid && grid->dataSource() && grid->dataSource()->dataSet()) << dumpForm(f);
+            listedFirst = grid->dataSource()->dataSet()->recordCount();
+        })
+        .key(vk::Escape);
+    saleKinds->setActiveControl(allowed->Edit());
+    saleKinds->pressKey(vk::F2);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(listedFirst, 0);
+    EXPECT_EQ(allowed->Edit()->text(), "");
     // Its payment kinds have their own item under the references, there at
     // once (the rights tree is made again and the administrator gets it).
     openSection(*main, "Справочники", "ККМ. Виды оплат для ККМ");
@@ -797,17 +823,10 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         }
         EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|\nПК|Карта|1|0|1|\n");
     }
-    // The sale kind takes its receipts' payments from that list: F2 on the
-    // kind's list of allowed payment kinds, Enter on the cash kind.
-    openSection(*main, "Настройка", "Виды движения");
+    // The sale kind takes its receipts' payments from that list: F2 again
+    // on the kind's list of allowed payment kinds, in the window left open,
+    // lists the kinds just typed; Enter on the cash kind.
     {
-        auto* saleKinds = openForm<TfrmMovesSet>();
-        ASSERT_TRUE(saleKinds);
-        downTo(*saleKinds, *saleKinds->grdMoves, "NAME", "Продажа");
-        clickPopup(*saleKinds->PopupMenu, "Изменить");
-        saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
-        auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
-        ASSERT_TRUE(allowed);
         responder().whenShown("*").action([](Form& f) { downToRow(f, "NAME", "Наличные"); }).key(vk::Return);
         saleKinds->setActiveControl(allowed->Edit());
         saleKinds->pressKey(vk::F2);

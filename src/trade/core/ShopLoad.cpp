@@ -160,6 +160,14 @@ TDateTime settingRowDate(TShop& shop, std::string_view column, TDateTime fallbac
     return fallback;
 }
 
+// The group a price list's section belongs to ("ПРАЙС_IDSHOP7": 7); the
+// common section "ПРАЙС" is the main group's.
+int priceListShop(const std::string& Section, int MainShopId) {
+    const std::string prefix = "ПРАЙС_IDSHOP";
+    if (Section.rfind(prefix, 0) != 0) return MainShopId;
+    return StrToIntSafe(Section.substr(prefix.size()));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -230,6 +238,11 @@ void TShop::LoadSettingsAndModules() {
 
     readSection(*this, turns, "ДОСТАВКА");
     readSection(*this, turns, "ПРАЙС");
+    // Read again, the price lists read before take the changed settings in
+    // place (a window holding one sees its new columns), and the main list
+    // is copied anew.
+    for (auto& [section, list] : priceLists_) list = loadPriceList(priceListShop(section, CodeShop), section);
+    PriceSection.clear();
     ReadPriceSetting(CodeShop);
 
     readSection(*this, turns, "КАРТОТЕКА");

@@ -339,6 +339,9 @@ void TcsPanelFewCode::runChoice() {
         };
     }
     list.SetDataSet(ds);
+    // Each opening lists the table as it is now: records added since the
+    // last opening (in another window) are there without a refresh.
+    if (TypeDataset != csTable && ds->active()) ds->close();
     if (!ds->active()) ds->open();
     list.SetCodeField(fieldCode_);
     if (list.ContextSearch) list.ContextSearch->FieldName = fieldName_;

@@ -88,3 +88,50 @@ TEST(PanelFewCodeOnScreen, TypedLettersMoveTheListToTheFirstMatch) {
     }
     app().useManualClock(false);
 }
+
+// The list opened again after a record was added elsewhere lists it: typed
+// letters find it and Enter takes it, with no refresh asked for.
+TEST(PanelFewCodeOnScreen, ARecordAddedSinceTheLastOpeningIsListed) {
+    MainConnectionDatabase base({"INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (3, 1, '103', 'Кефир')"},
+                                {schema::coreDataSchema(), schema::referencesSchema()});
+    GlobalLikeSymbol = "%";
+    app().reset();
+    app().useManualClock(true);
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    Form* form = app().createForm<Form>("frmCard");
+    form->setClientSize(320, 60);
+    auto* panel = form->add<TcsPanelFewCode>("pfcGroups");
+    panel->setBounds(8, 8, 300, 23);
+    panel->TableName = "CommonSpr";
+    panel->SetFieldCode("Code");
+    panel->SetFieldName("Name");
+    panel->DefaultOrder = "Name";
+    panel->DoUpperSearch = true;
+    form->show();
+
+    int listed = -1;
+    whenListShown(panel, [&](TFormSprList& list) {
+        listed = list.DataSource.dataSet()->recordCount();
+        strokeOnScreen(*presenter, *list.Form, {stroke(Qt::Key_Escape, vk::Escape)});
+    });
+    panel->ChooseDialog();
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(panel->GetIdList(), "");
+
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (5, 1, '105', 'Молоко')"));
+    std::string current;
+    whenListShown(panel, [&](TFormSprList& list) {
+        listed = list.DataSource.dataSet()->recordCount();
+        strokeOnScreen(*presenter, *list.Form, typed("мо"));
+        app().advanceClock(400);
+        current = list.DataSource.dataSet()->fieldByName("NAME").asString();
+        strokeOnScreen(*presenter, *list.Form, {stroke(Qt::Key_Return, vk::Return)});
+    });
+    panel->ChooseDialog();
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(current, "Молоко");
+    EXPECT_EQ(panel->GetIdList(), ",5,");
+    app().reset();
+    presenter.reset();
+    app().useManualClock(false);
+}
