@@ -6,6 +6,7 @@
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
+#include "salary/payroll/SalaryDocumentScript.h"
 #include "salary/payroll/csSalaryFunctions.h"
 
 #include <stdexcept>
@@ -22,9 +23,7 @@ TSalaryPersonalOrder& orderOf(const Variant& Self) {
     return orders->GetCurrentOrder();
 }
 
-Variant queryOf(TSalaryPersonalOrder& Order, TcsQuery& Query) {
-    return qx::script::trackedObject(static_cast<qx::db::DataSet*>(&Query), "TcsQuery", Order.LifeToken(), "TDataSet");
-}
+TSalaryDocument& orderOfDocument(const Variant& Self) { return orderOf(Self); }
 
 Variant arg(std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I] : Variant(); }
 
@@ -43,36 +42,8 @@ void RegisterPersonalOrderScriptClass() {
          .Type = "Integer",
          .Read = [](const Variant& S) { return Variant(orderOf(S).IdDocument()); },
          .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetIdDocument(int(toInt(V))); }},
-        {.Name = "Q_Rows",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryPersonalOrder& o = orderOf(S);
-                 return queryOf(o, o.Q_Rows());
-             }},
-        {.Name = "Q_Header",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryPersonalOrder& o = orderOf(S);
-                 return queryOf(o, o.Q_Header());
-             }},
-        {.Name = "DocumentState",
-         .Type = "Integer",
-         .Read = [](const Variant& S) { return Variant(orderOf(S).DocumentState()); }},
-        {.Name = "DoShowWarning",
-         .Type = "Boolean",
-         .Read = [](const Variant& S) { return Variant(orderOf(S).DoShowWarning); },
-         .Write = [](const Variant& S, const Variant& V) { orderOf(S).DoShowWarning = toBool(V); }},
-        {.Name = "ErrorMessage",
-         .Type = "String",
-         .Read = [](const Variant& S) { return Variant(orderOf(S).ErrorMessage); },
-         .Write = [](const Variant& S, const Variant& V) { orderOf(S).ErrorMessage = toText(V); }},
-        {.Name = "Note",
-         .Type = "String",
-         .Read = [](const Variant& S) { return Variant(orderOf(S).Note()); },
-         .Write = [](const Variant& S, const Variant& V) { orderOf(S).SetNote(toText(V)); }},
     };
+    for (TSalaryScriptProperty& p : SalaryDocumentProperties(&orderOfDocument)) c.Properties.push_back(std::move(p));
     auto boolMethod = [](const char* Syntax, bool (TSalaryPersonalOrder::*Method)()) {
         return TSalaryScriptMethod{.Syntax = Syntax, .Call = [Method](const Variant& S, std::vector<Variant>&) {
                                        return Variant((orderOf(S).*Method)());

@@ -6,6 +6,7 @@
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "salary/payroll/SalaryStaffs.h"
+#include "salary/payroll/SalaryDocumentScript.h"
 #include "salary/payroll/csSalaryFunctions.h"
 
 namespace {
@@ -20,9 +21,7 @@ TSalaryStaff& staffOf(const Variant& Self) {
     return staffs->CurrentStaff();
 }
 
-Variant queryOf(TSalaryStaff& Staff, TcsQuery& Query) {
-    return qx::script::trackedObject(static_cast<qx::db::DataSet*>(&Query), "TcsQuery", Staff.LifeToken(), "TDataSet");
-}
+TSalaryDocument& staffOfDocument(const Variant& Self) { return staffOf(Self); }
 
 Variant arg(std::vector<Variant>& A, size_t I) { return I < A.size() ? A[I] : Variant(); }
 
@@ -36,36 +35,8 @@ void RegisterStaffScriptClass() {
          .Type = "Integer",
          .Read = [](const Variant& S) { return Variant(staffOf(S).IdDocument()); },
          .Write = [](const Variant& S, const Variant& V) { staffOf(S).SetIdDocument(int(toInt(V))); }},
-        {.Name = "Q_Rows",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryStaff& o = staffOf(S);
-                 return queryOf(o, o.Q_Rows());
-             }},
-        {.Name = "Q_Header",
-         .Type = "TcsQuery",
-         .Read =
-             [](const Variant& S) {
-                 TSalaryStaff& o = staffOf(S);
-                 return queryOf(o, o.Q_Header());
-             }},
-        {.Name = "DocumentState",
-         .Type = "Integer",
-         .Read = [](const Variant& S) { return Variant(staffOf(S).DocumentState()); }},
-        {.Name = "DoShowWarning",
-         .Type = "Boolean",
-         .Read = [](const Variant& S) { return Variant(staffOf(S).DoShowWarning); },
-         .Write = [](const Variant& S, const Variant& V) { staffOf(S).DoShowWarning = toBool(V); }},
-        {.Name = "ErrorMessage",
-         .Type = "String",
-         .Read = [](const Variant& S) { return Variant(staffOf(S).ErrorMessage); },
-         .Write = [](const Variant& S, const Variant& V) { staffOf(S).ErrorMessage = toText(V); }},
-        {.Name = "Note",
-         .Type = "String",
-         .Read = [](const Variant& S) { return Variant(staffOf(S).Note()); },
-         .Write = [](const Variant& S, const Variant& V) { staffOf(S).SetNote(toText(V)); }},
     };
+    for (TSalaryScriptProperty& p : SalaryDocumentProperties(&staffOfDocument)) c.Properties.push_back(std::move(p));
     auto boolMethod = [](const char* Syntax, bool (TSalaryStaff::*Method)()) {
         return TSalaryScriptMethod{.Syntax = Syntax, .Call = [Method](const Variant& S, std::vector<Variant>&) {
                                        return Variant((staffOf(S).*Method)());
