@@ -124,6 +124,12 @@ public:
         (void)IdSeason, (void)IdDivision, (void)SectionCode, (void)ChangeInPlace;
         return false;
     }
+    // The register of a period's documents of accruals and deductions (of
+    // one group of kinds, 0 all); false when no window was asked.
+    virtual bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode) {
+        (void)IdSeason, (void)IdInOutGroup, (void)SectionCode;
+        return false;
+    }
 };
 
 // One day of a time sheet kept by days, as a report puts it into the sheet

@@ -119,5 +119,10 @@ void QuaxelRegisterModule_salary_windows() {
     // The personal accounts of a period (of a division) through their service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4503 || (s.Code > 4503000 && s.Code < 4504000)) s.Open = OpenPersonalAccounts;
+    // The documents of accruals and deductions (of a group) the same way.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4502 || s.Code == 4512 || (s.Code > 4502000 && s.Code < 4503000) ||
+            (s.Code > 4512000 && s.Code < 4513000))
+            s.Open = OpenPersonalAccounts;
     RegisterModule(std::move(m));
 }

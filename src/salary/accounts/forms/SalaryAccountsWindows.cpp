@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "salary/accounts/forms/IODocumentList.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
@@ -21,7 +22,7 @@ class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
-               Window == TSalaryAccountsWindow::PersonalAccountList;
+               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::IODocumentList;
     }
 
     // The split of a row over bookkeeping accounts, modal.
@@ -64,6 +65,10 @@ public:
         }
         AnyTableSprListWindow = list;
         list->show();
+    }
+
+    void ShowIODocumentList(int IdSeason, int IdInOutGroup, int SectionCode) override {
+        ShowIODocumentListWindow(IdSeason, IdInOutGroup, SectionCode);
     }
 
     void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
