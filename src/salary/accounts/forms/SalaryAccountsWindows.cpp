@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "salary/accounts/forms/IODocument.h"
 #include "salary/accounts/forms/IODocumentList.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
@@ -22,7 +23,8 @@ class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
-               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::IODocumentList;
+               Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::IODocumentList ||
+               Window == TSalaryAccountsWindow::IODocument;
     }
 
     // The split of a row over bookkeeping accounts, modal.
@@ -65,6 +67,11 @@ public:
         }
         AnyTableSprListWindow = list;
         list->show();
+    }
+
+    bool ShowIODocument(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
+                        bool ReadOnly, const std::string& ArcPrefix, int& NewId) override {
+        return ShowIODocumentWindow(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix, NewId);
     }
 
     void ShowIODocumentList(int IdSeason, int IdInOutGroup, int SectionCode) override {

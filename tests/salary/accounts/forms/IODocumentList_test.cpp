@@ -4,6 +4,15 @@
 
 #include "salary/accounts/forms/IODocumentList.h"
 
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/EditControls.h"
+#include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/csPanelCode.h"
+
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/script/Registry.h"
@@ -21,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -68,8 +78,8 @@ protected:
              "'основной', '01.03.2024', '31.03.2024', 1, 0)");
         exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9501, 0, 'CALC', "
              "'CALC', 'begin SalaryCalculation.EndSum := SalaryCalculation.Summa; end.', 0, 0)");
-        exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, IdScript, Status) VALUES (1, 'П1', "
-             "'Премия', '+', 1, 9501, 0)");
+        exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, IsInputSumma, IdScript, Status) VALUES (1, 'П1', "
+             "'Премия', '+', 1, 1, 9501, 0)");
         exec("INSERT INTO sl_EmployeeList (Id, Code, Fio, Status) VALUES (1, '1', 'Иванов Иван', 0)");
         exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (10, 1, "
              "'1', 0, '01.01.2024', 0)");
@@ -94,9 +104,12 @@ protected:
                 }
             return DefaultAnswer(r);
         });
+        local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
+        RegisterLocalDatabase("DBTEMP", local.get());
         boxes.clear();
     }
     void TearDown() override {
+        RegisterLocalDatabase("DBTEMP", nullptr);
         SetMessageHandler(handler);
         for (Form* f : app().openForms()) f->close();
         AnyTableSprListWindow = nullptr;
@@ -152,6 +165,7 @@ protected:
     MessageHandler handler;
     std::string answer;
     qx::test::TempDir dir;
+    std::unique_ptr<qx::db::LocalDatabase> local;
 };
 
 TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKeys) {
@@ -213,6 +227,96 @@ TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "У вас нет прав на закрытие документа.");
     EXPECT_EQ(value("SELECT Status FROM sl_IODocument WHERE Id = 5").asInt64(), 0);
+}
+
+TEST_F(IODocumentListTest, InsertTypesANewDocumentWithItsRowThroughTheEntryCard) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->btnInsert->visible());
+    bool document = false, card = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        document = true;
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        // Without a kind OK warns and stays.
+        boxes.clear();
+        d.BtnOk->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Укажите вид начисления/удержания");
+        d.setActiveControl(d.edtNDoc);
+        d.typeText("12");
+        d.cmbType_IO->setItemIndex(0);
+        d.cmbType_IOChange();
+        d.setActiveControl(d.pnlIO->CodeEdit());
+        d.typeText("П1");
+        d.pressKey(vk::Tab);
+        EXPECT_EQ(d.pnlIO->IdValue(), 1);
+        app().responder().whenShown("frmPersonalAccountKart").action([&](Form& c) {
+            card = true;
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            k.pnlTNum->SetIdValue(10);
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText("5000");
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.setActiveControl(d.grd);
+        d.pressKey(vk::Insert);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        d.BtnOk->click();
+    }).result(mr::Cancel);
+    list->setActiveControl(list->grd);
+    list->btnInsert->click();
+    EXPECT_TRUE(document);
+    EXPECT_TRUE(card) << (boxes.empty() ? "" : boxes.back());
+    const qx::db::Value id = value("SELECT Id FROM sl_IODocument WHERE NDoc = '12'");
+    ASSERT_FALSE(id.isNull()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE IdDoc = :D", {{"D", id}}).asInt64(), 5000);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = :D AND IdAction = 2", {{"D", id}}).asInt64(), 1);
+    EXPECT_EQ(list->qDocumentIO.recordCount(), 3);
+    EXPECT_EQ(list->qDocumentIO.fieldByName("ID").asInteger(), id.asInt64());
+}
+
+// The save against the stored rows of document 5 (one row, account 101).
+TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
+    exec("UPDATE sl_EmpKartBySeason SET Status = 1");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status) VALUES "
+         "(1002, 102, 1, 5, 300, 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (2, 'П2', 'Бонус', '+', 0, 0)");
+    local->execSql("CREATE TABLE rows5 (Id Integer PRIMARY KEY, IdEmpKartBySeason Integer, Summa Numeric(19,4), "
+                   "Percent Numeric(19,4), Percent1 Numeric(19,4), DateCalc Date, SheetTime Numeric(19,4), TypeOfTime "
+                   "Char(5), EndSum Numeric(19,4))");
+    local->execSql("INSERT INTO rows5 (Id, IdEmpKartBySeason, Summa, Percent, Percent1, SheetTime, TypeOfTime, EndSum) "
+                   "VALUES (1001, 101, 5000, 0, 0, 0, '', 0)");
+    local->execSql("INSERT INTO rows5 (Id, IdEmpKartBySeason, Summa, Percent, Percent1, SheetTime, TypeOfTime, EndSum) "
+                   "VALUES (1002, 102, 300, 0, 0, 0, '', 0)");
+    TIODocumentHeader h;
+    h.IdDoc = 5;
+    h.IdSeason = 1;
+    h.NDoc = "7";
+    h.IdInOut = 1;
+    std::string error;
+    auto marked = [this] { return value("SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE Status = 0").asInt64(); };
+    // No change: the header again, action 1, no row touched.
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(marked(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 5 AND IdAction = 1").asInt64(), 1);
+    // The highest id gone: its row deleted, its account marked.
+    local->execSql("DELETE FROM rows5 WHERE Id = 1002");
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 1);
+    // Another kind: every row rewritten, its account marked.
+    h.IdInOut = 2;
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(value("SELECT IdInOut FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 2);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 0);
+    // A failure writes nothing, the header neither.
+    h.NDoc = "99";
+    EXPECT_FALSE(SaveIODocument(h, *local, "nosuchrows", 4502, error));
+    EXPECT_EQ(value("SELECT NDoc FROM sl_IODocument WHERE Id = 5").asString(), "7");
 }
 
 } // namespace
