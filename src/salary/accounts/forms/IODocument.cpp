@@ -20,10 +20,12 @@
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <cstdlib>
 #include <map>
 
 using namespace qx::ui;
@@ -254,18 +256,34 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->FieldIDName = "ID";
     grd->setDataSource(&dsDocumentIO);
+    pnlInsert = bottom->add<Panel>("pnlInsert");
+    pnlInsert->setBounds(8, 6, 190, 26);
+    pnlInsert->setCaption("");
+    InsertRecord = make<TqxInsertRecord>("csInsertRecord");
+    InsertRecord->Grid = grd;
+    InsertRecord->SetFieldId("ID");
+    InsertRecord->InsertPanel = pnlInsert;
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (IsReadOnly) return;
         const ShiftState keys = shift::keys(Shift);
+        if (Key == vk::Return && keys == shift::Shift) {
+            Key = 0;
+            itemPacketInputClick();
+            return;
+        }
+        if (Key == vk::Delete && keys == shift::Ctrl) {
+            Key = 0;
+            itemPacketDeleteClick();
+            return;
+        }
+        InsertRecord->GridKeyDown(Key, Shift);
+        if (Key == 0) return;
         if (Key == vk::Insert && keys == shift::None) {
             Key = 0;
             EditRow(true);
         } else if (Key == vk::Return && keys == shift::None) {
             Key = 0;
             EditRow(false);
-        } else if (Key == vk::Delete && keys == shift::Ctrl) {
-            Key = 0;
-            navBtnDelete();
         }
     };
 
@@ -444,36 +462,39 @@ void TfrmIODocument::reopenRows(int Id) {
     if (Id > 0) qDocumentIO.locate("ID", db::Value(Id));
 }
 
-void TfrmIODocument::EditRow(bool Insert) {
-    if (IsReadOnly || pnlIO->IdValue() <= 0 || !local_) return;
-    const int current = qDocumentIO.active() && !qDocumentIO.isEmpty() ? int(qDocumentIO.fieldByName("ID").asInteger()) : 0;
-    if (!Insert && (current <= 0 || qDocumentIO.fieldByName("IDEMPLOYEEKART").asInteger() <= 0)) return;
+void TfrmIODocument::prepareCard(bool Employee) {
     if (!RowCard) {
         RowCard = make<TfrmPersonalAccountKart>("frmPersonalAccountKart");
         RowCard->created();
     }
     TfrmPersonalAccountKart& k = *RowCard;
-    std::string filter = "sl_EmployeeKart.Id in (select sl_EmpKartBySeason.IdEmployeeKart from sl_EmpKartBySeason "
-                         "where sl_EmpKartBySeason.IdSeason = " +
-                         std::to_string(IdSeason) + ")";
+    const std::string filter = "sl_EmployeeKart.Id in (select sl_EmpKartBySeason.IdEmployeeKart from "
+                               "sl_EmpKartBySeason where sl_EmpKartBySeason.IdSeason = " +
+                               std::to_string(IdSeason) + ")";
     if (k.pnlTNum->FilterText() != filter) {
         k.pnlTNum->SetFilterText(filter);
         k.pnlTNum->PrepareQueries();
     }
-    k.pnlTNum->SetEnabled(true);
-    k.pnlTNum->setVisible(true);
-    k.pnlTNum->SetIdValue(Insert ? 0 : int(qDocumentIO.fieldByName("IDEMPLOYEEKART").asInteger()));
+    k.pnlTNum->SetEnabled(Employee);
+    k.pnlTNum->setVisible(Employee);
     k.EntryDataSet = nullptr;
     k.ValidityDate = DateBeginSeason;
-    k.cmbType_IO->setItemIndex(cmbType_IO->visible() ? cmbType_IO->itemIndex()
-                                                     : (pnlIO->GetSelectedRecord() &&
-                                                                Trim(pnlIO->GetSelectedRecord()->fieldByName("TYPE_IO").asString()) == "-"
-                                                            ? 1
-                                                            : 0));
+    db::DataSet* chosen = pnlIO->GetSelectedRecord();
+    const bool deduction = chosen && Trim(chosen->fieldByName("TYPE_IO").asString()) == "-";
+    k.cmbType_IO->setItemIndex(deduction ? 1 : 0);
     k.cmbType_IOChange();
     k.pnlIO->SetIdValue(pnlIO->IdValue());
     k.cmbType_IO->setEnabled(false);
     k.pnlIO->SetEnabled(false);
+}
+
+void TfrmIODocument::EditRow(bool Insert) {
+    if (IsReadOnly || pnlIO->IdValue() <= 0 || !local_) return;
+    const int current = qDocumentIO.active() && !qDocumentIO.isEmpty() ? int(qDocumentIO.fieldByName("ID").asInteger()) : 0;
+    if (!Insert && (current <= 0 || qDocumentIO.fieldByName("IDEMPLOYEEKART").asInteger() <= 0)) return;
+    prepareCard(true);
+    TfrmPersonalAccountKart& k = *RowCard;
+    k.pnlTNum->SetIdValue(Insert ? 0 : int(qDocumentIO.fieldByName("IDEMPLOYEEKART").asInteger()));
     const auto money = [this, Insert](const char* F) {
         if (Insert) return Currency();
         const db::Field& f = qDocumentIO.fieldByName(F);
@@ -547,6 +568,61 @@ void TfrmIODocument::navBtnDelete() {
     db::Params p;
     p.set("Id", db::Value(int(qDocumentIO.fieldByName("ID").asInteger())));
     local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
+    reopenRows(0);
+}
+
+void TfrmIODocument::itemPacketInputClick() {
+    if (IsReadOnly || !local_ || pnlIO->IdValue() <= 0) return;
+    if (InsertRecord->GetMarkedCount() == 0) {
+        ShowInfo("Не найдено отмеченных записей");
+        return;
+    }
+    prepareCard(false);
+    TfrmPersonalAccountKart& k = *RowCard;
+    k.edtSheetTime->SetExact(Currency());
+    k.edtSumma->SetExact(Currency());
+    k.edtPercent->SetExact(Currency());
+    k.cmbTypeOfSheet->setItemIndex(0);
+    k.DrawTypeOfSheet(0);
+    const int current = qDocumentIO.active() && !qDocumentIO.isEmpty() ? int(qDocumentIO.fieldByName("ID").asInteger()) : 0;
+    if (k.showModal() == mr::Ok) {
+        // Bound values: the card's texts never become part of the statement.
+        db::Params p;
+        p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
+        p.set("Summa", db::Value(k.edtSumma->Exact()));
+        p.set("Percent", db::Value(k.edtPercent->Exact()));
+        p.set("Percent1", db::Value(k.edtPercent1->Exact()));
+        p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
+        std::string set = "TypeOfTime = :TypeOfTime, Summa = :Summa, Percent = :Percent, Percent1 = :Percent1";
+        const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
+        if (!date.isEmpty() && !date.isNull()) {
+            set += ", DateCalc = :DateCalc";
+            p.set("DateCalc", db::Value(date.asDateTime().datePart()));
+        }
+        set += ", SheetTime = :SheetTime";
+        for (const std::string& mark : InsertRecord->Marks()) {
+            p.set("Id", db::Value(std::atoi(mark.c_str())));
+            local_->execSql("UPDATE \"" + LocalTableName + "\" SET " + set + " WHERE Id = :Id", p);
+        }
+    }
+    reopenRows(current);
+}
+
+void TfrmIODocument::itemPacketDeleteClick() {
+    if (IsReadOnly || !local_) return;
+    if (InsertRecord->GetMarkedCount() == 0) {
+        ShowInfo("Не найдено отмеченных записей");
+        return;
+    }
+    if (!AskQuestion(caption(), "Удалить данные из документа по отмеченным записям ?")) return;
+    const std::vector<std::string> marks = InsertRecord->Marks();
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        const int id = std::atoi(it->c_str());
+        db::Params p;
+        p.set("Id", db::Value(id));
+        local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
+        InsertRecord->UnmarkRecord(id);
+    }
     reopenRows(0);
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 
 class TqxDBGrid;
+class TqxInsertRecord;
 class TqxCombobox;
 class TcsPanelCode;
 class TEditDate;
@@ -32,6 +33,7 @@ namespace qx::ui {
 class Button;
 class Edit;
 class Label;
+class Panel;
 class ToolBar;
 class ToolButton;
 } // namespace qx::ui
@@ -81,6 +83,8 @@ public:
     qx::ui::Label *lblType_IO = nullptr, *lblIO = nullptr;
     TcsPanelCode* pnlIO = nullptr;
     TqxDBGrid* grd = nullptr;
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
     qx::ui::ToolBar* nav = nullptr;
     qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnExit = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
@@ -94,6 +98,10 @@ public:
     // One row through the entry card (Insert: a new one).
     void EditRow(bool Insert);
     void navBtnDelete();
+    // The marked rows: one sum, percents, time and date for all of them
+    // through the entry card (Shift+Enter), or deleted (Ctrl+Del).
+    void itemPacketInputClick();
+    void itemPacketDeleteClick();
     bool CheckHeader();
     bool SaveDocument();
     void BtnOkClick();
@@ -102,6 +110,7 @@ private:
     qx::db::LocalDatabase* local_ = nullptr;
     bool saved_ = false;
     void reopenRows(int Id);
+    void prepareCard(bool Employee);
 };
 
 // Puts the window into the accounts' screen (modal); true on OK.

@@ -319,4 +319,50 @@ TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
     EXPECT_EQ(value("SELECT NDoc FROM sl_IODocument WHERE Id = 5").asString(), "7");
 }
 
+TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (20, 1, "
+         "'2', 0, '01.01.2024', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, DateCalc, EndSum, Status) "
+         "VALUES (1002, 102, 1, 5, 300, '10.03.2024', 0, 0)");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    bool document = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        document = true;
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        ASSERT_EQ(d.qDocumentIO.recordCount(), 2);
+        d.setActiveControl(d.grd);
+        boxes.clear();
+        d.pressKey(vk::Return, shift::Shift);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Не найдено отмеченных записей");
+        // Both marked, one sum for both; the date edit hidden keeps the dates.
+        d.pressKey('A', shift::Ctrl);
+        ASSERT_EQ(d.InsertRecord->GetMarkedCount(), 2);
+        app().responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            EXPECT_FALSE(k.pnlTNum->visible());
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText("700");
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.pressKey(vk::Return, shift::Shift);
+        // Ctrl+Del takes the marked rows after the question.
+        d.InsertRecord->UnmarkRecord(1001);
+        answer = "Да";
+        d.pressKey(vk::Delete, shift::Ctrl);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        d.BtnOk->click();
+    }).result(mr::Cancel);
+    list->btnEdit->click();
+    EXPECT_TRUE(document);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 700);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+}
+
 } // namespace
