@@ -1,6 +1,8 @@
 #include "salary/accounts/forms/IODocument.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/LocalWorkTables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -14,7 +16,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "reports/ReportUserFunctions.h"
 #include "salary/accounts/SalaryValues.h"
+#include "salary/payroll/ShopSalary.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "trade/core/Shop.h"
@@ -22,6 +26,8 @@
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "platform/ui/Menus.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -40,6 +46,14 @@ constexpr const char* kRowFields =
     "FIO Char(80), IdDivision Integer, IdPost Integer, NDivision Char(50), NPost Char(50), SummaRate Numeric(19,4), "
     "TariffRate Numeric(19,4), Summa Numeric(19,4), Percent Numeric(19,4), Percent1 Numeric(19,4), DateCalc Date, "
     "SheetTime Numeric(19,4), TypeOfTime Char(5), EndSum Numeric(19,4)";
+
+// "a, b" of the ids of a comma list; only numbers reach a statement.
+std::string idsOf(const std::string& List) {
+    std::string out;
+    for (const std::string& part : SplitText(List, ','))
+        if (const int id = StrToIntSafe(Trim(part)); id > 0) out += (out.empty() ? "" : ", ") + std::to_string(id);
+    return out;
+}
 
 std::string textOf(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
 
@@ -220,6 +234,14 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     pnlIO->SetCodeLength(10);
     pnlIO->SetCaption("Список начислений");
     pnlIO->AfterUserSetCode = [this](Component*) { RefreshForm(); };
+    label("Label4", "Список подраздений", 8, 94);
+    pnlDivision = header->add<TcsPanelFewCode>("pnlDivision");
+    pnlDivision->setBounds(130, 92, 400, 22);
+    pnlDivision->TableName = "sl_DivisionList";
+    pnlDivision->SetFieldId("Id");
+    pnlDivision->SetFieldCode("CODE");
+    pnlDivision->SetFieldName("NAME");
+    pnlDivision->setCaption("Список подразделений");
     label("Label5", "Примечание", 8, 118);
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(130, 116, 400, 22);
@@ -234,6 +256,8 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
     btnEdit = nav->addButton("navBtnEdit", "Изменить");
     btnEdit->OnClick = [this](Component*) { EditRow(false); };
+    btnPreview = nav->addButton("navBtnPreview", "Отчеты");
+    btnPreview->OnClick = [this](Component*) { navBtnPreview(); };
     btnExit = nav->addButton("navBtnExit", "Выход");
     btnExit->OnClick = [this](Component*) { close(); };
 
@@ -287,6 +311,16 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
         }
     };
 
+    ppp = make<PopupMenu>("ppp");
+    itemPacketInput = ppp->add("Пакетное изменение данных", textToShortCut("Shift+Enter"),
+                               [this](Component*) { itemPacketInputClick(); });
+    itemPacketInput->setName("itemPacketInput");
+    itemPacketDelete = ppp->add("Пакетное удаление данных", textToShortCut("Ctrl+Del"),
+                                [this](Component*) { itemPacketDeleteClick(); });
+    itemPacketDelete->setName("itemPacketDelete");
+    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); })->setName("N3");
+    grd->setPopupMenu(ppp);
+
     OnShow = [this](Component*) { FormShow(); };
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (saved_ || IsReadOnly || !BtnOk->visible() || !BtnOk->enabled()) return;
@@ -334,8 +368,12 @@ void TfrmIODocument::FormShow() {
     }
     if (Mode != TIODocumentMode::New) setActiveControl(grd);
     if (IsReadOnly) {
-        for (Control* c : std::initializer_list<Control*>{edtNDoc, dtpDateDoc, cmbType_IO, pnlIO, edtPrim})
+        for (Control* c : std::initializer_list<Control*>{edtNDoc, dtpDateDoc, cmbType_IO, pnlIO, pnlDivision, edtPrim})
             c->setEnabled(false);
+        for (MenuItem* i : {itemPacketInput, itemPacketDelete}) {
+            i->setVisible(false);
+            i->setEnabled(false);
+        }
         for (ToolButton* b : {btnInsert, btnDelete, btnEdit}) b->setVisible(false);
         BtnOk->setVisible(false);
         BtnCancel->setCaption("Выход");
@@ -351,10 +389,18 @@ void TfrmIODocument::LoadDocument() {
     if (!doc.Empty() && IdSeason == 0) IdSeason = intOf(doc.Field(0, "IdSeason"));
     const TSelectedRows season = SelectRows(MainConnectionName, "select * from sl_SeasonList where Id = :IdSeason",
                                             {{"IdSeason", db::Value(IdSeason)}});
-    if (!season.Empty()) DateBeginSeason = dateOf(season.Field(0, "DateBegin"));
+    if (!season.Empty()) {
+        DateBeginSeason = dateOf(season.Field(0, "DateBegin"));
+        DateEndSeason = dateOf(season.Field(0, "DateEnd"));
+    }
+    // Only the period's divisions can be chosen.
+    const std::string seasonDivisions = season.Empty() ? std::string() : idsOf(textOf(season.Field(0, "DivisionList")));
+    pnlDivision->SetFilterText(seasonDivisions.empty() ? std::string("Status >= 0")
+                                                       : "Status >= 0 and Id in (" + seasonDivisions + ")");
     edtNDoc->setText(doc.Empty() ? std::string() : textOf(doc.Field(0, "NDoc")));
     edtPrim->setText(doc.Empty() ? std::string() : textOf(doc.Field(0, "Prim")));
     DivisionList = doc.Empty() ? std::string() : textOf(doc.Field(0, "DivisionList"));
+    pnlDivision->SetIdList(DivisionList);
     dtpDateDoc->SetDate(Mode == TIODocumentMode::New || doc.Empty() ? Variant(TDateTime::now().datePart())
                                                                     : Variant(dateOf(doc.Field(0, "DateDoc"))));
     if (IdInOutGroup < 1) {
@@ -468,9 +514,11 @@ void TfrmIODocument::prepareCard(bool Employee) {
         RowCard->created();
     }
     TfrmPersonalAccountKart& k = *RowCard;
-    const std::string filter = "sl_EmployeeKart.Id in (select sl_EmpKartBySeason.IdEmployeeKart from "
-                               "sl_EmpKartBySeason where sl_EmpKartBySeason.IdSeason = " +
-                               std::to_string(IdSeason) + ")";
+    std::string filter = "sl_EmployeeKart.Id in (select sl_EmpKartBySeason.IdEmployeeKart from "
+                         "sl_EmpKartBySeason where sl_EmpKartBySeason.IdSeason = " +
+                         std::to_string(IdSeason) + ")";
+    if (const std::string divisions = idsOf(pnlDivision->GetIdList()); !divisions.empty())
+        filter += " and sl_EmployeeKart.IdDivision in (" + divisions + ")";
     if (k.pnlTNum->FilterText() != filter) {
         k.pnlTNum->SetFilterText(filter);
         k.pnlTNum->PrepareQueries();
@@ -648,7 +696,7 @@ bool TfrmIODocument::SaveDocument() {
     h.IsNew = Mode == TIODocumentMode::New;
     h.NDoc = Trim(edtNDoc->text());
     h.Prim = edtPrim->text();
-    h.DivisionList = DivisionList;
+    h.DivisionList = pnlDivision->GetIdList();
     const Variant date = dtpDateDoc->GetDate();
     h.DateDoc = date.isEmpty() || date.isNull() ? TDateTime() : date.asDateTime();
     h.IdInOut = pnlIO->IdValue();
@@ -665,6 +713,28 @@ bool TfrmIODocument::SaveDocument() {
 void TfrmIODocument::BtnOkClick() {
     if (!CheckHeader() || !SaveDocument()) return;
     setModalResult(mr::Ok);
+}
+
+void TfrmIODocument::navBtnPreview() {
+    if (!MainShop) return;
+    MainShop->FillInsertDoc("SL_IODOCUMENTROW", InsertRecord->Marks());
+    const bool row = qDocumentIO.active() && !qDocumentIO.isEmpty();
+    const auto field = [this, row](const char* F) { return row ? int(qDocumentIO.fieldByName(F).asInteger()) : 0; };
+    TReportVariables& v = ReportVariables();
+    v.Set("TableName", Variant(std::string("SL_IODOCUMENTROW")));
+    v.Set("LocalTableName", Variant(LocalTableName));
+    v.Set("IdDoc", Variant(IdDoc));
+    v.Set("IdInOut", Variant(pnlIO->IdValue()));
+    v.Set("IdEmpKartBySeason", Variant(field("IDEMPKARTBYSEASON")));
+    v.Set("IdEmployee", Variant(field("IDEMPLOYEE")));
+    v.Set("IdEmployeeKart", Variant(field("IDEMPLOYEEKART")));
+    v.Set("IdPersonalAccount", Variant(field("ID")));
+    v.Set("IdSeason", Variant(IdSeason));
+    v.Set("DateBeginSeason", Variant(DateBeginSeason));
+    v.Set("DateEndSeason", Variant(DateEndSeason));
+    v.Set("IsReadOnly", Variant(IsReadOnly ? 1 : 0));
+    v.Set("IsInArchive", Variant(UpperCaseRus(TablePrefix) == "ARC" ? 1 : 0));
+    if (TShopSalary* salary = ShopSalary(*MainShop)) PreviewReportById(salary->IdReportIODocList);
 }
 
 bool ShowIODocumentWindow(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,

@@ -24,6 +24,7 @@ class TqxDBGrid;
 class TqxInsertRecord;
 class TqxCombobox;
 class TcsPanelCode;
+class TcsPanelFewCode;
 class TEditDate;
 class TfrmPersonalAccountKart;
 namespace qx::db {
@@ -33,6 +34,8 @@ namespace qx::ui {
 class Button;
 class Edit;
 class Label;
+class MenuItem;
+class PopupMenu;
 class Panel;
 class ToolBar;
 class ToolButton;
@@ -73,7 +76,7 @@ public:
     // ---- state -------------------------------------------------------------------------
     std::string LocalTableName;
     std::string DivisionList;
-    TDateTime DateBeginSeason;
+    TDateTime DateBeginSeason, DateEndSeason;
 
     TcsBDEQuery qDocumentIO;
     qx::db::DataSource dsDocumentIO;
@@ -82,13 +85,17 @@ public:
     TqxCombobox* cmbType_IO = nullptr;
     qx::ui::Label *lblType_IO = nullptr, *lblIO = nullptr;
     TcsPanelCode* pnlIO = nullptr;
+    TcsPanelFewCode* pnlDivision = nullptr;
     TqxDBGrid* grd = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
     qx::ui::ToolBar* nav = nullptr;
-    qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnExit = nullptr;
+    qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr,
+                       *btnExit = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
     TfrmPersonalAccountKart* RowCard = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
 
     void FormShow();
     void LoadDocument();
@@ -105,6 +112,7 @@ public:
     bool CheckHeader();
     bool SaveDocument();
     void BtnOkClick();
+    void navBtnPreview();
 
 private:
     qx::db::LocalDatabase* local_ = nullptr;
