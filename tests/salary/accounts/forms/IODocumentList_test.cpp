@@ -352,7 +352,7 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
         }).result(mr::Cancel);
         d.pressKey(vk::Return, shift::Shift);
         // Ctrl+Del takes the marked rows after the question.
-        d.InsertRecord->UnmarkRecord(1001);
+        d.InsertRecord->UnmarkRecord(1002);
         answer = "Да";
         d.pressKey(vk::Delete, shift::Ctrl);
         EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
@@ -361,7 +361,8 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
     list->btnEdit->click();
     EXPECT_TRUE(document);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
-    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 700);
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 700);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002 AND DateCalc = '10.03.2024'").asInt64(), 1);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
 }
 
