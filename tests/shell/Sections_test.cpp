@@ -29,10 +29,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"4501001-4501999", "time sheets not built"},
         {"4508", "time sheets not built"},
         {"4508001-4508999", "time sheets not built"},
-        {"4502", "accrual documents not built"},
-        {"4502001-4502999", "accrual documents not built"},
-        {"4512", "accrual documents not built"},
-        {"4512001-4512999", "accrual documents not built"},
     };
     return reasons;
 }

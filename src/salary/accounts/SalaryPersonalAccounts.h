@@ -15,6 +15,7 @@
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ public:
     // (SelectAndShowIODocuments); none found says "Не найден открытый
     // период для обработки", a cancelled choice nothing. True when the
     // window was asked.
-    bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
+    bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode) override;
     bool SelectAndShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode);
     bool ShowPersonalAccounts(int IdSeason, int IdDivision, int SectionCode, bool ChangeInPlace) override;
     void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix, bool ChangeInPlace);
@@ -79,6 +80,22 @@ public:
     // Nothing for a document id below 1.
     void EditIODocument(int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode);
     void ViewIODocument(int IdSeason, int IdDocument, const std::string& ArcPrefix);
+    // Closes an open document (Status 0 to 2, its rows to 3, each row's
+    // status kept to come back on reopening) or reopens a closed one, in one
+    // transaction with the action logged (5, 6); only in a period "В работе".
+    // False with ErrorText on a refusal or a failure (the failure logged).
+    bool CloseIODocument(int IdIODocument, int IdReestr, std::string& ErrorText);
+    bool OpenIODocument(int IdIODocument, int IdReestr, std::string& ErrorText);
+    // Deletes a document of a period not closed with all its rows (their
+    // days and splits too) and marks their accounts not calculated, in one
+    // transaction, action 3 logged; false with ErrMsg.
+    bool DeleteIODocument(int IdDocument, std::string& ErrMsg, int SectionCode);
+    // Calculates the personal accounts that have a row of the document;
+    // refusals and the calculation's errors shown.
+    void CalcByDocument(int IdDocument);
+    // Called before the header's update when a document is closed or
+    // reopened (a test makes it fail).
+    std::function<void()> BeforeIODocumentHeader;
     void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override;
     bool HasTaxData() const override;
     bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma);

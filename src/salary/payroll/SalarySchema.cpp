@@ -80,7 +80,7 @@ const std::vector<std::pair<std::string, std::string>>& periodTables() {
         {"PersonalAccount",
          "IdEmpKartBySeason IdInOut IdConstInOut IdSeason IdDoc IdRecordSource IdSheetColumn SheetTime:$ "
          "SheetTypeTime Summa:$ Percent:$ Percent1:$ DateCalc EndSum:$ IdBuhSchet IdBuhAnalit IOPrim:T DateBegin "
-         "DateEnd"},
+         "DateEnd StatusBeforeClose"},
         {"PASheetByDays",
          "IdPersonalAccount Dat NHour:$ NDay:$ NHourNight:$ NDayNight:$ NHourOutWork:$ NDayOutWork:$"},
         {"PABuhSchets", "IdPersonalAccount IdBuhSchet IdBuhAnalit Percent:$ Summa:$"},

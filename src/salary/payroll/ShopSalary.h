@@ -131,6 +131,12 @@ public:
     virtual void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) {
         (void)IdEmployeeKart, (void)TaxType, (void)IdSeason, (void)PrevWork;
     }
+    // The register of a period's documents of accruals and deductions (of
+    // one group of kinds, 0 all); false when no window was asked.
+    virtual bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode) {
+        (void)IdSeason, (void)IdInOutGroup, (void)SectionCode;
+        return false;
+    }
 };
 
 // One day of a time sheet kept by days, as a report puts it into the sheet

@@ -122,5 +122,10 @@ void QuaxelRegisterModule_salary_windows() {
     // The clearing of the periods up to a date asks its date first.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4205) s.Open = [](const TSectionRequest&) { ClearSeasonsBeforeDate(); };
+    // The documents of accruals and deductions (of a group) the same way.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4502 || s.Code == 4512 || (s.Code > 4502000 && s.Code < 4503000) ||
+            (s.Code > 4512000 && s.Code < 4513000))
+            s.Open = OpenPersonalAccounts;
     RegisterModule(std::move(m));
 }

@@ -105,6 +105,15 @@ void workTimeNormsClick(TfrmAnyTableSprList& List) {
     if (TShopSalary* salary = ShopSalary(*MainShop)) salary->ShowWTNormContents(id);
 }
 
+// The documents of accruals and deductions of the list's period.
+void ioDocumentsClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* accounts = salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+    if (accounts) accounts->ShowIODocuments(id, 0, 4502);
+}
+
 // The personal accounts of the list's period.
 void personalAccountsClick(TfrmAnyTableSprList& List) {
     const int id = List.CurrentId();
@@ -504,6 +513,11 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F4",
                           .Position = at++,
                           .Run = personalAccountsClick});
+    x.Commands.push_back({.Name = "itemIODocuments",
+                          .Caption = "Документы на Н/У",
+                          .ShortCut = "Ctrl+F7",
+                          .Position = at++,
+                          .Run = ioDocumentsClick});
     separator();
     x.Commands.push_back({.Name = "itemOpenSeason",
                           .Caption = "Открыть период",

@@ -4,6 +4,8 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "salary/accounts/forms/EmployeePrivilege.h"
+#include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/IODocumentList.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/PersonalAccount.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
@@ -26,7 +28,8 @@ public:
     bool Has(TSalaryAccountsWindow Window) const override {
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
                Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::TaxData ||
-               Window == TSalaryAccountsWindow::PersonalAccount;
+               Window == TSalaryAccountsWindow::PersonalAccount || Window == TSalaryAccountsWindow::IODocumentList ||
+               Window == TSalaryAccountsWindow::IODocument;
     }
 
     void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
@@ -73,6 +76,15 @@ public:
         }
         AnyTableSprListWindow = list;
         list->show();
+    }
+
+    bool ShowIODocument(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
+                        bool ReadOnly, const std::string& ArcPrefix, int& NewId) override {
+        return ShowIODocumentWindow(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix, NewId);
+    }
+
+    void ShowIODocumentList(int IdSeason, int IdInOutGroup, int SectionCode) override {
+        ShowIODocumentListWindow(IdSeason, IdInOutGroup, SectionCode);
     }
 
     void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {

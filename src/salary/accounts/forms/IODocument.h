@@ -1,0 +1,126 @@
+#pragma once
+
+// `TfrmIODocument` "Документ на начисление/удержание": one document of
+// accruals or deductions of a pay period, viewed, edited or made new: its
+// header (number, date, kind, the accrual or deduction, note) and its rows,
+// one per employee card of the period, kept in a local table of the
+// workstation until "Ok" writes the header and the differences back in one
+// transaction, marking every account a changed row belongs to as not
+// calculated.
+//
+//   auto* w = app().createForm<TfrmIODocument>("frmIODocument");
+//   w->Mode = TIODocumentMode::New; w->IdSeason = 12; w->IdReestr = 4502;
+//   if (w->showModal() == mr::Ok) newId = w->IdDoc;
+
+#include "core/data/DateTime.h"
+#include "core/data/csBDEQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Form.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+
+#include <string>
+
+class TqxDBGrid;
+class TqxInsertRecord;
+class TqxCombobox;
+class TcsPanelCode;
+class TcsPanelFewCode;
+class TEditDate;
+class TfrmPersonalAccountKart;
+namespace qx::db {
+class LocalDatabase;
+}
+namespace qx::ui {
+class Button;
+class Edit;
+class Label;
+class MenuItem;
+class PopupMenu;
+class Panel;
+class ToolBar;
+class ToolButton;
+} // namespace qx::ui
+
+// What a save writes of the header.
+struct TIODocumentHeader {
+    int IdDoc = 0;
+    int IdSeason = 0;
+    bool IsNew = false;
+    std::string NDoc, Prim, DivisionList;
+    TDateTime DateDoc;
+    int IdInOut = 0;
+};
+
+// Writes the header and the rows of the local table against the stored
+// rows: rows gone are deleted, changed ones rewritten, new ones inserted,
+// the accounts of all of them marked not calculated; the action logged (2
+// new, 1 changed). One transaction: false with Error and nothing written.
+bool SaveIODocument(const TIODocumentHeader& Header, qx::db::LocalDatabase& Local, const std::string& LocalTable,
+                    int IdReestr, std::string& Error);
+
+class TfrmIODocument : public qx::ui::Form {
+public:
+    explicit TfrmIODocument(qx::ui::Component* owner = nullptr);
+    ~TfrmIODocument() override;
+    std::string className() const override { return "TfrmIODocument"; }
+
+    // ---- what the opener sets ----------------------------------------------------------
+    TIODocumentMode Mode = TIODocumentMode::View;
+    int IdDoc = 0;
+    int IdSeason = 0;
+    int IdInOutGroup = 0;
+    int IdReestr = 4502;
+    bool IsReadOnly = false;
+    std::string TablePrefix;
+
+    // ---- state -------------------------------------------------------------------------
+    std::string LocalTableName;
+    std::string DivisionList;
+    TDateTime DateBeginSeason, DateEndSeason;
+
+    TcsBDEQuery qDocumentIO;
+    qx::db::DataSource dsDocumentIO;
+    qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;
+    TEditDate* dtpDateDoc = nullptr;
+    TqxCombobox* cmbType_IO = nullptr;
+    qx::ui::Label *lblType_IO = nullptr, *lblIO = nullptr;
+    TcsPanelCode* pnlIO = nullptr;
+    TcsPanelFewCode* pnlDivision = nullptr;
+    TqxDBGrid* grd = nullptr;
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
+    qx::ui::ToolBar* nav = nullptr;
+    qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr,
+                       *btnExit = nullptr;
+    qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
+    TfrmPersonalAccountKart* RowCard = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
+
+    void FormShow();
+    void LoadDocument();
+    void MakeColumns();
+    void cmbType_IOChange();
+    void RefreshForm();
+    // One row through the entry card (Insert: a new one).
+    void EditRow(bool Insert);
+    void navBtnDelete();
+    // The marked rows: one sum, percents, time and date for all of them
+    // through the entry card (Shift+Enter), or deleted (Ctrl+Del).
+    void itemPacketInputClick();
+    void itemPacketDeleteClick();
+    bool CheckHeader();
+    bool SaveDocument();
+    void BtnOkClick();
+    void navBtnPreview();
+
+private:
+    qx::db::LocalDatabase* local_ = nullptr;
+    bool saved_ = false;
+    void reopenRows(int Id);
+    void prepareCard(bool Employee);
+};
+
+// Puts the window into the accounts' screen (modal); true on OK.
+bool ShowIODocumentWindow(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
+                          bool ReadOnly, const std::string& ArcPrefix, int& NewId);

@@ -1,0 +1,343 @@
+#include "salary/accounts/forms/IODocumentList.h"
+
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Menus.h"
+#include "reports/ReportUserFunctions.h"
+#include "reports/csReport.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+TSalaryPersonalAccounts* documentsService() {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    return salary ? salary->Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+}
+
+std::string docTable(const std::string& Prefix) { return "sl_" + Prefix + "IODocument"; }
+
+std::string statusText(const db::Field& F, bool) {
+    if (F.isNull()) return "(...)";
+    switch (F.asInteger()) {
+    case 0: return "Черновик";
+    case 1: return "";
+    case 2: return "Закрыт";
+    case 3: return "(Закрыт)";
+    default: return "(\?\?\?)";
+    }
+}
+
+} // namespace
+
+std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string& ArcPrefix) {
+    // The prefix is one of two words: nothing else reaches the statement.
+    const std::string d = docTable(ArcPrefix == "Arc" ? "Arc" : "");
+    std::string sql = "select " + d + ".*, " + d +
+                      ".status as Doc_Status, sl_SeasonList.DateBegin as Season_DateBegin, sl_SeasonList.DateEnd as "
+                      "Season_DateEnd, sl_SeasonList.Name as Season_Name, sl_InOutList.Code as InOut_Code, "
+                      "sl_InOutList.Name as InOut_Name\nfrom " +
+                      d + "\nleft outer join sl_SeasonList on sl_SeasonList.Id = " + d +
+                      ".IdSeason\nleft outer join sl_InOutList on sl_InOutList.Id = " + d + ".IdInOut\nwhere ";
+    sql += IdSeason == 0 ? std::string("sl_SeasonList.SeasonState = 1") : d + ".IdSeason = " + std::to_string(IdSeason);
+    if (IdInOutGroup > 0) sql += " and " + d + ".IdInOutGroup = " + std::to_string(IdInOutGroup);
+    sql += "\norder by sl_SeasonList.DateBegin, " + d + ".DateDoc";
+    return sql;
+}
+
+TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
+    setName("frmIODocumentList");
+    setCaption("Документы на начисления/удержания");
+    setBounds(0, 0, 900, 520);
+    qDocumentIO.SetDatabaseName(MainConnectionName);
+    dsDocumentIO.setDataSet(&qDocumentIO);
+
+    nav = add<ToolBar>("nav");
+    nav->setAlign(Align::Top);
+    nav->setShowCaptions(true);
+    nav->setCaption("Панель навигации");
+    btnInsert = nav->addButton("navBtnInsert", "Добавить");
+    btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
+    btnDelete = nav->addButton("navBtnDelete", "Удалить");
+    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
+    btnEdit = nav->addButton("navBtnEdit", "Изменить");
+    btnEdit->OnClick = [this](Component*) { navBtnEdit(); };
+    btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
+    btnRefresh->OnClick = [this](Component*) { navBtnRefresh(); };
+    btnPreview = nav->addButton("navBtnPreview", "Отчеты");
+    btnPreview->OnClick = [this](Component*) { navBtnPreview(); };
+    btnExit = nav->addButton("navBtnExit", "Выход");
+    btnExit->OnClick = [this](Component*) { close(); };
+
+    auto* bottom = add<Panel>("pnlBottom");
+    bottom->setAlign(Align::Bottom);
+    bottom->setHeight(26);
+    bottom->setCaption("");
+    pnlInsert = bottom->add<Panel>("pnlInsert");
+    pnlInsert->setAlign(Align::Right);
+    pnlInsert->setWidth(190);
+    pnlInsert->setCaption("");
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+
+    grd = add<TqxDBGrid>("grd");
+    grd->InitSetting();
+    grd->setAlign(Align::Client);
+    grd->SetReadOnly(true);
+    grd->FieldIDName = "ID";
+    grd->setDataSource(&dsDocumentIO);
+    grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
+    InsertRecord = make<TqxInsertRecord>("csInsertRecord");
+    InsertRecord->Grid = grd;
+    InsertRecord->SetFieldId("ID");
+    InsertRecord->InsertPanel = pnlInsert;
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { InsertRecord->GridKeyDown(Key, Shift); };
+    grd->OnSort = [this](db::Field*, const std::string&, std::string&, bool&) {};
+
+    ppp = make<PopupMenu>("ppp");
+    auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run) {
+        MenuItem* i = ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
+        i->setName(Name);
+        return i;
+    };
+    itemEnter = item("itemEnter", "Просмотр документа", "Enter", [this] { itemEnterClick(); });
+    itemRecalc = item("itemRecalc", "Рассчитать", "Ctrl+F10", [this] { itemRecalcClick(); });
+    item("N3", "Сортировка", "F3", [this] { grd->ShowSortMenu(); });
+    itemOpenCloseDoc =
+        item("itemOpenCloseDoc", "Закрыть (открыть) документ", "Shift+Enter", [this] { itemOpenCloseDocClick(); });
+    item("itemPreview", "Отчеты", "F9", [this] { navBtnPreview(); });
+    grd->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
+
+    OnShow = [this](Component*) {
+        readSeason();
+        const bool documentWindow = SalaryAccountsScreen().Has(TSalaryAccountsWindow::IODocument);
+        for (ToolButton* b : {btnInsert, btnDelete, btnEdit}) b->setVisible(!IsReadOnly);
+        // The document's own window brings the view, the insert and the edit.
+        btnInsert->setVisible(!IsReadOnly && documentWindow);
+        btnEdit->setVisible(!IsReadOnly && documentWindow);
+        itemEnter->setVisible(documentWindow);
+        itemRecalc->setVisible(!IsReadOnly);
+        itemRecalc->setEnabled(!IsReadOnly);
+        btnEdit->setEnabled(hasRight(1));
+        btnInsert->setEnabled(hasRight(2));
+        btnDelete->setEnabled(hasRight(3));
+        InitQuery();
+        MakeColumns();
+        if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
+        if (!qDocumentIO.active()) qDocumentIO.open();
+        StatusBar->ShowShortcuts();
+    };
+    OnClose = [this](Component*, CloseAction& Action) {
+        if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
+        Action = CloseAction::Free;
+    };
+}
+
+TfrmIODocumentList::~TfrmIODocumentList() { qDocumentIO.afterOpen = nullptr; }
+
+bool TfrmIODocumentList::hasRight(int N) const {
+    return MainShop && MainShop->User && MainShop->User->HasRight(IdReestr, N);
+}
+
+int TfrmIODocumentList::CurrentId() const {
+    auto& q = const_cast<TcsQuery&>(qDocumentIO);
+    return q.active() && !q.isEmpty() ? db::intOf(q, "ID") : 0;
+}
+
+void TfrmIODocumentList::readSeason() {
+    auto text = [](const TSelectedRows& R, const char* F) {
+        const db::Value& v = R.Field(0, F);
+        return v.isNull() || v.isUnassigned() ? std::string() : Trim(v.asString());
+    };
+    GroupReports.clear();
+    std::string group;
+    if (IdInOutGroup > 0) {
+        const TSelectedRows g = SelectRows(MainConnectionName,
+                                           "select * from sl_InOutGroupList where sl_InOutGroupList.Id = :IdGroup",
+                                           {{"IdGroup", db::Value(IdInOutGroup)}});
+        if (!g.Empty()) {
+            group = text(g, "Name");
+            GroupReports = text(g, "ListReports1");
+        }
+    }
+    const TSelectedRows s = SelectRows(MainConnectionName,
+                                       "select * from sl_SeasonList where sl_SeasonList.Id = :IdSeason",
+                                       {{"IdSeason", db::Value(IdSeason)}});
+    IsReadOnly = false;
+    TablePrefix.clear();
+    std::string name, prim;
+    if (!s.Empty()) {
+        const int state = db::intOf(s.Field(0, "SeasonState"));
+        IsReadOnly = state > 1;
+        if (IsReadOnly && db::intOf(s.Field(0, "IsInArchive")) == 1) TablePrefix = "Arc";
+        name = text(s, "Name");
+        prim = text(s, "Prim");
+        DateBegin = s.Field(0, "DateBegin").isNull() ? TDateTime() : s.Field(0, "DateBegin").asDateTime();
+        DateEnd = s.Field(0, "DateEnd").isNull() ? TDateTime() : s.Field(0, "DateEnd").asDateTime();
+    }
+    setCaption((IdInOutGroup > 0 ? "Документы на <" + group + "> за период "
+                                 : std::string("Документы на начисления (удержания) за период ")) +
+               name + (prim.empty() ? std::string() : " (" + prim + ")"));
+}
+
+void TfrmIODocumentList::InitQuery() {
+    const std::string sql = IODocumentListSql(IdSeason, IdInOutGroup, TablePrefix);
+    if (qDocumentIO.active() && qDocumentIO.SqlText() == sql) return;
+    if (qDocumentIO.active()) qDocumentIO.close();
+    qDocumentIO.SetSqlText(sql);
+}
+
+void TfrmIODocumentList::MakeColumns() {
+    grd->ClearColumns();
+    struct Col {
+        const char* Field;
+        int Width;
+        const char* Caption;
+    };
+    for (const Col& c : {Col{"ID", 20, " "}, Col{"SEASON_NAME", 100, "Период"}, Col{"DATEDOC", 70, "Дата документа"},
+                         Col{"NDOC", 70, "Номер документа"}, Col{"TYPE_IO", 30, "Вид Н/У"},
+                         Col{"INOUT_CODE", 70, "Код Н/У"}, Col{"INOUT_NAME", 150, "Наименование Н/У"},
+                         Col{"PRIM", 200, "Примечание"}, Col{"DOC_STATUS", 100, "Статус"}}) {
+        TcsColumn* col = grd->CreateColumn();
+        col->SetFieldName(c.Field);
+        col->setTitle(c.Caption);
+        col->setWidth(c.Width);
+        col->setTitleAlignment(Alignment::Center);
+        if (std::string(c.Field) == "DOC_STATUS") col->setAlignment(Alignment::Left);
+    }
+    grd->SetSortFieldReplaces({"SEASON_DATEBEGIN=sl_SeasonList.DateBegin", "SEASON_DATEEND=sl_SeasonList.DateEnd",
+                               "SEASON_NAME=sl_SeasonList.Name", "INOUT_CODE=sl_InOutList.Code",
+                               "INOUT_NAME=sl_InOutList.Name", "DOC_STATUS=" + docTable(TablePrefix) + ".Status"});
+    qDocumentIO.afterOpen = [this](db::DataSet&) {
+        if (db::Field* f = qDocumentIO.findField("DOC_STATUS")) f->setOnGetText(statusText);
+        if (db::Field* f = qDocumentIO.findField("DATEDOC")) f->setDisplayFormat("dd.mm.yyyy");
+    };
+}
+
+void TfrmIODocumentList::itemEnterClick() {
+    const int id = CurrentId();
+    if (id == 0) return;
+    if (TSalaryPersonalAccounts* a = documentsService()) a->ViewIODocument(IdSeason, id, TablePrefix);
+}
+
+void TfrmIODocumentList::navBtnInsert() {
+    if (IsReadOnly || !hasRight(2)) return;
+    TSalaryPersonalAccounts* a = documentsService();
+    if (!a) return;
+    int id = 0;
+    if (a->NewIODocument(IdSeason, IdInOutGroup, IdReestr, id) && id > 0) {
+        RefreshDataSetAtBookmark(qDocumentIO);
+        if (!qDocumentIO.locate("ID", db::Value(id))) qDocumentIO.first();
+    }
+}
+
+void TfrmIODocumentList::navBtnEdit() {
+    const int id = CurrentId();
+    if (IsReadOnly || !hasRight(1) || id <= 0) return;
+    if (db::intOf(qDocumentIO, "STATUS") == 2) {
+        ShowInfo("Документ закрыт");
+        return;
+    }
+    TSalaryPersonalAccounts* a = documentsService();
+    if (!a) return;
+    a->EditIODocument(IdSeason, id, IdInOutGroup, IdReestr);
+    RefreshDataSetAtBookmark(qDocumentIO);
+    if (!qDocumentIO.locate("ID", db::Value(id))) qDocumentIO.first();
+}
+
+void TfrmIODocumentList::navBtnDelete() {
+    const int id = CurrentId();
+    if (IsReadOnly || !hasRight(3) || id <= 0) return;
+    if (db::intOf(qDocumentIO, "STATUS") == 2) {
+        ShowInfo("Документ закрыт");
+        return;
+    }
+    TSalaryPersonalAccounts* a = documentsService();
+    if (!a) return;
+    const std::string number = Trim(qDocumentIO.fieldByName("NDOC").asString());
+    const db::Field& dateField = qDocumentIO.fieldByName("DATEDOC");
+    const std::string date = dateField.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", dateField.asDateTime());
+    if (!AskQuestion(caption(), "Удалить документ № " + number + " от " + date + "?")) return;
+    std::string error;
+    if (a->DeleteIODocument(id, error, IdReestr)) RefreshDataSetAtBookmark(qDocumentIO);
+    else ShowError("Ошибка при удалении документа № " + number + " от " + date + ": " + error);
+}
+
+void TfrmIODocumentList::itemRecalcClick() {
+    const int id = CurrentId();
+    if (IsReadOnly || id < 1) return;
+    if (TSalaryPersonalAccounts* a = documentsService()) a->CalcByDocument(id);
+}
+
+void TfrmIODocumentList::itemOpenCloseDocClick() {
+    const int id = CurrentId();
+    if (id == 0) return;
+    TSalaryPersonalAccounts* a = documentsService();
+    if (!a) return;
+    const int status = db::intOf(qDocumentIO, "STATUS");
+    const std::string number = Trim(qDocumentIO.fieldByName("NDOC").asString());
+    std::string error;
+    if (status == 0) {
+        if (!hasRight(5)) {
+            ShowInfo("У вас нет прав на закрытие документа.");
+            return;
+        }
+        if (a->CloseIODocument(id, IdReestr, error)) RefreshQueryById(qDocumentIO);
+        else ShowError("Ошибка при закрытии документа " + number + " " + error);
+    } else if (status == 2) {
+        if (!hasRight(6)) {
+            ShowInfo("У вас нет прав на открытие документа.");
+            return;
+        }
+        if (a->OpenIODocument(id, IdReestr, error)) RefreshQueryById(qDocumentIO);
+        else ShowError("Ошибка при открытии документа " + number + " " + error);
+    }
+}
+
+void TfrmIODocumentList::navBtnRefresh() { RefreshDataSet(qDocumentIO); }
+
+void TfrmIODocumentList::navBtnPreview() {
+    if (!MainShop) return;
+    MainShop->FillInsertDoc(docTable(TablePrefix), InsertRecord->Marks());
+    TReportVariables& v = ReportVariables();
+    v.Set("TableName", Variant(std::string("SL_IODOCUMENT")));
+    v.Set("IdSeason", Variant(IdSeason));
+    v.Set("DateBegin", Variant(DateBegin));
+    v.Set("DateEnd", Variant(DateEnd));
+    v.Set("IsReadOnly", Variant(IsReadOnly ? 1 : 0));
+    v.Set("IsInArchive", Variant(UpperCaseRus(TablePrefix) == "ARC" ? 1 : 0));
+    v.Set("IdDoc", Variant(CurrentId()));
+    if (IdInOutGroup > 0 && !GroupReports.empty()) {
+        if (TcsReport* r = MainReport()) r->PreviewReports(GroupReports);
+        return;
+    }
+    if (TShopSalary* salary = ShopSalary(*MainShop)) PreviewReportById(salary->IdReportIODoc);
+}
+
+void ShowIODocumentListWindow(int IdSeason, int IdInOutGroup, int SectionCode) {
+    auto* w = app().createForm<TfrmIODocumentList>("frmIODocumentList");
+    w->IdSeason = IdSeason;
+    w->IdInOutGroup = IdInOutGroup;
+    w->IdReestr = SectionCode;
+    w->show();
+}

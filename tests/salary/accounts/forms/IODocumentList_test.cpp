@@ -1,0 +1,369 @@
+// The register of a period's documents of accruals and deductions: its
+// statement, and the window opened from the register of pay periods with
+// its commands by their keys.
+
+#include "salary/accounts/forms/IODocumentList.h"
+
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/EditControls.h"
+#include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/csPanelCode.h"
+
+#include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "core/script/Registry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "salary/payroll/ShopSalary.h"
+#include "support/TempDir.h"
+#include "trade/TradeCoreInstalled.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+bool contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+
+TEST(IODocumentListSql, ThePeriodTheGroupAndTheArchiveMakeTheStatement) {
+    std::string s = IODocumentListSql(0, 0, "");
+    EXPECT_TRUE(contains(s, "\nwhere sl_SeasonList.SeasonState = 1\norder by sl_SeasonList.DateBegin, sl_IODocument.DateDoc"))
+        << s;
+    EXPECT_TRUE(contains(s, "select sl_IODocument.*, sl_IODocument.status as Doc_Status")) << s;
+    s = IODocumentListSql(7, 3, "");
+    EXPECT_TRUE(contains(s, "where sl_IODocument.IdSeason = 7 and sl_IODocument.IdInOutGroup = 3\n")) << s;
+    s = IODocumentListSql(7, 0, "Arc");
+    EXPECT_TRUE(contains(s, "\nfrom sl_ArcIODocument\nleft outer join sl_SeasonList on sl_SeasonList.Id = "
+                       "sl_ArcIODocument.IdSeason"))
+        << s;
+    EXPECT_FALSE(contains(s, "IdInOutGroup")) << s;
+    // Nothing but the two prefixes reaches the statement.
+    EXPECT_FALSE(contains(IODocumentListSql(7, 0, "x; drop"), "drop"));
+}
+
+class IODocumentListTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        app().reset();
+        app().setMode(InteractionMode::Scripted);
+        MainShop = shop.get();
+        for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_EmployeeList", "sl_EmployeeKart",
+                              "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_InOutList", "sl_IODocument",
+                              "DefineSprFields", "DefineSprInAnyTable", "TreeTask", "DocAction"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM ListScripts WHERE Id = 9501");
+        exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
+        definition("Список периодов расчета зарплаты.", "sl_SeasonList", "SL_SEASONLIST", {"Name", "SeasonState"});
+        definition("Картотека сотрудников", "sl_EmployeeKart", "SL_EMPLOYEEKART", {"TNum"});
+        user.ProfilePath = dir.path().string();
+        user.Rights.SetText("3=,4203,4502,\r\n4203=,1,2,3,24,\r\n4502=,1,2,3,5,24,\r\n");
+        exec("INSERT INTO sl_SeasonList (Id, Name, Prim, DateBegin, DateEnd, SeasonState, Status) VALUES (1, 'Март', "
+             "'основной', '01.03.2024', '31.03.2024', 1, 0)");
+        exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9501, 0, 'CALC', "
+             "'CALC', 'begin SalaryCalculation.EndSum := SalaryCalculation.Summa; end.', 0, 0)");
+        exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, IsInputSumma, IdScript, Status) VALUES (1, 'П1', "
+             "'Премия', '+', 1, 1, 9501, 0)");
+        exec("INSERT INTO sl_EmployeeList (Id, Code, Fio, Status) VALUES (1, '1', 'Иванов Иван', 0)");
+        exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (10, 1, "
+             "'1', 0, '01.01.2024', 0)");
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (101, 1, 10, 0)");
+        for (const auto& [id, number, status] : std::vector<std::tuple<int, const char*, int>>{{5, "7", 0}, {6, "8", 2}})
+            exec("INSERT INTO sl_IODocument (Id, NDoc, DateDoc, IdSeason, IdInOut, Type_IO, Prim, Status) VALUES (:Id, "
+                 ":N, '15.03.2024', 1, 1, '+', 'премия', :S)",
+                 {{"Id", id}, {"N", std::string(number)}, {"S", status}});
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status) VALUES "
+             "(1001, 101, 1, 5, 5000, 0, 0)");
+        qx::modules::InstallModuleWindowHooks(true);
+        qx::modules::InstallModuleScriptClasses();
+        qx::script::resetGlobalUnit();
+        shop->LoadSettingsAndModules();
+        shop->scripter().Scripts.Clear();
+        handler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            for (const DialogButton& b : r.buttons)
+                if (!answer.empty() && b.caption == answer) {
+                    answer.clear();
+                    return b.result;
+                }
+            return DefaultAnswer(r);
+        });
+        local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
+        RegisterLocalDatabase("DBTEMP", local.get());
+        boxes.clear();
+    }
+    void TearDown() override {
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        SetMessageHandler(handler);
+        for (Form* f : app().openForms()) f->close();
+        AnyTableSprListWindow = nullptr;
+        app().reset();
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    void definition(const std::string& Name, const std::string& Table, const std::string& Key,
+                    const std::vector<const char*>& Fields) {
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = Name;
+        info.SetTableName(Table);
+        info.SetFieldName(Fields.front());
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, Key);
+        for (const char* f : Fields) {
+            info.SetFieldName(f);
+            info.FieldNote = f;
+            info.ShowInReestr = 1;
+            info.WriteField();
+        }
+    }
+    TfrmIODocumentList* shownList() {
+        for (Form* f : app().openForms())
+            if (auto* l = dynamic_cast<TfrmIODocumentList*>(f)) return l;
+        return nullptr;
+    }
+    // The documents' register from the pay periods' one, on the March row.
+    TfrmIODocumentList* open() {
+        for (const auto& [module, section] : qx::modules::ModuleSections())
+            if (section->Code == 4203 && section->Open) {
+                AnyTableSprListWindow = nullptr;
+                TSectionRequest request;
+                request.Code = 4203;
+                section->Open(request);
+                TfrmAnyTableSprList* l = AnyTableSprListWindow;
+                if (!l) return nullptr;
+                l->setActiveControl(l->grd);
+                EXPECT_TRUE(l->qSpr.locate(l->Model.Def.FieldPrefix + "ID", qx::db::Value(1)));
+                l->pressKey(vk::F7, shift::Ctrl);
+                return shownList();
+            }
+        return nullptr;
+    }
+    std::string cell(TfrmIODocumentList& L, const char* Field) {
+        qx::db::Field* f = L.qDocumentIO.findField(Field);
+        return f ? f->displayText() : std::string("?");
+    }
+
+    MessageHandler handler;
+    std::string answer;
+    qx::test::TempDir dir;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+};
+
+TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKeys) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(list->caption(), "Документы на начисления (удержания) за период Март (основной)");
+    ASSERT_EQ(list->qDocumentIO.recordCount(), 2);
+    EXPECT_EQ(cell(*list, "SEASON_NAME"), "Март");
+    EXPECT_EQ(cell(*list, "INOUT_NAME"), "Премия");
+    EXPECT_EQ(cell(*list, "DOC_STATUS"), "Черновик");
+    EXPECT_TRUE(list->btnDelete->enabled());
+    list->setActiveControl(list->grd);
+
+    // Ctrl+F10: the document's account calculated.
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    list->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(value("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 5000)
+        << (boxes.empty() ? "" : boxes[0]);
+
+    // Shift+Enter closes it (right 5); the closed one is not reopened
+    // without right 6, nor edited or deleted.
+    list->pressKey(vk::Return, shift::Shift);
+    EXPECT_EQ(value("SELECT Status FROM sl_IODocument WHERE Id = 5").asInt64(), 2) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(cell(*list, "DOC_STATUS"), "Закрыт");
+    boxes.clear();
+    list->pressKey(vk::Return, shift::Shift);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "У вас нет прав на открытие документа.");
+    boxes.clear();
+    list->navBtnDelete();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Документ закрыт");
+
+    // Delete on the open one asks with its number and date.
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(6)));
+    exec("UPDATE sl_IODocument SET Status = 0 WHERE Id = 6");
+    list->navBtnRefresh();
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(6)));
+    boxes.clear();
+    answer = "Да";
+    list->navBtnDelete();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Удалить документ № 8 от 15.03.2024?");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 6").asInt64(), 0);
+    EXPECT_EQ(list->qDocumentIO.recordCount(), 1);
+}
+
+TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {
+    user.Rights.SetText("3=,4203,4502,\r\n4203=,1,24,\r\n4502=,2,24,\r\n");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->btnEdit->enabled());
+    EXPECT_TRUE(list->btnInsert->enabled());
+    EXPECT_FALSE(list->btnDelete->enabled());
+    list->setActiveControl(list->grd);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    boxes.clear();
+    list->pressKey(vk::Return, shift::Shift);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "У вас нет прав на закрытие документа.");
+    EXPECT_EQ(value("SELECT Status FROM sl_IODocument WHERE Id = 5").asInt64(), 0);
+}
+
+TEST_F(IODocumentListTest, InsertTypesANewDocumentWithItsRowThroughTheEntryCard) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->btnInsert->visible());
+    bool document = false, card = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        document = true;
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        // Without a kind OK warns and stays.
+        boxes.clear();
+        d.BtnOk->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Укажите вид начисления/удержания");
+        d.setActiveControl(d.edtNDoc);
+        d.typeText("12");
+        d.cmbType_IO->setItemIndex(0);
+        d.cmbType_IOChange();
+        d.setActiveControl(d.pnlIO->CodeEdit());
+        d.typeText("П1");
+        d.pressKey(vk::Tab);
+        EXPECT_EQ(d.pnlIO->IdValue(), 1);
+        app().responder().whenShown("frmPersonalAccountKart").action([&](Form& c) {
+            card = true;
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            k.pnlTNum->SetIdValue(10);
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText("5000");
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.setActiveControl(d.grd);
+        d.pressKey(vk::Insert);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        d.BtnOk->click();
+    }).result(mr::Cancel);
+    list->setActiveControl(list->grd);
+    list->btnInsert->click();
+    EXPECT_TRUE(document);
+    EXPECT_TRUE(card) << (boxes.empty() ? "" : boxes.back());
+    const qx::db::Value id = value("SELECT Id FROM sl_IODocument WHERE NDoc = '12'");
+    ASSERT_FALSE(id.isNull()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE IdDoc = :D", {{"D", id}}).asInt64(), 5000);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = :D AND IdAction = 2", {{"D", id}}).asInt64(), 1);
+    EXPECT_EQ(list->qDocumentIO.recordCount(), 3);
+    EXPECT_EQ(list->qDocumentIO.fieldByName("ID").asInteger(), id.asInt64());
+}
+
+// The save against the stored rows of document 5 (one row, account 101).
+TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
+    exec("UPDATE sl_EmpKartBySeason SET Status = 1");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status) VALUES "
+         "(1002, 102, 1, 5, 300, 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (2, 'П2', 'Бонус', '+', 0, 0)");
+    local->execSql("CREATE TABLE rows5 (Id Integer PRIMARY KEY, IdEmpKartBySeason Integer, Summa Numeric(19,4), "
+                   "Percent Numeric(19,4), Percent1 Numeric(19,4), DateCalc Date, SheetTime Numeric(19,4), TypeOfTime "
+                   "Char(5), EndSum Numeric(19,4))");
+    local->execSql("INSERT INTO rows5 (Id, IdEmpKartBySeason, Summa, Percent, Percent1, SheetTime, TypeOfTime, EndSum) "
+                   "VALUES (1001, 101, 5000, 0, 0, 0, '', 0)");
+    local->execSql("INSERT INTO rows5 (Id, IdEmpKartBySeason, Summa, Percent, Percent1, SheetTime, TypeOfTime, EndSum) "
+                   "VALUES (1002, 102, 300, 0, 0, 0, '', 0)");
+    TIODocumentHeader h;
+    h.IdDoc = 5;
+    h.IdSeason = 1;
+    h.NDoc = "7";
+    h.IdInOut = 1;
+    std::string error;
+    auto marked = [this] { return value("SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE Status = 0").asInt64(); };
+    // No change: the header again, action 1, no row touched.
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(marked(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 5 AND IdAction = 1").asInt64(), 1);
+    // The highest id gone: its row deleted, its account marked.
+    local->execSql("DELETE FROM rows5 WHERE Id = 1002");
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 1);
+    // Another kind: every row rewritten, its account marked.
+    h.IdInOut = 2;
+    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    EXPECT_EQ(value("SELECT IdInOut FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 2);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 0);
+    // A failure writes nothing, the header neither.
+    h.NDoc = "99";
+    EXPECT_FALSE(SaveIODocument(h, *local, "nosuchrows", 4502, error));
+    EXPECT_EQ(value("SELECT NDoc FROM sl_IODocument WHERE Id = 5").asString(), "7");
+}
+
+TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (20, 1, "
+         "'2', 0, '01.01.2024', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, DateCalc, EndSum, Status) "
+         "VALUES (1002, 102, 1, 5, 300, '10.03.2024', 0, 0)");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    bool document = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        document = true;
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        ASSERT_EQ(d.qDocumentIO.recordCount(), 2);
+        d.setActiveControl(d.grd);
+        boxes.clear();
+        d.pressKey(vk::Return, shift::Shift);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Не найдено отмеченных записей");
+        // Both marked, one sum for both; the date edit hidden keeps the dates.
+        d.pressKey('A', shift::Ctrl);
+        ASSERT_EQ(d.InsertRecord->GetMarkedCount(), 2);
+        app().responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            EXPECT_FALSE(k.pnlTNum->visible());
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText("700");
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.pressKey(vk::Return, shift::Shift);
+        // Ctrl+Del takes the marked rows after the question.
+        d.InsertRecord->UnmarkRecord(1002);
+        answer = "Да";
+        d.pressKey(vk::Delete, shift::Ctrl);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        d.BtnOk->click();
+    }).result(mr::Cancel);
+    list->btnEdit->click();
+    EXPECT_TRUE(document);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 700);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002 AND DateCalc = '10.03.2024'").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+}
+
+} // namespace
