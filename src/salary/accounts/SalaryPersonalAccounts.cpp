@@ -265,6 +265,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
     const TSqlCondition byKart = SQLWhereFromCommaString(Options.Karts.Joined(), "ek.Id", "Kart");
     const qx::db::Value season(IdSeason);
     auto* sheet = salary_.Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    // The inserts and updates of the cards' rows, each prepared once.
+    TPreparedStatements run(database);
 
     // The time-sheet columns are checked before anything is written.
     const std::string fill = salary_.GetSettingValue("FillSheetTimeInOpen");
@@ -369,7 +371,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 values.insert(
                     values.end(),
                     {{"Id", qx::db::Value(id)}, {"IdSeason", season}, {"IdEmployeeKart", qx::db::Value(kart)}});
-                ExecStatement(database,
+                run.Exec(
                               "insert into sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdWTNorm, SummaRate, "
                               "TariffRate, Balance0, BalanceEnd, SumIn, SumOut, SumGiven, PercentSickList, Status) "
                               "values (:Id, :IdSeason, :IdEmployeeKart, :IdWTNorm, :SummaRate, :TariffRate, :Balance0, "
@@ -385,8 +387,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 const PeriodKart& k = found->second;
                 values.insert(values.end(), {{"BalanceEnd", qx::db::Value(balance + k.in - k.out - k.given)},
                                              {"Id", qx::db::Value(id)}});
-                ExecStatement(
-                    database,
+                run.Exec(
+                    
                     "update sl_EmpKartBySeason set IdWTNorm = :IdWTNorm, SummaRate = :SummaRate, TariffRate = "
                     ":TariffRate, Balance0 = :Balance0, BalanceEnd = :BalanceEnd, PercentSickList = "
                     ":PercentSickList, Status = 0 where Id = :Id",
@@ -435,7 +437,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 if (!inPeriod) continue;
                 for (int row : rows->second) {
                     if (madeValues[row] == std::make_pair(summa, percent)) continue;
-                    ExecStatement(database,
+                    run.Exec(
                                   "update sl_PersonalAccount set Summa = :Summa, Percent = :Percent where Id = :Id",
                                   {{"Summa", qx::db::Value(summa)},
                                    {"Percent", qx::db::Value(percent)},
@@ -466,8 +468,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                                     intOf(constants.Field(i, "IO_IsCalendar")) != 0, rowBegin, rowEnd);
                 timeKind = days ? 1 : 2;
             }
-            ExecStatement(
-                database,
+            run.Exec(
+                
                 "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
                 "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
                 "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, "
@@ -523,8 +525,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 rowBegin = !noDate(employed) && employed > DateBegin ? employed : DateBegin;
                 rowEnd = !last.isEmptyDate() && last < DateEnd ? last : DateEnd;
             }
-            ExecStatement(
-                database,
+            run.Exec(
+                
                 "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
                 "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
                 "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, 0, 0, "

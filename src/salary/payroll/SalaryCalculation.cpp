@@ -99,25 +99,11 @@ TSalaryCalculation::TSalaryCalculation(TShopSalary& Salary) : salary_(Salary) {
         s.ReadBool(kTaxSection, "UsePrioritetDivision", true, "Считать с учетом начислений по низшему приоритету");
 }
 
-struct TSalaryCalculation::RunStatements {
-    std::map<std::string, std::unique_ptr<TReadQuery>, std::less<>> Reads;
-    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>, std::less<>> Execs;
-};
-
 TSalaryCalculation::~TSalaryCalculation() = default;
 
 TSelectedRows TSalaryCalculation::select(const std::string& Sql, const TSqlParamValues& Params) {
-    const std::string db = salary_.Shop().DatabaseName();
-    if (!statements_) return SelectRows(db, Sql, Params);
-    std::unique_ptr<TReadQuery>& q = statements_->Reads[Sql];
-    if (!q) {
-        q = std::make_unique<TReadQuery>();
-        q->SetSQLConnection(&ConnectionByName(db));
-        q->SetSQL(Sql);
-        q->Prepare();
-    }
-    q->SetParams(Params);
-    return q->OpenRows();
+    if (!statements_) return SelectRows(salary_.Shop().DatabaseName(), Sql, Params);
+    return statements_->Select(Sql, Params);
 }
 
 qx::db::Value TSalaryCalculation::selectOne(const std::string& Sql, const TSqlParamValues& Params) {
@@ -126,17 +112,8 @@ qx::db::Value TSalaryCalculation::selectOne(const std::string& Sql, const TSqlPa
 }
 
 void TSalaryCalculation::exec(const std::string& Sql, const TSqlParamValues& Params) {
-    const std::string db = salary_.Shop().DatabaseName();
-    if (!statements_) return ExecStatement(db, Sql, Params);
-    std::unique_ptr<TcsExecSQLQuery>& q = statements_->Execs[Sql];
-    if (!q) {
-        q = std::make_unique<TcsExecSQLQuery>();
-        q->SetSQLConnection(&ConnectionByName(db));
-        q->SetSQL(Sql);
-        q->Prepare();
-    }
-    q->SetParams(Params);
-    q->ExecSQL();
+    if (!statements_) return ExecStatement(salary_.Shop().DatabaseName(), Sql, Params);
+    statements_->Exec(Sql, Params);
 }
 
 bool TSalaryCalculation::CalculateEmpKart(int Id, int Season) { return CalculateSeason(std::to_string(Id), Season); }
@@ -252,14 +229,14 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
         // The run's statements are prepared once for all its cards.
         struct Prepared {
-            std::unique_ptr<RunStatements>& Statements;
+            std::unique_ptr<TPreparedStatements>& Statements;
             std::map<int, TSelectedRows>& Rows;
             ~Prepared() {
                 Statements.reset();
                 Rows.clear();
             }
         } prepared{statements_, periodRows_};
-        statements_ = std::make_unique<RunStatements>();
+        statements_ = std::make_unique<TPreparedStatements>(shop.DatabaseName());
         taxData_.clear();
         const TSelectedRows taxes = select("select distinct IdEmployeeKart, TaxType from sl_EmployeeTaxData where "
                                            "IdSeason = :IdSeason",

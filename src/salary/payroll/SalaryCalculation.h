@@ -12,6 +12,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 #include "salary/payroll/SalaryRatePeriods.h"
@@ -221,8 +222,7 @@ private:
     TSelectedRows select(const std::string& Sql, const TSqlParamValues& Params);
     qx::db::Value selectOne(const std::string& Sql, const TSqlParamValues& Params);
     void exec(const std::string& Sql, const TSqlParamValues& Params);
-    struct RunStatements;
-    std::unique_ptr<RunStatements> statements_;
+    std::unique_ptr<TPreparedStatements> statements_;
     // The cards and tax types that have tax data of the period.
     std::set<std::pair<int, int>> taxData_;
     // The rows of the run's cards by card.
