@@ -10,7 +10,6 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
-#include "platform/db/Firebird.h"
 #include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
@@ -23,7 +22,6 @@
 
 #include <stdexcept>
 
-using namespace qx::db;
 
 namespace {
 
@@ -72,31 +70,26 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
 
     // The same copy and deletion as plain statements in one transaction.
     void raw() {
-        Attachment& att = base.db.attachment();
-        Transaction tx(att);
-        auto run = [&](const char* Sql) {
-            Statement s(att, Sql);
-            s.execute(tx);
-        };
-        run("INSERT INTO sl_ArcEmpKartBySeason (Id, IdBeforeArc, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, "
+        RawStatements({
+            "INSERT INTO sl_ArcEmpKartBySeason (Id, IdBeforeArc, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, "
             "SumGiven, BalanceEnd, Status) SELECT GEN_ID(sl_ArcEmpKartBySeason, 1), Id, IdSeason, IdEmployeeKart, "
-            "Balance0, SumIn, SumOut, SumGiven, BalanceEnd, Status FROM sl_EmpKartBySeason WHERE IdSeason = 1");
-        run("INSERT INTO sl_ArcPersonalAccount (Id, IdBeforeArc, IdEmpKartBySeason, IdSeason, IdInOut, IdRecordSource, "
+            "Balance0, SumIn, SumOut, SumGiven, BalanceEnd, Status FROM sl_EmpKartBySeason WHERE IdSeason = 1",
+            "INSERT INTO sl_ArcPersonalAccount (Id, IdBeforeArc, IdEmpKartBySeason, IdSeason, IdInOut, IdRecordSource, "
             "Summa, Status) SELECT GEN_ID(sl_ArcPersonalAccount, 1), pa.Id, a.Id, pa.IdSeason, pa.IdInOut, "
             "pa.IdRecordSource, pa.Summa, pa.Status FROM sl_PersonalAccount pa JOIN sl_ArcEmpKartBySeason a ON "
-            "a.IdBeforeArc = pa.IdEmpKartBySeason AND a.IdSeason = 1");
-        run("INSERT INTO sl_ArcPASheetByDays (Id, IdBeforeArc, IdPersonalAccount, Dat, NHour) SELECT "
+            "a.IdBeforeArc = pa.IdEmpKartBySeason AND a.IdSeason = 1",
+            "INSERT INTO sl_ArcPASheetByDays (Id, IdBeforeArc, IdPersonalAccount, Dat, NHour) SELECT "
             "GEN_ID(sl_ArcPASheetByDays, 1), d.Id, a.Id, d.Dat, d.NHour FROM sl_PASheetByDays d JOIN "
-            "sl_ArcPersonalAccount a ON a.IdBeforeArc = d.IdPersonalAccount AND a.IdSeason = 1");
-        run("INSERT INTO sl_ArcPABuhSchets (Id, IdBeforeArc, IdPersonalAccount, IdBuhSchet, Summa) SELECT "
+            "sl_ArcPersonalAccount a ON a.IdBeforeArc = d.IdPersonalAccount AND a.IdSeason = 1",
+            "INSERT INTO sl_ArcPABuhSchets (Id, IdBeforeArc, IdPersonalAccount, IdBuhSchet, Summa) SELECT "
             "GEN_ID(sl_ArcPABuhSchets, 1), b.Id, a.Id, b.IdBuhSchet, b.Summa FROM sl_PABuhSchets b JOIN "
-            "sl_ArcPersonalAccount a ON a.IdBeforeArc = b.IdPersonalAccount AND a.IdSeason = 1");
-        run("DELETE FROM sl_PASheetByDays WHERE IdPersonalAccount IN (SELECT Id FROM sl_PersonalAccount WHERE IdSeason = 1)");
-        run("DELETE FROM sl_PABuhSchets WHERE IdPersonalAccount IN (SELECT Id FROM sl_PersonalAccount WHERE IdSeason = 1)");
-        run("DELETE FROM sl_PersonalAccount WHERE IdSeason = 1");
-        run("DELETE FROM sl_EmpKartBySeason WHERE IdSeason = 1");
-        run("UPDATE sl_SeasonList SET SeasonState = 2, IsInArchive = 1 WHERE Id = 1");
-        tx.commit();
+            "sl_ArcPersonalAccount a ON a.IdBeforeArc = b.IdPersonalAccount AND a.IdSeason = 1",
+            "DELETE FROM sl_PASheetByDays WHERE IdPersonalAccount IN (SELECT Id FROM sl_PersonalAccount WHERE IdSeason = 1)",
+            "DELETE FROM sl_PABuhSchets WHERE IdPersonalAccount IN (SELECT Id FROM sl_PersonalAccount WHERE IdSeason = 1)",
+            "DELETE FROM sl_PersonalAccount WHERE IdSeason = 1",
+            "DELETE FROM sl_EmpKartBySeason WHERE IdSeason = 1",
+            "UPDATE sl_SeasonList SET SeasonState = 2, IsInArchive = 1 WHERE Id = 1",
+        });
     }
 
     TSalarySeasons* seasons = nullptr;

@@ -13,7 +13,6 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
-#include "platform/db/Firebird.h"
 #include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
@@ -26,7 +25,6 @@
 
 #include <stdexcept>
 
-using namespace qx::db;
 
 namespace {
 
@@ -94,32 +92,27 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
 
     // The same period cards and rows as plain statements in one transaction.
     void raw() {
-        Attachment& att = base.db.attachment();
-        Transaction tx(att);
-        auto run = [&](const char* Sql) {
-            Statement s(att, Sql);
-            s.execute(tx);
-        };
-        run("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdWTNorm, SummaRate, TariffRate, "
+        RawStatements({
+            "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdWTNorm, SummaRate, TariffRate, "
             "Balance0, BalanceEnd, SumIn, SumOut, SumGiven, Status) SELECT GEN_ID(sl_EmpKartBySeason, 1), 2, ek.Id, "
             "ek.IdWTNorm, ek.SummaRate, ek.TariffRate, COALESCE(p.BalanceEnd, 0), COALESCE(p.BalanceEnd, 0), 0, 0, 0, "
             "0 FROM sl_EmployeeKart ek LEFT JOIN sl_EmpKartBySeason p ON p.IdEmployeeKart = ek.Id AND p.IdSeason = 1 "
             "WHERE ek.Status >= 0 AND ek.IdDivision = 3 AND (ek.DateOfDismissal IS NULL OR ek.DateOfDismissal >= "
-            "'01.03.2024')");
-        run("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, Summa, "
+            "'01.03.2024')",
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, Summa, "
             "Percent, IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) SELECT GEN_ID(sl_PersonalAccount, 1), "
             "eks.Id, c.Id, c.IdInOut, 0, c.Summa, c.Percent, c.IdBuhSchet, c.IdBuhAnalit, '01.03.2024', "
             "'31.03.2024', 0 FROM sl_ConstInOutList c JOIN sl_EmpKartBySeason eks ON eks.IdEmployeeKart = "
             "c.IdEmployeeKart AND eks.IdSeason = 2 JOIN sl_InOutList io ON io.Id = c.IdInOut WHERE c.Status >= 0 AND "
-            "io.Status >= 0");
-        run("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, Summa, "
+            "io.Status >= 0",
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, Summa, "
             "Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, IdBuhSchet, "
             "IdBuhAnalit, Status) SELECT GEN_ID(sl_PersonalAccount, 1), eks.Id, 0, 0, t.Column_, 0, 0, 0, "
             "IIF(t.Column_ = 1, n.QDays, n.QHours), t.Column_, 0, 0, 0, 0, 0, 0, 0 FROM sl_EmpKartBySeason eks "
             "JOIN sl_WTNormContents n ON n.IdWTNorm = eks.IdWTNorm AND n.IdSeason = 2 CROSS JOIN (SELECT 1 AS "
-            "Column_ FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE) t WHERE eks.IdSeason = 2");
-        run("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 2");
-        tx.commit();
+            "Column_ FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE) t WHERE eks.IdSeason = 2",
+            "UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 2",
+        });
     }
 
     TSalarySeasons* seasons = nullptr;

@@ -10,6 +10,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
+#include "platform/db/Firebird.h"
 #include "shell/DatabaseSchema.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
@@ -50,6 +51,18 @@ struct ShopBench {
         shop.User = User;
         shop.csCommonSetting = &settings;
         if (Main == SetMainShop::Yes) MainShop = &shop;
+    }
+
+    // The raw side of a benchmark that is plain statements: each run once, in
+    // order, in one transaction committed at the end.
+    void RawStatements(std::initializer_list<const char*> Sql) {
+        qx::db::Attachment& att = base.db.attachment();
+        qx::db::Transaction tx(att);
+        for (const char* text : Sql) {
+            qx::db::Statement s(att, text);
+            s.execute(tx);
+        }
+        tx.commit();
     }
 };
 
