@@ -62,6 +62,23 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
     return f;
 }
 
+void FillSettingsLookup(qx::ui::LookupComboBox& Box, const std::string& Sql, const char* KeyField,
+                        const char* NameField) {
+    std::vector<std::string> captions{""};
+    std::vector<Variant> keys{Variant()};
+    try {
+        const TSelectedRows rows = SelectRows(MainConnectionName, Sql);
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            captions.push_back(TrimRight(rows.Field(r, NameField).asString()));
+            keys.push_back(Variant(int64_t(rows.Field(r, KeyField).asInt64())));
+        }
+    } catch (const std::exception& e) {
+        // A list whose table is not there yet offers no choice.
+        WriteErrorLog("Список " + Sql + ": " + e.what());
+    }
+    Box.setList(std::move(captions), std::move(keys));
+}
+
 int SettingsFilterKey(const qx::ui::LookupComboBox& Box) {
     const Variant k = Box.keyValue();
     return k.isEmpty() ? 0 : int(k.asIntOr(0));
@@ -83,19 +100,7 @@ TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const s
         auto* box = bar.add<LookupComboBox>(def.Name);
         box->setBounds(left, 3, def.Width, 24);
         box->setHint(def.Caption);
-        std::vector<std::string> captions{""};
-        std::vector<Variant> keys{Variant()};
-        try {
-            const TSelectedRows rows = SelectRows(MainConnectionName, def.Sql);
-            for (size_t r = 0; r < rows.Rows.size(); ++r) {
-                captions.push_back(TrimRight(rows.Field(r, def.NameField).asString()));
-                keys.push_back(Variant(int64_t(rows.Field(r, def.KeyField).asInt64())));
-            }
-        } catch (const std::exception& e) {
-            // A list whose table is not there yet offers no choice.
-            WriteErrorLog(std::string("Фильтр ") + def.Caption + ": " + e.what());
-        }
-        box->setList(std::move(captions), std::move(keys));
+        FillSettingsLookup(*box, def.Sql, def.KeyField, def.NameField);
         box->OnChange = [onFilter](Component*) { (*onFilter)(); };
         auto* clear = bar.add<Button>(std::string("btnClear") + def.Name);
         clear->setGlyph("ClearFilter");

@@ -65,5 +65,9 @@ struct TSettingsListBar {
 TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const std::vector<TSettingsListFilter>& Filters,
                                         std::function<void()> OnFilter, std::function<void()> OnSearch,
                                         std::function<void()> OnSettingGroup);
+// Fills a look-up box with the rows of Sql (key KeyField, caption
+// NameField) after an empty first item for "none".
+void FillSettingsLookup(qx::ui::LookupComboBox& Box, const std::string& Sql, const char* KeyField = "Id",
+                        const char* NameField = "Name");
 // The key chosen in a filter box, 0 when none.
 int SettingsFilterKey(const qx::ui::LookupComboBox& Box);

@@ -29,20 +29,6 @@ namespace {
 
 constexpr const char* kCaption = "Настройка объектов учета";
 
-void fillLookup(LookupComboBox& Box, const std::string& Sql) {
-    std::vector<std::string> captions{""};
-    std::vector<Variant> keys{Variant()};
-    try {
-        const TSelectedRows rows = SelectRows(MainConnectionName, Sql);
-        for (size_t r = 0; r < rows.Rows.size(); ++r) {
-            captions.push_back(TrimRight(rows.Field(r, "Name").asString()));
-            keys.push_back(Variant(int64_t(rows.Field(r, "Id").asInt64())));
-        }
-    } catch (const std::exception& e) {
-        WriteErrorLog(std::string("TfrmTypeOperKart: ") + e.what());
-    }
-    Box.setList(std::move(captions), std::move(keys));
-}
 
 int keyOf(const LookupComboBox& Box) {
     const Variant k = Box.keyValue();
@@ -356,11 +342,11 @@ void TfrmTypeOperKart::buildCorrOperPage() {
 }
 
 void TfrmTypeOperKart::loadLookups() {
-    fillLookup(*cmbTypeSpr, "select Id, Name from DefineSpr where Status >= 0 order by Name");
-    fillLookup(*cmbShop, "SELECT Id, Name FROM Shops ORDER BY Name");
-    fillLookup(*cmbShopCena, "SELECT Id, Name FROM Shops ORDER BY Name");
-    fillLookup(*cmbCurrency, "SELECT Id, Name FROM CurrencyList ORDER BY Name");
-    fillLookup(*cmbBuhBook, "SELECT Id, Name FROM BuhBooks WHERE Status >= 0 ORDER BY Name");
+    FillSettingsLookup(*cmbTypeSpr, "select Id, Name from DefineSpr where Status >= 0 order by Name");
+    FillSettingsLookup(*cmbShop, "SELECT Id, Name FROM Shops ORDER BY Name");
+    FillSettingsLookup(*cmbShopCena, "SELECT Id, Name FROM Shops ORDER BY Name");
+    FillSettingsLookup(*cmbCurrency, "SELECT Id, Name FROM CurrencyList ORDER BY Name");
+    FillSettingsLookup(*cmbBuhBook, "SELECT Id, Name FROM BuhBooks WHERE Status >= 0 ORDER BY Name");
     pnlIdSpr->SetFilterText("Status >= 0 and Id_Type=" + std::to_string(ownersKind()));
     try {
         ModelCalcPanel->OpenModelList();
