@@ -27,10 +27,10 @@ namespace db = qx::db;
 
 namespace {
 
-std::string textOf(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
+std::string frameText(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
 
 // "Id=1 or Id=2" of the numbers of a comma list.
-std::string idsDisjunction(const std::string& Field, const std::string& List) {
+std::string frameIdsDisjunction(const std::string& Field, const std::string& List) {
     std::string out;
     for (const std::string& part : SplitText(List, ','))
         if (const int id = StrToIntSafe(Trim(part)); id > 0)
@@ -203,9 +203,9 @@ bool TfrmWorkTimeSheetFrame::InitSeasonQuery() {
     const TSelectedRows season =
         SelectRows(MainConnectionName, "select * from sl_SeasonList where Id = :Id", {{"Id", db::Value(IdSeason)}});
     if (season.Empty()) return false;
-    SeasonName = textOf(season.Field(0, "Name"));
-    SeasonPrim = textOf(season.Field(0, "Prim"));
-    SeasonDivisionList = textOf(season.Field(0, "DivisionList"));
+    SeasonName = frameText(season.Field(0, "Name"));
+    SeasonPrim = frameText(season.Field(0, "Prim"));
+    SeasonDivisionList = frameText(season.Field(0, "DivisionList"));
     DateBegin = dateOf(season.Field(0, "DateBegin"));
     DateEnd = dateOf(season.Field(0, "DateEnd"));
     SeasonState = intOf(season.Field(0, "SeasonState"));
@@ -215,7 +215,7 @@ bool TfrmWorkTimeSheetFrame::InitSeasonQuery() {
 void TfrmWorkTimeSheetFrame::DrawFirstPage() {
     grdDivisionList->SetListId(Trim(SeasonDivisionList));
     // Only the period's divisions can be chosen.
-    const std::string only = idsDisjunction("Id", SeasonDivisionList);
+    const std::string only = frameIdsDisjunction("Id", SeasonDivisionList);
     grdDivisionList->FilterText = only.empty() ? std::string("Status >= 0") : "(" + only + ") and Status >= 0";
     const TSalaryWorkTimeSheet* sheet = SheetService();
     grdDivisionList->setVisible(!sheet || sheet->AskDivisionList);
