@@ -291,7 +291,7 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
 
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState keys = shift::keys(Shift);
-        if (Key == vk::Home || Key == vk::End || Key == vk::Up || Key == vk::Down) edtIncrSearch->setText("");
+        if (SearchKeyDown(Key, Shift)) return;
         if (!IsReadOnly) {
             if (Key == vk::Return && keys == shift::Shift) {
                 Key = 0;
