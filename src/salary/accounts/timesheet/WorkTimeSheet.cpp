@@ -24,6 +24,7 @@
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
@@ -97,7 +98,8 @@ using namespace by_columns;
 
 bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
                              const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
-                             TWorkTimeSheetWriteCounts& Counts, std::string& Error) {
+                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
+                             const std::function<void(const std::string& Line)>& Line) {
     if (!MainShop) return false;
     TShop& shop = *MainShop;
     const std::string database = shop.DatabaseName();
@@ -107,6 +109,7 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
     for (TWorkTimeSheetCell& c : Cells)
         if (c.IdEntry > 0) byEntry[c.IdEntry] = &c;
     try {
+        if (Line) Line("Запись измененных данных");
         OwnGlobalTransaction tx(shop.Connection());
         std::set<int> marked;
         const auto mark = [&](int Account) {
@@ -171,6 +174,7 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
             mark(account);
         }
         // The cells entered in the window, and those whose entry went meanwhile.
+        if (Line) Line("Добавление данных");
         for (TWorkTimeSheetCell& c : Cells) {
             if (c.IdEntry > 0 && !byEntry.count(c.IdEntry)) continue;
             const int id = int(shop.idGenerator().NextId("sl_PersonalAccount"));
@@ -915,6 +919,18 @@ void TfrmWorkTimeSheet::navBtnPreview() {
 
 bool TfrmWorkTimeSheet::WriteData() {
     if (!Local() || LocalTableName.empty()) return true;
+    TProgressForm progress;
+    progress.Caption = caption();
+    progress.ShowTime = false;
+    progress.Show();
+    const auto line = [&progress](const std::string& Text) {
+        std::vector<std::string> lines = progress.Lines();
+        lines.push_back(Text);
+        progress.SetLines(lines);
+        progress.UpdateText();
+    };
+    line("Анализ изменений");
+    edtIncrSearch->setText("");
     std::vector<TWorkTimeSheetCell> cells;
     const bool byDays = IsSheetByDays();
     TcsBDEQuery rows;
@@ -946,8 +962,10 @@ bool TfrmWorkTimeSheet::WriteData() {
     rows.close();
     TWorkTimeSheetWriteCounts counts;
     std::string error;
-    if (!WriteWorkTimeSheetCells(IdSeason, TablePrefix, SheetColumnList, DivisionList, byDays, std::move(cells), counts,
-                                 error)) {
+    const bool written = WriteWorkTimeSheetCells(IdSeason, TablePrefix, SheetColumnList, DivisionList, byDays,
+                                                 std::move(cells), counts, error, line);
+    progress.Close();
+    if (!written) {
         // The window keeps its rows: the user may try again or leave.
         ShowError(error);
         return false;

@@ -14,6 +14,7 @@
 #include "core/data/Currency.h"
 #include "salary/accounts/timesheet/WorkTimeSheetFrame.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -47,10 +48,12 @@ struct TWorkTimeSheetWriteCounts {
 // chosen columns (all for an empty list) and divisions: an entry without a
 // cell goes with its day rows, a changed one is rewritten, a new cell is
 // added; every card touched is marked for calculation. Only entries whose
-// fields differ are written. One transaction; false with the reason.
+// fields differ are written. One transaction; false with the reason. Line
+// hears the stages ("Запись измененных данных", "Добавление данных").
 bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
                              const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
-                             TWorkTimeSheetWriteCounts& Counts, std::string& Error);
+                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
+                             const std::function<void(const std::string& Line)>& Line = {});
 
 class TfrmWorkTimeSheet : public TfrmWorkTimeSheetFrame {
 public:
