@@ -1,11 +1,14 @@
 // Salary: the time sheets and the work-time schedule windows.
 
 #include "core/data/Module.h"
+#include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 
 void QuaxelRegisterModule_salary_timesheet() {
     using namespace qx::modules;
     Module m;
     m.Name = "salary_timesheet";
     m.Depends = {"salary_accounts_forms"};
+    // After the accounts' windows: the sheets wrap their screen.
+    m.WindowHooks.push_back({.Name = "the time sheets' windows", .Install = InstallWorkTimeSheetWindows});
     RegisterModule(std::move(m));
 }

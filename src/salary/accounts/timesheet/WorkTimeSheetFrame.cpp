@@ -1,0 +1,352 @@
+#include "salary/accounts/timesheet/WorkTimeSheetFrame.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/LocalWorkTables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TextFold.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "salary/accounts/SalaryValues.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+using namespace salary;
+namespace db = qx::db;
+
+namespace {
+
+std::string textOf(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
+
+// "Id=1 or Id=2" of the numbers of a comma list.
+std::string idsDisjunction(const std::string& Field, const std::string& List) {
+    std::string out;
+    for (const std::string& part : SplitText(List, ','))
+        if (const int id = StrToIntSafe(Trim(part)); id > 0)
+            out += (out.empty() ? "" : " or ") + Field + "=" + std::to_string(id);
+    return out;
+}
+
+} // namespace
+
+std::string WorkTimeSheetSearchPattern(std::string_view Text, std::string_view LikeSymbol) {
+    std::string out;
+    for (char c : db::upperText(Text)) {
+        if (c == '*') out += LikeSymbol;
+        else out += c;
+    }
+    return out + std::string(LikeSymbol);
+}
+
+std::string WorkTimeSheetSearchField(std::string_view SortText) {
+    const std::string s = db::upperText(SortText);
+    const size_t tnum = s.find("TNUM"), fio = s.find("FIO");
+    return tnum != std::string::npos && (fio == std::string::npos || tnum < fio) ? "TNUM" : "FIO";
+}
+
+std::string WorkTimeSheetQuerySql(const std::string& TableName, const std::string& SortText) {
+    std::string order;
+    for (const std::string& part : SplitText(SortText, ',')) {
+        std::string name = Trim(part);
+        std::string direction;
+        if (const size_t blank = name.find(' '); blank != std::string::npos) {
+            direction = db::upperText(Trim(name.substr(blank + 1)));
+            name = name.substr(0, blank);
+        }
+        // Only plain column names reach the statement.
+        if (!db::isPlainIdentifier(name)) continue;
+        if (direction != "DESC" && direction != "ASC") direction.clear();
+        order += (order.empty() ? "" : ", ") + name + (direction.empty() ? "" : " " + direction);
+    }
+    return "select * from \"" + TableName + "\" order by " + (order.empty() ? std::string("FIO") : order);
+}
+
+TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
+    setBounds(0, 0, 900, 600);
+    dat.setDataSet(&SheetQuery);
+
+    pnlButtons = add<Panel>("pnlButtons");
+    pnlButtons->setAlign(Align::Bottom);
+    pnlButtons->setHeight(36);
+    pnlButtons->setCaption("");
+    BtnOk1 = pnlButtons->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Продолжить");
+    BtnOk1->setBounds(660, 6, 110, 26);
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = pnlButtons->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(780, 6, 110, 26);
+    BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
+    pnlInsert = pnlButtons->add<Panel>("pnlInsert");
+    pnlInsert->setBounds(8, 6, 190, 26);
+    pnlInsert->setCaption("");
+
+    pages = add<PageControl>("pages");
+    pages->setAlign(Align::Client);
+    page1 = pages->addPage("page1", "");
+    page2 = pages->addPage("page2", "");
+    page1->setTabVisible(false);
+    page2->setTabVisible(false);
+
+    grdDivisionList = page1->add<TcsListIdGrid>("grdDivisionList");
+    grdDivisionList->TableName = "SL_DIVISIONLIST";
+    grdDivisionList->FieldId = "Id";
+    grdDivisionList->FieldCode = "Code";
+    grdDivisionList->FieldName = "Name";
+    grdDivisionList->Caption = "Структурные подразделения";
+    grdDivisionList->FilterText = "Status >= 0";
+    grdDivisionList->setAlign(Align::Left);
+    grdDivisionList->setWidth(420);
+    splitter1 = page1->add<Splitter>("splitter1");
+    splitter1->setAlign(Align::Left);
+
+    nav = page2->add<ToolBar>("nav");
+    nav->setAlign(Align::Top);
+    nav->setShowCaptions(true);
+    nav->setCaption("Панель навигации");
+    navBtnInsertButton = nav->addButton("navBtnInsert", "Добавить");
+    navBtnDeleteButton = nav->addButton("navBtnDelete", "Удалить");
+    navBtnEditButton = nav->addButton("navBtnEdit", "Изменить");
+    navBtnFilterOffButton = nav->addButton("navBtnFilterOff", "Снять фильтр");
+    navBtnFilterOffButton->OnClick = [this](Component*) { navBtnFilterOff(); };
+    navBtnFilterOffButton->setEnabled(false);
+    navBtnPreviewButton = nav->addButton("navBtnPreview", "Отчеты");
+    navBtnExitButton = nav->addButton("navBtnExit", "Выход");
+    navBtnExitButton->OnClick = [this](Component*) { BtnCancel1Click(); };
+
+    pnlSearch = page2->add<Panel>("pnlSearch");
+    pnlSearch->setAlign(Align::Bottom);
+    pnlSearch->setHeight(30);
+    pnlSearch->setCaption("");
+    edtIncrSearch = pnlSearch->add<Edit>("edtIncrSearch");
+    edtIncrSearch->setBounds(8, 4, 220, 22);
+    edtIncrSearch->OnChange = [this](Component*) { edtIncrSearchAfterChange(); };
+    edtContextSearch = pnlSearch->add<Edit>("edtContextSearch");
+    edtContextSearch->setBounds(240, 4, 220, 22);
+    edtContextSearch->OnChange = [this](Component*) { edtContextSearchAfterChange(); };
+
+    grd = page2->add<TqxDBGrid>("grd");
+    grd->InitSetting();
+    grd->setAlign(Align::Client);
+    grd->SetReadOnly(true);
+    grd->FieldIDName = "ID";
+    grd->setDataSource(&dat);
+    csInsertRecord = make<TqxInsertRecord>("csInsertRecord");
+    csInsertRecord->Grid = grd;
+    csInsertRecord->SetFieldId("ID");
+    csInsertRecord->InsertPanel = pnlInsert;
+    csInsertRecord->SearchRunning = [this] { return edtIncrSearch->focused() && !edtIncrSearch->text().empty(); };
+    ppp = make<PopupMenu>("ppp");
+    grd->setPopupMenu(ppp);
+
+    SheetQuery.setOnFilterRecord([this](db::DataSet& Rows) { return rowPasses(Rows); });
+
+    OnShow = [this](Component*) { FormShow(); };
+    OnCloseQuery = [this](Component*, bool& CanClose) {
+        if (written_ || !SheetShowing() || modalResult() == mr::Ok || !BtnOk1->visible()) return;
+        const int answer = AnyDialog("Сохранение документа", "Сохранить изменения в табеле рабочего времени ?",
+                                     "!Да(bkOk),Нет(bkClose),?Отмена(bkCancel)");
+        if (answer == 1) {
+            CanClose = WriteData();
+            written_ = CanClose;
+        } else if (answer == 2) {
+            setModalResult(mr::Cancel);
+        } else {
+            CanClose = false;
+        }
+    };
+    OnClose = [this](Component*, CloseAction& Action) {
+        DropLocalTable();
+        if (ReleaseLock && MainShop) {
+            MainShop->UnLockDoc(TSalaryWorkTimeSheet::SheetByDayLockName(IdSeason), 0);
+            ReleaseLock = false;
+        }
+        Action = CloseAction::Free;
+    };
+}
+
+TfrmWorkTimeSheetFrame::~TfrmWorkTimeSheetFrame() = default;
+
+TSalaryWorkTimeSheet* TfrmWorkTimeSheetFrame::SheetService() const {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    return salary ? salary->Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+}
+
+std::string TfrmWorkTimeSheetFrame::CaptionPrefix() const {
+    return IsReadOnly ? "Просмотр данных табеля за период " : "Данные табеля за период ";
+}
+
+void TfrmWorkTimeSheetFrame::FormShow() {
+    InitSeasonQuery();
+    DrawFirstPage();
+    setCaption(CaptionPrefix() + SeasonName + (SeasonPrim.empty() ? std::string() : " (" + SeasonPrim + ")"));
+    BtnOk1->setCaption("Продолжить");
+    page1->setVisible(true);
+    page2->setVisible(false);
+    pages->setActivePage(page1);
+    if (grdDivisionList->visible()) setActiveControl(grdDivisionList);
+    if (!FirstPageAsks()) ShowSecondPage();
+}
+
+bool TfrmWorkTimeSheetFrame::InitSeasonQuery() {
+    const TSelectedRows season =
+        SelectRows(MainConnectionName, "select * from sl_SeasonList where Id = :Id", {{"Id", db::Value(IdSeason)}});
+    if (season.Empty()) return false;
+    SeasonName = textOf(season.Field(0, "Name"));
+    SeasonPrim = textOf(season.Field(0, "Prim"));
+    SeasonDivisionList = textOf(season.Field(0, "DivisionList"));
+    DateBegin = dateOf(season.Field(0, "DateBegin"));
+    DateEnd = dateOf(season.Field(0, "DateEnd"));
+    SeasonState = intOf(season.Field(0, "SeasonState"));
+    return true;
+}
+
+void TfrmWorkTimeSheetFrame::DrawFirstPage() {
+    grdDivisionList->SetListId(Trim(SeasonDivisionList));
+    // Only the period's divisions can be chosen.
+    const std::string only = idsDisjunction("Id", SeasonDivisionList);
+    grdDivisionList->FilterText = only.empty() ? std::string("Status >= 0") : "(" + only + ") and Status >= 0";
+    const TSalaryWorkTimeSheet* sheet = SheetService();
+    grdDivisionList->setVisible(!sheet || sheet->AskDivisionList);
+}
+
+bool TfrmWorkTimeSheetFrame::FirstPageAsks() const { return grdDivisionList->visible(); }
+
+bool TfrmWorkTimeSheetFrame::SheetShowing() const { return page2->visible() && pages->activePage() == page2; }
+
+void TfrmWorkTimeSheetFrame::ShowSecondPage() {
+    if (IsReadOnly) {
+        for (ToolButton* b : {navBtnInsertButton, navBtnDeleteButton, navBtnEditButton}) {
+            b->setVisible(false);
+            b->setEnabled(false);
+        }
+        BtnOk1->setVisible(false);
+        BtnCancel1->setCaption("Выход");
+        ApplyReadOnly();
+    } else {
+        BtnOk1->setCaption("Сохранить");
+    }
+    DivisionList = grdDivisionList->GetListId();
+    page2->setVisible(true);
+    pages->setActivePage(page2);
+    page1->setVisible(false);
+    edtIncrSearch->setText("");
+    edtContextSearch->setText("");
+    local_ = FindLocalDatabase("DBTEMP");
+    if (!local_) {
+        ShowError("Нет рабочей папки локальных таблиц");
+        return;
+    }
+    BuildSheet();
+    if (LocalTableName.empty()) return;
+    InitQuery(true);
+    SheetShown();
+    setActiveControl(grd);
+}
+
+void TfrmWorkTimeSheetFrame::BtnOk1Click() {
+    if (!SheetShowing()) {
+        ShowSecondPage();
+        return;
+    }
+    if (!WriteData()) return;
+    written_ = true;
+    setModalResult(mr::Ok);
+    close();
+}
+
+void TfrmWorkTimeSheetFrame::BtnCancel1Click() { close(); }
+
+bool TfrmWorkTimeSheetFrame::CreateLocalTable(const std::string& Prefix, const std::string& Fields) {
+    if (!local_) return false;
+    try {
+        LocalTableName = NewLocalWorkTableName(*local_, Prefix, MainShop && MainShop->User ? MainShop->User->UserId : 0);
+        local_->execSql("CREATE TABLE \"" + LocalTableName + "\" (" + Fields + ")");
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        LocalTableName.clear();
+        return false;
+    }
+}
+
+void TfrmWorkTimeSheetFrame::DropLocalTable() {
+    SheetQuery.close();
+    if (local_ && !LocalTableName.empty() && local_->tableExists(LocalTableName)) local_->dropTable(LocalTableName);
+}
+
+std::string TfrmWorkTimeSheetFrame::SortText() const {
+    std::string s;
+    for (const std::string& f : grd->SortFieldList)
+        if (!Trim(f).empty()) s += (s.empty() ? "" : ",") + db::upperText(Trim(f));
+    return s.empty() ? std::string("FIO") : s;
+}
+
+bool TfrmWorkTimeSheetFrame::rowPasses(db::DataSet& Rows) const {
+    if (searchPattern_.empty()) return true;
+    const db::Field* f = Rows.findField(searchField_);
+    const std::string value = f && !f->isNull() ? Trim(f->asString()) : std::string();
+    return db::likeMatch(db::upperText(value), searchPattern_);
+}
+
+void TfrmWorkTimeSheetFrame::InitQuery(bool Reopen, int Id) {
+    if (LocalTableName.empty() || !local_) return;
+    const std::string sort = SortText();
+    const std::string sql = WorkTimeSheetQuerySql(LocalTableName, sort);
+    const std::string text = edtIncrSearch->text();
+    // The search is matched over the rows read: the pattern never becomes
+    // part of a statement, and Cyrillic letters fold as well as Latin ones.
+    const std::string pattern = text.empty() ? std::string() : WorkTimeSheetSearchPattern(text, LikeSymbol);
+    const std::string field = WorkTimeSheetSearchField(sort);
+    navBtnFilterOffButton->setEnabled(!text.empty());
+    const bool changed = sql != shownSql_ || pattern != searchPattern_ || field != searchField_;
+    if (!changed && !Reopen && SheetQuery.active()) return;
+    searchPattern_ = pattern;
+    searchField_ = field;
+    shownSql_ = sql;
+    SheetQuery.close();
+    SheetQuery.SetDatabase(local_);
+    SheetQuery.SetSqlText(sql);
+    SheetQuery.setFiltered(!pattern.empty());
+    SheetQuery.open();
+    SheetQuery.InitUpdateObjects(LocalTableName, "Id");
+    SheetQuery.AutoApplyUpdatesOnPost = true;
+    SheetQuery.AutoCommitUpdatesOnPost = true;
+    if (Id > 0) SheetQuery.locate("ID", db::Value(Id));
+}
+
+void TfrmWorkTimeSheetFrame::ReopenSheet(int Id) { InitQuery(true, Id); }
+
+void TfrmWorkTimeSheetFrame::edtIncrSearchAfterChange() {
+    if (!SheetShowing()) return;
+    InitQuery(false, CurrentRowId());
+}
+
+void TfrmWorkTimeSheetFrame::edtContextSearchAfterChange() {
+    const std::string text = edtContextSearch->text();
+    if (text.empty()) return;
+    edtIncrSearch->setText(LikeSymbol + text);
+}
+
+void TfrmWorkTimeSheetFrame::navBtnFilterOff() {
+    edtContextSearch->setText("");
+    edtIncrSearch->setText("");
+    InitQuery(true, CurrentRowId());
+}
+
+int TfrmWorkTimeSheetFrame::CurrentRowId() {
+    if (!SheetQuery.active() || SheetQuery.isEmpty()) return 0;
+    const db::Field* f = SheetQuery.findField("ID");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
