@@ -27,8 +27,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // and time sheets.
         {"4501", "time sheets not built"},
         {"4501001-4501999", "time sheets not built"},
-        {"4508", "time sheets not built"},
-        {"4508001-4508999", "time sheets not built"},
     };
     return reasons;
 }

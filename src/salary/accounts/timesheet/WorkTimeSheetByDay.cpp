@@ -100,7 +100,7 @@ qx::ui::ShortCut SheetKeyOfText(const std::string& Text) {
 // ---------------------------------------------------------------------------
 // The period and the settings
 
-TWorkTimeSheetByDay::TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase& Local, int Season,
+TWorkTimeSheetByDay::TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase* Local, int Season,
                                          bool ReadOnly, std::string Prefix)
     : IdSeason(Season), IsReadOnly(ReadOnly), TablePrefix(std::move(Prefix)), salary_(Salary), local_(Local) {
     if (auto* sheet = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet)) {
@@ -132,7 +132,7 @@ TWorkTimeSheetByDay::TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatab
 }
 
 TWorkTimeSheetByDay::~TWorkTimeSheetByDay() {
-    if (tableMade_) ClearLocalTableFile(local_, LocalTableName);
+    if (tableMade_ && local_) ClearLocalTableFile(*local_, LocalTableName);
 }
 
 bool TWorkTimeSheetByDay::InitSeasonQuery() {
@@ -311,21 +311,25 @@ void TWorkTimeSheetByDay::CacheOffWorkList() {
 // ---------------------------------------------------------------------------
 // The local table
 
+std::string TWorkTimeSheetByDay::LocalTableFields() const {
+    std::string fields = "Id Integer PRIMARY KEY, IdEmployeeKart Integer, IdEmployee Integer, IsSecond Integer, "
+                         "IdEmpKartBySeason Integer, TNum Char(" +
+                         std::to_string(TNumLength) +
+                         "), FIO Char(80), DATEOFDISMISSAL Date, DismissalState Integer, DATEOFEmployment Date";
+    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) fields += ", " + DayField(d) + " Char(4)";
+    for (const auto& [field, name] : SheetColumns) fields += ", " + field + " Char(15)";
+    fields += ", IdWTNorm Integer, IdPost Integer, IdDivision Integer, IdWStatus Integer, IdPayCat Integer, "
+              "NWTNorm Char(50), NPost Char(50), NDivision Char(50), NWStatus Char(50), NPayCat Char(50), "
+              "Tariff Numeric(19,4), Rate Numeric(19,4), WTNormDay Numeric(19,4), WTNormHour Numeric(19,4)";
+    return fields;
+}
+
 void TWorkTimeSheetByDay::CreateLocalTable() {
+    if (!local_) throw std::runtime_error("Нет рабочей папки локальных таблиц");
     TShop& shop = salary_.Shop();
-    LocalTableName = NewLocalWorkTableName(local_, "slwts_", shop.User ? shop.User->UserId : 0);
-    std::string sql = "CREATE TABLE \"" + LocalTableName +
-                      "\" (Id Integer PRIMARY KEY, IdEmployeeKart Integer, IdEmployee Integer, IsSecond Integer, "
-                      "IdEmpKartBySeason Integer, TNum Char(" +
-                      std::to_string(TNumLength) +
-                      "), FIO Char(80), DATEOFDISMISSAL Date, DismissalState Integer, DATEOFEmployment Date";
-    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) sql += ", " + DayField(d) + " Char(4)";
-    for (const auto& [field, name] : SheetColumns) sql += ", " + field + " Char(15)";
-    sql += ", IdWTNorm Integer, IdPost Integer, IdDivision Integer, IdWStatus Integer, IdPayCat Integer, "
-           "NWTNorm Char(50), NPost Char(50), NDivision Char(50), NWStatus Char(50), NPayCat Char(50), "
-           "Tariff Numeric(19,4), Rate Numeric(19,4), WTNormDay Numeric(19,4), WTNormHour Numeric(19,4))";
+    LocalTableName = NewLocalWorkTableName(*local_, "slwts_", shop.User ? shop.User->UserId : 0);
     // A table that cannot be made is an error, not an empty sheet.
-    local_.execSql(sql);
+    local_->execSql("CREATE TABLE \"" + LocalTableName + "\" (" + LocalTableFields() + ")");
     tableMade_ = true;
 }
 
@@ -373,8 +377,9 @@ void TWorkTimeSheetByDay::StoreRow(const TDaySheetRow& Row) {
         values += ", :" + field;
         p.set(field, qx::db::Value(cell));
     }
-    local_.execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
-    local_.execSql("INSERT INTO \"" + LocalTableName + "\" (" + fields + ") VALUES (" + values + ")", p);
+    if (!local_ || LocalTableName.empty()) return;
+    local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
+    local_->execSql("INSERT INTO \"" + LocalTableName + "\" (" + fields + ") VALUES (" + values + ")", p);
 }
 
 TDaySheetRow* TWorkTimeSheetByDay::FindRow(int RowId) {
@@ -901,15 +906,14 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         }
     }
     line("Запись данных в табель");
-    local_.startTransaction({LocalTableName});
+    for (const TDaySheetRow& row : Rows) MarkSourceCells(row);
+    if (!local_ || LocalTableName.empty()) return;
+    local_->startTransaction({LocalTableName});
     try {
-        for (const TDaySheetRow& row : Rows) {
-            MarkSourceCells(row);
-            StoreRow(row);
-        }
-        local_.commit();
+        for (const TDaySheetRow& row : Rows) StoreRow(row);
+        local_->commit();
     } catch (...) {
-        local_.rollback();
+        local_->rollback();
         throw;
     }
 }

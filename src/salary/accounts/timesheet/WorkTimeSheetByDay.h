@@ -65,9 +65,10 @@ struct TDaySheetColumn {
 
 class TWorkTimeSheetByDay {
 public:
-    TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase& Local, int IdSeason, bool IsReadOnly,
+    // Local may be given later (SetLocal) when the sheet page opens.
+    TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase* Local, int IdSeason, bool IsReadOnly,
                         std::string TablePrefix);
-    // Drops the local table.
+    // Drops the local table it made.
     ~TWorkTimeSheetByDay();
     TWorkTimeSheetByDay(const TWorkTimeSheetByDay&) = delete;
     TWorkTimeSheetByDay& operator=(const TWorkTimeSheetByDay&) = delete;
@@ -107,9 +108,14 @@ public:
     void CacheLetterKey();
     void CacheOffWorkList();
     void CacheInOutList();
-    // The local table with a day field for each day of the period and a
-    // total field for each sheet column; raises when it cannot be made.
+    void SetLocal(qx::db::LocalDatabase* Local) { local_ = Local; }
+    // The local table's fields (CREATE TABLE's column list): a day field
+    // for each day of the period and a total field for each sheet column.
+    std::string LocalTableFields() const;
+    // Makes the local table; raises when it cannot be made.
     void CreateLocalTable();
+    // Works on a table of those fields that the window made and drops.
+    void UseLocalTable(const std::string& Name) { LocalTableName = Name; }
     // Caches, local table and reading, in the order the sheet page needs.
     void OpenSheet(const std::function<void(const std::string&)>& Progress = {});
     // Reads the period's entries and days into the rows.
@@ -184,7 +190,7 @@ private:
     std::string periodTable(const char* Base) const;
 
     TShopSalary& salary_;
-    qx::db::LocalDatabase& local_;
+    qx::db::LocalDatabase* local_ = nullptr;
     bool tableMade_ = false;
 };
 

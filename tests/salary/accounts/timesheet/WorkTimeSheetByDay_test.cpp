@@ -114,7 +114,7 @@ protected:
         shop->LoadSettingsAndModules();
         if (!local) local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
         sheet.reset();
-        sheet = std::make_unique<TWorkTimeSheetByDay>(*ShopSalary(*shop), *local, Season, ReadOnly, Prefix);
+        sheet = std::make_unique<TWorkTimeSheetByDay>(*ShopSalary(*shop), local.get(), Season, ReadOnly, Prefix);
         EXPECT_TRUE(sheet->InitSeasonQuery());
         sheet->CacheLetterKey();
         sheet->OpenSheet();
