@@ -10,9 +10,13 @@
 #include "core/data/GenId.h"
 #include "core/data/LocalWorkTables.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/SortedList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/SalaryValues.h"
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 using namespace salary;
 
@@ -699,6 +704,8 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     PARecords.clear();
     PADayValues.clear();
     PASources.clear();
+    readEntries_.clear();
+    spreadEntries_.clear();
     RowDayMaps.clear();
     Rows.clear();
     ReadErrors.clear();
@@ -1020,6 +1027,7 @@ void TWorkTimeSheetByDay::PlaceCurrentEntry(TDaySheetRow& Row, const ReadState& 
                         {"T", four(time)},
                         {"D1", ddmmyyyy(d1)},
                         {"D2", ddmmyyyy(d2)}};
+    readEntries_.insert(entry);
     TNameValues& values = PADayValues[entry];
     if (values.empty() && time > Currency()) {
         const std::string schedule = std::to_string(Row.IdWTNorm);
@@ -1042,6 +1050,7 @@ void TWorkTimeSheetByDay::PlaceCurrentEntry(TDaySheetRow& Row, const ReadState& 
                 total += kind == 1 ? Currency::fromRaw(Currency::Scale) : hours;
             }
         }
+        spreadEntries_.insert(entry);
         if (total != time) {
             const std::string name = get(ColumnNames, "S_" + std::to_string(column));
             ReadErrors.push_back(Row.TNum + "  " + Row.FIO + "   " + "По колонке табеля " + name +
@@ -1075,4 +1084,371 @@ void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
         const int entry = partInt(value, 3);
         if (entry >= 1 && PASources.count(entry)) SourceCells.insert("D_" + day + "_" + std::to_string(Row.Id));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+    TNameValues& map = RowDayMaps[RowId];
+    const std::string row = std::to_string(RowId);
+    int entry = 0;
+    for (const auto& [day, value] : map)
+        if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
+            entry = partInt(value, 3);
+    bool any = false;
+    for (auto& [day, value] : map) {
+        if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
+        if (entry == 0) entry = --newId_;
+        value = parts(value)[0] + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+        any = true;
+    }
+    if (any) {
+        TNameValues& days = PADayValues[entry];
+        days.clear();
+        for (const auto& [day, value] : map)
+            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = parts(value)[0];
+    }
+    for (auto it = ZeroCells.begin(); it != ZeroCells.end();)
+        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
+                 ? ZeroCells.erase(it)
+                 : std::next(it);
+    for (auto it = EntryStartCells.begin(); it != EntryStartCells.end();)
+        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
+                 ? EntryStartCells.erase(it)
+                 : std::next(it);
+    std::string previous;
+    for (const auto& [day, value] : map) {
+        const std::string key = "D_" + day + "_" + row;
+        const std::string hours = hoursOf(parts(value)[0]);
+        if (!hours.empty() && StrToMoney(hours).isZero()) ZeroCells.insert(key);
+        const std::string tail = value.substr(value.find(','));
+        const TDateTime d = FieldNameToDate(day);
+        const std::string before = get(map, DayKey(d - 1));
+        if (before.empty() || before.substr(before.find(',')) != tail || d.day() == 1) EntryStartCells.insert(key);
+    }
+}
+
+namespace {
+
+bool isZeroText(const std::string& S) { return StrToMoney(S).isZero(); }
+
+} // namespace
+
+bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress) {
+    ErrorText.clear();
+    const auto line = [&](const std::string& L) {
+        if (Progress) Progress(L);
+    };
+    auto* service = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+    if (!service) {
+        ErrorText = "Нет службы табеля рабочего времени";
+        return false;
+    }
+    // The save works on copies: a failure leaves the sheet as it was.
+    std::map<int, TNameValues> records = PARecords, dayValues = PADayValues;
+    std::map<int, TNameValues> maps = RowDayMaps;
+    const int newIdBefore = newId_;
+    const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
+    const auto derivedColumn = [&](int C) {
+        return C > 0 && (C == WorkDaySheetColumn || C == WorkHourSheetColumn || isNightOrOffWorkColumn(C));
+    };
+    line("Подготовка данных к записи");
+    for (auto it = records.begin(); it != records.end();) {
+        if (get(it->second, "RO") == "1") {
+            dayValues.erase(it->first);
+            it = records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::swap(maps, RowDayMaps);
+    std::swap(records, PARecords);
+    std::swap(dayValues, PADayValues);
+    // Back to the sheet as it was read when anything fails.
+    const auto restore = [&] {
+        std::swap(maps, RowDayMaps);
+        std::swap(records, PARecords);
+        std::swap(dayValues, PADayValues);
+        newId_ = newIdBefore;
+    };
+    try {
+        for (const TDaySheetRow& row : Rows) {
+            PrepareRow(row.Id);
+            TNameValues& map = RowDayMaps[row.Id];
+            for (auto it = map.begin(); it != map.end();) it = it->second == "0,0,0,0" ? map.erase(it) : std::next(it);
+            // Work hours: their total and the worked days.
+            TDateTime start = DateBegin, end = DateEnd, firstWorked = DateEnd, lastWorked = DateBegin;
+            Currency hours;
+            int hoursEntry = 0;
+            for (auto it = map.rbegin(); it != map.rend();) {
+                if (WorkHourSheetColumn <= 0 || partInt(it->second, 1) != WorkHourSheetColumn) {
+                    ++it;
+                    continue;
+                }
+                const Currency h = StrToMoney(hoursOf(parts(it->second)[0]));
+                hours += h;
+                if (h > Currency()) {
+                    if (hoursEntry == 0) hoursEntry = partInt(it->second, 3);
+                    const TDateTime d = FieldNameToDate(it->first);
+                    firstWorked = std::min(firstWorked, d);
+                    lastWorked = std::max(lastWorked, d);
+                    ++it;
+                } else {
+                    it = decltype(it)(map.erase(std::next(it).base()));
+                }
+            }
+            if (!noDate(row.DateOfEmployment) && row.DateOfEmployment > start)
+                start = row.DateOfEmployment <= end ? std::min(row.DateOfEmployment, firstWorked) : firstWorked;
+            if (!noDate(row.DateOfDismissal) && row.DismissalState >= 1) {
+                const TDateTime last =
+                    IsLastWorkInDism && row.DismissalState == 2 ? row.DateOfDismissal : row.DateOfDismissal - 1;
+                if (last > start && last <= end) end = std::max(last, lastWorked);
+                else if (last <= start) end = lastWorked;
+            }
+            const std::string k = std::to_string(row.IdEmpKartBySeason), w = std::to_string(row.IdWTNorm);
+            const auto derived = [&](int Id, int C, int I, int Kind, Currency T) {
+                PARecords[Id] = {{"K", k},       {"W", w},       {"I", std::to_string(I)}, {"C", std::to_string(C)},
+                                 {"TT", std::to_string(Kind)},     {"T", four(T)},           {"D1", ddmmyyyy(start)},
+                                 {"D2", ddmmyyyy(end)},            {"X", "1"}};
+            };
+            if (!hours.isZero()) {
+                if (hoursEntry == 0) hoursEntry = --newId_;
+                derived(hoursEntry, WorkHourSheetColumn, 0, 2, hours);
+            } else if (hoursEntry != 0) {
+                PARecords.erase(hoursEntry);
+            }
+            // Days, night and off-work hours of the work hours.
+            Currency days, night, nightDays, off, offDays;
+            for (const auto& [day, value] : map) {
+                if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
+                const std::string v = parts(value)[0];
+                const Currency norm = GetWTNormHour(row.IdWTNorm, FieldNameToDate(day));
+                const std::vector<std::string> p = SplitText(v, ':');
+                if (norm > Currency()) days += StrToMoney(p[0]) / norm;
+                if (p.size() >= 3) {
+                    if (!UseNightHours) ShowError("Ошибка !!! (UseNight)");
+                    night += StrToMoney(p[1]);
+                    off += StrToMoney(p[2]);
+                    if (norm > Currency()) {
+                        nightDays += StrToMoney(p[1]) / norm;
+                        offDays += StrToMoney(p[2]) / norm;
+                    }
+                }
+            }
+            if (!days.isZero() && WorkDaySheetColumn > 0) derived(--newId_, WorkDaySheetColumn, 0, 1, days);
+            for (const auto& [prefix, h, d] : {std::tuple{"N", night, nightDays}, std::tuple{"O", off, offDays}}) {
+                if (h <= Currency()) continue;
+                const int io = StrToIntSafe(get(ScheduleNightIO, prefix + w));
+                const int c = StrToIntSafe(get(InOutColumns, std::to_string(io)));
+                if (io <= 0 || c <= 0) continue;
+                const bool byHours = get(ColumnTypes, "S_" + std::to_string(c)) != "1";
+                derived(--newId_, c, io, byHours ? 2 : 1, byHours ? h : d);
+            }
+            // New entries from runs of days entered in the window.
+            while (!map.empty()) {
+                const auto first = map.begin();
+                const std::string value = first->second;
+                if (value.size() < 2 || value.compare(value.size() - 2, 2, ",0") != 0) {
+                    map.erase(first);
+                    continue;
+                }
+                const int c = partInt(value, 1), io = partInt(value, 2);
+                TDateTime b, e;
+                FindPeriodIO(row.Id, FieldNameToDate(first->first), b, e);
+                const int id = --newId_;
+                if (c >= 1 && c != WorkDaySheetColumn && !isNightOrOffWorkColumn(c)) {
+                    TNameValues& values = PADayValues[id];
+                    for (TDateTime d = b; d <= e; d = d + 1)
+                        if (const std::string v = get(map, DayKey(d)); !v.empty()) values[ddmmyyyy(d)] = parts(v)[0];
+                }
+                if (c >= 1) {
+                    const bool byHours = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) > 1;
+                    PARecords[id] = {{"C", std::to_string(c)},
+                                     {"I", std::to_string(io)},
+                                     {"D1", ddmmyyyy(b)},
+                                     {"D2", ddmmyyyy(e)},
+                                     {"W", w},
+                                     {"K", k},
+                                     {"TT", byHours ? "2" : "1"},
+                                     {"T", four(byHours ? lGetWorkHour(row.Id, e, b) : lGetWorkDay(row.Id, row.IdWTNorm, e, b))}};
+                }
+                for (TDateTime d = b; d <= e; d = d + 1) map.erase(DayKey(d));
+            }
+        }
+        // Time entries with no time leave.
+        for (auto it = PARecords.begin(); it != PARecords.end();) {
+            if (derivedColumn(column(it->second)) && isZeroText(get(it->second, "T"))) {
+                PADayValues.erase(it->first);
+                it = PARecords.erase(it);
+            } else {
+                ++it;
+            }
+        }
+
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        TPreparedStatements run(database);
+        OwnGlobalTransaction tx(shop.Connection());
+        std::set<int> marked;
+        const auto mark = [&](int CardSeason) {
+            if (!marked.insert(CardSeason).second) return;
+            run.Exec("update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
+                     {{"IdEmpKartBySeason", qx::db::Value(CardSeason)}});
+        };
+        std::set<int> cardSeasons;
+        for (const TDaySheetRow& r : Rows) cardSeasons.insert(r.IdEmpKartBySeason);
+        line("Запись измененных данных");
+        // E: the period's entries of the sheet's columns.
+        const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
+        std::string sql = "select PA.* from sl_EmployeeKart left outer join " + eks + " on " + eks +
+                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
+                          pa + " PA on PA.IdEmpKartBySeason = " + eks + ".Id where PA.IdSheetColumn >= 1 and " + eks +
+                          ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
+        TSqlParamValues params{{"IdSeason", qx::db::Value(IdSeason)},
+                               {"Dat1", qx::db::Value(DateBegin)},
+                               {"Dat2", qx::db::Value(DateEnd)}};
+        appendCondition(sql, params, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"),
+                        " and ");
+        sql += " order by PA.Id";
+        const TSelectedRows stored = SelectRows(database, sql, params);
+        const auto dateText = [](const qx::db::Value& V) {
+            const TDateTime d = dateOf(V);
+            return noDate(d) ? std::string() : ddmmyyyy(d);
+        };
+        std::vector<int64_t> written;
+        std::set<int> changed;
+        std::map<int, int> scheduleOf;
+        for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        for (size_t i = 0; i < stored.Rows.size(); ++i) {
+            const int id = intOf(stored.Field(i, "Id"));
+            const int cardSeason = intOf(stored.Field(i, "IdEmpKartBySeason"));
+            const int c = intOf(stored.Field(i, "IdSheetColumn"));
+            auto record = PARecords.find(id);
+            if (record == PARecords.end() && derivedColumn(c) && !readEntries_.count(id) && cardSeasons.count(cardSeason)) {
+                // A derived entry the save makes again keeps its row.
+                for (auto it = PARecords.begin(); it != PARecords.end(); ++it)
+                    if (it->first < 0 && get(it->second, "X") == "1" && column(it->second) == c &&
+                        StrToIntSafe(get(it->second, "K")) == cardSeason &&
+                        StrToIntSafe(get(it->second, "I")) == intOf(stored.Field(i, "IdInOut"))) {
+                        PARecords[id] = it->second;
+                        if (auto dv = PADayValues.find(it->first); dv != PADayValues.end()) {
+                            PADayValues[id] = dv->second;
+                            PADayValues.erase(dv);
+                        }
+                        PARecords.erase(it);
+                        record = PARecords.find(id);
+                        break;
+                    }
+            }
+            if (record == PARecords.end()) {
+                // Only what the sheet read or derives goes; an entry added
+                // elsewhere since stays.
+                if (readEntries_.count(id) || (derivedColumn(c) && cardSeasons.count(cardSeason))) {
+                    mark(cardSeason);
+                    run.Exec("delete from sl_PersonalAccount where Id = :Id", {{"Id", qx::db::Value(id)}});
+                }
+                continue;
+            }
+            TNameValues r = record->second;
+            if (get(r, "X") == "1") {
+                // A derived entry keeps its sums and percents.
+                r["S"] = moneyOf(stored.Field(i, "Summa")).toFixed(2);
+                r["P"] = four(moneyOf(stored.Field(i, "Percent")));
+                r["P1"] = four(moneyOf(stored.Field(i, "Percent1")));
+                r["DC"] = dateText(stored.Field(i, "DateCalc"));
+            }
+            const bool same = intOf(stored.Field(i, "IdInOut")) == StrToIntSafe(get(r, "I")) &&
+                              moneyOf(stored.Field(i, "Summa")) == StrToMoney(get(r, "S")) &&
+                              moneyOf(stored.Field(i, "Percent")) == Currency::parse(get(r, "P")).value_or(Currency()) &&
+                              moneyOf(stored.Field(i, "Percent1")) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
+                              moneyOf(stored.Field(i, "SheetTime")) == Currency::parse(get(r, "T")).value_or(Currency()) &&
+                              intOf(stored.Field(i, "SheetTypeTime")) == StrToIntSafe(get(r, "TT")) &&
+                              c == column(r) && dateText(stored.Field(i, "DateBegin")) == get(r, "D1") &&
+                              dateText(stored.Field(i, "DateEnd")) == get(r, "D2") &&
+                              dateText(stored.Field(i, "DateCalc")) == get(r, "DC");
+            if (!same) {
+                const int status = intOf(stored.Field(i, "Status"));
+                run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
+                         "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
+                         "DateCalc = :DC, Status = :Status where Id = :Id",
+                         {{"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
+                          {"S", qx::db::Value(StrToMoney(get(r, "S")))},
+                          {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
+                          {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
+                          {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
+                          {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
+                          {"C", qx::db::Value(column(r))},
+                          {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
+                          {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
+                          {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))},
+                          {"Status", qx::db::Value(status < 2 ? 0 : status)},
+                          {"Id", qx::db::Value(id)}});
+                mark(cardSeason);
+                changed.insert(id);
+            }
+            written.push_back(id);
+            PARecords.erase(record);
+        }
+        line("Добавление данных");
+        std::map<int, int> idOf;  // temporary id -> id written
+        for (const auto& [temp, r] : PARecords) {
+            if (r.empty()) continue;
+            const int id = temp > 0 ? temp : int(shop.idGenerator().NextId("sl_PersonalAccount"));
+            idOf[temp] = id;
+            run.Exec("insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, Summa, Percent, "
+                     "Percent1, SheetTime, SheetTypeTime, IdSheetColumn, DateBegin, DateEnd, DateCalc, Status) values "
+                     "(:Id, :K, 0, :I, :S, :P, :P1, :T, :TT, :C, :D1, :D2, :DC, 0)",
+                     {{"Id", qx::db::Value(id)},
+                      {"K", qx::db::Value(StrToIntSafe(get(r, "K")))},
+                      {"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
+                      {"S", qx::db::Value(StrToMoney(get(r, "S")))},
+                      {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
+                      {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
+                      {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
+                      {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
+                      {"C", qx::db::Value(column(r))},
+                      {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
+                      {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
+                      {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))}});
+            mark(StrToIntSafe(get(r, "K")));
+            written.push_back(id);
+            changed.insert(id);
+            scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        }
+        // The day rows of every entry written.
+        TSortedList sheetDays;
+        std::vector<int64_t> dayEntries;
+        for (const auto& [id, values] : PADayValues) {
+            const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
+            if (target <= 0 || std::find(written.begin(), written.end(), int64_t(target)) == written.end()) continue;
+            // Days spread over the schedule of an entry left as it was read
+            // are not made day rows: reading and saving changes nothing.
+            if (spreadEntries_.count(target) && !changed.count(target)) continue;
+            dayEntries.push_back(target);
+            const int schedule = scheduleOf.count(target) ? scheduleOf[target] : 0;
+            for (const auto& [date, value] : values) {
+                const std::vector<std::string> p = SplitText(value, ':');
+                const Currency norm = GetWTNormHour(schedule, parseDdMmYyyy(date));
+                const auto perDay = [&](const std::string& H) {
+                    return norm > Currency() ? four(StrToMoney(H) / norm) : std::string("0");
+                };
+                std::string text = four(StrToMoney(p[0])) + "," + perDay(p[0]);
+                const std::string n = p.size() >= 3 ? p[1] : "0", o = p.size() >= 3 ? p[2] : "0";
+                text += "," + four(StrToMoney(n)) + "," + perDay(n) + "," + four(StrToMoney(o)) + "," + perDay(o);
+                sheetDays.SetString(std::to_string(target) + "_" + date, text);
+            }
+        }
+        if (BeforeDayRows) BeforeDayRows();
+        std::string error;
+        if (!service->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), sheetDays, error))
+            throw std::runtime_error(error);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        restore();
+        return false;
+    }
+    IsSheetChanged = false;
+    return true;
 }

@@ -134,6 +134,18 @@ public:
     Currency GetHourByPA(int IdPersonalAccount) const;
     Currency GetDayByPA(int IdPersonalAccount) const;
 
+    // Writes the sheet back in one transaction: runs of days become entries,
+    // the work hours of a row one entry with its derived work-days, night
+    // and off-work entries, the day rows follow, touched cards are marked.
+    // False with the reason (nothing written); the lists are consumed only
+    // on success.
+    bool WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress = {});
+    // Merges the work-hours days of a row into one entry (its id kept, a
+    // new one when none) and refreshes ZeroCells and EntryStartCells.
+    void PrepareRow(int RowId);
+    // Runs just before the day rows are written (a test's failure).
+    std::function<void()> BeforeDayRows;
+
     // A quick-entry key pressed on a cell; false when nothing changed.
     bool LetterClick(int RowId, const std::string& Field, const std::string& ItemName);
     // The navigator's Delete on a cell: the day cleared; false with the
@@ -192,6 +204,12 @@ private:
     TShopSalary& salary_;
     qx::db::LocalDatabase* local_ = nullptr;
     bool tableMade_ = false;
+    // Entries placed in the rows when read: the only ones the save may
+    // delete (of the sheet's own columns, the derived ones too).
+    std::set<int> readEntries_;
+    // Entries whose day values were spread over the schedule when read.
+    std::set<int> spreadEntries_;
+    int newId_ = 0;  // ids below 0 stand for entries not written yet
 };
 
 // The shortcut a key text of the catalogue names ("Ctrl+Shift+F9"); 0 and a

@@ -215,9 +215,24 @@ void TfrmWorkTimeSheetByDay::LetterClick(const std::string& ItemName) {
 void TfrmWorkTimeSheetByDay::SetIsSheetChanged(bool Changed) { btnSave->setEnabled(Changed && !IsReadOnly); }
 
 bool TfrmWorkTimeSheetByDay::WriteData() {
-    if (!Sheet || !Sheet->IsSheetChanged) return true;
-    ShowError("Изменения табеля по дням не записаны: запись табеля по дням в этой версии программы не подключена");
-    return false;
+    if (!Sheet || IsReadOnly) return true;
+    SheetQuery.afterScroll = nullptr;
+    edtIncrSearch->setText("");
+    TProgressForm progress;
+    progress.Caption = "Запись табеля";
+    progress.Show();
+    std::vector<std::string> lines;
+    std::string error;
+    const bool written = Sheet->WriteData(error, [&](const std::string& Line) {
+        lines.push_back(Line);
+        progress.SetLines(lines);
+        progress.UpdateText();
+    });
+    progress.Close();
+    SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
+    // A failure keeps the window with its sheet.
+    if (!written) ShowError("Ошибка при записи табеля: " + error);
+    return written;
 }
 
 void InstallWorkTimeSheetByDayWindow() {

@@ -179,6 +179,23 @@ TEST_F(WorkTimeSheetByDayFormTest, OpenedUnderItsLockTheSheetShowsTheDaysAndTake
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
 }
 
+TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
+    setting("AskDivisionList", skBool, "Нет");
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get() && w->SheetShowing());
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+    boxes.clear();
+    w->BtnOk1->click();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 22").toMoney().toString(), "8");
+    EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 21").toMoney().toString(), "1");
+    EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+}
+
 TEST_F(WorkTimeSheetByDayFormTest, ASheetAnotherUserEditsOpensReadOnlyAndKeepsHisLock) {
     setting("AskDivisionList", skBool, "Нет");
     OtherWorkstation other(*conn);

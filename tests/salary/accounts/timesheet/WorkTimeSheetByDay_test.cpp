@@ -302,4 +302,149 @@ TEST_F(WorkTimeSheetByDayTest, AnArchivedPeriodIsReadFromItsArchiveTables) {
     EXPECT_EQ(cells(s.Rows[0], 5), "|||Б|Б");
 }
 
+// The work days of March in the fixture's schedule (the 8th a holiday).
+std::vector<int> workDays() {
+    std::vector<int> days;
+    for (int d = 1; d <= 31; ++d) {
+        const int weekday = (d + 4) % 7;
+        if (d != 8 && weekday != 6 && weekday != 0) days.push_back(d);
+    }
+    return days;
+}
+
+class WorkTimeSheetByDayWriteTest : public WorkTimeSheetByDayTest {
+protected:
+    // "column:time:from-to:status" of a card-season's entries, by id.
+    std::string entries(int CardSeason) {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdSheetColumn, SheetTime, DateBegin, DateEnd, Status, IdInOut FROM "
+                                        "sl_PersonalAccount WHERE IdEmpKartBySeason = :K ORDER BY IdSheetColumn, "
+                                        "DateBegin",
+                                        {{"K", CardSeason}})
+                                 .Rows)
+            out += r[0].asString() + ":" + r[1].toMoney().toString() + ":" + r[2].asString().substr(0, 5) + "-" +
+                   r[3].asString().substr(0, 5) + ":" + r[4].asString() + " ";
+        return out;
+    }
+    int64_t count(const std::string& Sql) { return value(Sql).asInt64(); }
+    bool save() {
+        std::string error;
+        const bool ok = sheet->WriteData(error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+    static std::string field(int Day, int Month = 3) { return TWorkTimeSheetByDay::DayField(day(Day, Month)); }
+};
+
+TEST_F(WorkTimeSheetByDayWriteTest, TypedDaysBecomeEntriesWithTheirDerivedTotals) {
+    kart(2, "Петров Петр");
+    TWorkTimeSheetByDay& s = open();
+    const int ivanov = rowsOf(s, "Иванов Иван Иванович")[0]->Id, petrov = rowsOf(s, "Петров Петр")[0]->Id;
+    for (int d : workDays()) ASSERT_TRUE(s.LetterClick(ivanov, field(d), "S_22"));
+    // 4 hours instead of 8 on the 29th.
+    s.RowDayMaps[ivanov]["20240329"] = "4,22,0,0";
+    s.FindRow(ivanov)->Cells[field(29)] = "4";
+    // A sick leave on 3-7 and again on 10-12.
+    for (int d : {3, 4, 5, 6, 7, 10, 11, 12}) ASSERT_TRUE(s.LetterClick(petrov, field(d), "IO_6"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:19.5:01.03-31.03:0 22:156:01.03-31.03:0 ");
+    EXPECT_EQ(entries(2), "24:4:03.03-07.03:0 24:2:10.03-12.03:0 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays d JOIN sl_PersonalAccount p ON p.Id = d.IdPersonalAccount "
+                    "WHERE p.IdSheetColumn = 22"),
+              20);
+    EXPECT_EQ(value("SELECT d.NDay FROM sl_PASheetByDays d WHERE d.Dat = '29.03.2024'").toMoney().toString(), "0.5");
+    // Opened again, the sheet shows the same cells.
+    const std::string before = cells(*rowsOf(s, "Иванов Иван Иванович")[0]);
+    TWorkTimeSheetByDay& again = open();
+    EXPECT_EQ(cells(*rowsOf(again, "Иванов Иван Иванович")[0]), before);
+    EXPECT_EQ(cells(*rowsOf(again, "Петров Петр")[0], 12), "||Б|Б|Б|Б|Б|||Б|Б|Б");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEditChangesNothing) {
+    // A work-days entry the calculation marked, the work hours of the
+    // period without day rows, a sick leave with its day rows, February's
+    // entry running into March.
+    exec("UPDATE sl_EmpKartBySeason SET Status = 1");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSheetColumn, DateBegin, DateEnd, SheetTime, "
+         "SheetTypeTime, Status) VALUES (900, 1, 21, '01.03.2024', '31.03.2024', 20, 1, 2)");
+    entry(901, 1, 22, 0, "01.03.2024", "31.03.2024", 160, 2);
+    entry(101, 1, 24, 6, "13.03.2024", "14.03.2024", 2, 1);
+    for (int d : {13, 14})
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 101, :D, 8, 1)",
+             {{"Id", d}, {"D", day(d)}});
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (50, 9, 1, 1)");
+    entry(105, 50, 24, 6, "26.02.2024", "02.03.2024", 5, 1);
+    const auto versions = [&] {
+        std::string out;
+        for (const char* t : {"sl_PersonalAccount", "sl_PASheetByDays", "sl_EmpKartBySeason"})
+            for (const auto& r : SelectRows(MainConnectionName,
+                                            std::string("SELECT Id, RDB$RECORD_VERSION FROM ") + t + " ORDER BY Id")
+                                     .Rows)
+                out += r[0].asString() + "/" + r[1].asString() + " ";
+        return out;
+    };
+    const std::string before = versions();
+    open();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(versions(), before);
+
+    // A day of work hours cleared: the hours and the days follow, the
+    // work-days entry keeps its id and its status; the card is marked.
+    open();
+    // February's days take the first row: the hours go to the second.
+    ASSERT_EQ(rowsOf(*sheet, "Иванов Иван Иванович").size(), 2u);
+    const int row = rowsOf(*sheet, "Иванов Иван Иванович")[1]->Id;
+    EXPECT_EQ(cells(*rowsOf(*sheet, "Иванов Иван Иванович")[0], 14), "Б|Б|||||||||||Б|Б");
+    std::string reason;
+    ASSERT_TRUE(sheet->DeleteDay(row, field(4), reason)) << reason;
+    // Someone adds an entry meanwhile.
+    entry(777, 1, 24, 6, "27.03.2024", "27.03.2024", 1, 1);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:19:01.03-31.03:2 22:152:01.03-31.03:0 24:2:13.03-14.03:1 24:1:27.03-27.03:1 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id IN (900, 901)"), 2);
+    EXPECT_EQ(count("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 1"), 0);
+    EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
+
+    // Every cell of the sick leave and of the hours cleared: the entries
+    // and their day rows go, the work days too.
+    open();
+    const int first = rowsOf(*sheet, "Иванов Иван Иванович")[0]->Id;
+    for (const TDaySheetRow* r : rowsOf(*sheet, "Иванов Иван Иванович"))
+        for (int d = 1; d <= 31; ++d) sheet->DeleteDay(r->Id, field(d), reason);
+    ASSERT_TRUE(sheet->IsCellReadOnly(first, day(1), reason));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = 101"), 0);
+    EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWere) {
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    for (int d : {4, 5}) ASSERT_TRUE(s.LetterClick(row, field(d), "S_22"));
+    s.BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
+    std::string error;
+    EXPECT_FALSE(s.WriteData(error));
+    EXPECT_EQ(error, "нет связи");
+    EXPECT_EQ(entries(1), "");
+    EXPECT_EQ(s.RowDayMaps[row]["20240304"], "8,22,0,0");
+    s.BeforeDayRows = nullptr;
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:2:01.03-31.03:0 22:16:01.03-31.03:0 ");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, ARunAcrossTheEndOfAMonthGivesTwoEntries) {
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (11, 'Март-апрель', "
+         "'01.03.2024', '30.04.2024', 1)");
+    exec("UPDATE sl_EmpKartBySeason SET IdSeason = 11");
+    TWorkTimeSheetByDay& s = open(11);
+    const int row = s.Rows[0].Id;
+    ASSERT_TRUE(s.LetterClick(row, field(29), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(31), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(1, 4), "IO_6"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "24:1:29.03-29.03:0 24:0:31.03-31.03:0 24:0:01.04-01.04:0 ");
+}
+
 } // namespace
