@@ -372,7 +372,7 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     entry(101, 1, 24, 6, "13.03.2024", "14.03.2024", 2, 1);
     for (int d : {13, 14})
         exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 101, :D, 8, 1)",
-             {{"Id", d}, {"D", day(d)}});
+             {{"Id", 90000 + d}, {"D", day(d)}});
     exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (50, 9, 1, 1)");
     entry(105, 50, 24, 6, "26.02.2024", "02.03.2024", 5, 1);
     const auto versions = [&] {
