@@ -1316,8 +1316,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             const TDateTime d = dateOf(V);
             return noDate(d) ? std::string() : ddmmyyyy(d);
         };
-        std::vector<int64_t> written;
+        std::set<int64_t> writtenSet;
         std::set<int> changed;
+        // The derived entries not written yet, by card-season, column and accrual.
+        std::map<std::tuple<int, int, int>, int> unbound;
+        for (const auto& [id, r] : PARecords)
+            if (id < 0 && get(r, "X") == "1")
+                unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
@@ -1327,19 +1332,19 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             auto record = PARecords.find(id);
             if (record == PARecords.end() && derivedColumn(c) && !readEntries_.count(id) && cardSeasons.count(cardSeason)) {
                 // A derived entry the save makes again keeps its row.
-                for (auto it = PARecords.begin(); it != PARecords.end(); ++it)
-                    if (it->first < 0 && get(it->second, "X") == "1" && column(it->second) == c &&
-                        StrToIntSafe(get(it->second, "K")) == cardSeason &&
-                        StrToIntSafe(get(it->second, "I")) == intOf(stored.Field(i, "IdInOut"))) {
-                        PARecords[id] = it->second;
-                        if (auto dv = PADayValues.find(it->first); dv != PADayValues.end()) {
-                            PADayValues[id] = dv->second;
-                            PADayValues.erase(dv);
-                        }
-                        PARecords.erase(it);
-                        record = PARecords.find(id);
-                        break;
+                const auto free = unbound.find({cardSeason, c, intOf(stored.Field(i, "IdInOut"))});
+                if (free != unbound.end()) {
+                    const int temp = free->second;
+                    unbound.erase(free);
+                    PARecords[id] = PARecords[temp];
+                    PARecords.erase(temp);
+                    if (auto dv = PADayValues.find(temp); dv != PADayValues.end()) {
+                        PADayValues[id] = dv->second;
+                        PADayValues.erase(temp);
                     }
+                    scheduleOf[id] = scheduleOf[temp];
+                    record = PARecords.find(id);
+                }
             }
             if (record == PARecords.end()) {
                 // Only what the sheet read or derives goes; an entry added
@@ -1387,7 +1392,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 mark(cardSeason);
                 changed.insert(id);
             }
-            written.push_back(id);
+            writtenSet.insert(id);
             PARecords.erase(record);
         }
         line("Добавление данных");
@@ -1412,7 +1417,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                       {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
                       {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))}});
             mark(StrToIntSafe(get(r, "K")));
-            written.push_back(id);
+            writtenSet.insert(id);
             changed.insert(id);
             scheduleOf[id] = StrToIntSafe(get(r, "W"));
         }
@@ -1421,7 +1426,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::vector<int64_t> dayEntries;
         for (const auto& [id, values] : PADayValues) {
             const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
-            if (target <= 0 || std::find(written.begin(), written.end(), int64_t(target)) == written.end()) continue;
+            if (target <= 0 || !writtenSet.count(target)) continue;
             // Days spread over the schedule of an entry left as it was read
             // are not made day rows: reading and saving changes nothing.
             if (spreadEntries_.count(target) && !changed.count(target)) continue;
