@@ -39,6 +39,7 @@ const TSalaryAccountsSection kSections[] = {
     {4512, TSalaryAccountsWindow::IODocumentList, true, true},
     {4503, TSalaryAccountsWindow::PersonalAccountList, true, false},
     {4509, TSalaryAccountsWindow::HolidaySchedule, true, false},
+    {4508, TSalaryAccountsWindow::WorkTimeSheetByDay, true, false},
     {4204, TSalaryAccountsWindow::EmployeeKarts, true, false},
     {4206, TSalaryAccountsWindow::EmployeeList, false, false},
 };
@@ -68,6 +69,10 @@ bool TSalaryPersonalAccounts::OpenSection(int Code, int Id1) {
     case 4512: SelectAndShowIODocuments(0, id, Code); break;
     case 4503: ShowPersonalAccounts(0, id, Code, false); break;
     case 4509: ShowHolidaySchedule(id, Code); break;
+    case 4508:
+        if (auto* sheet = salary_.Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet))
+            sheet->ShowWorkTimeSheetByDay(0, id, false, "");
+        break;
     case 4204: ShowEmployeeKarts(id, Code); break;
     default: ShowEmployeeList(Code); break;
     }

@@ -73,7 +73,8 @@ public:
     // lock "WORKTIMESHEETBYDAY_" + period unless read-only; refused, it
     // opens read-only. True when a window was opened.
     bool ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix) override;
-    bool ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix);
+    bool ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly,
+                                const std::string& TablePrefix) override;
     void ShowWTNormContents(const std::string& IdSeasonList);
     // Refused with a message when the range shares a day with a closed
     // period of any division.

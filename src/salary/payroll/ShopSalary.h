@@ -189,6 +189,12 @@ public:
         (void)IdSeason, (void)IdDivision, (void)IsReadOnly, (void)TablePrefix;
         return false;
     }
+    // The time sheet by days of a period (0: the open one of the division);
+    // true when a window was opened.
+    virtual bool ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix) {
+        (void)IdSeason, (void)IdDivision, (void)IsReadOnly, (void)TablePrefix;
+        return false;
+    }
 };
 
 // The personnel-orders service as the module object asks it.

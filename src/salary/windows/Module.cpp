@@ -122,6 +122,9 @@ void QuaxelRegisterModule_salary_windows() {
     // The personal accounts of a period (of a division) through their service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4503 || (s.Code > 4503000 && s.Code < 4504000)) s.Open = OpenPersonalAccounts;
+    // The time sheet by days (of a division) through the time-sheet service.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4508 || (s.Code > 4508000 && s.Code < 4509000)) s.Open = OpenPersonalAccounts;
     // The clearing of the periods up to a date asks its date first.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4205) s.Open = [](const TSectionRequest&) { ClearSeasonsBeforeDate(); };

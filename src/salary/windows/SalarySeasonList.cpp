@@ -142,6 +142,29 @@ void workTimeSheetClick(TfrmAnyTableSprList& List) {
     sheet->ShowWorkTimeSheet(id, 0, readOnly, intOf(row.Field(0, "IsInArchive")) == 1 ? "Arc" : "");
 }
 
+// The time sheet by days of the list's period: read-only unless the period
+// is open, from the archive tables once it was moved there; only for a
+// period from the day the sheet is kept by days.
+void sheetByDayClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* sheet = salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+    if (!sheet) return;
+    const TSelectedRows r =
+        SelectRows(MainShop->DatabaseName(), "select DateBegin, SeasonState, IsInArchive from sl_SeasonList where Id = :Id",
+                   {{"Id", qx::db::Value(id)}});
+    if (r.Empty()) return;
+    const TDateTime begin = r.Field(0, "DateBegin").isNull() ? TDateTime() : r.Field(0, "DateBegin").asDateTime().datePart();
+    if (!sheet->KeptByDays(begin)) {
+        ShowInfo("Табель в разрезе дней ведется с " + dayText(sheet->DatSaveSheetByDays));
+        return;
+    }
+    const int state = intOf(r.Field(0, "SeasonState"));
+    const std::string prefix = intOf(r.Field(0, "IsInArchive")) == 1 ? "Arc" : "";
+    sheet->ShowWorkTimeSheetByDay(id, 0, state != ssWorking, prefix);
+}
+
 void openSeasonClick(TfrmAnyTableSprList& List) {
     TSalarySeasons* seasons = seasonsService();
     const int id = List.CurrentId();
@@ -537,6 +560,13 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F5",
                           .Position = at++,
                           .Run = workTimeSheetClick});
+    if (auto* sheet = ShopSalary(*MainShop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+        sheet && sheet->IsSheetByDays)
+        x.Commands.push_back({.Name = "itemSheetByDay",
+                              .Caption = "Табель рабочего времени по дням",
+                              .ShortCut = "Shift+F5",
+                              .Position = at++,
+                              .Run = sheetByDayClick});
     x.Commands.push_back({.Name = "itemIODocuments",
                           .Caption = "Документы на Н/У",
                           .ShortCut = "Ctrl+F7",

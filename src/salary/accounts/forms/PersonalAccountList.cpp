@@ -304,11 +304,15 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
         }, refs);
     }
     if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::WorkTimeSheetByDay)) {
-        item("itemSheet", "Табель рабочего времени", "Shift+F5", [this] {
-            SalaryAccountsScreen().ShowWorkTimeSheetByDay(IdSeason, !ArcPrefix.empty(), ArcPrefix, false);
-        });
-        item("N6", "Табель рабочего времени. Просмотр", "Ctrl+F5",
-             [this] { SalaryAccountsScreen().ShowWorkTimeSheetByDay(IdSeason, true, ArcPrefix, false); });
+        // Through the time-sheet service, which takes the period's lock.
+        const auto sheetByDay = [this](bool ReadOnly) {
+            TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+            auto* sheet = salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+            if (sheet) sheet->ShowWorkTimeSheetByDay(IdSeason, 0, ReadOnly, ArcPrefix);
+        };
+        item("itemSheet", "Табель рабочего времени", "Shift+F5",
+             [sheetByDay, this] { sheetByDay(!ArcPrefix.empty()); });
+        item("N6", "Табель рабочего времени. Просмотр", "Ctrl+F5", [sheetByDay] { sheetByDay(true); });
     }
     ppp->add("-", 0, nullptr);
     itemChangeSeason = item("itemChangeSeason", "Данные другого периода", "F2", [this] { itemChangeSeasonClick(); });

@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
+#include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 
 void QuaxelRegisterModule_salary_timesheet() {
@@ -13,5 +14,6 @@ void QuaxelRegisterModule_salary_timesheet() {
     m.WindowHooks.push_back({.Name = "the time sheets' windows", .Install = InstallWorkTimeSheetWindows});
     m.WindowHooks.push_back({.Name = "the time sheet by sheet columns",
                              .Install = [] { WorkTimeSheetOpeners().Sheet = ShowWorkTimeSheetWindow; }});
+    m.WindowHooks.push_back({.Name = "the time sheet by days", .Install = InstallWorkTimeSheetByDayWindow});
     RegisterModule(std::move(m));
 }

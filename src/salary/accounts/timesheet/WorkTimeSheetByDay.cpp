@@ -1,0 +1,1459 @@
+// The time sheet by days: the period, the caches of letters, keys and
+// schedule days, the local table, the reading of the period's entries into
+// rows, and the edits a quick-entry key or the Delete key makes on one day.
+
+#include "salary/accounts/timesheet/WorkTimeSheetByDay.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/LocalWorkTables.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/IdList.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/SortedList.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/db/LocalDatabase.h"
+#include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/SalaryValues.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+
+using namespace salary;
+
+namespace {
+
+constexpr const char* kSheetSection = "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ";
+
+std::string text(const qx::db::Value& V) { return V.isEmpty() ? std::string() : Trim(V.asString()); }
+
+std::string get(const TNameValues& List, const std::string& Name) {
+    const auto it = List.find(Name);
+    return it == List.end() ? std::string() : it->second;
+}
+
+// "0.####" and "0.##" of a number kept with four decimals.
+std::string four(Currency V) { return V.toString(); }
+std::string two(Currency V) { return V.rounded(2, RoundingRule::HalfEven).toString(); }
+
+std::string ddmmyyyy(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
+
+TDateTime parseDdMmYyyy(const std::string& S) {
+    if (S.size() < 10) return TDateTime();
+    try {
+        return TDateTime::fromDate(std::stoi(S.substr(6, 4)), std::stoi(S.substr(3, 2)), std::stoi(S.substr(0, 2)));
+    } catch (const std::exception&) {
+        return TDateTime();
+    }
+}
+
+// The comma parts of a day map value: value, column, accrual, entry.
+std::vector<std::string> parts(const std::string& V) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = V.find(',', from);
+        out.push_back(V.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    while (out.size() < 4) out.emplace_back();
+    return out;
+}
+
+int partInt(const std::string& V, size_t Index) {
+    const std::vector<std::string> p = parts(V);
+    return Index < p.size() ? StrToIntSafe(p[Index]) : 0;
+}
+
+// The hours of a day value: the part before ":" (night and holiday hours
+// follow it).
+std::string hoursOf(const std::string& V) { return V.substr(0, V.find(':')); }
+
+bool inList(const std::string& CommaList, int Id) {
+    for (const std::string& item : SplitText(CommaList, ','))
+        if (StrToIntSafe(Trim(item)) == Id) return true;
+    return false;
+}
+
+void appendCondition(std::string& Sql, TSqlParamValues& Params, const TSqlCondition& C, const char* Join) {
+    if (C.Empty()) return;
+    Sql += Join + C.Text;
+    Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+}
+
+} // namespace
+
+qx::ui::ShortCut SheetKeyOfText(const std::string& Text) {
+    const std::string t = Trim(Text);
+    if (t.empty()) return 0;
+    const qx::ui::ShortCut key = qx::ui::textToShortCut(t);
+    if (key == 0) WriteErrorLog("Табель рабочего времени: клавиша \"" + t + "\" не распознана");
+    return key;
+}
+
+// ---------------------------------------------------------------------------
+// The period and the settings
+
+TWorkTimeSheetByDay::TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase* Local, int Season,
+                                         bool ReadOnly, std::string Prefix)
+    : IdSeason(Season), IsReadOnly(ReadOnly), TablePrefix(std::move(Prefix)), salary_(Salary), local_(Local) {
+    if (auto* sheet = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet)) {
+        AskDivisionList = sheet->AskDivisionList;
+        IsNightHours = sheet->IsNightHours;
+        IsOffWorkByWTNorm = sheet->IsOffWorkByWTNorm;
+        WorkDaySheetColumn = sheet->WorkDaySheetColumn;
+        WorkHourSheetColumn = sheet->WorkHourSheetColumn;
+        NightSheetColumnList = sheet->NightSheetColumnList;
+        OutWorkSheetColumnList = sheet->OutWorkSheetColumnList;
+    }
+    if (auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts)) {
+        IsLastWorkInDism = accounts->IsLastWorkInDism;
+        TNumLength = std::max(1, accounts->TNumLength);
+    }
+    UseNightHours = !Trim(NightSheetColumnList).empty() || !Trim(OutWorkSheetColumnList).empty();
+    if (TcsCommonSetting* s = salary_.Shop().csCommonSetting) {
+        const int group = s->IdSettingGroup;
+        s->IdSettingGroup = salary_.GetIdSettingGroup();
+        try {
+            s->ReadString(kSheetSection, "LetterForDism", DismissalLetter, "",
+                          "Буква, отображаемая в табеле для уволенных");
+        } catch (...) {
+            s->IdSettingGroup = group;
+            throw;
+        }
+        s->IdSettingGroup = group;
+    }
+}
+
+TWorkTimeSheetByDay::~TWorkTimeSheetByDay() {
+    if (tableMade_ && local_) ClearLocalTableFile(*local_, LocalTableName);
+}
+
+bool TWorkTimeSheetByDay::InitSeasonQuery() {
+    const TSelectedRows r = SelectRows(salary_.Shop().DatabaseName(), "select * from sl_SeasonList where Id = :Id",
+                                       {{"Id", qx::db::Value(IdSeason)}});
+    if (r.Empty()) return false;
+    SeasonName = text(r.First("Name"));
+    SeasonPrim = text(r.First("Prim"));
+    SeasonDivisionList = text(r.First("DivisionList"));
+    DateBegin = dateOf(r.First("DateBegin"));
+    DateEnd = dateOf(r.First("DateEnd"));
+    return true;
+}
+
+std::string TWorkTimeSheetByDay::Caption() const {
+    std::string c = IsReadOnly ? "Просмотр данных табеля за период " : "Данные табеля за период ";
+    c += SeasonName;
+    if (!SeasonPrim.empty()) c += " (" + SeasonPrim + ")";
+    return c;
+}
+
+std::string TWorkTimeSheetByDay::DaysCaption() const {
+    return FormatDateTime("dd", DateBegin) + " - " + FormatDateTime("dd", DateEnd);
+}
+
+std::string TWorkTimeSheetByDay::DivisionFilter() const {
+    const TSqlCondition c = SQLWhereFromCommaString(SeasonDivisionList, "Id");
+    if (c.Empty()) return "Status >= 0";
+    // The ids are checked integers: the condition may carry them as text.
+    std::string ids;
+    for (const auto& [name, value] : c.Params) ids += (ids.empty() ? "" : " or ") + std::string("Id=") + value.asString();
+    return "(" + ids + ") and Status >= 0";
+}
+
+std::string TWorkTimeSheetByDay::DayField(TDateTime Date) { return "D_" + DayKey(Date); }
+std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) { return FormatDateTime("yyyymmdd", Date); }
+
+TDateTime TWorkTimeSheetByDay::FieldNameToDate(const std::string& Field) {
+    std::string s = Field;
+    const size_t bar = s.find('_');
+    if (bar != std::string::npos && bar >= 1) s = s.substr(bar + 1);
+    if (s.size() < 8) return TDateTime();
+    const auto t = TDateTime::tryFromDate(StrToIntSafe(s.substr(0, 4)), StrToIntSafe(s.substr(4, 2)),
+                                          StrToIntSafe(s.substr(6, 2)));
+    return t ? *t : TDateTime();
+}
+
+std::string TWorkTimeSheetByDay::periodTable(const char* Base) const { return SalaryTableName(TablePrefix, Base); }
+
+bool TWorkTimeSheetByDay::isNightOrOffWorkColumn(int IdSheetColumn) const {
+    return inList(NightSheetColumnList, IdSheetColumn) || inList(OutWorkSheetColumnList, IdSheetColumn);
+}
+
+// ---------------------------------------------------------------------------
+// The caches
+
+void TWorkTimeSheetByDay::CacheSheetColumnList() {
+    SheetColumns.clear();
+    ColumnTypes.clear();
+    ColumnNames.clear();
+    ColumnLetWithoutIO.clear();
+    const TSelectedRows r = SelectRows(salary_.Shop().DatabaseName(),
+                                       "select Id, Code, Name, ShortName, TypeOfSheet, LetWithoutIO "
+                                       "from sl_SheetColumnList where Status >= 0 order by Code");
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const std::string key = "S_" + std::to_string(intOf(r.Field(i, "Id")));
+        ColumnTypes[key] = std::to_string(intOf(r.Field(i, "TypeOfSheet")));
+        SheetColumns.emplace_back(key, text(r.Field(i, "ShortName")));
+        ColumnNames[key] = text(r.Field(i, "Name"));
+        ColumnLetWithoutIO[key] = std::to_string(intOf(r.Field(i, "LetWithoutIO")));
+    }
+}
+
+void TWorkTimeSheetByDay::CacheLetterKey() {
+    ColumnLetters.clear();
+    InOutLetters.clear();
+    InOutColumns.clear();
+    CalendarMarks.clear();
+    QuickEntryItems.clear();
+    const auto letter = [](const TSelectedRows& R, size_t I) {
+        std::string l = text(R.Field(I, "LetterInSheet"));
+        if (l.empty()) l = StrLeft(text(R.Field(I, "Name")), 1);
+        return l;
+    };
+    const auto items = [&](const char* First, const char* Second, const std::string& Id, const std::string& Name,
+                           const TSelectedRows& R, size_t I) {
+        if (IsReadOnly) return;
+        for (const auto& [prefix, field] : {std::pair{First, "KeyInSheet"}, std::pair{Second, "KeyInSheet2"}}) {
+            const std::string keyText = text(R.Field(I, field));
+            if (!keyText.empty()) QuickEntryItems.push_back({prefix + Id, Name, keyText, SheetKeyOfText(keyText)});
+        }
+    };
+    const std::string database = salary_.Shop().DatabaseName();
+    const TSelectedRows io =
+        SelectRows(database, "select * from sl_InOutList where IdSheetColumn >= 1 and Status >= 0");
+    for (size_t i = 0; i < io.Rows.size(); ++i) {
+        const std::string id = std::to_string(intOf(io.Field(i, "Id")));
+        InOutColumns[id] = std::to_string(intOf(io.Field(i, "IdSheetColumn")));
+        if (intOf(io.Field(i, "IsCalendar")) == 1) CalendarMarks[id] = "1";
+        InOutLetters[id] = letter(io, i);
+        items("IO_", "IO2_", id, text(io.Field(i, "Name")), io, i);
+    }
+    const TSelectedRows columns = SelectRows(database, "select * from sl_SheetColumnList where Status >= 0");
+    for (size_t i = 0; i < columns.Rows.size(); ++i) {
+        const std::string id = std::to_string(intOf(columns.Field(i, "Id")));
+        if (intOf(columns.Field(i, "IsCalendar")) == 1) CalendarMarks["S_" + id] = "1";
+        ColumnLetters[id] = letter(columns, i);
+        items("S_", "S2_", id, text(columns.Field(i, "Name")), columns, i);
+    }
+}
+
+void TWorkTimeSheetByDay::CacheInOutList() {
+    InOutNames.clear();
+    InOutSumCaptions.clear();
+    InOutPercentCaptions.clear();
+    ScheduleNightIO.clear();
+    const std::string database = salary_.Shop().DatabaseName();
+    const TSelectedRows io =
+        SelectRows(database, "select * from sl_InOutList where Status >= 0 and IdSheetColumn > 0 ");
+    for (size_t i = 0; i < io.Rows.size(); ++i) {
+        const std::string id = std::to_string(intOf(io.Field(i, "Id")));
+        InOutNames[id] = text(io.Field(i, "Name"));
+        if (intOf(io.Field(i, "IsInputSumma")) != 0) {
+            const std::string note = text(io.Field(i, "InputSummaNote"));
+            InOutSumCaptions[id] = note.empty() ? "Базовая сумма" : note;
+        }
+        if (intOf(io.Field(i, "IsInputPercent")) != 0) {
+            const std::string note = text(io.Field(i, "InputPercentNote"));
+            InOutPercentCaptions[id] = note.empty() ? "Процент" : note;
+        }
+    }
+    if (!IsNightHours) return;
+    const TSelectedRows norms = SelectRows(database, "select sl_WTNormList.Id, sl_WTNormList.IdIONight, "
+                                                     "sl_WTNormList.IdIoOutWork from sl_WTNormList where Status >= 0");
+    for (size_t i = 0; i < norms.Rows.size(); ++i) {
+        const std::string id = std::to_string(intOf(norms.Field(i, "Id")));
+        if (intOf(norms.Field(i, "IdIONight")) > 0) ScheduleNightIO["N" + id] = std::to_string(intOf(norms.Field(i, "IdIONight")));
+        if (intOf(norms.Field(i, "IdIoOutWork")) > 0)
+            ScheduleNightIO["O" + id] = std::to_string(intOf(norms.Field(i, "IdIoOutWork")));
+    }
+}
+
+void TWorkTimeSheetByDay::CacheOffWorkList() {
+    OffDays.clear();
+    Holidays.clear();
+    ScheduleHours.clear();
+    const std::string database = salary_.Shop().DatabaseName();
+    std::vector<int> schedules;
+    if (!IsOffWorkByWTNorm)
+        for (const auto& row : SelectRows(database, "select Id from sl_WTNormList where Status >= 0").Rows)
+            schedules.push_back(intOf(row[0]));
+    const TSelectedRows days = SelectRows(database, "select * from sl_OffWorkDays where Status >= 0");
+    for (size_t i = 0; i < days.Rows.size(); ++i) {
+        const std::string date = DayKey(dateOf(days.Field(i, "Dat")));
+        const std::string k = "D_" + date + "_" + std::to_string(intOf(days.Field(i, "IdWTNorm")));
+        const int type = intOf(days.Field(i, "TypeOff"));
+        if (type <= 0) {
+            ScheduleHours[k] = two(moneyOf(days.Field(i, "NHour")));
+            if (IsNightHours) {
+                ScheduleHours["N" + k] = two(moneyOf(days.Field(i, "NHourNight")));
+                ScheduleHours["O" + k] = two(moneyOf(days.Field(i, "NHourOutWork")));
+            }
+        } else if (IsOffWorkByWTNorm) {
+            OffDays.insert(k);
+            if (type == 2) Holidays.insert(k);
+        } else {
+            for (int s : schedules) {
+                const std::string key = "D_" + date + "_" + std::to_string(s);
+                OffDays.insert(key);
+                if (type == 2) Holidays.insert(key);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The local table
+
+std::string TWorkTimeSheetByDay::LocalTableFields() const {
+    std::string fields = "Id Integer PRIMARY KEY, IdEmployeeKart Integer, IdEmployee Integer, IsSecond Integer, "
+                         "IdEmpKartBySeason Integer, TNum Char(" +
+                         std::to_string(TNumLength) +
+                         "), FIO Char(80), DATEOFDISMISSAL Date, DismissalState Integer, DATEOFEmployment Date";
+    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) fields += ", " + DayField(d) + " Char(4)";
+    for (const auto& [field, name] : SheetColumns) fields += ", " + field + " Char(15)";
+    fields += ", IdWTNorm Integer, IdPost Integer, IdDivision Integer, IdWStatus Integer, IdPayCat Integer, "
+              "NWTNorm Char(50), NPost Char(50), NDivision Char(50), NWStatus Char(50), NPayCat Char(50), "
+              "Tariff Numeric(19,4), Rate Numeric(19,4), WTNormDay Numeric(19,4), WTNormHour Numeric(19,4)";
+    return fields;
+}
+
+void TWorkTimeSheetByDay::CreateLocalTable() {
+    if (!local_) throw std::runtime_error("Нет рабочей папки локальных таблиц");
+    TShop& shop = salary_.Shop();
+    LocalTableName = NewLocalWorkTableName(*local_, "slwts_", shop.User ? shop.User->UserId : 0);
+    // A table that cannot be made is an error, not an empty sheet.
+    local_->execSql("CREATE TABLE \"" + LocalTableName + "\" (" + LocalTableFields() + ")");
+    tableMade_ = true;
+}
+
+void TWorkTimeSheetByDay::StoreRow(const TDaySheetRow& Row) {
+    qx::db::Params p;
+    std::string fields = "Id, IdEmployeeKart, IdEmployee, IdEmpKartBySeason, TNum, FIO, DATEOFDISMISSAL, "
+                         "DismissalState, DATEOFEmployment, IdWTNorm, IdPost, IdDivision, IdWStatus, IdPayCat, "
+                         "NWTNorm, NPost, NDivision, NWStatus, NPayCat, Tariff, Rate, WTNormDay, WTNormHour";
+    std::string values = ":Id, :IdEmployeeKart, :IdEmployee, :IdEmpKartBySeason, :TNum, :FIO, :DATEOFDISMISSAL, "
+                         ":DismissalState, :DATEOFEmployment, :IdWTNorm, :IdPost, :IdDivision, :IdWStatus, :IdPayCat, "
+                         ":NWTNorm, :NPost, :NDivision, :NWStatus, :NPayCat, :Tariff, :Rate, :WTNormDay, :WTNormHour";
+    p.set("Id", qx::db::Value(Row.Id));
+    p.set("IdEmployeeKart", qx::db::Value(Row.IdEmployeeKart));
+    p.set("IdEmployee", qx::db::Value(Row.IdEmployee));
+    p.set("IdEmpKartBySeason", qx::db::Value(Row.IdEmpKartBySeason));
+    p.set("TNum", qx::db::Value(StrLeft(Row.TNum, TNumLength)));
+    p.set("FIO", qx::db::Value(StrLeft(Row.FIO, 80)));
+    p.set("DATEOFDISMISSAL", dateValue(Row.DateOfDismissal));
+    p.set("DismissalState", qx::db::Value(Row.DismissalState));
+    p.set("DATEOFEmployment", dateValue(Row.DateOfEmployment));
+    p.set("IdWTNorm", qx::db::Value(Row.IdWTNorm));
+    p.set("IdPost", qx::db::Value(Row.IdPost));
+    p.set("IdDivision", qx::db::Value(Row.IdDivision));
+    p.set("IdWStatus", qx::db::Value(Row.IdWStatus));
+    p.set("IdPayCat", qx::db::Value(Row.IdPayCat));
+    p.set("NWTNorm", qx::db::Value(StrLeft(Row.NWTNorm, 50)));
+    p.set("NPost", qx::db::Value(StrLeft(Row.NPost, 50)));
+    p.set("NDivision", qx::db::Value(StrLeft(Row.NDivision, 50)));
+    p.set("NWStatus", qx::db::Value(StrLeft(Row.NWStatus, 50)));
+    p.set("NPayCat", qx::db::Value(StrLeft(Row.NPayCat, 50)));
+    p.set("Tariff", qx::db::Value(Row.Tariff));
+    p.set("Rate", qx::db::Value(Row.Rate));
+    p.set("WTNormDay", qx::db::Value(Row.WTNormDay));
+    p.set("WTNormHour", qx::db::Value(Row.WTNormHour));
+    for (const auto& [field, cell] : Row.Cells) {
+        if (cell.empty()) continue;
+        // Only fields the table has: day fields of the period, totals.
+        const bool day = field.rfind("D_", 0) == 0;
+        const TDateTime d = day ? FieldNameToDate(field) : TDateTime();
+        if (day && (d < DateBegin || d > DateEnd || DayField(d) != field)) continue;
+        if (!day && std::none_of(SheetColumns.begin(), SheetColumns.end(),
+                                 [&](const auto& c) { return c.first == field; }))
+            continue;
+        fields += ", " + field;
+        values += ", :" + field;
+        p.set(field, qx::db::Value(cell));
+    }
+    if (!local_ || LocalTableName.empty()) return;
+    local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
+    local_->execSql("INSERT INTO \"" + LocalTableName + "\" (" + fields + ") VALUES (" + values + ")", p);
+}
+
+TDaySheetRow* TWorkTimeSheetByDay::FindRow(int RowId) {
+    for (TDaySheetRow& r : Rows)
+        if (r.Id == RowId) return &r;
+    return nullptr;
+}
+
+const TDaySheetRow* TWorkTimeSheetByDay::FindRow(int RowId) const {
+    return const_cast<TWorkTimeSheetByDay*>(this)->FindRow(RowId);
+}
+
+std::vector<TDaySheetColumn> TWorkTimeSheetByDay::DrawColumns(bool Days, bool Totals) const {
+    std::vector<TDaySheetColumn> c{{"ID", " ", 16}, {"TNum", "Таб.номер", 80}, {"FIO", "ФИО", 200}};
+    if (Days)
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) c.push_back({DayField(d), FormatDateTime("dd", d), 23});
+    if (Totals)
+        for (const auto& [field, name] : SheetColumns) c.push_back({field, name, 50});
+    return c;
+}
+
+void TWorkTimeSheetByDay::setCell(TDaySheetRow& Row, const std::string& Field, const std::string& Text) {
+    // A cell holds four characters.
+    const std::string cut = StrLeft(Text, 4);
+    if (cut != Text)
+        ReadErrors.push_back(Row.TNum + "  " + Row.FIO + "   " + "Обозначение \"" + Text +
+                             "\" длиннее 4 символов, в табеле показано \"" + cut + "\"");
+    if (cut.empty())
+        Row.Cells.erase(Field);
+    else
+        Row.Cells[Field] = cut;
+}
+
+// ---------------------------------------------------------------------------
+// Letters and day norms
+
+std::string TWorkTimeSheetByDay::lGetLetterCode(int IdSheetColumn, int IdInOut) const {
+    if (IdInOut > 0) {
+        const std::string l = get(InOutLetters, std::to_string(IdInOut));
+        if (!l.empty()) return l;
+    }
+    if (IdSheetColumn > 0) return get(ColumnLetters, std::to_string(IdSheetColumn));
+    return {};
+}
+
+Currency TWorkTimeSheetByDay::GetWTNormHour(int IdWTNorm, TDateTime Date) const {
+    const Currency h = StrToMoney(get(ScheduleHours, "D_" + DayKey(Date) + "_" + std::to_string(IdWTNorm)));
+    if (!h.isZero()) return h;
+    return StrToMoney(get(ScheduleDefaultHours, std::to_string(IdWTNorm)));
+}
+
+Currency TWorkTimeSheetByDay::GetWTNormHourNight(int IdWTNorm, TDateTime Date) const {
+    return StrToMoney(get(ScheduleHours, "ND_" + DayKey(Date) + "_" + std::to_string(IdWTNorm)));
+}
+
+Currency TWorkTimeSheetByDay::GetWTNormHourOutWork(int IdWTNorm, TDateTime Date) const {
+    return StrToMoney(get(ScheduleHours, "OD_" + DayKey(Date) + "_" + std::to_string(IdWTNorm)));
+}
+
+Currency TWorkTimeSheetByDay::lGetWorkHour(int RowId, TDateTime DateEnd_, TDateTime DateBegin_) const {
+    Currency sum;
+    const auto map = RowDayMaps.find(RowId);
+    if (map == RowDayMaps.end()) return sum;
+    for (TDateTime d = DateBegin_; d <= DateEnd_; d = d + 1) {
+        const std::string value = parts(get(map->second, DayKey(d)))[0];
+        // A value with night hours after ":" reads as no number.
+        if (value.find(':') == std::string::npos) sum += StrToMoney(value);
+    }
+    return sum;
+}
+
+Currency TWorkTimeSheetByDay::lGetWorkDay(int RowId, int IdWTNorm, TDateTime DateEnd_, TDateTime DateBegin_) const {
+    Currency sum;
+    for (TDateTime d = DateBegin_; d <= DateEnd_; d = d + 1) {
+        const Currency h = lGetWorkHour(RowId, d, d);
+        const Currency n = GetWTNormHour(IdWTNorm, d);
+        if (n > Currency()) sum += h / n;
+    }
+    return sum;
+}
+
+Currency TWorkTimeSheetByDay::GetHourByPA(int IdPersonalAccount) const {
+    Currency sum;
+    const auto record = PARecords.find(IdPersonalAccount);
+    const auto days = PADayValues.find(IdPersonalAccount);
+    if (IdPersonalAccount <= 0 || record == PARecords.end() || days == PADayValues.end()) return sum;
+    const TDateTime d1 = parseDdMmYyyy(get(record->second, "D1")), d2 = parseDdMmYyyy(get(record->second, "D2"));
+    for (const auto& [date, value] : days->second) {
+        const TDateTime d = parseDdMmYyyy(date);
+        if (d >= d1 && d <= d2) sum += StrToMoney(hoursOf(value));
+    }
+    return sum;
+}
+
+Currency TWorkTimeSheetByDay::GetDayByPA(int IdPersonalAccount) const {
+    Currency sum;
+    const auto record = PARecords.find(IdPersonalAccount);
+    const auto days = PADayValues.find(IdPersonalAccount);
+    if (IdPersonalAccount <= 0 || record == PARecords.end() || days == PADayValues.end()) return sum;
+    const TDateTime d1 = parseDdMmYyyy(get(record->second, "D1")), d2 = parseDdMmYyyy(get(record->second, "D2"));
+    const int schedule = StrToIntSafe(get(record->second, "W"));
+    for (const auto& [date, value] : days->second) {
+        const TDateTime d = parseDdMmYyyy(date);
+        if (d < d1 || d > d2) continue;
+        const Currency n = GetWTNormHour(schedule, d);
+        if (n > Currency()) sum += StrToMoney(hoursOf(value)) / n;
+    }
+    return sum;
+}
+
+// ---------------------------------------------------------------------------
+// Editing one day
+
+bool TWorkTimeSheetByDay::IsCellReadOnly(int RowId, TDateTime Date, std::string& Reason) const {
+    Reason.clear();
+    if (OtherPeriodCells.count("D_" + DayKey(Date) + "_" + std::to_string(RowId))) {
+        Reason = "Данные другого периода.";
+        return true;
+    }
+    const auto map = RowDayMaps.find(RowId);
+    if (map == RowDayMaps.end()) return false;
+    const std::string value = get(map->second, DayKey(Date));
+    if (value.empty() || (value.size() >= 2 && value.compare(value.size() - 2, 2, ",0") == 0)) return false;
+    const int entry = partInt(value, 3);
+    const auto source = PASources.find(entry);
+    if (source == PASources.end()) return false;
+    auto* accounts = salary_.Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts);
+    if (!accounts) return false;
+    std::string reason;
+    if (accounts->CheckRecordSource(entry, source->second, reason, false)) return false;
+    Reason = reason;
+    return true;
+}
+
+void TWorkTimeSheetByDay::FindPeriodIO(int RowId, TDateTime Day, TDateTime& Begin, TDateTime& End) const {
+    Begin = End = Day;
+    const auto map = RowDayMaps.find(RowId);
+    if (map == RowDayMaps.end()) return;
+    const std::string value = get(map->second, DayKey(Day));
+    if (value.empty()) return;
+    const std::string tail = value.substr(value.find(','));
+    const auto same = [&](TDateTime D) {
+        const std::string v = get(map->second, DayKey(D));
+        const size_t comma = v.find(',');
+        return comma != std::string::npos && v.substr(comma) == tail;
+    };
+    // A run stays inside its calendar month.
+    while (Begin.day() > 1 && same(Begin - 1)) Begin = Begin - 1;
+    while ((End + 1).month() == End.month() && same(End + 1)) End = End + 1;
+}
+
+void TWorkTimeSheetByDay::SetDataInCurrentRow(int RowId, int IdSheetColumn, TDateTime From, TDateTime To,
+                                              int IdInOut) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row) return;
+    const std::string letter = lGetLetterCode(IdSheetColumn, IdInOut);
+    for (TDateTime d = std::max(From, DateBegin); d <= To && d <= DateEnd; d = d + 1) setCell(*row, DayField(d), letter);
+}
+
+void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime From) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row) return;
+    TNameValues& map = RowDayMaps[RowId];
+    std::string reason;
+    int lastEntry = 0;
+    for (TDateTime d = From; d <= To; d = d + 1) {
+        if (IsCellReadOnly(RowId, d, reason)) continue;
+        const std::string key = DayKey(d);
+        const int entry = partInt(get(map, key), 3);
+        lastEntry = entry;
+        if (entry > 0) {
+            if (auto days = PADayValues.find(entry); days != PADayValues.end()) {
+                days->second.erase(ddmmyyyy(d));
+                if (days->second.empty()) PADayValues.erase(days);
+            }
+            if (auto record = PARecords.find(entry); record != PARecords.end()) {
+                TNameValues& r = record->second;
+                TDateTime d1 = parseDdMmYyyy(get(r, "D1")), d2 = parseDdMmYyyy(get(r, "D2"));
+                if (d1 < d && d <= d2)
+                    d2 = d - 1;
+                else if (d == d1)
+                    d1 = d + 1;
+                r["D1"] = ddmmyyyy(d1);
+                r["D2"] = ddmmyyyy(d2);
+                const std::string kind = get(r, "TT");
+                if (kind == "1") r["T"] = two(GetDayByPA(entry));
+                if (kind == "2") r["T"] = two(GetHourByPA(entry));
+                if (d2 < d1) PARecords.erase(record);
+            }
+        }
+        map.erase(key);
+        row->Cells.erase(DayField(d));
+    }
+    // An entry cut in the middle: the run after the cleared days becomes an
+    // entry of its own.
+    const std::string before = DayField(From - 1), after = DayField(To + 1);
+    if (From - 1 < DateBegin || To + 1 > DateEnd) return;
+    if (get(row->Cells, before).empty() || get(row->Cells, after).empty()) return;
+    const std::string afterValue = get(map, DayKey(To + 1));
+    const int column = partInt(afterValue, 1), io = partInt(afterValue, 2);
+    if (column == WorkHourSheetColumn && column > 0) return;
+    TDateTime b, e;
+    FindPeriodIO(RowId, To + 1, b, e);
+    int fresh = 0;
+    if (lastEntry > 0 && PADayValues.count(lastEntry)) {
+        fresh = salary_.Shop().idGenerator().NextId("sl_PersonalAccount");
+        TNameValues& from = PADayValues[lastEntry];
+        TNameValues moved;
+        for (TDateTime d = b; d <= e; d = d + 1)
+            if (auto it = from.find(ddmmyyyy(d)); it != from.end()) {
+                moved[it->first] = it->second;
+                from.erase(it);
+            }
+        PADayValues[fresh] = moved;
+    }
+    if (fresh > 0 && PARecords.count(lastEntry)) {
+        TNameValues copy = PARecords[lastEntry];
+        copy["D1"] = ddmmyyyy(b);
+        copy["D2"] = ddmmyyyy(e);
+        PARecords[fresh] = copy;
+        const std::string kind = get(copy, "TT");
+        if (kind == "1") PARecords[fresh]["T"] = four(GetDayByPA(fresh));
+        if (kind == "2") PARecords[fresh]["T"] = four(GetHourByPA(fresh));
+    }
+    SetDataInCurrentRow(RowId, column, b, e, io);
+    for (TDateTime d = b; d <= e; d = d + 1) {
+        const std::string key = DayKey(d);
+        const std::string v = get(map, key);
+        if (v.empty()) continue;
+        map[key] = parts(v)[0] + "," + std::to_string(column) + "," + std::to_string(io) + "," + std::to_string(fresh);
+    }
+}
+
+bool TWorkTimeSheetByDay::LetterClick(int RowId, const std::string& Field, const std::string& ItemName) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || RowId <= 0 || Field.rfind("D_", 0) != 0) return false;
+    const TDateTime date = FieldNameToDate(Field);
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, date, date);
+    TNameValues& map = RowDayMaps[RowId];
+    const std::string d = DayKey(date);
+    if (!get(map, d).empty()) {
+        StoreRow(*row);
+        return false;
+    }
+    const size_t bar = ItemName.find('_');
+    if (bar == std::string::npos) return false;
+    const std::string kind = ItemName.substr(0, bar), id = ItemName.substr(bar + 1);
+    const bool accrual = kind == "IO" || kind == "IO2";
+    const bool second = kind == "IO2" || kind == "S2";
+    const std::string schedule = std::to_string(row->IdWTNorm);
+    const std::string k = "D_" + d + "_" + schedule;
+    const bool workHours = ItemName == "S_" + std::to_string(WorkHourSheetColumn);
+    std::string v = get(ScheduleHours, k);
+    std::string x;
+    if (UseNightHours && workHours) x = ":" + get(ScheduleHours, "N" + k) + ":" + get(ScheduleHours, "O" + k);
+    if (v.empty()) {
+        if (workHours)
+            v = get(ScheduleDefaultHours, schedule);
+        else if (accrual && !get(CalendarMarks, id).empty() && !Holidays.count(k))
+            v = get(ScheduleDefaultHours, schedule);
+    }
+    if (second) v = get(ScheduleDefaultHours, schedule);
+    if (accrual) {
+        map[d] = v + x + "," + get(InOutColumns, id) + "," + id + ",0";
+        setCell(*row, Field, get(InOutLetters, id));
+    } else {
+        map[d] = v + x + "," + id + ",0,0";
+        setCell(*row, Field, workHours ? v : get(ColumnLetters, id));
+    }
+    StoreRow(*row);
+    return true;
+}
+
+bool TWorkTimeSheetByDay::DeleteDay(int RowId, const std::string& Field, std::string& Reason) {
+    Reason.clear();
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return false;
+    const TDateTime date = FieldNameToDate(Field);
+    if (IsCellReadOnly(RowId, date, Reason)) return false;
+    if (get(row->Cells, Field).empty()) return false;
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, date, date);
+    StoreRow(*row);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct TWorkTimeSheetByDay::ReadState {
+    TNameValues WorkerStatusNames, PayCategoryNames, ScheduleNames, ScheduleTotals;
+    // Card -> entries of other periods: letter, first day, last day, entry.
+    std::map<int, std::vector<std::vector<std::string>>> OtherPeriodEntries;
+    TSelectedRows D;
+};
+
+void TWorkTimeSheetByDay::OpenSheet(const std::function<void(const std::string&)>& Progress) {
+    CacheOffWorkList();
+    CacheSheetColumnList();
+    CacheInOutList();
+    CreateLocalTable();
+    ReadData(Progress);
+}
+
+void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>& Progress) {
+    const auto line = [&](const std::string& L) {
+        if (Progress) Progress(L);
+    };
+    const std::string database = salary_.Shop().DatabaseName();
+    line("Подготовка данных");
+    ScheduleDefaultHours.clear();
+    NotWorkingCells.clear();
+    EntryStartCells.clear();
+    OtherPeriodCells.clear();
+    SourceCells.clear();
+    PARecords.clear();
+    PADayValues.clear();
+    PASources.clear();
+    readEntries_.clear();
+    spreadEntries_.clear();
+    RowDayMaps.clear();
+    Rows.clear();
+    ReadErrors.clear();
+    ReadState st;
+
+    line("Кэширование данных: Статус сотрудника");
+    for (const auto& r : SelectRows(database, "select Id, Name from SL_WORKERSTATUSLIST ").Rows)
+        st.WorkerStatusNames[std::to_string(intOf(r[0]))] = text(r[1]);
+    line("Кэширование данных: Категория оплаты");
+    for (const auto& r : SelectRows(database, "select Id, Name from SL_PAYCATEGORYLIST ").Rows)
+        st.PayCategoryNames[std::to_string(intOf(r[0]))] = text(r[1]);
+    line("Кэширование данных: График работы");
+    for (const auto& r : SelectRows(database, "select Id, Name, NHour from SL_WTNORMLIST ").Rows) {
+        st.ScheduleNames[std::to_string(intOf(r[0]))] = text(r[1]);
+        ScheduleDefaultHours[std::to_string(intOf(r[0]))] = four(moneyOf(r[2]));
+    }
+    const auto zeroThree = [](Currency V) { return V.rounded(3, RoundingRule::HalfEven).toString(); };
+    for (const auto& r : SelectRows(database,
+                                    "select IdWTNorm, QDays, QHours from SL_WTNORMCONTENTS where IdSeason = :IdSeason "
+                                    "and Status >= 0",
+                                    {{"IdSeason", qx::db::Value(IdSeason)}})
+                             .Rows)
+        st.ScheduleTotals[std::to_string(intOf(r[0]))] = zeroThree(moneyOf(r[1])) + "," + zeroThree(moneyOf(r[2]));
+
+    const TSqlParamValues base{{"IdSeason", qx::db::Value(IdSeason)},
+                               {"Dat1", qx::db::Value(DateBegin)},
+                               {"Dat2", qx::db::Value(DateEnd)}};
+
+    // A: entries of other periods on days of this one, brought to the card
+    // the person has now.
+    line("Чтение данных, введенных в других периодах\t");
+    {
+        std::string sql =
+            "select PA.*, eks.IdEmployeeKart, "
+            "(select (select first 1 sn.Id from sl_EmployeeKart sn where sn.IdEmployeeKart0 = sf.Id and "
+            "((sn.DateOfDismissal is null) or (sn.DateOfDismissal = (select max(sg.DateOfDismissal) from "
+            "sl_EmployeeKart sg where sg.IdEmployeeKart0 = sf.Id and sg.DateOfDismissal >= :Dat2))) "
+            "order by sn.DateOfDismissal desc) from sl_EmployeeKart sf where sf.Id = ek.IdEmployeeKart0) as "
+            "IdEmployeeKartNew, ek.IdDivision "
+            "from sl_PersonalAccount PA "
+            "left outer join sl_EmpKartBySeason eks on eks.Id = PA.IdEmpKartBySeason "
+            "left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart "
+            "where (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901') and "
+            "PA.IdSheetColumn >= 1 and eks.IdSeason <> :IdSeason";
+        TSqlParamValues p = base;
+        appendCondition(sql, p, SQLWhereFromCommaString(SeasonDivisionList, "ek.IdDivision", "SeasonDiv"), " and ");
+        sql += " order by PA.IdEmpKartBySeason";
+        const TSelectedRows a = SelectRows(database, sql, p);
+        for (size_t i = 0; i < a.Rows.size(); ++i) {
+            const int id = intOf(a.Field(i, "Id"));
+            const int column = intOf(a.Field(i, "IdSheetColumn")), io = intOf(a.Field(i, "IdInOut"));
+            const int newKart = intOf(a.Field(i, "IdEmployeeKartNew"));
+            const int kart = newKart >= 1 ? newKart : intOf(a.Field(i, "IdEmployeeKart"));
+            const TDateTime d1 = dateOf(a.Field(i, "DateBegin")), d2 = dateOf(a.Field(i, "DateEnd"));
+            st.OtherPeriodEntries[kart].push_back({lGetLetterCode(column, io), ddmmyyyy(std::max(d1, DateBegin)),
+                                                   ddmmyyyy(std::min(d2, DateEnd)), std::to_string(id)});
+            PARecords[id] = {{"RO", "1"},
+                             {"K", std::to_string(intOf(a.Field(i, "IdEmpKartBySeason")))},
+                             {"I", std::to_string(io)},
+                             {"C", std::to_string(column)},
+                             {"TT", std::to_string(intOf(a.Field(i, "SheetTypeTime")))},
+                             {"T", four(moneyOf(a.Field(i, "SheetTime")))},
+                             {"D1", ddmmyyyy(d1)},
+                             {"D2", ddmmyyyy(d2)}};
+        }
+    }
+
+    const auto dayValue = [&](const TSelectedRows& R, size_t I) {
+        const Currency h = moneyOf(R.Field(I, "NHour")), n = moneyOf(R.Field(I, "NHourNight")),
+                       o = moneyOf(R.Field(I, "NHourOutWork"));
+        if (UseNightHours && (!h.isZero() || !n.isZero() || !o.isZero())) return four(h) + ":" + four(n) + ":" + four(o);
+        if (!h.isZero()) return four(h);
+        return std::string();
+    };
+    const auto readDays = [&](const TSelectedRows& R) {
+        for (size_t i = 0; i < R.Rows.size(); ++i) {
+            TNameValues& values = PADayValues[intOf(R.Field(i, "IdPersonalAccount"))];
+            const std::string v = dayValue(R, i);
+            if (!v.empty()) values[ddmmyyyy(dateOf(R.Field(i, "Dat")))] = v;
+        }
+    };
+    const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount"),
+                      pas = periodTable("PASheetByDays");
+    // B: day rows of this period's entries.
+    line("Чтение данных в разрезе дней");
+    {
+        std::string sql = "select PAS.* from sl_EmployeeKart left outer join " + eks +
+                          " eks on eks.IdEmployeeKart = sl_EmployeeKart.Id and eks.IdSeason = :IdSeason "
+                          "left outer join " +
+                          pa + " PA on PA.IdEmpKartBySeason = eks.Id and PA.IdSheetColumn >= 1 left outer join " +
+                          pas +
+                          " PAS on PAS.IdPersonalAccount = PA.Id where (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 "
+                          "and PA.DateBegin > '01.01.1901' and PA.DateEnd >= PA.DateBegin)";
+        TSqlParamValues p = base;
+        appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
+        sql += " and PAS.Id > 0 order by PAS.IdPersonalAccount";
+        readDays(SelectRows(database, sql, p));
+    }
+    // C: day rows of other periods on days of this one.
+    line("Чтение данных в разрезе дней из других периодов");
+    {
+        std::string sql = "select PAS.* from " + pas + " PAS left outer join " + pa +
+                          " PA on PA.Id = PAS.IdPersonalAccount left outer join " + eks +
+                          " eks on eks.Id = PA.IdEmpKartBySeason left outer join sl_EmployeeKart ek on ek.Id = "
+                          "eks.IdEmployeeKart where PAS.Dat >= :Dat1 and PAS.Dat <= :Dat2";
+        TSqlParamValues p = base;
+        appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "ek.IdDivision", "Div"), " and ");
+        sql += " and eks.IdSeason <> :IdSeason order by PAS.IdPersonalAccount";
+        readDays(SelectRows(database, sql, p));
+    }
+    // D: the cards of the period and their entries, without the columns the
+    // sheet makes anew when it is written.
+    line("Чтение данных текущего периода");
+    {
+        std::string sql =
+            "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
+            ".Id as IdEmpKartBySeason, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, PA.IdRecordSource, PA.DateBegin, "
+            "PA.DateEnd, PA.IdSheetColumn, PA.IdInOut, PA.Summa, PA.Percent, PA.Percent1, PA.DateCalc, PA.Id, "
+            "PA.SheetTime, PA.SheetTypeTime, sl_EmployeeKart.IdPost, sl_EmployeeKart.IdDivision, "
+            "sl_EmployeeKart.IdWTNorm, sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, "
+            "sl_EmployeeKart.SummaRate, sl_EmployeeKart.TariffRate, sl_EmployeeKart.DateOfDismissal, "
+            "sl_EmployeeKart.DismissalState, sl_EmployeeKart.DateOfEmployment, sl_DivisionList.Name as DivisionName, "
+            "sl_PostList.Name as PostName from sl_EmployeeKart "
+            "left outer join sl_DivisionList on sl_DivisionList.Id = sl_EmployeeKart.IdDivision "
+            "left outer join sl_PostList on sl_PostList.Id = sl_EmployeeKart.IdPost "
+            "left outer join sl_EmployeeList on sl_EmployeeList.Id = sl_EmployeeKart.IdEmployee "
+            "left outer join " +
+            eks + " on " + eks + ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks +
+            ".IdSeason = :IdSeason left outer join " + pa + " PA on PA.IdEmpKartBySeason = " + eks +
+            ".Id and PA.IdSheetColumn >= 1 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > "
+            "'01.01.1901') and PA.IdSheetColumn <> :WorkDays and (PA.IdSheetColumn <> :WorkHours or PA.SheetTime <> 0)";
+        TSqlParamValues p = base;
+        p.push_back({"WorkDays", qx::db::Value(WorkDaySheetColumn)});
+        p.push_back({"WorkHours", qx::db::Value(WorkHourSheetColumn)});
+        appendCondition(sql, p, SQLWhereFromCommaString(NightSheetColumnList, "PA.IdSheetColumn", "Night"),
+                        " and not ");
+        appendCondition(sql, p, SQLWhereFromCommaString(OutWorkSheetColumnList, "PA.IdSheetColumn", "OutWork"),
+                        " and not ");
+        sql += " where " + eks + ".Id > 0";
+        appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
+        sql += " order by PA.IdEmpKartBySeason, " + eks + ".Id, PA.DateBegin, PA.Id";
+        st.D = SelectRows(database, sql, p);
+    }
+    RowCounter = 0;
+    int previous = 0;
+    size_t first = 0;  // the first row of the card-season
+    for (size_t i = 0; i < st.D.Rows.size(); ++i) {
+        const int entry = intOf(st.D.Field(i, "Id"));
+        if (intOf(st.D.Field(i, "IdRecordSource")) >= 1 && entry > 0)
+            PASources[entry] = intOf(st.D.Field(i, "IdRecordSource"));
+        const int cardSeason = intOf(st.D.Field(i, "IdEmpKartBySeason"));
+        if (cardSeason != previous) {
+            Rows.emplace_back();
+            FillEmployeeFields(Rows.back(), st, i);
+            PlaceOtherPeriodEntries(Rows.back(), st);
+            first = Rows.size() - 1;
+        }
+        previous = cardSeason;
+        if (entry <= 0) continue;
+        // The entry with its dates turned round is listed, not placed.
+        const TDateTime d1 = dateOf(st.D.Field(i, "DateBegin")), d2 = dateOf(st.D.Field(i, "DateEnd"));
+        if (d2 < d1) {
+            ReadErrors.push_back(Rows[first].TNum + "  " + Rows[first].FIO + "   " + "Дата окончания раньше даты " +
+                                 "начала: " + ddmmyyyy(d1) + " - " + ddmmyyyy(d2));
+            continue;
+        }
+        const int column = intOf(st.D.Field(i, "IdSheetColumn"));
+        size_t target = first;
+        while (target < Rows.size() && !RowIsFreeForDays(Rows[target], column, entry, d2, d1)) ++target;
+        if (target < Rows.size()) {
+            PlaceCurrentEntry(Rows[target], st, i);
+            continue;
+        }
+        Rows.emplace_back();
+        FillEmployeeFields(Rows.back(), st, i);
+        PlaceCurrentEntry(Rows.back(), st, i);
+        PlaceOtherPeriodEntries(Rows.back(), st);
+        const int kart = Rows[first].IdEmployeeKart;
+        while (st.OtherPeriodEntries.count(kart)) {
+            const size_t before = st.OtherPeriodEntries[kart].size();
+            Rows.emplace_back();
+            FillEmployeeFields(Rows.back(), st, i);
+            PlaceOtherPeriodEntries(Rows.back(), st);
+            if (st.OtherPeriodEntries.count(kart) && st.OtherPeriodEntries[kart].size() == before) break;
+        }
+    }
+    // The rows of cards whose other-period entries did not fit the first row.
+    for (size_t r = 0; r < Rows.size(); ++r) {
+        const int kart = Rows[r].IdEmployeeKart;
+        const bool last = r + 1 == Rows.size() || Rows[r + 1].IdEmpKartBySeason != Rows[r].IdEmpKartBySeason;
+        if (!last) continue;
+        int guard = 0;
+        while (st.OtherPeriodEntries.count(kart) && guard++ < 1000) {
+            TDaySheetRow extra;
+            // The copy of the card's fields: the row's own, with a new Id.
+            extra = Rows[r];
+            extra.Id = ++RowCounter;
+            extra.Cells.clear();
+            for (const auto& [field, cell] : Rows[r].Cells)
+                if (cell == DismissalLetter) extra.Cells[field] = cell;
+            RowDayMaps[extra.Id];
+            Rows.insert(Rows.begin() + long(r) + 1, extra);
+            ++r;
+            PlaceOtherPeriodEntries(Rows[r], st);
+        }
+    }
+    line("Запись данных в табель");
+    for (const TDaySheetRow& row : Rows) MarkSourceCells(row);
+    if (!local_ || LocalTableName.empty()) return;
+    local_->startTransaction({LocalTableName});
+    try {
+        for (const TDaySheetRow& row : Rows) StoreRow(row);
+        local_->commit();
+    } catch (...) {
+        local_->rollback();
+        throw;
+    }
+}
+
+void TWorkTimeSheetByDay::FillEmployeeFields(TDaySheetRow& Row, const ReadState& State, size_t R) {
+    const TSelectedRows& d = State.D;
+    Row.Id = ++RowCounter;
+    Row.IdEmployeeKart = intOf(d.Field(R, "IdEmployeeKart"));
+    Row.IdEmployee = intOf(d.Field(R, "IdEmployee"));
+    Row.IdEmpKartBySeason = intOf(d.Field(R, "IdEmpKartBySeason"));
+    Row.DateOfDismissal = dateOf(d.Field(R, "DateOfDismissal"));
+    Row.DismissalState = intOf(d.Field(R, "DismissalState"));
+    Row.DateOfEmployment = dateOf(d.Field(R, "DateOfEmployment"));
+    Row.TNum = text(d.Field(R, "TNum"));
+    Row.FIO = text(d.Field(R, "FIO"));
+    Row.IdPost = intOf(d.Field(R, "IdPost"));
+    Row.IdDivision = intOf(d.Field(R, "IdDivision"));
+    Row.IdWTNorm = intOf(d.Field(R, "IdWTNorm"));
+    Row.IdWStatus = intOf(d.Field(R, "IdWorkerStatus"));
+    Row.IdPayCat = intOf(d.Field(R, "IdPayCategory"));
+    Row.Rate = moneyOf(d.Field(R, "SummaRate"));
+    Row.Tariff = moneyOf(d.Field(R, "TariffRate"));
+    Row.NDivision = text(d.Field(R, "DivisionName"));
+    Row.NPost = text(d.Field(R, "PostName"));
+    Row.NWTNorm = get(State.ScheduleNames, std::to_string(Row.IdWTNorm));
+    Row.NWStatus = get(State.WorkerStatusNames, std::to_string(Row.IdWStatus));
+    Row.NPayCat = get(State.PayCategoryNames, std::to_string(Row.IdPayCat));
+    const std::string totals = get(State.ScheduleTotals, std::to_string(Row.IdWTNorm));
+    if (const size_t comma = totals.find(','); comma != std::string::npos) {
+        Row.WTNormDay = StrToMoney(totals.substr(0, comma));
+        Row.WTNormHour = StrToMoney(totals.substr(comma + 1, 20));
+    }
+    RowDayMaps[Row.Id];
+    TDateTime lastWork;
+    if (Row.DismissalState >= 1 && !noDate(Row.DateOfDismissal))
+        lastWork = IsLastWorkInDism && Row.DismissalState == 2 ? Row.DateOfDismissal : Row.DateOfDismissal - 1;
+    if (!lastWork.isEmptyDate() && Row.DismissalState == 2 && !DismissalLetter.empty())
+        for (TDateTime day = std::max(lastWork + 1, DateBegin); day <= DateEnd; day = day + 1)
+            setCell(Row, DayField(day), DismissalLetter);
+    if (!lastWork.isEmptyDate() && lastWork <= DateEnd)
+        for (TDateTime day = std::max(lastWork + 1, DateBegin); day <= DateEnd; day = day + 1)
+            NotWorkingCells.insert(DayField(day) + "_" + std::to_string(Row.IdEmployeeKart));
+    if (!noDate(Row.DateOfEmployment) && Row.DateOfEmployment > DateBegin)
+        for (TDateTime day = DateBegin; day < Row.DateOfEmployment && day <= DateEnd; day = day + 1)
+            NotWorkingCells.insert(DayField(day) + "_" + std::to_string(Row.IdEmployeeKart));
+}
+
+bool TWorkTimeSheetByDay::RowIsFreeForDays(const TDaySheetRow& Row, int IdSheetColumn, int IdPersonalAccount,
+                                           TDateTime Last, TDateTime First) const {
+    const auto map = RowDayMaps.find(Row.Id);
+    if (map == RowDayMaps.end()) return true;
+    const TNameValues* own = nullptr;
+    if (IdSheetColumn == WorkHourSheetColumn)
+        if (auto it = PADayValues.find(IdPersonalAccount); it != PADayValues.end() && !it->second.empty())
+            own = &it->second;
+    for (TDateTime d = First; d <= Last; d = d + 1) {
+        if (own && !own->count(ddmmyyyy(d))) continue;
+        if (!get(map->second, DayKey(d)).empty()) return false;
+    }
+    return true;
+}
+
+void TWorkTimeSheetByDay::PlaceOtherPeriodEntries(TDaySheetRow& Row, ReadState& State) {
+    const auto card = State.OtherPeriodEntries.find(Row.IdEmployeeKart);
+    if (card == State.OtherPeriodEntries.end()) return;
+    auto& entries = card->second;
+    TNameValues& map = RowDayMaps[Row.Id];
+    for (size_t n = entries.size(); n-- > 0;) {
+        const std::vector<std::string>& e = entries[n];
+        const TDateTime first = parseDdMmYyyy(e[1]), last = parseDdMmYyyy(e[2]);
+        const int id = StrToIntSafe(e[3]);
+        if (!RowIsFreeForDays(Row, -1, id, last, first)) continue;
+        const auto days = PADayValues.find(id);
+        for (TDateTime d = first; d <= last; d = d + 1) {
+            setCell(Row, DayField(d), e[0]);
+            std::string v = "0";
+            if (days != PADayValues.end()) v = get(days->second, ddmmyyyy(d));
+            map[DayKey(d)] = v + ",0,0," + e[3];
+            OtherPeriodCells.insert(DayField(d) + "_" + std::to_string(Row.Id));
+        }
+        entries.erase(entries.begin() + long(n));
+    }
+    if (entries.empty()) State.OtherPeriodEntries.erase(card);
+}
+
+void TWorkTimeSheetByDay::PlaceCurrentEntry(TDaySheetRow& Row, const ReadState& State, size_t R) {
+    const TSelectedRows& q = State.D;
+    const int entry = intOf(q.Field(R, "Id"));
+    const int column = intOf(q.Field(R, "IdSheetColumn")), io = intOf(q.Field(R, "IdInOut"));
+    if (entry < 1 || (column == WorkDaySheetColumn && column > 0) || isNightOrOffWorkColumn(column)) return;
+    const TDateTime d1 = dateOf(q.Field(R, "DateBegin")), d2 = dateOf(q.Field(R, "DateEnd"));
+    const Currency time = moneyOf(q.Field(R, "SheetTime"));
+    const int kind = intOf(q.Field(R, "SheetTypeTime"));
+    const TDateTime calc = dateOf(q.Field(R, "DateCalc"));
+    PARecords[entry] = {{"K", std::to_string(Row.IdEmpKartBySeason)},
+                        {"W", std::to_string(Row.IdWTNorm)},
+                        {"I", std::to_string(io)},
+                        {"C", std::to_string(column)},
+                        {"TT", std::to_string(kind)},
+                        {"S", moneyOf(q.Field(R, "Summa")).toFixed(2)},
+                        {"P", four(moneyOf(q.Field(R, "Percent")))},
+                        {"P1", four(moneyOf(q.Field(R, "Percent1")))},
+                        {"DC", noDate(calc) ? std::string() : ddmmyyyy(calc)},
+                        {"T", four(time)},
+                        {"D1", ddmmyyyy(d1)},
+                        {"D2", ddmmyyyy(d2)}};
+    readEntries_.insert(entry);
+    TNameValues& values = PADayValues[entry];
+    if (values.empty() && time > Currency()) {
+        const std::string schedule = std::to_string(Row.IdWTNorm);
+        const bool calendar =
+            !get(CalendarMarks, std::to_string(io)).empty() || !get(CalendarMarks, "S_" + std::to_string(column)).empty();
+        Currency total;
+        if (d1 == d2 && kind == 2) {
+            values[ddmmyyyy(d1)] = four(time);
+            total = time;
+        } else {
+            for (TDateTime d = d1; d <= d2; d = d + 1) {
+                const std::string k = "D_" + DayKey(d) + "_" + schedule;
+                Currency hours;
+                if (!calendar)
+                    hours = StrToMoney(get(ScheduleHours, k));
+                else if (!Holidays.count(k))
+                    hours = StrToMoney(get(ScheduleDefaultHours, schedule));
+                if (hours.isZero()) continue;
+                values[ddmmyyyy(d)] = four(hours);
+                total += kind == 1 ? Currency::fromRaw(Currency::Scale) : hours;
+            }
+        }
+        spreadEntries_.insert(entry);
+        if (total != time) {
+            const std::string name = get(ColumnNames, "S_" + std::to_string(column));
+            ReadErrors.push_back(Row.TNum + "  " + Row.FIO + "   " + "По колонке табеля " + name +
+                                 " время, указанное в лицевом счете (" + four(time) +
+                                 ") не совпадает со временем, рассчитанным в разрезе дней (" + two(total) + ") !!!");
+        }
+    }
+    if (d1 == d2 && kind == 2 && StrToMoney(hoursOf(get(values, ddmmyyyy(d1)))) != time) values[ddmmyyyy(d1)] = four(time);
+    const bool workHours = column == WorkHourSheetColumn && column > 0;
+    if (workHours) {
+        for (const auto& [date, value] : values) {
+            const TDateTime d = parseDdMmYyyy(date);
+            if (d < DateBegin || d > DateEnd || value.empty()) continue;
+            setCell(Row, DayField(d), two(StrToMoney(hoursOf(value))));
+        }
+    } else {
+        SetDataInCurrentRow(Row.Id, column, d1, d2, io);
+    }
+    TNameValues& map = RowDayMaps[Row.Id];
+    for (TDateTime d = d1; d <= d2; d = d + 1) {
+        const std::string v = get(values, ddmmyyyy(d));
+        if (workHours && v.empty()) continue;
+        map[DayKey(d)] = v + "," + std::to_string(column) + "," + std::to_string(io) + "," + std::to_string(entry);
+    }
+}
+
+void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
+    const auto map = RowDayMaps.find(Row.Id);
+    if (map == RowDayMaps.end()) return;
+    for (const auto& [day, value] : map->second) {
+        const int entry = partInt(value, 3);
+        if (entry >= 1 && PASources.count(entry)) SourceCells.insert("D_" + day + "_" + std::to_string(Row.Id));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+    TNameValues& map = RowDayMaps[RowId];
+    const std::string row = std::to_string(RowId);
+    int entry = 0;
+    for (const auto& [day, value] : map)
+        if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
+            entry = partInt(value, 3);
+    bool any = false;
+    for (auto& [day, value] : map) {
+        if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
+        if (entry == 0) entry = --newId_;
+        value = parts(value)[0] + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+        any = true;
+    }
+    if (any) {
+        TNameValues& days = PADayValues[entry];
+        days.clear();
+        for (const auto& [day, value] : map)
+            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = parts(value)[0];
+    }
+    for (auto it = ZeroCells.begin(); it != ZeroCells.end();)
+        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
+                 ? ZeroCells.erase(it)
+                 : std::next(it);
+    for (auto it = EntryStartCells.begin(); it != EntryStartCells.end();)
+        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
+                 ? EntryStartCells.erase(it)
+                 : std::next(it);
+    std::string previous;
+    for (const auto& [day, value] : map) {
+        const std::string key = "D_" + day + "_" + row;
+        const std::string hours = hoursOf(parts(value)[0]);
+        if (!hours.empty() && StrToMoney(hours).isZero()) ZeroCells.insert(key);
+        const std::string tail = value.substr(value.find(','));
+        const TDateTime d = FieldNameToDate(day);
+        const std::string before = get(map, DayKey(d - 1));
+        if (before.empty() || before.substr(before.find(',')) != tail || d.day() == 1) EntryStartCells.insert(key);
+    }
+}
+
+namespace {
+
+bool isZeroText(const std::string& S) { return StrToMoney(S).isZero(); }
+
+} // namespace
+
+bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress) {
+    ErrorText.clear();
+    const auto line = [&](const std::string& L) {
+        if (Progress) Progress(L);
+    };
+    auto* service = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+    if (!service) {
+        ErrorText = "Нет службы табеля рабочего времени";
+        return false;
+    }
+    // The save works on copies: a failure leaves the sheet as it was.
+    std::map<int, TNameValues> records = PARecords, dayValues = PADayValues;
+    std::map<int, TNameValues> maps = RowDayMaps;
+    const int newIdBefore = newId_;
+    const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
+    const auto derivedColumn = [&](int C) {
+        return C > 0 && (C == WorkDaySheetColumn || C == WorkHourSheetColumn || isNightOrOffWorkColumn(C));
+    };
+    line("Подготовка данных к записи");
+    for (auto it = records.begin(); it != records.end();) {
+        if (get(it->second, "RO") == "1") {
+            dayValues.erase(it->first);
+            it = records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::swap(maps, RowDayMaps);
+    std::swap(records, PARecords);
+    std::swap(dayValues, PADayValues);
+    // Back to the sheet as it was read when anything fails.
+    const auto restore = [&] {
+        std::swap(maps, RowDayMaps);
+        std::swap(records, PARecords);
+        std::swap(dayValues, PADayValues);
+        newId_ = newIdBefore;
+    };
+    try {
+        for (const TDaySheetRow& row : Rows) {
+            PrepareRow(row.Id);
+            TNameValues& map = RowDayMaps[row.Id];
+            for (auto it = map.begin(); it != map.end();) it = it->second == "0,0,0,0" ? map.erase(it) : std::next(it);
+            // Work hours: their total and the worked days.
+            TDateTime start = DateBegin, end = DateEnd, firstWorked = DateEnd, lastWorked = DateBegin;
+            Currency hours;
+            int hoursEntry = 0;
+            for (auto it = map.rbegin(); it != map.rend();) {
+                if (WorkHourSheetColumn <= 0 || partInt(it->second, 1) != WorkHourSheetColumn) {
+                    ++it;
+                    continue;
+                }
+                const Currency h = StrToMoney(hoursOf(parts(it->second)[0]));
+                hours += h;
+                if (h > Currency()) {
+                    if (hoursEntry == 0) hoursEntry = partInt(it->second, 3);
+                    const TDateTime d = FieldNameToDate(it->first);
+                    firstWorked = std::min(firstWorked, d);
+                    lastWorked = std::max(lastWorked, d);
+                    ++it;
+                } else {
+                    it = decltype(it)(map.erase(std::next(it).base()));
+                }
+            }
+            if (!noDate(row.DateOfEmployment) && row.DateOfEmployment > start)
+                start = row.DateOfEmployment <= end ? std::min(row.DateOfEmployment, firstWorked) : firstWorked;
+            if (!noDate(row.DateOfDismissal) && row.DismissalState >= 1) {
+                const TDateTime last =
+                    IsLastWorkInDism && row.DismissalState == 2 ? row.DateOfDismissal : row.DateOfDismissal - 1;
+                if (last > start && last <= end) end = std::max(last, lastWorked);
+                else if (last <= start) end = lastWorked;
+            }
+            const std::string k = std::to_string(row.IdEmpKartBySeason), w = std::to_string(row.IdWTNorm);
+            const auto derived = [&](int Id, int C, int I, int Kind, Currency T) {
+                PARecords[Id] = {{"K", k},       {"W", w},       {"I", std::to_string(I)}, {"C", std::to_string(C)},
+                                 {"TT", std::to_string(Kind)},     {"T", four(T)},           {"D1", ddmmyyyy(start)},
+                                 {"D2", ddmmyyyy(end)},            {"X", "1"}};
+            };
+            if (!hours.isZero()) {
+                if (hoursEntry == 0) hoursEntry = --newId_;
+                derived(hoursEntry, WorkHourSheetColumn, 0, 2, hours);
+            } else if (hoursEntry != 0) {
+                PARecords.erase(hoursEntry);
+            }
+            // Days, night and off-work hours of the work hours.
+            Currency days, night, nightDays, off, offDays;
+            for (const auto& [day, value] : map) {
+                if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
+                const std::string v = parts(value)[0];
+                const Currency norm = GetWTNormHour(row.IdWTNorm, FieldNameToDate(day));
+                const std::vector<std::string> p = SplitText(v, ':');
+                if (norm > Currency()) days += StrToMoney(p[0]) / norm;
+                if (p.size() >= 3) {
+                    if (!UseNightHours) ShowError("Ошибка !!! (UseNight)");
+                    night += StrToMoney(p[1]);
+                    off += StrToMoney(p[2]);
+                    if (norm > Currency()) {
+                        nightDays += StrToMoney(p[1]) / norm;
+                        offDays += StrToMoney(p[2]) / norm;
+                    }
+                }
+            }
+            if (!days.isZero() && WorkDaySheetColumn > 0) derived(--newId_, WorkDaySheetColumn, 0, 1, days);
+            for (const auto& [prefix, h, d] : {std::tuple{"N", night, nightDays}, std::tuple{"O", off, offDays}}) {
+                if (h <= Currency()) continue;
+                const int io = StrToIntSafe(get(ScheduleNightIO, prefix + w));
+                const int c = StrToIntSafe(get(InOutColumns, std::to_string(io)));
+                if (io <= 0 || c <= 0) continue;
+                const bool byHours = get(ColumnTypes, "S_" + std::to_string(c)) != "1";
+                derived(--newId_, c, io, byHours ? 2 : 1, byHours ? h : d);
+            }
+            // New entries from runs of days entered in the window.
+            while (!map.empty()) {
+                const auto first = map.begin();
+                const std::string value = first->second;
+                if (value.size() < 2 || value.compare(value.size() - 2, 2, ",0") != 0) {
+                    map.erase(first);
+                    continue;
+                }
+                const int c = partInt(value, 1), io = partInt(value, 2);
+                TDateTime b, e;
+                FindPeriodIO(row.Id, FieldNameToDate(first->first), b, e);
+                const int id = --newId_;
+                if (c >= 1 && c != WorkDaySheetColumn && !isNightOrOffWorkColumn(c)) {
+                    TNameValues& values = PADayValues[id];
+                    for (TDateTime d = b; d <= e; d = d + 1)
+                        if (const std::string v = get(map, DayKey(d)); !v.empty()) values[ddmmyyyy(d)] = parts(v)[0];
+                }
+                if (c >= 1) {
+                    const bool byHours = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) > 1;
+                    PARecords[id] = {{"C", std::to_string(c)},
+                                     {"I", std::to_string(io)},
+                                     {"D1", ddmmyyyy(b)},
+                                     {"D2", ddmmyyyy(e)},
+                                     {"W", w},
+                                     {"K", k},
+                                     {"TT", byHours ? "2" : "1"},
+                                     {"T", four(byHours ? lGetWorkHour(row.Id, e, b) : lGetWorkDay(row.Id, row.IdWTNorm, e, b))}};
+                }
+                for (TDateTime d = b; d <= e; d = d + 1) map.erase(DayKey(d));
+            }
+        }
+        // Time entries with no time leave.
+        for (auto it = PARecords.begin(); it != PARecords.end();) {
+            if (derivedColumn(column(it->second)) && isZeroText(get(it->second, "T"))) {
+                PADayValues.erase(it->first);
+                it = PARecords.erase(it);
+            } else {
+                ++it;
+            }
+        }
+
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        TPreparedStatements run(database);
+        OwnGlobalTransaction tx(shop.Connection());
+        std::set<int> marked;
+        const auto mark = [&](int CardSeason) {
+            if (!marked.insert(CardSeason).second) return;
+            run.Exec("update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
+                     {{"IdEmpKartBySeason", qx::db::Value(CardSeason)}});
+        };
+        std::set<int> cardSeasons;
+        for (const TDaySheetRow& r : Rows) cardSeasons.insert(r.IdEmpKartBySeason);
+        line("Запись измененных данных");
+        // E: the period's entries of the sheet's columns.
+        const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
+        std::string sql = "select PA.* from sl_EmployeeKart left outer join " + eks + " on " + eks +
+                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
+                          pa + " PA on PA.IdEmpKartBySeason = " + eks + ".Id where PA.IdSheetColumn >= 1 and " + eks +
+                          ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
+        TSqlParamValues params{{"IdSeason", qx::db::Value(IdSeason)},
+                               {"Dat1", qx::db::Value(DateBegin)},
+                               {"Dat2", qx::db::Value(DateEnd)}};
+        appendCondition(sql, params, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"),
+                        " and ");
+        sql += " order by PA.Id";
+        const TSelectedRows stored = SelectRows(database, sql, params);
+        const auto dateText = [](const qx::db::Value& V) {
+            const TDateTime d = dateOf(V);
+            return noDate(d) ? std::string() : ddmmyyyy(d);
+        };
+        std::set<int64_t> writtenSet;
+        std::set<int> changed;
+        // The derived entries not written yet, by card-season, column and accrual.
+        std::map<std::tuple<int, int, int>, int> unbound;
+        for (const auto& [id, r] : PARecords)
+            if (id < 0 && get(r, "X") == "1")
+                unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
+        std::map<int, int> scheduleOf;
+        for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        for (size_t i = 0; i < stored.Rows.size(); ++i) {
+            const int id = intOf(stored.Field(i, "Id"));
+            const int cardSeason = intOf(stored.Field(i, "IdEmpKartBySeason"));
+            const int c = intOf(stored.Field(i, "IdSheetColumn"));
+            auto record = PARecords.find(id);
+            if (record == PARecords.end() && derivedColumn(c) && !readEntries_.count(id) && cardSeasons.count(cardSeason)) {
+                // A derived entry the save makes again keeps its row.
+                const auto free = unbound.find({cardSeason, c, intOf(stored.Field(i, "IdInOut"))});
+                if (free != unbound.end()) {
+                    const int temp = free->second;
+                    unbound.erase(free);
+                    PARecords[id] = PARecords[temp];
+                    PARecords.erase(temp);
+                    if (auto dv = PADayValues.find(temp); dv != PADayValues.end()) {
+                        PADayValues[id] = dv->second;
+                        PADayValues.erase(temp);
+                    }
+                    scheduleOf[id] = scheduleOf[temp];
+                    record = PARecords.find(id);
+                }
+            }
+            if (record == PARecords.end()) {
+                // Only what the sheet read or derives goes; an entry added
+                // elsewhere since stays.
+                if (readEntries_.count(id) || (derivedColumn(c) && cardSeasons.count(cardSeason))) {
+                    mark(cardSeason);
+                    run.Exec("delete from sl_PersonalAccount where Id = :Id", {{"Id", qx::db::Value(id)}});
+                }
+                continue;
+            }
+            TNameValues r = record->second;
+            if (get(r, "X") == "1") {
+                // A derived entry keeps its sums and percents.
+                r["S"] = moneyOf(stored.Field(i, "Summa")).toFixed(2);
+                r["P"] = four(moneyOf(stored.Field(i, "Percent")));
+                r["P1"] = four(moneyOf(stored.Field(i, "Percent1")));
+                r["DC"] = dateText(stored.Field(i, "DateCalc"));
+            }
+            const bool same = intOf(stored.Field(i, "IdInOut")) == StrToIntSafe(get(r, "I")) &&
+                              moneyOf(stored.Field(i, "Summa")) == StrToMoney(get(r, "S")) &&
+                              moneyOf(stored.Field(i, "Percent")) == Currency::parse(get(r, "P")).value_or(Currency()) &&
+                              moneyOf(stored.Field(i, "Percent1")) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
+                              moneyOf(stored.Field(i, "SheetTime")) == Currency::parse(get(r, "T")).value_or(Currency()) &&
+                              intOf(stored.Field(i, "SheetTypeTime")) == StrToIntSafe(get(r, "TT")) &&
+                              c == column(r) && dateText(stored.Field(i, "DateBegin")) == get(r, "D1") &&
+                              dateText(stored.Field(i, "DateEnd")) == get(r, "D2") &&
+                              dateText(stored.Field(i, "DateCalc")) == get(r, "DC");
+            if (!same) {
+                const int status = intOf(stored.Field(i, "Status"));
+                run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
+                         "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
+                         "DateCalc = :DC, Status = :Status where Id = :Id",
+                         {{"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
+                          {"S", qx::db::Value(StrToMoney(get(r, "S")))},
+                          {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
+                          {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
+                          {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
+                          {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
+                          {"C", qx::db::Value(column(r))},
+                          {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
+                          {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
+                          {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))},
+                          {"Status", qx::db::Value(status < 2 ? 0 : status)},
+                          {"Id", qx::db::Value(id)}});
+                mark(cardSeason);
+                changed.insert(id);
+            }
+            writtenSet.insert(id);
+            PARecords.erase(record);
+        }
+        line("Добавление данных");
+        std::map<int, int> idOf;  // temporary id -> id written
+        for (const auto& [temp, r] : PARecords) {
+            if (r.empty()) continue;
+            const int id = temp > 0 ? temp : int(shop.idGenerator().NextId("sl_PersonalAccount"));
+            idOf[temp] = id;
+            run.Exec("insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, Summa, Percent, "
+                     "Percent1, SheetTime, SheetTypeTime, IdSheetColumn, DateBegin, DateEnd, DateCalc, Status) values "
+                     "(:Id, :K, 0, :I, :S, :P, :P1, :T, :TT, :C, :D1, :D2, :DC, 0)",
+                     {{"Id", qx::db::Value(id)},
+                      {"K", qx::db::Value(StrToIntSafe(get(r, "K")))},
+                      {"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
+                      {"S", qx::db::Value(StrToMoney(get(r, "S")))},
+                      {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
+                      {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
+                      {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
+                      {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
+                      {"C", qx::db::Value(column(r))},
+                      {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
+                      {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
+                      {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))}});
+            mark(StrToIntSafe(get(r, "K")));
+            writtenSet.insert(id);
+            changed.insert(id);
+            scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        }
+        // The day rows of every entry written.
+        TSortedList sheetDays;
+        std::vector<int64_t> dayEntries;
+        for (const auto& [id, values] : PADayValues) {
+            const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
+            if (target <= 0 || !writtenSet.count(target)) continue;
+            // Days spread over the schedule of an entry left as it was read
+            // are not made day rows: reading and saving changes nothing.
+            if (spreadEntries_.count(target) && !changed.count(target)) continue;
+            dayEntries.push_back(target);
+            const int schedule = scheduleOf.count(target) ? scheduleOf[target] : 0;
+            for (const auto& [date, value] : values) {
+                const std::vector<std::string> p = SplitText(value, ':');
+                const Currency norm = GetWTNormHour(schedule, parseDdMmYyyy(date));
+                const auto perDay = [&](const std::string& H) {
+                    return norm > Currency() ? four(StrToMoney(H) / norm) : std::string("0");
+                };
+                std::string text = four(StrToMoney(p[0])) + "," + perDay(p[0]);
+                const std::string n = p.size() >= 3 ? p[1] : "0", o = p.size() >= 3 ? p[2] : "0";
+                text += "," + four(StrToMoney(n)) + "," + perDay(n) + "," + four(StrToMoney(o)) + "," + perDay(o);
+                sheetDays.SetString(std::to_string(target) + "_" + date, text);
+            }
+        }
+        if (BeforeDayRows) BeforeDayRows();
+        std::string error;
+        if (!service->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), sheetDays, error))
+            throw std::runtime_error(error);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        restore();
+        return false;
+    }
+    IsSheetChanged = false;
+    return true;
+}

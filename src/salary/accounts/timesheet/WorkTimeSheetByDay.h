@@ -1,0 +1,217 @@
+#pragma once
+
+// The time sheet of one pay period kept day by day, without its window: one
+// row per employee card of the period (more when its entries share days), a
+// cell per calendar day of the period holding a letter or the hours worked,
+// and behind the cells the day maps, the entry records and the caches of
+// letters, quick-entry keys and the schedules' days. The rows live in a
+// local work table the window's grid shows; the model keeps that table in
+// step with its rows.
+//
+//   TWorkTimeSheetByDay sheet(salary, local, IdSeason, false, "");
+//   sheet.InitSeasonQuery();
+//   sheet.CacheLetterKey();
+//   sheet.OpenSheet();                       // caches, local table, reading
+//   sheet.LetterClick(sheet.Rows[0].Id, "D_20240304", "S_22");
+
+#include "core/data/Variant.h"
+#include "platform/value/Currency.h"
+#include "platform/value/DateTime.h"
+#include "platform/value/Keys.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class TShopSalary;
+class TSalaryWorkTimeSheet;
+class TSalaryPersonalAccounts;
+
+namespace qx::db {
+class LocalDatabase;
+}
+
+// Name = value lists of the sheet (day maps, entry records, caches).
+using TNameValues = std::map<std::string, std::string>;
+
+// One row of the local table.
+struct TDaySheetRow {
+    int Id = 0, IdEmployeeKart = 0, IdEmployee = 0, IdEmpKartBySeason = 0, DismissalState = 0;
+    std::string TNum, FIO;
+    TDateTime DateOfDismissal, DateOfEmployment;
+    int IdWTNorm = 0, IdPost = 0, IdDivision = 0, IdWStatus = 0, IdPayCat = 0;
+    std::string NWTNorm, NPost, NDivision, NWStatus, NPayCat;
+    Currency Tariff, Rate, WTNormDay, WTNormHour;
+    // "D_yyyymmdd" (letters or hours) and "S_<Id>" (totals) by field name;
+    // an empty cell has no entry.
+    TNameValues Cells;
+};
+
+// An item of the submenu "Быстрый ввод данных".
+struct TQuickEntryItem {
+    std::string Name;     // "IO_", "IO2_", "S_", "S2_" + id
+    std::string Caption;  // the accrual's or the column's name
+    std::string KeyText;  // as the catalogue keeps it
+    qx::ui::ShortCut Key = 0;     // 0 when the text names no key
+};
+
+// A column of the sheet's grid.
+struct TDaySheetColumn {
+    std::string Field, Title;
+    int Width = 0;
+};
+
+class TWorkTimeSheetByDay {
+public:
+    // Local may be given later (SetLocal) when the sheet page opens.
+    TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatabase* Local, int IdSeason, bool IsReadOnly,
+                        std::string TablePrefix);
+    // Drops the local table it made.
+    ~TWorkTimeSheetByDay();
+    TWorkTimeSheetByDay(const TWorkTimeSheetByDay&) = delete;
+    TWorkTimeSheetByDay& operator=(const TWorkTimeSheetByDay&) = delete;
+
+    // The window's state.
+    int IdSeason = 0;
+    bool IsReadOnly = false;
+    std::string TablePrefix;
+    // Chosen divisions (ids, comma separated); empty: all.
+    std::string DivisionList;
+    std::string LocalTableName;
+    int RowCounter = 0;
+    std::string DismissalLetter;
+    bool UseNightHours = false;
+
+    // The period (InitSeasonQuery).
+    std::string SeasonName, SeasonPrim, SeasonDivisionList;
+    TDateTime DateBegin, DateEnd;
+
+    // The settings the sheet follows (of the time-sheet service and the
+    // personal accounts), read when it is made.
+    bool AskDivisionList = true, IsNightHours = false, IsOffWorkByWTNorm = false, IsLastWorkInDism = true;
+    int WorkDaySheetColumn = 0, WorkHourSheetColumn = 0, TNumLength = 10;
+    std::string NightSheetColumnList, OutWorkSheetColumnList;
+
+    // Reads the period row; false when there is none.
+    bool InitSeasonQuery();
+    // "Данные табеля за период " / "Просмотр данных табеля за период " + name (+ " (Prim)").
+    std::string Caption() const;
+    // The caption of the button "1-31": the period's first and last day.
+    std::string DaysCaption() const;
+    // The divisions the first page offers: the period's own, else all.
+    std::string DivisionFilter() const;
+
+    // The caches.
+    void CacheSheetColumnList();
+    void CacheLetterKey();
+    void CacheOffWorkList();
+    void CacheInOutList();
+    void SetLocal(qx::db::LocalDatabase* Local) { local_ = Local; }
+    // The local table's fields (CREATE TABLE's column list): a day field
+    // for each day of the period and a total field for each sheet column.
+    std::string LocalTableFields() const;
+    // Makes the local table; raises when it cannot be made.
+    void CreateLocalTable();
+    // Works on a table of those fields that the window made and drops.
+    void UseLocalTable(const std::string& Name) { LocalTableName = Name; }
+    // Caches, local table and reading, in the order the sheet page needs.
+    void OpenSheet(const std::function<void(const std::string&)>& Progress = {});
+    // Reads the period's entries and days into the rows.
+    void ReadData(const std::function<void(const std::string&)>& Progress = {});
+    // The grid's columns with the day and the total columns on or off.
+    std::vector<TDaySheetColumn> DrawColumns(bool Days, bool Totals) const;
+
+    // Letters and day norms.
+    std::string lGetLetterCode(int IdSheetColumn, int IdInOut) const;
+    Currency GetWTNormHour(int IdWTNorm, TDateTime Date) const;
+    Currency GetWTNormHourNight(int IdWTNorm, TDateTime Date) const;
+    Currency GetWTNormHourOutWork(int IdWTNorm, TDateTime Date) const;
+    // Over the day map of the row (CurrentDayMap).
+    Currency lGetWorkDay(int RowId, int IdWTNorm, TDateTime DateEnd, TDateTime DateBegin) const;
+    Currency lGetWorkHour(int RowId, TDateTime DateEnd, TDateTime DateBegin) const;
+    Currency GetHourByPA(int IdPersonalAccount) const;
+    Currency GetDayByPA(int IdPersonalAccount) const;
+
+    // Writes the sheet back in one transaction: runs of days become entries,
+    // the work hours of a row one entry with its derived work-days, night
+    // and off-work entries, the day rows follow, touched cards are marked.
+    // False with the reason (nothing written); the lists are consumed only
+    // on success.
+    bool WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress = {});
+    // Merges the work-hours days of a row into one entry (its id kept, a
+    // new one when none) and refreshes ZeroCells and EntryStartCells.
+    void PrepareRow(int RowId);
+    // Runs just before the day rows are written (a test's failure).
+    std::function<void()> BeforeDayRows;
+
+    // A quick-entry key pressed on a cell; false when nothing changed.
+    bool LetterClick(int RowId, const std::string& Field, const std::string& ItemName);
+    // The navigator's Delete on a cell: the day cleared; false with the
+    // reason when the cell may not be changed ("" when there was nothing
+    // to clear).
+    bool DeleteDay(int RowId, const std::string& Field, std::string& Reason);
+
+    // Row editing used by the above.
+    static TDateTime FieldNameToDate(const std::string& Field);
+    bool IsCellReadOnly(int RowId, TDateTime Date, std::string& Reason) const;
+    void ClearCurrentRow(int RowId, TDateTime DateEnd, TDateTime DateBegin);
+    void SetDataInCurrentRow(int RowId, int IdSheetColumn, TDateTime DateBegin, TDateTime DateEnd, int IdInOut);
+    void FindPeriodIO(int RowId, TDateTime Day, TDateTime& Begin, TDateTime& End) const;
+
+    TDaySheetRow* FindRow(int RowId);
+    const TDaySheetRow* FindRow(int RowId) const;
+    // Writes the row to the local table.
+    void StoreRow(const TDaySheetRow& Row);
+
+    // Rows in table order and the lists behind them.
+    std::vector<TDaySheetRow> Rows;
+    std::vector<std::pair<std::string, std::string>> SheetColumns;  // S_<Id> = ShortName, by Code
+    TNameValues ColumnTypes, ColumnNames, ColumnLetWithoutIO;
+    TNameValues InOutNames, InOutSumCaptions, InOutPercentCaptions, ScheduleNightIO;
+    std::set<std::string> OffDays, Holidays;
+    TNameValues ScheduleHours, ScheduleDefaultHours, CalendarMarks, InOutLetters, ColumnLetters, InOutColumns;
+    std::map<int, TNameValues> RowDayMaps;   // row Id -> "yyyymmdd" = value,column,accrual,entry
+    std::map<int, TNameValues> PARecords;    // entry id -> record
+    std::map<int, TNameValues> PADayValues;  // entry id -> "dd.mm.yyyy" = hours
+    std::map<int, int> PASources;            // entry id -> its source
+    std::set<std::string> OtherPeriodCells, SourceCells, NotWorkingCells, EntryStartCells, ZeroCells;
+    std::vector<TQuickEntryItem> QuickEntryItems;
+    // Lines listed while reading, shown at the end.
+    std::vector<std::string> ReadErrors;
+    // Whether the sheet was changed since it was read.
+    bool IsSheetChanged = false;
+
+    // Day field and cell key names.
+    static std::string DayField(TDateTime Date);
+    static std::string DayKey(TDateTime Date);
+
+private:
+    // Read steps.
+    struct ReadState;
+    void FillEmployeeFields(TDaySheetRow& Row, const ReadState& State, size_t R);
+    bool RowIsFreeForDays(const TDaySheetRow& Row, int IdSheetColumn, int IdPersonalAccount, TDateTime Last,
+                          TDateTime First) const;
+    void PlaceOtherPeriodEntries(TDaySheetRow& Row, ReadState& State);
+    void PlaceCurrentEntry(TDaySheetRow& Row, const ReadState& State, size_t R);
+    void MarkSourceCells(const TDaySheetRow& Row);
+    // A cell's text, cut to four characters with a line in ReadErrors.
+    void setCell(TDaySheetRow& Row, const std::string& Field, const std::string& Text);
+    bool isNightOrOffWorkColumn(int IdSheetColumn) const;
+    std::string periodTable(const char* Base) const;
+
+    TShopSalary& salary_;
+    qx::db::LocalDatabase* local_ = nullptr;
+    bool tableMade_ = false;
+    // Entries placed in the rows when read: the only ones the save may
+    // delete (of the sheet's own columns, the derived ones too).
+    std::set<int> readEntries_;
+    // Entries whose day values were spread over the schedule when read.
+    std::set<int> spreadEntries_;
+    int newId_ = 0;  // ids below 0 stand for entries not written yet
+};
+
+// The shortcut a key text of the catalogue names ("Ctrl+Shift+F9"); 0 and a
+// line in the error log for a text that names no key.
+qx::ui::ShortCut SheetKeyOfText(const std::string& Text);

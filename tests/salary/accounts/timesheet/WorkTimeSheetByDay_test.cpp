@@ -1,0 +1,450 @@
+// The time sheet by days without its window: the period's day fields and
+// columns, letters and quick-entry keys, the schedule's day norms, what a
+// quick-entry key writes into a day, and the reading of the period's
+// entries into rows.
+
+#include "salary/accounts/timesheet/WorkTimeSheetByDay.h"
+
+#include "core/data/SelectRows.h"
+#include "platform/db/LocalDatabase.h"
+#include "salary/payroll/ShopSalary.h"
+#include "support/TempDir.h"
+#include "trade/TradeCoreInstalled.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+TDateTime day(int Day, int Month = 3) { return TDateTime::fromDate(2024, Month, Day); }
+
+class WorkTimeSheetByDayTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        MainShop = shop.get();
+        for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_OffWorkDays", "sl_PASheetByDays",
+                              "sl_PersonalAccount", "sl_EmpKartBySeason", "sl_ArcPASheetByDays",
+                              "sl_ArcPersonalAccount", "sl_ArcEmpKartBySeason", "sl_WTNormContents", "sl_WTNormList",
+                              "sl_InOutList", "sl_SheetColumnList", "sl_EmployeeKart", "sl_EmployeeList",
+                              "sl_DivisionList", "sl_PostList", "sl_WorkerStatusList", "sl_PayCategoryList"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
+        setting("WorkDaySheetColumn", skTableValue, "21");
+        setting("WorkHourSheetColumn", skTableValue, "22");
+        setting("LetterForDism", skString, "У");
+        exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (10, 'Март 2024', "
+             "'01.03.2024', '31.03.2024', 1)");
+        exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (9, 'Февраль 2024', "
+             "'01.02.2024', '28.02.2024', 2)");
+        // Columns: work days, work hours, vacation (by calendar days), sick
+        // leave; the vacation and the sick leave accruals.
+        for (auto [id, code, name, type, calendar, letter, key, key2] :
+             {std::tuple{21, "01", "Рабочие дни", 1, 0, "", "", ""},
+              {22, "02", "Рабочие часы", 2, 0, "Я", "Ctrl+Shift+F9", "Ctrl+Foo"},
+              {23, "03", "Отпуск", 1, 1, "", "", ""},
+              {24, "04", "Больничный", 1, 0, "Б", "", ""}})
+            exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, IsCalendar, LetterInSheet, "
+                 "KeyInSheet, KeyInSheet2, Status) VALUES (:Id, :C, :N, :N, :T, :K, :L, :K1, :K2, 0)",
+                 {{"Id", id}, {"C", std::string(code)}, {"N", std::string(name)}, {"T", type}, {"K", calendar},
+                  {"L", std::string(letter)}, {"K1", std::string(key)}, {"K2", std::string(key2)}});
+        for (auto [id, name, column, calendar, letter, key] :
+             {std::tuple{5, "Отпуск очередной", 23, 1, "ОТ", "F11"}, {6, "Больничный лист", 24, 0, "", "Alt+B"}})
+            exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, IsCalendar, LetterInSheet, "
+                 "KeyInSheet, Status) VALUES (:Id, :Id, :N, '+', :C, :K, :L, :K1, 0)",
+                 {{"Id", id}, {"N", std::string(name)}, {"C", column}, {"K", calendar}, {"L", std::string(letter)},
+                  {"K1", std::string(key)}});
+        exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, Status) VALUES (3, '3', 'Пятидневка', 8, 0)");
+        exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, Status) VALUES (4, '4', 'Сменный', 12, 0)");
+        // Schedule 3 in March: weekdays of 8 hours, weekends off, the 8th a
+        // holiday.
+        int id = 1;
+        for (TDateTime d = day(1); d <= day(31); d = d + 1, ++id) {
+            const int weekday = (d.day() + 4) % 7;  // 1 March 2024 is a Friday: 5
+            const int type = d.day() == 8 ? 2 : (weekday == 6 || weekday == 0 ? 1 : 0);
+            exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, 3, 0)",
+                 {{"Id", id}, {"D", d}, {"H", type == 0 ? 8 : 0}, {"T", type}});
+        }
+        exec("INSERT INTO sl_DivisionList (Id, Name) VALUES (1, 'Цех')");
+        exec("INSERT INTO sl_PostList (Id, Name) VALUES (2, 'Токарь')");
+        exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (1, 10, 3, 20, "
+             "160, 0)");
+        kart(1, "Иванов Иван Иванович");
+    }
+    void TearDown() override {
+        sheet.reset();
+        local.reset();
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    void setting(const char* Key, int Kind, const std::string& Value) {
+        exec("DELETE FROM CommonSetting WHERE VarName = :N", {{"N", UpperCaseRus(Key)}});
+        settings.IdSettingGroup = 7;
+        ASSERT_TRUE(settings.AddSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", Key, nullptr, Kind, Value, "x"));
+        settings.IdSettingGroup = 0;
+    }
+    // A person with a card (id N) in the period (card-season N).
+    void kart(int N, const std::string& Fio, const std::string& Dismissal = "", int DismissalState = 0,
+              const std::string& Employment = "01.01.2020") {
+        exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (:Id, :F)", {{"Id", N}, {"F", Fio}});
+        exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, IdEmployeeKart0, TNum, IdDivision, IdPost, IdWTNorm, "
+             "SummaRate, DateOfEmployment, DateOfDismissal, DismissalState) VALUES (:Id, :Id, :Id, :T, 1, 2, 3, "
+             "40000, :E, :D, :S)",
+             {{"Id", N},
+              {"T", std::to_string(N)},
+              {"E", Employment},
+              {"D", Dismissal.empty() ? qx::db::Value::null() : qx::db::Value(Dismissal)},
+              {"S", DismissalState}});
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (:Id, 10, :Id, 1)",
+             {{"Id", N}});
+    }
+    void entry(int Id, int CardSeason, int Column, int IO, const std::string& From, const std::string& To,
+               double Time, int Kind, const std::string& Prefix = "") {
+        exec("INSERT INTO sl_" + Prefix +
+                 "PersonalAccount (Id, IdEmpKartBySeason, IdSheetColumn, IdInOut, DateBegin, DateEnd, SheetTime, "
+                 "SheetTypeTime, Status) VALUES (:Id, :K, :C, :I, :B, :E, :T, :TT, 1)",
+             {{"Id", Id}, {"K", CardSeason}, {"C", Column}, {"I", IO}, {"B", From}, {"E", To}, {"T", Time},
+              {"TT", Kind}});
+    }
+    TWorkTimeSheetByDay& open(int Season = 10, bool ReadOnly = false, const std::string& Prefix = "") {
+        shop->LoadSettingsAndModules();
+        if (!local) local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
+        sheet.reset();
+        sheet = std::make_unique<TWorkTimeSheetByDay>(*ShopSalary(*shop), local.get(), Season, ReadOnly, Prefix);
+        EXPECT_TRUE(sheet->InitSeasonQuery());
+        sheet->CacheLetterKey();
+        sheet->OpenSheet();
+        return *sheet;
+    }
+    // The cells of a row from the 1st to the Nth as "a|b|...".
+    static std::string cells(const TDaySheetRow& Row, int Last = 31) {
+        std::string out;
+        for (int d = 1; d <= Last; ++d) out += (d > 1 ? "|" : "") + (Row.Cells.count(TWorkTimeSheetByDay::DayField(day(d))) ? Row.Cells.at(TWorkTimeSheetByDay::DayField(day(d))) : "");
+        return out;
+    }
+
+    static std::vector<const TDaySheetRow*> rowsOf(const TWorkTimeSheetByDay& S, const std::string& Fio) {
+        std::vector<const TDaySheetRow*> out;
+        for (const TDaySheetRow& r : S.Rows)
+            if (r.FIO == Fio) out.push_back(&r);
+        return out;
+    }
+
+    qx::test::TempDir dir;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+    std::unique_ptr<TWorkTimeSheetByDay> sheet;
+};
+
+TEST_F(WorkTimeSheetByDayTest, ThePeriodsOwnDaysMakeTheFieldsAndTheColumns) {
+    TWorkTimeSheetByDay& s = open(9, true);
+    EXPECT_EQ(s.Caption(), "Просмотр данных табеля за период Февраль 2024");
+    EXPECT_EQ(s.DaysCaption(), "01 - 28");
+    int days = 0;
+    for (const auto& f : local->tableFields(s.LocalTableName)) days += f.name.rfind("D_", 0) == 0;
+    EXPECT_EQ(days, 28);
+    EXPECT_EQ(s.DrawColumns(true, true).size(), 3u + 28 + 4);
+    EXPECT_EQ(s.DrawColumns(true, true)[3].Title, "01");
+    EXPECT_EQ(s.DrawColumns(false, true).size(), 3u + 4);
+    EXPECT_EQ(s.DrawColumns(true, false).size(), 3u + 28);
+    EXPECT_EQ(s.DrawColumns(false, false).back().Field, "FIO");
+    // No quick entry in a read-only sheet; the table goes with the sheet.
+    EXPECT_TRUE(s.QuickEntryItems.empty());
+    const std::string table = s.LocalTableName;
+    sheet.reset();
+    EXPECT_FALSE(local->tableExists(table));
+}
+
+TEST_F(WorkTimeSheetByDayTest, LettersKeysAndDayNorms) {
+    setting("IsOffWorkByWTNorm", skBool, "Нет");
+    // A holiday kept once for all schedules marks schedule 4 too.
+    exec("INSERT INTO sl_OffWorkDays (Id, Dat, TypeOff, IdWTNorm, Status) VALUES (100, '01.05.2024', 2, 0, 0)");
+    TWorkTimeSheetByDay& s = open();
+    EXPECT_EQ(s.Caption(), "Данные табеля за период Март 2024");
+    EXPECT_EQ(s.lGetLetterCode(23, 5), "ОТ");
+    EXPECT_EQ(s.lGetLetterCode(24, 6), "Б");   // the column's letter
+    EXPECT_EQ(s.lGetLetterCode(23, 0), "О");   // the name's first character
+    EXPECT_EQ(s.lGetLetterCode(0, 0), "");
+    EXPECT_TRUE(s.Holidays.count("D_20240501_4"));
+    EXPECT_TRUE(s.Holidays.count("D_20240501_3"));
+    std::string items;
+    for (const auto& i : s.QuickEntryItems) items += i.Name + "=" + qx::ui::shortCutToText(i.Key) + ";";
+    EXPECT_EQ(items, "IO_5=F11;IO_6=Alt+B;S_22=Shift+Ctrl+F9;S2_22=;");
+    EXPECT_EQ(s.GetWTNormHour(3, day(4)).toString(), "8");
+    EXPECT_EQ(s.GetWTNormHour(4, day(4)).toString(), "12");  // no calendar: the schedule's hours
+}
+
+TEST_F(WorkTimeSheetByDayTest, AQuickEntryKeyWritesTheDay) {
+    TWorkTimeSheetByDay& s = open();
+    ASSERT_EQ(s.Rows.size(), 1u);
+    const int row = s.Rows[0].Id;
+    const struct {
+        int day;
+        const char* item;
+        const char* cell;
+        const char* value;
+    } cases[] = {
+        {4, "S_22", "8", "8,22,0,0"},      // work hours on a work day
+        {5, "S2_22", "Я", "8,22,0,0"},     // its second key: the schedule's hours
+        {9, "IO_5", "ОТ", "8,23,5,0"},     // a calendar accrual on a day off
+        {8, "IO_5", "ОТ", ",23,5,0"},      // ... on a holiday: no value
+        {10, "IO_6", "Б", ",24,6,0"},      // an ordinary one on a day off
+        {11, "IO_6", "Б", "8,24,6,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item + std::to_string(c.day));
+        const std::string field = TWorkTimeSheetByDay::DayField(day(c.day));
+        EXPECT_TRUE(s.LetterClick(row, field, c.item));
+        EXPECT_EQ(s.Rows[0].Cells[field], c.cell);
+        EXPECT_EQ(s.RowDayMaps[row][TWorkTimeSheetByDay::DayKey(day(c.day))], c.value);
+    }
+    EXPECT_FALSE(s.LetterClick(row, "FIO", "S_22"));
+    // The local table follows the row.
+    EXPECT_EQ(local->selectValue("SELECT D_20240309 FROM \"" + s.LocalTableName + "\"").asString(), "ОТ");
+    // 4 hours of an 8-hour day count half a day.
+    s.RowDayMaps[row]["20240312"] = "4,22,0,0";
+    EXPECT_EQ(s.lGetWorkDay(row, 3, day(12), day(12)).toString(), "0.5");
+    EXPECT_EQ(s.lGetWorkHour(row, day(12), day(4)).toString(), "36");
+    // Delete clears one day.
+    std::string reason;
+    EXPECT_TRUE(s.DeleteDay(row, "D_20240304", reason));
+    EXPECT_FALSE(s.Rows[0].Cells.count("D_20240304"));
+    EXPECT_FALSE(s.DeleteDay(row, "D_20240304", reason));
+    EXPECT_EQ(reason, "");
+}
+
+TEST_F(WorkTimeSheetByDayTest, KeyTexts) {
+    EXPECT_NE(SheetKeyOfText("Ctrl+Shift+F9"), 0);
+    EXPECT_EQ(SheetKeyOfText("Ctrl+Foo"), 0);
+    EXPECT_EQ(SheetKeyOfText(""), 0);
+}
+
+TEST_F(WorkTimeSheetByDayTest, ReadingPlacesTheEntriesOnTheirDays) {
+    kart(2, "Петров Петр");
+    kart(3, "Сидоров Сидор", "10.03.2024", 2);
+    kart(4, "Козлов Кирилл", "", 0, "05.03.2024");
+    // Иванов: a vacation 11-24 with a sick leave 13-15 inside it, 10 hours
+    // worked on the 4th, work hours of the period that the sheet makes anew.
+    entry(101, 1, 23, 5, "11.03.2024", "24.03.2024", 14, 1);
+    entry(102, 1, 24, 6, "13.03.2024", "15.03.2024", 3, 1);
+    entry(103, 1, 22, 0, "04.03.2024", "04.03.2024", 10, 2);
+    entry(104, 1, 21, 0, "01.03.2024", "31.03.2024", 20, 1);
+    // An entry of February's period that runs into March.
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (50, 9, 1, 1)");
+    entry(105, 50, 24, 6, "26.02.2024", "02.03.2024", 5, 1);
+    // Петров: an entry with its dates turned round.
+    entry(106, 2, 24, 6, "20.03.2024", "18.03.2024", 1, 1);
+    TWorkTimeSheetByDay& s = open();
+    ASSERT_EQ(s.Rows.size(), 5u);
+    const std::vector<const TDaySheetRow*> ivanov = rowsOf(s, "Иванов Иван Иванович");
+    ASSERT_EQ(ivanov.size(), 2u);
+    EXPECT_EQ(ivanov[0]->NDivision, "Цех");
+    EXPECT_EQ(ivanov[0]->NPost, "Токарь");
+    EXPECT_EQ(ivanov[0]->NWTNorm, "Пятидневка");
+    EXPECT_EQ(ivanov[0]->WTNormHour.toString(), "160");
+    EXPECT_EQ(ivanov[0]->Rate.toString(), "40000");
+    // February's days first, then the hours and the vacation; the sick
+    // leave inside the vacation goes to a second row.
+    EXPECT_EQ(cells(*ivanov[0], 24), "Б|Б||10|||||||ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ|ОТ");
+    EXPECT_EQ(cells(*ivanov[1], 16), "||||||||||||Б|Б|Б|");
+    // The other period's days are read-only.
+    std::string reason;
+    EXPECT_TRUE(s.IsCellReadOnly(ivanov[0]->Id, day(1), reason));
+    EXPECT_EQ(reason, "Данные другого периода.");
+    EXPECT_TRUE(s.PARecords.count(105));
+    EXPECT_EQ(s.PARecords[105]["RO"], "1");
+    EXPECT_FALSE(s.PARecords.count(104));  // made anew when written
+    EXPECT_EQ(s.PADayValues[103]["04.03.2024"], "10");
+    // Петров: one empty row, the turned entry listed.
+    ASSERT_EQ(rowsOf(s, "Петров Петр").size(), 1u);
+    EXPECT_EQ(cells(*rowsOf(s, "Петров Петр")[0]), std::string(30, '|'));
+    bool listed = false;
+    for (const auto& l : s.ReadErrors) listed |= l.find("Петров") != std::string::npos;
+    EXPECT_TRUE(listed);
+    // Сидоров dismissed on the 10th: the letter from the 11th.
+    EXPECT_EQ(cells(*rowsOf(s, "Сидоров Сидор")[0], 12), "||||||||||У|У");
+    EXPECT_TRUE(s.NotWorkingCells.count("D_20240311_3"));
+    EXPECT_FALSE(s.NotWorkingCells.count("D_20240310_3"));
+    // Козлов employed on the 5th.
+    EXPECT_TRUE(s.NotWorkingCells.count("D_20240304_4"));
+    EXPECT_FALSE(s.NotWorkingCells.count("D_20240305_4"));
+}
+
+TEST_F(WorkTimeSheetByDayTest, TimeWithoutDayRowsIsSpreadOverTheSchedule) {
+    // 14 calendar days over the holiday of the 8th: 13, listed.
+    entry(101, 1, 23, 5, "01.03.2024", "14.03.2024", 14, 1);
+    // Work hours of the period without day rows.
+    kart(2, "Петров Петр");
+    entry(102, 2, 22, 0, "01.03.2024", "31.03.2024", 160, 2);
+    TWorkTimeSheetByDay& s = open();
+    ASSERT_EQ(s.Rows.size(), 2u);
+    EXPECT_EQ(s.PADayValues[101].size(), 13u);
+    const TDaySheetRow& petrov = *rowsOf(s, "Петров Петр")[0];
+    ASSERT_EQ(s.ReadErrors.size(), 1u);
+    EXPECT_NE(s.ReadErrors[0].find("По колонке табеля Отпуск время, указанное в лицевом счете (14) не совпадает со "
+                                   "временем, рассчитанным в разрезе дней (13) !!!"),
+              std::string::npos);
+    EXPECT_EQ(petrov.Cells.at("D_20240304"), "8");
+    EXPECT_FALSE(petrov.Cells.count("D_20240302"));
+    EXPECT_EQ(s.lGetWorkHour(petrov.Id, day(31), day(1)).toString(), "160");
+}
+
+TEST_F(WorkTimeSheetByDayTest, AnArchivedPeriodIsReadFromItsArchiveTables) {
+    exec("UPDATE sl_SeasonList SET SeasonState = 3, IsInArchive = 1 WHERE Id = 10");
+    exec("DELETE FROM sl_EmpKartBySeason");
+    exec("INSERT INTO sl_ArcEmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (1, 10, 1, 1)");
+    entry(101, 1, 24, 6, "04.03.2024", "05.03.2024", 2, 1, "Arc");
+    TWorkTimeSheetByDay& s = open(10, true, "Arc");
+    ASSERT_EQ(s.Rows.size(), 1u);
+    EXPECT_EQ(cells(s.Rows[0], 5), "|||Б|Б");
+}
+
+// The work days of March in the fixture's schedule (the 8th a holiday).
+std::vector<int> workDays() {
+    std::vector<int> days;
+    for (int d = 1; d <= 31; ++d) {
+        const int weekday = (d + 4) % 7;
+        if (d != 8 && weekday != 6 && weekday != 0) days.push_back(d);
+    }
+    return days;
+}
+
+class WorkTimeSheetByDayWriteTest : public WorkTimeSheetByDayTest {
+protected:
+    // "column:time:from-to:status" of a card-season's entries, by id.
+    std::string entries(int CardSeason) {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdSheetColumn, SheetTime, DateBegin, DateEnd, Status, IdInOut FROM "
+                                        "sl_PersonalAccount WHERE IdEmpKartBySeason = :K ORDER BY IdSheetColumn, "
+                                        "DateBegin",
+                                        {{"K", CardSeason}})
+                                 .Rows)
+            out += r[0].asString() + ":" + r[1].toMoney().toString() + ":" + r[2].asString().substr(0, 5) + "-" +
+                   r[3].asString().substr(0, 5) + ":" + r[4].asString() + " ";
+        return out;
+    }
+    int64_t count(const std::string& Sql) { return value(Sql).asInt64(); }
+    bool save() {
+        std::string error;
+        const bool ok = sheet->WriteData(error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+    static std::string field(int Day, int Month = 3) { return TWorkTimeSheetByDay::DayField(day(Day, Month)); }
+};
+
+TEST_F(WorkTimeSheetByDayWriteTest, TypedDaysBecomeEntriesWithTheirDerivedTotals) {
+    kart(2, "Петров Петр");
+    TWorkTimeSheetByDay& s = open();
+    const int ivanov = rowsOf(s, "Иванов Иван Иванович")[0]->Id, petrov = rowsOf(s, "Петров Петр")[0]->Id;
+    for (int d : workDays()) ASSERT_TRUE(s.LetterClick(ivanov, field(d), "S_22"));
+    // 4 hours instead of 8 on the 29th.
+    s.RowDayMaps[ivanov]["20240329"] = "4,22,0,0";
+    s.FindRow(ivanov)->Cells[field(29)] = "4";
+    // A sick leave on 3-7 and again on 10-12.
+    for (int d : {3, 4, 5, 6, 7, 10, 11, 12}) ASSERT_TRUE(s.LetterClick(petrov, field(d), "IO_6"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:19.5:01.03-31.03:0 22:156:01.03-31.03:0 ");
+    EXPECT_EQ(entries(2), "24:4:03.03-07.03:0 24:2:10.03-12.03:0 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays d JOIN sl_PersonalAccount p ON p.Id = d.IdPersonalAccount "
+                    "WHERE p.IdSheetColumn = 22"),
+              20);
+    EXPECT_EQ(value("SELECT d.NDay FROM sl_PASheetByDays d WHERE d.Dat = '29.03.2024'").toMoney().toString(), "0.5");
+    // Opened again, the sheet shows the same cells.
+    const std::string before = cells(*rowsOf(s, "Иванов Иван Иванович")[0]);
+    TWorkTimeSheetByDay& again = open();
+    EXPECT_EQ(cells(*rowsOf(again, "Иванов Иван Иванович")[0]), before);
+    EXPECT_EQ(cells(*rowsOf(again, "Петров Петр")[0], 12), "||Б|Б|Б|Б|Б|||Б|Б|Б");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEditChangesNothing) {
+    // A work-days entry the calculation marked, the work hours of the
+    // period without day rows, a sick leave with its day rows, February's
+    // entry running into March.
+    exec("UPDATE sl_EmpKartBySeason SET Status = 1");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSheetColumn, DateBegin, DateEnd, SheetTime, "
+         "SheetTypeTime, Status) VALUES (900, 1, 21, '01.03.2024', '31.03.2024', 20, 1, 2)");
+    entry(901, 1, 22, 0, "01.03.2024", "31.03.2024", 160, 2);
+    entry(101, 1, 24, 6, "13.03.2024", "14.03.2024", 2, 1);
+    for (int d : {13, 14})
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 101, :D, 8, 1)",
+             {{"Id", 90000 + d}, {"D", day(d)}});
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (50, 9, 1, 1)");
+    entry(105, 50, 24, 6, "26.02.2024", "02.03.2024", 5, 1);
+    const auto versions = [&] {
+        std::string out;
+        for (const char* t : {"sl_PersonalAccount", "sl_PASheetByDays", "sl_EmpKartBySeason"})
+            for (const auto& r : SelectRows(MainConnectionName,
+                                            std::string("SELECT Id, RDB$RECORD_VERSION FROM ") + t + " ORDER BY Id")
+                                     .Rows)
+                out += r[0].asString() + "/" + r[1].asString() + " ";
+        return out;
+    };
+    const std::string before = versions();
+    open();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(versions(), before);
+
+    // A day of work hours cleared: the hours and the days follow, the
+    // work-days entry keeps its id and its status; the card is marked.
+    open();
+    // February's days take the first row: the hours go to the second.
+    ASSERT_EQ(rowsOf(*sheet, "Иванов Иван Иванович").size(), 2u);
+    const int row = rowsOf(*sheet, "Иванов Иван Иванович")[1]->Id;
+    EXPECT_EQ(cells(*rowsOf(*sheet, "Иванов Иван Иванович")[0], 14), "Б|Б|||||||||||Б|Б");
+    std::string reason;
+    ASSERT_TRUE(sheet->DeleteDay(row, field(4), reason)) << reason;
+    // Someone adds an entry meanwhile.
+    entry(777, 1, 24, 6, "27.03.2024", "27.03.2024", 1, 1);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:19:01.03-31.03:2 22:152:01.03-31.03:0 24:2:13.03-14.03:1 24:1:27.03-27.03:1 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id IN (900, 901)"), 2);
+    EXPECT_EQ(count("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 1"), 0);
+    EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
+
+    // Every cell of the sick leave and of the hours cleared: the entries
+    // and their day rows go, the work days too.
+    open();
+    const int first = rowsOf(*sheet, "Иванов Иван Иванович")[0]->Id;
+    for (const TDaySheetRow* r : rowsOf(*sheet, "Иванов Иван Иванович"))
+        for (int d = 1; d <= 31; ++d) sheet->DeleteDay(r->Id, field(d), reason);
+    ASSERT_TRUE(sheet->IsCellReadOnly(first, day(1), reason));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = 101"), 0);
+    EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWere) {
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    for (int d : {4, 5}) ASSERT_TRUE(s.LetterClick(row, field(d), "S_22"));
+    s.BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
+    std::string error;
+    EXPECT_FALSE(s.WriteData(error));
+    EXPECT_EQ(error, "нет связи");
+    EXPECT_EQ(entries(1), "");
+    EXPECT_EQ(s.RowDayMaps[row]["20240304"], "8,22,0,0");
+    s.BeforeDayRows = nullptr;
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:2:01.03-31.03:0 22:16:01.03-31.03:0 ");
+}
+
+TEST_F(WorkTimeSheetByDayWriteTest, ARunAcrossTheEndOfAMonthGivesTwoEntries) {
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (11, 'Март-апрель', "
+         "'01.03.2024', '30.04.2024', 1)");
+    exec("UPDATE sl_EmpKartBySeason SET IdSeason = 11");
+    TWorkTimeSheetByDay& s = open(11);
+    const int row = s.Rows[0].Id;
+    ASSERT_TRUE(s.LetterClick(row, field(29), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(31), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(1, 4), "IO_6"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "24:1:29.03-29.03:0 24:0:31.03-31.03:0 24:0:01.04-01.04:0 ");
+}
+
+} // namespace
