@@ -183,6 +183,11 @@ public:
     static bool SetTimeInSheet(const TTimeSheetDay& Day);
     // The list of the days off and holidays of the schedules.
     virtual void ShowOffWorkDays() {}
+    // The schedules by periods for input, of the periods listed (each id
+    // followed by ","; none: every period not closed), when the program has
+    // that window.
+    virtual bool HasBatchScheduleInput() const { return false; }
+    virtual void ShowBatchScheduleInput(std::string_view IdSeasonList) { (void)IdSeasonList; }
 };
 
 // The personnel-orders service as the module object asks it.
