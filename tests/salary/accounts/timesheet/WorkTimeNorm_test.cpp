@@ -10,11 +10,15 @@
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,7 @@ protected:
     }
     void TearDown() override {
         SetMessageHandler(handler);
+        AnyTableSprListWindow = nullptr;
         for (Form* f : app().openForms()) f->close();
         RegisterLocalDatabase("DBTEMP", nullptr);
         app().reset();
@@ -99,6 +104,35 @@ protected:
         for (Form* f : app().openForms())
             if (auto* w = dynamic_cast<W*>(f)) found = w;
         return found;
+    }
+    void definition(const std::string& Name, const std::string& Table, const std::string& Key,
+                    const std::vector<const char*>& Fields) {
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = Name;
+        info.SetTableName(Table);
+        info.SetFieldName(Fields.front());
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, Key);
+        for (const char* f : Fields) {
+            info.SetFieldName(f);
+            info.FieldNote = f;
+            info.ShowInReestr = 1;
+            info.WriteField();
+        }
+    }
+    static TfrmAnyTableSprList* openSection(int Code) {
+        for (const auto& [module, section] : qx::modules::ModuleSections())
+            if (section->Code == Code && section->Open) {
+                AnyTableSprListWindow = nullptr;
+                TSectionRequest request;
+                request.Code = Code;
+                section->Open(request);
+                return AnyTableSprListWindow;
+            }
+        return nullptr;
     }
     static int count(const std::string& Where) {
         return int(value("SELECT COUNT(*) FROM sl_OffWorkDays WHERE " + Where).asInt64());
@@ -276,6 +310,31 @@ TEST_F(WTNormTest, ThePeriodWindowWritesTheTotalsOfItsCells) {
                     "AND DateFirst IS NULL")
                   .asInt64(),
               1);
+}
+
+// The list of days off offers the schedules by days; the register of pay
+// periods opens the schedules by periods of its marked rows with Shift+F2.
+TEST_F(WTNormTest, TheListsOfDaysOffAndOfPeriodsOpenTheSchedules) {
+    definition("Список выходных и праздничных дней", "sl_OffWorkDays", "SL_OFFWORKDAYS", {"Dat", "NHour", "Prim"});
+    definition("Список периодов расчета зарплаты.", "sl_SeasonList", "SL_SEASONLIST", {"Name", "SeasonState"});
+    user.Rights.SetText("3=,4203,4507,\r\n4203=,1,2,3,24,\r\n4507=,2,1,3,24,\r\n");
+    TfrmAnyTableSprList* days = openSection(4507);
+    ASSERT_TRUE(days);
+    bool offered = false;
+    for (MenuItem* i : days->ppp->items().items())
+        offered = offered || i->caption() == "Редактирование развернутых графиков по дням";
+    EXPECT_TRUE(offered);
+    days->close();
+
+    TfrmAnyTableSprList* periods = openSection(4203);
+    ASSERT_TRUE(periods);
+    periods->setActiveControl(periods->grd);
+    periods->InsertRecord->MarkRecord(2);
+    periods->pressKey(vk::F2, shift::Shift);
+    auto* w = shown<TfrmWTNormContents>();
+    ASSERT_TRUE(w) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_EQ(w->SheetQuery.recordCount(), 1);
+    EXPECT_EQ(text(w->SheetQuery, "NAME"), "Апрель ");
 }
 
 } // namespace
