@@ -209,8 +209,9 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
         }
 }
 
-void writeDays(TShop& Shop, const TWTNormByDays& Data) {
+void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage) {
     const std::string database = Shop.DatabaseName();
+    if (Stage) Stage("Анализ изменений");
     std::map<std::string, DayEntry> entries;
     std::map<std::string, TDateTime> dates;
     for (const TWTNormDay& d : Data.Days)
@@ -226,6 +227,7 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data) {
     std::set<int> shown;
     for (const TWTNormSchedule& s : Data.Schedules) shown.insert(s.Id);
     if (!Data.IsOffWorkByWTNorm) shown.insert(0);
+    if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
         database, "select sl_OffWorkDays.*\nfrom sl_OffWorkDays\nwhere sl_OffWorkDays.Dat >= :DateBegin and "
                   "sl_OffWorkDays.Dat <= :DateEnd\norder by sl_OffWorkDays.Dat",
@@ -252,6 +254,7 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data) {
                            {"Id", rows.Field(i, "Id")}});
         entries.erase(e);
     }
+    if (Stage) Stage("Добавление данных");
     for (const auto& [key, v] : entries)
         ExecStatement(database,
                       "insert into sl_OffWorkDays (Id, Dat, IdWTNorm, TypeOff, NHour, NHourNight, NHourOutWork, Status, "
@@ -268,10 +271,10 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data) {
 
 } // namespace
 
-void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data) {
+void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage) {
     OwnGlobalTransaction tx(Shop.Connection());
     writePeriodTotals(Shop, Data);
-    writeDays(Shop, Data);
+    writeDays(Shop, Data, Stage);
     tx.commit();
 }
 
@@ -333,8 +336,9 @@ void ReadWTNormContents(TShop& Shop, TWTNormContents& Data) {
     }
 }
 
-void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data) {
+void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormStage& Stage) {
     const std::string database = Shop.DatabaseName();
+    if (Stage) Stage("Анализ изменений");
     std::vector<int> held;
     for (const TWTNormPeriod& p : Data.Periods) held.push_back(p.IdSeason);
     if (held.empty() || Data.Schedules.empty()) return;
@@ -351,6 +355,7 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data) {
     const TSelectedRows periods = SelectRows(
         database, "select Id from sl_SeasonList where SeasonState < 2 and Id in (" + idsText(held) + ")");
     for (size_t i = 0; i < periods.Rows.size(); ++i) open.insert(intOf(periods.Field(i, "Id")));
+    if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
         database, "select sl_WTNormContents.*\nfrom sl_WTNormContents left outer join sl_SeasonList on sl_SeasonList.Id "
                   "= sl_WTNormContents.IdSeason\nwhere sl_SeasonList.SeasonState < 2 \tand sl_WTNormContents.IdSeason in (" +
@@ -371,6 +376,7 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data) {
                            {"Id", rows.Field(i, "Id")}});
         entries.erase(e);
     }
+    if (Stage) Stage("Добавление данных");
     for (const auto& [key, t] : entries) {
         if (!open.count(key.first)) continue;
         ExecStatement(database,

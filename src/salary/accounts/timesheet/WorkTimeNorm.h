@@ -16,6 +16,7 @@
 #include "core/data/DateTime.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,9 @@ void ReadWTNormByDays(TShop& Shop, TWTNormByDays& Data);
 // period) and schedule the data shows are written: rows of other schedules,
 // and with IsOffWorkByWTNorm on the common days off, stay. A cell with no
 // hours and no mark is no row. Raises on an error of the database, nothing
-// written then.
-void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data);
+// written then. Stage hears the name of each stage as it begins.
+using TWTNormStage = std::function<void(const std::string& Stage)>;
+void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage = {});
 
 // The rows a work pattern sets, as indices into Dates: NDay1 work days,
 // then NDay2 days left as they are, repeated from Start (which must be one
@@ -122,4 +124,4 @@ void ReadWTNormContents(TShop& Shop, TWTNormContents& Data);
 // schedules shown, in one transaction: a total of 0 days and 0 hours is no
 // row, a changed one becomes active, a new one has no dates. Raises on an
 // error of the database, nothing written then.
-void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data);
+void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormStage& Stage = {});

@@ -16,6 +16,7 @@
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
@@ -135,6 +136,11 @@ TfrmWTNormBase::TfrmWTNormBase(Component* owner) : TFormKart(owner) {
     csInsertRecord->SetFieldId("ID");
     csInsertRecord->InsertPanel = pnlInsert;
     SheetQuery.afterScroll = [this](db::DataSet&) { AfterMove(); };
+    // The window's place is kept for the logged-in user.
+    if (FormLayoutDefaultUser) {
+        FormLayout = make<TFormLayout>("FormLayout");
+        FormLayout->User = FormLayoutDefaultUser;
+    }
 
     // Closing without OK asks whether to save; "Отмена" keeps the window.
     OnCloseQuery = [this](Component*, bool& CanClose) {
@@ -147,6 +153,7 @@ TfrmWTNormBase::TfrmWTNormBase(Component* owner) : TFormKart(owner) {
             CanClose = false;
     };
     OnClose = [this](Component*, CloseAction& Action) {
+        if (FormLayout) FormLayout->SaveLayout();
         SheetQuery.close();
         if (local_ && !LocalTableName.empty() && local_->tableExists(LocalTableName)) local_->dropTable(LocalTableName);
         Action = CloseAction::Free;
@@ -256,6 +263,7 @@ void TfrmWTNormBase::OpenInput(const std::string& TableName, int Id) {
 
 TfrmWTNormContentsByDay::TfrmWTNormContentsByDay(Component* owner) : TfrmWTNormBase(owner) {
     setCaption("Ввод данных графика по дням");
+    if (FormLayout) FormLayout->SetLayoutName("frmWTNormContentsByDay");
     grd->MarkOffDays = true;
     auto* info = add<Panel>("pnlInfo");
     info->setAlign(Align::Bottom);
@@ -649,7 +657,10 @@ TWTNormByDays TfrmWTNormContentsByDay::Data() {
 bool TfrmWTNormContentsByDay::WriteData() {
     if (IsReadOnly || !local_ || !MainShop) return false;
     try {
-        SaveWTNormByDays(*MainShop, Data());
+        const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
+        SaveWTNormByDays(*MainShop, Data(), [&progress](const std::string& Stage) {
+            if (progress) progress->Line(Stage);
+        });
         return true;
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -662,6 +673,7 @@ bool TfrmWTNormContentsByDay::WriteData() {
 
 TfrmWTNormContents::TfrmWTNormContents(Component* owner) : TfrmWTNormBase(owner) {
     setCaption("Ввод данных графика");
+    if (FormLayout) FormLayout->SetLayoutName("frmWTNormContents");
     BuildPopup();
     itemDeleteByRow_ = ppp->add("Очистить данные по периоду", textToShortCut("Ctrl+Del"),
                                 [this](Component*) { itemDeleteByRowClick(); });
@@ -827,7 +839,10 @@ TWTNormContents TfrmWTNormContents::Data() {
 bool TfrmWTNormContents::WriteData() {
     if (IsReadOnly || !local_ || !MainShop) return false;
     try {
-        SaveWTNormContents(*MainShop, Data());
+        const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
+        SaveWTNormContents(*MainShop, Data(), [&progress](const std::string& Stage) {
+            if (progress) progress->Line(Stage);
+        });
         return true;
     } catch (const std::exception& e) {
         ShowError(e.what());

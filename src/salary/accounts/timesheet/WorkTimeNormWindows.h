@@ -26,6 +26,7 @@
 class TDBNavigator1;
 class TSprPopup;
 class TcsStatusBar;
+class TFormLayout;
 class TqxInsertRecord;
 namespace qx::db {
 class LocalDatabase;
@@ -67,6 +68,7 @@ public:
     TSprPopup* ppp = nullptr;
     TcsStatusBar* StatusBarForGrid1 = nullptr;
     TqxInsertRecord* csInsertRecord = nullptr;
+    TFormLayout* FormLayout = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     // The input forms (by default those of the accounts' screen).
