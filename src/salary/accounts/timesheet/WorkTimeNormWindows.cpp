@@ -131,6 +131,9 @@ TfrmWTNormBase::TfrmWTNormBase(Component* owner) : TFormKart(owner) {
     grd->setDataSource(&dsSheet);
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { grdKeyDown(Key, Shift); };
     grd->OnColumnEnter = [this](Component*) { AfterMove(); };
+    grd->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {
+        if (Column.fieldName() == "MARK") Index = csInsertRecord->GetMarkIconIndex(grd->PaintingRow());
+    };
     csInsertRecord = make<TqxInsertRecord>("csInsertRecord");
     csInsertRecord->Grid = grd;
     csInsertRecord->SetFieldId("ID");

@@ -248,6 +248,22 @@ TEST_F(WTNormTest, TheDayWindowLaysOutAMonthByItsCommandsAndKeys) {
     ASSERT_TRUE(w->SheetQuery.locate("ID", qx::db::Value(20240308)));
     EXPECT_EQ(text(w->SheetQuery, "S_1CODE"), "8");
     w->pressKey('G');
+    // A marked Saturday made a day off again by the packet input.
+    ASSERT_TRUE(w->SheetQuery.locate("ID", qx::db::Value(20240309)));
+    w->pressKey(vk::Space);
+    EXPECT_EQ(w->csInsertRecord->GetMarkedCount(), 1);
+    ASSERT_TRUE(w->SheetQuery.locate("ID", qx::db::Value(20240309)));
+    EXPECT_EQ(w->grd->cellImageIndex(w->grd->focusedRow(), 0), 1);
+    std::string caption;
+    w->InputForm = [&](const std::string& Table, int) {
+        EXPECT_EQ(Table, "OFFWORKINPUT");
+        caption = MainShop->GetConst("Form.Caption").toString();
+        MainShop->SetConst("TypeOff", Variant(1));
+        MainShop->SetConst("IsSaved", Variant(1));
+    };
+    w->pressKey(vk::Return, shift::Shift);
+    EXPECT_EQ(caption, "Пакетный ввод данных графика Пятидневка");
+    EXPECT_TRUE(MainShop->GetConst("IsSaved").isEmpty());
     answer.clear();
     w->BtnOk1->click();
     EXPECT_FALSE(shown<TfrmWTNormContentsByDay>());
@@ -262,6 +278,26 @@ TEST_F(WTNormTest, TheDayWindowLaysOutAMonthByItsCommandsAndKeys) {
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->IsReadOnly);
     EXPECT_EQ(again->SheetQuery.recordCount(), 31);
+}
+
+// Closing without OK asks: "Отмена" keeps the window, "Нет" closes it and
+// writes nothing.
+TEST_F(WTNormTest, ClosingTheDayWindowAsksWhetherToSave) {
+    SalaryAccountsScreen().ShowWTNormContentsByDay(march(1), march(3));
+    auto* w = shown<TfrmWTNormContentsByDay>();
+    ASSERT_TRUE(w);
+    w->grd->setFocusedColumn(3);
+    w->setActiveControl(w->grd);
+    w->pressKey('D');
+    answer = "Отмена";
+    w->BtnCancel1->click();
+    ASSERT_EQ(shown<TfrmWTNormContentsByDay>(), w);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Сохранить изменения в графике рабочего времени ?");
+    answer = "Нет";
+    w->BtnCancel1->click();
+    EXPECT_FALSE(shown<TfrmWTNormContentsByDay>());
+    EXPECT_EQ(count("1 = 1"), 0);
 }
 
 // The periods window: a cell typed through the input form, a cell cleared
