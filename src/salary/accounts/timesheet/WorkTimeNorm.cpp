@@ -34,8 +34,7 @@ std::vector<TWTNormSchedule> readSchedules(TShop& Shop, const std::string& Sql) 
         s.Id = intOf(rows.Field(i, "Id"));
         s.Code = rows.Field(i, "Code").isEmpty() ? std::string() : rows.Field(i, "Code").asString();
         s.Name = rows.Field(i, "Name").isEmpty() ? std::string() : rows.Field(i, "Name").asString();
-        if (rows.IndexOf("NHour") >= 0)
-            s.NHour = moneyOf(rows.Field(i, "NHour"));
+        if (rows.IndexOf("NHour") >= 0) s.NHour = moneyOf(rows.Field(i, "NHour"));
         out.push_back(std::move(s));
     }
     return out;
@@ -83,8 +82,9 @@ TWTNormDayCell WTNormMarkCell(int Kind) {
 }
 
 std::vector<TWTNormSchedule> ReadWTNormDaySchedules(TShop& Shop) {
-    return readSchedules(Shop, "select Id, Code, Name, NHour\nfrom sl_WTNormList \nwhere Status >= 0 and "
-                               "(IsOnlyItogData = 0 or IsOnlyItogData is Null)\norder by Code");
+    return readSchedules(Shop,
+                         "select Id, Code, Name, NHour\nfrom sl_WTNormList \nwhere Status >= 0 and "
+                         "(IsOnlyItogData = 0 or IsOnlyItogData is Null)\norder by Code");
 }
 
 std::vector<TWTNormSchedule> ReadWTNormPeriodSchedules(TShop& Shop) {
@@ -115,8 +115,9 @@ void ReadWTNormByDays(TShop& Shop, TWTNormByDays& Data) {
         const auto col = column.find(intOf(rows.Field(i, "IdWTNorm")));
         if (kind < 1) {
             if (col != column.end())
-                cells[col->second] = WTNormHoursCell(moneyOf(rows.Field(i, "NHour")), moneyOf(rows.Field(i, "NHourNight")),
-                                                     moneyOf(rows.Field(i, "NHourOutWork")));
+                cells[col->second] =
+                    WTNormHoursCell(moneyOf(rows.Field(i, "NHour")), moneyOf(rows.Field(i, "NHourNight")),
+                                    moneyOf(rows.Field(i, "NHourOutWork")));
         } else if (Data.IsOffWorkByWTNorm) {
             if (col != column.end()) cells[col->second] = WTNormMarkCell(kind);
         } else {
@@ -131,7 +132,8 @@ namespace {
 void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
     const std::string database = Shop.DatabaseName();
     const TSelectedRows periods = SelectRows(
-        database, "select * from sl_SeasonList \nwhere DateBegin >= :DateBegin and DateEnd <= :DateEnd and SeasonState < 2",
+        database,
+        "select * from sl_SeasonList \nwhere DateBegin >= :DateBegin and DateEnd <= :DateEnd and SeasonState < 2",
         {{"DateBegin", db::Value(Data.DateBegin.datePart())}, {"DateEnd", db::Value(Data.DateEnd.datePart())}});
     if (periods.Empty() || Data.Schedules.empty()) return;
     struct Total {
@@ -159,7 +161,8 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
             if (last.isEmptyDate() || last < t[s].last) last = t[s].last;
         }
         if (dateOf(periods.Field(p, "DateFirst")) != first || dateOf(periods.Field(p, "DateLast")) != last)
-            ExecStatement(database, "update sl_SeasonList set DateFirst = :DateFirst, DateLast = :DateLast where Id = :Id",
+            ExecStatement(database,
+                          "update sl_SeasonList set DateFirst = :DateFirst, DateLast = :DateLast where Id = :Id",
                           {{"DateFirst", dateValue(first)}, {"DateLast", dateValue(last)}, {"Id", db::Value(id)}});
         totals[id] = std::move(t);
         ids.push_back(id);
@@ -168,10 +171,10 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
     for (size_t i = 0; i < Data.Schedules.size(); ++i) column[Data.Schedules[i].Id] = i;
     std::set<std::pair<int, size_t>> done;
     const TSelectedRows rows = SelectRows(
-        database, "select sl_WTNormContents.*\nfrom sl_WTNormContents left outer join sl_WTNormList on sl_WTNormList.Id "
-                  "=sl_WTNormContents.IdWTNorm\nwhere sl_WTNormContents.IdSeason in (" +
-                      idsText(ids) +
-                      ")\n  and (sl_WTNormList.IsOnlyItogData = 0 or sl_WTNormList.IsOnlyItogData is null)");
+        database,
+        "select sl_WTNormContents.*\nfrom sl_WTNormContents left outer join sl_WTNormList on sl_WTNormList.Id "
+        "=sl_WTNormContents.IdWTNorm\nwhere sl_WTNormContents.IdSeason in (" +
+            idsText(ids) + ")\n  and (sl_WTNormList.IsOnlyItogData = 0 or sl_WTNormList.IsOnlyItogData is null)");
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int period = intOf(rows.Field(i, "IdSeason"));
         const auto col = column.find(intOf(rows.Field(i, "IdWTNorm")));
@@ -229,8 +232,9 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
     if (!Data.IsOffWorkByWTNorm) shown.insert(0);
     if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
-        database, "select sl_OffWorkDays.*\nfrom sl_OffWorkDays\nwhere sl_OffWorkDays.Dat >= :DateBegin and "
-                  "sl_OffWorkDays.Dat <= :DateEnd\norder by sl_OffWorkDays.Dat",
+        database,
+        "select sl_OffWorkDays.*\nfrom sl_OffWorkDays\nwhere sl_OffWorkDays.Dat >= :DateBegin and "
+        "sl_OffWorkDays.Dat <= :DateEnd\norder by sl_OffWorkDays.Dat",
         {{"DateBegin", db::Value(Data.DateBegin.datePart())}, {"DateEnd", db::Value(Data.DateEnd.datePart())}});
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int norm = intOf(rows.Field(i, "IdWTNorm"));
@@ -256,17 +260,18 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
     }
     if (Stage) Stage("Добавление данных");
     for (const auto& [key, v] : entries)
-        ExecStatement(database,
-                      "insert into sl_OffWorkDays (Id, Dat, IdWTNorm, TypeOff, NHour, NHourNight, NHourOutWork, Status, "
-                      "IdOwner, IdInOwner) values (:Id, :Dat, :IdWTNorm, :TypeOff, :NHour, :NHourNight, :NHourOutWork, "
-                      "0, 0, 0)",
-                      {{"Id", db::Value(Shop.idGenerator().NextId("sl_OffWorkDays"))},
-                       {"Dat", db::Value(dates[key])},
-                       {"IdWTNorm", db::Value(std::stoi(key.substr(key.find('_') + 1)))},
-                       {"TypeOff", db::Value(v.kind)},
-                       {"NHour", db::Value(v.hour)},
-                       {"NHourNight", db::Value(v.night)},
-                       {"NHourOutWork", db::Value(v.outWork)}});
+        ExecStatement(
+            database,
+            "insert into sl_OffWorkDays (Id, Dat, IdWTNorm, TypeOff, NHour, NHourNight, NHourOutWork, Status, "
+            "IdOwner, IdInOwner) values (:Id, :Dat, :IdWTNorm, :TypeOff, :NHour, :NHourNight, :NHourOutWork, "
+            "0, 0, 0)",
+            {{"Id", db::Value(Shop.idGenerator().NextId("sl_OffWorkDays"))},
+             {"Dat", db::Value(dates[key])},
+             {"IdWTNorm", db::Value(std::stoi(key.substr(key.find('_') + 1)))},
+             {"TypeOff", db::Value(v.kind)},
+             {"NHour", db::Value(v.hour)},
+             {"NHourNight", db::Value(v.night)},
+             {"NHourOutWork", db::Value(v.outWork)}});
 }
 
 } // namespace
@@ -352,14 +357,15 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormS
     OwnGlobalTransaction tx(Shop.Connection());
     // A period closed since the window read it takes nothing.
     std::set<int> open;
-    const TSelectedRows periods = SelectRows(
-        database, "select Id from sl_SeasonList where SeasonState < 2 and Id in (" + idsText(held) + ")");
+    const TSelectedRows periods =
+        SelectRows(database, "select Id from sl_SeasonList where SeasonState < 2 and Id in (" + idsText(held) + ")");
     for (size_t i = 0; i < periods.Rows.size(); ++i) open.insert(intOf(periods.Field(i, "Id")));
     if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
-        database, "select sl_WTNormContents.*\nfrom sl_WTNormContents left outer join sl_SeasonList on sl_SeasonList.Id "
-                  "= sl_WTNormContents.IdSeason\nwhere sl_SeasonList.SeasonState < 2 \tand sl_WTNormContents.IdSeason in (" +
-                      idsText(held) + ")\norder by sl_WTNormContents.Id");
+        database,
+        "select sl_WTNormContents.*\nfrom sl_WTNormContents left outer join sl_SeasonList on sl_SeasonList.Id "
+        "= sl_WTNormContents.IdSeason\nwhere sl_SeasonList.SeasonState < 2 \tand sl_WTNormContents.IdSeason in (" +
+            idsText(held) + ")\norder by sl_WTNormContents.Id");
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int period = intOf(rows.Field(i, "IdSeason")), norm = intOf(rows.Field(i, "IdWTNorm"));
         if (!shown.count(norm)) continue;
@@ -379,14 +385,15 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormS
     if (Stage) Stage("Добавление данных");
     for (const auto& [key, t] : entries) {
         if (!open.count(key.first)) continue;
-        ExecStatement(database,
-                      "insert into sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status, IdOwner, IdInOwner) "
-                      "values (:Id, :IdSeason, :IdWTNorm, :QDays, :QHours, 0, 0, 0)",
-                      {{"Id", db::Value(Shop.idGenerator().NextId("sl_WTNormContents"))},
-                       {"IdSeason", db::Value(key.first)},
-                       {"IdWTNorm", db::Value(key.second)},
-                       {"QDays", db::Value(t.Days)},
-                       {"QHours", db::Value(t.Hours)}});
+        ExecStatement(
+            database,
+            "insert into sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status, IdOwner, IdInOwner) "
+            "values (:Id, :IdSeason, :IdWTNorm, :QDays, :QHours, 0, 0, 0)",
+            {{"Id", db::Value(Shop.idGenerator().NextId("sl_WTNormContents"))},
+             {"IdSeason", db::Value(key.first)},
+             {"IdWTNorm", db::Value(key.second)},
+             {"QDays", db::Value(t.Days)},
+             {"QHours", db::Value(t.Hours)}});
     }
     tx.commit();
 }

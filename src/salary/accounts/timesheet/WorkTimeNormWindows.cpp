@@ -47,9 +47,7 @@ std::string textField(const db::DataSet& D, const std::string& Name) {
 
 int dayId(TDateTime D) { return D.year() * 10000 + D.month() * 100 + D.day(); }
 
-std::string weekdayName(TDateTime D) {
-    return RusLongDayNames[std::chrono::weekday(D.datePart().days()).c_encoding()];
-}
+std::string weekdayName(TDateTime D) { return RusLongDayNames[std::chrono::weekday(D.datePart().days()).c_encoding()]; }
 
 TSalaryWorkTimeSheet* sheetService() {
     TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
@@ -94,8 +92,8 @@ TfrmWTNormBase::TfrmWTNormBase(Component* owner) : TFormKart(owner) {
 
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
-    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbDelete1) | NavBit(nbPrint1) | NavBit(nbExit1));
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbDelete1) |
+                           NavBit(nbPrint1) | NavBit(nbExit1));
     nav->SetDataSource(&dsSheet);
     nav->OnBtnDelete = [this](Component*) { navBtnDelete(); };
     nav->OnBtnExit = [this](Component*) { BtnCancel1->click(); };
@@ -286,8 +284,8 @@ TfrmWTNormContentsByDay::TfrmWTNormContentsByDay(Component* owner) : TfrmWTNormB
     Edit4->setText("Из них праздничных/выходных часов");
     Edit3 = box("Edit3", 462, 60);
     BuildPopup();
-    itemDeleteByRow_ = ppp->add("Очистить данные по дню", textToShortCut("Ctrl+Del"),
-                                [this](Component*) { itemDeleteByRowClick(); });
+    itemDeleteByRow_ =
+        ppp->add("Очистить данные по дню", textToShortCut("Ctrl+Del"), [this](Component*) { itemDeleteByRowClick(); });
     itemDeleteByRow_->setName("itemDeleteByRow");
     itemDeleteByColumn_ = ppp->add("Очистить данные по графику", textToShortCut("Shift+Del"),
                                    [this](Component*) { itemDeleteByColumnClick(); });
@@ -318,7 +316,8 @@ TfrmWTNormContentsByDay::~TfrmWTNormContentsByDay() {
 void TfrmWTNormContentsByDay::lockMonths() {
     if (IsReadOnly || !MainShop) return;
     for (TDateTime m = TDateTime::fromDate(DateBegin.year(), DateBegin.month(), 1); m <= DateEnd;
-         m = m.month() == 12 ? TDateTime::fromDate(m.year() + 1, 1, 1) : TDateTime::fromDate(m.year(), m.month() + 1, 1)) {
+         m = m.month() == 12 ? TDateTime::fromDate(m.year() + 1, 1, 1)
+                             : TDateTime::fromDate(m.year(), m.month() + 1, 1)) {
         const std::string name = "WTNORMBYDAY_" + std::to_string(m.year() * 100 + m.month());
         if (!MainShop->LockDoc(name, 0, true, 0)) {
             // Another window has one of the months: this one only shows.
@@ -347,20 +346,22 @@ void TfrmWTNormContentsByDay::FormShow() {
     schedules_ = data.Schedules;
     std::string columns = "Id Integer, Dat Date, CWeek Char(15), ";
     for (const TWTNormSchedule& s : schedules_)
-        for (const char* part : {"Hour Numeric(19,4), ", "Night Numeric(19,4), ", "OutWork Numeric(19,4), ",
-                                 "Code Char(5), "})
+        for (const char* part :
+             {"Hour Numeric(19,4), ", "Night Numeric(19,4), ", "OutWork Numeric(19,4), ", "Code Char(5), "})
             columns += "S_" + std::to_string(s.Id) + part;
     if (!CreateLocalTable("slwtnd_", columns)) return;
     local_->startTransaction();
     for (const TWTNormDay& d : data.Days) {
         std::string names = "Id, Dat, CWeek", values = ":Id, :Dat, :CWeek";
-        db::Params p = params({{"Id", db::Value(dayId(d.Dat))}, {"Dat", db::Value(d.Dat)}, {"CWeek", db::Value(weekdayName(d.Dat))}});
+        db::Params p = params(
+            {{"Id", db::Value(dayId(d.Dat))}, {"Dat", db::Value(d.Dat)}, {"CWeek", db::Value(weekdayName(d.Dat))}});
         for (size_t s = 0; s < schedules_.size(); ++s) {
             const TWTNormDayCell& c = d.Cells[s];
             const int id = schedules_[s].Id;
-            for (const auto& [part, v] :
-                 {std::pair<const char*, db::Value>{"Hour", db::Value(c.Hour)}, {"Night", db::Value(c.Night)},
-                  {"OutWork", db::Value(c.OutWork)}, {"Code", db::Value(c.Code)}}) {
+            for (const auto& [part, v] : {std::pair<const char*, db::Value>{"Hour", db::Value(c.Hour)},
+                                          {"Night", db::Value(c.Night)},
+                                          {"OutWork", db::Value(c.OutWork)},
+                                          {"Code", db::Value(c.Code)}}) {
                 names += ", " + col(id, part);
                 values += ", :" + col(id, part);
                 p.set(col(id, part), v);
@@ -416,9 +417,10 @@ bool TfrmWTNormContentsByDay::setCell(int Id, size_t Schedule, const TWTNormDayC
         TWTNormDayCell v = c;
         if (v.Kind() != 0) v.Hour = v.Night = v.OutWork = Currency();
         const int id = schedules_[s].Id;
-        for (const auto& [part, value] :
-             {std::pair<const char*, db::Value>{"Hour", db::Value(v.Hour)}, {"Night", db::Value(v.Night)},
-              {"OutWork", db::Value(v.OutWork)}, {"Code", db::Value(v.Code)}}) {
+        for (const auto& [part, value] : {std::pair<const char*, db::Value>{"Hour", db::Value(v.Hour)},
+                                          {"Night", db::Value(v.Night)},
+                                          {"OutWork", db::Value(v.OutWork)},
+                                          {"Code", db::Value(v.Code)}}) {
             set += (set.empty() ? "" : ", ") + col(id, part) + " = :" + col(id, part);
             p.set(col(id, part), value);
         }
@@ -432,7 +434,8 @@ void TfrmWTNormContentsByDay::itemEnterClick() {
     const int id = CurrentId();
     if (s < 0 || id <= 0 || IsReadOnly) return;
     const TWTNormDayCell c = cell(size_t(s));
-    const std::vector<const char*> names = {"Form.Caption", "TypeOff", "nHour", "NHourNight", "NHourOutWork", "IsSaved"};
+    const std::vector<const char*> names = {"Form.Caption", "TypeOff",      "nHour",
+                                            "NHourNight",   "NHourOutWork", "IsSaved"};
     struct Clear {
         TfrmWTNormContentsByDay* w;
         std::vector<const char*> n;
@@ -453,9 +456,9 @@ void TfrmWTNormContentsByDay::itemEnterClick() {
     OpenInput("OFFWORKINPUT", OffWorkInputId);
     if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
     const int kind = int(MainShop->GetConst("TypeOff").asIntOr());
-    const TWTNormDayCell v = kind == 1 || kind == 2
-                                 ? WTNormMarkCell(kind)
-                                 : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"), constMoney("NHourOutWork"));
+    const TWTNormDayCell v = kind == 1 || kind == 2 ? WTNormMarkCell(kind)
+                                                    : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"),
+                                                                      constMoney("NHourOutWork"));
     if (setCell(id, size_t(s), v, false)) ReopenSheet(id);
 }
 
@@ -465,7 +468,8 @@ void TfrmWTNormContentsByDay::itemPacketInputClick() {
     const std::vector<int> marked = MarkedIds();
     if (marked.empty()) return;
     const TWTNormDayCell c = cell(size_t(s));
-    const std::vector<const char*> names = {"Form.Caption", "TypeOff", "nHour", "NHourNight", "NHourOutWork", "IsSaved"};
+    const std::vector<const char*> names = {"Form.Caption", "TypeOff",      "nHour",
+                                            "NHourNight",   "NHourOutWork", "IsSaved"};
     struct Clear {
         TfrmWTNormContentsByDay* w;
         std::vector<const char*> n;
@@ -483,9 +487,9 @@ void TfrmWTNormContentsByDay::itemPacketInputClick() {
     OpenInput("OFFWORKINPUT", OffWorkInputId);
     if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
     const int kind = int(MainShop->GetConst("TypeOff").asIntOr());
-    const TWTNormDayCell v = kind == 1 || kind == 2
-                                 ? WTNormMarkCell(kind)
-                                 : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"), constMoney("NHourOutWork"));
+    const TWTNormDayCell v = kind == 1 || kind == 2 ? WTNormMarkCell(kind)
+                                                    : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"),
+                                                                      constMoney("NHourOutWork"));
     const int keep = CurrentId();
     local_->startTransaction();
     for (const int id : marked)
@@ -536,7 +540,8 @@ void TfrmWTNormContentsByDay::N4Click() {
     if (s < 0 || IsReadOnly) return;
     local_->startTransaction();
     for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) {
-        const unsigned wd = std::chrono::weekday(SheetQuery.fieldByName("DAT").asDateTime().datePart().days()).c_encoding();
+        const unsigned wd =
+            std::chrono::weekday(SheetQuery.fieldByName("DAT").asDateTime().datePart().days()).c_encoding();
         if (wd == 0 || wd == 6) setCell(CurrentId(), size_t(s), WTNormMarkCell(1), true);
     }
     local_->commit();
@@ -560,8 +565,8 @@ void TfrmWTNormContentsByDay::N2Click() {
     const int s = SelectedSchedule();
     if (s < 0 || IsReadOnly) return;
     if (OffWorkInput2Id == 0) OffWorkInput2Id = definitionId("OFFWORKINPUT2");
-    const std::vector<const char*> names = {"Form.Caption", "NHour", "NHourNight", "NHourOutWork", "NDay1",
-                                            "NDay2",        "IsNotOff", "DateBegin", "IsSaved"};
+    const std::vector<const char*> names = {"Form.Caption", "NHour",    "NHourNight", "NHourOutWork", "NDay1",
+                                            "NDay2",        "IsNotOff", "DateBegin",  "IsSaved"};
     struct Clear {
         TfrmWTNormContentsByDay* w;
         std::vector<const char*> n;
@@ -707,16 +712,16 @@ void TfrmWTNormContents::FormShow() {
     for (const TWTNormPeriod& p : data.Periods) {
         std::string names = "Id, IdSeason, Name, DateBegin, DateEnd", values = ":Id, :Id, :Name, :DateBegin, :DateEnd";
         db::Params v = params({{"Id", db::Value(p.IdSeason)},
-                     {"Name", db::Value(p.Name)},
-                     {"DateBegin", dateValue(p.DateBegin)},
-                     {"DateEnd", dateValue(p.DateEnd)}});
+                               {"Name", db::Value(p.Name)},
+                               {"DateBegin", dateValue(p.DateBegin)},
+                               {"DateEnd", dateValue(p.DateEnd)}});
         for (size_t s = 0; s < schedules_.size(); ++s) {
             const TWTNormTotal& t = p.Cells[s];
             const bool empty = t.Days.isZero() && t.Hours.isZero();
             const int id = schedules_[s].Id;
-            for (const auto& [part, value] :
-                 {std::pair<const char*, db::Value>{"Hour", db::Value(t.Hours)}, {"Day", db::Value(t.Days)},
-                  {"Name", empty ? db::Value::null() : db::Value(WTNormTotalText(t))}}) {
+            for (const auto& [part, value] : {std::pair<const char*, db::Value>{"Hour", db::Value(t.Hours)},
+                                              {"Day", db::Value(t.Days)},
+                                              {"Name", empty ? db::Value::null() : db::Value(WTNormTotalText(t))}}) {
                 names += ", " + col(id, part);
                 values += ", :" + col(id, part);
                 v.set(col(id, part), value);
@@ -884,7 +889,8 @@ public:
     }
     bool ShowIODocument(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
                         bool ReadOnly, const std::string& ArcPrefix, int& NewId) override {
-        return inner_->ShowIODocument(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix, NewId);
+        return inner_->ShowIODocument(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix,
+                                      NewId);
     }
     void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
         inner_->ShowPersonalAccountList(IdSeason, SectionCode, ChangeInPlace);
@@ -905,7 +911,9 @@ public:
     void ShowHolidaySchedule(int IdDivision, int SectionCode) override {
         inner_->ShowHolidaySchedule(IdDivision, SectionCode);
     }
-    void ShowEmployeeKarts(int IdDivision, int SectionCode) override { inner_->ShowEmployeeKarts(IdDivision, SectionCode); }
+    void ShowEmployeeKarts(int IdDivision, int SectionCode) override {
+        inner_->ShowEmployeeKarts(IdDivision, SectionCode);
+    }
     void ShowEmployeeList(int SectionCode) override { inner_->ShowEmployeeList(SectionCode); }
     bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix) override {
         return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix);

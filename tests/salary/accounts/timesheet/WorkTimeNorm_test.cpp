@@ -66,16 +66,21 @@ protected:
                               "sl_OffWorkDays", "DefineSprInAnyTable"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
-        exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
-             "(1, '1', 'Пятидневка', 8, 0, 0)");
-        exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
-             "(2, '2', 'Старый', 8, 0, -1)");
-        exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
-             "(3, '3', 'Итоговый', 0, 1, 0)");
-        exec("INSERT INTO sl_SeasonList (Id, Name, Prim, DateBegin, DateEnd, SeasonState, Status) VALUES "
-             "(1, 'Март', 'основной', '01.03.2024', '31.03.2024', 1, 0)");
-        exec("INSERT INTO sl_SeasonList (Id, Name, Prim, DateBegin, DateEnd, SeasonState, Status) VALUES "
-             "(2, 'Апрель', '', '01.04.2024', '30.04.2024', 0, 0)");
+        exec(
+            "INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
+            "(1, '1', 'Пятидневка', 8, 0, 0)");
+        exec(
+            "INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
+            "(2, '2', 'Старый', 8, 0, -1)");
+        exec(
+            "INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES "
+            "(3, '3', 'Итоговый', 0, 1, 0)");
+        exec(
+            "INSERT INTO sl_SeasonList (Id, Name, Prim, DateBegin, DateEnd, SeasonState, Status) VALUES "
+            "(1, 'Март', 'основной', '01.03.2024', '31.03.2024', 1, 0)");
+        exec(
+            "INSERT INTO sl_SeasonList (Id, Name, Prim, DateBegin, DateEnd, SeasonState, Status) VALUES "
+            "(2, 'Апрель', '', '01.04.2024', '30.04.2024', 0, 0)");
         user.ProfilePath = dir.path().string();
         qx::modules::InstallModuleWindowHooks(true);
         app().responder().answerBox(1);
@@ -154,10 +159,16 @@ protected:
 // cell of 0 hours is no row; a period partly outside the range keeps its
 // totals; a schedule without work days gets 0 and the period's dates.
 TEST_F(WTNormTest, SavingTheDaysWritesThePairsShownAndThePeriodTotals) {
-    exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (901, '05.03.2024', 8, 0, 2, 0)");
-    exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (902, '02.03.2024', 0, 1, 1, 0)");
-    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (801, 2, 1, 20, 160, 0)");
-    exec("INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES (4, '4', 'Ночной', 0, 0, 0)");
+    exec(
+        "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (901, '05.03.2024', 8, 0, 2, "
+        "0)");
+    exec(
+        "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (902, '02.03.2024', 0, 1, 1, "
+        "0)");
+    exec(
+        "INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (801, 2, 1, 20, 160, 0)");
+    exec(
+        "INSERT INTO sl_WTNormList (Id, Code, Name, NHour, IsOnlyItogData, Status) VALUES (4, '4', 'Ночной', 0, 0, 0)");
     exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (802, 1, 4, 3, 30, 0)");
     TWTNormByDays d;
     d.DateBegin = march(1);
@@ -174,7 +185,7 @@ TEST_F(WTNormTest, SavingTheDaysWritesThePairsShownAndThePeriodTotals) {
     d.Days[6].Cells[0].Code = "0";
     d.Days[32].Cells[0] = WTNormHoursCell(Currency(8)); // 02.04
     SaveWTNormByDays(*shop, d);
-    EXPECT_EQ(count("IdWTNorm = 2"), 1);                           // the closed schedule's row stays
+    EXPECT_EQ(count("IdWTNorm = 2"), 1); // the closed schedule's row stays
     EXPECT_EQ(count("IdWTNorm = 0 AND TypeOff = 1 AND Dat = '02.03.2024'"), 1);
     EXPECT_EQ(count("Id = 902"), 0);
     EXPECT_EQ(count("IdWTNorm = 1 AND TypeOff = 0"), 3);
@@ -195,7 +206,9 @@ TEST_F(WTNormTest, SavingTheDaysWritesThePairsShownAndThePeriodTotals) {
 // Days off kept for each schedule: keyed by the schedule, and a common day
 // off under 0 that the window does not show stays.
 TEST_F(WTNormTest, DaysOffOfEachScheduleKeepTheCommonOnes) {
-    exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (903, '08.03.2024', 0, 2, 0, 0)");
+    exec(
+        "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (903, '08.03.2024', 0, 2, 0, "
+        "0)");
     TWTNormByDays d;
     d.DateBegin = march(1);
     d.DateEnd = march(10);
@@ -304,10 +317,12 @@ TEST_F(WTNormTest, ClosingTheDayWindowAsksWhetherToSave) {
 // deletes its row, a closed row unchanged keeps its status, a new row has
 // no dates.
 TEST_F(WTNormTest, ThePeriodWindowWritesTheTotalsOfItsCells) {
-    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, DateFirst, DateLast, Status) VALUES "
-         "(801, 1, 1, 20, 160, '01.03.2024', '29.03.2024', 0)");
+    exec(
+        "INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, DateFirst, DateLast, Status) VALUES "
+        "(801, 1, 1, 20, 160, '01.03.2024', '29.03.2024', 0)");
     exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (802, 1, 3, 5, 40, -1)");
-    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (803, 2, 1, 21, 168, 0)");
+    exec(
+        "INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours, Status) VALUES (803, 2, 1, 21, 168, 0)");
     SalaryAccountsScreen().ShowWTNormContents("");
     auto* w = shown<TfrmWTNormContents>();
     ASSERT_TRUE(w);
