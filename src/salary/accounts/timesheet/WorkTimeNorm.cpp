@@ -229,7 +229,9 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
         }
     std::set<int> shown;
     for (const TWTNormSchedule& s : Data.Schedules) shown.insert(s.Id);
-    if (!Data.IsOffWorkByWTNorm) shown.insert(0);
+    // The common days off show in the schedules' columns: without a column
+    // they were not shown either.
+    if (!Data.IsOffWorkByWTNorm && !Data.Schedules.empty()) shown.insert(0);
     if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
         database,

@@ -313,6 +313,52 @@ TEST_F(WTNormTest, ClosingTheDayWindowAsksWhetherToSave) {
     EXPECT_EQ(count("1 = 1"), 0);
 }
 
+// One value through the input form: the night and holiday hours show in
+// the boxes under the grid while night hours are kept; marks are red.
+TEST_F(WTNormTest, OneValueTypedShowsItsNightHoursAndMarksAreRed) {
+    SalaryAccountsScreen().ShowWTNormContentsByDay(march(1), march(3));
+    auto* w = shown<TfrmWTNormContentsByDay>();
+    ASSERT_TRUE(w);
+    w->IsNightHours = true;
+    w->grd->setFocusedColumn(3);
+    w->setActiveControl(w->grd);
+    std::string caption;
+    w->InputForm = [&](const std::string& Table, int) {
+        EXPECT_EQ(Table, "OFFWORKINPUT");
+        caption = MainShop->GetConst("Form.Caption").toString();
+        MainShop->SetConst("TypeOff", Variant(0));
+        MainShop->SetConst("nHour", Variant(7.5));
+        MainShop->SetConst("NHourNight", Variant(2.0));
+        MainShop->SetConst("NHourOutWork", Variant(0.0));
+        MainShop->SetConst("IsSaved", Variant(1));
+    };
+    w->pressKey(vk::Return);
+    EXPECT_EQ(caption, "01.03.2024 График Пятидневка");
+    EXPECT_EQ(text(w->SheetQuery, "S_1CODE"), "7.5");
+    EXPECT_TRUE(w->Edit2->visible());
+    EXPECT_EQ(w->Edit2->text(), "2");
+    EXPECT_EQ(w->Edit3->text(), "нет");
+    // A day off: no boxes, a red cell.
+    w->pressKey('D');
+    w->pressKey(vk::Up);
+    EXPECT_EQ(text(w->SheetQuery, "S_1CODE"), "В");
+    EXPECT_FALSE(w->Edit2->visible());
+    const int row = w->grd->focusedRow();
+    w->pressKey(vk::Down);
+    EXPECT_EQ(w->grd->cellStyle(row, 3).background, Color(0x0000FF));
+    EXPECT_NE(w->grd->cellStyle(row, 2).background, Color(0x0000FF));
+    // No schedule shown in a range: the common days off stay at saving.
+    exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (904, '02.03.2024', 0, 1, 0, 0)");
+    TWTNormByDays none;
+    none.DateBegin = march(1);
+    none.DateEnd = march(3);
+    ReadWTNormByDays(*shop, none);
+    none.Schedules.clear();
+    for (TWTNormDay& d : none.Days) d.Cells.clear();
+    SaveWTNormByDays(*shop, none);
+    EXPECT_EQ(count("Id = 904"), 1);
+}
+
 // The periods window: a cell typed through the input form, a cell cleared
 // deletes its row, a closed row unchanged keeps its status, a new row has
 // no dates.
