@@ -23,6 +23,7 @@
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/timesheet/WorkTimeNormWindows.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -1140,6 +1141,83 @@ TEST_F(SalaryMonth, TheSalaryPageHoldsTheBuiltSectionsWhileTheSectionIsThere) {
     main->InitShopComponent(false);
     boxes.take();
     EXPECT_FALSE(hasPage("Управление персоналом")) << pageMenuText(*main);
+}
+
+// The schedule of March laid out day by day from the list of days off: the
+// weekends marked and the weekdays made work days of "Пятидневка", saved;
+// the period's schedule row holds 21 days and 168 hours.
+TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    installSalary();
+    boxes.take();
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        typeInto(f, "D_DATEBEGIN", "01.03.2024");
+        typeInto(f, "D_DATEEND", "31.03.2024");
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(periods->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const int season = int(SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_SeasonList").asInt64());
+    ASSERT_GT(season, 0);
+    periods->close();
+    boxes.take();
+
+    // "Редактирование развернутых графиков по дням" (Ctrl+Ins) of the list
+    // of days off asks the period and opens the schedules by days.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список выходных и праздничных дней", true))
+        << pageMenuText(*main);
+    auto* days = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(days) << text(boxes.take());
+    responder()
+        .whenShown("frmGetPeriod")
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("01.03.2024"); })
+        .key(vk::Return)
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("31.03.2024"); })
+        .key(vk::Return)
+        .key(vk::Return);
+    days->setActiveControl(days->grd);
+    days->pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    auto* schedule = openForm<TfrmWTNormContentsByDay>();
+    ASSERT_TRUE(schedule) << text(boxes.take());
+    EXPECT_EQ(schedule->SheetQuery.recordCount(), 31);
+    // Right to the column of "Пятидневка".
+    for (int i = 0; i < 5 && schedule->SelectedSchedule() < 0; ++i) schedule->pressKey(vk::Right);
+    ASSERT_GE(schedule->SelectedSchedule(), 0);
+    EXPECT_EQ(schedule->grd->selectedColumn()->title(), "Пятидневка");
+    clickPopup(*schedule->ppp, "Сформировать выходные дни (сб,вс)");
+    clickPopup(*schedule->ppp, "Отметить будние дни как рабочие");
+    clickShown(schedule->BtnOk1);
+    EXPECT_FALSE(openForm<TfrmWTNormContentsByDay>());
+    EXPECT_EQ(text(boxes.take()), "");
+    days->close();
+
+    // "Графики рабочего времени" (Ctrl+F2) of the period: 21 days, 168 hours.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    std::string dayCount, hourCount;
+    responder().whenShown("TfrmAnyTableSprList").action([&](Form& f) {
+        auto& norms = dynamic_cast<TfrmAnyTableSprList&>(f);
+        ASSERT_EQ(norms.qSpr.recordCount(), 1);
+        const std::string prefix = norms.Model.Def.FieldPrefix;
+        dayCount = norms.qSpr.fieldByName(prefix + "QDAYS").value().asString();
+        hourCount = norms.qSpr.fieldByName(prefix + "QHOURS").value().asString();
+        norms.close();
+    });
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(dayCount, "21");
+    EXPECT_EQ(hourCount, "168");
+    periods->close();
 }
 
 } // namespace salary_month

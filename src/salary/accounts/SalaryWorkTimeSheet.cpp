@@ -430,6 +430,14 @@ void TSalaryWorkTimeSheet::ShowWTNormContents(const std::string& IdSeasonList) {
     SalaryAccountsScreen().ShowWTNormContents(IdList::ParseStrict(IdSeasonList).Joined());
 }
 
+bool TSalaryWorkTimeSheet::HasBatchScheduleInput() const {
+    return SalaryAccountsScreen().Has(TSalaryAccountsWindow::WTNormContents);
+}
+
+void TSalaryWorkTimeSheet::ShowBatchScheduleInput(std::string_view IdSeasonList) {
+    ShowWTNormContents(std::string(IdSeasonList));
+}
+
 bool TSalaryWorkTimeSheet::ShowWTNormContentsByDay(TDateTime DateBegin, TDateTime DateEnd) {
     const TSelectedRows closed =
         SelectRows(salary_.Shop().DatabaseName(),

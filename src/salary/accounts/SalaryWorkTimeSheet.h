@@ -87,6 +87,8 @@ public:
     void EditWTNormByDaysClick();
     // The list of days off and holidays (section 4507).
     void ShowOffWorkDays() override;
+    bool HasBatchScheduleInput() const override;
+    void ShowBatchScheduleInput(std::string_view IdSeasonList) override;
 
     // The name of the sheet-by-days lock of a period.
     static std::string SheetByDayLockName(int IdSeason);

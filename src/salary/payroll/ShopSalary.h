@@ -195,6 +195,11 @@ public:
         (void)IdSeason, (void)IdDivision, (void)IsReadOnly, (void)TablePrefix;
         return false;
     }
+    // The schedules by periods for input, of the periods listed (each id
+    // followed by ","; none: every period not closed), when the program has
+    // that window.
+    virtual bool HasBatchScheduleInput() const { return false; }
+    virtual void ShowBatchScheduleInput(std::string_view IdSeasonList) { (void)IdSeasonList; }
 };
 
 // The personnel-orders service as the module object asks it.

@@ -105,6 +105,21 @@ void workTimeNormsClick(TfrmAnyTableSprList& List) {
     if (TShopSalary* salary = ShopSalary(*MainShop)) salary->ShowWTNormContents(id);
 }
 
+TSalaryTimeSheetService* timeSheetService() {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    return salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+}
+
+// The schedules by periods of the marked periods (of every open one when
+// none is marked).
+void batchWorkTimeNormsClick(TfrmAnyTableSprList& List) {
+    TSalaryTimeSheetService* sheet = timeSheetService();
+    if (!sheet) return;
+    std::string ids;
+    for (const std::string& m : List.InsertRecord->Marks()) ids += m + ",";
+    sheet->ShowBatchScheduleInput(ids);
+}
+
 // The documents of accruals and deductions of the list's period.
 void ioDocumentsClick(TfrmAnyTableSprList& List) {
     const int id = List.CurrentId();
@@ -550,6 +565,12 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F2",
                           .Position = at++,
                           .Run = workTimeNormsClick});
+    if (TSalaryTimeSheetService* sheet = timeSheetService(); sheet && sheet->HasBatchScheduleInput())
+        x.Commands.push_back({.Name = "itemBatchWTNorm",
+                              .Caption = "Пакетный ввод графиков рабочего времени",
+                              .ShortCut = "Shift+F2",
+                              .Position = at++,
+                              .Run = batchWorkTimeNormsClick});
     x.Commands.push_back({.Name = "itemPersonalAccounts",
                           .Caption = "Реестр лицевых счетов",
                           .ShortCut = "Ctrl+F4",

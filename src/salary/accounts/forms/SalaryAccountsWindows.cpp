@@ -60,7 +60,7 @@ public:
         if (id <= 0) return;
         TfrmAnyTableSprList* list = NewAnyTableSprList(id, 4507);
         list->Model.HideStatus = true;
-        if (Has(TSalaryAccountsWindow::WTNormContentsByDay) && EditByDays) {
+        if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::WTNormContentsByDay) && EditByDays) {
             std::vector<TAnyTableListCommand>& commands = list->Extension.Commands;
             commands.push_back({.Caption = "-", .Position = 1});
             commands.push_back({.Name = "itemEditWTNormByDays",

@@ -4,6 +4,7 @@
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
 #include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
+#include "salary/accounts/timesheet/WorkTimeNormWindows.h"
 
 void QuaxelRegisterModule_salary_timesheet() {
     using namespace qx::modules;
@@ -15,5 +16,6 @@ void QuaxelRegisterModule_salary_timesheet() {
     m.WindowHooks.push_back({.Name = "the time sheet by sheet columns",
                              .Install = [] { WorkTimeSheetOpeners().Sheet = ShowWorkTimeSheetWindow; }});
     m.WindowHooks.push_back({.Name = "the time sheet by days", .Install = InstallWorkTimeSheetByDayWindow});
+    m.WindowHooks.push_back({.Name = "the work-time schedule windows", .Install = InstallWTNormWindows});
     RegisterModule(std::move(m));
 }

@@ -84,7 +84,7 @@ TEST_F(OffWorkDaysListTest, TheSectionOpensTheListOfTheDays) {
     EXPECT_EQ(list->Model.TaskId, 4507);
     EXPECT_TRUE(list->Model.HideStatus);
     EXPECT_EQ(list->qSpr.recordCount(), 1);
-    // The schedules by days are no window of the program yet: no command.
+    // Without the module of the schedule windows: no command.
     for (MenuItem* i : list->ppp->items().items()) EXPECT_NE(i->caption(), "Редактирование развернутых графиков по дням");
 }
 
