@@ -109,6 +109,7 @@ TSqlCondition PersonalAccountListSql(const TPersonalAccountListQuery& Q) {
         }
     }
     sql += Q.ReferenceSelect;
+    sql += Q.ExtraSelect;
     sql += "\nfrom sl_EmployeeList\nleft outer join sl_EmployeeKart on sl_EmployeeKart.IdEmployee = sl_EmployeeList.Id"
            "\nleft outer join " +
            pc + " on " + pc + ".IdEmployeeKart = sl_EmployeeKart.Id";

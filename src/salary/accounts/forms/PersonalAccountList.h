@@ -46,6 +46,8 @@ struct TPersonalAccountListQuery {
     TUserFieldStrings SelectFields;
     // The select part and the joins of the reference fields.
     std::string ReferenceSelect, ReferenceJoins;
+    // Further columns after them (", expr as Name ...").
+    std::string ExtraSelect;
     // The order (query expressions, "," between); empty: the name.
     std::string SortFields;
     // The filter of the card table, when on.
