@@ -246,14 +246,27 @@ TEST_F(SalaryPacketIOTest, StandingRowsGoOnlyIntoOpenPeriodsTheyAreValidAtTheSta
          "'15.03.2024')");
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, Summa) VALUES (2, 1, 7, 50)");
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdConstInOut) VALUES (9001, 110, 7, 2)");
+    // A kind of an hours column: its entries run over their period.
+    exec("DELETE FROM sl_SheetColumnList");
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, Status) VALUES (3, 'Ч', 'Часы', 2, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (8, '8', 'Доплата', '+', "
+         "3, 0)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, Summa) VALUES (3, 1, 8, 10)");
     accounts().AutoAddConstIO(1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdConstInOut = 3 AND IdEmpKartBySeason = 100 AND "
+                    "SheetTypeTime = 2 AND SheetTime = 0 AND IdSheetColumn = 3 AND DateBegin = '01.03.2024' AND "
+                    "DateEnd = '31.03.2024'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdConstInOut = 3"), 2);
+    exec("DELETE FROM sl_PersonalAccount WHERE IdConstInOut = 3");
+    exec("DELETE FROM sl_ConstInOutList WHERE Id = 3");
     EXPECT_EQ(screen->forms,
               std::vector<std::string>{
                   "POCKETCONSTIOINPUT: Добавление отсутствующих постоянных Н/У в лицевые счета [01.03.2024]"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdConstInOut = 1 AND IdEmpKartBySeason = 120"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount"), 2);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), "Добавлено 1 записей в периоды Апрель\r");
+    EXPECT_EQ(shown.back(), "Добавлено 3 записей в периоды Март\r,Апрель\r,Апрель\r");
 
     // Off: nothing asked, nothing added.
     ShopSalary(*shop)->SettingsCache.SetString("IsAutoAddConstIO", "0");

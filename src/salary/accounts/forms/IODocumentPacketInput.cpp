@@ -162,6 +162,16 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
         }
     };
 
+    // The letters typed in the grid are the search; a blank first takes the
+    // employee in or out.
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
+        std::string text = edtIncrSearch->text();
+        qx::os::appendUtf8(text, Ch);
+        edtIncrSearch->setText(text);
+        Ch = 0;
+    };
+
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {

@@ -404,6 +404,13 @@ TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDo
             w.pressKey('A', shift::Ctrl);
             EXPECT_EQ(w.LocalRowOf(102), petrov);
             EXPECT_EQ(w.LocalRowOf(101), again);
+            // Letters typed search by name, and the caption says so.
+            w.typeText("пет");
+            EXPECT_EQ(w.qPersonalAccount.recordCount(), 1);
+            EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У Контекстный фильтр по полю ФИО: \"пет\"");
+            w.navBtnFilterOff();
+            EXPECT_EQ(w.qPersonalAccount.recordCount(), 2);
+            EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У");
             w.btnExit->click();
         });
         d.pressKey(vk::Insert, shift::Ctrl);
