@@ -37,6 +37,21 @@ enum class TSalaryAccountsWindow {
     WTNormContents,
     WTNormContentsByDay,
     OffWorkDays,
+    // The dialogs of the packet input and deletion of accruals, the list of
+    // a card's standing accruals, the packet input window of a document.
+    PacketIO,
+    ConstIOList,
+    IODocumentPacketInput,
+};
+
+// The accrual or deduction a packet input gives: its kind and what the
+// entry card took for it.
+struct TSalaryPacketEntry {
+    int IdInOut = 0;
+    Currency Summa, Percent, SheetTime;
+    // 1 days, 2 hours, 0 none chosen.
+    int SheetTypeTime = 0;
+    int IdSheetColumn = 0;
 };
 
 // How a document window is opened: 1 view, 2 edit, 3 a new document.
@@ -113,6 +128,24 @@ public:
                              std::vector<int>& Marked) {
         (void)Caption, (void)Filter, (void)Marked;
         return false;
+    }
+    // The entry card as a dialog for a packet input: true on OK with the
+    // kind and values.
+    virtual bool DescribePacketEntry(TSalaryPacketEntry& Entry) {
+        (void)Entry;
+        return false;
+    }
+    // The kinds of accruals and deductions (of Status 0 and above) in the
+    // list of their table, modal: true on OK with the marked ids, or the
+    // chosen one when none is marked (Ids empty: neither).
+    virtual bool ChooseInOutKinds(const std::string& Caption, std::vector<int>& Ids) {
+        (void)Caption, (void)Ids;
+        return false;
+    }
+    // The standing accruals of an employee card in the list of their table,
+    // modal, for editing.
+    virtual void ShowConstIOList(int IdEmployeeKart, const std::string& Caption) {
+        (void)IdEmployeeKart, (void)Caption;
     }
     // Asks a range of dates (both shown as given); true on OK.
     virtual bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) {

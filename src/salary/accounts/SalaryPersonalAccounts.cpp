@@ -142,9 +142,7 @@ TSalaryPersonalAccounts::TSalaryPersonalAccounts(TShopSalary& Salary) : salary_(
                                      0, "Статус сотрудника \"Основное место работы\"");
     TNumLength = s.ReadInteger(kKarts, "TNumLength", 10, "Количество символов в табельном номере");
     IsLastWorkInDism = s.ReadBool(kKarts, "IsLastWorkInDism", true, "Последний день работы равен дате увольнения");
-    WhereConstIOList =
-        s.ReadChoice(kKarts, "WhereConstIOList", "Не формировать;Из категории оплаты;Из штатного расписания", 1,
-                     "Авто-формирование списка постоянных Н/У");
+    ReadWhereConstIOList();
     UseBuhSchet = s.ReadBool(kBuh, "UseBuhSchet", true, "Вводить счета к содержимому лицевых счетов");
     UseBuhSchetInKart = s.ReadBool(kBuh, "UseBuhSchetInKart", true, "Вводить счета в картотеке");
     if (UseBuhSchet)
@@ -160,6 +158,17 @@ TSalaryPersonalAccounts::TSalaryPersonalAccounts(TShopSalary& Salary) : salary_(
     cache.SetString("UseBuhSchet", flagText(UseBuhSchet));
     if (!BuhSchetList.empty()) cache.SetString("BuhSchetList", BuhSchetList);
     if (IdMainWStatus <= 0) ShowError("Не указана настройка <Статус сотрудника \"Основное место работы\">");
+}
+
+void TSalaryPersonalAccounts::ReadWhereConstIOList() {
+    if (WhereConstIOList >= 0) return;
+    TcsCommonSetting& s = *salary_.Shop().csCommonSetting;
+    const int old = s.IdSettingGroup;
+    if (salary_.GetIdSettingGroup() > 0) s.IdSettingGroup = salary_.GetIdSettingGroup();
+    WhereConstIOList =
+        s.ReadChoice(kKarts, "WhereConstIOList", "Не формировать;Из категории оплаты;Из штатного расписания", 1,
+                     "Авто-формирование списка постоянных Н/У");
+    s.IdSettingGroup = old;
 }
 
 // ---------------------------------------------------------------------------
@@ -857,6 +866,7 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
 bool TSalaryPersonalAccounts::MakeConstIOListByKart(int IdEmployeeKart, int IdPayCategory, int IdStaff,
                                                     bool AskAboutAdd, std::string& ErrorText) {
     ErrorText.clear();
+    ReadWhereConstIOList();
     // Nothing is prescribed: the card keeps what it has.
     if (WhereConstIOList <= 0) return true;
     if (WhereConstIOList == 2 && IdStaff <= 0) {

@@ -32,8 +32,11 @@ public:
     explicit TSalaryPersonalAccounts(TShopSalary& Salary);
 
     // Where a card's standing accruals come from: 0 nowhere, 1 its pay
-    // category, 2 its staff unit.
-    int WhereConstIOList = 1;
+    // category, 2 its staff unit; -1 until ReadWhereConstIOList read it.
+    int WhereConstIOList = -1;
+    // Reads the setting once (the salary group is the group of new settings
+    // meanwhile).
+    void ReadWhereConstIOList();
 
     bool CreateSeasonKartIndex(int IdSeason, std::string_view DivisionList, std::string& ErrorText,
                                TSeasonKartIndexOptions& Options, TDateTime DateBegin, TDateTime DateEnd) override;
@@ -126,6 +129,31 @@ public:
     // статусом <В работе>" for a period missing or not open). It runs as
     // the process SALARYRECALCSALDO, which tells the reason.
     bool RecalcSaldo(int IdSeason, std::string& ErrorText);
+
+    // ---- packets of accruals and the standing accruals of a card ------------------------
+    // One accrual or deduction the entry card describes, for many cards at
+    // once: into their standing accruals and into their accounts of the
+    // open periods the input form chooses ("POCKETIOINPUT"). The cards are
+    // the listed ones (period cards with IdSeason above 0, employee cards
+    // otherwise) or every one not dismissed. Standing rows of a run are
+    // written in one transaction, entries one by one through the entry
+    // object; what is refused goes into the protocol (the action log) and
+    // the run goes on.
+    bool HasPacketIO() const override;
+    void PocketIOInput(std::string_view PAIdList, int IdSeason) override;
+    // The kinds chosen in their list taken out of the standing accruals and
+    // out of the accounts of the chosen open periods of the same cards (an
+    // empty list: every card, of IdSeason when above 0); entries of a
+    // source or of a closed document stay, each a line of the protocol.
+    void PocketIODelete(std::string_view PAIdList, int IdSeason) override;
+    // The card's standing accruals in their list for editing, then
+    // AutoAddConstIO.
+    bool HasConstIOList() const override;
+    void ShowConstIOList(int IdEmployeeKart) override;
+    // With the setting IsAutoAddConstIO: the card's standing accruals that
+    // no account has yet, valid at the start of an open period from the
+    // date the form "POCKETCONSTIOINPUT" asks, into those accounts.
+    void AutoAddConstIO(int IdEmployeeKart);
 
     // ---- the commands of the list of a period's accounts ----------------------------
     // Accounts for the employee cards the user marks among those of the

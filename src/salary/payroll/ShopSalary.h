@@ -131,6 +131,15 @@ public:
     virtual void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) {
         (void)IdEmployeeKart, (void)TaxType, (void)IdSeason, (void)PrevWork;
     }
+    // Packet input and packet deletion of accruals and deductions for the
+    // listed cards ("5,7,": period cards with IdSeason above 0, employee
+    // cards otherwise; empty: all), the standing accruals of an employee
+    // card, and whether the program has their windows.
+    virtual bool HasPacketIO() const { return false; }
+    virtual void PocketIOInput(std::string_view PAIdList, int IdSeason) { (void)PAIdList, (void)IdSeason; }
+    virtual void PocketIODelete(std::string_view PAIdList, int IdSeason) { (void)PAIdList, (void)IdSeason; }
+    virtual bool HasConstIOList() const { return false; }
+    virtual void ShowConstIOList(int IdEmployeeKart) { (void)IdEmployeeKart; }
     // The register of a period's documents of accruals and deductions (of
     // one group of kinds, 0 all); false when no window was asked.
     virtual bool ShowIODocuments(int IdSeason, int IdInOutGroup, int SectionCode) {

@@ -13,9 +13,11 @@
 #include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryExperience.h"
 #include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
 #include "userfields/FieldDefinitions.h"
 #include "users/User.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,29 @@ void showPersonRecord(const char* Table, int IdEmployee) {
 }
 
 const char* kReferenceData = "Справочные данные";
+
+// The service of the personal accounts, asked again at each use: a reload
+// of the settings makes it anew.
+TSalaryAccountsService* accountsService() {
+    TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr;
+    return s ? s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+}
+
+// The cards a packet command of the card index works on: with marks the
+// user chooses all of them ("") or the marked ones ("5,7,"); false when
+// cancelled.
+bool packetKarts(TfrmAnyTableSprList& List, const char* Caption, std::string& Ids) {
+    Ids.clear();
+    const std::vector<std::string> marks = List.InsertRecord->Marks();
+    if (marks.empty()) return true;
+    const int answer = AnyDialog(Caption, "В списке найдены отмеченные записи. Обрабатывать",
+                                 "!Все(bkOk),Отмеченные,?Отмена(bkCancel)");
+    if (answer == 1) return true;
+    if (answer != 2) return false;
+    for (const std::string& m : marks)
+        if (const int id = std::atoi(m.c_str()); id > 0) Ids += std::to_string(id) + ",";
+    return true;
+}
 
 void deleteKart(TfrmAnyTableSprList& List, int SectionCode) {
     const int id = List.CurrentId();
@@ -291,6 +316,22 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
     if (!list) return nullptr;
     TAnyTableListExtension& x = list->Extension;
     x.Commands.push_back({.Caption = "-", .Position = 1});
+    if (TSalaryAccountsService* a = accountsService(); a && a->HasPacketIO()) {
+        auto packet = [](bool Input) {
+            return [Input](TfrmAnyTableSprList& L) {
+                std::string ids;
+                if (!packetKarts(L, Input ? "Пакетный ввод Н/У" : "Пакетное удаление Н/У", ids)) return;
+                if (TSalaryAccountsService* s = accountsService()) {
+                    if (Input) s->PocketIOInput(ids, 0);
+                    else s->PocketIODelete(ids, 0);
+                }
+            };
+        };
+        x.Commands.push_back(
+            {.Name = "itemPocketIOInput", .Caption = "Пакетный ввод Н/У", .Position = 2, .Run = packet(true)});
+        x.Commands.push_back(
+            {.Name = "itemPocketIODelete", .Caption = "Пакетное удаление Н/У", .Position = 3, .Run = packet(false)});
+    }
     x.Commands.push_back({.Name = "itemEmployeeInfo",
                           .Caption = "Личная информация о сотруднике",
                           .ShortCut = "Ctrl+I",
@@ -358,6 +399,15 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
                               if (const int id = fieldOf(L, "IdEmployee"); id > 0)
                                   ShowEmployeePrivilegeList(id, L.CurrentId());
                           }});
+    if (TSalaryAccountsService* a = accountsService(); a && a->HasConstIOList())
+        x.Commands.push_back({.Name = "itemConstIO",
+                              .Caption = "Постоянные начисления/удержания",
+                              .ShortCut = "Ctrl+P",
+                              .Position = 6,
+                              .Run = [](TfrmAnyTableSprList& L) {
+                                  TSalaryAccountsService* s = accountsService();
+                                  if (const int id = L.CurrentId(); s && id > 0) s->ShowConstIOList(id);
+                              }});
     x.Delete = [SectionCode](TfrmAnyTableSprList& L) { deleteKart(L, SectionCode); };
     if (!showPrepared(list)) return nullptr;
     if (list->itemHideStatus) list->itemHideStatus->setCaption("Скрывать ранее уволенных");

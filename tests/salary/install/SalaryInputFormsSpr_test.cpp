@@ -6,9 +6,12 @@
 
 #include "core/data/SelectRows.h"
 #include "references/AnyTableDetail.h"
+#include "references/AnyTableList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryAccountsWindows.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +536,69 @@ TEST_F(SalaryInputFormsSprTest, TheOpeningBalanceCorrectionMovesTheClosingBalanc
         EXPECT_EQ(row.Rows[0][1].toMoney(), Currency::fromDouble(c.balanceEnd));
         EXPECT_EQ(row.Rows[0][2].asInt64(), c.status);
     }
+    SetSalaryAccountsScreen(std::move(before));
+}
+
+// A packet of accruals through the real dialogs: the kind and sum typed into
+// the entry card, the input form's choice "always into the accounts" with
+// the caller's period proposed; then taken back from one account by the kind
+// chosen in its list.
+TEST_F(SalaryInputFormsSprTest, APacketGoesThroughTheEntryCardAndTheFormIntoTheMarkedAccountsAndBack) {
+    installForCards();
+    allowCards();
+    std::unique_ptr<TSalaryAccountsScreen> before = SetSalaryAccountsScreen(nullptr);
+    InstallSalaryAccountsWindows();
+    auto* accounts = dynamic_cast<TSalaryPersonalAccounts*>(
+        ShopSalary(*shop)->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts));
+    ASSERT_TRUE(accounts);
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (9401, 'Март', "
+         "'01.03.2024', '31.03.2024', 1, 0)");
+    for (int k : {1, 2}) {
+        exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (:K, :K, :K, 0)", {{"K", 9500 + k}});
+        exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (:Id, 9401, :K, 1)",
+             {{"Id", 9510 + k}, {"K", 9500 + k}});
+    }
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, Status) VALUES (9601, 'П9', 'Премия', '+', 0)");
+    const auto form = [this](int ConstMode, int PAMode, std::string* Seasons) {
+        qx::ui::app().responder().whenShown("TfrmAnyTableSprKart").action([=, this](qx::ui::Form& F) {
+            auto& K = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            if (Seasons) *Seasons = shop->GetConst("SeasonList").toString();
+            choose(K, "ISCONSTIO", ConstMode);
+            choose(K, "ISPERSONACC", PAMode);
+            EXPECT_TRUE(K.BtnOkClick());
+        });
+    };
+    qx::ui::app().responder().whenShown("frmPersonalAccountKart").action([](qx::ui::Form& F) {
+        auto& k = dynamic_cast<TfrmPersonalAccountKart&>(F);
+        EXPECT_FALSE(k.pnlTNum->visible());
+        k.pnlIO->SetIdValue(9601);
+        k.pnlIOAfterUserSetCode();
+        k.edtSumma->SetExact(Currency(1000));
+        k.BtnOkClick();
+    });
+    std::string proposed;
+    form(0, 2, &proposed);
+    boxes.clear();
+    accounts->PocketIOInput("9511,9512,", 9401);
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(proposed, "9401");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdInOut = 9601 AND Summa = 1000").asInt64(), 2)
+        << (boxes.empty() ? "" : boxes[0]);
+
+    qx::ui::app().responder().whenShown("TfrmAnyTableSprList").action([](qx::ui::Form& F) {
+        auto& list = dynamic_cast<TfrmAnyTableSprList&>(F);
+        EXPECT_EQ(list.caption(), "Удаление начислений/удержаний из лицевых счетов");
+        ASSERT_TRUE(list.qSpr.locate(list.Model.Def.FieldPrefix + "ID", qx::db::Value(9601)));
+        list.grdDblClick();
+    });
+    form(0, 1, nullptr);
+    boxes.clear();
+    accounts->PocketIODelete("9511,", 9401);
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdInOut = 9601 AND IdEmpKartBySeason = 9511").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdInOut = 9601 AND IdEmpKartBySeason = 9512").asInt64(), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Удалено из списка лицевых счетов 1 записей");
     SetSalaryAccountsScreen(std::move(before));
 }
 

@@ -14,12 +14,16 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
+#include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -232,6 +236,69 @@ TEST_F(SalaryEmployeeListsTest, TheCardIndexDeletesACardWithItsStandingAccrualsA
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().starts_with("Ошибка при удалении записи (12) из картотеки: ")) << boxes.back();
     karts->close();
+}
+
+// The packet dialogs as a user answers them: standing rows of kind 5 for
+// the cards, no entries.
+struct PacketAnswers : TSalaryAccountsScreen {
+    bool Has(TSalaryAccountsWindow Window) const override {
+        return Window == TSalaryAccountsWindow::PacketIO || Window == TSalaryAccountsWindow::ConstIOList;
+    }
+    bool DescribePacketEntry(TSalaryPacketEntry& Entry) override {
+        Entry.IdInOut = 5;
+        return true;
+    }
+    void ShowInputForm(const std::string&, int) override {
+        MainShop->SetConst("IsConstIO", Variant(2));
+        MainShop->SetConst("IsPersonAcc", Variant(0));
+        MainShop->SetConst("IsSaved", Variant(1));
+    }
+    void ShowConstIOList(int IdEmployeeKart, const std::string& Caption) override {
+        shown.push_back(std::to_string(IdEmployeeKart) + " " + Caption);
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(SalaryEmployeeListsTest, ThePacketCommandsTakeTheMarkedCardsOrAllAndCtrlPTheCardsStandingAccruals) {
+    auto* screen = new PacketAnswers;
+    std::unique_ptr<TSalaryAccountsScreen> before =
+        SetSalaryAccountsScreen(std::unique_ptr<TSalaryAccountsScreen>(screen));
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, Name) VALUES (901, 'POCKETIOINPUT', 'Пакет')");
+    TfrmAnyTableSprList* karts = open(4204);
+    ASSERT_TRUE(karts);
+    ASSERT_TRUE(at(*karts, 2) && at(*karts, 3) && at(*karts, 4));
+    EXPECT_EQ(at(*karts, 2)->caption(), "Пакетный ввод Н/У");
+    EXPECT_EQ(at(*karts, 3)->caption(), "Пакетное удаление Н/У");
+    EXPECT_EQ(at(*karts, 4)->caption(), "Справочные данные");
+    ASSERT_TRUE(at(*karts, 6));
+    EXPECT_EQ(at(*karts, 6)->caption() + " " + shortCutToText(at(*karts, 6)->shortCut()),
+              "Постоянные начисления/удержания Ctrl+P");
+    karts->InsertRecord->MarkRecord(10);
+    karts->InsertRecord->MarkRecord(12);
+    struct Case {
+        int Answer;
+        const char* Kinds;
+    };
+    for (const Case& c : {Case{2, "10,12,"}, Case{1, "10,11,12,"}}) {
+        exec("DELETE FROM sl_ConstInOutList");
+        answer = c.Answer;
+        boxes.clear();
+        const_cast<MenuItem*>(at(*karts, 2))->click();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], "В списке найдены отмеченные записи. Обрабатывать");
+        std::string kinds;
+        for (int k : {10, 11, 12})
+            if (count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdInOut = 5 AND IdEmployeeKart = " +
+                      std::to_string(k)) == 1)
+                kinds += std::to_string(k) + ",";
+        EXPECT_EQ(kinds, c.Kinds) << c.Answer;
+    }
+    go(*karts, 12);
+    karts->setActiveControl(karts->grd);
+    karts->pressKey('P', shift::Ctrl);
+    EXPECT_EQ(screen->shown, std::vector<std::string>{"12 Петров Петр. Список постоянных Н/У."});
+    karts->close();
+    SetSalaryAccountsScreen(std::move(before));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/SalaryValues.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/accounts/forms/IODocumentPacketInput.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "trade/core/Shop.h"
@@ -295,6 +296,11 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
             itemPacketInputClick();
             return;
         }
+        if (Key == vk::Insert && keys == shift::Ctrl) {
+            Key = 0;
+            itemPacketInsertClick();
+            return;
+        }
         if (Key == vk::Delete && keys == shift::Ctrl) {
             Key = 0;
             itemPacketDeleteClick();
@@ -312,6 +318,9 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     };
 
     ppp = make<PopupMenu>("ppp");
+    itemPacketInsert = ppp->add("Пакетное добавление данных", textToShortCut("Ctrl+Ins"),
+                                [this](Component*) { itemPacketInsertClick(); });
+    itemPacketInsert->setName("itemPacketInsert");
     itemPacketInput = ppp->add("Пакетное изменение данных", textToShortCut("Shift+Enter"),
                                [this](Component*) { itemPacketInputClick(); });
     itemPacketInput->setName("itemPacketInput");
@@ -370,7 +379,7 @@ void TfrmIODocument::FormShow() {
     if (IsReadOnly) {
         for (Control* c : std::initializer_list<Control*>{edtNDoc, dtpDateDoc, cmbType_IO, pnlIO, pnlDivision, edtPrim})
             c->setEnabled(false);
-        for (MenuItem* i : {itemPacketInput, itemPacketDelete}) {
+        for (MenuItem* i : {itemPacketInsert, itemPacketInput, itemPacketDelete}) {
             i->setVisible(false);
             i->setEnabled(false);
         }
@@ -653,6 +662,19 @@ void TfrmIODocument::itemPacketInputClick() {
             local_->execSql("UPDATE \"" + LocalTableName + "\" SET " + set + " WHERE Id = :Id", p);
         }
     }
+    reopenRows(current);
+}
+
+void TfrmIODocument::itemPacketInsertClick() {
+    if (IsReadOnly || !local_) return;
+    if (!CheckHeader()) return;
+    if (!PacketInput) PacketInput = make<TfrmIODocumentPacketInput>("frmIODocPacketInput");
+    PacketInput->IdSeason = IdSeason;
+    PacketInput->IdInOutGroup = IdInOutGroup;
+    PacketInput->IdInOut = pnlIO->IdValue();
+    PacketInput->LocalTableName = LocalTableName;
+    const int current = qDocumentIO.active() && !qDocumentIO.isEmpty() ? int(qDocumentIO.fieldByName("ID").asInteger()) : 0;
+    PacketInput->showModal();
     reopenRows(current);
 }
 

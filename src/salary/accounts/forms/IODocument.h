@@ -27,6 +27,7 @@ class TcsPanelCode;
 class TcsPanelFewCode;
 class TEditDate;
 class TfrmPersonalAccountKart;
+class TfrmIODocumentPacketInput;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -95,7 +96,9 @@ public:
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
     TfrmPersonalAccountKart* RowCard = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
+    qx::ui::MenuItem *itemPacketInsert = nullptr, *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
+    // The packet input window, made on first use.
+    TfrmIODocumentPacketInput* PacketInput = nullptr;
 
     void FormShow();
     void LoadDocument();
@@ -108,6 +111,9 @@ public:
     // The marked rows: one sum, percents, time and date for all of them
     // through the entry card (Shift+Enter), or deleted (Ctrl+Del).
     void itemPacketInputClick();
+    // The period's employees in the packet input window: rows of the
+    // document's kind added, removed or edited in the local table.
+    void itemPacketInsertClick();
     void itemPacketDeleteClick();
     bool CheckHeader();
     bool SaveDocument();

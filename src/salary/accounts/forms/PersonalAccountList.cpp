@@ -109,6 +109,7 @@ TSqlCondition PersonalAccountListSql(const TPersonalAccountListQuery& Q) {
         }
     }
     sql += Q.ReferenceSelect;
+    sql += Q.ExtraSelect;
     sql += "\nfrom sl_EmployeeList\nleft outer join sl_EmployeeKart on sl_EmployeeKart.IdEmployee = sl_EmployeeList.Id"
            "\nleft outer join " +
            pc + " on " + pc + ".IdEmployeeKart = sl_EmployeeKart.Id";
@@ -268,6 +269,12 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
                        [this] { itemCtrlInsClick(); });
     itemUpdateDataFromKart = item("itemUpdateDataFromKart", "Обновление данных из картотеки", nullptr,
                                   [this] { itemUpdateDataFromKartClick(); });
+    if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::PacketIO)) {
+        itemPocketIOInput = item("itemPocketIOInput", "Пакетный ввод начислений/удержаний", nullptr,
+                                 [this] { itemPocketIOClick(true); });
+        itemPocketIODelete = item("itemPocketIODelete", "Пакетное удаление начислений/удержаний", nullptr,
+                                  [this] { itemPocketIOClick(false); });
+    }
     // The employee's reference windows.
     MenuItem* refs = ppp->add("Справочные данные", 0, nullptr);
     refs->setName("N5");
@@ -689,6 +696,16 @@ void TfrmPersonalAccountList::itemUpdateDataFromKartClick() {
     if (list.empty()) return;
     runProcess("SALARYUPDATEFROMKART", "KARTS", list);
     RefreshQueryById(qPersonalAccount);
+}
+
+void TfrmPersonalAccountList::itemPocketIOClick(bool Input) {
+    TSalaryPersonalAccounts* a = accounts();
+    if (!a) return;
+    std::string list;
+    for (const std::string& m : InsertRecord->Marks())
+        if (const int id = StrToIntSafe(m); id > 0) list += std::to_string(id) + ",";
+    if (Input) a->PocketIOInput(list, IdSeason);
+    else a->PocketIODelete(list, IdSeason);
 }
 
 void TfrmPersonalAccountList::itemChangeSeasonClick() {

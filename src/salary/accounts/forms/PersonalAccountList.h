@@ -46,6 +46,8 @@ struct TPersonalAccountListQuery {
     TUserFieldStrings SelectFields;
     // The select part and the joins of the reference fields.
     std::string ReferenceSelect, ReferenceJoins;
+    // Further columns after them (", expr as Name ...").
+    std::string ExtraSelect;
     // The order (query expressions, "," between); empty: the name.
     std::string SortFields;
     // The filter of the card table, when on.
@@ -104,7 +106,8 @@ public:
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemRecalc = nullptr, *itemRecalcWithOper = nullptr,
                      *itemRecalcSaldo = nullptr, *itemEditSaldo = nullptr, *itemKartAdd = nullptr,
-                     *itemCtrlIns = nullptr, *itemUpdateDataFromKart = nullptr, *itemChangeSeason = nullptr;
+                     *itemCtrlIns = nullptr, *itemUpdateDataFromKart = nullptr, *itemChangeSeason = nullptr,
+                     *itemPocketIOInput = nullptr, *itemPocketIODelete = nullptr;
 
     // Reads the period: dates, read-only, archive, caption.
     void InitSeasonQuery();
@@ -127,6 +130,9 @@ public:
     void itemKartAddClick();
     void itemCtrlInsClick();
     void itemUpdateDataFromKartClick();
+    // The packet input (deletion) of accruals for the marked accounts, or
+    // for all of the period when none is marked.
+    void itemPocketIOClick(bool Input);
     void itemChangeSeasonClick();
     void navBtnEdit();
     void navBtnDelete();

@@ -1,5 +1,6 @@
 #include "salary/accounts/forms/SalaryAccountsWindows.h"
 
+#include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
@@ -8,11 +9,15 @@
 #include "salary/accounts/forms/IODocumentList.h"
 #include "salary/accounts/forms/PABuhSchets.h"
 #include "salary/accounts/forms/PersonalAccount.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/forms/TaxData.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "ui/base/Prompts.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/csPanelCode.h"
 #include "ui/base/qxInsertRecord.h"
 
 #include <cstdlib>
@@ -29,7 +34,81 @@ public:
         return Window == TSalaryAccountsWindow::OffWorkDays || Window == TSalaryAccountsWindow::PABuhSchets ||
                Window == TSalaryAccountsWindow::PersonalAccountList || Window == TSalaryAccountsWindow::TaxData ||
                Window == TSalaryAccountsWindow::PersonalAccount || Window == TSalaryAccountsWindow::IODocumentList ||
-               Window == TSalaryAccountsWindow::IODocument;
+               Window == TSalaryAccountsWindow::IODocument || Window == TSalaryAccountsWindow::PacketIO ||
+               Window == TSalaryAccountsWindow::ConstIOList;
+    }
+
+    // The entry card as a dialog: the kind and its values, without an
+    // employee and a sheet column of its own.
+    bool DescribePacketEntry(TSalaryPacketEntry& Entry) override {
+        auto* k = app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+        k->EntryDataSet = nullptr;
+        k->OnShow = nullptr;
+        k->pnlSheetColumn->setVisible(false);
+        k->pnlTNum->setVisible(false);
+        k->FormShow();
+        k->cmbType_IO->setVisible(true);
+        k->cmbType_IO->setItemIndex(0);
+        k->cmbType_IOChange();
+        k->setActiveControl(k->cmbType_IO);
+        const bool ok = k->showModal() == mr::Ok;
+        if (ok) {
+            Entry.IdInOut = k->pnlIO->IdValue();
+            Entry.Summa = k->edtSumma->Exact();
+            Entry.Percent = k->edtPercent->Exact();
+            Entry.SheetTime = k->edtSheetTime->Exact();
+            Entry.SheetTypeTime = k->cmbTypeOfSheet->itemIndex() < 0 ? 0 : k->cmbTypeOfSheet->itemIndex() + 1;
+            Entry.IdSheetColumn = k->pnlSheetColumn->IdValue();
+        }
+        k->release();
+        return ok;
+    }
+
+    // The kinds in their list: Space marks, a double click takes the current one.
+    bool ChooseInOutKinds(const std::string& Caption, std::vector<int>& Ids) override {
+        const int id = AnyTableIdByName("sl_InOutList");
+        TAnyTableDefinition definition;
+        if (id <= 0 || !ReadAnyTableDefinition(id, definition)) {
+            ShowWarning("Не найдено определения справочника <sl_InOutList>");
+            return false;
+        }
+        auto* list = app().createForm<TfrmAnyTableSprList>("");
+        list->Model.IdTypeSpr = id;
+        list->Model.SystemFilterText =
+            (definition.AliasName.empty() ? std::string("sl_InOutList") : definition.AliasName) + ".Status >= 0";
+        list->Model.CaptionOverride = Caption;
+        list->PickMode = true;
+        list->InitList();
+        bool ok = false;
+        if (list->Ready() && list->showModal() == mr::Ok) {
+            ok = true;
+            for (const std::string& m : list->InsertRecord->Marks())
+                if (const int k = std::atoi(m.c_str()); k > 0) Ids.push_back(k);
+            if (Ids.empty() && list->ChosenId > 0) Ids.push_back(list->ChosenId);
+        }
+        list->free();
+        return ok;
+    }
+
+    // The card's standing accruals, a new one made for the card.
+    void ShowConstIOList(int IdEmployeeKart, const std::string& Caption) override {
+        const int id = AnyTableIdByName("sl_ConstInOutList");
+        TAnyTableDefinition definition;
+        if (id <= 0 || !ReadAnyTableDefinition(id, definition)) return;
+        TfrmAnyTableSprList* list = NewAnyTableSprList(id);
+        list->Model.Params = {"IdEmployeeKart=" + std::to_string(IdEmployeeKart)};
+        list->Model.SystemFilterText = (definition.AliasName.empty() ? std::string("SLCIO") : definition.AliasName) +
+                                       ".IdEmployeeKart = " + std::to_string(IdEmployeeKart);
+        list->Model.CaptionOverride = Caption;
+        list->InitList();
+        if (list->Ready()) {
+            if (list->itemEnter) {
+                list->itemEnter->setVisible(true);
+                list->itemEnter->setEnabled(true);
+            }
+            list->showModal();
+        }
+        list->free();
     }
 
     void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {

@@ -8,6 +8,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/EditControls.h"
 #include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/IODocumentPacketInput.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "ui/base/csMaskEdit.h"
@@ -364,6 +365,62 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
     EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 700);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002 AND DateCalc = '10.03.2024'").asInt64(), 1);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+}
+
+TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDocument) {
+    exec("INSERT INTO sl_EmployeeList (Id, Code, Fio, Status) VALUES (2, '2', 'Петров Петр', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (20, 2, "
+         "'2', 0, '01.01.2024', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
+    exec("UPDATE sl_InOutList SET InputSummaDefault = 250 WHERE Id = 1");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    bool shown = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        d.setActiveControl(d.grd);
+        app().responder().whenShown("frmIODocPacketInput").action([&](Form& p) {
+            shown = true;
+            auto& w = dynamic_cast<TfrmIODocumentPacketInput&>(p);
+            EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У");
+            ASSERT_EQ(w.qPersonalAccount.recordCount(), 2);
+            w.setActiveControl(w.grd);
+            // Иванов is in the document: Space takes him out and goes on to Петров.
+            EXPECT_EQ(w.LocalRowOf(101), 1001);
+            w.pressKey(vk::Space);
+            EXPECT_EQ(w.LocalRowOf(101), 0);
+            EXPECT_EQ(w.qPersonalAccount.fieldByName("ID").asInteger(), 102);
+            // Back on him, Space takes him in again: a new row with the kind's sum.
+            w.pressKey(vk::Up);
+            w.pressKey(vk::Space);
+            const int again = w.LocalRowOf(101);
+            EXPECT_GT(again, 0);
+            EXPECT_NE(again, 1001);
+            // Ctrl+A takes in everyone missing, a second time nobody.
+            w.pressKey('A', shift::Ctrl);
+            EXPECT_GT(w.LocalRowOf(102), 0);
+            const int petrov = w.LocalRowOf(102);
+            w.pressKey('A', shift::Ctrl);
+            EXPECT_EQ(w.LocalRowOf(102), petrov);
+            EXPECT_EQ(w.LocalRowOf(101), again);
+            // Letters typed search by name, and the caption says so.
+            w.typeText("пет");
+            EXPECT_EQ(w.qPersonalAccount.recordCount(), 1);
+            EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У Контекстный фильтр по полю ФИО: \"пет\"");
+            w.navBtnFilterOff();
+            EXPECT_EQ(w.qPersonalAccount.recordCount(), 2);
+            EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У");
+            w.btnExit->click();
+        });
+        d.pressKey(vk::Insert, shift::Ctrl);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 2);
+        d.BtnOk->click();
+    }).result(mr::Cancel);
+    list->btnEdit->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5 AND Summa = 250").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 0);
 }
 
 } // namespace

@@ -1,0 +1,612 @@
+#include "salary/accounts/forms/IODocumentPacketInput.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "core/report/PreviewGrid.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/Utf8.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "salary/windows/SalaryEmployeeLists.h"
+#include "trade/core/Shop.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+// The result column of a card field: "EmpKart_" and a plain name, the
+// qualified name with "." as "_".
+std::string packetUserColumn(const std::string& Name) {
+    const size_t dot = Name.find('.');
+    if (dot == std::string::npos) return "EmpKart_" + Name;
+    std::string c = Name;
+    c[dot] = '_';
+    return c;
+}
+
+Currency packetMoney(const db::Value& V) { return V.isNull() || V.isUnassigned() ? Currency() : Currency::fromRaw(V.asScaled4()); }
+
+std::string packetText(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
+
+// "0.00##": two decimals at least, four at most.
+std::string packetSumText(Currency V) {
+    std::string t = V.toString();
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos) return t + ".00";
+    if (t.size() - dot == 2) t += "0";
+    return t;
+}
+
+} // namespace
+
+TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(owner) {
+    setName("frmIODocPacketInput");
+    setCaption("Пакетный ввод в документы на Н/У");
+    setBounds(0, 0, 900, 560);
+    qPersonalAccount.SetDatabaseName(MainConnectionName);
+    dsPersonalAccount.setDataSet(&qPersonalAccount);
+
+    nav = add<ToolBar>("nav");
+    nav->setAlign(Align::Top);
+    nav->setShowCaptions(true);
+    nav->setCaption("Панель навигации");
+    btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
+    btnRefresh->OnClick = [this](Component*) { InitQuery(true); };
+    btnFilter = nav->addButton("navBtnFilter", "Фильтр");
+    btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
+    btnFilterOff = nav->addButton("navBtnFilterOff", "Снять фильтр");
+    btnFilterOff->OnClick = [this](Component*) { navBtnFilterOff(); };
+    btnPrint = nav->addButton("navBtnPrint", "Печать");
+    btnPrint->OnClick = [this](Component*) { qx::report::PrintGrid(*grd, ""); };
+    btnExit = nav->addButton("navBtnExit", "Выход");
+    btnExit->OnClick = [this](Component*) { close(); };
+    btnSearchInFiltr = nav->addButton("btnSearchInFiltr", "Искать в отфильтрованном списке");
+    btnSearchInFiltr->setStyle(ToolButton::Style::Check);
+    btnSearchInFiltr->setHint("Искать в отфильтрованном списке");
+    btnSearchInFiltr->setVisible(false);
+
+    auto* searchBar = add<Panel>("pnlSearch");
+    searchBar->setAlign(Align::Bottom);
+    searchBar->setHeight(30);
+    searchBar->setCaption("");
+    edtIncrSearch = searchBar->add<Edit>("edtIncrSearch");
+    edtIncrSearch->setBounds(8, 4, 220, 22);
+    edtIncrSearch->OnChange = [this](Component*) {
+        if (!settingSearch_) ApplySearch(edtIncrSearch->text());
+    };
+    edtContextSearch = searchBar->add<Edit>("edtContextSearch");
+    edtContextSearch->setBounds(240, 4, 220, 22);
+    edtContextSearch->setVisible(false);
+    // A fragment anywhere in the field.
+    edtContextSearch->OnChange = [this](Component*) {
+        if (Trim(edtContextSearch->text()).empty()) return;
+        settingSearch_ = true;
+        edtIncrSearch->setText("*" + edtContextSearch->text());
+        settingSearch_ = false;
+        ApplySearch(edtIncrSearch->text());
+    };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+
+    grd = add<TqxDBGrid>("grd");
+    grd->InitSetting();
+    grd->setAlign(Align::Client);
+    grd->SetReadOnly(true);
+    grd->FieldIDName = "ID";
+    grd->setDataSource(&dsPersonalAccount);
+    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
+        InitQuery(false);
+        NewSql = qPersonalAccount.SqlText();
+    };
+    grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
+    // "В документе": the mark for an employee the document has, from the
+    // key column of the row; the sum and percent are those of his row.
+    const auto idOfRow = [](const DataGrid& G, int Row) {
+        for (int i = 0; i < G.columnCount(); ++i)
+            if (UpperCaseRus(G.column(i)->fieldName()) == "ID") return db::intOf(G.cellValue(Row, i));
+        return 0;
+    };
+    grd->OnGetImageIndex = [this, idOfRow](const GridColumn& Column, int Row, int& Index) {
+        if (UpperCaseRus(Column.fieldName()) != "L_ISINDOCUMENT") return;
+        Index = localRows_.count(idOfRow(*grd, Row)) ? 3 : 0;
+    };
+    grd->OnDrawCell = [this, idOfRow](const DataGrid& G, GridCell& Cell) {
+        if (Cell.kind != GridCell::Kind::Data || Cell.column < 0 || Cell.column >= G.columnCount()) return;
+        const std::string f = UpperCaseRus(G.column(Cell.column)->fieldName());
+        if (f != "L_SUMMA" && f != "L_PERCENT") return;
+        const auto row = localRows_.find(idOfRow(G, Cell.row));
+        const Currency v = row == localRows_.end() ? Currency() : f == "L_SUMMA" ? row->second.first : row->second.second;
+        Cell.text = v.isZero() ? std::string() : f == "L_SUMMA" ? packetSumText(v) : v.toString();
+    };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        const ShiftState keys = shift::keys(Shift);
+        if (Key == vk::Space && keys == shift::None && edtIncrSearch->text().empty()) {
+            Key = 0;
+            itemSpaceClick();
+            return;
+        }
+        if (Key == 'A' && keys == shift::Ctrl) {
+            Key = 0;
+            itemCtrl_AClick();
+            return;
+        }
+        if (Key == vk::Return && keys == shift::None) {
+            Key = 0;
+            itemEnterClick();
+            return;
+        }
+        if (Key == vk::End || Key == vk::Home || Key == vk::Up || Key == vk::Down) {
+            settingSearch_ = true;
+            edtIncrSearch->setText("");
+            settingSearch_ = false;
+        }
+    };
+
+    // The letters typed in the grid are the search; a blank first takes the
+    // employee in or out.
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
+        std::string text = edtIncrSearch->text();
+        qx::os::appendUtf8(text, Ch);
+        edtIncrSearch->setText(text);
+        Ch = 0;
+    };
+
+    ppp = make<PopupMenu>("ppp");
+    auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
+                       MenuItem* Parent = nullptr) {
+        MenuItem* i = Parent ? Parent->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); })
+                             : ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
+        i->setName(Name);
+        return i;
+    };
+    itemEnter = item("itemEnter", "Ввод данных в документ", "Enter", [this] { itemEnterClick(); });
+    itemSpace = item("itemSpace", "Добавление записи в документ", "Space", [this] { itemSpaceClick(); });
+    itemCtrl_A = item("itemCtrl_A", "Добавление всех записей в документ", "Ctrl+A", [this] { itemCtrl_AClick(); });
+    item("N3", "Сортировка", "F3", [this] { grd->ShowSortMenu(); });
+    MenuItem* refs = ppp->add("Справочные данные", 0, nullptr);
+    refs->setName("N1");
+    auto field = [this](const char* Name) {
+        const db::Field* f = qPersonalAccount.active() && !qPersonalAccount.isEmpty() ? qPersonalAccount.findField(Name)
+                                                                                      : nullptr;
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    };
+    item(
+        "N2", "Карточка сотрудника", nullptr,
+        [this, field] {
+            if (const int id = field("EMPKART_ID"); id > 0) ShowEmployeeKart(id);
+            InitQuery(true);
+        },
+        refs);
+    item(
+        "N4", "Личная информация о сотруднике", nullptr,
+        [this, field] {
+            if (const int id = field("EMPLOYEELIST_ID"); id > 0) ShowEmployeeInfo(id);
+            InitQuery(true);
+        },
+        refs);
+    grd->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
+
+    OnShow = [this](Component*) { FormShow(); };
+    OnClose = [this](Component*, CloseAction& Action) {
+        if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
+        qPersonalAccount.close();
+        Action = CloseAction::Hide;
+    };
+    idTypeSpr_ = AnyTableIdByName("sl_EmployeeKart");
+    if (idTypeSpr_ <= 0) ShowError("Не найдено справочник <Картотека сотрудников> (sl_EmployeeKart)");
+}
+
+TfrmIODocumentPacketInput::~TfrmIODocumentPacketInput() { qPersonalAccount.afterOpen = nullptr; }
+
+void TfrmIODocumentPacketInput::FormShow() {
+    setWindowState(WindowState::Maximized);
+    local_ = FindLocalDatabase("DBTEMP");
+    const TSelectedRows k = SelectRows(MainConnectionName, "select * from sl_InOutList where Id = :Id",
+                                       {{"Id", db::Value(IdInOut)}});
+    kind_ = Kind{};
+    if (!k.Empty()) {
+        kind_.TypeIO = packetText(k.Field(0, "Type_IO"));
+        kind_.IdSheetColumn = db::intOf(k.Field(0, "IdSheetColumn"));
+        kind_.IsInputSumma = db::intOf(k.Field(0, "IsInputSumma")) == 1;
+        kind_.IsInputPercent = db::intOf(k.Field(0, "IsInputPercent")) == 1;
+        kind_.InputSummaNote = packetText(k.Field(0, "InputSummaNote"));
+        kind_.InputPercentNote = packetText(k.Field(0, "InputPercentNote"));
+        kind_.InputSummaDefault = packetMoney(k.Field(0, "InputSummaDefault"));
+        kind_.InputPercentDefault = packetMoney(k.Field(0, "InputPercentDefault"));
+    }
+    readLocal();
+    settingSearch_ = true;
+    edtIncrSearch->setText("");
+    settingSearch_ = false;
+    IsContextSearch = false;
+    BaseCaption = "Пакетный ввод в документы на Н/У";
+    for (TUserFieldStrings* l : {&selectFields_, &refLinks_, &numberFormats_, &yesNoFields_, &listFields_, &listValues_,
+                                 &additionTables_, &aliasTables_})
+        l->clear();
+    if (idTypeSpr_ > 0)
+        LoadUserFieldsInfo(&selectFields_, nullptr, nullptr, &numberFormats_, &yesNoFields_, &listFields_, &listValues_,
+                           &refLinks_, "ANYTABLE", idTypeSpr_, {}, nullptr, &additionTables_, "EmpKart_", false);
+    for (TUserFieldStrings* l : {&selectFields_, &refLinks_})
+        std::erase_if(*l, [](const std::string& e) { return UpperCaseRus(qx::os::nameOf(e)) == "IDEMPLOYEE"; });
+    MakeColumns();
+    if (TqxDBGrid::UseGridSetting()) {
+        const std::string layout = UpperCaseRus("frmIODocPacketInput_" + std::to_string(IdInOutGroup));
+        if (grd->GridOwnerName != layout) {
+            grd->GridOwnerName = layout;
+            grd->LoadLayoutOfUser();
+        }
+    }
+    InitQuery(true);
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmIODocumentPacketInput::MakeColumns() {
+    grd->ClearColumns();
+    auto add = [this](const char* Field, int Width, const std::string& Caption) {
+        TcsColumn* col = grd->CreateColumn();
+        col->SetFieldName(Field);
+        col->setTitle(Caption);
+        col->setWidth(Width);
+        col->setTitleAlignment(Alignment::Center);
+        return col;
+    };
+    add("ID", 30, " ");
+    add("EMPLOYEELIST_CODE", 70, "Номер личной карточки");
+    add("EMPLOYEELIST_FIO", 200, "ФИО");
+    add("L_ISINDOCUMENT", 50, "В документе")->setAlignment(Alignment::Center);
+    if (kind_.IsInputSumma)
+        add("L_SUMMA", 70, kind_.InputSummaNote.empty() ? std::string("Сумма") : kind_.InputSummaNote);
+    if (kind_.IsInputPercent)
+        add("L_PERCENT", 70, kind_.InputPercentNote.empty() ? std::string("Процент") : kind_.InputPercentNote);
+    if (kind_.IdSheetColumn > 0) add("L_TIME", 70, "Время по табелю");
+    for (const std::string& f : selectFields_) {
+        const std::string name = qx::os::nameOf(f), value = qx::os::valueOf(f);
+        const size_t semi = value.find(';');
+        const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
+        TcsColumn* col = add(UpperCaseRus(packetUserColumn(name)).c_str(), width > 0 ? width : 100,
+                             semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi));
+        const std::string key = UpperCaseRus(name);
+        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), key) != yesNoFields_.end()) col->SetIsCheckBox(true);
+        if (std::find(listFields_.begin(), listFields_.end(), key) != listFields_.end())
+            col->setAlignment(Alignment::Left);
+    }
+    for (const std::string& ref : refLinks_) add(UpperCaseRus(qx::os::nameOf(ref)).c_str(), 100, qx::os::nameOf(ref));
+    std::vector<std::string> replaces = {"EMPLOYEELIST_CODE=sl_EmployeeList.Code", "EMPLOYEELIST_FIO=sl_EmployeeList.Fio"};
+    for (const std::string& f : selectFields_) {
+        const std::string name = qx::os::nameOf(f);
+        replaces.push_back(UpperCaseRus(packetUserColumn(name)) + "=" +
+                           (name.find('.') == std::string::npos ? "sl_EmployeeKart." + name : name));
+    }
+    std::vector<std::string> lookup;
+    BuildLookupSortReplaces(refLinks_, aliasTables_, "sl_EmployeeKart", nullptr, "", lookup);
+    replaces.insert(replaces.end(), lookup.begin(), lookup.end());
+    grd->SetSortFieldReplaces(replaces);
+    qPersonalAccount.afterOpen = [this](db::DataSet&) {
+        for (const std::string& f : numberFormats_)
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(packetUserColumn(qx::os::nameOf(f))))) {
+                field->setDisplayFormat(qx::os::valueOf(f));
+                if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
+            }
+        for (const std::string& l : listFields_)
+            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(packetUserColumn(l)))) {
+                const std::string key = UpperCaseRus(l);
+                field->setOnGetText([this, key](const db::Field& F, bool) {
+                    if (F.isNull()) return std::string();
+                    return qx::os::valueOfName(listValues_, key + "_" + std::to_string(F.asInteger()));
+                });
+            }
+        if (db::Field* mark = qPersonalAccount.findField("L_ISINDOCUMENT"))
+            mark->setOnGetText([](const db::Field&, bool) { return std::string(); });
+    };
+}
+
+std::string TfrmIODocumentPacketInput::searchField() const {
+    const std::string sort = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
+                                                                                     : grd->SortFieldNameFew());
+    size_t from = 0;
+    while (from <= sort.size()) {
+        size_t to = sort.find(',', from);
+        if (to == std::string::npos) to = sort.size();
+        std::string f = Trim(sort.substr(from, to - from));
+        from = to + 1;
+        if (const size_t blank = f.find(' '); blank != std::string::npos) f = f.substr(0, blank);
+        if (f.empty()) continue;
+        int length = 0;
+        std::string probe = f;
+        if (MainShop && MainShop->GetFieldLengthByName(probe, length) && length > 0) return f;
+    }
+    return "sl_EmployeeList.Fio";
+}
+
+void TfrmIODocumentPacketInput::InitQuery(bool Reopen) {
+    TPersonalAccountListQuery q;
+    q.IdSeason = IdSeason;
+    q.SelectFields = selectFields_;
+    q.SortFields = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
+                                                                          : grd->SortFieldNameFew());
+    q.ReferenceSelect =
+        refLinks_.empty() ? std::string() : MakeUserFieldsSelect(refLinks_, "sl_EmployeeKart", q.SortFields, "", nullptr);
+    q.ReferenceJoins =
+        refLinks_.empty() ? std::string() : MakeUserFieldsJoins(refLinks_, "sl_EmployeeKart", q.SortFields, nullptr);
+    q.ExtraSelect = ", ' ' as L_IsInDocument, 0000000000.0000 as L_Summa, 0000000000.0000 as L_Time, 00000.000 as "
+                    "L_Percent";
+    if (Filter.On()) q.Filter = Filter.Condition;
+    if (IsContextSearch) {
+        q.SearchText = edtIncrSearch->text();
+        q.SearchField = searchField();
+        grd->SearchFieldName = q.SearchField;
+    }
+    if (MainShop && !MainShop->LikeSymbol.empty()) q.LikeSymbol = MainShop->LikeSymbol;
+    const TSqlCondition sql = PersonalAccountListSql(q);
+    if (sql.Text != qPersonalAccount.SqlText() || Reopen) {
+        if (qPersonalAccount.active()) qPersonalAccount.close();
+        if (sql.Text != qPersonalAccount.SqlText()) qPersonalAccount.SetSqlText(sql.Text);
+    }
+    sql.ApplyTo(qPersonalAccount.params());
+    RefreshFormCaption();
+    if (!qPersonalAccount.active()) qPersonalAccount.open();
+}
+
+void TfrmIODocumentPacketInput::RefreshFormCaption() {
+    std::string column;
+    if (IsContextSearch && !grd->SearchFieldName.empty()) {
+        const std::string wanted = UpperCaseRus(grd->SearchFieldName);
+        std::string underscored = wanted;
+        std::replace(underscored.begin(), underscored.end(), '.', '_');
+        for (int i = 0; i < grd->columnCount(); ++i) {
+            const std::string f = UpperCaseRus(grd->column(i)->fieldName());
+            if (f == wanted || f == underscored) column = grd->column(i)->title();
+        }
+        if (column.empty())
+            for (const std::string& r : grd->SortFieldReplaces)
+                if (UpperCaseRus(qx::os::valueOf(r)) == wanted)
+                    for (int i = 0; i < grd->columnCount(); ++i)
+                        if (UpperCaseRus(grd->column(i)->fieldName()) == UpperCaseRus(qx::os::nameOf(r)))
+                            column = grd->column(i)->title();
+    }
+    setCaption(PersonalAccountListCaption(BaseCaption, Filter.On(), Filter.Description, IsContextSearch, column,
+                                          edtIncrSearch->text()));
+}
+
+void TfrmIODocumentPacketInput::ApplySearch(const std::string& Text) {
+    IsContextSearch = !Trim(Text).empty();
+    if (Filter.On() && !btnSearchInFiltr->down()) Filter.Active = false;
+    InitQuery(true);
+}
+
+void TfrmIODocumentPacketInput::navBtnFilter() {
+    TAnyTableFilter f = Filter;
+    if (!SetAnyTableFilter(f, "sl_EmployeeKart", "sl_EmployeeKart", idTypeSpr_)) return;
+    Filter = f;
+    Filter.Active = true;
+    IsContextSearch = false;
+    btnSearchInFiltr->setVisible(true);
+    InitQuery(true);
+}
+
+void TfrmIODocumentPacketInput::navBtnFilterOff() {
+    settingSearch_ = true;
+    edtIncrSearch->setText("");
+    edtContextSearch->setText("");
+    settingSearch_ = false;
+    IsContextSearch = false;
+    Filter.Active = false;
+    btnSearchInFiltr->setVisible(false);
+    InitQuery(true);
+}
+
+void TfrmIODocumentPacketInput::readLocal() {
+    localRows_.clear();
+    if (!local_ || LocalTableName.empty() || !local_->tableExists(LocalTableName)) return;
+    TcsBDEQuery q;
+    q.SetDatabase(local_);
+    q.SetSqlText("select IdEmpKartBySeason, Summa, Percent from \"" + LocalTableName + "\"");
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        localRows_[int(q.fieldByName("IDEMPKARTBYSEASON").asInteger())] = {
+            packetMoney(q.fieldByName("SUMMA").value()), packetMoney(q.fieldByName("PERCENT").value())};
+    q.close();
+}
+
+int TfrmIODocumentPacketInput::LocalRowOf(int IdEmpKartBySeason) {
+    if (!local_ || LocalTableName.empty()) return 0;
+    db::Params p;
+    p.set("Id", db::Value(IdEmpKartBySeason));
+    return db::intOf(
+        local_->selectValue("select Id from \"" + LocalTableName + "\" where IdEmpKartBySeason = :Id", p));
+}
+
+bool TfrmIODocumentPacketInput::currentEmployee(Employee& E) {
+    if (!qPersonalAccount.active() || qPersonalAccount.isEmpty()) return false;
+    E.IdEmpKartBySeason = db::intOf(qPersonalAccount, "ID");
+    E.IdEmployee = db::intOf(qPersonalAccount, "EMPLOYEELIST_ID");
+    E.IdEmployeeKart = db::intOf(qPersonalAccount, "EMPKART_ID");
+    E.FIO = Trim(qPersonalAccount.fieldByName("EMPLOYEELIST_FIO").asString());
+    if (E.IdEmpKartBySeason <= 0 || E.IdEmployeeKart <= 0) return false;
+    // The card's own values, and the names of its division and post.
+    const TSelectedRows card =
+        SelectRows(MainConnectionName,
+                   "select k.TNum, k.IdDivision, k.IdPost, k.SummaRate, k.TariffRate, (select Name from "
+                   "sl_DivisionList where Id = k.IdDivision) as NDivision, (select Name from sl_PostList where Id = "
+                   "k.IdPost) as NPost from sl_EmployeeKart k where k.Id = :K",
+                   {{"K", db::Value(E.IdEmployeeKart)}});
+    if (card.Empty()) return false;
+    E.TNum = packetText(card.Field(0, "TNum"));
+    E.IdDivision = db::intOf(card.Field(0, "IdDivision"));
+    E.IdPost = db::intOf(card.Field(0, "IdPost"));
+    E.SummaRate = packetMoney(card.Field(0, "SummaRate"));
+    E.TariffRate = packetMoney(card.Field(0, "TariffRate"));
+    E.NDivision = packetText(card.Field(0, "NDivision"));
+    E.NPost = packetText(card.Field(0, "NPost"));
+    return true;
+}
+
+void TfrmIODocumentPacketInput::bindEmployee(db::Params& P, const Employee& E) {
+    P.set("IdEmpKartBySeason", db::Value(E.IdEmpKartBySeason));
+    P.set("IdEmployee", db::Value(E.IdEmployee));
+    P.set("IdEmployeeKart", db::Value(E.IdEmployeeKart));
+    P.set("TNum", db::Value(E.TNum));
+    P.set("FIO", db::Value(E.FIO));
+    P.set("IdDivision", db::Value(E.IdDivision));
+    P.set("IdPost", db::Value(E.IdPost));
+    P.set("NDivision", db::Value(E.NDivision));
+    P.set("NPost", db::Value(E.NPost));
+    P.set("SummaRate", db::Value(E.SummaRate));
+    P.set("TariffRate", db::Value(E.TariffRate));
+}
+
+void TfrmIODocumentPacketInput::AddRow() {
+    Employee e;
+    if (!local_ || !currentEmployee(e)) return;
+    db::Params p;
+    bindEmployee(p, e);
+    p.set("Id", db::Value(MainShop ? MainShop->idGenerator().NextId("sl_personalaccount") : 0));
+    std::string columns, values;
+    if (kind_.IdSheetColumn > 0) {
+        const int type = db::intOf(SelectOneValue(MainConnectionName,
+                                                  "select TypeOfSheet from sl_SheetColumnList where Id = :Id",
+                                                  {{"Id", db::Value(kind_.IdSheetColumn)}}));
+        p.set("SheetTime", db::Value(Currency()));
+        p.set("TypeOfTime", db::Value(std::string(type == 1 ? "дней" : "часов")));
+        columns += ", SheetTime, TypeOfTime";
+        values += ", :SheetTime, :TypeOfTime";
+    }
+    if (kind_.IsInputSumma) {
+        p.set("Summa", db::Value(kind_.InputSummaDefault));
+        columns += ", Summa";
+        values += ", :Summa";
+    }
+    if (kind_.IsInputPercent) {
+        p.set("Percent", db::Value(kind_.InputPercentDefault));
+        columns += ", Percent";
+        values += ", :Percent";
+    }
+    local_->execSql("INSERT INTO \"" + LocalTableName +
+                        "\" (Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, TNum, FIO, IdDivision, IdPost, "
+                        "NDivision, NPost, SummaRate, TariffRate" +
+                        columns +
+                        ") VALUES (:Id, :IdEmployee, :IdEmployeeKart, :IdEmpKartBySeason, :TNum, :FIO, :IdDivision, "
+                        ":IdPost, :NDivision, :NPost, :SummaRate, :TariffRate" +
+                        values + ")",
+                    p);
+}
+
+void TfrmIODocumentPacketInput::moveNext() {
+    if (!qPersonalAccount.eof()) qPersonalAccount.next();
+    grd->repaint();
+}
+
+void TfrmIODocumentPacketInput::itemSpaceClick() {
+    if (!local_ || !qPersonalAccount.active() || qPersonalAccount.isEmpty()) return;
+    if (const int row = LocalRowOf(db::intOf(qPersonalAccount, "ID")); row > 0) {
+        db::Params p;
+        p.set("Id", db::Value(row));
+        local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
+    } else {
+        AddRow();
+    }
+    readLocal();
+    moveNext();
+}
+
+void TfrmIODocumentPacketInput::itemCtrl_AClick() {
+    if (!local_ || !qPersonalAccount.active()) return;
+    qPersonalAccount.disableControls();
+    for (qPersonalAccount.first(); !qPersonalAccount.eof(); qPersonalAccount.next())
+        if (LocalRowOf(db::intOf(qPersonalAccount, "ID")) <= 0) AddRow();
+    qPersonalAccount.first();
+    qPersonalAccount.enableControls();
+    readLocal();
+    grd->repaint();
+}
+
+void TfrmIODocumentPacketInput::itemEnterClick() {
+    Employee e;
+    if (!local_ || !currentEmployee(e)) return;
+    if (!RowCard) {
+        RowCard = make<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+        RowCard->created();
+    }
+    TfrmPersonalAccountKart& k = *RowCard;
+    k.pnlTNum->SetEnabled(false);
+    k.pnlTNum->SetIdValue(e.IdEmployeeKart);
+    k.EntryDataSet = nullptr;
+    k.cmbType_IO->setEnabled(false);
+    k.pnlIO->SetEnabled(false);
+    k.cmbType_IO->setItemIndex(kind_.TypeIO == "-" ? 1 : 0);
+    k.cmbType_IOChange();
+    k.pnlIO->SetIdValue(IdInOut);
+    k.DrawTypeOfSheet(0);
+    const int row = LocalRowOf(e.IdEmpKartBySeason);
+    TcsBDEQuery r;
+    if (row > 0) {
+        r.SetDatabase(local_);
+        r.SetSqlText("select * from \"" + LocalTableName + "\" where Id = " + std::to_string(row));
+        r.open();
+    }
+    const auto money = [&](const char* F) { return row > 0 ? packetMoney(r.fieldByName(F).value()) : Currency(); };
+    k.edtSheetTime->SetExact(money("SHEETTIME"));
+    k.edtSumma->SetExact(money("SUMMA"));
+    k.edtPercent->SetExact(money("PERCENT"));
+    k.edtPercent1->SetExact(money("PERCENT1"));
+    const std::string type = row > 0 ? Trim(r.fieldByName("TYPEOFTIME").asString()) : std::string();
+    k.cmbTypeOfSheet->setItemIndex(type == "дней" ? 0 : type == "часов" ? 1 : 0);
+    k.edtDateCalc->SetDate(row > 0 && !r.fieldByName("DATECALC").isNull() ? Variant(r.fieldByName("DATECALC").asDateTime())
+                                                                          : Variant::null());
+    if (row > 0) r.close();
+    if (k.showModal() != mr::Ok) {
+        grd->repaint();
+        return;
+    }
+    db::Params p;
+    bindEmployee(p, e);
+    p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
+    p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
+    p.set("Summa", db::Value(k.edtSumma->Exact()));
+    p.set("Percent", db::Value(k.edtPercent->Exact()));
+    p.set("Percent1", db::Value(k.edtPercent1->Exact()));
+    const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
+    p.set("DateCalc", date.isEmpty() ? db::Value::null() : db::Value(date.asDateTime().datePart()));
+    const std::string set = "IdEmpKartBySeason = :IdEmpKartBySeason, IdEmployee = :IdEmployee, IdEmployeeKart = "
+                            ":IdEmployeeKart, TNum = :TNum, FIO = :FIO, IdDivision = :IdDivision, IdPost = :IdPost, "
+                            "NDivision = :NDivision, NPost = :NPost, SummaRate = :SummaRate, TariffRate = :TariffRate, "
+                            "SheetTime = :SheetTime, TypeOfTime = :TypeOfTime, Summa = :Summa, Percent = :Percent, "
+                            "Percent1 = :Percent1, DateCalc = :DateCalc";
+    if (row > 0) {
+        p.set("Id", db::Value(row));
+        local_->execSql("UPDATE \"" + LocalTableName + "\" SET " + set + " WHERE Id = :Id", p);
+    } else {
+        p.set("Id", db::Value(MainShop ? MainShop->idGenerator().NextId("sl_personalaccount") : 0));
+        local_->execSql("INSERT INTO \"" + LocalTableName +
+                            "\" (Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, TNum, FIO, IdDivision, IdPost, "
+                            "NDivision, NPost, SummaRate, TariffRate, SheetTime, TypeOfTime, Summa, Percent, Percent1, "
+                            "DateCalc) VALUES (:Id, :IdEmployee, :IdEmployeeKart, :IdEmpKartBySeason, :TNum, :FIO, "
+                            ":IdDivision, :IdPost, :NDivision, :NPost, :SummaRate, :TariffRate, :SheetTime, "
+                            ":TypeOfTime, :Summa, :Percent, :Percent1, :DateCalc)",
+                        p);
+    }
+    readLocal();
+    grd->repaint();
+}
