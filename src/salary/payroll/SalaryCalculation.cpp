@@ -14,6 +14,7 @@
 #include "core/script/StdClasses.h"
 #include "platform/db/FieldReaders.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "salary/payroll/SalaryTaxState.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "script/library/csScripter.h"
@@ -154,6 +155,12 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
     clearPeriodCaches();
     auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
     if (accounts) accounts->ClearExperienceCache();
+    // Staff orders move the rates only while the staff schedule is kept and
+    // its orders change the cards' rates; the staff service is made after
+    // this one, so its settings are taken when a period is prepared.
+    const auto* staffs = salary_.Service<TSalaryStaffs>(TSalaryServiceKind::Staffs);
+    UseStaffOrders = staffs ? staffs->UseStaffOrders : 0;
+    ChangedInKartFieldList = staffs ? staffs->ChangedInKartFieldList : std::string();
     // The sick-list scale in force: the latest of the listed ones begun by
     // the period's start.
     IdExpScaleSickList = IdExperienceSickList = 0;
