@@ -13,7 +13,9 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/SqlText.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "salary/payroll/SalaryTaxState.h"
 #include "salary/payroll/csSalaryFunctions.h"
 #include "script/library/csScripter.h"
@@ -21,6 +23,7 @@
 
 #include <exception>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 #include <utility>
 
@@ -49,20 +52,33 @@ constexpr const char* kRowsSelect =
     "from sl_PersonalAccount pa\n  left outer join sl_InOutList io on io.Id = pa.IdInOut\n";
 constexpr const char* kRowsOrder = "order by io.Type_IO, io.NPosition, io.Code, pa.Id";
 
+// A named column of a row. The run reads the same few columns of thousands
+// of rows, so the place each name was found last is tried first.
+const qx::db::Value& calcField(const TSelectedRows& R, size_t I, const char* F) {
+    thread_local std::unordered_map<const char*, size_t> found;
+    const auto it = found.find(F);
+    if (it != found.end() && it->second < R.Columns.size() && qx::db::sameName(R.Columns[it->second], F))
+        return R.Rows.at(I).at(it->second);
+    const int at = R.IndexOf(F);
+    if (at < 0) return R.Field(I, F);
+    found[F] = size_t(at);
+    return R.Rows.at(I).at(size_t(at));
+}
+
 int calcInt(const TSelectedRows& R, size_t I, const char* F) {
-    const qx::db::Value& v = R.Field(I, F);
+    const qx::db::Value& v = calcField(R, I, F);
     return v.isNull() ? 0 : qx::db::intOf(v);
 }
 Currency calcMoney(const TSelectedRows& R, size_t I, const char* F) {
-    const qx::db::Value& v = R.Field(I, F);
+    const qx::db::Value& v = calcField(R, I, F);
     return v.isNull() ? Currency() : v.toMoney();
 }
 std::string calcText(const TSelectedRows& R, size_t I, const char* F) {
-    const qx::db::Value& v = R.Field(I, F);
+    const qx::db::Value& v = calcField(R, I, F);
     return v.isNull() ? std::string() : Trim(v.asString());
 }
 TDateTime calcDate(const TSelectedRows& R, size_t I, const char* F) {
-    const qx::db::Value& v = R.Field(I, F);
+    const qx::db::Value& v = calcField(R, I, F);
     return v.isNull() ? TDateTime() : v.asDateTime();
 }
 
@@ -154,6 +170,12 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
     clearPeriodCaches();
     auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
     if (accounts) accounts->ClearExperienceCache();
+    // Staff orders move the rates only while the staff schedule is kept and
+    // its orders change the cards' rates; the staff service is made after
+    // this one, so its settings are taken when a period is prepared.
+    const auto* staffs = salary_.Service<TSalaryStaffs>(TSalaryServiceKind::Staffs);
+    UseStaffOrders = staffs ? staffs->UseStaffOrders : 0;
+    ChangedInKartFieldList = staffs ? staffs->ChangedInKartFieldList : std::string();
     // The sick-list scale in force: the latest of the listed ones begun by
     // the period's start.
     IdExpScaleSickList = IdExperienceSickList = 0;
@@ -570,7 +592,9 @@ void TSalaryCalculation::CalculatePersonalAccount(int Id) {
                                    {"SheetTypeTime", qx::db::Value(type)},
                                    {"IdBuhSchet", qx::db::Value(IdBuhSchet)},
                                    {"IdBuhAnalit", qx::db::Value(IdBuhAnalit)},
-                                   {"IOPrim", qx::db::Value(prim)},
+                                   // No explanation is stored as none: an
+                                   // empty text would be a blob of its own.
+                                   {"IOPrim", prim.empty() ? qx::db::Value::null() : qx::db::Value(prim)},
                                    {"Id", qx::db::Value(IdPersonalAccount)}});
             } else if (status != 0) {
                 exec("update sl_PersonalAccount set Status = 0 where Id = :Id", {{"Id", qx::db::Value(IdPersonalAccount)}});

@@ -118,7 +118,7 @@ public:
     int IdExperienceSickList = 0;
     // Staff orders change the rates in force when the staff service says so:
     // its UseStaffOrders (above 0) and the card fields its orders change
-    // (upper case, joined by ",").
+    // (upper case, joined by ","), taken from it when a period is prepared.
     int UseStaffOrders = 0;
     std::string ChangedInKartFieldList;
 

@@ -162,22 +162,6 @@ RowIdMap copyRows(TShop& Shop, Progress& P, const TSelectedRows& Rows, const std
     return ids;
 }
 
-// Deletes the rows of the ids read (their first column), a few hundred ids
-// a statement: Head ends with "in (", Tail follows the list.
-void deleteByIds(const std::string& Database, Progress& P, const std::string& Head, const TSelectedRows& Ids,
-                 const std::string& Tail) {
-    constexpr size_t kIdsPerStatement = 500;
-    const size_t n = Ids.Rows.size();
-    for (size_t at = 0; at < n; at += kIdsPerStatement) {
-        std::string list;
-        const size_t end = std::min(n, at + kIdsPerStatement);
-        // The ids are the integers just read, written as numbers.
-        for (size_t i = at; i < end; ++i) list += (i == at ? "" : ",") + std::to_string(intOf(Ids.Rows[i][0]));
-        ExecStatement(Database, Head + list + ")" + Tail);
-        P.Step(int(end), int(n));
-    }
-}
-
 // The rows of one table copied: their old ids in order and where each
 // went. Rows whose ids lie close together are shifted as a block (new id =
 // First + old id - Min); the others have each a new id of their own.
@@ -682,31 +666,31 @@ bool TSalarySeasons::DeleteSeasonData(std::string& ErrorText, const std::string&
         const std::string database = shop.DatabaseName();
         const std::string p = checkedPrefix(Prefix);
         const TSqlParamValues season{{"IdSeason", Value(IdSeason)}};
-        const std::string manual = OnlyManual ? "and (pa.IdRecordSource=0 or pa.IdRecordSource is null)\n" : "";
+        const std::string manual = OnlyManual ? "and (pa.IdRecordSource = 0 or pa.IdRecordSource is null)" : "";
         OwnGlobalTransaction tx(shop.Connection());
         Progress progress("Закрытие периода: Удаление данных");
-        // The rows of an account's table go account by account.
-        auto perAccount = [&](const char* Line, const char* Base, const char* Alias) {
+        // The rows of an account's table go with the period's accounts, in
+        // one statement led by the period's cards (along the indexes, never
+        // over the rows of other periods).
+        auto perAccount = [&](const char* Line, const char* Base) {
             progress.Line(Line);
-            const TSelectedRows rows =
-                SelectRows(database,
-                           std::string("select distinct pa.Id\nfrom sl_") + p + "EmpKartBySeason eks\njoin sl_" + p +
-                               "PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id\njoin sl_" + p + Base + " " + Alias +
-                               " on " + Alias + ".IdPersonalAccount = pa.Id\nwhere eks.IdSeason = :IdSeason\n" + manual +
-                               "and " + Alias + ".Id > 0",
-                           season);
-            deleteByIds(database, progress, "delete from sl_" + p + Base + " where IdPersonalAccount in (", rows, "");
+            ExecStatement(database,
+                          std::string("merge into sl_") + p + Base + " d using (select pa.Id from sl_" + p +
+                              "EmpKartBySeason eks join sl_" + p +
+                              "PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id where eks.IdSeason = :IdSeason " +
+                              manual + ") s on d.IdPersonalAccount = s.Id when matched then delete",
+                          season);
         };
-        perAccount("Удаление содержимого табеля по дням", "PASheetByDays", "pasd");
-        perAccount("Удаление данных по счетам (бухгалтерия)", "PABuhSchets", "pabs");
+        perAccount("Удаление содержимого табеля по дням", "PASheetByDays");
+        perAccount("Удаление данных по счетам (бухгалтерия)", "PABuhSchets");
 
         progress.Line("Удаление содержимого лицевых счетов");
-        {
-            const TSelectedRows karts = SelectRows(
-                database, "select Id from sl_" + p + "EmpKartBySeason where IdSeason = :IdSeason order by Id", season);
-            deleteByIds(database, progress, "delete from sl_" + p + "PersonalAccount where IdEmpKartBySeason in (", karts,
-                        OnlyManual ? " and (IdRecordSource=0 or IdRecordSource is null)" : "");
-        }
+        ExecStatement(database,
+                      "merge into sl_" + p + "PersonalAccount pa using (select Id from sl_" + p +
+                          "EmpKartBySeason where IdSeason = :IdSeason) k on pa.IdEmpKartBySeason = k.Id when matched " +
+                          (OnlyManual ? "and (pa.IdRecordSource = 0 or pa.IdRecordSource is null) " : "") +
+                          "then delete",
+                      season);
         progress.Line("Удаление рееестра лицевых счетов");
         ExecStatement(database,
                       "delete from sl_" + p + "EmpKartBySeason eks where eks.IdSeason = :IdSeason and (select Count(*) from sl_" +

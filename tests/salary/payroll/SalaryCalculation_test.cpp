@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "core/script/Registry.h"
 #include "salary/payroll/SalarySeasons.h"
+#include "salary/payroll/SalaryStaffs.h"
 #include "script/library/csScripter.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -382,6 +383,57 @@ TEST_F(SalaryCalculationTest, AKindRecalculatedOnEachChangeRunsPerRatePeriod) {
                           "(15.03.2024-31.03.2024) Приказ на изменение № 7 от 10.03.2024. "
                           "Оклад=62000.00. Тарифная ставка=0. График=(0).");
     EXPECT_DOUBLE_EQ(money("SELECT SummaRate FROM sl_EmpKartBySeason WHERE Id = 100"), 62000);
+}
+
+// A staff order changing the salary of the card's staff unit mid-month cuts
+// the month as a personnel order does, once the staff schedule is kept
+// through orders that change the cards' salaries.
+TEST_F(SalaryCalculationTest, AStaffOrderChangingTheRateMidMonthSplitsTheRatePeriod) {
+    for (const auto& [section, key] :
+         {std::pair{"КАДРОВЫЕ ПРИКАЗЫ", "UseOrders"}, std::pair{"ШТАТНОЕ РАСПИСАНИЕ", "UseStaff"}}) {
+        settings.IdSettingGroup = 7;
+        ASSERT_TRUE(settings.AddSetting(section, key, nullptr, skChoice, "1", "x"));
+        settings.IdSettingGroup = 0;
+    }
+    for (const char* t : {"sl_StaffOrderList", "sl_StaffOrder"}) exec(std::string("DELETE FROM ") + t);
+    exec("UPDATE sl_EmployeeKart SET SummaRate = 62000, IdStaff = 4 WHERE Id = 10");
+    exec("INSERT INTO sl_StaffOrderList (Id, OrderType, NDoc, DateDoc, Status) VALUES (1, 3, 'Ш2', '15.03.2024', 1)");
+    exec("INSERT INTO sl_StaffOrder (Id, IdDoc, IdStaff, SummaRate, SummaRateOld, TariffRate, IdWTNorm) "
+         "VALUES (1, 1, 4, 62000, 31000, 0, 0)");
+    script(9203, "SalaryCalculation.EndSum := SalaryCalculation.SummaRate;\n"
+                 "  SalaryCalculation.DayCount := 1;\n"
+                 "  SalaryCalculation.S_IOPrim.Add(SalaryCalculation.PrimOrder);");
+    exec("UPDATE sl_InOutList SET IdScript = 9203, IsRecalcInChange = 1 WHERE Id = 1");
+    TSalaryCalculation& c = calc();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    auto* staffs = ShopSalary(*shop)->Service<TSalaryStaffs>(TSalaryServiceKind::Staffs);
+    ASSERT_TRUE(sheet && staffs);
+    sheet->IsSheetByDays = true;
+    struct Case {
+        int useStaffOrders;
+        const char* changedInKart;
+        double endSum;
+        const char* prim;
+    };
+    const Case cases[] = {
+        // Orders kept but not changing the salary, or no orders at all: the card's rate.
+        {1, "IDPOST,", 62000, "Данные из картотеки Оклад=62000.00. Тарифная ставка=0. График=0."},
+        {0, "SUMMARATE,", 62000, "Данные из картотеки Оклад=62000.00. Тарифная ставка=0. График=0."},
+        {1, "SUMMARATE,", 93000,
+         "(01.03.2024-14.03.2024) Оклад=31000.00. Тарифная ставка=0. График=(0).\n"
+         "(15.03.2024-31.03.2024) Приказ на изменение штатного расписания № Ш2 от 15.03.2024. "
+         "Оклад=62000.00. Тарифная ставка=0. График=(0)."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.changedInKart + std::to_string(k.useStaffOrders));
+        staffs->UseStaffOrders = k.useStaffOrders;
+        staffs->ChangedInKartFieldList = k.changedInKart;
+        ASSERT_TRUE(c.CalculateSeasonAll(1));
+        EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+        EXPECT_DOUBLE_EQ(money("SELECT EndSum FROM sl_PersonalAccount WHERE Id = 1000"), k.endSum);
+        EXPECT_EQ(prim(1000), k.prim);
+    }
+    sheet->IsSheetByDays = false;
 }
 
 } // namespace

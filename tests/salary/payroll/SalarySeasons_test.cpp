@@ -537,10 +537,19 @@ TEST_F(SalarySeasonsCloseTest, ClearingKeepsTheOrderRowsAndSaysSo) {
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource) VALUES (51, 11, 1, 41, 1)");
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdDoc, IdRecordSource) VALUES (52, 12, 1, 42, 0)");
     exec("INSERT INTO sl_EmployeeTaxData (Id, IdSeason) VALUES (81, 1)");
+    // The days and the account splits go with their rows only.
+    for (const int pa : {51, 52}) {
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour) VALUES (:Id, :Id, '02.01.2024', 8)",
+             {{"Id", pa}});
+        exec("INSERT INTO sl_PABuhSchets (Id, IdPersonalAccount, IdBuhSchet, Summa) VALUES (:Id, :Id, 70, 50)",
+             {{"Id", pa}});
+    }
     TSalarySeasons& s = seasons();
     s.IdSeason = 1;
     ASSERT_TRUE(s.ClearSeason()) << last();
     EXPECT_EQ(last(), "Данные по периоду удалены НЕ ПОЛНОСТЬЮ!!!");
+    EXPECT_EQ(one("SELECT LIST(IdPersonalAccount) FROM sl_PASheetByDays").asString(), "51");
+    EXPECT_EQ(one("SELECT LIST(IdPersonalAccount) FROM sl_PABuhSchets").asString(), "51");
     EXPECT_EQ(state(1), 1);
     EXPECT_EQ(count("sl_PersonalAccount"), 1);
     EXPECT_EQ(count("sl_EmpKartBySeason"), 1);
@@ -553,6 +562,7 @@ TEST_F(SalarySeasonsCloseTest, ClearingKeepsTheOrderRowsAndSaysSo) {
     EXPECT_EQ(last(), "Данные по периоду удалены !!!");
     EXPECT_EQ(state(1), 0);
     EXPECT_EQ(count("sl_EmpKartBySeason"), 0);
+    EXPECT_EQ(count("sl_PASheetByDays") + count("sl_PABuhSchets"), 0);
 }
 
 // Clearing up to a date takes every period ending by then, its data from
