@@ -45,7 +45,43 @@ std::int32_t XLSPatternValue(int pattern) {
     return pattern >= 0 && pattern < 20 ? kPatterns[pattern] : 0;
 }
 
+// ------------------------------------------------------------------ looks
+
+std::size_t TXLSLookHash::operator()(const TXLSLook& l) const noexcept {
+    std::size_t h = std::hash<std::string>()(l.Font.Name) ^ (std::hash<std::string>()(l.NumberFormat) << 1);
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<double>()(l.Font.Size));
+    mix(static_cast<std::uint64_t>(l.Font.Color) << 32 | static_cast<std::uint64_t>(l.Font.Bold) |
+        static_cast<std::uint64_t>(l.Font.Italic) << 1 | static_cast<std::uint64_t>(l.Font.Underline) << 2 |
+        static_cast<std::uint64_t>(l.Font.StrikeOut) << 3 | static_cast<std::uint64_t>(l.Font.Charset) << 8 |
+        static_cast<std::uint64_t>(l.Font.Pitch) << 16);
+    for (int i = 0; i < 6; ++i) {
+        const TXLSBorder& b = l.Borders.Items(i);
+        mix(static_cast<std::uint64_t>(b.Color) << 16 | static_cast<std::uint64_t>(b.LineStyle) << 8 | b.Weight);
+    }
+    mix(static_cast<std::uint64_t>(l.HAlign) | static_cast<std::uint64_t>(l.VAlign) << 8 |
+        static_cast<std::uint64_t>(l.WrapText) << 16 | static_cast<std::uint64_t>(l.Rotation) << 24 |
+        static_cast<std::uint64_t>(l.Pattern) << 32);
+    mix(static_cast<std::uint64_t>(l.PatternColor) << 32 | static_cast<std::uint32_t>(l.FillPatternValue));
+    return h;
+}
+
+std::uint32_t TXLSWorksheet::InternLook(const TXLSLook& look) {
+    auto [it, added] = lookIndex_.emplace(look, static_cast<std::uint32_t>(looks_.size()));
+    if (added) looks_.push_back(&it->first);
+    return it->second;
+}
+
 // ------------------------------------------------------------------ ranges
+
+const TXLSLook& TXLSRange::Look() const {
+    static const TXLSLook kDefault;
+    return Sheet ? Sheet->Looks(look_) : kDefault;
+}
+
+void TXLSRange::SetLook(const TXLSLook& look) {
+    if (Sheet) look_ = Sheet->InternLook(look);
+}
 
 void TXLSRange::SetValue(const Variant& value) {
     const std::string* text = value.asText();
@@ -77,6 +113,7 @@ bool TXLSRange::IsText() const {
 // ------------------------------------------------------------------ sheets
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook* workbook) : Workbook(workbook) {
+    InternLook(TXLSLook{});
     int n = 1;
     if (workbook) {
         n = workbook->SheetCount() + 1;
@@ -112,6 +149,7 @@ TXLSRange* TXLSWorksheet::FindRange(int left, int top, int right, int bottom) co
     const std::vector<TXLSRange*>* row = rowList(top);
     if (!row) return nullptr;
     const auto& list = *row;
+    if (list.empty() || list.back()->Left < left) return nullptr;  // cells are mostly made left to right
     auto it = std::lower_bound(list.begin(), list.end(), left, [](const TXLSRange* r, int l) { return r->Left < l; });
     if (it == list.end()) return nullptr;
     TXLSRange* r = *it;
@@ -121,9 +159,13 @@ TXLSRange* TXLSWorksheet::FindRange(int left, int top, int right, int bottom) co
 TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    // The ranges that share a cell with the new rectangle.
+    // The ranges that share a cell with the new rectangle: none when the
+    // rectangle is one row right of the row's last range, as when a sheet is
+    // filled row by row, left to right.
     std::vector<TXLSRange*> touched;
-    for (int r = top; r <= bottom; ++r) {
+    const std::vector<TXLSRange*>* first = top == bottom ? rowList(top) : nullptr;
+    const bool appended = top == bottom && (!first || first->empty() || first->back()->Right < left);
+    for (int r = top; r <= bottom && !appended; ++r) {
         const std::vector<TXLSRange*>* row = rowList(r);
         if (!row) continue;
         const auto& list = *row;
@@ -150,7 +192,7 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
     range->Top = top;
     range->Right = right;
     range->Bottom = bottom;
-    range->slot_ = ranges_.size();
+    range->slot_ = static_cast<std::uint32_t>(ranges_.size());
     ranges_.push_back(range);
     for (int r = top; r <= bottom; ++r) {
         std::vector<TXLSRange*>* row = rowList(r);
@@ -174,7 +216,7 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
 void TXLSWorksheet::compact() const {
     if (removed_ == 0) return;
     ranges_.erase(std::remove(ranges_.begin(), ranges_.end(), nullptr), ranges_.end());
-    for (std::size_t i = 0; i < ranges_.size(); ++i) ranges_[i]->slot_ = i;
+    for (std::size_t i = 0; i < ranges_.size(); ++i) ranges_[i]->slot_ = static_cast<std::uint32_t>(i);
     removed_ = 0;
 }
 

@@ -61,7 +61,7 @@ TEST(XLSPageGrid, NumbersGetTheirFormatAndTextsStayText) {
         TXLSRenderOptions options;
         options.RemoveBlanks = c.removeBlanks;
         RenderCell(cell(0, 0, 10, 10, c.text), *r, options);
-        EXPECT_EQ(r->NumberFormat, c.format) << c.text;
+        EXPECT_EQ(r->Look().NumberFormat, c.format) << c.text;
         if (std::isnan(c.number)) {
             ASSERT_NE(r->Value.asText(), nullptr) << c.text;
             EXPECT_EQ(*r->Value.asText(), c.text);

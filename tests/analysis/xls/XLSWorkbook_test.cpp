@@ -82,8 +82,8 @@ TEST(XLSWorkbook, DefaultsOfANewWorkbook) {
     EXPECT_DOUBLE_EQ(sheet->PageSetup.TopMargin, 2.5);
     EXPECT_EQ(sheet->PageSetup.PaperSize, 9);
     TXLSRange* r = sheet->Range(0, 0, 0, 0);
-    EXPECT_EQ(r->Font.Name, "Arial");
-    EXPECT_EQ(r->VAlign, 2);
+    EXPECT_EQ(r->Look().Font.Name, "Arial");
+    EXPECT_EQ(r->Look().VAlign, 2);
     EXPECT_EQ(sheet->Row(3)->Height, 255);
     EXPECT_EQ(sheet->Col(3)->Width, 2048);
 }
