@@ -123,9 +123,12 @@ std::string cellName(int col, int row) {
 
 // The text a range shows, for the ranges that are not numbers.
 std::string rangeText(const TXLSRange& range) {
-    if (const std::string* t = range.Value.asText()) return *t;
-    if (range.Value.isEmpty()) return {};
-    return range.Value.asString();
+    switch (range.ValueKind()) {
+    case Variant::Kind::Text: return std::string(range.Text());
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: return {};
+    default: return range.Value().asString();
+    }
 }
 
 // A header or footer: its left, centre and right parts behind their codes.
@@ -137,12 +140,6 @@ std::string headerText(const std::string& left, const std::string& centre, const
     return t;
 }
 
-double rangeNumber(const Variant& v) {
-    if (const std::int64_t* i = v.asInt()) return static_cast<double>(*i);
-    if (const double* f = v.asFloat()) return *f;
-    if (const Currency* m = v.asMoney()) return m->toDouble();
-    return 0;
-}
 
 } // namespace
 
@@ -302,12 +299,12 @@ void TExcelWriter::collectRanges() {
                 ri.kind = RangeInfo::kNumber;
                 continue;
             }
-            const std::string* text = r.Value.asText();
-            if (!text) {
+            std::string_view text = r.Text();
+            if (r.ValueKind() != Variant::Kind::Text) {
                 shown = rangeText(r);
-                text = &shown;
+                text = shown;
             }
-            if (text->empty()) continue;
+            if (text.empty()) continue;
             ri.sst = sstCount_;
             ri.kind = RangeInfo::kText;
             if (kLimit - recLen <= 4) startContinue(false);
@@ -320,7 +317,7 @@ void TExcelWriter::collectRanges() {
             // The text goes straight into the table; one that does not fit
             // the rest of the record is taken out again and split.
             const std::size_t textAt = sst_.size();
-            qx::os::appendUtf16le(sst_, *text);
+            qx::os::appendUtf16le(sst_, text);
             const std::size_t bytes = sst_.size() - textAt;
             if (bytes / 2 > 65535)
                 refuse(sheet, "текст ячейки " + cellName(r.Left, r.Top) + " длиннее 65535 знаков");
@@ -617,7 +614,7 @@ char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& 
             out.u16(static_cast<unsigned>(row));
             out.u16(static_cast<unsigned>(range.Left));
             out.u16(xf);
-            out.f64(rangeNumber(range.Value));
+            out.f64(range.Number());
         } else if (info.kind == RangeInfo::kText) {
             out.u16(0x00FD);  // LABELSST
             out.u16(10);

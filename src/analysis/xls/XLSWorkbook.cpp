@@ -4,6 +4,7 @@
 #include "platform/os/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace qx::xls {
@@ -83,31 +84,98 @@ void TXLSRange::SetLook(const TXLSLook& look) {
     if (Sheet) look_ = Sheet->InternLook(look);
 }
 
+void TXLSRange::storeText(std::string_view text) {
+    std::string& store = Sheet->texts_;
+    textAt_ = store.size();
+    if (text.find('\r') == std::string_view::npos) {
+        store.append(text);
+    } else {
+        store.reserve(store.size() + text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            store.push_back(text[i]);
+        }
+    }
+    textLength_ = static_cast<std::uint32_t>(store.size() - textAt_);
+}
+
 void TXLSRange::SetValue(const Variant& value) {
-    const std::string* text = value.asText();
-    if (!text || text->find('\r') == std::string::npos) {
-        Value = value;
-        return;
+    kind_ = static_cast<std::uint8_t>(value.kind());
+    bits_ = 0;
+    part_ = DatePart::DateTime;
+    textLength_ = 0;
+    switch (value.kind()) {
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: break;
+    case Variant::Kind::Bool: bits_ = *value.asBool() ? 1 : 0; break;
+    case Variant::Kind::Int: bits_ = std::bit_cast<std::uint64_t>(*value.asInt()); break;
+    case Variant::Kind::Float: bits_ = std::bit_cast<std::uint64_t>(*value.asFloat()); break;
+    case Variant::Kind::Money: bits_ = std::bit_cast<std::uint64_t>(value.asMoney()->raw()); break;
+    case Variant::Kind::Date:
+        bits_ = std::bit_cast<std::uint64_t>(value.asDate()->Value);
+        part_ = value.datePart();
+        break;
+    case Variant::Kind::Text: storeText(*value.asText()); break;
+    default:
+        bits_ = Sheet->otherValues_.size();
+        Sheet->otherValues_.push_back(value);
+        break;
     }
-    std::string lf;
-    lf.reserve(text->size());
-    for (std::size_t i = 0; i < text->size(); ++i) {
-        if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
-        lf.push_back((*text)[i]);
-    }
-    Value = Variant(std::move(lf));
 }
 
 void TXLSRange::SetValue(Variant&& value) {
-    const std::string* text = value.asText();
-    if (text && text->find('\r') != std::string::npos) return SetValue(static_cast<const Variant&>(value));
-    Value = std::move(value);
+    switch (value.kind()) {
+    case Variant::Kind::Blob:
+    case Variant::Kind::Object:
+    case Variant::Kind::Array:
+        kind_ = static_cast<std::uint8_t>(value.kind());
+        bits_ = Sheet->otherValues_.size();
+        textLength_ = 0;
+        part_ = DatePart::DateTime;
+        Sheet->otherValues_.push_back(std::move(value));
+        return;
+    default: SetValue(static_cast<const Variant&>(value));
+    }
+}
+
+Variant TXLSRange::Value() const {
+    switch (ValueKind()) {
+    case Variant::Kind::Unassigned: return Variant();
+    case Variant::Kind::Null: return Variant::null();
+    case Variant::Kind::Bool: return Variant(bits_ != 0);
+    case Variant::Kind::Int: return Variant(std::bit_cast<std::int64_t>(bits_));
+    case Variant::Kind::Float: return Variant(std::bit_cast<double>(bits_));
+    case Variant::Kind::Money: return Variant(Currency::fromRaw(std::bit_cast<std::int64_t>(bits_)));
+    case Variant::Kind::Date: return Variant::date(TDateTime{std::bit_cast<double>(bits_)}, part_);
+    case Variant::Kind::Text: return Variant(Text());
+    default: return Sheet->otherValues_.at(static_cast<std::size_t>(bits_));
+    }
+}
+
+std::string_view TXLSRange::Text() const {
+    if (ValueKind() != Variant::Kind::Text) return {};
+    return std::string_view(Sheet->texts_).substr(textAt_, textLength_);
+}
+
+double TXLSRange::Number() const {
+    switch (ValueKind()) {
+    case Variant::Kind::Int: return static_cast<double>(std::bit_cast<std::int64_t>(bits_));
+    case Variant::Kind::Float: return std::bit_cast<double>(bits_);
+    case Variant::Kind::Money: return Currency::fromRaw(std::bit_cast<std::int64_t>(bits_)).toDouble();
+    default: return 0;
+    }
 }
 
 bool TXLSRange::IsText() const {
-    if (const std::int64_t* i = Value.asInt())
-        return *i < std::numeric_limits<std::int32_t>::min() || *i > std::numeric_limits<std::int32_t>::max();
-    return !(Value.asFloat() || Value.asMoney());
+    switch (ValueKind()) {
+    case Variant::Kind::Int: {
+        const std::int64_t i = std::bit_cast<std::int64_t>(bits_);
+        return i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+    }
+    case Variant::Kind::Float:
+    case Variant::Kind::Money: return false;
+    default: return true;
+    }
 }
 
 // ------------------------------------------------------------------ sheets
@@ -185,7 +253,9 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
         ++removed_;
     }
 
-    constexpr std::size_t kChunk = 1024;
+    // Chunks stay below the size whose freeing makes the allocator sweep its
+    // small free blocks, which a sheet of many texts has plenty of.
+    constexpr std::size_t kChunk = 512;
     if (pool_.empty() || pool_.back().size() == kChunk) pool_.emplace_back().reserve(kChunk);
     TXLSRange* range = &pool_.back().emplace_back(this);
     range->Left = left;

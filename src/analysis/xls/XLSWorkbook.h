@@ -103,7 +103,16 @@ public:
 
     TXLSWorksheet* Sheet;
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    Variant Value;
+
+    // The value set last, made again from what the range keeps: a number in
+    // place, a text in its sheet's store of texts.
+    Variant Value() const;
+    Variant::Kind ValueKind() const { return static_cast<Variant::Kind>(kind_); }
+    // The text of a text value, else empty; valid until the next value is
+    // set in the sheet.
+    std::string_view Text() const;
+    // The number of an integer, float or money value, else 0.
+    double Number() const;
 
     // The range's look (the sheet's default look until one is set).
     const TXLSLook& Look() const;
@@ -134,8 +143,16 @@ public:
 
 private:
     friend class TXLSWorksheet;
+    void storeText(std::string_view text);
+    // An integer, a float, money's ticks, a date, a Boolean or the place in
+    // the sheet's list of values of other kinds, by the value's kind.
+    std::uint64_t bits_ = 0;
+    std::size_t textAt_ = 0;  // in the sheet's store of texts
+    std::uint32_t textLength_ = 0;
     std::uint32_t look_ = 0;  // the sheet's look number
     std::uint32_t slot_ = 0;  // the place in the sheet's list of ranges
+    std::uint8_t kind_ = static_cast<std::uint8_t>(Variant::Kind::Unassigned);
+    DatePart part_ = DatePart::DateTime;
 };
 
 struct TXLSRow {
@@ -261,6 +278,12 @@ private:
     std::unordered_map<int, TXLSCol*> colByIndex_;
     std::unordered_map<TXLSLook, std::uint32_t, TXLSLookHash> lookIndex_;
     std::vector<const TXLSLook*> looks_;  // the keys of lookIndex_ by number
+    // The texts of the ranges' values one after another (a value set again
+    // leaves its old text here), and the values of kinds other than numbers,
+    // dates and texts.
+    friend class TXLSRange;
+    std::string texts_;
+    std::vector<Variant> otherValues_;
 };
 
 class TXLSWorkbook {
