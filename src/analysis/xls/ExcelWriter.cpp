@@ -241,6 +241,14 @@ void TExcelWriter::collectRanges() {
     sst_.clear();
     buckets_.clear();
     sstCount_ = 0;
+    // Room for the texts as UTF-16 (no more units than UTF-8 bytes) with
+    // their headers, so that the table is not moved as it grows.
+    std::size_t room = 16;
+    for (int i = 0; i < workbook_->SheetCount(); ++i) {
+        const TXLSWorksheet& sheet = *workbook_->Sheets(i);
+        room += 2 * sheet.TextBytes() + 3 * static_cast<std::size_t>(sheet.RangeCount());
+    }
+    sst_.reserve(room + 5 * (room / 8224 + 1));
     std::size_t recStart = 0;
     u16(sst_, 0x00FC);
     u16(sst_, 0);
@@ -275,6 +283,11 @@ void TExcelWriter::collectRanges() {
             // A look's font and number format are found or added when the
             // first range of the look comes.
             LookInfo& li = looks[r.LookIndex()];
+            int& xf = li.xf[r.IsMerged() ? 1 : 0];
+            if (xf == -1) {
+                xf = -2;  // its cell format is worked out in this order once the fonts are written
+                xfOrder_.push_back({static_cast<std::uint32_t>(i), r.LookIndex(), r.IsMerged()});
+            }
             if (li.font < 0) {
                 const TXLSLook& look = r.Look();
                 auto it = std::find(fonts_.begin(), fonts_.end(), look.Font);
@@ -424,46 +437,41 @@ void TExcelWriter::buildXFs(std::string& s) {
 
     // A range's cell format follows from its look and whether it is merged:
     // worked out for the first range of each, in the order of the ranges.
-    for (int i = 0; i < workbook_->SheetCount(); ++i) {
-        const TXLSWorksheet& sheet = *workbook_->Sheets(i);
-        std::vector<LookInfo>& looks = lookInfo_[static_cast<std::size_t>(i)];
-        for (const TXLSRange* range : sheet.RangeList()) {
-            const TXLSRange& r = *range;
-            LookInfo& li = looks[r.LookIndex()];
-            int& xf = li.xf[r.IsMerged() ? 1 : 0];
-            if (xf >= 0) continue;
-            const TXLSLook& look = r.Look();
-            put(body, 0, static_cast<unsigned>(li.font), 2);
-            put(body, 2, static_cast<unsigned>(li.format), 2);
-            put(body, 4, 0x0001, 2);
-            body[6] = static_cast<char>((look.HAlign & 0x07) | (look.WrapText ? 0x08 : 0) | ((look.VAlign & 0x07) << 4));
-            body[7] = static_cast<char>(look.Rotation);
-            body[8] = static_cast<char>(r.IsMerged() ? 0x20 : 0);
-            body[9] = 0x7C;
-            const TXLSBorder& left = look.Borders.Items(bLeft);
-            const TXLSBorder& right = look.Borders.Items(bRight);
-            const TXLSBorder& top = look.Borders.Items(bTop);
-            const TXLSBorder& bottom = look.Borders.Items(bBottom);
-            const TXLSBorder& down = look.Borders.Items(bDiagonalDown);
-            const TXLSBorder& up = look.Borders.Items(bDiagonalUp);
-            std::uint32_t b1 = (left.LineStyle & 0x0Fu) | (right.LineStyle & 0x0Fu) << 4 | (top.LineStyle & 0x0Fu) << 8 |
-                               (bottom.LineStyle & 0x0Fu) << 12;
-            b1 |= colorOf(left) << 16;
-            b1 |= colorOf(right) << 23;
-            if (down.LineStyle) b1 |= 1u << 30;
-            if (up.LineStyle) b1 |= 1u << 31;
-            std::uint32_t b2 = colorOf(top) | colorOf(bottom) << 7;
-            const TXLSBorder* diagonal = up.LineStyle ? &up : down.LineStyle ? &down : nullptr;
-            if (diagonal) b2 |= colorOf(*diagonal) << 14 | (diagonal->LineStyle & 0x0Fu) << 21;
-            const std::int32_t fill = look.FillPatternValue >= 0 ? look.FillPatternValue : XLSPatternValue(look.Pattern);
-            b2 |= (static_cast<std::uint32_t>(fill) & 0x3F) << 26;
-            put(body, 10, b1, 4);
-            put(body, 14, b2, 4);
-            put(body, 18, (static_cast<unsigned>(MapColor(look.PatternColor)) & 0x7F) | 0x2000, 2);
-            auto [it, added] = byBody.emplace(body, static_cast<int>(15 + bodies.size()));
-            if (added) bodies.push_back(body);
-            xf = it->second;
-        }
+    for (const XFNeed& need : xfOrder_) {
+        const TXLSWorksheet& sheet = *workbook_->Sheets(static_cast<int>(need.sheet));
+        LookInfo& li = lookInfo_[need.sheet][need.look];
+        int& xf = li.xf[need.merged ? 1 : 0];
+        const TXLSLook& look = sheet.Looks(need.look);
+        put(body, 0, static_cast<unsigned>(li.font), 2);
+        put(body, 2, static_cast<unsigned>(li.format), 2);
+        put(body, 4, 0x0001, 2);
+        body[6] = static_cast<char>((look.HAlign & 0x07) | (look.WrapText ? 0x08 : 0) | ((look.VAlign & 0x07) << 4));
+        body[7] = static_cast<char>(look.Rotation);
+        body[8] = static_cast<char>(need.merged ? 0x20 : 0);
+        body[9] = 0x7C;
+        const TXLSBorder& left = look.Borders.Items(bLeft);
+        const TXLSBorder& right = look.Borders.Items(bRight);
+        const TXLSBorder& top = look.Borders.Items(bTop);
+        const TXLSBorder& bottom = look.Borders.Items(bBottom);
+        const TXLSBorder& down = look.Borders.Items(bDiagonalDown);
+        const TXLSBorder& up = look.Borders.Items(bDiagonalUp);
+        std::uint32_t b1 = (left.LineStyle & 0x0Fu) | (right.LineStyle & 0x0Fu) << 4 | (top.LineStyle & 0x0Fu) << 8 |
+                           (bottom.LineStyle & 0x0Fu) << 12;
+        b1 |= colorOf(left) << 16;
+        b1 |= colorOf(right) << 23;
+        if (down.LineStyle) b1 |= 1u << 30;
+        if (up.LineStyle) b1 |= 1u << 31;
+        std::uint32_t b2 = colorOf(top) | colorOf(bottom) << 7;
+        const TXLSBorder* diagonal = up.LineStyle ? &up : down.LineStyle ? &down : nullptr;
+        if (diagonal) b2 |= colorOf(*diagonal) << 14 | (diagonal->LineStyle & 0x0Fu) << 21;
+        const std::int32_t fill = look.FillPatternValue >= 0 ? look.FillPatternValue : XLSPatternValue(look.Pattern);
+        b2 |= (static_cast<std::uint32_t>(fill) & 0x3F) << 26;
+        put(body, 10, b1, 4);
+        put(body, 14, b2, 4);
+        put(body, 18, (static_cast<unsigned>(MapColor(look.PatternColor)) & 0x7F) | 0x2000, 2);
+        auto [it, added] = byBody.emplace(body, static_cast<int>(15 + bodies.size()));
+        if (added) bodies.push_back(body);
+        xf = it->second;
     }
     for (const Body& b : bodies) {
         u16(s, 0x00E0);
@@ -890,6 +898,7 @@ std::string TExcelWriter::WorkbookStream(const TXLSWorkbook& workbook) {
     sheetDirectory_.assign(static_cast<std::size_t>(workbook.SheetCount()), 0);
 
     merged_.assign(static_cast<std::size_t>(workbook.SheetCount()), {});
+    xfOrder_.clear();
     lookInfo_.assign(static_cast<std::size_t>(workbook.SheetCount()), {});
     collectRanges();
     std::string s;
@@ -908,6 +917,7 @@ std::string TExcelWriter::WorkbookStream(const TXLSWorkbook& workbook) {
     usedColors_.clear();
     rangeInfo_.clear();
     lookInfo_.clear();
+    xfOrder_.clear();
     merged_.clear();
     sst_.clear();
     sheetBof_.clear();

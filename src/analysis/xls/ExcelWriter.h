@@ -73,11 +73,19 @@ private:
     };
     // What a look of a sheet gives in the file: its font and number format
     // (font -1 until the look's first range), its cell format when not
-    // merged and when merged (-1 until worked out).
+    // merged and when merged (-1 while no range needs it, -2 until worked
+    // out).
     struct LookInfo {
         int font = -1;
         int format = 0;
         int xf[2] = {-1, -1};
+    };
+    // A look and mergedness whose cell format is needed, in the order of
+    // their first ranges.
+    struct XFNeed {
+        std::uint32_t sheet;
+        std::uint32_t look;
+        bool merged;
     };
     void resetPalette();
     int mapNewColor(XLSColor color);
@@ -100,6 +108,7 @@ private:
     bool paletteChanged_ = false;
     std::vector<RangeInfo> rangeInfo_;
     std::vector<std::vector<LookInfo>> lookInfo_;  // per sheet, by look number
+    std::vector<XFNeed> xfOrder_;
     struct FormatEntry {
         int index;
         std::string code;

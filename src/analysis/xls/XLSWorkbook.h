@@ -253,6 +253,9 @@ public:
     const TXLSLook& Looks(std::uint32_t index) const { return *looks_.at(index); }
     // The number of the entry equal to the look, made when there is none.
     std::uint32_t InternLook(const TXLSLook& look);
+    // The bytes of the texts the sheet's values have been given (UTF-8),
+    // at least those of the ranges' texts.
+    std::size_t TextBytes() const { return texts_.size(); }
 
 private:
     void widenRows(int top, int bottom);
