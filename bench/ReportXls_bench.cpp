@@ -50,8 +50,10 @@ void direct(const qx::report::TfrPreparedReport& r, const std::string& file) {
                 const std::string& t = page.objects[k + std::size_t(c)].text;
                 if (c % 2) range->SetValue(Variant(std::stod(t)));
                 else range->SetValue(Variant(t));
-                for (int b : {qx::xls::bLeft, qx::xls::bRight, qx::xls::bTop, qx::xls::bBottom})
-                    range->Borders.Items(b).LineStyle = qx::xls::lsThin;
+                range->ChangeLook([](qx::xls::TXLSLook& look) {
+                    for (int b : {qx::xls::bLeft, qx::xls::bRight, qx::xls::bTop, qx::xls::bBottom})
+                        look.Borders.Items(b).LineStyle = qx::xls::lsThin;
+                });
             }
     qx::xls::TExcelWriter().Save(book, file);
 }

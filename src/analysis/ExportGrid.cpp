@@ -84,21 +84,22 @@ std::string numberFormatOf(const std::string& shown) {
 }
 
 // A field's value into a cell: numbers as numbers, dates as dates; texts as
-// the text shown. A null leaves the cell empty.
-void putValue(xls::TXLSRange& r, const db::Value& v, db::FieldType type, const std::string& shown) {
+// the text shown. A null leaves the cell empty. Numbers and dates put their
+// number format into the cell's look.
+void putValue(xls::TXLSRange& r, xls::TXLSLook& look, const db::Value& v, db::FieldType type, const std::string& shown) {
     if (v.isNull() || v.isEmpty()) return;
     if (db::isDateType(type) && v.asDate()) {
         const double serial = v.asDate()->Value;
         r.SetValue(Variant(serial));
-        r.NumberFormat = type == db::FieldType::Time ? "hh:mm:ss"
-                         : type == db::FieldType::Date || serial == std::floor(serial) ? "dd.mm.yyyy"
-                                                                                      : "dd.mm.yyyy hh:mm";
+        look.NumberFormat = type == db::FieldType::Time ? "hh:mm:ss"
+                            : type == db::FieldType::Date || serial == std::floor(serial) ? "dd.mm.yyyy"
+                                                                                         : "dd.mm.yyyy hh:mm";
         return;
     }
     if (db::isNumericType(type) && (v.asInt() || v.asFloat() || v.asMoney())) {
         const double number = v.asInt() ? static_cast<double>(*v.asInt()) : v.asMoney() ? v.asMoney()->toDouble() : *v.asFloat();
         r.SetValue(Variant(number));
-        r.NumberFormat = numberFormatOf(shown);
+        look.NumberFormat = numberFormatOf(shown);
         return;
     }
     if (!shown.empty()) r.SetValue(Variant(shown));
@@ -168,19 +169,21 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
         const int col = static_cast<int>(i);
         xls::TXLSRange* r = sheet->NewRange(col, 0, col, 0);
         r->SetValue(Variant(c->title()));
-        r->HAlign = horizontal(c->titleAlignment());
+        xls::TXLSLook look;
+        look.HAlign = horizontal(c->titleAlignment());
         const Font titleFont = c->titleFont();
-        applyFont(r->Font, titleFont);
+        applyFont(look.Font, titleFont);
         if (classic) {
-            r->VAlign = 0;
-            r->WrapText = true;
+            look.VAlign = 0;
+            look.WrapText = true;
             // The titles are drawn on the button face; a title font in the
             // window or button-face colour itself says they carry no fill.
             if (titleFont.color != color::Window && titleFont.color != color::BtnFace) {
-                r->Pattern = 17;
-                r->PatternColor = workbookColor(color::BtnFace);
+                look.Pattern = 17;
+                look.PatternColor = workbookColor(color::BtnFace);
             }
         }
+        r->SetLook(look);
         sheet->Col(col)->Width = columnWidthUnits(c->width());
     }
     if (classic) sheet->Row(0)->Height = std::max(1, static_cast<int>(std::lround(Grid.titleHeight() * 0.75)));
@@ -198,12 +201,13 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
         for (std::size_t i = 0; i < cols.size(); ++i) {
             GridColumn* c = cols[i];
             xls::TXLSRange* r = sheet->NewRange(static_cast<int>(i), row, static_cast<int>(i), row);
-            r->HAlign = horizontal(c->alignment());
+            xls::TXLSLook look;
+            look.HAlign = horizontal(c->alignment());
             if (classic) {
-                applyFont(r->Font, c->font());
+                applyFont(look.Font, c->font());
                 if (c->color() != color::Default && c->color() != color::Window) {
-                    r->Pattern = 17;
-                    r->PatternColor = workbookColor(c->color());
+                    look.Pattern = 17;
+                    look.PatternColor = workbookColor(c->color());
                 }
             }
             const db::Value v = Grid.cellValue(g, c->index());
@@ -211,9 +215,10 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
             if (c->isCheckBox() || c->isImageCombo() || !f) {
                 const std::string shown = c->isCheckBox() ? (v.isNull() ? std::string() : db::valueText(v)) : Grid.cellText(g, c->index());
                 if (!shown.empty()) r->SetValue(Variant(shown));
-                continue;
+            } else {
+                putValue(*r, look, v, f->type(), Grid.cellText(g, c->index()));
             }
-            putValue(*r, v, f->type(), Grid.cellText(g, c->index()));
+            r->SetLook(look);
         }
         ++row;
     }
@@ -231,8 +236,10 @@ void WriteDataSetXls(db::DataSet& DataSet, const std::string& FileName) {
         const int col = static_cast<int>(i);
         xls::TXLSRange* r = sheet->NewRange(col, 0, col, 0);
         r->SetValue(Variant(f.displayLabel()));
-        r->Font.Bold = true;
-        r->HAlign = db::isNumericType(f.type()) ? 3 : 1;
+        r->ChangeLook([&](xls::TXLSLook& l) {
+            l.Font.Bold = true;
+            l.HAlign = db::isNumericType(f.type()) ? 3 : 1;
+        });
         const int chars = f.type() == db::FieldType::String ? std::clamp(f.size(), 4, 60) : 12;
         sheet->Col(col)->Width = std::max(chars, static_cast<int>(qx::os::utf16Length(f.displayLabel()))) * 256;
     }
@@ -258,8 +265,10 @@ void WriteDataSetXls(db::DataSet& DataSet, const std::string& FileName) {
             const db::Field& f = *fields[i];
             if (f.isNull()) continue;
             xls::TXLSRange* r = sheet->NewRange(static_cast<int>(i), row, static_cast<int>(i), row);
-            r->HAlign = db::isNumericType(f.type()) ? 3 : 1;
-            putValue(*r, f.value(), f.type(), f.displayText());
+            xls::TXLSLook look;
+            look.HAlign = db::isNumericType(f.type()) ? 3 : 1;
+            putValue(*r, look, f.value(), f.type(), f.displayText());
+            r->SetLook(look);
         }
     }
     saveBook(book, FileName);

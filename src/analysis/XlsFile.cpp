@@ -545,7 +545,8 @@ std::unique_ptr<Workbook> ReadXlsWorkbook(const fs::path& file) {
 
 namespace {
 
-void applyLook(qx::xls::TXLSRange& r, const CellLook& look) {
+void applyLook(qx::xls::TXLSRange& range, const CellLook& look) {
+    qx::xls::TXLSLook r = range.Look();
     r.Font.Name = look.FontName;
     r.Font.Size = look.FontSize;
     r.Font.Bold = look.Bold;
@@ -565,6 +566,7 @@ void applyLook(qx::xls::TXLSRange& r, const CellLook& look) {
     r.WrapText = look.Wrap;
     r.Rotation = static_cast<std::uint8_t>(look.Rotation);
     if (!look.NumberFormat.empty()) r.NumberFormat = look.NumberFormat;
+    range.SetLook(r);
 }
 
 void putCellValue(qx::xls::TXLSRange& r, const Variant& value) {
@@ -573,10 +575,12 @@ void putCellValue(qx::xls::TXLSRange& r, const Variant& value) {
     } else if (const TDateTime* d = value.asDate()) {
         r.SetValue(Variant(d->Value));
         const bool whole = d->Value == std::floor(d->Value);
-        if (r.NumberFormat.empty())
-            r.NumberFormat = value.datePart() == DatePart::Time                 ? "hh:mm:ss"
-                             : value.datePart() == DatePart::Date || whole ? "dd.mm.yyyy"
-                                                                            : "dd.mm.yyyy hh:mm:ss";
+        if (r.Look().NumberFormat.empty())
+            r.ChangeLook([&](qx::xls::TXLSLook& l) {
+                l.NumberFormat = value.datePart() == DatePart::Time                 ? "hh:mm:ss"
+                                 : value.datePart() == DatePart::Date || whole ? "dd.mm.yyyy"
+                                                                                : "dd.mm.yyyy hh:mm:ss";
+            });
     } else if (!value.isEmpty()) {
         r.SetValue(Variant(CellText(value)));
     }

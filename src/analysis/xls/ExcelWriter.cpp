@@ -41,25 +41,6 @@ inline void set32(std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A small record put together on the stack and appended in one piece.
-template <std::size_t N>
-struct Bytes {
-    char b[N];
-    std::size_t n = 0;
-    Bytes& u16(unsigned v) {
-        b[n++] = static_cast<char>(v & 0xFF);
-        b[n++] = static_cast<char>((v >> 8) & 0xFF);
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& f64(double v) {
-        std::memcpy(b + n, &v, 8);
-        n += 8;
-        return *this;
-    }
-    void appendTo(std::string& s) const { s.append(b, n); }
-};
-
 constexpr std::size_t kMaxData = 8224;  // bytes of data in one record
 constexpr unsigned kContinue = 0x003C;
 
@@ -142,9 +123,12 @@ std::string cellName(int col, int row) {
 
 // The text a range shows, for the ranges that are not numbers.
 std::string rangeText(const TXLSRange& range) {
-    if (const std::string* t = range.Value.asText()) return *t;
-    if (range.Value.isEmpty()) return {};
-    return range.Value.asString();
+    switch (range.ValueKind()) {
+    case Variant::Kind::Text: return std::string(range.Text());
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: return {};
+    default: return range.Value().asString();
+    }
 }
 
 // A header or footer: its left, centre and right parts behind their codes.
@@ -156,24 +140,6 @@ std::string headerText(const std::string& left, const std::string& centre, const
     return t;
 }
 
-bool sameBorder(const TXLSBorder& a, const TXLSBorder& b) { return a.LineStyle == b.LineStyle && a.Color == b.Color; }
-
-// Whether two ranges give the same cell format, their font and number
-// format aside.
-bool sameLook(const TXLSRange& a, const TXLSRange& b) {
-    for (int i = 0; i < 6; ++i)
-        if (!sameBorder(a.Borders.Items(i), b.Borders.Items(i))) return false;
-    return a.HAlign == b.HAlign && a.VAlign == b.VAlign && a.WrapText == b.WrapText && a.Rotation == b.Rotation &&
-           a.IsMerged() == b.IsMerged() && a.Pattern == b.Pattern && a.PatternColor == b.PatternColor &&
-           a.FillPatternValue == b.FillPatternValue;
-}
-
-double rangeNumber(const Variant& v) {
-    if (const std::int64_t* i = v.asInt()) return static_cast<double>(*i);
-    if (const double* f = v.asFloat()) return *f;
-    if (const Currency* m = v.asMoney()) return m->toDouble();
-    return 0;
-}
 
 } // namespace
 
@@ -267,8 +233,6 @@ void TExcelWriter::collectRanges() {
         formatByUpper.emplace(qx::os::upperRus(b.code), b.index);
     }
     int nextFormat = 50;
-    const TXLSFont* lastFont = nullptr;
-    int lastFontIndex = 0;
 
     // The string table: its SST and CONTINUE headers made here, its place in
     // the stream known only when it is written (bucket positions are kept
@@ -277,6 +241,14 @@ void TExcelWriter::collectRanges() {
     sst_.clear();
     buckets_.clear();
     sstCount_ = 0;
+    // Room for the texts as UTF-16 (no more units than UTF-8 bytes) with
+    // their headers, so that the table is not moved as it grows.
+    std::size_t room = 16;
+    for (int i = 0; i < workbook_->SheetCount(); ++i) {
+        const TXLSWorksheet& sheet = *workbook_->Sheets(i);
+        room += 2 * sheet.TextBytes() + 3 * static_cast<std::size_t>(sheet.RangeCount());
+    }
+    sst_.reserve(room + 5 * (room / 8224 + 1));
     std::size_t recStart = 0;
     u16(sst_, 0x00FC);
     u16(sst_, 0);
@@ -299,6 +271,8 @@ void TExcelWriter::collectRanges() {
     std::size_t info = 0;
     for (int i = 0; i < workbook_->SheetCount(); ++i) {
         const TXLSWorksheet& sheet = *workbook_->Sheets(i);
+        std::vector<LookInfo>& looks = lookInfo_[static_cast<std::size_t>(i)];
+        looks.assign(sheet.LookCount(), LookInfo{});
         for (const TXLSRange* range : sheet.RangeList()) {
             const TXLSRange& r = *range;
             RangeInfo& ri = rangeInfo_[info++];
@@ -306,48 +280,68 @@ void TExcelWriter::collectRanges() {
             if (r.IsMerged()) merged_[static_cast<std::size_t>(i)].push_back(&r);
             if (r.Right >= kXLSMaxCols || r.Bottom >= kXLSMaxRows) outside(sheet, r.Right, r.Bottom);
 
-            if (lastFont && *lastFont == r.Font) {
-                ri.font = lastFontIndex;
-            } else {
-                auto it = std::find(fonts_.begin(), fonts_.end(), r.Font);
+            // A look's font and number format are found or added when the
+            // first range of the look comes.
+            LookInfo& li = looks[r.LookIndex()];
+            int& xf = li.xf[r.IsMerged() ? 1 : 0];
+            if (xf == -1) {
+                xf = -2;  // its cell format is worked out in this order once the fonts are written
+                xfOrder_.push_back({static_cast<std::uint32_t>(i), r.LookIndex(), r.IsMerged()});
+            }
+            if (li.font < 0) {
+                const TXLSLook& look = r.Look();
+                auto it = std::find(fonts_.begin(), fonts_.end(), look.Font);
                 if (it == fonts_.end()) {
-                    if (qx::os::utf16Length(r.Font.Name) > 255)
+                    if (qx::os::utf16Length(look.Font.Name) > 255)
                         refuse(sheet, "имя шрифта ячейки " + cellName(r.Left, r.Top) + " длиннее 255 знаков");
-                    it = fonts_.insert(fonts_.end(), r.Font);
+                    it = fonts_.insert(fonts_.end(), look.Font);
                 }
-                lastFontIndex = ri.font = static_cast<int>(it - fonts_.begin()) + 1;
-                lastFont = &r.Font;
+                li.font = static_cast<int>(it - fonts_.begin()) + 1;
+                if (!look.NumberFormat.empty()) {
+                    auto [at, added] = formatByUpper.emplace(qx::os::upperRus(look.NumberFormat), nextFormat);
+                    if (added) {
+                        if (qx::os::utf16Length(look.NumberFormat) > 255)
+                            refuse(sheet, "формат ячейки " + cellName(r.Left, r.Top) + " длиннее 255 знаков");
+                        formats_.push_back({nextFormat++, look.NumberFormat});
+                    }
+                    li.format = at->second;
+                }
             }
 
-            if (!r.NumberFormat.empty()) {
-                auto [it, added] = formatByUpper.emplace(qx::os::upperRus(r.NumberFormat), nextFormat);
-                if (added) {
-                    if (qx::os::utf16Length(r.NumberFormat) > 255)
-                        refuse(sheet, "формат ячейки " + cellName(r.Left, r.Top) + " длиннее 255 знаков");
-                    formats_.push_back({nextFormat++, r.NumberFormat});
-                }
-                ri.format = it->second;
+            if (!r.IsText()) {
+                ri.kind = RangeInfo::kNumber;
+                continue;
             }
-
-            if (!r.IsText()) continue;
-            const std::string* text = r.Value.asText();
-            if (!text) {
+            std::string_view text = r.Text();
+            if (r.ValueKind() != Variant::Kind::Text) {
                 shown = rangeText(r);
-                text = &shown;
+                text = shown;
             }
-            if (text->empty()) continue;
+            if (text.empty()) continue;
             ri.sst = sstCount_;
-            ri.hasText = true;
-            utf16.clear();
-            qx::os::appendUtf16le(utf16, *text);
-            if (utf16.size() / 2 > 65535)
-                refuse(sheet, "текст ячейки " + cellName(r.Left, r.Top) + " длиннее 65535 знаков");
+            ri.kind = RangeInfo::kText;
             if (kLimit - recLen <= 4) startContinue(false);
             if (sstCount_ % 8 == 0)
                 buckets_.push_back({sst_.size(), static_cast<std::uint16_t>(sst_.size() - recStart)});
-            u16(sst_, static_cast<unsigned>(utf16.size() / 2));
+            const std::size_t countAt = sst_.size();
+            u16(sst_, 0);
             u8(sst_, 1);
             recLen += 3;
+            // The text goes straight into the table; one that does not fit
+            // the rest of the record is taken out again and split.
+            const std::size_t textAt = sst_.size();
+            qx::os::appendUtf16le(sst_, text);
+            const std::size_t bytes = sst_.size() - textAt;
+            if (bytes / 2 > 65535)
+                refuse(sheet, "текст ячейки " + cellName(r.Left, r.Top) + " длиннее 65535 знаков");
+            set16(sst_, countAt, static_cast<unsigned>(bytes / 2));
+            if (bytes <= kLimit - recLen) {
+                recLen += bytes;
+                ++sstCount_;
+                continue;
+            }
+            utf16.assign(sst_, textAt, bytes);
+            sst_.resize(textAt);
             for (std::size_t at = 0;;) {
                 const std::size_t take = std::min(utf16.size() - at, kLimit - recLen) & ~std::size_t(1);
                 sst_.append(utf16, at, take);
@@ -441,54 +435,43 @@ void TExcelWriter::buildXFs(std::string& s) {
     byBody.emplace(body, 15);
     bodies.push_back(body);
 
-    std::size_t info = 0;
-    const TXLSRange* last = nullptr;
-    const RangeInfo* lastInfo = nullptr;
-    for (int i = 0; i < workbook_->SheetCount(); ++i) {
-        const TXLSWorksheet& sheet = *workbook_->Sheets(i);
-        for (const TXLSRange* range : sheet.RangeList()) {
-            const TXLSRange& r = *range;
-            RangeInfo& ri = rangeInfo_[info++];
-            // Most ranges look like the one before them.
-            if (last && sameLook(*last, r) && ri.font == lastInfo->font && ri.format == lastInfo->format) {
-                ri.xf = lastInfo->xf;
-                last = &r;
-                lastInfo = &ri;
-                continue;
-            }
-            put(body, 0, static_cast<unsigned>(ri.font), 2);
-            put(body, 2, static_cast<unsigned>(ri.format), 2);
-            put(body, 4, 0x0001, 2);
-            body[6] = static_cast<char>((r.HAlign & 0x07) | (r.WrapText ? 0x08 : 0) | ((r.VAlign & 0x07) << 4));
-            body[7] = static_cast<char>(r.Rotation);
-            body[8] = static_cast<char>(r.IsMerged() ? 0x20 : 0);
-            body[9] = 0x7C;
-            const TXLSBorder& left = r.Borders.Items(bLeft);
-            const TXLSBorder& right = r.Borders.Items(bRight);
-            const TXLSBorder& top = r.Borders.Items(bTop);
-            const TXLSBorder& bottom = r.Borders.Items(bBottom);
-            const TXLSBorder& down = r.Borders.Items(bDiagonalDown);
-            const TXLSBorder& up = r.Borders.Items(bDiagonalUp);
-            std::uint32_t b1 = (left.LineStyle & 0x0Fu) | (right.LineStyle & 0x0Fu) << 4 | (top.LineStyle & 0x0Fu) << 8 |
-                               (bottom.LineStyle & 0x0Fu) << 12;
-            b1 |= colorOf(left) << 16;
-            b1 |= colorOf(right) << 23;
-            if (down.LineStyle) b1 |= 1u << 30;
-            if (up.LineStyle) b1 |= 1u << 31;
-            std::uint32_t b2 = colorOf(top) | colorOf(bottom) << 7;
-            const TXLSBorder* diagonal = up.LineStyle ? &up : down.LineStyle ? &down : nullptr;
-            if (diagonal) b2 |= colorOf(*diagonal) << 14 | (diagonal->LineStyle & 0x0Fu) << 21;
-            const std::int32_t fill = r.FillPatternValue >= 0 ? r.FillPatternValue : XLSPatternValue(r.Pattern);
-            b2 |= (static_cast<std::uint32_t>(fill) & 0x3F) << 26;
-            put(body, 10, b1, 4);
-            put(body, 14, b2, 4);
-            put(body, 18, (static_cast<unsigned>(MapColor(r.PatternColor)) & 0x7F) | 0x2000, 2);
-            auto [it, added] = byBody.emplace(body, static_cast<int>(15 + bodies.size()));
-            if (added) bodies.push_back(body);
-            ri.xf = it->second;
-            last = &r;
-            lastInfo = &ri;
-        }
+    // A range's cell format follows from its look and whether it is merged:
+    // worked out for the first range of each, in the order of the ranges.
+    for (const XFNeed& need : xfOrder_) {
+        const TXLSWorksheet& sheet = *workbook_->Sheets(static_cast<int>(need.sheet));
+        LookInfo& li = lookInfo_[need.sheet][need.look];
+        int& xf = li.xf[need.merged ? 1 : 0];
+        const TXLSLook& look = sheet.Looks(need.look);
+        put(body, 0, static_cast<unsigned>(li.font), 2);
+        put(body, 2, static_cast<unsigned>(li.format), 2);
+        put(body, 4, 0x0001, 2);
+        body[6] = static_cast<char>((look.HAlign & 0x07) | (look.WrapText ? 0x08 : 0) | ((look.VAlign & 0x07) << 4));
+        body[7] = static_cast<char>(look.Rotation);
+        body[8] = static_cast<char>(need.merged ? 0x20 : 0);
+        body[9] = 0x7C;
+        const TXLSBorder& left = look.Borders.Items(bLeft);
+        const TXLSBorder& right = look.Borders.Items(bRight);
+        const TXLSBorder& top = look.Borders.Items(bTop);
+        const TXLSBorder& bottom = look.Borders.Items(bBottom);
+        const TXLSBorder& down = look.Borders.Items(bDiagonalDown);
+        const TXLSBorder& up = look.Borders.Items(bDiagonalUp);
+        std::uint32_t b1 = (left.LineStyle & 0x0Fu) | (right.LineStyle & 0x0Fu) << 4 | (top.LineStyle & 0x0Fu) << 8 |
+                           (bottom.LineStyle & 0x0Fu) << 12;
+        b1 |= colorOf(left) << 16;
+        b1 |= colorOf(right) << 23;
+        if (down.LineStyle) b1 |= 1u << 30;
+        if (up.LineStyle) b1 |= 1u << 31;
+        std::uint32_t b2 = colorOf(top) | colorOf(bottom) << 7;
+        const TXLSBorder* diagonal = up.LineStyle ? &up : down.LineStyle ? &down : nullptr;
+        if (diagonal) b2 |= colorOf(*diagonal) << 14 | (diagonal->LineStyle & 0x0Fu) << 21;
+        const std::int32_t fill = look.FillPatternValue >= 0 ? look.FillPatternValue : XLSPatternValue(look.Pattern);
+        b2 |= (static_cast<std::uint32_t>(fill) & 0x3F) << 26;
+        put(body, 10, b1, 4);
+        put(body, 14, b2, 4);
+        put(body, 18, (static_cast<unsigned>(MapColor(look.PatternColor)) & 0x7F) | 0x2000, 2);
+        auto [it, added] = byBody.emplace(body, static_cast<int>(15 + bodies.size()));
+        if (added) bodies.push_back(body);
+        xf = it->second;
     }
     for (const Body& b : bodies) {
         u16(s, 0x00E0);
@@ -594,41 +577,83 @@ void TExcelWriter::writeGlobals(std::string& s) {
 
 // ------------------------------------------------------------------ sheets
 
-void TExcelWriter::writeCellRecords(std::string& buffer, const TXLSRange& range, const RangeInfo& info, int row) {
-    int c = range.Left;
-    const unsigned xf = static_cast<unsigned>(info.xf);
+namespace {
+
+// Writes little-endian fields into room made beforehand.
+struct Put {
+    char* p;
+    void u16(unsigned v) {
+        p[0] = static_cast<char>(v & 0xFF);
+        p[1] = static_cast<char>((v >> 8) & 0xFF);
+        p += 2;
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double v) {
+        std::memcpy(p, &v, 8);
+        p += 8;
+    }
+};
+
+// Where a range's blank cells start in a row: after its value cell, which
+// is on its top row.
+int firstBlank(const TXLSRange& range, bool hasValue, int row) {
+    return row == range.Top && hasValue ? range.Left + 1 : range.Left;
+}
+
+} // namespace
+
+std::size_t TExcelWriter::cellBytes(const TXLSRange& range, const RangeInfo& info, int row) {
+    std::size_t n = row != range.Top ? 0 : info.kind == RangeInfo::kNumber ? 18 : info.kind == RangeInfo::kText ? 14 : 0;
+    const int c = firstBlank(range, info.kind != RangeInfo::kBlank, row);
+    if (c < range.Right) n += 10 + 2 * static_cast<std::size_t>(range.Right - c + 1);
+    else if (c == range.Right) n += 10;
+    return n;
+}
+
+char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row) {
+    Put out{at};
     if (row == range.Top) {
-        if (!range.IsText()) {
-            Bytes<18> number;  // NUMBER
-            number.u16(0x0203).u16(14).u16(static_cast<unsigned>(row)).u16(static_cast<unsigned>(c)).u16(xf);
-            number.f64(rangeNumber(range.Value));
-            number.appendTo(buffer);
-            ++c;
-        } else if (info.hasText) {
-            Bytes<14> label;  // LABELSST
-            label.u16(0x00FD).u16(10).u16(static_cast<unsigned>(row)).u16(static_cast<unsigned>(c)).u16(xf);
-            label.u32(info.sst);
-            label.appendTo(buffer);
-            ++c;
+        if (info.kind == RangeInfo::kNumber) {
+            out.u16(0x0203);  // NUMBER
+            out.u16(14);
+            out.u16(static_cast<unsigned>(row));
+            out.u16(static_cast<unsigned>(range.Left));
+            out.u16(xf);
+            out.f64(range.Number());
+        } else if (info.kind == RangeInfo::kText) {
+            out.u16(0x00FD);  // LABELSST
+            out.u16(10);
+            out.u16(static_cast<unsigned>(row));
+            out.u16(static_cast<unsigned>(range.Left));
+            out.u16(xf);
+            out.u32(info.sst);
         }
         // An empty text is a blank cell, written with the others below.
     }
+    const int c = firstBlank(range, info.kind != RangeInfo::kBlank, row);
     if (c < range.Right) {
-        u16(buffer, 0x00BE);  // MULBLANK
-        u16(buffer, static_cast<unsigned>(6 + 2 * (range.Right - c + 1)));
-        u16(buffer, static_cast<unsigned>(row));
-        u16(buffer, static_cast<unsigned>(c));
-        for (int k = c; k <= range.Right; ++k) u16(buffer, xf);
-        u16(buffer, static_cast<unsigned>(range.Right));
+        out.u16(0x00BE);  // MULBLANK
+        out.u16(static_cast<unsigned>(6 + 2 * (range.Right - c + 1)));
+        out.u16(static_cast<unsigned>(row));
+        out.u16(static_cast<unsigned>(c));
+        for (int k = c; k <= range.Right; ++k) out.u16(xf);
+        out.u16(static_cast<unsigned>(range.Right));
     } else if (c == range.Right) {
-        Bytes<10> blank;  // BLANK
-        blank.u16(0x0201).u16(6).u16(static_cast<unsigned>(row)).u16(static_cast<unsigned>(c)).u16(xf);
-        blank.appendTo(buffer);
+        out.u16(0x0201);  // BLANK
+        out.u16(6);
+        out.u16(static_cast<unsigned>(row));
+        out.u16(static_cast<unsigned>(c));
+        out.u16(xf);
     }
+    return out.p;
 }
 
 void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::size_t firstInfo) {
     const TXLSPageSetup& page = sheet.PageSetup;
+    const std::vector<LookInfo>& looks = lookInfo_[static_cast<std::size_t>(sheet.Index())];
     u16(s, 0x0809);  // BOF of a worksheet
     u16(s, 16);
     u16(s, 0x0600);
@@ -746,40 +771,57 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     }
 
     if (hasRows) {
-        std::string cells;
-        std::vector<std::size_t> firstCell;  // per row of the block, in `cells`
-        std::size_t blockStart = 0, afterFirstRow = 0;
+        // A block's ROW records come first, their room made when the block
+        // starts; its cells follow them as each row is written.
+        std::vector<std::size_t> firstCell;  // per row of the block, from the first cell
+        std::vector<std::pair<const TXLSRange*, const RangeInfo*>> row;
+        std::size_t blockStart = 0, cellsAt = 0;
         int block = 0;
         for (int r = sheet.FirstRow; r <= sheet.LastRow; ++r) {
             const auto& ranges = sheet.RangesInRow(r);
-            const bool first = (r - sheet.FirstRow) % 32 == 0;
-            if (first) blockStart = s.size();
+            const int inBlock = (r - sheet.FirstRow) % 32;
+            if (inBlock == 0) {
+                blockStart = s.size();
+                s.resize(s.size() + 20 * static_cast<std::size_t>(std::min(32, sheet.LastRow - r + 1)));
+                cellsAt = s.size();
+            }
             const TXLSRow* rowObject = sheet.FindRow(r);
-            Bytes<20> row;  // ROW
-            row.u16(0x0208).u16(16).u16(static_cast<unsigned>(r));
-            row.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.front()->Left));
-            row.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.back()->Right + 1));
+            Put put{s.data() + blockStart + 20 * static_cast<std::size_t>(inBlock)};  // ROW
+            put.u16(0x0208);
+            put.u16(16);
+            put.u16(static_cast<unsigned>(r));
+            put.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.front()->Left));
+            put.u16(ranges.empty() ? 0 : static_cast<unsigned>(ranges.back()->Right + 1));
             const bool custom = rowObject && rowObject->CustomHeight;
-            row.u16(custom ? static_cast<unsigned>(rowObject->Height * 20) : 255).u16(0).u16(0);
-            row.u32((custom ? 0x00000040u : 0u) | (rowObject ? static_cast<std::uint32_t>(rowObject->OutlineLevel & 7) : 0u));
-            row.appendTo(s);
-            if (first) afterFirstRow = s.size();
-            firstCell.push_back(cells.size());
-            for (const TXLSRange* range : ranges)
-                writeCellRecords(cells, *range, rangeInfo_[firstInfo + range->ListPosition()], r);
-            if ((r - sheet.FirstRow) % 32 == 31 || r == sheet.LastRow) {
-                const std::size_t cellsAt = s.size();
-                s += cells;
+            put.u16(custom ? static_cast<unsigned>(rowObject->Height * 20) : 255);
+            put.u16(0);
+            put.u16(0);
+            put.u32((custom ? 0x00000040u : 0u) | (rowObject ? static_cast<std::uint32_t>(rowObject->OutlineLevel & 7) : 0u));
+            firstCell.push_back(s.size() - cellsAt);
+            row.clear();
+            std::size_t bytes = 0;
+            for (const TXLSRange* range : ranges) {
+                const RangeInfo& info = rangeInfo_[firstInfo + range->ListPosition()];
+                row.emplace_back(range, &info);
+                bytes += cellBytes(*range, info, r);
+            }
+            std::size_t at = s.size();
+            s.resize(at + bytes);
+            char* p = s.data() + at;
+            for (const auto& [range, info] : row)
+                p = putCells(p, *range, *info, static_cast<unsigned>(looks[range->LookIndex()].xf[range->IsMerged() ? 1 : 0]), r);
+            if (inBlock == 31 || r == sheet.LastRow) {
                 const std::size_t dbcell = s.size();
                 set32(s, indexAt + 20 + 4 * static_cast<std::size_t>(block),
                       static_cast<std::uint32_t>(dbcell - streamBase_));
                 u16(s, 0x00D7);  // DBCELL
                 u16(s, static_cast<unsigned>(4 + 2 * firstCell.size()));
                 u32(s, static_cast<std::uint32_t>(dbcell - blockStart));
+                // From the end of the first ROW to the first cell, then from
+                // each row's first cell to the next one's.
                 for (std::size_t i = 0; i < firstCell.size(); ++i)
-                    u16(s, static_cast<unsigned>(i == 0 ? cellsAt + firstCell[0] - afterFirstRow
+                    u16(s, static_cast<unsigned>(i == 0 ? cellsAt + firstCell[0] - (blockStart + 20)
                                                         : firstCell[i] - firstCell[i - 1]));
-                cells.clear();
                 firstCell.clear();
                 ++block;
             }
@@ -856,6 +898,8 @@ std::string TExcelWriter::WorkbookStream(const TXLSWorkbook& workbook) {
     sheetDirectory_.assign(static_cast<std::size_t>(workbook.SheetCount()), 0);
 
     merged_.assign(static_cast<std::size_t>(workbook.SheetCount()), {});
+    xfOrder_.clear();
+    lookInfo_.assign(static_cast<std::size_t>(workbook.SheetCount()), {});
     collectRanges();
     std::string s;
     s.reserve(4096 + sst_.size() + ranges * 30 + cells);
@@ -872,6 +916,8 @@ std::string TExcelWriter::WorkbookStream(const TXLSWorkbook& workbook) {
 
     usedColors_.clear();
     rangeInfo_.clear();
+    lookInfo_.clear();
+    xfOrder_.clear();
     merged_.clear();
     sst_.clear();
     sheetBof_.clear();

@@ -65,12 +65,27 @@ protected:
     virtual bool WriteBytes(qx::os::ReplacingFile& file, const char* data, std::size_t size);
 
 private:
+    // What a range's first cell holds in the file.
     struct RangeInfo {
-        int xf = 15;
-        std::uint32_t sst = 0;
-        int font = 0;
+        enum Kind : std::uint8_t { kBlank, kNumber, kText };
+        std::uint32_t sst = 0;  // the text's number in the string table
+        Kind kind = kBlank;
+    };
+    // What a look of a sheet gives in the file: its font and number format
+    // (font -1 until the look's first range), its cell format when not
+    // merged and when merged (-1 while no range needs it, -2 until worked
+    // out).
+    struct LookInfo {
+        int font = -1;
         int format = 0;
-        bool hasText = false;
+        int xf[2] = {-1, -1};
+    };
+    // A look and mergedness whose cell format is needed, in the order of
+    // their first ranges.
+    struct XFNeed {
+        std::uint32_t sheet;
+        std::uint32_t look;
+        bool merged;
     };
     void resetPalette();
     int mapNewColor(XLSColor color);
@@ -81,7 +96,10 @@ private:
     void writeFonts(std::string& s);
     void buildXFs(std::string& s);
     void writeSST(std::string& s);
-    void writeCellRecords(std::string& buffer, const TXLSRange& range, const RangeInfo& info, int row);
+    // The bytes of a range's records in a row, and the records written
+    // there (a value cell on its top row, the blank cells after it).
+    static std::size_t cellBytes(const TXLSRange& range, const RangeInfo& info, int row);
+    static char* putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row);
 
     const TXLSWorkbook* workbook_ = nullptr;
     std::vector<XLSColor> usedColors_;
@@ -89,6 +107,8 @@ private:
     std::unordered_map<XLSColor, int> colorIndex_;
     bool paletteChanged_ = false;
     std::vector<RangeInfo> rangeInfo_;
+    std::vector<std::vector<LookInfo>> lookInfo_;  // per sheet, by look number
+    std::vector<XFNeed> xfOrder_;
     struct FormatEntry {
         int index;
         std::string code;

@@ -221,26 +221,27 @@ void TXLSPageGrid::FillBlankCells() {
 // ------------------------------------------------------------------ ranges
 
 void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions& options) {
+    TXLSLook look = range.Look();
     if (options.FontFormat) {
-        range.Font.Name = cell.Font.Name;
-        range.Font.Size = cell.Font.Size;
-        range.Font.Bold = cell.Font.Bold;
-        range.Font.Italic = cell.Font.Italic;
-        range.Font.Underline = cell.Font.Underline;
-        range.Font.StrikeOut = cell.Font.StrikeOut;
-        range.Font.Color = cell.Font.Color;
+        look.Font.Name = cell.Font.Name;
+        look.Font.Size = cell.Font.Size;
+        look.Font.Bold = cell.Font.Bold;
+        look.Font.Italic = cell.Font.Italic;
+        look.Font.Underline = cell.Font.Underline;
+        look.Font.StrikeOut = cell.Font.StrikeOut;
+        look.Font.Color = cell.Font.Color;
     }
     if (options.AlignFormat) {
         static constexpr std::uint8_t kHorizontal[4] = {1, 3, 2, 5};
-        range.HAlign = kHorizontal[cell.Alignment & 3];
+        look.HAlign = kHorizontal[cell.Alignment & 3];
         const int v = (cell.Alignment >> 3) & 3;
-        if (v < 3) range.VAlign = static_cast<std::uint8_t>(v);
-        if (cell.Alignment & 4) range.Rotation = 90;
+        if (v < 3) look.VAlign = static_cast<std::uint8_t>(v);
+        if (cell.Alignment & 4) look.Rotation = 90;
     }
     if (options.BorderFormat) {
         auto frame = [&](int bit, int border) {
             if (!(cell.FrameTyp & bit)) return;
-            TXLSBorder& b = range.Borders.Items(border);
+            TXLSBorder& b = look.Borders.Items(border);
             b.LineStyle = lsThin;
             b.Color = cell.FrameColor;
             b.Weight = 0;
@@ -251,8 +252,8 @@ void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions&
         frame(8, bTop);
     }
     if (options.ColorFormat) {
-        range.Pattern = 17;
-        range.PatternColor = cell.FillColor;
+        look.Pattern = 17;
+        look.PatternColor = cell.FillColor;
     }
     const std::string text = cell.Value.value_or(std::string());
     if (IsNumberText(text, options.RemoveBlanks)) {
@@ -266,7 +267,8 @@ void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions&
             else if (c != '+') number.push_back(c);
         }
         const std::string_view t = trimmed(number);
-        range.NumberFormat = t.find('.') != std::string_view::npos ? "# ##0.00#" : "0";
+        look.NumberFormat = t.find('.') != std::string_view::npos ? "# ##0.00#" : "0";
+        range.SetLook(look);
         double value = 0;
         std::string digits(t);
         if (digits.size() > 1 && digits[0] == '-' && digits[1] == '.') digits.insert(1, "0");
@@ -275,8 +277,9 @@ void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions&
         range.SetValue(Variant(value));
         return;
     }
-    range.NumberFormat = "@";
-    range.WrapText = cell.WordWrap;
+    look.NumberFormat = "@";
+    look.WrapText = cell.WordWrap;
+    range.SetLook(look);
     if (text.empty()) {
         range.SetValue(Variant(" "));
         return;

@@ -4,6 +4,7 @@
 #include "platform/os/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace qx::xls {
@@ -45,38 +46,142 @@ std::int32_t XLSPatternValue(int pattern) {
     return pattern >= 0 && pattern < 20 ? kPatterns[pattern] : 0;
 }
 
+// ------------------------------------------------------------------ looks
+
+std::size_t TXLSLookHash::operator()(const TXLSLook& l) const noexcept {
+    std::size_t h = std::hash<std::string>()(l.Font.Name) ^ (std::hash<std::string>()(l.NumberFormat) << 1);
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<double>()(l.Font.Size));
+    mix(static_cast<std::uint64_t>(l.Font.Color) << 32 | static_cast<std::uint64_t>(l.Font.Bold) |
+        static_cast<std::uint64_t>(l.Font.Italic) << 1 | static_cast<std::uint64_t>(l.Font.Underline) << 2 |
+        static_cast<std::uint64_t>(l.Font.StrikeOut) << 3 | static_cast<std::uint64_t>(l.Font.Charset) << 8 |
+        static_cast<std::uint64_t>(l.Font.Pitch) << 16);
+    for (int i = 0; i < 6; ++i) {
+        const TXLSBorder& b = l.Borders.Items(i);
+        mix(static_cast<std::uint64_t>(b.Color) << 16 | static_cast<std::uint64_t>(b.LineStyle) << 8 | b.Weight);
+    }
+    mix(static_cast<std::uint64_t>(l.HAlign) | static_cast<std::uint64_t>(l.VAlign) << 8 |
+        static_cast<std::uint64_t>(l.WrapText) << 16 | static_cast<std::uint64_t>(l.Rotation) << 24 |
+        static_cast<std::uint64_t>(l.Pattern) << 32);
+    mix(static_cast<std::uint64_t>(l.PatternColor) << 32 | static_cast<std::uint32_t>(l.FillPatternValue));
+    return h;
+}
+
+std::uint32_t TXLSWorksheet::InternLook(const TXLSLook& look) {
+    auto [it, added] = lookIndex_.emplace(look, static_cast<std::uint32_t>(looks_.size()));
+    if (added) looks_.push_back(&it->first);
+    return it->second;
+}
+
 // ------------------------------------------------------------------ ranges
 
+const TXLSLook& TXLSRange::Look() const {
+    static const TXLSLook kDefault;
+    return Sheet ? Sheet->Looks(look_) : kDefault;
+}
+
+void TXLSRange::SetLook(const TXLSLook& look) {
+    if (Sheet) look_ = Sheet->InternLook(look);
+}
+
+void TXLSRange::storeText(std::string_view text) {
+    std::string& store = Sheet->texts_;
+    textAt_ = store.size();
+    if (text.find('\r') == std::string_view::npos) {
+        store.append(text);
+    } else {
+        store.reserve(store.size() + text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            store.push_back(text[i]);
+        }
+    }
+    textLength_ = static_cast<std::uint32_t>(store.size() - textAt_);
+}
+
 void TXLSRange::SetValue(const Variant& value) {
-    const std::string* text = value.asText();
-    if (!text || text->find('\r') == std::string::npos) {
-        Value = value;
-        return;
+    kind_ = static_cast<std::uint8_t>(value.kind());
+    bits_ = 0;
+    part_ = DatePart::DateTime;
+    textLength_ = 0;
+    switch (value.kind()) {
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: break;
+    case Variant::Kind::Bool: bits_ = *value.asBool() ? 1 : 0; break;
+    case Variant::Kind::Int: bits_ = std::bit_cast<std::uint64_t>(*value.asInt()); break;
+    case Variant::Kind::Float: bits_ = std::bit_cast<std::uint64_t>(*value.asFloat()); break;
+    case Variant::Kind::Money: bits_ = std::bit_cast<std::uint64_t>(value.asMoney()->raw()); break;
+    case Variant::Kind::Date:
+        bits_ = std::bit_cast<std::uint64_t>(value.asDate()->Value);
+        part_ = value.datePart();
+        break;
+    case Variant::Kind::Text: storeText(*value.asText()); break;
+    default:
+        bits_ = Sheet->otherValues_.size();
+        Sheet->otherValues_.push_back(value);
+        break;
     }
-    std::string lf;
-    lf.reserve(text->size());
-    for (std::size_t i = 0; i < text->size(); ++i) {
-        if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
-        lf.push_back((*text)[i]);
-    }
-    Value = Variant(std::move(lf));
 }
 
 void TXLSRange::SetValue(Variant&& value) {
-    const std::string* text = value.asText();
-    if (text && text->find('\r') != std::string::npos) return SetValue(static_cast<const Variant&>(value));
-    Value = std::move(value);
+    switch (value.kind()) {
+    case Variant::Kind::Blob:
+    case Variant::Kind::Object:
+    case Variant::Kind::Array:
+        kind_ = static_cast<std::uint8_t>(value.kind());
+        bits_ = Sheet->otherValues_.size();
+        textLength_ = 0;
+        part_ = DatePart::DateTime;
+        Sheet->otherValues_.push_back(std::move(value));
+        return;
+    default: SetValue(static_cast<const Variant&>(value));
+    }
+}
+
+Variant TXLSRange::Value() const {
+    switch (ValueKind()) {
+    case Variant::Kind::Unassigned: return Variant();
+    case Variant::Kind::Null: return Variant::null();
+    case Variant::Kind::Bool: return Variant(bits_ != 0);
+    case Variant::Kind::Int: return Variant(std::bit_cast<std::int64_t>(bits_));
+    case Variant::Kind::Float: return Variant(std::bit_cast<double>(bits_));
+    case Variant::Kind::Money: return Variant(Currency::fromRaw(std::bit_cast<std::int64_t>(bits_)));
+    case Variant::Kind::Date: return Variant::date(TDateTime{std::bit_cast<double>(bits_)}, part_);
+    case Variant::Kind::Text: return Variant(Text());
+    default: return Sheet->otherValues_.at(static_cast<std::size_t>(bits_));
+    }
+}
+
+std::string_view TXLSRange::Text() const {
+    if (ValueKind() != Variant::Kind::Text) return {};
+    return std::string_view(Sheet->texts_).substr(textAt_, textLength_);
+}
+
+double TXLSRange::Number() const {
+    switch (ValueKind()) {
+    case Variant::Kind::Int: return static_cast<double>(std::bit_cast<std::int64_t>(bits_));
+    case Variant::Kind::Float: return std::bit_cast<double>(bits_);
+    case Variant::Kind::Money: return Currency::fromRaw(std::bit_cast<std::int64_t>(bits_)).toDouble();
+    default: return 0;
+    }
 }
 
 bool TXLSRange::IsText() const {
-    if (const std::int64_t* i = Value.asInt())
-        return *i < std::numeric_limits<std::int32_t>::min() || *i > std::numeric_limits<std::int32_t>::max();
-    return !(Value.asFloat() || Value.asMoney());
+    switch (ValueKind()) {
+    case Variant::Kind::Int: {
+        const std::int64_t i = std::bit_cast<std::int64_t>(bits_);
+        return i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+    }
+    case Variant::Kind::Float:
+    case Variant::Kind::Money: return false;
+    default: return true;
+    }
 }
 
 // ------------------------------------------------------------------ sheets
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook* workbook) : Workbook(workbook) {
+    InternLook(TXLSLook{});
     int n = 1;
     if (workbook) {
         n = workbook->SheetCount() + 1;
@@ -112,6 +217,7 @@ TXLSRange* TXLSWorksheet::FindRange(int left, int top, int right, int bottom) co
     const std::vector<TXLSRange*>* row = rowList(top);
     if (!row) return nullptr;
     const auto& list = *row;
+    if (list.empty() || list.back()->Left < left) return nullptr;  // cells are mostly made left to right
     auto it = std::lower_bound(list.begin(), list.end(), left, [](const TXLSRange* r, int l) { return r->Left < l; });
     if (it == list.end()) return nullptr;
     TXLSRange* r = *it;
@@ -121,9 +227,13 @@ TXLSRange* TXLSWorksheet::FindRange(int left, int top, int right, int bottom) co
 TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    // The ranges that share a cell with the new rectangle.
+    // The ranges that share a cell with the new rectangle: none when the
+    // rectangle is one row right of the row's last range, as when a sheet is
+    // filled row by row, left to right.
     std::vector<TXLSRange*> touched;
-    for (int r = top; r <= bottom; ++r) {
+    const std::vector<TXLSRange*>* first = top == bottom ? rowList(top) : nullptr;
+    const bool appended = top == bottom && (!first || first->empty() || first->back()->Right < left);
+    for (int r = top; r <= bottom && !appended; ++r) {
         const std::vector<TXLSRange*>* row = rowList(r);
         if (!row) continue;
         const auto& list = *row;
@@ -143,14 +253,16 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
         ++removed_;
     }
 
-    constexpr std::size_t kChunk = 1024;
+    // Chunks stay below the size whose freeing makes the allocator sweep its
+    // small free blocks, which a sheet of many texts has plenty of.
+    constexpr std::size_t kChunk = 512;
     if (pool_.empty() || pool_.back().size() == kChunk) pool_.emplace_back().reserve(kChunk);
     TXLSRange* range = &pool_.back().emplace_back(this);
     range->Left = left;
     range->Top = top;
     range->Right = right;
     range->Bottom = bottom;
-    range->slot_ = ranges_.size();
+    range->slot_ = static_cast<std::uint32_t>(ranges_.size());
     ranges_.push_back(range);
     for (int r = top; r <= bottom; ++r) {
         std::vector<TXLSRange*>* row = rowList(r);
@@ -174,7 +286,7 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
 void TXLSWorksheet::compact() const {
     if (removed_ == 0) return;
     ranges_.erase(std::remove(ranges_.begin(), ranges_.end(), nullptr), ranges_.end());
-    for (std::size_t i = 0; i < ranges_.size(); ++i) ranges_[i]->slot_ = i;
+    for (std::size_t i = 0; i < ranges_.size(); ++i) ranges_[i]->slot_ = static_cast<std::uint32_t>(i);
     removed_ = 0;
 }
 

@@ -6,6 +6,11 @@
 // column widths and the sheet's page setup. Ranges of one sheet never
 // overlap: a new range removes every range it touches.
 //
+// A sheet keeps each distinct look (font, borders, alignment, fill, number
+// format) once; its ranges refer to their look by number, so that a sheet of
+// many cells in few looks stays small and the writer works out each look's
+// cell format once.
+//
 // Coordinates count from 0; Right and Bottom are inclusive. Texts are the
 // program's UTF-8. Colours are 0x00BBGGRR; a value with the top bit set
 // (0x80000000 + n) is the system colour n of the desktop.
@@ -50,6 +55,7 @@ struct TXLSBorder {
     XLSColor Color = 0;
     std::uint8_t LineStyle = lsNone;
     std::uint8_t Weight = 0;  // kept for the callers; the file has no field for it
+    friend bool operator==(const TXLSBorder&, const TXLSBorder&) = default;
 };
 
 // The six borders of a range by number.
@@ -60,6 +66,8 @@ public:
     TXLSBorder& Items(int index) { return items_.at(static_cast<std::size_t>(index)); }
     const TXLSBorder& Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
 
+    friend bool operator==(const TXLSBorders&, const TXLSBorders&) = default;
+
 private:
     std::array<TXLSBorder, 6> items_{};
 };
@@ -68,12 +76,8 @@ private:
 // pattern: 0 no fill, 17 solid.
 std::int32_t XLSPatternValue(int pattern);
 
-class TXLSRange {
-public:
-    explicit TXLSRange(TXLSWorksheet* sheet) : Sheet(sheet) {}
-
-    TXLSWorksheet* Sheet;
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+// How the cells of a range look.
+struct TXLSLook {
     TXLSBorders Borders;
     TXLSFont Font;
     std::uint8_t HAlign = 0;  // general, left, centre, right, fill, justify, centre across selection
@@ -81,12 +85,49 @@ public:
     bool WrapText = false;
     std::uint8_t Rotation = 0;  // degrees
     std::string NumberFormat;   // empty: General
-    Variant Value;
     std::uint8_t Pattern = 0;  // 0 no fill, 17 solid
     XLSColor PatternColor = 0;
     // The file's own fill pattern (0 none, 1 solid, 2 50% grey ... 18),
     // when set, in place of Pattern's entry of the pattern table.
     int FillPatternValue = -1;
+    friend bool operator==(const TXLSLook&, const TXLSLook&) = default;
+};
+
+struct TXLSLookHash {
+    std::size_t operator()(const TXLSLook& look) const noexcept;
+};
+
+class TXLSRange {
+public:
+    explicit TXLSRange(TXLSWorksheet* sheet) : Sheet(sheet) {}
+
+    TXLSWorksheet* Sheet;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+
+    // The value set last, made again from what the range keeps: a number in
+    // place, a text in its sheet's store of texts.
+    Variant Value() const;
+    Variant::Kind ValueKind() const { return static_cast<Variant::Kind>(kind_); }
+    // The text of a text value, else empty; valid until the next value is
+    // set in the sheet.
+    std::string_view Text() const;
+    // The number of an integer, float or money value, else 0.
+    double Number() const;
+
+    // The range's look (the sheet's default look until one is set).
+    const TXLSLook& Look() const;
+    // Gives the range this look: the sheet's entry for an equal look, else
+    // a new entry.
+    void SetLook(const TXLSLook& look);
+    // Changes the range's look by a function of a copy of it.
+    template <class Change>
+    void ChangeLook(Change&& change) {
+        TXLSLook look = Look();
+        change(look);
+        SetLook(look);
+    }
+    // The number of the range's look in its sheet (0: the default look).
+    std::uint32_t LookIndex() const { return look_; }
 
     // A text keeps its lines apart by single line feeds (CR LF becomes LF);
     // other values are kept as they are.
@@ -102,7 +143,16 @@ public:
 
 private:
     friend class TXLSWorksheet;
-    std::size_t slot_ = 0;  // the place in the sheet's list of ranges
+    void storeText(std::string_view text);
+    // An integer, a float, money's ticks, a date, a Boolean or the place in
+    // the sheet's list of values of other kinds, by the value's kind.
+    std::uint64_t bits_ = 0;
+    std::size_t textAt_ = 0;  // in the sheet's store of texts
+    std::uint32_t textLength_ = 0;
+    std::uint32_t look_ = 0;  // the sheet's look number
+    std::uint32_t slot_ = 0;  // the place in the sheet's list of ranges
+    std::uint8_t kind_ = static_cast<std::uint8_t>(Variant::Kind::Unassigned);
+    DatePart part_ = DatePart::DateTime;
 };
 
 struct TXLSRow {
@@ -197,6 +247,16 @@ public:
     int ColCount() const { return static_cast<int>(cols_.size()); }
     TXLSCol* Cols(int index) const { return cols_.at(static_cast<std::size_t>(index)).get(); }
 
+    // The distinct looks of the sheet's ranges by number; 0 is the default
+    // look. A look stays once made, used or not.
+    std::uint32_t LookCount() const { return static_cast<std::uint32_t>(looks_.size()); }
+    const TXLSLook& Looks(std::uint32_t index) const { return *looks_.at(index); }
+    // The number of the entry equal to the look, made when there is none.
+    std::uint32_t InternLook(const TXLSLook& look);
+    // The bytes of the texts the sheet's values have been given (UTF-8),
+    // at least those of the ranges' texts.
+    std::size_t TextBytes() const { return texts_.size(); }
+
 private:
     void widenRows(int top, int bottom);
     void widenCols(int left, int right);
@@ -219,6 +279,14 @@ private:
     std::unordered_map<int, TXLSRow*> rowByIndex_;
     std::vector<std::unique_ptr<TXLSCol>> cols_;
     std::unordered_map<int, TXLSCol*> colByIndex_;
+    std::unordered_map<TXLSLook, std::uint32_t, TXLSLookHash> lookIndex_;
+    std::vector<const TXLSLook*> looks_;  // the keys of lookIndex_ by number
+    // The texts of the ranges' values one after another (a value set again
+    // leaves its old text here), and the values of kinds other than numbers,
+    // dates and texts.
+    friend class TXLSRange;
+    std::string texts_;
+    std::vector<Variant> otherValues_;
 };
 
 class TXLSWorkbook {

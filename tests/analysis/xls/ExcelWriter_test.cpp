@@ -80,29 +80,35 @@ TEST(ExcelWriter, WorkbookReadsBackInAnotherReader) {
     sheet->Range(0, 1, 0, 1)->SetValue(Variant("Привет, мир"));
     TXLSRange* bold = sheet->Range(1, 1, 1, 1);
     bold->SetValue(Variant("жирный"));
-    bold->Font.Bold = true;
+    bold->ChangeLook([](TXLSLook& l) { l.Font.Bold = true; });
     TXLSRange* italic = sheet->Range(2, 1, 2, 1);
     italic->SetValue(Variant("курсив"));
-    italic->Font.Italic = true;
+    italic->ChangeLook([](TXLSLook& l) { l.Font.Italic = true; });
     TXLSRange* filled = sheet->Range(3, 1, 3, 1);
     filled->SetValue(Variant("заливка"));
-    filled->Pattern = 17;
-    filled->PatternColor = 0x80C0FF;  // 0x00BBGGRR
+    filled->ChangeLook([](TXLSLook& l) {
+        l.Pattern = 17;
+        l.PatternColor = 0x80C0FF;  // 0x00BBGGRR
+    });
     TXLSRange* framed = sheet->Range(4, 1, 4, 1);
     framed->SetValue(Variant("рамка"));
-    for (int b : {bLeft, bRight, bTop, bBottom}) framed->Borders.Items(b).LineStyle = lsThin;
+    framed->ChangeLook([](TXLSLook& l) {
+        for (int b : {bLeft, bRight, bTop, bBottom}) l.Borders.Items(b).LineStyle = lsThin;
+    });
     TXLSRange* money = sheet->Range(5, 1, 5, 1);
     money->SetValue(Variant(1234.5));
-    money->NumberFormat = "#,##0.00";
+    money->ChangeLook([](TXLSLook& l) { l.NumberFormat = "#,##0.00"; });
     sheet->Range(0, 2, 0, 2)->SetValue(Variant("строка1\r\nстрока2"));
     TXLSRange* title = sheet->Range(0, 3, 3, 3);
     title->SetValue(Variant("Заголовок"));
-    title->HAlign = 2;
-    title->VAlign = 0;
-    title->WrapText = true;
+    title->ChangeLook([](TXLSLook& l) {
+        l.HAlign = 2;
+        l.VAlign = 0;
+        l.WrapText = true;
+    });
     TXLSRange* turned = sheet->Range(4, 3, 4, 3);
     turned->SetValue(Variant("вверх"));
-    turned->Rotation = 90;
+    turned->ChangeLook([](TXLSLook& l) { l.Rotation = 90; });
     sheet->Row(1)->Height = 30;
     sheet->Col(0)->Width = 5000;
     TXLSWorksheet* second = book.AddSheet();
@@ -173,7 +179,7 @@ TEST(ExcelWriter, RangesOfOneLookShareACellFormat) {
     for (int r = 0; r < 3; ++r) sheet->Range(0, r, 0, r)->SetValue(Variant(r));
     TXLSRange* other = sheet->Range(1, 0, 1, 0);
     other->SetValue(Variant(5));
-    other->Font.Bold = true;
+    other->ChangeLook([](TXLSLook& l) { l.Font.Bold = true; });
     // The records are views into the stream, which stays while they are read.
     const std::string stream = TExcelWriter().WorkbookStream(book);
     const auto records = recordsOf(stream);

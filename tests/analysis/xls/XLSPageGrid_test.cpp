@@ -61,13 +61,13 @@ TEST(XLSPageGrid, NumbersGetTheirFormatAndTextsStayText) {
         TXLSRenderOptions options;
         options.RemoveBlanks = c.removeBlanks;
         RenderCell(cell(0, 0, 10, 10, c.text), *r, options);
-        EXPECT_EQ(r->NumberFormat, c.format) << c.text;
+        EXPECT_EQ(r->Look().NumberFormat, c.format) << c.text;
         if (std::isnan(c.number)) {
-            ASSERT_NE(r->Value.asText(), nullptr) << c.text;
-            EXPECT_EQ(*r->Value.asText(), c.text);
+            ASSERT_NE(r->Value().asText(), nullptr) << c.text;
+            EXPECT_EQ(*r->Value().asText(), c.text);
         } else {
-            ASSERT_NE(r->Value.asFloat(), nullptr) << c.text;
-            EXPECT_DOUBLE_EQ(*r->Value.asFloat(), c.number);
+            ASSERT_NE(r->Value().asFloat(), nullptr) << c.text;
+            EXPECT_DOUBLE_EQ(*r->Value().asFloat(), c.number);
         }
     }
 }
@@ -117,7 +117,7 @@ TEST(XLSPageGrid, AWideCellIsMergedOverTheBlankCellsItCovers) {
     grid.BuildRanges(*sheet, 0, TXLSRenderOptions{});
     TXLSRange* merged = sheet->FindRange(0, 1, 2, 1);
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(*merged->Value.asText(), "wide");
+    EXPECT_EQ(*merged->Value().asText(), "wide");
     EXPECT_EQ(sheet->FindRange(1, 1, 1, 1), nullptr);
     EXPECT_EQ(sheet->RangeCount(), 4);
     // Column widths from the template, row heights from the cells.
@@ -146,5 +146,5 @@ TEST(XLSPageGrid, BatchCommandsKeepTheirFirstLine) {
     TXLSWorkbook book;
     TXLSRange* r = book.AddSheet()->Range(0, 0, 0, 0);
     RenderCell(cell(0, 0, 10, 10, "<NEWREPORT a>\ntext\n<tag>\n\nmore"), *r, TXLSRenderOptions{});
-    EXPECT_EQ(*r->Value.asText(), "<NEWREPORT a>\ntext\nmore\n");
+    EXPECT_EQ(*r->Value().asText(), "<NEWREPORT a>\ntext\nmore\n");
 }

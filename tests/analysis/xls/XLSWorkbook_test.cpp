@@ -63,7 +63,7 @@ TEST(XLSWorkbook, ModelEdgeCases) {
              TXLSWorkbook book;
              TXLSRange* r = book.AddSheet()->Range(0, 0, 0, 0);
              r->SetValue(Variant("a\r\nb"));
-             EXPECT_EQ(*r->Value.asText(), "a\nb");
+             EXPECT_EQ(*r->Value().asText(), "a\nb");
          }},
     };
     for (const Case& c : cases) {
@@ -82,8 +82,8 @@ TEST(XLSWorkbook, DefaultsOfANewWorkbook) {
     EXPECT_DOUBLE_EQ(sheet->PageSetup.TopMargin, 2.5);
     EXPECT_EQ(sheet->PageSetup.PaperSize, 9);
     TXLSRange* r = sheet->Range(0, 0, 0, 0);
-    EXPECT_EQ(r->Font.Name, "Arial");
-    EXPECT_EQ(r->VAlign, 2);
+    EXPECT_EQ(r->Look().Font.Name, "Arial");
+    EXPECT_EQ(r->Look().VAlign, 2);
     EXPECT_EQ(sheet->Row(3)->Height, 255);
     EXPECT_EQ(sheet->Col(3)->Width, 2048);
 }
@@ -122,8 +122,8 @@ TEST(XLSWorkbook, ANewRangeRemovesEveryRangeItTouches) {
     EXPECT_EQ(sheet->FindRange(1, 1, 1, 1), nullptr);
     EXPECT_NE(sheet->FindRange(3, 3, 3, 3), nullptr);
     // The remaining ranges keep their creation order.
-    EXPECT_EQ(*sheet->Ranges(0)->Value.asInt(), 0);
-    EXPECT_EQ(*sheet->Ranges(5)->Value.asInt(), 13);
+    EXPECT_EQ(*sheet->Ranges(0)->Value().asInt(), 0);
+    EXPECT_EQ(*sheet->Ranges(5)->Value().asInt(), 13);
     EXPECT_EQ(sheet->Ranges(12)->Left, 1);
     const auto& row1 = sheet->RangesInRow(1);
     ASSERT_EQ(row1.size(), 3u);
