@@ -1,10 +1,10 @@
 // Salary: the time sheets and the work-time schedule windows.
 
 #include "core/data/Module.h"
+#include "salary/accounts/timesheet/WorkTimeNormWindows.h"
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
 #include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
-#include "salary/accounts/timesheet/WorkTimeNormWindows.h"
 
 void QuaxelRegisterModule_salary_timesheet() {
     using namespace qx::modules;
