@@ -915,8 +915,8 @@ public:
         inner_->ShowEmployeeKarts(IdDivision, SectionCode);
     }
     void ShowEmployeeList(int SectionCode) override { inner_->ShowEmployeeList(SectionCode); }
-    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix) override {
-        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix);
+    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) override {
+        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
     }
     bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,
                                 bool ReleaseLock) override {
