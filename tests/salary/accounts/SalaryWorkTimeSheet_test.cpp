@@ -9,6 +9,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/ShopSalary.h"
+#include "support/OtherWorkstation.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using qx::test::OtherWorkstation;
 
 TDateTime day(int Day, int Month = 3) { return TDateTime::fromDate(2024, Month, Day); }
 
@@ -327,24 +330,6 @@ public:
         From = answerFrom;
         To = answerTo;
         return true;
-    }
-};
-
-struct OtherWorkstation {
-    TqxSqlConnection connection{"OtherWorkstation"};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
-    explicit OtherWorkstation(const TqxSqlConnection& First) {
-        connection.Params = First.Params;
-        connection.Open();
-        gen.DataBaseName = "OtherWorkstation";
-        settings.DatabaseName = "OtherWorkstation";
-        settings.GenId = &gen;
-        shop.SetDatabaseName("OtherWorkstation");
-        shop.MainDatabase = &connection;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
     }
 };
 

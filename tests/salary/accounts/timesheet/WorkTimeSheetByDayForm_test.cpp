@@ -17,6 +17,7 @@
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 #include "salary/payroll/ShopSalary.h"
+#include "support/OtherWorkstation.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csListIdGrid.h"
@@ -31,23 +32,7 @@ using namespace qx::ui;
 
 namespace {
 
-struct OtherWorkstation {
-    TqxSqlConnection connection{"OtherWorkstation"};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
-    explicit OtherWorkstation(const TqxSqlConnection& First) {
-        connection.Params = First.Params;
-        connection.Open();
-        gen.DataBaseName = "OtherWorkstation";
-        settings.DatabaseName = "OtherWorkstation";
-        settings.GenId = &gen;
-        shop.SetDatabaseName("OtherWorkstation");
-        shop.MainDatabase = &connection;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
-    }
-};
+using qx::test::OtherWorkstation;
 
 class WorkTimeSheetByDayFormTest : public TradeCoreFixture {
 protected:
