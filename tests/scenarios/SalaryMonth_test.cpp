@@ -23,7 +23,6 @@
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
-#include "salary/accounts/timesheet/WorkTimeNormWindows.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -1183,17 +1182,25 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
     days->setActiveControl(days->grd);
     days->pressKey(vk::Insert, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    auto* schedule = openForm<TfrmWTNormContentsByDay>();
+    // The window of the schedules by days, found by its class.
+    const auto scheduleWindow = [] {
+        Form* found = nullptr;
+        for (Form* f : app().openForms())
+            if (f->className() == "TfrmWTNormContentsByDay") found = f;
+        return found;
+    };
+    Form* schedule = scheduleWindow();
     ASSERT_TRUE(schedule) << text(boxes.take());
-    EXPECT_EQ(schedule->SheetQuery.recordCount(), 31);
+    auto* grid = dynamic_cast<DataGrid*>(findControl(*schedule, "grd"));
+    ASSERT_TRUE(grid && grid->popupMenu()) << dumpForm(*schedule);
+    EXPECT_EQ(grid->dataSet()->recordCount(), 31);
     // Right to the column of "Пятидневка".
-    for (int i = 0; i < 5 && schedule->SelectedSchedule() < 0; ++i) schedule->pressKey(vk::Right);
-    ASSERT_GE(schedule->SelectedSchedule(), 0);
-    EXPECT_EQ(schedule->grd->selectedColumn()->title(), "Пятидневка");
-    clickPopup(*schedule->ppp, "Сформировать выходные дни (сб,вс)");
-    clickPopup(*schedule->ppp, "Отметить будние дни как рабочие");
-    clickShown(schedule->BtnOk1);
-    EXPECT_FALSE(openForm<TfrmWTNormContentsByDay>());
+    for (int i = 0; i < 5 && grid->selectedColumn()->title() != "Пятидневка"; ++i) schedule->pressKey(vk::Right);
+    ASSERT_EQ(grid->selectedColumn()->title(), "Пятидневка");
+    clickPopup(*grid->popupMenu(), "Сформировать выходные дни (сб,вс)");
+    clickPopup(*grid->popupMenu(), "Отметить будние дни как рабочие");
+    clickOn("BtnOk1")(*schedule);
+    EXPECT_FALSE(scheduleWindow());
     EXPECT_EQ(text(boxes.take()), "");
     days->close();
 
