@@ -57,6 +57,18 @@ TEST(IODocumentListSql, ThePeriodTheGroupAndTheArchiveMakeTheStatement) {
     EXPECT_FALSE(contains(IODocumentListSql(7, 0, "x; drop"), "drop"));
 }
 
+TEST(IODocumentListSql, TheChosenColumnsOrderTheStatementBySources) {
+    using Columns = std::vector<std::string>;
+    EXPECT_EQ(IODocumentListOrder({"NDOC", "Prim"}, "Arc"), "sl_ArcIODocument.NDoc, sl_ArcIODocument.Prim");
+    EXPECT_EQ(IODocumentListOrder({"INOUT_NAME", "DOC_STATUS"}, ""), "sl_InOutList.Name, sl_IODocument.Status");
+    // A name that is no column of the list orders nothing: the default order.
+    for (const Columns& c : {Columns{"NDOC", "NDOC; drop table x"}, Columns{"IdSeason"}, Columns{}})
+        EXPECT_EQ(IODocumentListOrder(c, ""), "") << (c.empty() ? "" : c.back());
+    const std::string s = IODocumentListSql(7, 0, "", {"TYPE_IO", "ID"});
+    EXPECT_TRUE(s.ends_with("\norder by sl_IODocument.Type_IO, sl_IODocument.Id")) << s;
+    EXPECT_TRUE(IODocumentListSql(7, 0, "", {"x"}).ends_with("order by sl_SeasonList.DateBegin, sl_IODocument.DateDoc"));
+}
+
 class IODocumentListTest : public TradeCoreFixture {
 protected:
     void SetUp() override {
@@ -211,6 +223,41 @@ TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKe
     EXPECT_EQ(boxes[0], "Удалить документ № 8 от 15.03.2024?");
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 6").asInt64(), 0);
     EXPECT_EQ(list->qDocumentIO.recordCount(), 1);
+}
+
+// F3 offers the shown columns; the one chosen orders the statement, also
+// one whose name several joined tables have.
+TEST_F(IODocumentListTest, F3SortsTheListByTheChosenColumn) {
+    exec("UPDATE sl_IODocument SET NDoc = '9', Prim = 'а' WHERE Id = 5");
+    exec("UPDATE sl_IODocument SET Prim = 'б' WHERE Id = 6");
+    exec("UPDATE sl_SeasonList SET Prim = 'я' WHERE Id = 1");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    boxes.clear();
+    auto ids = [list] {
+        std::vector<int> out;
+        for (list->qDocumentIO.first(); !list->qDocumentIO.eof(); list->qDocumentIO.next())
+            out.push_back(int(list->qDocumentIO.fieldByName("ID").asInteger()));
+        return out;
+    };
+    auto choose = [list](const std::string& Title) {
+        list->grd->SortMenu()->showHook = [](PopupMenu&, int, int) {};
+        list->pressKey(vk::F3);
+        for (MenuItem* i : list->grd->SortMenu()->items().items())
+            if (i->caption() == Title) {
+                i->click();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(choose("Номер документа"));
+    EXPECT_TRUE(list->qDocumentIO.SqlText().ends_with("\norder by sl_IODocument.NDoc")) << list->qDocumentIO.SqlText();
+    EXPECT_EQ(ids(), (std::vector<int>{6, 5}));
+    ASSERT_TRUE(choose("Примечание"));
+    EXPECT_TRUE(list->qDocumentIO.SqlText().ends_with("\norder by sl_IODocument.Prim")) << list->qDocumentIO.SqlText();
+    EXPECT_EQ(ids(), (std::vector<int>{5, 6}));
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
 
 TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {
