@@ -14,6 +14,7 @@
 #include "reports/csReport.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
@@ -98,7 +99,7 @@ std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string&
 }
 
 TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
-    setName("frmIODocumentList");
+    setName(FreeFormName("frmIODocumentList"));
     setCaption("Документы на начисления/удержания");
     setBounds(0, 0, 900, 520);
     qDocumentIO.SetDatabaseName(MainConnectionName);
@@ -383,7 +384,7 @@ void TfrmIODocumentList::navBtnPreview() {
 }
 
 void ShowIODocumentListWindow(int IdSeason, int IdInOutGroup, int SectionCode) {
-    auto* w = app().createForm<TfrmIODocumentList>("frmIODocumentList");
+    auto* w = app().createForm<TfrmIODocumentList>(FreeFormName("frmIODocumentList"));
     w->IdSeason = IdSeason;
     w->IdInOutGroup = IdInOutGroup;
     w->IdReestr = SectionCode;

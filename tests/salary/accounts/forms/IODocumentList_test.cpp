@@ -258,6 +258,11 @@ TEST_F(IODocumentListTest, F3SortsTheListByTheChosenColumn) {
     EXPECT_TRUE(list->qDocumentIO.SqlText().ends_with("\norder by sl_IODocument.Prim")) << list->qDocumentIO.SqlText();
     EXPECT_EQ(ids(), (std::vector<int>{5, 6}));
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // A second register of the period opens beside this one.
+    ShowIODocumentListWindow(1, 0, 4502);
+    int registers = 0;
+    for (Form* f : app().openForms()) registers += dynamic_cast<TfrmIODocumentList*>(f) ? 1 : 0;
+    EXPECT_EQ(registers, 2);
 }
 
 TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {
