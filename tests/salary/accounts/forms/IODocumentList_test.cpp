@@ -23,6 +23,7 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/TempDir.h"
+#include "support/UsersGridLayouts.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
@@ -263,6 +264,31 @@ TEST_F(IODocumentListTest, F3SortsTheListByTheChosenColumn) {
     int registers = 0;
     for (Form* f : app().openForms()) registers += dynamic_cast<TfrmIODocumentList*>(f) ? 1 : 0;
     EXPECT_EQ(registers, 2);
+}
+
+// With the users' own layouts on, the document's columns come back with the
+// next document.
+TEST_F(IODocumentListTest, TheDocumentsColumnsComeBackForTheUser) {
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    list->setActiveControl(list->grd);
+    int width = 0, rows = 0;
+    app().responder().whenShown("frmIODocument").action([](Form& f) {
+        dynamic_cast<TfrmIODocument&>(f).grd->ColumnByField("FIO")->setWidth(333);
+    }).result(mr::Cancel);
+    list->pressKey(vk::Return);
+    app().processMessages();
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        width = d.grd->ColumnByField("FIO")->width();
+        rows = d.qDocumentIO.recordCount();
+    }).result(mr::Cancel);
+    list->pressKey(vk::Return);
+    EXPECT_EQ(width, 333);
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {
