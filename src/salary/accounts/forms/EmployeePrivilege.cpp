@@ -21,9 +21,11 @@
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
 #include "references/AnyTableRecords.h"
+#include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
@@ -138,6 +140,7 @@ void clearConstants() {
 // The grid
 
 TfrmEmployeePrivilege::TfrmEmployeePrivilege(Component* owner) : TFormKart(owner) {
+    setName(FreeFormName("frmEmployeePrivilege"));
     setCaption(kCaption);
     setClientSize(820, 520);
     setPosition(FormPosition::ScreenCenter);
@@ -216,6 +219,8 @@ TfrmEmployeePrivilege::TfrmEmployeePrivilege(Component* owner) : TFormKart(owner
         if (answer == 1) CanClose = WriteData();
         else CanClose = answer == 2;
     };
+    // The size and place the user left it in come back, per user.
+    keepPlace(*this);
 }
 
 TfrmEmployeePrivilege::~TfrmEmployeePrivilege() {

@@ -345,6 +345,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
         }
     };
     OnClose = [this](Component*, CloseAction& Action) {
+        if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
         qDocumentIO.close();
         if (local_ && !LocalTableName.empty() && local_->tableExists(LocalTableName)) local_->dropTable(LocalTableName);
         // The opener reads the new id and then frees the window.
@@ -366,6 +367,8 @@ void TfrmIODocument::FormShow() {
     qDocumentIO.SetSqlText("select * from \"" + LocalTableName + "\" order by FIO");
     LoadDocument();
     MakeColumns();
+    // The rows in the columns the user set, where the users keep them.
+    if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
     qDocumentIO.open();
     // A new document of a group starts with the group's first kind.
     if (pnlIO->IdValue() <= 0 && IdInOutGroup > 0) {

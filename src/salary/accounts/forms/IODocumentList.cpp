@@ -14,12 +14,16 @@
 #include "reports/csReport.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+
+#include <algorithm>
+#include <iterator>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -46,7 +50,39 @@ std::string statusText(const db::Field& F, bool) {
 
 } // namespace
 
-std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string& ArcPrefix) {
+std::string IODocumentListOrder(const std::vector<std::string>& SortColumns, const std::string& ArcPrefix) {
+    const std::string d = docTable(ArcPrefix == "Arc" ? "Arc" : "");
+    // The list's columns by the expressions they come from; the names of
+    // several tables are qualified so that none is ambiguous.
+    const std::pair<const char*, std::string> sources[] = {
+        {"ID", d + ".Id"},
+        {"SEASON_NAME", "sl_SeasonList.Name"},
+        {"SEASON_DATEBEGIN", "sl_SeasonList.DateBegin"},
+        {"SEASON_DATEEND", "sl_SeasonList.DateEnd"},
+        {"DATEDOC", d + ".DateDoc"},
+        {"NDOC", d + ".NDoc"},
+        {"TYPE_IO", d + ".Type_IO"},
+        {"INOUT_CODE", "sl_InOutList.Code"},
+        {"INOUT_NAME", "sl_InOutList.Name"},
+        {"PRIM", d + ".Prim"},
+        {"DOC_STATUS", d + ".Status"},
+        {"STATUS", d + ".Status"},
+    };
+    std::string order;
+    for (const std::string& c : SortColumns) {
+        const std::string name = UpperCaseRus(Trim(c));
+        if (name.empty()) continue;
+        const auto* found = std::find_if(std::begin(sources), std::end(sources),
+                                         [&name](const auto& S) { return name == S.first; });
+        if (found == std::end(sources)) return {};
+        if (!order.empty()) order += ", ";
+        order += found->second;
+    }
+    return order;
+}
+
+std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string& ArcPrefix,
+                              const std::vector<std::string>& SortColumns) {
     // The prefix is one of two words: nothing else reaches the statement.
     const std::string d = docTable(ArcPrefix == "Arc" ? "Arc" : "");
     std::string sql = "select " + d + ".*, " + d +
@@ -57,12 +93,13 @@ std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string&
                       ".IdSeason\nleft outer join sl_InOutList on sl_InOutList.Id = " + d + ".IdInOut\nwhere ";
     sql += IdSeason == 0 ? std::string("sl_SeasonList.SeasonState = 1") : d + ".IdSeason = " + std::to_string(IdSeason);
     if (IdInOutGroup > 0) sql += " and " + d + ".IdInOutGroup = " + std::to_string(IdInOutGroup);
-    sql += "\norder by sl_SeasonList.DateBegin, " + d + ".DateDoc";
+    const std::string order = IODocumentListOrder(SortColumns, ArcPrefix);
+    sql += "\norder by " + (order.empty() ? "sl_SeasonList.DateBegin, " + d + ".DateDoc" : order);
     return sql;
 }
 
 TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
-    setName("frmIODocumentList");
+    setName(FreeFormName("frmIODocumentList"));
     setCaption("Документы на начисления/удержания");
     setBounds(0, 0, 900, 520);
     qDocumentIO.SetDatabaseName(MainConnectionName);
@@ -111,7 +148,16 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
         Index = InsertRecord->GetMarkIconIndex(Row);
     };
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { InsertRecord->GridKeyDown(Key, Shift); };
-    grd->OnSort = [this](db::Field*, const std::string&, std::string&, bool&) {};
+    // A sort chosen by a title or by F3 orders the statement by the chosen
+    // columns' sources.
+    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool& Allow) {
+        const std::string order = IODocumentListOrder(grd->SortFieldList, TablePrefix);
+        if (order.empty()) {
+            Allow = false;
+            return;
+        }
+        NewSql = IODocumentListSql(IdSeason, IdInOutGroup, TablePrefix, grd->SortFieldList);
+    };
 
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run) {
@@ -141,9 +187,10 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
         btnEdit->setEnabled(hasRight(1));
         btnInsert->setEnabled(hasRight(2));
         btnDelete->setEnabled(hasRight(3));
-        InitQuery();
         MakeColumns();
+        // A stored layout may bring its sort: the statement follows it.
         if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
+        InitQuery();
         if (!qDocumentIO.active()) qDocumentIO.open();
         StatusBar->ShowShortcuts();
     };
@@ -201,7 +248,7 @@ void TfrmIODocumentList::readSeason() {
 }
 
 void TfrmIODocumentList::InitQuery() {
-    const std::string sql = IODocumentListSql(IdSeason, IdInOutGroup, TablePrefix);
+    const std::string sql = IODocumentListSql(IdSeason, IdInOutGroup, TablePrefix, grd->SortFieldList);
     if (qDocumentIO.active() && qDocumentIO.SqlText() == sql) return;
     if (qDocumentIO.active()) qDocumentIO.close();
     qDocumentIO.SetSqlText(sql);
@@ -225,9 +272,11 @@ void TfrmIODocumentList::MakeColumns() {
         col->setTitleAlignment(Alignment::Center);
         if (std::string(c.Field) == "DOC_STATUS") col->setAlignment(Alignment::Left);
     }
-    grd->SetSortFieldReplaces({"SEASON_DATEBEGIN=sl_SeasonList.DateBegin", "SEASON_DATEEND=sl_SeasonList.DateEnd",
-                               "SEASON_NAME=sl_SeasonList.Name", "INOUT_CODE=sl_InOutList.Code",
-                               "INOUT_NAME=sl_InOutList.Name", "DOC_STATUS=" + docTable(TablePrefix) + ".Status"});
+    std::vector<std::string> replaces;
+    for (const char* c : {"ID", "SEASON_NAME", "SEASON_DATEBEGIN", "SEASON_DATEEND", "DATEDOC", "NDOC", "TYPE_IO",
+                          "INOUT_CODE", "INOUT_NAME", "PRIM", "DOC_STATUS"})
+        replaces.push_back(std::string(c) + "=" + IODocumentListOrder({c}, TablePrefix));
+    grd->SetSortFieldReplaces(replaces);
     qDocumentIO.afterOpen = [this](db::DataSet&) {
         if (db::Field* f = qDocumentIO.findField("DOC_STATUS")) f->setOnGetText(statusText);
         if (db::Field* f = qDocumentIO.findField("DATEDOC")) f->setDisplayFormat("dd.mm.yyyy");
@@ -335,7 +384,7 @@ void TfrmIODocumentList::navBtnPreview() {
 }
 
 void ShowIODocumentListWindow(int IdSeason, int IdInOutGroup, int SectionCode) {
-    auto* w = app().createForm<TfrmIODocumentList>("frmIODocumentList");
+    auto* w = app().createForm<TfrmIODocumentList>(FreeFormName("frmIODocumentList"));
     w->IdSeason = IdSeason;
     w->IdInOutGroup = IdInOutGroup;
     w->IdReestr = SectionCode;

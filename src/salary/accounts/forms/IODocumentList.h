@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 
 #include <string>
+#include <vector>
 
 class TqxDBGrid;
 class TqxInsertRecord;
@@ -31,8 +32,14 @@ class ToolButton;
 
 // The statement of the register: the documents of the period (IdSeason 0:
 // of every period "В работе"), of the group when above 0, of the working
-// or the archive table (ArcPrefix "" or "Arc"), by period and date.
-std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string& ArcPrefix);
+// or the archive table (ArcPrefix "" or "Arc"), by period and date, or by
+// the columns of the list chosen to sort it (their result names: "NDOC").
+std::string IODocumentListSql(int IdSeason, int IdInOutGroup, const std::string& ArcPrefix,
+                              const std::vector<std::string>& SortColumns = {});
+// The ORDER BY expressions of the chosen columns, each one of the list's own
+// columns by its source; empty when any of them is not one of them (the
+// list keeps its default order).
+std::string IODocumentListOrder(const std::vector<std::string>& SortColumns, const std::string& ArcPrefix);
 
 class TfrmIODocumentList : public qx::ui::Form {
 public:

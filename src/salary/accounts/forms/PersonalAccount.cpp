@@ -14,6 +14,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "reports/ReportUserFunctions.h"
+#include "salary/accounts/forms/FreeFormName.h"
 #include "ui/base/qxInsertRecord.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -33,6 +34,7 @@
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -248,6 +250,11 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     OnShow = [this](Component*) { FormShow(); };
     OnCloseQuery = [this](Component*, bool& CanClose) { CanClose = FormCloseQuery(); };
     OnClose = [this](Component*, CloseAction& Action) {
+        if (TqxDBGrid::UseGridSetting() && MainShop && MainShop->User) {
+            const int user = MainShop->User->UserId;
+            const int profile = MainShop->User->GetUserProfileId(user);
+            for (TBDBGrid* g : {grd1, grd2}) g->SaveUserSetting(user, profile);
+        }
         dropBuffer();
         if (holdsLock_ && MainShop) MainShop->UnLockDoc(kPALockTable, IdEmpKartBySeason);
         holdsLock_ = false;
@@ -315,6 +322,12 @@ void TfrmPersonalAccount::FormShow() {
     itemDays->setVisible(days);
     readRows(ArcPrefix);
     MakeColumns();
+    // Both pages in the columns the user set, where the users keep them.
+    if (TqxDBGrid::UseGridSetting() && MainShop && MainShop->User)
+        for (TBDBGrid* g : {grd1, grd2}) {
+            g->SetRunTimePropEditor(true);
+            g->LoadUserSetting(MainShop->User->UserId);
+        }
     DrawPersonalInfo();
     pgc->setActivePage(tsIO);
     pgcChange();
@@ -536,6 +549,7 @@ bool TfrmPersonalAccount::Save() {
     TSalaryPersonalAccounts* a = paAccounts();
     if (!a || TableName.empty()) return false;
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.Post();
+    qPersonalAccount.ApplyUpdates();
     std::string error;
     if (!a->WritePersonalAccount(IdEmpKartBySeason, IdWTNorm, local(), TableName, ReadIds, SplitTexts, DayLists,
                                  NormDayCache, error)) {
@@ -572,7 +586,7 @@ bool TfrmPersonalAccount::rowChangeAllowed() {
 }
 
 TfrmPersonalAccountKart* TfrmPersonalAccount::kart() {
-    if (!Kart) Kart = app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+    if (!Kart) Kart = app().createForm<TfrmPersonalAccountKart>(FreeFormName("frmPersonalAccountKart"));
     return Kart;
 }
 
@@ -603,6 +617,9 @@ void TfrmPersonalAccount::navBtnInsert() {
     qPersonalAccount.append();
     k.showModal();
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
+    // The card posts its row into the cache: the buffer table takes it now,
+    // for the save, the recalculation and the reports that read the table.
+    qPersonalAccount.ApplyUpdates();
 }
 
 void TfrmPersonalAccount::itemCtrlInsClick() {
@@ -682,6 +699,9 @@ void TfrmPersonalAccount::itemShiftInsClick() {
     qPersonalAccount.append();
     k.showModal();
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
+    // The card posts its row into the cache: the buffer table takes it now,
+    // for the save, the recalculation and the reports that read the table.
+    qPersonalAccount.ApplyUpdates();
 }
 
 void TfrmPersonalAccount::navBtnEdit() {
@@ -708,6 +728,9 @@ void TfrmPersonalAccount::navBtnEdit() {
     k.AskSeason = false;
     const bool ok = k.showModal() == mr::Ok;
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
+    // The card posts its row into the cache: the buffer table takes it now,
+    // for the save, the recalculation and the reports that read the table.
+    qPersonalAccount.ApplyUpdates();
     if (ok && paSheetByDays()) DayLists[rowInt("Id")] = k.DayList;
 }
 
@@ -746,7 +769,7 @@ void TfrmPersonalAccount::itemEditSummaClick() {
     const bool out = type == "-";
     const char* sumField = out ? "EndSumOut" : "EndSumIn";
     // A card of its own for the sum alone: OK only closes it.
-    auto* k = app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+    auto* k = app().createForm<TfrmPersonalAccountKart>(FreeFormName("frmPersonalAccountKart"));
     k->OnShow = nullptr;
     k->BtnOk->OnClick = nullptr;
     k->BtnOk->setModalResult(mr::Ok);
@@ -1091,7 +1114,7 @@ void TfrmPersonalAccount::navBtnPreview() {
 }
 
 void ShowPersonalAccountWindow(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix, bool ChangeInPlace) {
-    auto* w = app().createForm<TfrmPersonalAccount>("frmPersonalAccount");
+    auto* w = app().createForm<TfrmPersonalAccount>(FreeFormName("frmPersonalAccount"));
     w->setCaption("");
     w->IdEmpKartBySeason = IdEmpKartBySeason;
     w->IsReadOnly = ReadOnly;

@@ -20,12 +20,14 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalaryGenOper.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryEmployeeLists.h"
 #include "salary/windows/SalaryExperience.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csStatusBar.h"
@@ -144,7 +146,7 @@ std::string PersonalAccountListCaption(const std::string& Base, bool FilterOn, c
 }
 
 TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner) {
-    setName("frmPersonalAccountList");
+    setName(FreeFormName("frmPersonalAccountList"));
     setCaption("Лицевые счета");
     setBounds(0, 0, 900, 560);
     qPersonalAccount.SetDatabaseName(MainConnectionName);
@@ -353,6 +355,8 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     };
     idTypeSpr_ = AnyTableIdByName("sl_EmployeeKart");
     if (idTypeSpr_ < 1) ShowError("Не найдено справочник <Картотека сотрудников> (sl_EmployeeKart)");
+    // The window's place and size per user.
+    keepPlace(*this);
 }
 
 TfrmPersonalAccountList::~TfrmPersonalAccountList() { qPersonalAccount.afterOpen = nullptr; }
@@ -798,7 +802,7 @@ void TfrmPersonalAccountList::navBtnPreview() {
 }
 
 void ShowPersonalAccountListWindow(int IdSeason, int SectionCode, bool ChangeInPlace) {
-    auto* w = app().createForm<TfrmPersonalAccountList>("frmPersonalAccountList");
+    auto* w = app().createForm<TfrmPersonalAccountList>(FreeFormName("frmPersonalAccountList"));
     w->IdSeason = IdSeason;
     w->SectionCode = SectionCode;
     w->OtherSeason = ChangeInPlace;

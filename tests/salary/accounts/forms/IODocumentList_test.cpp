@@ -24,6 +24,7 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/TempDir.h"
+#include "support/UsersGridLayouts.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
@@ -56,6 +57,18 @@ TEST(IODocumentListSql, ThePeriodTheGroupAndTheArchiveMakeTheStatement) {
     EXPECT_FALSE(contains(s, "IdInOutGroup")) << s;
     // Nothing but the two prefixes reaches the statement.
     EXPECT_FALSE(contains(IODocumentListSql(7, 0, "x; drop"), "drop"));
+}
+
+TEST(IODocumentListSql, TheChosenColumnsOrderTheStatementBySources) {
+    using Columns = std::vector<std::string>;
+    EXPECT_EQ(IODocumentListOrder({"NDOC", "Prim"}, "Arc"), "sl_ArcIODocument.NDoc, sl_ArcIODocument.Prim");
+    EXPECT_EQ(IODocumentListOrder({"INOUT_NAME", "DOC_STATUS"}, ""), "sl_InOutList.Name, sl_IODocument.Status");
+    // A name that is no column of the list orders nothing: the default order.
+    for (const Columns& c : {Columns{"NDOC", "NDOC; drop table x"}, Columns{"IdSeason"}, Columns{}})
+        EXPECT_EQ(IODocumentListOrder(c, ""), "") << (c.empty() ? "" : c.back());
+    const std::string s = IODocumentListSql(7, 0, "", {"TYPE_IO", "ID"});
+    EXPECT_TRUE(s.ends_with("\norder by sl_IODocument.Type_IO, sl_IODocument.Id")) << s;
+    EXPECT_TRUE(IODocumentListSql(7, 0, "", {"x"}).ends_with("order by sl_SeasonList.DateBegin, sl_IODocument.DateDoc"));
 }
 
 class IODocumentListTest : public TradeCoreFixture {
@@ -212,6 +225,71 @@ TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKe
     EXPECT_EQ(boxes[0], "Удалить документ № 8 от 15.03.2024?");
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 6").asInt64(), 0);
     EXPECT_EQ(list->qDocumentIO.recordCount(), 1);
+}
+
+// F3 offers the shown columns; the one chosen orders the statement, also
+// one whose name several joined tables have.
+TEST_F(IODocumentListTest, F3SortsTheListByTheChosenColumn) {
+    exec("UPDATE sl_IODocument SET NDoc = '9', Prim = 'а' WHERE Id = 5");
+    exec("UPDATE sl_IODocument SET Prim = 'б' WHERE Id = 6");
+    exec("UPDATE sl_SeasonList SET Prim = 'я' WHERE Id = 1");
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    boxes.clear();
+    auto ids = [list] {
+        std::vector<int> out;
+        for (list->qDocumentIO.first(); !list->qDocumentIO.eof(); list->qDocumentIO.next())
+            out.push_back(int(list->qDocumentIO.fieldByName("ID").asInteger()));
+        return out;
+    };
+    auto choose = [list](const std::string& Title) {
+        list->grd->SortMenu()->showHook = [](PopupMenu&, int, int) {};
+        list->pressKey(vk::F3);
+        for (MenuItem* i : list->grd->SortMenu()->items().items())
+            if (i->caption() == Title) {
+                i->click();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(choose("Номер документа"));
+    EXPECT_TRUE(list->qDocumentIO.SqlText().ends_with("\norder by sl_IODocument.NDoc")) << list->qDocumentIO.SqlText();
+    EXPECT_EQ(ids(), (std::vector<int>{6, 5}));
+    ASSERT_TRUE(choose("Примечание"));
+    EXPECT_TRUE(list->qDocumentIO.SqlText().ends_with("\norder by sl_IODocument.Prim")) << list->qDocumentIO.SqlText();
+    EXPECT_EQ(ids(), (std::vector<int>{5, 6}));
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // A second register of the period opens beside this one.
+    ShowIODocumentListWindow(1, 0, 4502);
+    int registers = 0;
+    for (Form* f : app().openForms()) registers += dynamic_cast<TfrmIODocumentList*>(f) ? 1 : 0;
+    EXPECT_EQ(registers, 2);
+}
+
+// With the users' own layouts on, the document's columns come back with the
+// next document.
+TEST_F(IODocumentListTest, TheDocumentsColumnsComeBackForTheUser) {
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    list->setActiveControl(list->grd);
+    int width = 0, rows = 0;
+    app().responder().whenShown("frmIODocument").action([](Form& f) {
+        dynamic_cast<TfrmIODocument&>(f).grd->ColumnByField("FIO")->setWidth(333);
+    }).result(mr::Cancel);
+    list->pressKey(vk::Return);
+    app().processMessages();
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        width = d.grd->ColumnByField("FIO")->width();
+        rows = d.qDocumentIO.recordCount();
+    }).result(mr::Cancel);
+    list->pressKey(vk::Return);
+    EXPECT_EQ(width, 333);
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(IODocumentListTest, TheRightsLockTheButtonsAndTheCloseCommand) {

@@ -13,6 +13,12 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "core/data/ReportVariables.h"
+#include "salary/accounts/forms/EmployeePrivilege.h"
+#include "salary/accounts/forms/TaxData.h"
+#include "support/UsersGridLayouts.h"
+#include "ui/base/FormLayout.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 #include "script/library/csScripter.h"
 #include "support/TempDir.h"
@@ -23,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +38,23 @@ using namespace qx::ui;
 namespace {
 
 bool has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+
+// The window layouts of the test's user, kept in the test's own folder
+// while it lives.
+struct ProfileIn : TLayoutUser {
+    explicit ProfileIn(std::string Path) : Folder(std::move(Path)), kept_(FormLayoutDefaultUser) {
+        FormLayoutDefaultUser = this;
+    }
+    ~ProfileIn() override { FormLayoutDefaultUser = kept_; }
+    ProfileIn(const ProfileIn&) = delete;
+    ProfileIn& operator=(const ProfileIn&) = delete;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+    std::string Folder;
+
+private:
+    TLayoutUser* kept_;
+};
 
 TEST(PersonalAccountListSql, OrderFilterAndSearchGoIntoTheStatementWithTheirValuesBound) {
     TPersonalAccountListQuery q;
@@ -325,6 +349,135 @@ TEST_F(PersonalAccountListTest, AClosedPeriodsListIsReadOnly) {
     list->setActiveControl(list->grd);
     list->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 201").asInt64(), 1);
+}
+
+// The employee's windows under "Справочные данные" by their keys: the tax
+// data of the card, those of the previous workplace, and the privileges of
+// the period's employees in one grid.
+TEST_F(PersonalAccountListTest, TheTaxDataAndThePrivilegesOpenByTheirKeys) {
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    ASSERT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Иванов Иван");
+    auto taxWindows = [] {
+        std::vector<TfrmTaxData*> out;
+        for (Form* f : app().openForms())
+            if (auto* t = dynamic_cast<TfrmTaxData*>(f)) out.push_back(t);
+        return out;
+    };
+    list->pressKey('N', shift::Ctrl);
+    ASSERT_EQ(taxWindows().size(), 1u) << (boxes.empty() ? "" : boxes.back());
+    TfrmTaxData* tax = taxWindows()[0];
+    EXPECT_EQ(tax->IdEmployeeKart, 10);
+    EXPECT_EQ(tax->IdSeason, 1);
+    EXPECT_FALSE(tax->IsLastWork);
+    EXPECT_TRUE(tax->caption().starts_with("1 Иванов Иван")) << tax->caption();
+    // Modeless: the previous workplace opens beside it.
+    list->setActiveControl(list->grd);
+    list->pressKey('N', shift::Shift);
+    ASSERT_EQ(taxWindows().size(), 2u);
+    TfrmTaxData* last = taxWindows()[0] == tax ? taxWindows()[1] : taxWindows()[0];
+    EXPECT_TRUE(last->IsLastWork);
+    EXPECT_TRUE(last->caption().starts_with("Данные с предыдущего места работы. 1 Иванов Иван")) << last->caption();
+
+    int rows = -1;
+    app().responder().whenShown("TfrmEmployeePrivilege").action([&rows](Form& f) {
+        rows = dynamic_cast<TfrmEmployeePrivilege&>(f).qPrivilege.recordCount();
+    }).result(mr::Cancel);
+    list->setActiveControl(list->grd);
+    list->pressKey('L', shift::Shift);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    // Every employee with a card: the period names no division.
+    EXPECT_EQ(rows, 4) << (boxes.empty() ? "" : boxes.back());
+}
+
+// Preview hands the report the period, the current account and the marks.
+TEST_F(PersonalAccountListTest, PreviewSetsTheReportVariables) {
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::Down);
+    list->pressKey(vk::Space);
+    list->btnPreview->click();
+    TReportVariables& v = ReportVariables();
+    EXPECT_EQ(v.Get("TableName").toString(), "sl_EmpKartBySeason");
+    EXPECT_EQ(v.Get("IdSeason").toString(), "1");
+    EXPECT_EQ(v.Get("IsReadOnly").toString(), "0");
+    EXPECT_EQ(v.Get("IsInArchive").toString(), "0");
+    EXPECT_EQ(v.Get("IdDoc").toString(), std::to_string(list->CurrentId()));
+    EXPECT_EQ(v.Get("InsertRecordList").toString(), std::to_string(list->CurrentId()) + ",");
+    EXPECT_EQ(v.Get("DateBeginSeason").asDateTime(), list->DateBegin);
+}
+
+// The window's place and the grid's columns come back for the user, kept
+// in the test's folder and database.
+TEST_F(PersonalAccountListTest, ThePlaceAndTheColumnsComeBackForTheUser) {
+    app().setScreen({1920, 1080, 96});
+    const ProfileIn profile(dir.path().string());
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    list->setBounds(211, 107, 800, 500);
+    list->grd->ColumnByField("EMPLOYEELIST_FIO")->setWidth(333);
+    list->close();
+    app().processMessages();
+    ASSERT_FALSE(shownList());
+    ShowPersonalAccountListWindow(1, 4503, false);
+    list = shownList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->left(), 211);
+    EXPECT_EQ(list->top(), 107);
+    EXPECT_EQ(list->grd->ColumnByField("EMPLOYEELIST_FIO")->width(), 333);
+    EXPECT_EQ(list->qPersonalAccount.recordCount(), 2);
+    // The privileges' grid (Shift+L) keeps its place and size too.
+    app().responder().whenShown("TfrmEmployeePrivilege").action([](Form& f) {
+        f.setBounds(150, 90, 700, 450);
+    }).result(mr::Cancel);
+    list->setActiveControl(list->grd);
+    list->pressKey('L', shift::Shift);
+    app().processMessages();
+    std::vector<int> place;
+    app().responder().whenShown("TfrmEmployeePrivilege").action([&place](Form& f) {
+        place = {f.left(), f.top(), f.width(), f.height()};
+    }).result(mr::Cancel);
+    list->pressKey('L', shift::Shift);
+    EXPECT_EQ(place, (std::vector<int>{150, 90, 700, 450}));
+    list->close();
+    app().processMessages();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "User_1.prf"));
+}
+
+// F2 opens the chosen period's list beside this one; there F2 changes the
+// period in place.
+TEST_F(PersonalAccountListTest, F2OpensAnotherPeriodsListBesideAndThenInPlace) {
+    TSalarySeasonSelector previous = SalarySeasonSelector();
+    int chosen = 2;
+    SalarySeasonSelector() = [&chosen](TShopSalary&, int, bool) { return chosen; };
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::F2);
+    std::vector<TfrmPersonalAccountList*> lists;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) lists.push_back(l);
+    ASSERT_EQ(lists.size(), 2u) << (boxes.empty() ? "" : boxes.back());
+    TfrmPersonalAccountList* other = lists[0] == list ? lists[1] : lists[0];
+    EXPECT_EQ(other->caption(), "Лицевые счета за период Февраль");
+    EXPECT_TRUE(other->OtherSeason);
+    EXPECT_TRUE(other->IsReadOnly);
+    EXPECT_EQ(other->qPersonalAccount.recordCount(), 1);
+    chosen = 1;
+    other->setActiveControl(other->grd);
+    other->pressKey(vk::F2);
+    EXPECT_EQ(other->IdSeason, 1);
+    EXPECT_EQ(other->caption(), "Лицевые счета за период Март (основной)");
+    EXPECT_EQ(other->qPersonalAccount.recordCount(), 2);
+    SalarySeasonSelector() = previous;
 }
 
 } // namespace

@@ -23,6 +23,13 @@
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/payroll/ShopSalary.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "core/data/ReportVariables.h"
+#include "support/UsersGridLayouts.h"
+#include "ui/base/qxInsertRecord.h"
 #include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
@@ -54,7 +61,7 @@ protected:
         for (const char* t : {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_EmployeeList", "sl_EmployeeKart",
                               "sl_EmpKartBySeason", "sl_PersonalAccount", "sl_PABuhSchets", "sl_InOutList",
                               "sl_SheetColumnList", "sl_WTNormList", "sl_PARecordSource", "sl_WTNormContents", "sl_DivisionList",
-                              "BuhPlanSchet"})
+                              "BuhPlanSchet", "DefineSprFields", "DefineSprInAnyTable"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         user.Rights.SetText("3=,4503,\r\n4503=,1,2,3,24,4221,\r\n");
@@ -141,6 +148,25 @@ protected:
     }
     static bool locate(TfrmPersonalAccount& W, int Id) {
         return W.qPersonalAccount.locate("Id", qx::db::Value(Id));
+    }
+    // A user-defined table over one of the program's tables, its fields
+    // listed.
+    void definition(const std::string& Name, const std::string& Table, const std::vector<const char*>& Fields) {
+        TShopAnyTableSprInfo info(MainConnectionName, &gen);
+        info.Clear();
+        info.Name = Name;
+        info.SetTableName(Table);
+        info.SetFieldName(Fields.front());
+        const int id = info.WriteTable();
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id, UpperCaseRus(Table));
+        for (const char* f : Fields) {
+            info.SetFieldName(f);
+            info.FieldNote = f;
+            info.ShowInReestr = 1;
+            info.WriteField();
+        }
     }
     qx::db::Value stored(const std::string& Field, int Id) {
         return value("SELECT " + Field + " FROM sl_PersonalAccount WHERE Id = :Id", {{"Id", Id}});
@@ -466,6 +492,161 @@ TEST_F(PersonalAccountTest, AnotherPeriodWithoutAccountAndASecondEditor) {
         EXPECT_EQ(boxes.size(), 1u);
     });
     shop->UnLockDoc("sl_EmpKartBySeason", 101);
+}
+
+// Ctrl+Ins puts the kinds marked in their list into the account, the time
+// column of a kind with one; Shift+Ins a row of another period of the
+// division; "Ok" writes them.
+TEST_F(PersonalAccountTest, CtrlInsAddsTheMarkedKindsShiftInsARowOfAnotherPeriod) {
+    definition("Виды начислений/удержаний", "sl_InOutList", {"Code", "Name"});
+    open(false, [&](TfrmPersonalAccount& w) {
+        ASSERT_TRUE(w.itemCtrlIns->visible());
+        int offered = 0;
+        app().responder().whenShown("TfrmAnyTableSprList").action([&offered](Form& f) {
+            auto& kinds = dynamic_cast<TfrmAnyTableSprList&>(f);
+            EXPECT_EQ(kinds.caption(), "Ввод начислений/удержаний в лицевой счет");
+            offered = kinds.qSpr.recordCount();
+            kinds.setActiveControl(kinds.grd);
+            kinds.pressKey('A', shift::Ctrl);
+        }).result(mr::Ok);
+        w.setActiveControl(w.grd1);
+        w.pressKey(vk::Insert, shift::Ctrl);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(offered, 3);
+        EXPECT_EQ(w.qPersonalAccount.recordCount(), 5) << (boxes.empty() ? "" : boxes.back());
+        ASSERT_TRUE(w.qPersonalAccount.locate("IdInOut", qx::db::Value(26)));
+        EXPECT_EQ(cell(w, "NameSheet"), "Ночные часы");
+        EXPECT_EQ(cell(w, "TypeOfTime"), "часов");
+
+        std::vector<std::string> periods;
+        app().responder().whenShown("frmPersonalAccountKart").action([&periods](Form& f) {
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+            ASSERT_TRUE(k.cmbSeason->visible());
+            for (k.qSeason.first(); !k.qSeason.eof(); k.qSeason.next())
+                periods.push_back(Trim(k.qSeason.fieldByName("Name").asString()));
+            ASSERT_TRUE(k.setActiveControl(k.pnlIO->CodeEdit()));
+            k.typeText("100");
+            k.pressKey(vk::Tab);
+            if (k.cmbTypeOfSheet->visible()) k.cmbTypeOfSheet->setItemIndex(0);
+            k.cmbSeason->SetKeyValue(Variant(2));
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        w.setActiveControl(w.grd1);
+        w.pressKey(vk::Insert, shift::Shift);
+        EXPECT_EQ(periods, std::vector<std::string>{"Февраль"});
+        EXPECT_EQ(w.qPersonalAccount.recordCount(), 6) << (boxes.empty() ? "" : boxes.back());
+        ASSERT_TRUE(w.qPersonalAccount.locate("NameSeason", qx::db::Value(std::string("Февраль"))));
+        EXPECT_EQ(cell(w, "IdSeason"), "2");
+        EXPECT_EQ(cell(w, "CodeInOut"), "100");
+        w.pressKey(vk::Return, shift::Ctrl);
+    }, mr::None);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdEmpKartBySeason = 101").asInt64(), 8)
+        << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdEmpKartBySeason = 101 AND IdSeason = 2").asInt64(), 1);
+}
+
+// The card, the personal information and the privileges of the employee by
+// Ctrl+K, Ctrl+I and Ctrl+L; what the card changed shows in the head at once.
+TEST_F(PersonalAccountTest, CtrlKIAndLOpenTheEmployeesWindows) {
+    definition("Картотека сотрудников", "sl_EmployeeKart", {"TNum"});
+    definition("Сотрудники", "sl_EmployeeList", {"FIO"});
+    definition("Льготы сотрудников", "sl_EmployeePrivilege", {"DateBegin"});
+    for (const char* t : {"SL_EMPLOYEELIST", "SL_EMPLOYEEPRIVILEGE"})
+        user.Rights.Add(std::to_string(GetAnyTableTask(t)) + "=,1,2,3,24,");
+    open(false, [&](TfrmPersonalAccount& w) {
+        std::vector<int> records;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&records](Form& f) {
+            records.push_back(dynamic_cast<TfrmAnyTableSprKart&>(f).RecordId);
+            exec("UPDATE sl_EmployeeKart SET TNum = '18' WHERE Id = 1");
+        }).result(mr::Cancel);
+        w.setActiveControl(w.grd1);
+        w.pressKey('K', shift::Ctrl);
+        EXPECT_EQ(w.caption(), "Лицевой счет. 18 Петров Петр Петрович. Март");
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&records](Form& f) {
+            records.push_back(dynamic_cast<TfrmAnyTableSprKart&>(f).RecordId);
+        }).result(mr::Cancel);
+        w.pressKey('I', shift::Ctrl);
+        EXPECT_EQ(records, (std::vector<int>{1, 100})) << (boxes.empty() ? "" : boxes.back());
+        std::string privileges;
+        app().responder().whenShown("TfrmAnyTableSprList").action([&privileges](Form& f) {
+            privileges = f.caption();
+        }).result(mr::Cancel);
+        w.pressKey('L', shift::Ctrl);
+        EXPECT_EQ(privileges, "Петров Петр Петрович. Список льгот.");
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        reply = "Нет";
+    });
+}
+
+// F2 opens the other period's account view-only over the window; there F2
+// again reads the chosen account in place.
+TEST_F(PersonalAccountTest, F2OpensTheOtherPeriodAndThenChangesInPlace) {
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, EndSum, Status) VALUES (2001, 201, 21, 40000, 1)");
+    TSalarySeasonSelector previous = SalarySeasonSelector();
+    int chosen = 2;
+    SalarySeasonSelector() = [&chosen](TShopSalary&, int, bool) { return chosen; };
+    bool other = false;
+    open(false, [&](TfrmPersonalAccount& w) {
+        // The second account window beside the first.
+        app().responder().whenShown("TfrmPersonalAccount").action([&](Form& f) {
+            other = true;
+            auto& o = dynamic_cast<TfrmPersonalAccount&>(f);
+            EXPECT_TRUE(o.ChangeInPlace);
+            EXPECT_TRUE(o.IsReadOnly);
+            EXPECT_EQ(o.caption(), "Лицевой счет. 17 Петров Петр Петрович. Февраль");
+            EXPECT_EQ(o.qPersonalAccount.recordCount(), 1);
+            chosen = 1;
+            o.setActiveControl(o.grd1);
+            o.pressKey(vk::F2);
+            EXPECT_EQ(&o, app().openForms().back());
+            EXPECT_EQ(o.IdEmpKartBySeason, 101);
+            EXPECT_EQ(o.caption(), "Лицевой счет. 17 Петров Петр Петрович. Март");
+            EXPECT_EQ(o.qPersonalAccount.recordCount(), 2);
+            EXPECT_FALSE(o.BtnOk->visible());
+        }).result(mr::Cancel);
+        w.setActiveControl(w.grd1);
+        w.pressKey(vk::F2);
+        EXPECT_EQ(w.IdEmpKartBySeason, 101);
+        reply = "Нет";
+    });
+    SalarySeasonSelector() = previous;
+    EXPECT_TRUE(other);
+    EXPECT_TRUE(boxes.empty() || boxes.back() == "Сохранить изменения в лицевом счете ?") << boxes.back();
+}
+
+// Preview hands the report the account, its period and the current row.
+TEST_F(PersonalAccountTest, PreviewSetsTheReportVariables) {
+    open(true, [&](TfrmPersonalAccount& w) {
+        ASSERT_TRUE(locate(w, 1002));
+        w.nav->Buttons(int(nbPreview1))->click();
+        TReportVariables& v = ReportVariables();
+        EXPECT_EQ(v.Get("TableName").toString(), "sl_PersonalAccount");
+        EXPECT_EQ(v.Get("LocalTableName").toString(), w.TableName);
+        EXPECT_EQ(v.Get("IdEmpKartBySeason").toString(), "101");
+        EXPECT_EQ(v.Get("IdEmployee").toString(), "100");
+        EXPECT_EQ(v.Get("IdEmployeeKart").toString(), "1");
+        EXPECT_EQ(v.Get("IdSeason").toString(), "1");
+        EXPECT_EQ(v.Get("IdPersonalAccount").toString(), "1002");
+        EXPECT_EQ(v.Get("IdInOut").toString(), "22");
+        EXPECT_EQ(v.Get("IsReadOnly").toString(), "1");
+        EXPECT_EQ(v.Get("IsSheetShow").toString(), "0");
+    });
+}
+
+// With the users' own layouts on, the columns of both pages come back.
+TEST_F(PersonalAccountTest, TheColumnsOfBothPagesComeBackForTheUser) {
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    open(true, [&](TfrmPersonalAccount& w) {
+        w.grd1->columnByField("NameInOut")->setWidth(321);
+        w.grd1->ColumnLayoutChanged = true;
+        w.grd2->columnByField("NameSheet")->setWidth(123);
+        w.grd2->ColumnLayoutChanged = true;
+    });
+    open(true, [&](TfrmPersonalAccount& w) {
+        EXPECT_EQ(w.grd1->columnByField("NameInOut")->width(), 321);
+        EXPECT_EQ(w.grd2->columnByField("NameSheet")->width(), 123);
+    });
 }
 
 } // namespace
