@@ -259,6 +259,26 @@ void TfrmWTNormBase::OpenInput(const std::string& TableName, int Id) {
     InputForm(TableName, Id);
 }
 
+void TfrmWTNormBase::ForEachSheetRow(const std::function<void()>& Row) {
+    const int keep = CurrentId();
+    for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) Row();
+    if (keep) SheetQuery.locate("ID", db::Value(keep));
+}
+
+bool TfrmWTNormBase::WriteWith(const std::function<void(const TWTNormStage&)>& Save) {
+    if (IsReadOnly || !local_ || !MainShop) return false;
+    try {
+        const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
+        Save([&progress](const std::string& Stage) {
+            if (progress) progress->Line(Stage);
+        });
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // By days
 
@@ -650,30 +670,16 @@ TWTNormByDays TfrmWTNormContentsByDay::Data() {
     d.DateEnd = DateEnd;
     d.IsOffWorkByWTNorm = IsOffWorkByWTNorm;
     d.Schedules = schedules_;
-    const int keep = CurrentId();
-    for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) {
+    ForEachSheetRow([&] {
         TWTNormDay day{SheetQuery.fieldByName("DAT").asDateTime().datePart(), {}};
-        for (size_t s = 0; s < schedules_.size(); ++s) {
-            day.Cells.push_back(cell(s));
-        }
+        for (size_t s = 0; s < schedules_.size(); ++s) day.Cells.push_back(cell(s));
         d.Days.push_back(std::move(day));
-    }
-    if (keep) SheetQuery.locate("ID", db::Value(keep));
+    });
     return d;
 }
 
 bool TfrmWTNormContentsByDay::WriteData() {
-    if (IsReadOnly || !local_ || !MainShop) return false;
-    try {
-        const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
-        SaveWTNormByDays(*MainShop, Data(), [&progress](const std::string& Stage) {
-            if (progress) progress->Line(Stage);
-        });
-        return true;
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
+    return WriteWith([this](const TWTNormStage& Stage) { SaveWTNormByDays(*MainShop, Data(), Stage); });
 }
 
 // ---------------------------------------------------------------------------
@@ -833,29 +839,17 @@ void TfrmWTNormContents::itemDeleteByColumnClick() {
 TWTNormContents TfrmWTNormContents::Data() {
     TWTNormContents d;
     d.Schedules = schedules_;
-    const int keep = CurrentId();
-    for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) {
+    ForEachSheetRow([&] {
         TWTNormPeriod p;
         p.IdSeason = CurrentId();
         for (size_t s = 0; s < schedules_.size(); ++s) p.Cells.push_back(total(s));
         d.Periods.push_back(std::move(p));
-    }
-    if (keep) SheetQuery.locate("ID", db::Value(keep));
+    });
     return d;
 }
 
 bool TfrmWTNormContents::WriteData() {
-    if (IsReadOnly || !local_ || !MainShop) return false;
-    try {
-        const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
-        SaveWTNormContents(*MainShop, Data(), [&progress](const std::string& Stage) {
-            if (progress) progress->Line(Stage);
-        });
-        return true;
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
+    return WriteWith([this](const TWTNormStage& Stage) { SaveWTNormContents(*MainShop, Data(), Stage); });
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,11 @@ protected:
     void FinishShow();
     void ClearConsts(const std::vector<const char*>& Names);
     void OpenInput(const std::string& TableName, int Id);
+    // Each row of the sheet in turn (the current one kept).
+    void ForEachSheetRow(const std::function<void()>& Row);
+    // Saving under the window's progress; a refusal is shown and answers
+    // false.
+    bool WriteWith(const std::function<void(const TWTNormStage&)>& Save);
 
     std::vector<TWTNormSchedule> schedules_;
     qx::db::LocalDatabase* local_ = nullptr;
