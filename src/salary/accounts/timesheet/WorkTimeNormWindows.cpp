@@ -259,6 +259,29 @@ void TfrmWTNormBase::OpenInput(const std::string& TableName, int Id) {
     InputForm(TableName, Id);
 }
 
+void TfrmWTNormBase::itemDeleteByRowClick() {
+    const int id = CurrentId();
+    if (id <= 0 || IsReadOnly) return;
+    if (!AskQuestion(caption(), RowClearQuestion())) return;
+    for (size_t s = 0; s < schedules_.size(); ++s) ClearCell(id, s);
+    ReopenSheet(id);
+}
+
+void TfrmWTNormBase::itemDeleteByColumnClick() {
+    const int s = SelectedSchedule();
+    if (s < 0 || IsReadOnly) return;
+    const std::vector<int> marked = MarkedIds();
+    if (marked.empty()) return;
+    if (!AskQuestion(caption(), "Удалить данные из графика <" + schedules_[size_t(s)].Name + ">?\n" +
+                                    "Внимание! Данные будут удалены по отмеченным записям."))
+        return;
+    const int keep = CurrentId();
+    local_->startTransaction();
+    for (const int id : marked) ClearCell(id, size_t(s));
+    local_->commit();
+    ReopenSheet(keep);
+}
+
 void TfrmWTNormBase::ForEachSheetRow(const std::function<void()>& Row) {
     const int keep = CurrentId();
     for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) Row();
@@ -532,28 +555,9 @@ void TfrmWTNormContentsByDay::navBtnDelete() {
     grdColEnter();
 }
 
-void TfrmWTNormContentsByDay::itemDeleteByRowClick() {
-    const int id = CurrentId();
-    if (id <= 0 || IsReadOnly) return;
-    if (!AskQuestion(caption(), "Удалить данные по текущей строке?")) return;
-    for (size_t s = 0; s < schedules_.size(); ++s) setCell(id, s, TWTNormDayCell{}, true);
-    ReopenSheet(id);
-}
+void TfrmWTNormContentsByDay::ClearCell(int Id, size_t Schedule) { setCell(Id, Schedule, TWTNormDayCell{}, true); }
 
-void TfrmWTNormContentsByDay::itemDeleteByColumnClick() {
-    const int s = SelectedSchedule();
-    if (s < 0 || IsReadOnly) return;
-    const std::vector<int> marked = MarkedIds();
-    if (marked.empty()) return;
-    if (!AskQuestion(caption(), "Удалить данные из графика <" + schedules_[size_t(s)].Name + ">?\n" +
-                                    "Внимание! Данные будут удалены по отмеченным записям."))
-        return;
-    const int keep = CurrentId();
-    local_->startTransaction();
-    for (const int id : marked) setCell(id, size_t(s), TWTNormDayCell{}, true);
-    local_->commit();
-    ReopenSheet(keep);
-}
+std::string TfrmWTNormContentsByDay::RowClearQuestion() const { return "Удалить данные по текущей строке?"; }
 
 void TfrmWTNormContentsByDay::N4Click() {
     const int s = SelectedSchedule();
@@ -813,28 +817,9 @@ void TfrmWTNormContents::navBtnDelete() {
     ReopenSheet(id);
 }
 
-void TfrmWTNormContents::itemDeleteByRowClick() {
-    const int id = CurrentId();
-    if (id <= 0 || IsReadOnly) return;
-    if (!AskQuestion(caption(), "Удалить данные из табеля по текущей строке?")) return;
-    for (size_t s = 0; s < schedules_.size(); ++s) setTotal(id, s, {});
-    ReopenSheet(id);
-}
+void TfrmWTNormContents::ClearCell(int Id, size_t Schedule) { setTotal(Id, Schedule, {}); }
 
-void TfrmWTNormContents::itemDeleteByColumnClick() {
-    const int s = SelectedSchedule();
-    if (s < 0 || IsReadOnly) return;
-    const std::vector<int> marked = MarkedIds();
-    if (marked.empty()) return;
-    if (!AskQuestion(caption(), "Удалить данные из графика <" + schedules_[size_t(s)].Name + ">?\n" +
-                                    "Внимание! Данные будут удалены по отмеченным записям."))
-        return;
-    const int keep = CurrentId();
-    local_->startTransaction();
-    for (const int id : marked) setTotal(id, size_t(s), {});
-    local_->commit();
-    ReopenSheet(keep);
-}
+std::string TfrmWTNormContents::RowClearQuestion() const { return "Удалить данные из табеля по текущей строке?"; }
 
 TWTNormContents TfrmWTNormContents::Data() {
     TWTNormContents d;

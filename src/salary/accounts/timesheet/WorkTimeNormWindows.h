@@ -90,8 +90,12 @@ protected:
     void BuildPopup();
     virtual void itemEnterClick() = 0;
     virtual void itemPacketInputClick() = 0;
-    virtual void itemDeleteByRowClick() = 0;
-    virtual void itemDeleteByColumnClick() = 0;
+    // "Очистить данные по дню (периоду)" and "... по графику" (the
+    // marked rows); a cell cleared by ClearCell.
+    void itemDeleteByRowClick();
+    void itemDeleteByColumnClick();
+    virtual void ClearCell(int Id, size_t Schedule) = 0;
+    virtual std::string RowClearQuestion() const = 0;
     virtual void navBtnDelete() = 0;
     virtual void grdKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
     virtual void AfterMove() {}
@@ -130,8 +134,8 @@ public:
 
     void itemEnterClick() override;
     void itemPacketInputClick() override;
-    void itemDeleteByRowClick() override;
-    void itemDeleteByColumnClick() override;
+    void ClearCell(int Id, size_t Schedule) override;
+    std::string RowClearQuestion() const override;
     void navBtnDelete() override;
     // "Сформировать выходные дни (сб,вс)", "Отметить будние дни как
     // рабочие", "Отметить рабочие дни по сетке".
@@ -171,8 +175,8 @@ public:
 
     void itemEnterClick() override;
     void itemPacketInputClick() override;
-    void itemDeleteByRowClick() override;
-    void itemDeleteByColumnClick() override;
+    void ClearCell(int Id, size_t Schedule) override;
+    std::string RowClearQuestion() const override;
     void navBtnDelete() override;
 
 private:
