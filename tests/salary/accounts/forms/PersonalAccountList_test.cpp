@@ -327,4 +327,24 @@ TEST_F(PersonalAccountListTest, AClosedPeriodsListIsReadOnly) {
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 201").asInt64(), 1);
 }
 
+// The packet commands hand the marked accounts and the period to the
+// service; the entry card refused leaves the accounts as they were.
+TEST_F(PersonalAccountListTest, ThePacketCommandsStartFromTheMarkedAccounts) {
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, Name) VALUES (9901, 'POCKETIOINPUT', 'Пакет')");
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->itemPocketIOInput && list->itemPocketIODelete);
+    EXPECT_EQ(list->itemPocketIOInput->caption(), "Пакетный ввод начислений/удержаний");
+    EXPECT_EQ(list->itemPocketIODelete->caption(), "Пакетное удаление начислений/удержаний");
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::Space);
+    bool card = false;
+    app().responder().whenShown("frmPersonalAccountKart").action([&card](Form&) { card = true; }).result(mr::Cancel);
+    list->itemPocketIOInput->click();
+    EXPECT_TRUE(card);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount").asInt64(), 2);
+}
+
 } // namespace
