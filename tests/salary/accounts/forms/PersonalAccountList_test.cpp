@@ -327,9 +327,9 @@ TEST_F(PersonalAccountListTest, AClosedPeriodsListIsReadOnly) {
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 201").asInt64(), 1);
 }
 
-// The packet commands hand the marked accounts and the period to the
-// service; the entry card refused leaves the accounts as they were.
-TEST_F(PersonalAccountListTest, ThePacketCommandsStartFromTheMarkedAccounts) {
+// The packet commands of the list start with the entry card; cancelled, it
+// leaves the accounts as they were.
+TEST_F(PersonalAccountListTest, ThePacketCommandsStartWithTheEntryCard) {
     exec("INSERT INTO DefineSprInAnyTable (Id, TableName, Name) VALUES (9901, 'POCKETIOINPUT', 'Пакет')");
     ShowPersonalAccountListWindow(1, 4503, false);
     TfrmPersonalAccountList* list = shownList();
