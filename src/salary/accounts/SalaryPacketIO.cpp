@@ -57,7 +57,7 @@ void andPacketCondition(std::string& Sql, TSqlParamValues& Params, const TSqlCon
     Params.insert(Params.end(), Condition.Params.begin(), Condition.Params.end());
 }
 
-// A card not dismissed: no dismissal date, or one up to 01.01.1901.
+// A card not dismissed: no dismissal date, or one before 01.01.1901.
 void andNotDismissed(std::string& Sql, TSqlParamValues& Params) {
     Sql += " and (ek.DateOfDismissal is null or ek.DateOfDismissal < :NoDate)";
     Params.push_back({"NoDate", qx::db::Value(kMinDate)});
@@ -82,12 +82,13 @@ struct PacketRun {
     }
 };
 
-// The form's choices after it was saved; false when it was not.
+// What the input form chose.
 struct PacketChoice {
     std::string Seasons;
     int ConstMode = 0, PAMode = 0;
 };
 
+// The input form with its texts; false unless the user saved it.
 bool askPacketForm(TShop& Shop, int Form, int IdSeason, const char* Caption, const char* L1, const char* L2,
                    const char* L3, const char* Items1, const char* Items2, PacketChoice& Choice) {
     Shop.SetConst("Form.Caption", Variant(std::string(Caption)));

@@ -16,6 +16,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
@@ -195,14 +196,14 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
         "N2", "Карточка сотрудника", nullptr,
         [this, field] {
             if (const int id = field("EMPKART_ID"); id > 0) ShowEmployeeKart(id);
-            InitQuery(true);
+            refreshAfterEdit();
         },
         refs);
     item(
         "N4", "Личная информация о сотруднике", nullptr,
         [this, field] {
             if (const int id = field("EMPLOYEELIST_ID"); id > 0) ShowEmployeeInfo(id);
-            InitQuery(true);
+            refreshAfterEdit();
         },
         refs);
     grd->setPopupMenu(ppp);
@@ -219,6 +220,14 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
 }
 
 TfrmIODocumentPacketInput::~TfrmIODocumentPacketInput() { qPersonalAccount.afterOpen = nullptr; }
+
+void TfrmIODocumentPacketInput::refreshAfterEdit() {
+    // The card may have been changed only where the references are edited by F4.
+    if (MainShop && !MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4) return;
+    const int id = qPersonalAccount.active() && !qPersonalAccount.isEmpty() ? db::intOf(qPersonalAccount, "ID") : 0;
+    InitQuery(true);
+    if (id > 0) qPersonalAccount.locate("ID", db::Value(id));
+}
 
 void TfrmIODocumentPacketInput::FormShow() {
     setWindowState(WindowState::Maximized);

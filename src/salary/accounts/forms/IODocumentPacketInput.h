@@ -106,6 +106,8 @@ private:
     // The local rows: period card -> Summa, Percent (read at each change).
     void readLocal();
     void moveNext();
+    // The list read again at its row after a reference window.
+    void refreshAfterEdit();
 
     qx::db::LocalDatabase* local_ = nullptr;
     Kind kind_;

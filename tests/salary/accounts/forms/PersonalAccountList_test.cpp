@@ -480,4 +480,24 @@ TEST_F(PersonalAccountListTest, F2OpensAnotherPeriodsListBesideAndThenInPlace) {
     SalarySeasonSelector() = previous;
 }
 
+// The packet commands of the list start with the entry card; cancelled, it
+// leaves the accounts as they were.
+TEST_F(PersonalAccountListTest, ThePacketCommandsStartWithTheEntryCard) {
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, Name) VALUES (9901, 'POCKETIOINPUT', 'Пакет')");
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->itemPocketIOInput && list->itemPocketIODelete);
+    EXPECT_EQ(list->itemPocketIOInput->caption(), "Пакетный ввод начислений/удержаний");
+    EXPECT_EQ(list->itemPocketIODelete->caption(), "Пакетное удаление начислений/удержаний");
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::Space);
+    bool card = false;
+    app().responder().whenShown("frmPersonalAccountKart").action([&card](Form&) { card = true; }).result(mr::Cancel);
+    list->itemPocketIOInput->click();
+    EXPECT_TRUE(card);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount").asInt64(), 2);
+}
+
 } // namespace
