@@ -291,7 +291,7 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     itemDeleteByColumn->setName("itemDeleteByColumn");
     // Kept for the keys users know; the sheet by columns shows no days.
     ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
-    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); })->setName("N3");
+    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
 
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState keys = shift::keys(Shift);
