@@ -117,7 +117,11 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
             ExecStatement(database, "update " + eks + " set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
                           {{"IdEmpKartBySeason", db::Value(Account)}});
         };
-        std::string sql = "select " + pa + ".* from sl_EmployeeKart left outer join " + eks + " on " + eks +
+        // The fields compared, not the whole row (its note is a blob).
+        std::string sql = "select " + pa + ".Id, " + pa + ".IdEmpKartBySeason, " + pa + ".IdInOut, " + pa + ".Summa, " +
+                          pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime, " + pa + ".IdSheetColumn, " +
+                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from sl_EmployeeKart left outer join " +
+                          eks + " on " + eks +
                           ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
                           pa + " on " + pa + ".IdEmpKartBySeason = " + eks + ".Id where " + pa +
                           ".IdSheetColumn >= 1 and " + eks + ".Id > 0";
@@ -523,6 +527,15 @@ void TfrmWorkTimeSheet::ReadData() {
         }
         group.clear();
     };
+    // The rows go into the table in one local transaction: one write of
+    // its file instead of one a row.
+    local.startTransaction({LocalTableName});
+    struct Rollback {
+        db::LocalDatabase& Local;
+        ~Rollback() {
+            if (Local.inTransaction()) Local.rollback();
+        }
+    } rollback{local};
     int currentAccount = -1;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int account = intOf(rows.Field(i, "IdEmpKartBySeason"));
@@ -568,6 +581,7 @@ void TfrmWorkTimeSheet::ReadData() {
         }
     }
     if (!group.empty()) writeGroup(first);
+    local.commit();
 }
 
 void TfrmWorkTimeSheet::DrawColumns() {
