@@ -22,7 +22,9 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/timesheet/WorkTimeSheet.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -549,8 +551,8 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     // 13. A hire order typed into its card from "Реестр кадровых приказов":
     // the number proposed when its field is entered, the date, the kind; on
     // the page of the hire one row for the employee with personnel number 1
-    // in the division as an accountant on salary from the first of the
-    // month. The register lists it as a draft.
+    // in the division as an accountant on salary and the five-day week from
+    // the first of the month. The register lists it as a draft.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
         << pageMenuText(*main);
     auto* register_ = openForm<TfrmAnyTableSprList>();
@@ -572,6 +574,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
             pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
             pickF2(row, "P_IDWORKERSTATUS", "NAME", "Основное место работы");
             pickF2(row, "P_IDPAYCATEGORY", "NAME", "Оклад");
+            pickF2(row, "P_IDWTNORM", "NAME", "Пятидневка");
             typeInto(row, "N_SUMMARATE", "42000");
             clickInto("E_TNUM")(row);
             clickOn("BtnOk1")(row);
@@ -824,6 +827,48 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_TRUE(holds(boxes.take(), "Добавлено лицевых счетов: 1"));
     accounts->navBtnRefresh();
     ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    // Ctrl+F5 of the register: the time sheet of March, "Продолжить" on
+    // its divisions and columns; Иванов worked 20 of the schedule's 21 days,
+    // typed through the entry card Enter opens on his cell, and "Сохранить".
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F5, shift::Ctrl);
+    TfrmWorkTimeSheet* sheet = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* w = dynamic_cast<TfrmWorkTimeSheet*>(f)) sheet = w;
+    ASSERT_TRUE(sheet) << text(boxes.take());
+    EXPECT_EQ(sheet->caption(), "Данные табеля за период 2024.03 (Март 2024)");
+    clickShown(sheet->BtnOk1);
+    ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
+    ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Иванов Иван Иванович");
+    int daysColumn = -1;
+    for (int c = 0; c < sheet->grd->columnCount(); ++c)
+        if (sheet->grd->column(c)->title() == "Рабочие дни") daysColumn = c;
+    ASSERT_GE(daysColumn, 0) << dumpForm(*sheet);
+    sheet->setActiveControl(sheet->grd);
+    sheet->grd->setFocusedColumn(daysColumn);
+    EXPECT_EQ(sheet->grd->cellText(sheet->grd->focusedRow(), daysColumn), "21");
+    responder().whenShown("frmPersonalAccountKart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        EXPECT_EQ(k.caption(), "Ввод данных табеля <Рабочие дни>");
+        k.setActiveControl(k.edtSheetTime);
+        k.edtSheetTime->selectAll();
+        k.typeText("20");
+        k.pressKey(vk::Tab);
+        clickShown(k.BtnOk);
+    });
+    sheet->pressKey(vk::Return);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(sheet->grd->cellText(sheet->grd->focusedRow(), daysColumn), "20");
+    EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");
+    clickShown(sheet->BtnOk1);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT pa.SheetTime FROM sl_PersonalAccount pa JOIN sl_SheetColumnList c ON c.Id = "
+                             "pa.IdSheetColumn WHERE c.Name = 'Рабочие дни'")
+                  .toMoney(),
+              Currency(20));
     accounts->setActiveControl(accounts->grd);
     accounts->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
@@ -835,9 +880,9 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         {{"S", qx::db::Value(season)}});
     std::map<std::string, Currency> byKind;
     for (const auto& row : sums.Rows) byKind[Trim(row[0].asString())] = row[1].toMoney();
-    EXPECT_EQ(byKind["Оклад"], Currency(42000)) << sums.Rows.size();
-    EXPECT_EQ(byKind["Налог на доходы физических лиц"], Currency(5460));
-    EXPECT_EQ(byKind["Отчисления в фонд социальной защиты"], Currency(12600));
+    EXPECT_EQ(byKind["Оклад"], Currency(40000)) << sums.Rows.size();
+    EXPECT_EQ(byKind["Налог на доходы физических лиц"], Currency(5200));
+    EXPECT_EQ(byKind["Отчисления в фонд социальной защиты"], Currency(12000));
     // The list's edit button opens the account with its rows on "Н/У"; its
     // "Ok" with no change writes nothing.
     const auto accountState = [] {
@@ -928,7 +973,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Balance0 FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
                              {{"Id", qx::db::Value(april)}})
                   .toMoney(),
-              Currency(36540));
+              Currency(34800));
     periods->close();
 
     // 21. "Таблица входимостей начислений" from the salary page: the base

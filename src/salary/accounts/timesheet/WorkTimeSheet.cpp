@@ -117,10 +117,13 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
             ExecStatement(database, "update " + eks + " set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
                           {{"IdEmpKartBySeason", db::Value(Account)}});
         };
-        std::string sql = "select " + pa + ".* from sl_EmployeeKart left outer join " + eks + " on " + eks +
-                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
-                          pa + " on " + pa + ".IdEmpKartBySeason = " + eks + ".Id where " + pa +
-                          ".IdSheetColumn >= 1 and " + eks + ".Id > 0";
+        // The fields compared, not the whole row (its note is a blob).
+        std::string sql = "select " + pa + ".Id, " + pa + ".IdEmpKartBySeason, " + pa + ".IdInOut, " + pa + ".Summa, " +
+                          pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime, " + pa + ".IdSheetColumn, " +
+                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from " + eks + " join sl_EmployeeKart on "
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " on " + pa +
+                          ".IdEmpKartBySeason = " + eks + ".Id where " + eks + ".IdSeason = :IdSeason and " + pa +
+                          ".IdSheetColumn >= 1";
         if (const std::string c = idsDisjunction(pa + ".IdSheetColumn", SheetColumnList); !c.empty())
             sql += " and " + c;
         sql += " and (" + pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
@@ -291,7 +294,7 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     itemDeleteByColumn->setName("itemDeleteByColumn");
     // Kept for the keys users know; the sheet by columns shows no days.
     ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
-    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); })->setName("N3");
+    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
 
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState keys = shift::keys(Shift);
@@ -448,14 +451,13 @@ void TfrmWorkTimeSheet::ReadData() {
                       ".SheetTypeTime, sl_EmployeeKart.IdPost, sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, "
                       "sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, "
                       "sl_EmployeeKart.TariffRate, sl_DivisionList.Name as DivisionName, sl_PostList.Name as PostName "
-                      "from sl_EmployeeKart left outer join sl_DivisionList on sl_DivisionList.Id = "
+                      "from " + eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks +
+                      ".IdEmployeeKart left outer join sl_DivisionList on sl_DivisionList.Id = "
                       "sl_EmployeeKart.IdDivision left outer join sl_PostList on sl_PostList.Id = "
                       "sl_EmployeeKart.IdPost left outer join sl_EmployeeList on sl_EmployeeList.Id = "
-                      "sl_EmployeeKart.IdEmployee left outer join " +
-                      eks + " on " + eks + ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks +
-                      ".IdSeason = :IdSeason left outer join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks +
+                      "sl_EmployeeKart.IdEmployee left outer join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks +
                       ".Id and " + pa + ".IdSheetColumn >= 1 and (" + pa + ".IdSeason = 0 or " + pa +
-                      ".IdSeason is null) where " + eks + ".Id > 0";
+                      ".IdSeason is null) where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
     if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
         sql += " and " + d;
     sql += " order by " + eks + ".Id, " + pa + ".Id";
@@ -523,6 +525,15 @@ void TfrmWorkTimeSheet::ReadData() {
         }
         group.clear();
     };
+    // The rows go into the table in one local transaction: one write of
+    // its file instead of one a row.
+    local.startTransaction({LocalTableName});
+    struct Rollback {
+        db::LocalDatabase& Local;
+        ~Rollback() {
+            if (Local.inTransaction()) Local.rollback();
+        }
+    } rollback{local};
     int currentAccount = -1;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int account = intOf(rows.Field(i, "IdEmpKartBySeason"));
@@ -568,6 +579,7 @@ void TfrmWorkTimeSheet::ReadData() {
         }
     }
     if (!group.empty()) writeGroup(first);
+    local.commit();
 }
 
 void TfrmWorkTimeSheet::DrawColumns() {

@@ -20,6 +20,7 @@
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/GridSortMenu.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -320,6 +321,25 @@ std::string TfrmWorkTimeSheetFrame::SortText() const {
         s += (s.empty() ? "" : ",") + db::upperText(Trim(f)) + (descending ? " DESC" : "");
     }
     return s.empty() ? std::string("FIO") : s;
+}
+
+void TfrmWorkTimeSheetFrame::ShowSortMenu() {
+    PopupMenu* menu = grd->SortMenu();
+    if (!menu) return;
+    const std::string current = grd->GetSortFieldName();
+    const auto sortable = [](const GridColumn& C) { return C.visible(); };
+    const auto checked = [&current](const std::string& F) { return db::equalsNoCase(F, current); };
+    Watch<TfrmWorkTimeSheetFrame> self(this);
+    const bool filled = TGridSortMenu::Fill(*menu, *grd, TGridSortMenu::Entries(*grd, sortable, checked),
+                                            [self](const std::string& Field) {
+                                                TfrmWorkTimeSheetFrame* f = self.get();
+                                                if (!f) return;
+                                                f->grd->SetSortFieldName(Field);
+                                                f->InitQuery(false, f->CurrentRowId());
+                                            });
+    if (!filled) return;
+    const Rect r = grd->bounds();
+    menu->popup(r.left + 100, r.top + 100);
 }
 
 bool TfrmWorkTimeSheetFrame::rowPasses(db::DataSet& Rows) const {

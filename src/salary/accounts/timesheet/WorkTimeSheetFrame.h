@@ -124,6 +124,8 @@ public:
     // query is reopened when it changed (or Reopen), on the row with Id.
     void InitQuery(bool Reopen = false, int Id = 0);
     void ReopenSheet(int Id = 0);
+    // The grid's sort menu (F3): the rows follow the column picked.
+    void ShowSortMenu();
     // The sort text of the grid: its sort fields upper-cased, "FIO" when none.
     std::string SortText() const;
     void edtIncrSearchAfterChange();

@@ -11,9 +11,11 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +57,10 @@ protected:
             p.set("FIO", qx::db::Value(std::string(fio)));
             Local()->execSql("INSERT INTO \"" + LocalTableName + "\" (Id, TNum, FIO) VALUES (:Id, :TNum, :FIO)", p);
         }
-        for (const char* f : {"TNUM", "FIO"}) {
+        for (const auto& [f, title] : {std::pair{"TNUM", "Таб.номер"}, std::pair{"FIO", "ФИО"}}) {
             TcsColumn* c = grd->CreateColumn();
             c->SetFieldName(f);
+            c->setTitle(title);
         }
     }
     bool WriteData() override {
@@ -148,6 +151,12 @@ TEST_F(WorkTimeSheetFrameTest, ContinueShowsTheRowsTheSearchFiltersThemAndClosin
     ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
     EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Сидоров Олег");
     sheet->navBtnFilterOff();
+    // The sort menu's "ФИО" puts them back.
+    sheet->ShowSortMenu();
+    for (MenuItem* i : sheet->grd->SortMenu()->items().items())
+        if (i->caption() == "ФИО") i->click();
+    sheet->SheetQuery.first();
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Иванов Иван") << sheet->SheetQuery.SqlText();
 
     // Closing asks; "Отмена" keeps the window, "Нет" closes without writing.
     reply = "Отмена";

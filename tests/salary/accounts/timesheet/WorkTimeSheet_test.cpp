@@ -256,9 +256,22 @@ TEST_F(WorkTimeSheetTest, PacketInputFillsTheMarkedRowsAndKeepsCellsFromASource)
     focusCell(*w, "Иванов Иван", "S_1");
     w->pressKey(vk::Return, shift::Shift);
     EXPECT_EQ(rows(*w), "Иванов Иван:15/168 Иванов Иван:15/ Петров Пётр:20/ ");
+    // Shift+Del clears the hours of the marked rows; Ctrl+Del clears
+    // Петров's row but his days from the order.
+    reply = "Да";
+    focusCell(*w, "Иванов Иван", "S_2");
+    w->pressKey(vk::Delete, shift::Shift);
+    EXPECT_EQ(rows(*w), "Иванов Иван:15/ Иванов Иван:15/ Петров Пётр:20/ ");
+    focusCell(*w, "Петров Пётр", "S_1");
+    w->pressKey(vk::Delete, shift::Ctrl);
+    EXPECT_EQ(rows(*w), "Иванов Иван:15/ Иванов Иван:15/ Петров Пётр:20/ ");
+    // Insert: a further empty row of the card, the next number.
+    w->pressKey(vk::Insert);
+    EXPECT_EQ(w->CurrentRowId(), 4);
+    EXPECT_EQ(rows(*w), "Иванов Иван:15/ Иванов Иван:15/ Петров Пётр:20/ Петров Пётр:/ ");
     w->BtnOk1->click();
-    // The two entries keep their ids.
-    EXPECT_EQ(entries(), "1001=15/0 1002=15/0 1003=168/1 1004=20/1 ");
+    // The two entries keep their ids; the hours went.
+    EXPECT_EQ(entries(), "1001=15/0 1002=15/0 1004=20/1 ");
 }
 
 TEST_F(WorkTimeSheetTest, ASecondWorkstationHoldingTheLockGetsTheReadOnlySheet) {
