@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TShopSalary;
@@ -154,10 +155,88 @@ public:
     }
 };
 
+// A screen laid over the one installed before it: every window it does not
+// open itself goes to the screen beneath. A module whose windows come later
+// installs one with OverSalaryAccountsScreen<T>().
+class TSalaryAccountsScreenOver : public TSalaryAccountsScreen {
+public:
+    explicit TSalaryAccountsScreenOver(std::unique_ptr<TSalaryAccountsScreen> Inner) : inner_(std::move(Inner)) {}
+
+    bool Has(TSalaryAccountsWindow Window) const override { return inner_->Has(Window); }
+    void ShowIODocumentList(int IdSeason, int IdInOutGroup, int SectionCode) override {
+        inner_->ShowIODocumentList(IdSeason, IdInOutGroup, SectionCode);
+    }
+    bool ShowIODocument(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
+                        bool ReadOnly, const std::string& ArcPrefix, int& NewId) override {
+        return inner_->ShowIODocument(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix,
+                                      NewId);
+    }
+    void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
+        inner_->ShowPersonalAccountList(IdSeason, SectionCode, ChangeInPlace);
+    }
+    void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix,
+                             bool ChangeInPlace) override {
+        inner_->ShowPersonalAccount(IdEmpKartBySeason, ReadOnly, ArcPrefix, ChangeInPlace);
+    }
+    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
+        inner_->ShowTaxData(IdEmployeeKart, TaxType, IdSeason, PrevWork);
+    }
+    bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma) override {
+        return inner_->EditPABuhSchets(AccountsText, ReadOnly, MaxSumma);
+    }
+    void ShowInputForm(const std::string& TableName, int IdTypeSpr) override {
+        inner_->ShowInputForm(TableName, IdTypeSpr);
+    }
+    void ShowHolidaySchedule(int IdDivision, int SectionCode) override {
+        inner_->ShowHolidaySchedule(IdDivision, SectionCode);
+    }
+    void ShowEmployeeKarts(int IdDivision, int SectionCode) override { inner_->ShowEmployeeKarts(IdDivision, SectionCode); }
+    void ShowEmployeeList(int SectionCode) override { inner_->ShowEmployeeList(SectionCode); }
+    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) override {
+        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
+    }
+    bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,
+                                bool ReleaseLock) override {
+        return inner_->ShowWorkTimeSheetByDay(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
+    }
+    void ShowWTNormContents(const std::string& IdSeasonList) override { inner_->ShowWTNormContents(IdSeasonList); }
+    void ShowWTNormContentsByDay(TDateTime DateBegin, TDateTime DateEnd) override {
+        inner_->ShowWTNormContentsByDay(DateBegin, DateEnd);
+    }
+    void ShowOffWorkDays(std::function<void()> EditByDays) override { inner_->ShowOffWorkDays(std::move(EditByDays)); }
+    bool ChooseKarts(const std::string& Caption, const std::function<std::string(const std::string&)>& Filter,
+                     std::vector<int>& Marked) override {
+        return inner_->ChooseKarts(Caption, Filter, Marked);
+    }
+    bool DescribePacketEntry(TSalaryPacketEntry& Entry) override { return inner_->DescribePacketEntry(Entry); }
+    bool ChooseInOutKinds(const std::string& Caption, std::vector<int>& Ids) override {
+        return inner_->ChooseInOutKinds(Caption, Ids);
+    }
+    void ShowConstIOList(int IdEmployeeKart, const std::string& Caption) override {
+        inner_->ShowConstIOList(IdEmployeeKart, Caption);
+    }
+    bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {
+        return inner_->AskPeriod(Caption, DateBegin, DateEnd);
+    }
+
+protected:
+    std::unique_ptr<TSalaryAccountsScreen> inner_;
+};
+
 TSalaryAccountsScreen& SalaryAccountsScreen();
 // Installs Screen (null: the default that has no window); answers the one it
 // replaces.
 std::unique_ptr<TSalaryAccountsScreen> SetSalaryAccountsScreen(std::unique_ptr<TSalaryAccountsScreen> Screen);
+
+// Lays a screen of type T over the installed one (once: again it changes
+// nothing).
+template <class T>
+void OverSalaryAccountsScreen() {
+    if (dynamic_cast<T*>(&SalaryAccountsScreen())) return;
+    std::unique_ptr<TSalaryAccountsScreen> inner = SetSalaryAccountsScreen(nullptr);
+    if (!inner) inner = std::make_unique<TSalaryAccountsScreen>();
+    SetSalaryAccountsScreen(std::make_unique<T>(std::move(inner)));
+}
 
 // The period chosen for a list: among the open periods (OnlyOpen) or those
 // above "Создан", of the division (0: any); the only one directly, several

@@ -844,9 +844,10 @@ namespace {
 
 // The accounts' screen with the schedule windows; everything else goes to
 // the screen it was put over.
-class WTNormScreen : public TSalaryAccountsScreen {
+class WTNormScreen : public TSalaryAccountsScreenOver {
 public:
-    explicit WTNormScreen(std::unique_ptr<TSalaryAccountsScreen> Inner) : inner_(std::move(Inner)) {}
+    using TSalaryAccountsScreenOver::TSalaryAccountsScreenOver;
+
     bool Has(TSalaryAccountsWindow W) const override {
         return W == TSalaryAccountsWindow::WTNormContents || W == TSalaryAccountsWindow::WTNormContentsByDay ||
                inner_->Has(W);
@@ -862,61 +863,8 @@ public:
         w->DateEnd = DateEnd;
         w->show();
     }
-
-    void ShowIODocumentList(int IdSeason, int IdInOutGroup, int SectionCode) override {
-        inner_->ShowIODocumentList(IdSeason, IdInOutGroup, SectionCode);
-    }
-    bool ShowIODocument(TIODocumentMode Mode, int IdSeason, int IdDocument, int IdInOutGroup, int SectionCode,
-                        bool ReadOnly, const std::string& ArcPrefix, int& NewId) override {
-        return inner_->ShowIODocument(Mode, IdSeason, IdDocument, IdInOutGroup, SectionCode, ReadOnly, ArcPrefix,
-                                      NewId);
-    }
-    void ShowPersonalAccountList(int IdSeason, int SectionCode, bool ChangeInPlace) override {
-        inner_->ShowPersonalAccountList(IdSeason, SectionCode, ChangeInPlace);
-    }
-    void ShowPersonalAccount(int IdEmpKartBySeason, bool ReadOnly, const std::string& ArcPrefix,
-                             bool ChangeInPlace) override {
-        inner_->ShowPersonalAccount(IdEmpKartBySeason, ReadOnly, ArcPrefix, ChangeInPlace);
-    }
-    void ShowTaxData(int IdEmployeeKart, int TaxType, int IdSeason, bool PrevWork) override {
-        inner_->ShowTaxData(IdEmployeeKart, TaxType, IdSeason, PrevWork);
-    }
-    bool EditPABuhSchets(std::string& AccountsText, bool ReadOnly, Currency MaxSumma) override {
-        return inner_->EditPABuhSchets(AccountsText, ReadOnly, MaxSumma);
-    }
-    void ShowInputForm(const std::string& TableName, int IdTypeSpr) override {
-        inner_->ShowInputForm(TableName, IdTypeSpr);
-    }
-    void ShowHolidaySchedule(int IdDivision, int SectionCode) override {
-        inner_->ShowHolidaySchedule(IdDivision, SectionCode);
-    }
-    void ShowEmployeeKarts(int IdDivision, int SectionCode) override {
-        inner_->ShowEmployeeKarts(IdDivision, SectionCode);
-    }
-    void ShowEmployeeList(int SectionCode) override { inner_->ShowEmployeeList(SectionCode); }
-    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) override {
-        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
-    }
-    bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,
-                                bool ReleaseLock) override {
-        return inner_->ShowWorkTimeSheetByDay(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
-    }
-    void ShowOffWorkDays(std::function<void()> EditByDays) override { inner_->ShowOffWorkDays(std::move(EditByDays)); }
-    bool ChooseKarts(const std::string& Caption, const std::function<std::string(const std::string&)>& Filter,
-                     std::vector<int>& Marked) override {
-        return inner_->ChooseKarts(Caption, Filter, Marked);
-    }
-    bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {
-        return inner_->AskPeriod(Caption, DateBegin, DateEnd);
-    }
-
-private:
-    std::unique_ptr<TSalaryAccountsScreen> inner_;
 };
 
 } // namespace
 
-void InstallWTNormWindows() {
-    std::unique_ptr<TSalaryAccountsScreen> inner = SetSalaryAccountsScreen(nullptr);
-    SetSalaryAccountsScreen(std::make_unique<WTNormScreen>(std::move(inner)));
-}
+void InstallWTNormWindows() { OverSalaryAccountsScreen<WTNormScreen>(); }
