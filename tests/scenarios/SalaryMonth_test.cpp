@@ -22,7 +22,11 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
+#include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/IODocumentList.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -56,6 +60,15 @@ namespace {
 namespace salary_month {
 
 using namespace qx::test::scenario;
+
+// The month's figures after the bonus: the salary, the bonus typed into
+// its document, the income tax of 13 % on both, what is left to pay.
+constexpr int kSalary = 42000;
+constexpr int kBonus = 5000;
+constexpr int kAccrued = kSalary + kBonus;
+constexpr int kWithheld = kAccrued * 13 / 100;
+constexpr int kToPay = kAccrued - kWithheld;
+constexpr const char* kBonusCode = "4";
 
 class SalaryMonth : public ::testing::Test {
 protected:
@@ -865,6 +878,171 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     accounts->close();
     periods->close();
 
+    // 19a. The starter scripts' folder named in the salary settings as the
+    // section of the calculation scripts, the salary references formed
+    // again so that the kinds' cards offer its scripts. The accrual
+    // "Премия" typed into the list of accruals and deductions: its sum
+    // entered in documents, its script the starter's one that pays the sum
+    // entered.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* folder = dynamic_cast<TcsPanelCode*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(folder) << dumpForm(f);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "DESCRIPTION", "Зарплата");
+            }).key(vk::Return);
+            ASSERT_TRUE(f.setActiveControl(folder->CodeEdit()));
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "НАЧИСЛЕНИЯ И УДЕРЖАНИЯ");
+        downTo(f, *editor.grdSetting, "VARNAME", "IOIDSCRIPTSECTION");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Общие параметры системы \"Управление персоналом\"", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_NE(setting("НАЧИСЛЕНИЯ И УДЕРЖАНИЯ", "IOIDSCRIPTSECTION"), "0");
+    const std::vector<std::string> formed = installSalary();
+    EXPECT_TRUE(holds(formed, "Изменен справочник: Справочник начислений/удержаний")) << text(formed);
+    boxes.take();
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+        << pageMenuText(*main);
+    auto* ioKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(ioKinds) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        clickInto("E_CODE")(f);
+        findControl(f, "E_CODE")->setText(kBonusCode);
+        typeInto(f, "E_NAME", "Премия");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_TYPE_IO"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "+");
+        // The page of the calculation: the script, the entered sum.
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 2) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
+        pickF2(f, "P_IDSCRIPT", "NAME", "SALARY_SUMMA");
+        auto* entered = dynamic_cast<CheckBox*>(findControl(f, "CHB_ISINPUTSUMMA"));
+        ASSERT_TRUE(entered) << dumpForm(f);
+        tick(f, *entered);
+        typeInto(f, "E_INPUTSUMMANOTE", "Сумма премии");
+        clickInto("CHB_ISINPUTSUMMA")(f);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(ioKinds->btnInsert);
+    ioKinds->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows bonusKind =
+        SelectRows(MainConnectionName, "SELECT Id, Type_IO, IsInputSumma, IsSummary FROM sl_InOutList WHERE Name = 'Премия'");
+    ASSERT_EQ(bonusKind.Rows.size(), 1u);
+    EXPECT_EQ(Trim(bonusKind.Rows[0][1].asString()), "+");
+    EXPECT_EQ(bonusKind.Rows[0][2].asInt64(), 1);
+
+    // "Таблица входимостей начислений": Space on "Премия" in the column of
+    // the income tax's base, "Ok".
+    responder().whenShown("TfrmIOTableIn").action([](Form& f) {
+        auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grdIO"));
+        ASSERT_TRUE(grid) << dumpForm(f);
+        downTo(f, *grid, "NAME", "Премия");
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c)->title() == "Доходы, облагаемые налогом на доходы физических лиц") column = c;
+        ASSERT_GE(column, 0);
+        grid->setFocusedColumn(column);
+        f.pressKey(vk::Space, shift::None, U' ');
+        EXPECT_EQ(grid->cellImageIndex(grid->focusedRow(), column), 1);
+        clickOn("BtnOk1")(f);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Таблица входимостей начислений", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IOTableInContents WHERE IdInOut = :K",
+                             {{"K", bonusKind.Rows[0][0]}})
+                  .asInt64(),
+              1);
+
+    // 19b. Ctrl+F7 on March in the register of the pay periods: its
+    // documents. Insert: the document's number, "Начисление", the kind by
+    // its code; Insert on its rows: Иванов by his personnel number and the
+    // sum in the entry card, Ctrl+Enter; "Ok". Ctrl+F10 on the document
+    // calculates its accounts.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F7, shift::Ctrl);
+    TfrmIODocumentList* documents = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmIODocumentList*>(f)) documents = l;
+    ASSERT_TRUE(documents) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(documents->caption(), "Документы на начисления (удержания) за период 2024.03 (Март 2024)");
+    std::string sumCaption;
+    int documentRows = -1;
+    responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        d.setActiveControl(d.edtNDoc);
+        d.typeText("1");
+        pick(d, *d.cmbType_IO, "Начисление");
+        d.setActiveControl(d.pnlIO->CodeEdit());
+        d.typeText(kBonusCode);
+        d.pressKey(vk::Tab);
+        for (int c = 0; c < d.grd->columnCount(); ++c)
+            if (d.grd->column(c)->fieldName() == "SUMMA") sumCaption = d.grd->column(c)->title();
+        responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            k.setActiveControl(k.pnlTNum->CodeEdit());
+            k.typeText("1");
+            k.pressKey(vk::Tab);
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText(std::to_string(kBonus));
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.setActiveControl(d.grd);
+        d.pressKey(vk::Insert);
+        documentRows = d.qDocumentIO.recordCount();
+        clickShown(d.BtnOk);
+    });
+    documents->setActiveControl(documents->grd);
+    clickShown(documents->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(documentRows, 1);
+    EXPECT_EQ(sumCaption, "Сумма премии");
+    ASSERT_EQ(documents->qDocumentIO.recordCount(), 1);
+    documents->setActiveControl(documents->grd);
+    documents->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    documents->close();
+
+    // Ctrl+F4: the list's totals take the bonus and the tax on it.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMIN").value().toMoney(), Currency(kAccrued));
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMOUT").value().toMoney(), Currency(kWithheld));
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCEEND").value().toMoney(), Currency(kToPay));
+    accounts->close();
+    periods->close();
+
     // 20. "Закрыть период" on March in the register of the pay periods: the
     // dialog's archive box clear and its notes, "Период закрыт !!!", the row
     // shows "Закрыт". April 2024 added in its card and opened.
@@ -928,7 +1106,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Balance0 FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
                              {{"Id", qx::db::Value(april)}})
                   .toMoney(),
-              Currency(36540));
+              Currency(kToPay));
     periods->close();
 
     // 21. "Таблица входимостей начислений" from the salary page: the base

@@ -299,7 +299,7 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     const TSelectedRows scripts = SelectRows(
         MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
                             "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
-    ASSERT_EQ(scripts.Rows.size(), 7u);
+    ASSERT_EQ(scripts.Rows.size(), 8u);
     for (size_t i = 0; i < scripts.Rows.size(); ++i) {
         qx::script::Script s;
         s.setText(scripts.Field(i, "Script").asString());
