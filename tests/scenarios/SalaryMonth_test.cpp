@@ -27,6 +27,8 @@
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/PlanSetting.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -69,6 +71,10 @@ constexpr int kAccrued = kSalary + kBonus;
 constexpr int kWithheld = kAccrued * 13 / 100;
 constexpr int kToPay = kAccrued - kWithheld;
 constexpr const char* kBonusCode = "4";
+// The accounts the month is posted to: costs, the income tax, the pay.
+constexpr const char* kCostAccount = "26";
+constexpr const char* kTaxAccount = "68";
+constexpr const char* kPayAccount = "70";
 
 class SalaryMonth : public ::testing::Test {
 protected:
@@ -878,7 +884,114 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     accounts->close();
     periods->close();
 
-    // 19a. The starter scripts' folder named in the salary settings as the
+    // 19a. The books the salary is posted to. The program's references of
+    // charts and books formed; the chart "Основной" in its
+    // reference list, the book "Основная книга" on it open from the first
+    // of the year, the accounts of costs, taxes, contributions and pay
+    // typed into "Настройка плана счетов". The firm of the divisions keeps
+    // its entries in that book: the business subjects' reference gets the
+    // book's field, and the firm's card names the book.
+    {
+        // The program's own references, the charts and the books among
+        // them, written from the designer of additional references.
+        openSection(*main, "Настройка", "Настройка дополнительных справочников");
+        auto* references = openForm<TfrmDefineSpr>();
+        ASSERT_TRUE(references) << text(boxes.take());
+        clickPopup(*references->SprPopup1, "Формирование записей по системным справочникам");
+        boxes.take();
+        references->close();
+        openSection(*main, "Справочники", "Справочник. Планы бухгалтерских счетов");
+        auto* charts = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(charts) << text(boxes.take());
+        responder()
+            .whenShown("TfrmAnyTableSprKart")
+            .action(clickInto("E_NAME"))
+            .type("Основной")
+            .action(clickOn("BtnOk1"));
+        clickShown(charts->btnInsert);
+        EXPECT_EQ(text(boxes.take()), "");
+        charts->close();
+        openSection(*main, "Справочники", "Справочник. Книги бухгалтерских проводок");
+        auto* books = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(books) << text(boxes.take());
+        responder()
+            .whenShown("TfrmAnyTableSprKart")
+            .action(clickInto("E_NAME"))
+            .type("Основная книга")
+            .action(clickInto("CodeEdit"))
+            .type("Основной")
+            .action(clickInto("D_DATEACTUAL"))
+            .action([](Form& f) { dynamic_cast<Edit&>(*findControl(f, "D_DATEACTUAL")).setText(""); })
+            .type("01.01.2024")
+            .action(clickOn("BtnOk1"));
+        clickShown(books->btnInsert);
+        EXPECT_EQ(text(boxes.take()), "");
+        books->close();
+        ASSERT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BuhBooks WHERE Name = 'Основная книга'").asInt64(), 1);
+        openSection(*main, "Бухгалтерия", "Настройка плана счетов");
+        auto* plan = openForm<TfrmPlanSetting>();
+        ASSERT_TRUE(plan) << text(boxes.take());
+        for (const auto& [code, name] : {std::pair{"26", "Общехозяйственные расходы"},
+                                         std::pair{"68", "Расчеты по налогам и сборам"},
+                                         std::pair{"69", "Расчеты по социальному страхованию"},
+                                         std::pair{"70", "Расчеты с персоналом по оплате труда"}}) {
+            SCOPED_TRACE(code);
+            plan->setActiveControl(plan->grd);
+            plan->pressKey(vk::Insert);
+            ASSERT_EQ(plan->activeControl(), plan->edtSchet);
+            plan->typeText(code);
+            plan->setActiveControl(plan->edtName);
+            plan->typeText(name);
+            if (plan->chkIsAnalitic->checked()) tick(*plan, *plan->chkIsAnalitic);
+            clickOn("btnOk")(*plan);
+            EXPECT_EQ(text(boxes.take()), "");
+        }
+        plan->close();
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT COUNT(*) FROM BuhPlanSchet WHERE Schet IN ('26', '68', '69', '70') AND IsOpen = 1")
+                      .asInt64(),
+                  4);
+
+        openSection(*main, "Настройка", "Аналитические справочники");
+        auto* designer = openForm<TfrmDefineSpr>();
+        ASSERT_TRUE(designer) << text(boxes.take());
+        downTo(*designer, *designer->grdSpr, "NAME", "Субъекты хозяйствования");
+        responder()
+            .whenShown("frmDefineSprFieldsKart")
+            .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "IDBUHBOOK"); })
+            .action(clickInto("edtFieldNote"))
+            .type("Книга проводок")
+            .action([](Form& f) {
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldType")), "Только из справочника");
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbTypeSpr")), "Дополнительный справочник");
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbSpr")), "Справочник. Книги бухгалтерских проводок");
+            })
+            .action(clickOn("BtnOk1"));
+        clickPopup(*designer->FieldsPopup, "Добавить");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        designer->close();
+        openSection(*main, "Справочники", "Аналитические справочники");
+        auto* analytic = openForm<TfrmCommonSprList>();
+        ASSERT_TRUE(analytic) << text(boxes.take());
+        downTo(*analytic, *analytic->grdKinds, "NAME", "Субъекты хозяйствования");
+        responder().whenShown("TfrmSprKart").action([](Form& f) {
+            pickF2(f, "P_IDBUHBOOK", "NAME", "Основная книга");
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+        clickShown(analytic->btnEdit);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        analytic->close();
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT b.Name FROM CommonSpr c JOIN BuhBooks b ON b.Id = c.IdBuhBook WHERE c.Id = :F",
+                                 {{"F", qx::db::Value(firm)}})
+                      .asString(),
+                  "Основная книга");
+    }
+
+    // 19b. The starter scripts' folder named in the salary settings as the
     // section of the calculation scripts, the salary references formed
     // again so that the kinds' cards offer its scripts. The accrual
     // "Премия" typed into the list of accruals and deductions: its sum
@@ -912,11 +1025,60 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     const std::vector<std::string> formed = installSalary();
     EXPECT_TRUE(holds(formed, "Изменен справочник: Справочник начислений/удержаний")) << text(formed);
     boxes.take();
+    // The salary's entries go against the pay account: "Основной
+    // корреспондирующий счет в проводках" set to 70 in the salary settings;
+    // the salary's and the income tax's cards get their accounts 26 and 68
+    // on their page of accounts.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { pickF2(f, "ValueEditor", "SCHET", kPayAccount); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "СЧЕТА И ПРОВОДКИ");
+        downTo(f, *editor.grdSetting, "VARNAME", "IDCORRBUHSCHET");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Общие параметры системы \"Управление персоналом\"", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(setting("СЧЕТА И ПРОВОДКИ", "IDCORRBUHSCHET"),
+              std::to_string(SelectOneValue(MainConnectionName, "SELECT Id FROM BuhPlanSchet WHERE Schet = :S",
+                                            {{"S", qx::db::Value(std::string(kPayAccount))}})
+                                 .asInt64()));
+    // A kind's account, picked on the card's page of accounts.
+    const auto pickAccount = [](Form& f, const char* Account) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 3) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[2]));
+        pickF2(f, "P_IDBUHSCHET", "SCHET", Account);
+    };
     ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
         << pageMenuText(*main);
     auto* ioKinds = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(ioKinds) << text(boxes.take());
-    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+    for (const auto& [kind, account] : {std::pair{"Оклад", kCostAccount}, std::pair{"Налог на доходы физических лиц", kTaxAccount}}) {
+        SCOPED_TRACE(kind);
+        responder().whenShown("TfrmAnyTableSprKart").action([&pickAccount, account = account](Form& f) {
+            pickAccount(f, account);
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(ioKinds->qSpr.locate(ioKinds->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string(kind))));
+        clickShown(ioKinds->btnEdit);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(Trim(SelectOneValue(MainConnectionName,
+                                      "SELECT s.Schet FROM sl_InOutList k JOIN BuhPlanSchet s ON s.Id = k.IdBuhSchet "
+                                      "WHERE k.Name = :N",
+                                      {{"N", qx::db::Value(std::string(kind))}})
+                           .asString()),
+                  account);
+    }
+    responder().whenShown("TfrmAnyTableSprKart").action([&pickAccount](Form& f) {
         clickInto("E_CODE")(f);
         findControl(f, "E_CODE")->setText(kBonusCode);
         typeInto(f, "E_NAME", "Премия");
@@ -934,6 +1096,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         tick(f, *entered);
         typeInto(f, "E_INPUTSUMMANOTE", "Сумма премии");
         clickInto("CHB_ISINPUTSUMMA")(f);
+        pickAccount(f, kCostAccount);
         clickOn("BtnOk1")(f);
     });
     clickShown(ioKinds->btnInsert);
@@ -970,7 +1133,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                   .asInt64(),
               1);
 
-    // 19b. Ctrl+F7 on March in the register of the pay periods: its
+    // 19c. Ctrl+F7 on March in the register of the pay periods: its
     // documents. Insert: the document's number, "Начисление", the kind by
     // its code; Insert on its rows: Иванов by his personnel number and the
     // sum in the entry card, Ctrl+Enter; "Ok". Ctrl+F10 on the document
