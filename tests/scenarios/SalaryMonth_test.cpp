@@ -41,6 +41,9 @@
 #include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
 #include "support/TempDir.h"
+#include "core/report/Preview.h"
+#include "platform/ui/FileDialog.h"
+#include "support/ReportPages.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csListIdGrid.h"
@@ -1203,7 +1206,79 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMIN").value().toMoney(), Currency(kAccrued));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMOUT").value().toMoney(), Currency(kWithheld));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCEEND").value().toMoney(), Currency(kToPay));
+    // 19d. Иванов marked with Space in the accounts list, "Отчеты": the
+    // pay sheet of the print-form section of the list, previewed and saved
+    // as PDF; it names the employee and the month's sums.
+    {
+        accounts->setActiveControl(accounts->grd);
+        accounts->pressKey(vk::Space, shift::None, U' ');
+        const fs::path sheetPdf = dir.path() / "Расчетный листок.pdf";
+        clickShown(accounts->btnPreview);
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview) << text(boxes.take());
+        ASSERT_GE(preview->PageCount(), 1);
+        const FileDialogRunner saved = setFileDialogRunner([&sheetPdf](FileDialogRequest& r) {
+            r.fileName = sheetPdf.string();
+            return true;
+        });
+        clickShown(preview->btnSave);
+        setFileDialogRunner(saved);
+        preview->close();
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_TRUE(fs::exists(sheetPdf)) << sheetPdf;
+        const std::string sheet = qx::report::test::PdfPageText(sheetPdf.string(), 1);
+        const auto money = [](int Sum) { return std::to_string(Sum) + ".00"; };
+        for (const std::string& part : std::vector<std::string>{"Расчетный листок", "Иванов Иван Иванович", "Оклад",
+                                                                money(kSalary), "Премия", money(kBonus),
+                                                                "Налог на доходы физических лиц", money(kWithheld),
+                                                                "Сальдо на конец: " + money(kToPay)})
+            EXPECT_NE(sheet.find(part), std::string::npos) << part << "\n" << sheet;
+    }
     accounts->close();
+
+    // 19e. "Генерация проводок" (Ctrl+G) on March: the entries of the
+    // month by the kinds' accounts against the pay account, no error in
+    // the protocol. Бухгалтерия > "Книга проводок" over March lists them
+    // under the number "ЗАРПЛАТА": the salary and the bonus on 26/70, the
+    // tax on 70/68.
+    boxes.take();
+    periods->setActiveControl(periods->grd);
+    periods->pressKey('G', shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const std::vector<std::string> posted = boxes.take();
+    const size_t postings = SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IdBuhOperList WHERE IdSeason = :S",
+                                           {{"S", qx::db::Value(season)}})
+                                .asInt64();
+    EXPECT_GT(postings, 0u);
+    EXPECT_EQ(posted, std::vector<std::string>{"Добавлено проводок: " + std::to_string(postings)}) << text(posted);
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    auto* entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    EXPECT_EQ(entries->caption(), "Проводки");
+    entries->setActiveControl(entries->edtDateBegin);
+    entries->edtDateBegin->setText("");
+    entries->typeText("01.03.2024");
+    entries->setActiveControl(entries->edtDateEnd);
+    entries->edtDateEnd->setText("");
+    entries->typeText("31.03.2024");
+    entries->setActiveControl(entries->grd);
+    entries->pressKey(KeyCode('F'), shift::Ctrl);
+    std::map<std::string, Currency> booked;
+    std::set<std::string> numbers;
+    for (entries->qBuhOper.first(); !entries->qBuhOper.eof(); entries->qBuhOper.next()) {
+        booked[Trim(entries->qBuhOper.fieldByName("DTSCHETCODE").asString()) + "/" +
+               Trim(entries->qBuhOper.fieldByName("KTSCHETCODE").asString()) + " " +
+               Trim(entries->qBuhOper.fieldByName("NAME").asString())] +=
+            Currency::fromRaw(entries->qBuhOper.fieldByName("SUMMA").value().asScaled4());
+        numbers.insert(Trim(entries->qBuhOper.fieldByName("NDOC").asString()));
+    }
+    const std::string cost = std::string(kCostAccount) + "/" + kPayAccount, tax = std::string(kPayAccount) + "/" + kTaxAccount;
+    EXPECT_EQ(booked[cost + " Оклад"], Currency(kSalary)) << entries->qBuhOper.recordCount();
+    EXPECT_EQ(booked[cost + " Премия"], Currency(kBonus));
+    EXPECT_EQ(booked[tax + " Налог на доходы физических лиц"], Currency(kWithheld));
+    EXPECT_EQ(numbers, std::set<std::string>{"ЗАРПЛАТА"});
+    entries->close();
+    EXPECT_EQ(text(boxes.take()), "");
     periods->close();
 
     // 20. "Закрыть период" on March in the register of the pay periods: the

@@ -13,6 +13,7 @@
 #include "salary/install/SalarySprCreating.h"
 
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -20,6 +21,7 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <stdexcept>
 #include <string>
@@ -411,6 +413,11 @@ private:
                 "'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE :L)",
                 {{"R", qx::db::Value("," + std::to_string(Report) + ",")},
                  {"L", qx::db::Value("%," + std::to_string(Report) + ",%")}});
+        // The administrator at work prints them without logging in again.
+        if (TUser* user = w_.Shop.User; user && user->UserId == 1 && UpperCaseRus(Trim(user->UserCode)) == "ADMIN") {
+            const std::string stored = TrimRight(user->ReportRights.Text());
+            if (!IdInCommaList(Report, stored)) user->ReportRights.SetText(stored + "," + std::to_string(Report) + ",");
+        }
     }
 
     TReferenceSetWork& w_;
