@@ -69,6 +69,8 @@ using namespace qx::test::scenario;
 // The month's figures after the bonus: the salary, the bonus typed into
 // its document, the income tax of 13 % on both, what is left to pay.
 constexpr int kSalary = 42000;
+// Иванов's working days of March on his time sheet (his schedule's).
+constexpr int kWorkDays = 21;
 constexpr int kBonus = 5000;
 constexpr int kAccrued = kSalary + kBonus;
 constexpr int kWithheld = kAccrued * 13 / 100;
@@ -594,6 +596,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
             pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
             pickF2(row, "P_IDWORKERSTATUS", "NAME", "Основное место работы");
             pickF2(row, "P_IDPAYCATEGORY", "NAME", "Оклад");
+            pickF2(row, "P_IDWTNORM", "NAME", "Пятидневка");
             typeInto(row, "N_SUMMARATE", "42000");
             clickInto("E_TNUM")(row);
             clickOn("BtnOk1")(row);
@@ -1233,6 +1236,47 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                                                                 "Налог на доходы физических лиц", money(kWithheld),
                                                                 "Сальдо на конец: " + money(kToPay)})
             EXPECT_NE(sheet.find(part), std::string::npos) << part << "\n" << sheet;
+    }
+    // 19f. The list's edit button on Иванов: the page "Табель" (Ctrl+F3)
+    // shows the working days of his schedule; Ctrl+M on the tax row on
+    // "Н/У" explains it: the base, the rate applied to it, the tax to
+    // withhold; "Ok" closes it.
+    {
+        int days = -1;
+        std::vector<std::string> explained;
+        const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
+            [&explained](const std::vector<std::string>& Lines, const std::string&) { explained = Lines; });
+        const int64_t taxKind =
+            SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Налог на доходы физических лиц'")
+                .asInt64();
+        const int64_t dayColumn =
+            SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = 'Рабочие дни'").asInt64();
+        responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+            auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+            ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+            qx::db::DataSet& io = *rows->dataSource()->dataSet();
+            f.setActiveControl(rows);
+            ASSERT_TRUE(io.locate("IdInOut", qx::db::Value(taxKind)));
+            f.pressKey('M', shift::Ctrl);
+            f.pressKey(vk::F3, shift::Ctrl);
+            auto* sheet = dynamic_cast<DataGrid*>(findControl(f, "grd2"));
+            ASSERT_TRUE(sheet && sheet->dataSource() && sheet->dataSource()->dataSet()) << dumpForm(f);
+            qx::db::DataSet& time = *sheet->dataSource()->dataSet();
+            if (time.locate("IdSheetColumn", qx::db::Value(dayColumn)))
+                days = int(time.fieldByName("SheetTime").value().toMoney().toDouble());
+        }).key(vk::Return, shift::Ctrl);
+        accounts->setActiveControl(accounts->grd);
+        clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
+        SetInfoMemoPresenter(shownBefore);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(days, kWorkDays);
+        const std::string rate = std::to_string(kAccrued) + ".00*13% = " + std::to_string(kWithheld) + ".00";
+        EXPECT_TRUE(std::any_of(explained.begin(), explained.end(),
+                                [&rate](const std::string& Line) { return Line.find(rate) != std::string::npos; }))
+            << text(explained);
+        ASSERT_FALSE(explained.empty());
+        EXPECT_EQ(explained.back(), "Сумма налога к удержанию       " + std::to_string(kWithheld) + ".00");
     }
     accounts->close();
 
