@@ -24,6 +24,7 @@
 #include "references/AnyTableDetail.h"
 #include "salary/accounts/forms/IODocument.h"
 #include "salary/accounts/forms/IODocumentList.h"
+#include "salary/accounts/forms/PersonalAccount.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -1240,9 +1241,10 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     // 19f. The list's edit button on Иванов: the page "Табель" (Ctrl+F3)
     // shows the working days of his schedule; Ctrl+M on the tax row on
     // "Н/У" explains it: the base, the rate applied to it, the tax to
-    // withhold; "Ok" closes it.
+    // withhold. Its print previews his pay sheet; "Ok" closes it.
     {
         int days = -1;
+        std::string accountSheet;
         std::vector<std::string> explained;
         const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
             [&explained](const std::vector<std::string>& Lines, const std::string&) { explained = Lines; });
@@ -1264,6 +1266,13 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
             qx::db::DataSet& time = *sheet->dataSource()->dataSet();
             if (time.locate("IdSheetColumn", qx::db::Value(dayColumn)))
                 days = int(time.fieldByName("SheetTime").value().toMoney().toDouble());
+            // The navigator's print: the pay sheet of the account.
+            auto& account = dynamic_cast<TfrmPersonalAccount&>(f);
+            clickShown(account.nav->Buttons(nbPreview1));
+            auto* preview = openForm<qx::report::TfrPreviewForm>();
+            ASSERT_TRUE(preview) << text(boxes.take());
+            accountSheet = preview->Prepared().PageText(0);
+            preview->close();
         }).key(vk::Return, shift::Ctrl);
         accounts->setActiveControl(accounts->grd);
         clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
@@ -1271,6 +1280,9 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(text(boxes.take()), "");
         EXPECT_EQ(days, kWorkDays);
+        for (const std::string& part : {std::string("Расчетный листок"), std::string("Иванов Иван Иванович"),
+                                        "Сальдо на конец: " + std::to_string(kToPay) + ".00"})
+            EXPECT_NE(accountSheet.find(part), std::string::npos) << part << "\n" << accountSheet;
         const std::string rate = std::to_string(kAccrued) + ".00*13% = " + std::to_string(kWithheld) + ".00";
         EXPECT_TRUE(std::any_of(explained.begin(), explained.end(),
                                 [&rate](const std::string& Line) { return Line.find(rate) != std::string::npos; }))
