@@ -1401,6 +1401,16 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              {{"Id", qx::db::Value(april)}})
                   .toMoney(),
               Currency(kToPay));
+    // Ctrl+F4 on April: the list shows it as the opening balance.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCE0").value().toMoney(), Currency(kToPay));
+    accounts->close();
     periods->close();
 
     // 21. "Таблица входимостей начислений" from the salary page: the base
