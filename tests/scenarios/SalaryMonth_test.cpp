@@ -1220,7 +1220,7 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
         clickShown(accounts->btnPreview);
         auto* preview = openForm<qx::report::TfrPreviewForm>();
         ASSERT_TRUE(preview) << text(boxes.take());
-        ASSERT_GE(preview->PageCount(), 1);
+        EXPECT_EQ(preview->PageCount(), 1);
         const FileDialogRunner saved = setFileDialogRunner([&sheetPdf](FileDialogRequest& r) {
             r.fileName = sheetPdf.string();
             return true;
