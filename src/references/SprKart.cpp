@@ -33,6 +33,21 @@ bool sprKartOwnColumn(const TUserFieldDefinition& d) {
     return d.AdditionTableName.empty() || d.AdditionTableName == "COMMONSPR";
 }
 
+// What the drawn controls were made from: a field added, removed or changed
+// in the designer changes it.
+std::string definitionsStamp(const std::vector<TUserFieldDefinition>& Defs) {
+    std::string stamp;
+    for (const TUserFieldDefinition& d : Defs)
+        for (const std::string& part :
+             {std::to_string(d.Id), d.FieldName, d.FieldNote, d.FieldHint, std::to_string(d.FieldType), d.FieldLength,
+              std::to_string(d.TypeLetter), d.FieldSpr, d.ParentFieldSpr, d.RelationFieldForParent, d.ListValues,
+              std::to_string(d.IsFormula), d.DefaultValue, std::to_string(d.IsVisible), std::to_string(d.Is_Always),
+              std::to_string(d.Status), std::to_string(d.PageNumber), d.InterfaceValues, d.OnChangeScript,
+              d.AdditionTableName, std::to_string(d.IsVirtual), std::to_string(d.IsUnique), std::to_string(d.Nomer)})
+            stamp += part + '\x1f';
+    return stamp;
+}
+
 } // namespace
 
 TfrmSprKart::TfrmSprKart(Component* owner) : TFormKart(owner) {
@@ -63,7 +78,9 @@ void TfrmSprKart::DrawForm() {
     AutoCodeLength = def.Empty() || def.Rows[0][0].isNull() ? 0 : int(def.Rows[0][0].asInt64());
     WriteToFileWhenEdit = !def.Empty() && !def.Rows[0][1].isNull() && def.Rows[0][1].asInt64() == 1;
     FieldDefs.clear();
-    for (TUserFieldDefinition d : ReadFieldDefinitions(HostKind, IdTypeSpr)) {
+    const std::vector<TUserFieldDefinition> defs = ReadFieldDefinitions(HostKind, IdTypeSpr);
+    drawnStamp_ = definitionsStamp(defs);
+    for (TUserFieldDefinition d : defs) {
         if (d.Status < 0) continue;
         d.AdditionTableName = UpperCaseRus(Trim(d.AdditionTableName));
         FieldDefs.push_back(d);
@@ -92,7 +109,9 @@ void TfrmSprKart::BeforeFormShow() {
     CanShow = true;
     WrittenCode.clear();
     ReturnedLines.clear();
-    if (drawnFor_ != IdTypeSpr || !Controls) DrawForm();
+    // The kept card is drawn again when its kind's fields changed since.
+    if (drawnFor_ != IdTypeSpr || !Controls || definitionsStamp(ReadFieldDefinitions(HostKind, IdTypeSpr)) != drawnStamp_)
+        DrawForm();
     Controls->FilterMode = FilterMode;
     const bool isNew = RecordId == 0;
     OldDescription.clear();

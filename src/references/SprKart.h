@@ -84,4 +84,5 @@ public:
 private:
     int mode_ = 1;
     int drawnFor_ = 0;
+    std::string drawnStamp_;
 };

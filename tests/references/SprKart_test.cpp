@@ -161,6 +161,21 @@ TEST_F(SprKartTest, NewRecordsTakeAutomaticCodesAndAreWrittenOpenWithTheirOwnId)
     EXPECT_EQ(CommonSprCardCode(gen, 3, 6, true, ""), "000006");
 }
 
+// The program keeps one card per kind: a field the designer adds to the
+// kind afterwards is on the card the next time it opens.
+TEST_F(SprKartTest, TheKeptCardShowsAFieldAddedToItsKindSince) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 4, 'C1', 'Склад', 0)");
+    std::vector<bool> shown;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) field(90020, 4, "SALDO0", 3, "");
+        app().responder().whenShown("TfrmSprKart").action([&](Form& f) {
+            shown.push_back(control(dynamic_cast<TfrmSprKart&>(f), "N_SALDO0") != nullptr);
+        }).result(mr::Cancel);
+        ShowCommonSprKart(4, 1, 1, {}, false, true);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
 TEST_F(SprKartTest, EditModesFollowTheSettingAndF4) {
     exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 4, 'C1', 'Склад', 0)");
     struct Case {

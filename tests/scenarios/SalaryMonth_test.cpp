@@ -22,9 +22,15 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableDetail.h"
+#include "salary/accounts/forms/IODocument.h"
+#include "salary/accounts/forms/IODocumentList.h"
+#include "salary/accounts/forms/PersonalAccount.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
+#include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/PlanSetting.h"
 #include "references/AnyTableKart.h"
 #include "references/CommonSprListForm.h"
 #include "references/AnyTableList.h"
@@ -37,6 +43,9 @@
 #include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
 #include "support/TempDir.h"
+#include "core/report/Preview.h"
+#include "platform/ui/FileDialog.h"
+#include "support/ReportPages.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csListIdGrid.h"
@@ -58,6 +67,23 @@ namespace {
 namespace salary_month {
 
 using namespace qx::test::scenario;
+
+// The month's figures after the bonus: the salary (the rate of 42 000 for
+// 20 of the schedule's 21 days), the bonus typed into its document, the
+// income tax of 13 % on both, what is left to pay.
+constexpr int kSalary = 40000;
+// Иванов's working days of March on his time sheet (one less than his
+// schedule's 21, as typed into the sheet).
+constexpr int kWorkDays = 20;
+constexpr int kBonus = 5000;
+constexpr int kAccrued = kSalary + kBonus;
+constexpr int kWithheld = kAccrued * 13 / 100;
+constexpr int kToPay = kAccrued - kWithheld;
+constexpr const char* kBonusCode = "4";
+// The accounts the month is posted to: costs, the income tax, the pay.
+constexpr const char* kCostAccount = "26";
+constexpr const char* kTaxAccount = "68";
+constexpr const char* kPayAccount = "70";
 
 class SalaryMonth : public ::testing::Test {
 protected:
@@ -910,6 +936,452 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     accounts->close();
     periods->close();
 
+    // 19a. The books the salary is posted to. The program's references of
+    // charts and books formed; the chart "Основной" in its
+    // reference list, the book "Основная книга" on it open from the first
+    // of the year, the accounts of costs, taxes, contributions and pay
+    // typed into "Настройка плана счетов". The firm of the divisions keeps
+    // its entries in that book: the business subjects' reference gets the
+    // book's field, and the firm's card names the book.
+    {
+        // The program's own references, the charts and the books among
+        // them, written from the designer of additional references.
+        openSection(*main, "Настройка", "Настройка дополнительных справочников");
+        auto* references = openForm<TfrmDefineSpr>();
+        ASSERT_TRUE(references) << text(boxes.take());
+        clickPopup(*references->SprPopup1, "Формирование записей по системным справочникам");
+        boxes.take();
+        references->close();
+        openSection(*main, "Справочники", "Справочник. Планы бухгалтерских счетов");
+        auto* charts = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(charts) << text(boxes.take());
+        responder()
+            .whenShown("TfrmAnyTableSprKart")
+            .action(clickInto("E_NAME"))
+            .type("Основной")
+            .action(clickOn("BtnOk1"));
+        clickShown(charts->btnInsert);
+        EXPECT_EQ(text(boxes.take()), "");
+        charts->close();
+        openSection(*main, "Справочники", "Справочник. Книги бухгалтерских проводок");
+        auto* books = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(books) << text(boxes.take());
+        responder()
+            .whenShown("TfrmAnyTableSprKart")
+            .action(clickInto("E_NAME"))
+            .type("Основная книга")
+            .action(clickInto("CodeEdit"))
+            .type("Основной")
+            .action(clickInto("D_DATEACTUAL"))
+            .action([](Form& f) { dynamic_cast<Edit&>(*findControl(f, "D_DATEACTUAL")).setText(""); })
+            .type("01.01.2024")
+            .action(clickOn("BtnOk1"));
+        clickShown(books->btnInsert);
+        EXPECT_EQ(text(boxes.take()), "");
+        books->close();
+        ASSERT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BuhBooks WHERE Name = 'Основная книга'").asInt64(), 1);
+        openSection(*main, "Бухгалтерия", "Настройка плана счетов");
+        auto* plan = openForm<TfrmPlanSetting>();
+        ASSERT_TRUE(plan) << text(boxes.take());
+        for (const auto& [code, name] : {std::pair{"26", "Общехозяйственные расходы"},
+                                         std::pair{"68", "Расчеты по налогам и сборам"},
+                                         std::pair{"69", "Расчеты по социальному страхованию"},
+                                         std::pair{"70", "Расчеты с персоналом по оплате труда"}}) {
+            SCOPED_TRACE(code);
+            plan->setActiveControl(plan->grd);
+            plan->pressKey(vk::Insert);
+            ASSERT_EQ(plan->activeControl(), plan->edtSchet);
+            plan->typeText(code);
+            plan->setActiveControl(plan->edtName);
+            plan->typeText(name);
+            if (plan->chkIsAnalitic->checked()) tick(*plan, *plan->chkIsAnalitic);
+            clickOn("btnOk")(*plan);
+            EXPECT_EQ(text(boxes.take()), "");
+        }
+        plan->close();
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT COUNT(*) FROM BuhPlanSchet WHERE Schet IN ('26', '68', '69', '70') AND IsOpen = 1")
+                      .asInt64(),
+                  4);
+
+        openSection(*main, "Настройка", "Аналитические справочники");
+        auto* designer = openForm<TfrmDefineSpr>();
+        ASSERT_TRUE(designer) << text(boxes.take());
+        downTo(*designer, *designer->grdSpr, "NAME", "Субъекты хозяйствования");
+        responder()
+            .whenShown("frmDefineSprFieldsKart")
+            .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "IDBUHBOOK"); })
+            .action(clickInto("edtFieldNote"))
+            .type("Книга проводок")
+            .action([](Form& f) {
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldType")), "Только из справочника");
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbTypeSpr")), "Дополнительный справочник");
+                pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbSpr")), "Справочник. Книги бухгалтерских проводок");
+            })
+            .action(clickOn("BtnOk1"));
+        clickPopup(*designer->FieldsPopup, "Добавить");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        designer->close();
+        openSection(*main, "Справочники", "Аналитические справочники");
+        auto* analytic = openForm<TfrmCommonSprList>();
+        ASSERT_TRUE(analytic) << text(boxes.take());
+        downTo(*analytic, *analytic->grdKinds, "NAME", "Субъекты хозяйствования");
+        responder().whenShown("TfrmSprKart").action([](Form& f) {
+            pickF2(f, "P_IDBUHBOOK", "NAME", "Основная книга");
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+        clickShown(analytic->btnEdit);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        analytic->close();
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT b.Name FROM CommonSpr c JOIN BuhBooks b ON b.Id = c.IdBuhBook WHERE c.Id = :F",
+                                 {{"F", qx::db::Value(firm)}})
+                      .asString(),
+                  "Основная книга");
+    }
+
+    // 19b. The starter scripts' folder named in the salary settings as the
+    // section of the calculation scripts, the salary references formed
+    // again so that the kinds' cards offer its scripts. The accrual
+    // "Премия" typed into the list of accruals and deductions: its sum
+    // entered in documents, its script the starter's one that pays the sum
+    // entered.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) {
+            auto* folder = dynamic_cast<TcsPanelCode*>(findControl(f, "ValueEditor"));
+            ASSERT_TRUE(folder) << dumpForm(f);
+            responder().whenShown("TcsFormSpr").action([](Form& list) {
+                downTo(list, dynamic_cast<DataGrid&>(*findControl(list, "grid")), "DESCRIPTION", "Зарплата");
+            }).key(vk::Return);
+            ASSERT_TRUE(f.setActiveControl(folder->CodeEdit()));
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "НАЧИСЛЕНИЯ И УДЕРЖАНИЯ");
+        downTo(f, *editor.grdSetting, "VARNAME", "IOIDSCRIPTSECTION");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Общие параметры системы \"Управление персоналом\"", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_NE(setting("НАЧИСЛЕНИЯ И УДЕРЖАНИЯ", "IOIDSCRIPTSECTION"), "0");
+    const std::vector<std::string> formed = installSalary();
+    EXPECT_TRUE(holds(formed, "Изменен справочник: Справочник начислений/удержаний")) << text(formed);
+    boxes.take();
+    // The salary's entries go against the pay account: "Основной
+    // корреспондирующий счет в проводках" set to 70 in the salary settings;
+    // the salary's and the income tax's cards get their accounts 26 and 68
+    // on their page of accounts.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { pickF2(f, "ValueEditor", "SCHET", kPayAccount); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "СЧЕТА И ПРОВОДКИ");
+        downTo(f, *editor.grdSetting, "VARNAME", "IDCORRBUHSCHET");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                 "Общие параметры системы \"Управление персоналом\"", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(setting("СЧЕТА И ПРОВОДКИ", "IDCORRBUHSCHET"),
+              std::to_string(SelectOneValue(MainConnectionName, "SELECT Id FROM BuhPlanSchet WHERE Schet = :S",
+                                            {{"S", qx::db::Value(std::string(kPayAccount))}})
+                                 .asInt64()));
+    // A kind's account, picked on the card's page of accounts.
+    const auto pickAccount = [](Form& f, const char* Account) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 3) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[2]));
+        pickF2(f, "P_IDBUHSCHET", "SCHET", Account);
+    };
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+        << pageMenuText(*main);
+    auto* ioKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(ioKinds) << text(boxes.take());
+    for (const auto& [kind, account] : {std::pair{"Оклад", kCostAccount}, std::pair{"Налог на доходы физических лиц", kTaxAccount}}) {
+        SCOPED_TRACE(kind);
+        responder().whenShown("TfrmAnyTableSprKart").action([&pickAccount, account = account](Form& f) {
+            pickAccount(f, account);
+            clickOn("BtnOk1")(f);
+        });
+        ASSERT_TRUE(ioKinds->qSpr.locate(ioKinds->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string(kind))));
+        clickShown(ioKinds->btnEdit);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(Trim(SelectOneValue(MainConnectionName,
+                                      "SELECT s.Schet FROM sl_InOutList k JOIN BuhPlanSchet s ON s.Id = k.IdBuhSchet "
+                                      "WHERE k.Name = :N",
+                                      {{"N", qx::db::Value(std::string(kind))}})
+                           .asString()),
+                  account);
+    }
+    responder().whenShown("TfrmAnyTableSprKart").action([&pickAccount](Form& f) {
+        clickInto("E_CODE")(f);
+        findControl(f, "E_CODE")->setText(kBonusCode);
+        typeInto(f, "E_NAME", "Премия");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_TYPE_IO"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "+");
+        // The page of the calculation: the script, the entered sum.
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 2) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
+        pickF2(f, "P_IDSCRIPT", "NAME", "SALARY_SUMMA");
+        auto* entered = dynamic_cast<CheckBox*>(findControl(f, "CHB_ISINPUTSUMMA"));
+        ASSERT_TRUE(entered) << dumpForm(f);
+        tick(f, *entered);
+        typeInto(f, "E_INPUTSUMMANOTE", "Сумма премии");
+        clickInto("CHB_ISINPUTSUMMA")(f);
+        pickAccount(f, kCostAccount);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(ioKinds->btnInsert);
+    ioKinds->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows bonusKind =
+        SelectRows(MainConnectionName, "SELECT Id, Type_IO, IsInputSumma, IsSummary FROM sl_InOutList WHERE Name = 'Премия'");
+    ASSERT_EQ(bonusKind.Rows.size(), 1u);
+    EXPECT_EQ(Trim(bonusKind.Rows[0][1].asString()), "+");
+    EXPECT_EQ(bonusKind.Rows[0][2].asInt64(), 1);
+
+    // "Таблица входимостей начислений": Space on "Премия" in the column of
+    // the income tax's base, "Ok".
+    responder().whenShown("TfrmIOTableIn").action([](Form& f) {
+        auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grdIO"));
+        ASSERT_TRUE(grid) << dumpForm(f);
+        downTo(f, *grid, "NAME", "Премия");
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c)->title() == "Доходы, облагаемые налогом на доходы физических лиц") column = c;
+        ASSERT_GE(column, 0);
+        grid->setFocusedColumn(column);
+        f.pressKey(vk::Space, shift::None, U' ');
+        EXPECT_EQ(grid->cellImageIndex(grid->focusedRow(), column), 1);
+        clickOn("BtnOk1")(f);
+    });
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Таблица входимостей начислений", true))
+        << pageMenuText(*main);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IOTableInContents WHERE IdInOut = :K",
+                             {{"K", bonusKind.Rows[0][0]}})
+                  .asInt64(),
+              1);
+
+    // 19c. Ctrl+F7 on March in the register of the pay periods: its
+    // documents. Insert: the document's number, "Начисление", the kind by
+    // its code; Insert on its rows: Иванов by his personnel number and the
+    // sum in the entry card, Ctrl+Enter; "Ok". Ctrl+F10 on the document
+    // calculates its accounts.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F7, shift::Ctrl);
+    TfrmIODocumentList* documents = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmIODocumentList*>(f)) documents = l;
+    ASSERT_TRUE(documents) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(documents->caption(), "Документы на начисления (удержания) за период 2024.03 (Март 2024)");
+    std::string sumCaption;
+    int documentRows = -1;
+    responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        d.setActiveControl(d.edtNDoc);
+        d.typeText("1");
+        pick(d, *d.cmbType_IO, "Начисление");
+        d.setActiveControl(d.pnlIO->CodeEdit());
+        d.typeText(kBonusCode);
+        d.pressKey(vk::Tab);
+        for (int c = 0; c < d.grd->columnCount(); ++c)
+            if (d.grd->column(c)->fieldName() == "SUMMA") sumCaption = d.grd->column(c)->title();
+        responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
+            auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
+            k.setActiveControl(k.pnlTNum->CodeEdit());
+            k.typeText("1");
+            k.pressKey(vk::Tab);
+            k.setActiveControl(k.edtSumma);
+            k.edtSumma->selectAll();
+            k.typeText(std::to_string(kBonus));
+            k.pressKey(vk::Tab);
+            k.pressKey(vk::Return, shift::Ctrl);
+        }).result(mr::Cancel);
+        d.setActiveControl(d.grd);
+        d.pressKey(vk::Insert);
+        documentRows = d.qDocumentIO.recordCount();
+        clickShown(d.BtnOk);
+    });
+    documents->setActiveControl(documents->grd);
+    clickShown(documents->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(documentRows, 1);
+    EXPECT_EQ(sumCaption, "Сумма премии");
+    ASSERT_EQ(documents->qDocumentIO.recordCount(), 1);
+    documents->setActiveControl(documents->grd);
+    documents->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    documents->close();
+
+    // Ctrl+F4: the list's totals take the bonus and the tax on it.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMIN").value().toMoney(), Currency(kAccrued));
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMOUT").value().toMoney(), Currency(kWithheld));
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCEEND").value().toMoney(), Currency(kToPay));
+    // 19d. Иванов marked with Space in the accounts list, "Отчеты": the
+    // pay sheet of the print-form section of the list, previewed and saved
+    // as PDF; it names the employee and the month's sums.
+    {
+        accounts->setActiveControl(accounts->grd);
+        accounts->pressKey(vk::Space, shift::None, U' ');
+        const fs::path sheetPdf = dir.path() / "Расчетный листок.pdf";
+        clickShown(accounts->btnPreview);
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview) << text(boxes.take());
+        EXPECT_EQ(preview->PageCount(), 1);
+        const FileDialogRunner saved = setFileDialogRunner([&sheetPdf](FileDialogRequest& r) {
+            r.fileName = sheetPdf.string();
+            return true;
+        });
+        clickShown(preview->btnSave);
+        setFileDialogRunner(saved);
+        preview->close();
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_TRUE(fs::exists(sheetPdf)) << sheetPdf;
+        const std::string sheet = qx::report::test::PdfPageText(sheetPdf.string(), 1);
+        const auto money = [](int Sum) { return std::to_string(Sum) + ".00"; };
+        for (const std::string& part : std::vector<std::string>{"Расчетный листок", "Иванов Иван Иванович", "Оклад",
+                                                                money(kSalary), "Премия", money(kBonus),
+                                                                "Налог на доходы физических лиц", money(kWithheld),
+                                                                "Сальдо на конец: " + money(kToPay)})
+            EXPECT_NE(sheet.find(part), std::string::npos) << part << "\n" << sheet;
+    }
+    // 19f. The list's edit button on Иванов: the page "Табель" (Ctrl+F3)
+    // shows the working days of his schedule; Ctrl+M on the tax row on
+    // "Н/У" explains it: the base, the rate applied to it, the tax to
+    // withhold. Its print previews his pay sheet; "Ok" closes it.
+    {
+        int days = -1;
+        std::string accountSheet;
+        std::vector<std::string> explained;
+        const InfoMemoPresenter shownBefore = SetInfoMemoPresenter(
+            [&explained](const std::vector<std::string>& Lines, const std::string&) { explained = Lines; });
+        const int64_t taxKind =
+            SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Налог на доходы физических лиц'")
+                .asInt64();
+        const int64_t dayColumn =
+            SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = 'Рабочие дни'").asInt64();
+        responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+            auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+            ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+            qx::db::DataSet& io = *rows->dataSource()->dataSet();
+            f.setActiveControl(rows);
+            ASSERT_TRUE(io.locate("IdInOut", qx::db::Value(taxKind)));
+            f.pressKey('M', shift::Ctrl);
+            f.pressKey(vk::F3, shift::Ctrl);
+            auto* sheet = dynamic_cast<DataGrid*>(findControl(f, "grd2"));
+            ASSERT_TRUE(sheet && sheet->dataSource() && sheet->dataSource()->dataSet()) << dumpForm(f);
+            qx::db::DataSet& time = *sheet->dataSource()->dataSet();
+            if (time.locate("IdSheetColumn", qx::db::Value(dayColumn)))
+                days = int(time.fieldByName("SheetTime").value().toMoney().toDouble());
+            // The navigator's print: the pay sheet of the account.
+            auto& account = dynamic_cast<TfrmPersonalAccount&>(f);
+            clickShown(account.nav->Buttons(nbPreview1));
+            auto* preview = openForm<qx::report::TfrPreviewForm>();
+            ASSERT_TRUE(preview) << text(boxes.take());
+            accountSheet = preview->Prepared().PageText(0);
+            preview->close();
+        }).key(vk::Return, shift::Ctrl);
+        accounts->setActiveControl(accounts->grd);
+        clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
+        SetInfoMemoPresenter(shownBefore);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(days, kWorkDays);
+        for (const std::string& part : {std::string("Расчетный листок"), std::string("Иванов Иван Иванович"),
+                                        "Сальдо на конец: " + std::to_string(kToPay) + ".00"})
+            EXPECT_NE(accountSheet.find(part), std::string::npos) << part << "\n" << accountSheet;
+        const std::string rate = std::to_string(kAccrued) + ".00*13% = " + std::to_string(kWithheld) + ".00";
+        EXPECT_TRUE(std::any_of(explained.begin(), explained.end(),
+                                [&rate](const std::string& Line) { return Line.find(rate) != std::string::npos; }))
+            << text(explained);
+        ASSERT_FALSE(explained.empty());
+        EXPECT_EQ(explained.back(), "Сумма налога к удержанию       " + std::to_string(kWithheld) + ".00");
+    }
+    accounts->close();
+
+    // 19e. "Генерация проводок" (Ctrl+G) on March: the entries of the
+    // month by the kinds' accounts against the pay account, no error in
+    // the protocol. Бухгалтерия > "Книга проводок" over March lists them
+    // under the number "ЗАРПЛАТА": the salary and the bonus on 26/70, the
+    // tax on 70/68.
+    boxes.take();
+    periods->setActiveControl(periods->grd);
+    periods->pressKey('G', shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const std::vector<std::string> posted = boxes.take();
+    const size_t postings = SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_IdBuhOperList WHERE IdSeason = :S",
+                                           {{"S", qx::db::Value(season)}})
+                                .asInt64();
+    EXPECT_GT(postings, 0u);
+    EXPECT_EQ(posted, std::vector<std::string>{"Добавлено проводок: " + std::to_string(postings)}) << text(posted);
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    auto* entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    EXPECT_EQ(entries->caption(), "Проводки");
+    entries->setActiveControl(entries->edtDateBegin);
+    entries->edtDateBegin->setText("");
+    entries->typeText("01.03.2024");
+    entries->setActiveControl(entries->edtDateEnd);
+    entries->edtDateEnd->setText("");
+    entries->typeText("31.03.2024");
+    entries->setActiveControl(entries->grd);
+    entries->pressKey(KeyCode('F'), shift::Ctrl);
+    std::map<std::string, Currency> booked;
+    std::set<std::string> numbers;
+    for (entries->qBuhOper.first(); !entries->qBuhOper.eof(); entries->qBuhOper.next()) {
+        booked[Trim(entries->qBuhOper.fieldByName("DTSCHETCODE").asString()) + "/" +
+               Trim(entries->qBuhOper.fieldByName("KTSCHETCODE").asString()) + " " +
+               Trim(entries->qBuhOper.fieldByName("NAME").asString())] +=
+            Currency::fromRaw(entries->qBuhOper.fieldByName("SUMMA").value().asScaled4());
+        numbers.insert(Trim(entries->qBuhOper.fieldByName("NDOC").asString()));
+    }
+    const std::string cost = std::string(kCostAccount) + "/" + kPayAccount, tax = std::string(kPayAccount) + "/" + kTaxAccount;
+    EXPECT_EQ(booked[cost + " Оклад"], Currency(kSalary)) << entries->qBuhOper.recordCount();
+    EXPECT_EQ(booked[cost + " Премия"], Currency(kBonus));
+    EXPECT_EQ(booked[tax + " Налог на доходы физических лиц"], Currency(kWithheld));
+    EXPECT_EQ(numbers, std::set<std::string>{"ЗАРПЛАТА"});
+    entries->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    periods->close();
+
     // 20. "Закрыть период" on March in the register of the pay periods: the
     // dialog's archive box clear and its notes, "Период закрыт !!!", the row
     // shows "Закрыт". April 2024 added in its card and opened.
@@ -973,7 +1445,17 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Balance0 FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
                              {{"Id", qx::db::Value(april)}})
                   .toMoney(),
-              Currency(34800));
+              Currency(kToPay));
+    // Ctrl+F4 on April: the list shows it as the opening balance.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+    EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCE0").value().toMoney(), Currency(kToPay));
+    accounts->close();
     periods->close();
 
     // 21. "Таблица входимостей начислений" from the salary page: the base

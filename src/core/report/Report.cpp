@@ -216,6 +216,8 @@ struct PrepareState {
     int totalPages = 0;
     bool usedTotalPages = false;
     bool pageHasData = false;
+    // A band asked for a new page after itself.
+    bool breakPending = false;
     // Columns of the page: the one being filled, where columns start, and
     // how far the current one stands right of the first.
     int column = 0;
@@ -813,6 +815,7 @@ struct PrepareState {
         pageBottom = pageBottomNow();
         curY = page->MarginTop;
         pageHasData = false;
+        breakPending = false;
         inPageBands = true;
         if (auto* b = bandOf(BandType::PageHeader); b && (pageNo > 1 || b->PrintOnFirstPage)) showBand(*b);
         column = 0;
@@ -895,6 +898,10 @@ struct PrepareState {
     // Prints one band at the current position (a new page first when it does
     // not fit), with its child band after it.
     void showBand(TfrBandView& band, const ChildLink* from = nullptr) {
+        if (breakPending && !inPageBands) {
+            breakPending = false;
+            newPage();
+        }
         TfrBandView* outerBand = report.CurBand;
         report.CurBand = &band;
         if (report.OnBeginBand) report.OnBeginBand(band);
@@ -977,7 +984,9 @@ struct PrepareState {
                 }
             showBand(*child, &here);
         }
-        if (band.NewPageAfter && !pageBand) newPage();
+        // The page breaks when the next band comes: after the last one
+        // no empty page is left.
+        if (band.NewPageAfter && !pageBand) breakPending = true;
     }
 
     static std::string joined(const std::vector<std::string>& lines) {

@@ -823,6 +823,27 @@ TEST(Report, ScriptsBuildReportsThroughTheReportClass) {
 // events before and after it; progress is told per page unless switched off;
 // a prepared report appended three times has three times the pages; each
 // band passes the events at its beginning and its end once.
+// A row that starts a new page after itself: one page a row, none empty
+// after the last.
+TEST(Report, ANewPageAfterTheLastRowLeavesNoEmptyPage) {
+    TfrUserDataset rows("Rows");
+    rows.RangeEndCount = 3;
+    TfrReport r;
+    r.AddDataset(&rows);
+    TfrPage& p = r.AddPage();
+    auto* row = p.Add<TfrBandView>("Row");
+    row->Type = BandType::MasterData;
+    row->DataSetName = "Rows";
+    row->SetBounds(0, 0, 500, 40);
+    row->NewPageAfter = true;
+    p.Add<TfrMemoView>("RowText")->SetBounds(0, 0, 200, 20);
+    r.FindObject("RowText")->SetMemoText("Строка [LINE#]");
+    ASSERT_TRUE(r.PrepareReport());
+    ASSERT_EQ(r.Prepared.PageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(r.Prepared.PageText(i).find("Строка " + std::to_string(i + 1)), std::string::npos) << i;
+}
+
 TEST(Report, ChildBandsNewPagesKeepTogetherEventsProgressAndAppend) {
     struct Case {
         bool newPageAfter;

@@ -11,6 +11,7 @@
 #include "core/script/ScriptObjects.h"
 #include "salary/payroll/SalaryCalculation.h"
 #include "script/library/csScripter.h"
+#include "reports/ReportUserFunctions.h"
 #include "shell/EnterpriseSetup.h"
 
 #include <filesystem>
@@ -83,6 +84,10 @@ bool has(const std::vector<std::string>& Lines, const std::string& Line) {
 }
 
 TEST_F(SalaryStarterSprTest, TheFirstRunWritesTheStarterItemsAndASecondWritesNothing) {
+    // The administrator at work runs it.
+    user.UserId = 1;
+    user.UserCode = "ADMIN";
+    user.ReportRights.SetText("");
     const std::vector<std::string> report = install();
     for (const char* line : {"Начальные данные: Вид начисления <Оклад>",
                              "Начальные данные: Вид удержания <Налог на доходы физических лиц>",
@@ -154,6 +159,8 @@ TEST_F(SalaryStarterSprTest, TheFirstRunWritesTheStarterItemsAndASecondWritesNot
         const int id = idOf("ListReports", section);
         EXPECT_EQ(setting("РАЗДЕЛЫ ПЕЧАТНЫХ ФОРМ", key), std::to_string(id));
         EXPECT_EQ(value("SELECT FileName FROM ListReports WHERE Parent = :P", {{"P", id}}).asString(), kSalaryPaySheetFile);
+        // He prints them without logging in again.
+        EXPECT_TRUE(CheckReportRight(&user, id, false)) << user.ReportRights.Text();
     }
     // The salary module object, loaded again after the run, holds its
     // services and reads the new settings.
@@ -299,7 +306,7 @@ TEST_F(SalaryStarterSprTest, EveryStarterScriptCompilesAndTheStatusScriptsApplyT
     const TSelectedRows scripts = SelectRows(
         MainConnectionName, "SELECT s.Name, s.Script FROM ListScripts s JOIN ListScripts f ON f.Id = s.IdParent "
                             "WHERE f.Description = 'Зарплата' ORDER BY s.Name");
-    ASSERT_EQ(scripts.Rows.size(), 7u);
+    ASSERT_EQ(scripts.Rows.size(), 8u);
     for (size_t i = 0; i < scripts.Rows.size(); ++i) {
         qx::script::Script s;
         s.setText(scripts.Field(i, "Script").asString());

@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/value/FieldText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -34,6 +35,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <tuple>
 
 using namespace qx::ui;
 using namespace salary;
@@ -266,6 +269,29 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setHeight(36);
     bottom->setCaption("");
+    // The current row's card: division, post and rates, read-only.
+    auto* info = add<Panel>("pnlInfo");
+    info->setAlign(Align::Bottom);
+    info->setHeight(30);
+    info->setCaption("");
+    int left = 8;
+    for (auto [box, name, caption, width] :
+         {std::tuple{&edtDivisionName, "edtDivisionName", "Подразделение", 170},
+          std::tuple{&edtPostName, "edtPostName", "Должность", 150}, std::tuple{&edtRate, "edtRate", "Оклад", 80},
+          std::tuple{&edtTariff, "edtTariff", "Тарифная ставка", 80}}) {
+        auto* l = info->add<Label>(std::string("lbl") + (name + 3));
+        l->setCaption(caption);
+        const int labelWidth = int(std::string_view(caption).size()) * 4 + 6;
+        l->setBounds(left, 6, labelWidth, 20);
+        *box = info->add<Edit>(name);
+        (*box)->setBounds(left + labelWidth + 4, 4, width, 22);
+        (*box)->setReadOnly(true);
+        (*box)->setTabStop(false);
+        left += labelWidth + width + 14;
+    }
+    for (db::DataSet::Event* e : {&qDocumentIO.afterScroll, &qDocumentIO.afterPost, &qDocumentIO.afterCancel,
+                         &qDocumentIO.afterOpen})
+        *e = [this](db::DataSet&) { ShowRowCard(); };
     BtnOk = bottom->add<Button>("BtnOk");
     BtnOk->setCaption("Ok");
     BtnOk->setBounds(560, 6, 110, 26);
@@ -465,6 +491,34 @@ void TfrmIODocument::LoadDocument() {
     }
 }
 
+void TfrmIODocument::ShowRowCard() {
+    const bool row = qDocumentIO.active() && !qDocumentIO.isEmpty();
+    auto text = [&](const char* Field) { return row ? Trim(qDocumentIO.fieldByName(Field).asString()) : std::string(); };
+    auto rate = [&](const char* Field) {
+        return row ? db::formatScaled4("0.00##", Currency::fromRaw(qDocumentIO.fieldByName(Field).asCurrency()).raw())
+                   : std::string();
+    };
+    edtDivisionName->setText(text("NDIVISION"));
+    edtPostName->setText(text("NPOST"));
+    edtRate->setText(rate("SUMMARATE"));
+    edtTariff->setText(rate("TARIFFRATE"));
+}
+
+// The kind names its entered sum and percent: those are the columns' captions.
+void TfrmIODocument::TitleColumns() {
+    db::DataSet* chosen = pnlIO->IdValue() > 0 ? pnlIO->GetSelectedRecord() : nullptr;
+    auto note = [chosen](const char* Field, const char* Default) {
+        const db::Field* f = chosen ? chosen->findField(Field) : nullptr;
+        const std::string t = f ? Trim(f->asString()) : std::string();
+        return t.empty() ? std::string(Default) : t;
+    };
+    for (int i = 0; i < grd->ColumnCount(); ++i) {
+        GridColumn* c = grd->Columns(i);
+        if (c->fieldName() == "SUMMA") c->setTitle(note("INPUTSUMMANOTE", "Сумма"));
+        else if (c->fieldName() == "PERCENT") c->setTitle(note("INPUTPERCENTNOTE", "Процент"));
+    }
+}
+
 void TfrmIODocument::MakeColumns() {
     grd->ClearColumns();
     grd->setShowFooter(true);
@@ -488,6 +542,7 @@ void TfrmIODocument::MakeColumns() {
             col->setFooterFormat(",0.00");
         }
     }
+    TitleColumns();
 }
 
 void TfrmIODocument::cmbType_IOChange() {
@@ -509,6 +564,7 @@ void TfrmIODocument::cmbType_IOChange() {
 }
 
 void TfrmIODocument::RefreshForm() {
+    TitleColumns();
     const bool chosen = pnlIO->IdValue() > 0;
     btnInsert->setEnabled(chosen);
     btnEdit->setEnabled(chosen);

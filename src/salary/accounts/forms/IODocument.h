@@ -94,6 +94,7 @@ public:
     qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr,
                        *btnExit = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
+    qx::ui::Edit *edtDivisionName = nullptr, *edtPostName = nullptr, *edtRate = nullptr, *edtTariff = nullptr;
     TfrmPersonalAccountKart* RowCard = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemPacketInsert = nullptr, *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
@@ -103,6 +104,9 @@ public:
     void FormShow();
     void LoadDocument();
     void MakeColumns();
+    void TitleColumns();
+    // The bottom boxes from the current row.
+    void ShowRowCard();
     void cmbType_IOChange();
     void RefreshForm();
     // One row through the entry card (Insert: a new one).

@@ -1,7 +1,7 @@
 // The starter set of the salary section: what a demo enterprise needs to
 // run its first month once the definitions are there. The status scripts of
 // personnel orders, a salary and the income tax with their scripts and the
-// base the tax is taken from, the tax reference and its rates, the main
+// base the tax is taken from, a script paying the sum typed in a document, the tax reference and its rates, the main
 // worker status, the time-sheet columns of working days and hours, a
 // five-day schedule and the print-form sections of the personal accounts
 // with their pay sheet. It is a step of the run of its own, after the
@@ -13,6 +13,7 @@
 #include "salary/install/SalarySprCreating.h"
 
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -20,6 +21,7 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <stdexcept>
 #include <string>
@@ -135,6 +137,11 @@ const std::vector<std::string> kSocialTaxScript = {
     "  SalaryCalculation.EndSum := SalaryCalculation.CalculateSocialTaxSum;",
     "end.",
 };
+const std::vector<std::string> kEnteredSumScript = {
+    "begin",
+    "  SalaryCalculation.EndSum := SalaryCalculation.Summa;",
+    "end.",
+};
 const std::vector<std::string> kIncomeTaxScript = {
     "begin",
     "  SalaryCalculation.EndSum := SalaryCalculation.CalculateSurTaxSum;",
@@ -168,6 +175,8 @@ public:
         const int taxScript = script("SALARY_NDFL", "Удержание. Налог на доходы физических лиц", kIncomeTaxScript);
         const int socialScript =
             script("SALARY_SOCIAL", "Начисление. Отчисления в фонд социальной защиты", kSocialTaxScript);
+        // For the kinds whose sum is typed into documents or accounts.
+        script("SALARY_SUMMA", "Начисление. Сумма из документа", kEnteredSumScript);
 
         // The salary and the income tax count in the card's totals, so the
         // balance is the amount to pay.
@@ -406,6 +415,11 @@ private:
                 "'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE :L)",
                 {{"R", qx::db::Value("," + std::to_string(Report) + ",")},
                  {"L", qx::db::Value("%," + std::to_string(Report) + ",%")}});
+        // The administrator at work prints them without logging in again.
+        if (TUser* user = w_.Shop.User; user && user->UserId == 1 && UpperCaseRus(Trim(user->UserCode)) == "ADMIN") {
+            const std::string stored = TrimRight(user->ReportRights.Text());
+            if (!IdInCommaList(Report, stored)) user->ReportRights.SetText(stored + "," + std::to_string(Report) + ",");
+        }
     }
 
     TReferenceSetWork& w_;

@@ -404,6 +404,9 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
     exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 20, 1)");
     exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, DateCalc, EndSum, Status) "
          "VALUES (1002, 102, 1, 5, 300, '10.03.2024', 0, 0)");
+    // The kind names its sum column; the bottom boxes show the row's card.
+    exec("UPDATE sl_InOutList SET InputSummaNote = 'Сумма премии' WHERE Id = 1");
+    exec("UPDATE sl_EmpKartBySeason SET SummaRate = 42000.5, TariffRate = 0");
     TfrmIODocumentList* list = open();
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
@@ -412,6 +415,13 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
         document = true;
         auto& d = dynamic_cast<TfrmIODocument&>(f);
         ASSERT_EQ(d.qDocumentIO.recordCount(), 2);
+        std::string sumTitle;
+        for (int c = 0; c < d.grd->ColumnCount(); ++c)
+            if (d.grd->Columns(c)->fieldName() == "SUMMA") sumTitle = d.grd->Columns(c)->title();
+        EXPECT_EQ(sumTitle, "Сумма премии");
+        EXPECT_EQ(d.edtRate->text(), "42000.50");
+        EXPECT_EQ(d.edtTariff->text(), "0.00");
+        EXPECT_TRUE(d.edtRate->readOnly());
         d.setActiveControl(d.grd);
         boxes.clear();
         d.pressKey(vk::Return, shift::Shift);
