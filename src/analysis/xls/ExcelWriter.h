@@ -96,9 +96,9 @@ private:
     void writeFonts(std::string& s);
     void buildXFs(std::string& s);
     void writeSST(std::string& s);
-    // The bytes of a range's records in a row, and the records written
-    // there (a value cell on its top row, the blank cells after it).
-    static std::size_t cellBytes(const TXLSRange& range, const RangeInfo& info, int row);
+    // The most bytes a range's records take in a row, and the records
+    // written there (a value cell on its top row, the blank cells after it).
+    static std::size_t maxCellBytes(const TXLSRange& range);
     static char* putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row);
 
     const TXLSWorkbook* workbook_ = nullptr;
