@@ -309,7 +309,7 @@ void TExcelWriter::collectRanges() {
             }
 
             if (!r.IsText()) {
-                ri.kind = RangeInfo::kNumber;
+                ri.sst = RangeInfo::kNumber;
                 continue;
             }
             std::string_view text = r.Text();
@@ -319,7 +319,6 @@ void TExcelWriter::collectRanges() {
             }
             if (text.empty()) continue;
             ri.sst = sstCount_;
-            ri.kind = RangeInfo::kText;
             if (kLimit - recLen <= 4) startContinue(false);
             if (sstCount_ % 8 == 0)
                 buckets_.push_back({sst_.size(), static_cast<std::uint16_t>(sst_.size() - recStart)});
@@ -613,14 +612,14 @@ std::size_t TExcelWriter::maxCellBytes(const TXLSRange& range) {
 char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row) {
     Put out{at};
     if (row == range.Top) {
-        if (info.kind == RangeInfo::kNumber) {
+        if (info.sst == RangeInfo::kNumber) {
             out.u16(0x0203);  // NUMBER
             out.u16(14);
             out.u16(static_cast<unsigned>(row));
             out.u16(static_cast<unsigned>(range.Left));
             out.u16(xf);
             out.f64(range.Number());
-        } else if (info.kind == RangeInfo::kText) {
+        } else if (info.isText()) {
             out.u16(0x00FD);  // LABELSST
             out.u16(10);
             out.u16(static_cast<unsigned>(row));
@@ -630,7 +629,7 @@ char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& 
         }
         // An empty text is a blank cell, written with the others below.
     }
-    const int c = firstBlank(range, info.kind != RangeInfo::kBlank, row);
+    const int c = firstBlank(range, info.sst != RangeInfo::kBlank, row);
     if (c < range.Right) {
         out.u16(0x00BE);  // MULBLANK
         out.u16(static_cast<unsigned>(6 + 2 * (range.Right - c + 1)));

@@ -65,11 +65,12 @@ protected:
     virtual bool WriteBytes(qx::os::ReplacingFile& file, const char* data, std::size_t size);
 
 private:
-    // What a range's first cell holds in the file.
+    // What a range's first cell holds in the file: nothing, a number or
+    // the text of this number in the string table.
     struct RangeInfo {
-        enum Kind : std::uint8_t { kBlank, kNumber, kText };
-        std::uint32_t sst = 0;  // the text's number in the string table
-        Kind kind = kBlank;
+        static constexpr std::uint32_t kBlank = 0xFFFFFFFFu, kNumber = 0xFFFFFFFEu;
+        std::uint32_t sst = kBlank;
+        bool isText() const { return sst < kNumber; }
     };
     // What a look of a sheet gives in the file: its font and number format
     // (font -1 until the look's first range), its cell format when not
