@@ -42,18 +42,18 @@ qx::report::TfrPreparedReport makeReport() {
 void direct(const qx::report::TfrPreparedReport& r, const std::string& file) {
     qx::xls::TXLSWorkbook book;
     qx::xls::TXLSWorksheet* sheet = book.AddSheet();
+    qx::xls::TXLSLook framed;
+    for (int b : {qx::xls::bLeft, qx::xls::bRight, qx::xls::bTop, qx::xls::bBottom})
+        framed.Borders.Items(b).LineStyle = qx::xls::lsThin;
     int row = 0;
     for (const auto& page : r.Pages)
         for (std::size_t k = 0; k < page.objects.size(); k += 4, ++row)
             for (int c = 0; c < 4; ++c) {
                 qx::xls::TXLSRange* range = sheet->Range(c, row, c, row);
                 const std::string& t = page.objects[k + std::size_t(c)].text;
-                if (c % 2) range->SetValue(Variant(std::stod(t)));
-                else range->SetValue(Variant(t));
-                range->ChangeLook([](qx::xls::TXLSLook& look) {
-                    for (int b : {qx::xls::bLeft, qx::xls::bRight, qx::xls::bTop, qx::xls::bBottom})
-                        look.Borders.Items(b).LineStyle = qx::xls::lsThin;
-                });
+                if (c % 2) range->SetNumber(std::stod(t));
+                else range->SetText(t);
+                range->SetLook(framed);
             }
     qx::xls::TExcelWriter().Save(book, file);
 }

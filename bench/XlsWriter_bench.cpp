@@ -144,8 +144,8 @@ void ours(const Cells& cells, const std::string& file) {
     qx::xls::TXLSWorksheet* sheet = book.AddSheet();
     std::size_t n = 0, t = 0;
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols / 2; ++c) sheet->Range(c, r, c, r)->SetValue(Variant(cells.numbers[n++]));
-        for (int c = kCols / 2; c < kCols; ++c) sheet->Range(c, r, c, r)->SetValue(Variant(cells.texts[t++]));
+        for (int c = 0; c < kCols / 2; ++c) sheet->Range(c, r, c, r)->SetNumber(cells.numbers[n++]);
+        for (int c = kCols / 2; c < kCols; ++c) sheet->Range(c, r, c, r)->SetText(cells.texts[t++]);
     }
     qx::xls::TExcelWriter().Save(book, file);
 }

@@ -90,7 +90,7 @@ void putValue(xls::TXLSRange& r, xls::TXLSLook& look, const db::Value& v, db::Fi
     if (v.isNull() || v.isEmpty()) return;
     if (db::isDateType(type) && v.asDate()) {
         const double serial = v.asDate()->Value;
-        r.SetValue(Variant(serial));
+        r.SetNumber(serial);
         look.NumberFormat = type == db::FieldType::Time ? "hh:mm:ss"
                             : type == db::FieldType::Date || serial == std::floor(serial) ? "dd.mm.yyyy"
                                                                                          : "dd.mm.yyyy hh:mm";
@@ -98,11 +98,11 @@ void putValue(xls::TXLSRange& r, xls::TXLSLook& look, const db::Value& v, db::Fi
     }
     if (db::isNumericType(type) && (v.asInt() || v.asFloat() || v.asMoney())) {
         const double number = v.asInt() ? static_cast<double>(*v.asInt()) : v.asMoney() ? v.asMoney()->toDouble() : *v.asFloat();
-        r.SetValue(Variant(number));
+        r.SetNumber(number);
         look.NumberFormat = numberFormatOf(shown);
         return;
     }
-    if (!shown.empty()) r.SetValue(Variant(shown));
+    if (!shown.empty()) r.SetText(shown);
 }
 
 // Pixels of a column into the sheet's 1/256 of a character (about seven
@@ -168,7 +168,7 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
         GridColumn* c = cols[i];
         const int col = static_cast<int>(i);
         xls::TXLSRange* r = sheet->NewRange(col, 0, col, 0);
-        r->SetValue(Variant(c->title()));
+        r->SetText(c->title());
         xls::TXLSLook look;
         look.HAlign = horizontal(c->titleAlignment());
         const Font titleFont = c->titleFont();
@@ -194,7 +194,7 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
         if (kind == GridCell::Kind::DetailTitle || kind == GridCell::Kind::Detail) continue;
         if (row >= xls::kXLSMaxRows) throw std::runtime_error("в листе Excel 97-2003 не больше 65536 строк");
         if (kind == GridCell::Kind::Group) {
-            if (!cols.empty()) sheet->NewRange(0, row, 0, row)->SetValue(Variant(Grid.groupText(g)));
+            if (!cols.empty()) sheet->NewRange(0, row, 0, row)->SetText(Grid.groupText(g));
             ++row;
             continue;
         }
@@ -214,7 +214,7 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
             db::Field* f = c->field();
             if (c->isCheckBox() || c->isImageCombo() || !f) {
                 const std::string shown = c->isCheckBox() ? (v.isNull() ? std::string() : db::valueText(v)) : Grid.cellText(g, c->index());
-                if (!shown.empty()) r->SetValue(Variant(shown));
+                if (!shown.empty()) r->SetText(shown);
             } else {
                 putValue(*r, look, v, f->type(), Grid.cellText(g, c->index()));
             }
@@ -235,7 +235,7 @@ void WriteDataSetXls(db::DataSet& DataSet, const std::string& FileName) {
         const db::Field& f = *fields[i];
         const int col = static_cast<int>(i);
         xls::TXLSRange* r = sheet->NewRange(col, 0, col, 0);
-        r->SetValue(Variant(f.displayLabel()));
+        r->SetText(f.displayLabel());
         r->ChangeLook([&](xls::TXLSLook& l) {
             l.Font.Bold = true;
             l.HAlign = db::isNumericType(f.type()) ? 3 : 1;

@@ -573,7 +573,7 @@ void putCellValue(qx::xls::TXLSRange& r, const Variant& value) {
     if (value.asInt() || value.asFloat() || value.asMoney()) {
         r.SetValue(value.asInt() ? Variant(static_cast<double>(*value.asInt())) : value);
     } else if (const TDateTime* d = value.asDate()) {
-        r.SetValue(Variant(d->Value));
+        r.SetNumber(d->Value);
         const bool whole = d->Value == std::floor(d->Value);
         if (r.Look().NumberFormat.empty())
             r.ChangeLook([&](qx::xls::TXLSLook& l) {
@@ -582,7 +582,7 @@ void putCellValue(qx::xls::TXLSRange& r, const Variant& value) {
                                                                                 : "dd.mm.yyyy hh:mm:ss";
             });
     } else if (!value.isEmpty()) {
-        r.SetValue(Variant(CellText(value)));
+        r.SetText(CellText(value));
     }
 }
 

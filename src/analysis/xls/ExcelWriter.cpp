@@ -309,7 +309,7 @@ void TExcelWriter::collectRanges() {
             }
 
             if (!r.IsText()) {
-                ri.kind = RangeInfo::kNumber;
+                ri.sst = RangeInfo::kNumber;
                 continue;
             }
             std::string_view text = r.Text();
@@ -319,7 +319,6 @@ void TExcelWriter::collectRanges() {
             }
             if (text.empty()) continue;
             ri.sst = sstCount_;
-            ri.kind = RangeInfo::kText;
             if (kLimit - recLen <= 4) startContinue(false);
             if (sstCount_ % 8 == 0)
                 buckets_.push_back({sst_.size(), static_cast<std::uint16_t>(sst_.size() - recStart)});
@@ -605,25 +604,22 @@ int firstBlank(const TXLSRange& range, bool hasValue, int row) {
 
 } // namespace
 
-std::size_t TExcelWriter::cellBytes(const TXLSRange& range, const RangeInfo& info, int row) {
-    std::size_t n = row != range.Top ? 0 : info.kind == RangeInfo::kNumber ? 18 : info.kind == RangeInfo::kText ? 14 : 0;
-    const int c = firstBlank(range, info.kind != RangeInfo::kBlank, row);
-    if (c < range.Right) n += 10 + 2 * static_cast<std::size_t>(range.Right - c + 1);
-    else if (c == range.Right) n += 10;
-    return n;
+std::size_t TExcelWriter::maxCellBytes(const TXLSRange& range) {
+    // A NUMBER and a MULBLANK of the columns after it.
+    return 18 + 10 + 2 * static_cast<std::size_t>(range.Right - range.Left + 1);
 }
 
 char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row) {
     Put out{at};
     if (row == range.Top) {
-        if (info.kind == RangeInfo::kNumber) {
+        if (info.sst == RangeInfo::kNumber) {
             out.u16(0x0203);  // NUMBER
             out.u16(14);
             out.u16(static_cast<unsigned>(row));
             out.u16(static_cast<unsigned>(range.Left));
             out.u16(xf);
             out.f64(range.Number());
-        } else if (info.kind == RangeInfo::kText) {
+        } else if (info.isText()) {
             out.u16(0x00FD);  // LABELSST
             out.u16(10);
             out.u16(static_cast<unsigned>(row));
@@ -633,7 +629,7 @@ char* TExcelWriter::putCells(char* at, const TXLSRange& range, const RangeInfo& 
         }
         // An empty text is a blank cell, written with the others below.
     }
-    const int c = firstBlank(range, info.kind != RangeInfo::kBlank, row);
+    const int c = firstBlank(range, info.sst != RangeInfo::kBlank, row);
     if (c < range.Right) {
         out.u16(0x00BE);  // MULBLANK
         out.u16(static_cast<unsigned>(6 + 2 * (range.Right - c + 1)));
@@ -774,7 +770,6 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
         // A block's ROW records come first, their room made when the block
         // starts; its cells follow them as each row is written.
         std::vector<std::size_t> firstCell;  // per row of the block, from the first cell
-        std::vector<std::pair<const TXLSRange*, const RangeInfo*>> row;
         std::size_t blockStart = 0, cellsAt = 0;
         int block = 0;
         for (int r = sheet.FirstRow; r <= sheet.LastRow; ++r) {
@@ -798,18 +793,16 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
             put.u16(0);
             put.u32((custom ? 0x00000040u : 0u) | (rowObject ? static_cast<std::uint32_t>(rowObject->OutlineLevel & 7) : 0u));
             firstCell.push_back(s.size() - cellsAt);
-            row.clear();
-            std::size_t bytes = 0;
-            for (const TXLSRange* range : ranges) {
-                const RangeInfo& info = rangeInfo_[firstInfo + range->ListPosition()];
-                row.emplace_back(range, &info);
-                bytes += cellBytes(*range, info, r);
-            }
-            std::size_t at = s.size();
-            s.resize(at + bytes);
+            // Room for the most a range's records take, given back after.
+            std::size_t room = 0;
+            for (const TXLSRange* range : ranges) room += maxCellBytes(*range);
+            const std::size_t at = s.size();
+            s.resize(at + room);
             char* p = s.data() + at;
-            for (const auto& [range, info] : row)
-                p = putCells(p, *range, *info, static_cast<unsigned>(looks[range->LookIndex()].xf[range->IsMerged() ? 1 : 0]), r);
+            for (const TXLSRange* range : ranges)
+                p = putCells(p, *range, rangeInfo_[firstInfo + range->ListPosition()],
+                             static_cast<unsigned>(looks[range->LookIndex()].xf[range->IsMerged() ? 1 : 0]), r);
+            s.resize(static_cast<std::size_t>(p - s.data()));
             if (inBlock == 31 || r == sheet.LastRow) {
                 const std::size_t dbcell = s.size();
                 set32(s, indexAt + 20 + 4 * static_cast<std::size_t>(block),

@@ -65,11 +65,12 @@ protected:
     virtual bool WriteBytes(qx::os::ReplacingFile& file, const char* data, std::size_t size);
 
 private:
-    // What a range's first cell holds in the file.
+    // What a range's first cell holds in the file: nothing, a number or
+    // the text of this number in the string table.
     struct RangeInfo {
-        enum Kind : std::uint8_t { kBlank, kNumber, kText };
-        std::uint32_t sst = 0;  // the text's number in the string table
-        Kind kind = kBlank;
+        static constexpr std::uint32_t kBlank = 0xFFFFFFFFu, kNumber = 0xFFFFFFFEu;
+        std::uint32_t sst = kBlank;
+        bool isText() const { return sst < kNumber; }
     };
     // What a look of a sheet gives in the file: its font and number format
     // (font -1 until the look's first range), its cell format when not
@@ -96,9 +97,9 @@ private:
     void writeFonts(std::string& s);
     void buildXFs(std::string& s);
     void writeSST(std::string& s);
-    // The bytes of a range's records in a row, and the records written
-    // there (a value cell on its top row, the blank cells after it).
-    static std::size_t cellBytes(const TXLSRange& range, const RangeInfo& info, int row);
+    // The most bytes a range's records take in a row, and the records
+    // written there (a value cell on its top row, the blank cells after it).
+    static std::size_t maxCellBytes(const TXLSRange& range);
     static char* putCells(char* at, const TXLSRange& range, const RangeInfo& info, unsigned xf, int row);
 
     const TXLSWorkbook* workbook_ = nullptr;

@@ -274,14 +274,14 @@ void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions&
         if (digits.size() > 1 && digits[0] == '-' && digits[1] == '.') digits.insert(1, "0");
         else if (!digits.empty() && digits[0] == '.') digits.insert(0, "0");
         std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        range.SetValue(Variant(value));
+        range.SetNumber(value);
         return;
     }
     look.NumberFormat = "@";
     look.WrapText = cell.WordWrap;
     range.SetLook(look);
     if (text.empty()) {
-        range.SetValue(Variant(" "));
+        range.SetText(" ");
         return;
     }
     if (qx::os::upperRus(text).find("<NEWREPORT") != std::string::npos) {
@@ -301,10 +301,10 @@ void RenderCell(const TCellVal& cell, TXLSRange& range, const TXLSRenderOptions&
             }
             at = end + 1;
         }
-        range.SetValue(Variant(kept));
+        range.SetText(kept);
         return;
     }
-    range.SetValue(Variant(text));
+    range.SetText(text);
 }
 
 void TXLSPageGrid::BuildRanges(TXLSWorksheet& sheet, int rowOffset, const TXLSRenderOptions& options) {
@@ -334,7 +334,7 @@ void TXLSPageGrid::BuildRanges(TXLSWorksheet& sheet, int rowOffset, const TXLSRe
         const int row = rowOffset + static_cast<int>(q);
         for (std::size_t r = 0; r < grid_[q].size(); ++r) {
             TXLSRange* range = sheet.Range(static_cast<int>(r), row, static_cast<int>(r), row);
-            range->SetValue(Variant(" "));
+            range->SetText(" ");
             RenderCell(grid_[q][r], *range, options);
         }
     }
@@ -350,7 +350,7 @@ void TXLSPageGrid::BuildRanges(TXLSWorksheet& sheet, int rowOffset, const TXLSRe
             while (cells[r].Width > w && r + s < cells.size() && !cells[r + s].Value) {
                 w += templateWidth(r + s);
                 TXLSRange* range = sheet.Range(static_cast<int>(r), row, static_cast<int>(r + s), row);
-                range->SetValue(Variant(" "));
+                range->SetText(" ");
                 RenderCell(cells[r], *range, options);
                 ++s;
             }

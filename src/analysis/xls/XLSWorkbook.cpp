@@ -86,7 +86,8 @@ void TXLSRange::SetLook(const TXLSLook& look) {
 
 void TXLSRange::storeText(std::string_view text) {
     std::string& store = Sheet->texts_;
-    textAt_ = store.size();
+    const std::size_t at = store.size();
+    bits_ = at;
     if (text.find('\r') == std::string_view::npos) {
         store.append(text);
     } else {
@@ -96,7 +97,7 @@ void TXLSRange::storeText(std::string_view text) {
             store.push_back(text[i]);
         }
     }
-    textLength_ = static_cast<std::uint32_t>(store.size() - textAt_);
+    textLength_ = static_cast<std::uint32_t>(store.size() - at);
 }
 
 void TXLSRange::SetValue(const Variant& value) {
@@ -138,6 +139,19 @@ void TXLSRange::SetValue(Variant&& value) {
     }
 }
 
+void TXLSRange::SetText(std::string_view text) {
+    kind_ = static_cast<std::uint8_t>(Variant::Kind::Text);
+    part_ = DatePart::DateTime;
+    storeText(text);
+}
+
+void TXLSRange::SetNumber(double number) {
+    kind_ = static_cast<std::uint8_t>(Variant::Kind::Float);
+    part_ = DatePart::DateTime;
+    bits_ = std::bit_cast<std::uint64_t>(number);
+    textLength_ = 0;
+}
+
 Variant TXLSRange::Value() const {
     switch (ValueKind()) {
     case Variant::Kind::Unassigned: return Variant();
@@ -154,7 +168,7 @@ Variant TXLSRange::Value() const {
 
 std::string_view TXLSRange::Text() const {
     if (ValueKind() != Variant::Kind::Text) return {};
-    return std::string_view(Sheet->texts_).substr(textAt_, textLength_);
+    return std::string_view(Sheet->texts_).substr(static_cast<std::size_t>(bits_), textLength_);
 }
 
 double TXLSRange::Number() const {
@@ -246,7 +260,7 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
     }
     for (TXLSRange* old : touched) {
         for (int r = old->Top; r <= old->Bottom; ++r) {
-            auto& list = *rowList(r);
+            auto& list = rowSlot(r);
             list.erase(std::find(list.begin(), list.end(), old));
         }
         ranges_[old->slot_] = nullptr;
@@ -265,14 +279,8 @@ TXLSRange* TXLSWorksheet::NewRange(int left, int top, int right, int bottom) {
     range->slot_ = static_cast<std::uint32_t>(ranges_.size());
     ranges_.push_back(range);
     for (int r = top; r <= bottom; ++r) {
-        std::vector<TXLSRange*>* row = rowList(r);
-        if (!row) {
-            row = &rowRanges_[r];
-            row->reserve(16);
-            lastRow_ = r;
-            lastList_ = row;
-        }
-        auto& list = *row;
+        auto& list = rowSlot(r);
+        if (list.capacity() == 0) list.reserve(16);
         if (list.empty() || list.back()->Left < left) list.push_back(range);
         else
             list.insert(std::lower_bound(list.begin(), list.end(), left, [](const TXLSRange* x, int l) { return x->Left < l; }),
@@ -297,14 +305,25 @@ TXLSRange* TXLSWorksheet::Ranges(int index) const {
     return ranges_.at(static_cast<std::size_t>(index));
 }
 
-std::vector<TXLSRange*>* TXLSWorksheet::rowList(int row) const {
-    // Ranges are mostly made and read row after row.
-    if (row == lastRow_ && lastList_) return lastList_;
-    auto it = rowRanges_.find(row);
-    if (it == rowRanges_.end()) return nullptr;
-    lastRow_ = row;
-    lastList_ = &it->second;
-    return lastList_;
+namespace {
+constexpr int kDenseRows = 65536;
+}
+
+const std::vector<TXLSRange*>* TXLSWorksheet::rowList(int row) const {
+    if (row >= 0 && row < kDenseRows) {
+        const auto at = static_cast<std::size_t>(row);
+        return at < rowRanges_.size() ? &rowRanges_[at] : nullptr;
+    }
+    auto it = otherRowRanges_.find(row);
+    return it == otherRowRanges_.end() ? nullptr : &it->second;
+}
+
+std::vector<TXLSRange*>& TXLSWorksheet::rowSlot(int row) {
+    if (row < 0 || row >= kDenseRows) return otherRowRanges_[row];
+    const auto at = static_cast<std::size_t>(row);
+    if (at >= rowRanges_.size())
+        rowRanges_.resize(std::min<std::size_t>(kDenseRows, std::max(at + 1, 2 * rowRanges_.size())));
+    return rowRanges_[at];
 }
 
 const std::vector<TXLSRange*>& TXLSWorksheet::RangesInRow(int row) const {

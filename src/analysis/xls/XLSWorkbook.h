@@ -133,6 +133,10 @@ public:
     // other values are kept as they are.
     void SetValue(const Variant& value);
     void SetValue(Variant&& value);
+    // A text or a float as the value, as SetValue gives it, with no value
+    // made for it first.
+    void SetText(std::string_view text);
+    void SetNumber(double number);
     // True unless the value is a number: an integer of 32 bits, a float or
     // money. Texts, dates, Booleans, wider integers and nothing are text.
     bool IsText() const;
@@ -144,10 +148,10 @@ public:
 private:
     friend class TXLSWorksheet;
     void storeText(std::string_view text);
-    // An integer, a float, money's ticks, a date, a Boolean or the place in
-    // the sheet's list of values of other kinds, by the value's kind.
+    // An integer, a float, money's ticks, a date, a Boolean, where a text
+    // starts in the sheet's store of texts or the place in the sheet's list
+    // of values of other kinds, by the value's kind.
     std::uint64_t bits_ = 0;
-    std::size_t textAt_ = 0;  // in the sheet's store of texts
     std::uint32_t textLength_ = 0;
     std::uint32_t look_ = 0;  // the sheet's look number
     std::uint32_t slot_ = 0;  // the place in the sheet's list of ranges
@@ -261,7 +265,8 @@ private:
     void widenRows(int top, int bottom);
     void widenCols(int left, int right);
     void compact() const;
-    std::vector<TXLSRange*>* rowList(int row) const;
+    const std::vector<TXLSRange*>* rowList(int row) const;
+    std::vector<TXLSRange*>& rowSlot(int row);
 
     // The ranges live in a pool (a removed one stays there, dead, until the
     // sheet goes); the list holds them in creation order, a removed range
@@ -272,9 +277,10 @@ private:
     mutable std::size_t removed_ = 0;
     // Per row, the ranges covering it ordered by left column: finding the
     // ranges a new one touches and writing a row take no walk of the sheet.
-    mutable std::unordered_map<int, std::vector<TXLSRange*>> rowRanges_;
-    mutable int lastRow_ = -1;
-    mutable std::vector<TXLSRange*>* lastList_ = nullptr;
+    // The rows of the format (0 to 65535) by number, grown as ranges come;
+    // rows outside it (refused when the sheet is written) by a map.
+    std::vector<std::vector<TXLSRange*>> rowRanges_;
+    std::unordered_map<int, std::vector<TXLSRange*>> otherRowRanges_;
     std::vector<std::unique_ptr<TXLSRow>> rows_;
     std::unordered_map<int, TXLSRow*> rowByIndex_;
     std::vector<std::unique_ptr<TXLSCol>> cols_;
