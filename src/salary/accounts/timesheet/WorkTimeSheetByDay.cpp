@@ -163,15 +163,6 @@ std::string TWorkTimeSheetByDay::DaysCaption() const {
     return FormatDateTime("dd", DateBegin) + " - " + FormatDateTime("dd", DateEnd);
 }
 
-std::string TWorkTimeSheetByDay::DivisionFilter() const {
-    const TSqlCondition c = SQLWhereFromCommaString(SeasonDivisionList, "Id");
-    if (c.Empty()) return "Status >= 0";
-    // The ids are checked integers: the condition may carry them as text.
-    std::string ids;
-    for (const auto& [name, value] : c.Params) ids += (ids.empty() ? "" : " or ") + std::string("Id=") + value.asString();
-    return "(" + ids + ") and Status >= 0";
-}
-
 std::string TWorkTimeSheetByDay::DayField(TDateTime Date) { return "D_" + DayKey(Date); }
 std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) { return FormatDateTime("yyyymmdd", Date); }
 
