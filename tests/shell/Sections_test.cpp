@@ -22,12 +22,7 @@ namespace {
 // Why each hidden section is hidden: its window belongs to a part of the
 // system that is not built yet (or, where said, cannot work yet).
 const std::map<std::string, std::string>& hiddenReasons() {
-    static const std::map<std::string, std::string> reasons = {
-        // Salary: the windows of its services and of the personal accounts
-        // and time sheets.
-        {"4501", "time sheets not built"},
-        {"4501001-4501999", "time sheets not built"},
-    };
+    static const std::map<std::string, std::string> reasons = {};
     return reasons;
 }
 

@@ -89,10 +89,10 @@ public:
     virtual void ShowEmployeeKarts(int IdDivision, int SectionCode) { (void)IdDivision, (void)SectionCode; }
     virtual void ShowEmployeeList(int SectionCode) { (void)SectionCode; }
     // The time sheets of a period (by sheet columns, by days), modeless;
-    // true when shown. The sheet by days releases the period's lock when it
-    // closes only with ReleaseLock (it took it).
-    virtual bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix) {
-        (void)IdSeason, (void)ReadOnly, (void)TablePrefix;
+    // true when shown. A sheet releases the period's lock when it closes
+    // only with ReleaseLock (it took it).
+    virtual bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) {
+        (void)IdSeason, (void)ReadOnly, (void)TablePrefix, (void)ReleaseLock;
         return false;
     }
     virtual bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,

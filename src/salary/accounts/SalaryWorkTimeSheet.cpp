@@ -393,7 +393,18 @@ bool TSalaryWorkTimeSheet::ShowWorkTimeSheet(int IdSeason, int IdDivision, bool 
                                              const std::string& TablePrefix) {
     const int season = seasonOfSheet(salary_, IdSeason, IdDivision);
     if (season <= 0) return false;
-    return SalaryAccountsScreen().ShowWorkTimeSheet(season, IsReadOnly, TablePrefix);
+    // The sheet by columns writes the same entries as the sheet by days:
+    // both keep the period's one lock.
+    TShop& shop = salary_.Shop();
+    const std::string lock = SheetByDayLockName(season);
+    bool locked = false;
+    if (!IsReadOnly) {
+        locked = shop.LockDoc(lock, 0, true, 0);
+        IsReadOnly = !locked;
+    }
+    const bool shown = SalaryAccountsScreen().ShowWorkTimeSheet(season, IsReadOnly, TablePrefix, locked);
+    if (!shown && locked) shop.UnLockDoc(lock, 0);
+    return shown;
 }
 
 bool TSalaryWorkTimeSheet::ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly,

@@ -69,10 +69,10 @@ public:
 
     // The openers. A sheet without a period (0) takes the open one of the
     // division (any for 0); none found says "Не найден открытый период для
-    // обработки", a cancelled choice nothing. The sheet by days takes the
+    // обработки", a cancelled choice nothing. Both sheets take the
     // lock "WORKTIMESHEETBYDAY_" + period unless read-only; refused, it
     // opens read-only. True when a window was opened.
-    bool ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix);
+    bool ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix) override;
     bool ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly,
                                 const std::string& TablePrefix) override;
     void ShowWTNormContents(const std::string& IdSeasonList);

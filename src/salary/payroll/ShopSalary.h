@@ -183,6 +183,12 @@ public:
     static bool SetTimeInSheet(const TTimeSheetDay& Day);
     // The list of the days off and holidays of the schedules.
     virtual void ShowOffWorkDays() {}
+    // The time sheet by sheet columns of a period (0: the open one of the
+    // division); true when a window was opened.
+    virtual bool ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix) {
+        (void)IdSeason, (void)IdDivision, (void)IsReadOnly, (void)TablePrefix;
+        return false;
+    }
     // The time sheet by days of a period (0: the open one of the division);
     // true when a window was opened.
     virtual bool ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly, const std::string& TablePrefix) {

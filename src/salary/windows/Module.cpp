@@ -116,6 +116,9 @@ void QuaxelRegisterModule_salary_windows() {
     // The days off and holidays open through the time-sheet service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4507) s.Open = OpenOffWorkDays;
+    // The time sheet by sheet columns (of a division) through the same service.
+    for (qx::modules::Section& s : m.Sections)
+        if (s.Code == 4501 || (s.Code > 4501000 && s.Code < 4502000)) s.Open = OpenWorkTimeSheet;
     // The personal accounts of a period (of a division) through their service.
     for (qx::modules::Section& s : m.Sections)
         if (s.Code == 4503 || (s.Code > 4503000 && s.Code < 4504000)) s.Open = OpenPersonalAccounts;

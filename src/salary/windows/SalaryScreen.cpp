@@ -72,6 +72,12 @@ void OpenOffWorkDays(const TSectionRequest&) {
     if (sheet) sheet->ShowOffWorkDays();
 }
 
+void OpenWorkTimeSheet(const TSectionRequest& R) {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    auto* sheet = salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+    if (sheet) sheet->ShowWorkTimeSheet(0, R.Code == 4501 ? 0 : R.Id1, false, "");
+}
+
 void OpenPersonalAccounts(const TSectionRequest& R) {
     TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
     auto* accounts = salary ? salary->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;

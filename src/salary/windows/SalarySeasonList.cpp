@@ -123,6 +123,25 @@ void personalAccountsClick(TfrmAnyTableSprList& List) {
     if (accounts) accounts->ShowPersonalAccounts(id, 0, 4503, false);
 }
 
+// The time sheet by sheet columns of the list's period: read-only when the
+// period is not open or its sheet is kept by days, from the archive when the
+// period is archived.
+void workTimeSheetClick(TfrmAnyTableSprList& List) {
+    const int id = List.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopSalary* salary = ShopSalary(*MainShop);
+    auto* sheet = salary ? salary->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+    if (!sheet) return;
+    const TSelectedRows row = SelectRows(MainShop->DatabaseName(),
+                                         "select SeasonState, IsInArchive, DateBegin from sl_SeasonList where Id = :Id",
+                                         {{"Id", qx::db::Value(id)}});
+    if (row.Empty()) return;
+    const qx::db::Value& begin = row.Field(0, "DateBegin");
+    const bool byDays = !begin.isNull() && !begin.isUnassigned() && sheet->KeptByDays(begin.asDateTime().datePart());
+    const bool readOnly = intOf(row.Field(0, "SeasonState")) != 1 || byDays;
+    sheet->ShowWorkTimeSheet(id, 0, readOnly, intOf(row.Field(0, "IsInArchive")) == 1 ? "Arc" : "");
+}
+
 // The time sheet by days of the list's period: read-only unless the period
 // is open, from the archive tables once it was moved there; only for a
 // period from the day the sheet is kept by days.
@@ -536,6 +555,11 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .ShortCut = "Ctrl+F4",
                           .Position = at++,
                           .Run = personalAccountsClick});
+    x.Commands.push_back({.Name = "itemWorkTimeSheet",
+                          .Caption = "Табель рабочего времени",
+                          .ShortCut = "Ctrl+F5",
+                          .Position = at++,
+                          .Run = workTimeSheetClick});
     if (auto* sheet = ShopSalary(*MainShop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
         sheet && sheet->IsSheetByDays)
         x.Commands.push_back({.Name = "itemSheetByDay",

@@ -308,8 +308,9 @@ public:
     explicit RecordingSheets(std::vector<std::string>* Calls) : calls(Calls) {}
     std::vector<std::string>* calls;
     TDateTime askedFrom, askedTo, answerFrom, answerTo;
-    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& Prefix) override {
-        calls->push_back("sheet " + std::to_string(IdSeason) + (ReadOnly ? " read-only" : "") + Prefix);
+    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& Prefix, bool ReleaseLock) override {
+        calls->push_back("sheet " + std::to_string(IdSeason) + (ReadOnly ? " read-only" : "") + Prefix +
+                         (ReleaseLock ? " releases" : ""));
         return true;
     }
     bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& Prefix, bool ReleaseLock) override {

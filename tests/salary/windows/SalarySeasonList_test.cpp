@@ -17,6 +17,7 @@
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/csRelation.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/SalaryGenOper.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryScreen.h"
@@ -453,6 +454,37 @@ TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
     app().responder().whenShown("*").key(vk::Escape);
     EXPECT_EQ(seasons->SelectSeason(0, true), -1);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+// Ctrl+F5: the time sheet of the period, editable under the period's lock
+// only while it is open; a closed archived one from the archive, read-only.
+TEST_F(SalarySeasonListTest, CtrlF5OpensThePeriodsTimeSheetReadOnlyUnlessItIsOpen) {
+    struct Sheets : TSalaryAccountsScreen {
+        std::vector<std::string> calls;
+        bool Has(TSalaryAccountsWindow W) const override { return W == TSalaryAccountsWindow::WorkTimeSheet; }
+        bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& Prefix, bool ReleaseLock) override {
+            calls.push_back(std::to_string(IdSeason) + (ReadOnly ? " read-only" : "") + (Prefix.empty() ? "" : " " + Prefix) +
+                            (ReleaseLock ? " locked" : ""));
+            return true;
+        }
+    };
+    auto owned = std::make_unique<Sheets>();
+    Sheets& sheets = *owned;
+    std::unique_ptr<TSalaryAccountsScreen> previous = SetSalaryAccountsScreen(std::move(owned));
+    exec("UPDATE sl_SeasonList SET IsInArchive = 1 WHERE Id = 2");
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    list->pressKey(vk::F5, shift::Ctrl);
+    exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 1");
+    list->pressKey(vk::F5, shift::Ctrl);
+    EXPECT_TRUE(shop->HoldsLock("WORKTIMESHEETBYDAY_1", 0));
+    shop->UnLockDoc("WORKTIMESHEETBYDAY_1", 0);
+    go(*list, 2);
+    list->pressKey(vk::F5, shift::Ctrl);
+    EXPECT_EQ(sheets.calls, (std::vector<std::string>{"1 read-only", "1 locked", "2 read-only Arc"}));
+    list->close();
+    SetSalaryAccountsScreen(std::move(previous));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TextFold.h"
+#include "platform/os/Utf8.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
@@ -27,10 +30,10 @@ namespace db = qx::db;
 
 namespace {
 
-std::string textOf(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
+std::string frameText(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
 
 // "Id=1 or Id=2" of the numbers of a comma list.
-std::string idsDisjunction(const std::string& Field, const std::string& List) {
+std::string frameIdsDisjunction(const std::string& Field, const std::string& List) {
     std::string out;
     for (const std::string& part : SplitText(List, ','))
         if (const int id = StrToIntSafe(Trim(part)); id > 0)
@@ -149,6 +152,28 @@ TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
     csInsertRecord->SearchRunning = [this] { return edtIncrSearch->focused() && !edtIncrSearch->text().empty(); };
     ppp = make<PopupMenu>("ppp");
     grd->setPopupMenu(ppp);
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = csInsertRecord->GetMarkIconIndex(Row);
+    };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (!SearchKeyDown(Key, Shift)) csInsertRecord->GridKeyDown(Key, Shift);
+    };
+    // A title click sorts the grid's own list; the rows follow it once the
+    // click is through.
+    grd->OnTitleClick = [this](Component*, GridColumn&) {
+        Watch<TfrmWorkTimeSheetFrame> self(this);
+        app().post([self] {
+            if (TfrmWorkTimeSheetFrame* f = self.get()) f->InitQuery(false, f->CurrentRowId());
+        });
+    };
+    // The letters typed in the grid are the search; a blank first marks.
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
+        std::string text = edtIncrSearch->text();
+        qx::os::appendUtf8(text, Ch);
+        edtIncrSearch->setText(text);
+        Ch = 0;
+    };
 
     SheetQuery.setOnFilterRecord([this](db::DataSet& Rows) { return rowPasses(Rows); });
 
@@ -203,9 +228,9 @@ bool TfrmWorkTimeSheetFrame::InitSeasonQuery() {
     const TSelectedRows season =
         SelectRows(MainConnectionName, "select * from sl_SeasonList where Id = :Id", {{"Id", db::Value(IdSeason)}});
     if (season.Empty()) return false;
-    SeasonName = textOf(season.Field(0, "Name"));
-    SeasonPrim = textOf(season.Field(0, "Prim"));
-    SeasonDivisionList = textOf(season.Field(0, "DivisionList"));
+    SeasonName = frameText(season.Field(0, "Name"));
+    SeasonPrim = frameText(season.Field(0, "Prim"));
+    SeasonDivisionList = frameText(season.Field(0, "DivisionList"));
     DateBegin = dateOf(season.Field(0, "DateBegin"));
     DateEnd = dateOf(season.Field(0, "DateEnd"));
     SeasonState = intOf(season.Field(0, "SeasonState"));
@@ -215,7 +240,7 @@ bool TfrmWorkTimeSheetFrame::InitSeasonQuery() {
 void TfrmWorkTimeSheetFrame::DrawFirstPage() {
     grdDivisionList->SetListId(Trim(SeasonDivisionList));
     // Only the period's divisions can be chosen.
-    const std::string only = idsDisjunction("Id", SeasonDivisionList);
+    const std::string only = frameIdsDisjunction("Id", SeasonDivisionList);
     grdDivisionList->FilterText = only.empty() ? std::string("Status >= 0") : "(" + only + ") and Status >= 0";
     const TSalaryWorkTimeSheet* sheet = SheetService();
     grdDivisionList->setVisible(!sheet || sheet->AskDivisionList);
@@ -288,8 +313,12 @@ void TfrmWorkTimeSheetFrame::DropLocalTable() {
 
 std::string TfrmWorkTimeSheetFrame::SortText() const {
     std::string s;
-    for (const std::string& f : grd->SortFieldList)
-        if (!Trim(f).empty()) s += (s.empty() ? "" : ",") + db::upperText(Trim(f));
+    for (const std::string& f : grd->SortFieldList) {
+        if (Trim(f).empty()) continue;
+        const GridColumn* c = grd->ColumnByField(Trim(f));
+        const bool descending = c && c->sortOrder() == SortOrder::Descending;
+        s += (s.empty() ? "" : ",") + db::upperText(Trim(f)) + (descending ? " DESC" : "");
+    }
     return s.empty() ? std::string("FIO") : s;
 }
 
@@ -343,6 +372,20 @@ void TfrmWorkTimeSheetFrame::navBtnFilterOff() {
     edtContextSearch->setText("");
     edtIncrSearch->setText("");
     InitQuery(true, CurrentRowId());
+}
+
+bool TfrmWorkTimeSheetFrame::SearchKeyDown(KeyCode& Key, ShiftState Shift) {
+    const ShiftState keys = shift::keys(Shift);
+    if (Key == vk::Back && keys == shift::None && !edtIncrSearch->text().empty()) {
+        std::string text = edtIncrSearch->text();
+        // The last letter with its continuation bytes.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty()) text.pop_back();
+        edtIncrSearch->setText(text);
+        Key = 0;
+        return true;
+    }
+    return false;
 }
 
 int TfrmWorkTimeSheetFrame::CurrentRowId() {

@@ -129,6 +129,9 @@ public:
     void edtIncrSearchAfterChange();
     void edtContextSearchAfterChange();
     void navBtnFilterOff();
+    // The grid's keys of the search: Backspace takes the last letter typed.
+    // True when the key was taken.
+    bool SearchKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
     // The current row's Id (0 without one).
     int CurrentRowId();
 

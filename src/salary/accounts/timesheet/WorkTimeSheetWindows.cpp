@@ -18,10 +18,10 @@ public:
         if (Window == TSalaryAccountsWindow::WorkTimeSheetByDay && o.SheetByDay) return true;
         return inner_->Has(Window);
     }
-    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix) override {
+    bool ShowWorkTimeSheet(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) override {
         if (const TWorkTimeSheetOpener& open = WorkTimeSheetOpeners().Sheet)
-            return open(IdSeason, ReadOnly, TablePrefix, false);
-        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix);
+            return open(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
+        return inner_->ShowWorkTimeSheet(IdSeason, ReadOnly, TablePrefix, ReleaseLock);
     }
     bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix,
                                 bool ReleaseLock) override {

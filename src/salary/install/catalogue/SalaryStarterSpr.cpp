@@ -242,12 +242,14 @@ public:
         const int main = row("sl_WorkerStatusList", "1", "Основное место работы", "Статус сотрудника <Основное место работы>", {});
         setting("КАРТОТЕКА СОТРУДНИКОВ", "IdMainWStatus", kWorkerStatusSpec, "Статус сотрудника \"Основное место работы\"",
                 main);
+        // The opening of a period fills both columns without an accrual:
+        // the time sheet may then keep them so.
         const int days = row("sl_SheetColumnList", "1", "Рабочие дни", "Колонка табеля <Рабочие дни>",
-                             {{"TypeOfSheet", qx::db::Value(1)}});
+                             {{"TypeOfSheet", qx::db::Value(1)}, {"LetWithoutIO", qx::db::Value(1)}});
         setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn", std::string(kColumnSpec) + "1",
                 "Колонка табеля <Рабочие дни>", days);
         const int hours = row("sl_SheetColumnList", "2", "Рабочие часы", "Колонка табеля <Рабочие часы>",
-                              {{"TypeOfSheet", qx::db::Value(2)}});
+                              {{"TypeOfSheet", qx::db::Value(2)}, {"LetWithoutIO", qx::db::Value(1)}});
         setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkHourSheetColumn", std::string(kColumnSpec) + "2",
                 "Колонка табеля <Рабочие часы>", hours);
         row("sl_WTNormList", "1", "Пятидневка", "График работы <Пятидневка> (8 часов)",

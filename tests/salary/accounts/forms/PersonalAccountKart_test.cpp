@@ -515,7 +515,9 @@ TEST_F(PersonalAccountKartInstalledTest, TheInstalledKindsColumnsAndScheduleDriv
     EXPECT_TRUE(visited);
     k->release();
 
-    // The time sheet's dialog of the hours column, no kind chosen.
+    // The time sheet's dialog of the hours column, no kind chosen, where the
+    // column asks for one.
+    exec("UPDATE sl_SheetColumnList SET LetWithoutIO = 0 WHERE Id = :Id", {{"Id", hours}});
     k = qx::ui::app().createForm<TfrmPersonalAccountKart>("frmPersonalAccountKart");
     k->pnlTNum->SetIdValue(1);
     k->pnlSheetColumn->setVisible(true);

@@ -31,18 +31,18 @@ using namespace qx::ui;
 
 namespace {
 
-struct OtherWorkstation {
-    TqxSqlConnection connection{"OtherWorkstation"};
+struct DaySheetWorkstation {
+    TqxSqlConnection connection{"DaySheetWorkstation"};
     TGenId gen;
     TcsCommonSetting settings;
     TShop shop;
-    explicit OtherWorkstation(const TqxSqlConnection& First) {
+    explicit DaySheetWorkstation(const TqxSqlConnection& First) {
         connection.Params = First.Params;
         connection.Open();
-        gen.DataBaseName = "OtherWorkstation";
-        settings.DatabaseName = "OtherWorkstation";
+        gen.DataBaseName = "DaySheetWorkstation";
+        settings.DatabaseName = "DaySheetWorkstation";
         settings.GenId = &gen;
-        shop.SetDatabaseName("OtherWorkstation");
+        shop.SetDatabaseName("DaySheetWorkstation");
         shop.MainDatabase = &connection;
         shop.GenId = &gen;
         shop.csCommonSetting = &settings;
@@ -198,7 +198,7 @@ TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
 
 TEST_F(WorkTimeSheetByDayFormTest, ASheetAnotherUserEditsOpensReadOnlyAndKeepsHisLock) {
     setting("AskDivisionList", skBool, "Нет");
-    OtherWorkstation other(*conn);
+    DaySheetWorkstation other(*conn);
     ASSERT_TRUE(other.shop.LockDoc("WORKTIMESHEETBYDAY_10", 0, false, 0));
     TSalaryWorkTimeSheet& s = service();
     ASSERT_TRUE(s.ShowWorkTimeSheetByDay(10, 0, false, ""));

@@ -4,6 +4,7 @@
 #include "salary/accounts/timesheet/WorkTimeSheetFrame.h"
 
 #include "core/data/Module.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
@@ -47,12 +48,16 @@ protected:
     void BuildSheet() override {
         if (!CreateLocalTable("slwts_", "Id Integer, TNum Char(10), FIO Char(80)")) return;
         for (const auto& [tnum, fio] : std::vector<std::pair<const char*, const char*>>{
-                 {"1", "Иванов Иван"}, {"2", "Петров Пётр"}, {"3", "Сидоров Олег"}}) {
+                 {"3", "Иванов Иван"}, {"1", "Петров Пётр"}, {"2", "Сидоров Олег"}}) {
             qx::db::Params p;
             p.set("Id", qx::db::Value(++RowCounter));
             p.set("TNum", qx::db::Value(std::string(tnum)));
             p.set("FIO", qx::db::Value(std::string(fio)));
             Local()->execSql("INSERT INTO \"" + LocalTableName + "\" (Id, TNum, FIO) VALUES (:Id, :TNum, :FIO)", p);
+        }
+        for (const char* f : {"TNUM", "FIO"}) {
+            TcsColumn* c = grd->CreateColumn();
+            c->SetFieldName(f);
         }
     }
     bool WriteData() override {
@@ -120,7 +125,29 @@ TEST_F(WorkTimeSheetFrameTest, ContinueShowsTheRowsTheSearchFiltersThemAndClosin
     EXPECT_EQ(sheet->SheetQuery.recordCount(), 1);
     sheet->navBtnFilterOff();
     EXPECT_EQ(sheet->SheetQuery.recordCount(), 3);
+    // Letters typed in the grid search; Backspace takes the last one.
+    sheet->setActiveControl(sheet->grd);
+    sheet->typeText("Си");
+    EXPECT_EQ(sheet->edtIncrSearch->text(), "Си");
+    EXPECT_EQ(sheet->SheetQuery.recordCount(), 1);
+    sheet->pressKey(vk::Back);
+    EXPECT_EQ(sheet->edtIncrSearch->text(), "С");
+    EXPECT_EQ(sheet->SheetQuery.recordCount(), 1);
+    sheet->navBtnFilterOff();
     EXPECT_FALSE(sheet->navBtnFilterOffButton->enabled());
+
+    // A title click sorts the rows by its column; the search follows it.
+    for (int c = 0; c < sheet->grd->columnCount(); ++c)
+        if (sheet->grd->column(c)->fieldName() == "TNUM") {
+            sheet->grd->titleClick(c, shift::None);
+        }
+    app().processMessages();
+    sheet->SheetQuery.first();
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Петров Пётр") << sheet->SheetQuery.SqlText();
+    sheet->edtIncrSearch->setText("2");
+    ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Сидоров Олег");
+    sheet->navBtnFilterOff();
 
     // Closing asks; "Отмена" keeps the window, "Нет" closes without writing.
     reply = "Отмена";

@@ -1,0 +1,984 @@
+#include "salary/accounts/timesheet/WorkTimeSheet.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/IdList.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "reports/ReportUserFunctions.h"
+#include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/SalaryValues.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "salary/payroll/ShopSalary.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace qx::ui;
+using namespace salary;
+namespace db = qx::db;
+
+namespace {
+namespace by_columns {
+
+std::string textOf(const db::Value& V) { return V.isNull() || V.isUnassigned() ? std::string() : Trim(V.asString()); }
+
+// Only the archive prefix or none reaches a table name.
+std::string prefixOf(const std::string& TablePrefix) { return UpperCaseRus(TablePrefix) == "ARC" ? "Arc" : ""; }
+
+// "(F=1 or F=2)" of the ids of a comma list; empty for none.
+std::string idsDisjunction(const std::string& Field, const std::string& List) {
+    std::string out;
+    const IdList ids = IdList::Parse(List);
+    for (int64_t id : ids.Ids())
+        if (id > 0) out += (out.empty() ? "" : " or ") + Field + "=" + std::to_string(id);
+    return out.empty() ? out : "(" + out + ")";
+}
+
+// A number with at least Min and at most Max decimals.
+std::string numText(Currency V, int Min, int Max) {
+    std::string t = V.toFixed(Max);
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos) return t;
+    while (t.size() > dot + 1 + size_t(Min) && t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
+}
+
+Currency moneyField(db::DataSet& D, const std::string& Name) {
+    const db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? Currency::fromRaw(f->value().asScaled4()) : Currency();
+}
+
+int intField(db::DataSet& D, const std::string& Name) {
+    const db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+std::string dayText(TDateTime D) { return noDate(D) ? std::string() : FormatDateTime("dd.mm.yyyy", D); }
+
+db::Value dateValue(const std::string& Text) {
+    if (Text.empty()) return db::Value::null();
+    const TDateTime d = StrToDateSafe(Text);
+    return noDate(d) ? db::Value::null() : db::Value(d.datePart());
+}
+
+// The sheet's columns of one chosen sheet column.
+std::string cellFields(const std::string& Id) {
+    return ", S_" + Id + " Numeric(19,4), TS_" + Id + " Integer, PS_" + Id + " Numeric(19,4), SS_" + Id +
+           " Numeric(19,4), IS_" + Id + " Integer, IDS_" + Id + " Integer";
+}
+
+} // namespace by_columns
+} // namespace
+
+using namespace by_columns;
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
+                             const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
+                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
+                             const std::function<void(const std::string& Line)>& Line) {
+    if (!MainShop) return false;
+    TShop& shop = *MainShop;
+    const std::string database = shop.DatabaseName();
+    const std::string p = prefixOf(TablePrefix);
+    const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
+    std::map<int, TWorkTimeSheetCell*> byEntry;
+    for (TWorkTimeSheetCell& c : Cells)
+        if (c.IdEntry > 0) byEntry[c.IdEntry] = &c;
+    try {
+        if (Line) Line("Запись измененных данных");
+        OwnGlobalTransaction tx(shop.Connection());
+        std::set<int> marked;
+        const auto mark = [&](int Account) {
+            if (!marked.insert(Account).second) return;
+            ExecStatement(database, "update " + eks + " set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
+                          {{"IdEmpKartBySeason", db::Value(Account)}});
+        };
+        std::string sql = "select " + pa + ".* from sl_EmployeeKart left outer join " + eks + " on " + eks +
+                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
+                          pa + " on " + pa + ".IdEmpKartBySeason = " + eks + ".Id where " + pa +
+                          ".IdSheetColumn >= 1 and " + eks + ".Id > 0";
+        if (const std::string c = idsDisjunction(pa + ".IdSheetColumn", SheetColumnList); !c.empty())
+            sql += " and " + c;
+        sql += " and (" + pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
+        if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
+            sql += " and " + d;
+        sql += " order by " + pa + ".Id";
+        const TSelectedRows stored = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
+        for (size_t i = 0; i < stored.Rows.size(); ++i) {
+            const int id = intOf(stored.Field(i, "Id"));
+            const int account = intOf(stored.Field(i, "IdEmpKartBySeason"));
+            const auto it = byEntry.find(id);
+            if (it == byEntry.end()) {
+                // An emptied cell: the entry goes with what hangs on it.
+                for (const std::string& t : {"sl_" + p + "PASheetByDays", "sl_" + p + "PABuhSchets"})
+                    ExecStatement(database, "delete from " + t + " where IdPersonalAccount = :Id", {{"Id", db::Value(id)}});
+                ExecStatement(database, "delete from " + pa + " where Id = :Id", {{"Id", db::Value(id)}});
+                ++Counts.Deleted;
+                mark(account);
+                continue;
+            }
+            const TWorkTimeSheetCell& c = *it->second;
+            bool same = intOf(stored.Field(i, "IdInOut")) == c.IdInOut &&
+                        moneyOf(stored.Field(i, "Summa")) == c.Summa &&
+                        moneyOf(stored.Field(i, "Percent")) == c.Percent &&
+                        moneyOf(stored.Field(i, "SheetTime")) == c.SheetTime &&
+                        intOf(stored.Field(i, "SheetTypeTime")) == c.SheetTypeTime &&
+                        intOf(stored.Field(i, "IdSheetColumn")) == c.IdSheetColumn;
+            if (WithDates)
+                same = same && dayText(dateOf(stored.Field(i, "DateBegin"))) == c.DateBegin &&
+                       dayText(dateOf(stored.Field(i, "DateEnd"))) == c.DateEnd;
+            byEntry.erase(it);
+            if (same) continue;
+            const int status = intOf(stored.Field(i, "Status"));
+            TSqlParamValues row{{"Id", db::Value(id)},
+                                {"IdInOut", db::Value(c.IdInOut)},
+                                {"Summa", db::Value(c.Summa)},
+                                {"Percent", db::Value(c.Percent)},
+                                {"SheetTime", db::Value(c.SheetTime)},
+                                {"SheetTypeTime", db::Value(c.SheetTypeTime)},
+                                {"IdSheetColumn", db::Value(c.IdSheetColumn)},
+                                {"Status", db::Value(status < 2 ? 0 : status)}};
+            std::string set = "IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, SheetTime = :SheetTime, "
+                              "SheetTypeTime = :SheetTypeTime, IdSheetColumn = :IdSheetColumn, Status = :Status";
+            if (WithDates) {
+                set += ", DateBegin = :DateBegin, DateEnd = :DateEnd";
+                row.push_back({"DateBegin", dateValue(c.DateBegin)});
+                row.push_back({"DateEnd", dateValue(c.DateEnd)});
+            }
+            ExecStatement(database, "update " + pa + " set " + set + " where Id = :Id", row);
+            ++Counts.Updated;
+            mark(account);
+        }
+        // The cells entered in the window, and those whose entry went meanwhile.
+        if (Line) Line("Добавление данных");
+        for (TWorkTimeSheetCell& c : Cells) {
+            if (c.IdEntry > 0 && !byEntry.count(c.IdEntry)) continue;
+            const int id = int(shop.idGenerator().NextId("sl_PersonalAccount"));
+            ExecStatement(database,
+                          "insert into " + pa +
+                              " (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, Summa, Percent, Percent1, "
+                              "SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, IdBuhSchet, "
+                              "IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, 0, :IdInOut, "
+                              ":IdSheetColumn, :Summa, :Percent, 0, :SheetTime, :SheetTypeTime, 0, 0, 0, 0, 0, 0, "
+                              ":DateBegin, :DateEnd, 0)",
+                          {{"Id", db::Value(id)},
+                           {"IdEmpKartBySeason", db::Value(c.IdEmpKartBySeason)},
+                           {"IdInOut", db::Value(c.IdInOut)},
+                           {"IdSheetColumn", db::Value(c.IdSheetColumn)},
+                           {"Summa", db::Value(c.Summa)},
+                           {"Percent", db::Value(c.Percent)},
+                           {"SheetTime", db::Value(c.SheetTime)},
+                           {"SheetTypeTime", db::Value(c.SheetTypeTime)},
+                           {"DateBegin", WithDates ? dateValue(c.DateBegin) : db::Value::null()},
+                           {"DateEnd", WithDates ? dateValue(c.DateEnd) : db::Value::null()}});
+            ++Counts.Inserted;
+            mark(c.IdEmpKartBySeason);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(owner) {
+    setName("frmWorkTimeSheet");
+    setCaption("Ввод данных табеля");
+
+    grdSheetColumnList = page1->add<TcsListIdGrid>("grdSheetColumnList");
+    grdSheetColumnList->TableName = "SL_SHEETCOLUMNLIST";
+    grdSheetColumnList->FieldId = "Id";
+    grdSheetColumnList->FieldCode = "Code";
+    grdSheetColumnList->FieldName = "Name";
+    grdSheetColumnList->Caption = "Колонки табеля";
+    grdSheetColumnList->FilterText = "Status>=0";
+    grdSheetColumnList->setAlign(Align::Client);
+
+    // The bottom: the cell's panel above the row's.
+    auto* pnlRow = page2->add<Panel>("pnlRow");
+    pnlRow->setAlign(Align::Bottom);
+    pnlRow->setHeight(80);
+    pnlRow->setCaption("");
+    int at = 0;
+    for (const auto& [field, caption] : std::vector<std::pair<const char*, const char*>>{
+             {"NDIVISION", "Подразделение"},
+             {"NPOST", "Должность"},
+             {"NWTNORM", "График"},
+             {"NWSTATUS", "Статус сотрудника"},
+             {"NPAYCAT", "Категория оплаты"},
+             {"WTNORMDAY", "По графику дней:"},
+             {"WTNORMHOUR", "По графику часов:"},
+             {"RATE", "Оклад"},
+             {"TARIFF", "Тарифная ставка"}}) {
+        const int left = 8 + (at % 3) * 290, top = 4 + (at / 3) * 24;
+        auto* l = pnlRow->add<Label>(std::string("lbl") + field);
+        l->setCaption(caption);
+        l->setBounds(left, top + 2, 120, 20);
+        auto* e = pnlRow->add<Edit>(std::string("edt") + field);
+        e->setReadOnly(true);
+        e->setTabStop(false);
+        e->setBounds(left + 124, top, 160, 22);
+        RowEdits[field] = e;
+        ++at;
+    }
+    auto* pnlCell = page2->add<Panel>("pnlCell");
+    pnlCell->setAlign(Align::Bottom);
+    pnlCell->setHeight(56);
+    pnlCell->setCaption("");
+    const auto pair = [pnlCell](const char* Name, const char* Caption, int Left, int Top, int Width, Label*& L,
+                                Edit*& E) {
+        L = pnlCell->add<Label>(std::string("lbl") + Name);
+        L->setCaption(Caption);
+        L->setBounds(Left, Top + 2, 100, 20);
+        E = pnlCell->add<Edit>(std::string("edt") + Name);
+        E->setReadOnly(true);
+        E->setTabStop(false);
+        E->setBounds(Left + 104, Top, Width, 22);
+    };
+    pair("TypeTime", "Вид времени", 8, 4, 80, lblTypeTime, edtTypeTime);
+    pair("InOut", "Код Н/У", 210, 4, 80, lblInOut, edtInOut);
+    edtInOutName = pnlCell->add<Edit>("edtInOutName");
+    edtInOutName->setReadOnly(true);
+    edtInOutName->setTabStop(false);
+    edtInOutName->setBounds(400, 4, 300, 22);
+    pair("Summa", "Базовая сумма", 8, 30, 100, lblSumma, edtSumma);
+    pair("Percent", "Процент", 230, 30, 80, lblPercent, edtPercent);
+    pair("Period", "Период", 430, 30, 170, lblPeriod, edtPeriod);
+
+    grd->setRowSelect(false);
+    navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
+    navBtnDeleteButton->OnClick = [this](Component*) { navBtnDelete(); };
+    navBtnEditButton->OnClick = [this](Component*) { itemEnterClick(); };
+    navBtnPreviewButton->OnClick = [this](Component*) { navBtnPreview(); };
+    itemEnter = ppp->add("Ввод данных табеля", textToShortCut("Enter"), [this](Component*) { itemEnterClick(); });
+    itemEnter->setName("itemEnter");
+    itemPacketInput = ppp->add("Пакетный ввод данных табеля", textToShortCut("Shift+Enter"),
+                               [this](Component*) { itemPacketInputClick(); });
+    itemPacketInput->setName("itemPacketInput");
+    itemDeleteByRow = ppp->add("Очистить данные по строке", textToShortCut("Ctrl+Del"),
+                               [this](Component*) { itemDeleteByRowClick(); });
+    itemDeleteByRow->setName("itemDeleteByRow");
+    itemDeleteByColumn = ppp->add("Очистить данные по колонке", textToShortCut("Shift+Del"),
+                                  [this](Component*) { itemDeleteByColumnClick(); });
+    itemDeleteByColumn->setName("itemDeleteByColumn");
+    // Kept for the keys users know; the sheet by columns shows no days.
+    ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
+    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); })->setName("N3");
+
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        const ShiftState keys = shift::keys(Shift);
+        if (SearchKeyDown(Key, Shift)) return;
+        if (!IsReadOnly) {
+            if (Key == vk::Return && keys == shift::Shift) {
+                Key = 0;
+                itemPacketInputClick();
+                return;
+            }
+            if (Key == vk::Delete && keys == shift::Ctrl) {
+                Key = 0;
+                itemDeleteByRowClick();
+                return;
+            }
+            if (Key == vk::Delete && keys == shift::Shift) {
+                Key = 0;
+                itemDeleteByColumnClick();
+                return;
+            }
+        }
+        csInsertRecord->GridKeyDown(Key, Shift);
+        if (Key == 0 || IsReadOnly) return;
+        if (Key == vk::Return && keys == shift::None) {
+            Key = 0;
+            itemEnterClick();
+        } else if (Key == vk::Insert && keys == shift::None) {
+            Key = 0;
+            navBtnInsert();
+        } else if (Key == vk::Delete && keys == shift::None) {
+            Key = 0;
+            navBtnDelete();
+        }
+    };
+    grd->OnColumnEnter = [this](Component*) { grdColEnter(); };
+    SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
+}
+
+TfrmWorkTimeSheet::~TfrmWorkTimeSheet() = default;
+
+bool TfrmWorkTimeSheet::IsSheetByDays() const {
+    const TSalaryWorkTimeSheet* s = SheetService();
+    return s && s->IsSheetByDays;
+}
+
+void TfrmWorkTimeSheet::DrawFirstPage() {
+    TfrmWorkTimeSheetFrame::DrawFirstPage();
+    const TSalaryWorkTimeSheet* s = SheetService();
+    const bool ask = !s || s->AskSheetColumnList;
+    grdSheetColumnList->SetListId("");
+    grdSheetColumnList->setVisible(ask);
+    if (ask) grdSheetColumnList->SelectAll();
+    for (Control* c : std::initializer_list<Control*>{lblPeriod, edtPeriod}) c->setVisible(IsSheetByDays());
+    if (!grdDivisionList->visible() && ask) setActiveControl(grdSheetColumnList);
+}
+
+bool TfrmWorkTimeSheet::FirstPageAsks() const {
+    return TfrmWorkTimeSheetFrame::FirstPageAsks() || grdSheetColumnList->visible();
+}
+
+void TfrmWorkTimeSheet::ApplyReadOnly() {
+    for (MenuItem* i : {itemEnter, itemPacketInput, itemDeleteByColumn, itemDeleteByRow}) {
+        i->setVisible(false);
+        i->setEnabled(false);
+    }
+}
+
+void TfrmWorkTimeSheet::BuildSheet() {
+    SheetColumnList = grdSheetColumnList->visible() ? grdSheetColumnList->GetListId() : std::string();
+    CacheSheetColumnList();
+    CacheInOutList();
+    int tnum = 10;
+    if (TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr)
+        if (auto* a = s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts)) tnum = a->TNumLength;
+    std::string fields = "Id Integer, IdEmployeeKart Integer, IdEmployee Integer, IsSecond Integer, "
+                         "IdEmpKartBySeason Integer, TNum Char(" +
+                         std::to_string(std::clamp(tnum, 1, 50)) + "), FIO Char(80)";
+    for (const auto& [key, name] : SheetColumns) fields += cellFields(key.substr(2));
+    fields += ", IdWTNorm Integer, IdPost Integer, IdDivision Integer, IdWStatus Integer, IdPayCat Integer, "
+              "NWTNorm Char(50), NPost Char(50), NDivision Char(50), NWStatus Char(50), NPayCat Char(50), "
+              "Tariff Numeric(19,4), Rate Numeric(19,4), WTNormDay Numeric(19,4), WTNormHour Numeric(19,4)";
+    if (!CreateLocalTable("slwts_", fields)) return;
+    ReadData();
+    DrawColumns();
+}
+
+void TfrmWorkTimeSheet::SheetShown() {
+    for (const auto& [key, name] : SheetColumns)
+        if (db::Field* f = SheetQuery.findField(key)) f->setDisplayFormat("0.##");
+    Q_SheetAfterScroll();
+}
+
+void TfrmWorkTimeSheet::CacheSheetColumnList() {
+    SheetColumns.clear();
+    ColumnTypes.clear();
+    ColumnLetWithoutIO.clear();
+    std::string sql = "select Id, Code, Name, ShortName, TypeOfSheet, LetWithoutIO from sl_SheetColumnList where "
+                      "Status >= 0";
+    if (const std::string c = idsDisjunction("Id", SheetColumnList); !c.empty()) sql += " and " + c;
+    sql += " order by Code";
+    const TSelectedRows rows = SelectRows(MainConnectionName, sql);
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const std::string key = "S_" + std::to_string(intOf(rows.Field(i, "Id")));
+        std::string shortName = textOf(rows.Field(i, "ShortName"));
+        if (shortName.empty()) shortName = textOf(rows.Field(i, "Name"));
+        SheetColumns.emplace_back(key, shortName);
+        ColumnTypes[key] = intOf(rows.Field(i, "TypeOfSheet"));
+        ColumnLetWithoutIO[key] = intOf(rows.Field(i, "LetWithoutIO"));
+    }
+}
+
+void TfrmWorkTimeSheet::CacheInOutList() {
+    InOutNames.clear();
+    InOutSumCaptions.clear();
+    InOutPercentCaptions.clear();
+    std::string sql = "select * from sl_InOutList where Status >= 0 and IdSheetColumn > 0";
+    if (const std::string c = idsDisjunction("IdSheetColumn", SheetColumnList); !c.empty()) sql += " and " + c;
+    const TSelectedRows rows = SelectRows(MainConnectionName, sql);
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int id = intOf(rows.Field(i, "Id"));
+        InOutNames[id] = textOf(rows.Field(i, "Name"));
+        const std::string sum = textOf(rows.Field(i, "InputSummaNote")),
+                          percent = textOf(rows.Field(i, "InputPercentNote"));
+        InOutSumCaptions[id] = sum.empty() ? std::string("Базовая сумма") : sum;
+        InOutPercentCaptions[id] = percent.empty() ? std::string("Процент") : percent;
+    }
+}
+
+void TfrmWorkTimeSheet::ReadData() {
+    const std::string database = MainConnectionName;
+    const auto names = [&database](const char* Table) {
+        std::map<int, std::string> m;
+        const TSelectedRows r = SelectRows(database, std::string("select Id, Name from ") + Table);
+        for (const auto& row : r.Rows) m[intOf(row[0])] = textOf(row[1]);
+        return m;
+    };
+    const std::map<int, std::string> statuses = names("SL_WORKERSTATUSLIST"), payCats = names("SL_PAYCATEGORYLIST"),
+                                     norms = names("SL_WTNORMLIST");
+    std::map<int, std::pair<Currency, Currency>> schedule;
+    for (const auto& row : SelectRows(database,
+                                      "select IdWTNorm, QDays, QHours from SL_WTNORMCONTENTS where IdSeason = :IdSeason "
+                                      "and Status >= 0",
+                                      {{"IdSeason", db::Value(IdSeason)}})
+                               .Rows)
+        schedule[intOf(row[0])] = {moneyOf(row[1]), moneyOf(row[2])};
+
+    const std::string p = prefixOf(TablePrefix);
+    const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
+    const bool byDays = IsSheetByDays();
+    std::string sql = "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
+                      ".Id as IdEmpKartBySeason, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, " + pa +
+                      ".IdRecordSource, " + pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".IdSheetColumn, " + pa +
+                      ".IdInOut, " + pa + ".Summa, " + pa + ".Percent, " + pa + ".Id, " + pa + ".SheetTime, " + pa +
+                      ".SheetTypeTime, sl_EmployeeKart.IdPost, sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, "
+                      "sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, "
+                      "sl_EmployeeKart.TariffRate, sl_DivisionList.Name as DivisionName, sl_PostList.Name as PostName "
+                      "from sl_EmployeeKart left outer join sl_DivisionList on sl_DivisionList.Id = "
+                      "sl_EmployeeKart.IdDivision left outer join sl_PostList on sl_PostList.Id = "
+                      "sl_EmployeeKart.IdPost left outer join sl_EmployeeList on sl_EmployeeList.Id = "
+                      "sl_EmployeeKart.IdEmployee left outer join " +
+                      eks + " on " + eks + ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks +
+                      ".IdSeason = :IdSeason left outer join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks +
+                      ".Id and " + pa + ".IdSheetColumn >= 1 and (" + pa + ".IdSeason = 0 or " + pa +
+                      ".IdSeason is null) where " + eks + ".Id > 0";
+    if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
+        sql += " and " + d;
+    sql += " order by " + eks + ".Id, " + pa + ".Id";
+    const TSelectedRows rows = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
+
+    // The rows of one card of the period, built before they are written.
+    struct Row {
+        int Id = 0;
+        std::map<std::string, TWorkTimeSheetCell> Cells;
+    };
+    PASources.clear();
+    TotalSources.clear();
+    ColumnPeriods.clear();
+    db::LocalDatabase& local = *Local();
+    std::vector<Row> group;
+    size_t first = 0;
+    const auto writeGroup = [&](size_t From) {
+        for (const Row& r : group) {
+            db::Params v;
+            v.set("Id", db::Value(r.Id));
+            for (const char* f : {"IdEmployee", "IdEmployeeKart", "IdEmpKartBySeason", "IdPost", "IdDivision"})
+                v.set(f, db::Value(intOf(rows.Field(From, f))));
+            const int norm = intOf(rows.Field(From, "IdWTNorm")), status = intOf(rows.Field(From, "IdWorkerStatus")),
+                      payCat = intOf(rows.Field(From, "IdPayCategory"));
+            v.set("IdWTNorm", db::Value(norm));
+            v.set("IdWStatus", db::Value(status));
+            v.set("IdPayCat", db::Value(payCat));
+            v.set("TNum", db::Value(textOf(rows.Field(From, "TNum"))));
+            v.set("FIO", db::Value(textOf(rows.Field(From, "FIO"))));
+            v.set("NDivision", db::Value(textOf(rows.Field(From, "DivisionName"))));
+            v.set("NPost", db::Value(textOf(rows.Field(From, "PostName"))));
+            const auto nameIn = [](const std::map<int, std::string>& M, int Id) {
+                const auto it = M.find(Id);
+                return it == M.end() ? std::string() : it->second;
+            };
+            v.set("NWTNorm", db::Value(nameIn(norms, norm)));
+            v.set("NWStatus", db::Value(nameIn(statuses, status)));
+            v.set("NPayCat", db::Value(nameIn(payCats, payCat)));
+            v.set("Rate", db::Value(moneyOf(rows.Field(From, "SummaRate"))));
+            v.set("Tariff", db::Value(moneyOf(rows.Field(From, "TariffRate"))));
+            const auto totals = schedule.find(norm);
+            v.set("WTNormDay", db::Value(totals == schedule.end() ? Currency() : totals->second.first));
+            v.set("WTNormHour", db::Value(totals == schedule.end() ? Currency() : totals->second.second));
+            std::string names = "Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, IdPost, IdDivision, IdWTNorm, "
+                                "IdWStatus, IdPayCat, TNum, FIO, NDivision, NPost, NWTNorm, NWStatus, NPayCat, Rate, "
+                                "Tariff, WTNormDay, WTNormHour";
+            std::string values = ":Id, :IdEmployee, :IdEmployeeKart, :IdEmpKartBySeason, :IdPost, :IdDivision, "
+                                 ":IdWTNorm, :IdWStatus, :IdPayCat, :TNum, :FIO, :NDivision, :NPost, :NWTNorm, "
+                                 ":NWStatus, :NPayCat, :Rate, :Tariff, :WTNormDay, :WTNormHour";
+            for (const auto& [key, c] : r.Cells) {
+                const std::string id = key.substr(2);
+                for (const auto& [prefix, value] :
+                     std::vector<std::pair<std::string, db::Value>>{{"S_", db::Value(c.SheetTime)},
+                                                                    {"TS_", db::Value(c.SheetTypeTime)},
+                                                                    {"PS_", db::Value(c.Percent)},
+                                                                    {"SS_", db::Value(c.Summa)},
+                                                                    {"IS_", db::Value(c.IdInOut)},
+                                                                    {"IDS_", db::Value(c.IdEntry)}}) {
+                    names += ", " + prefix + id;
+                    values += ", :" + prefix + id;
+                    v.set(prefix + id, value);
+                }
+            }
+            local.execSql("INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")", v);
+        }
+        group.clear();
+    };
+    int currentAccount = -1;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int account = intOf(rows.Field(i, "IdEmpKartBySeason"));
+        if (account != currentAccount) {
+            if (!group.empty()) writeGroup(first);
+            currentAccount = account;
+            first = i;
+            group.push_back({++RowCounter, {}});
+        }
+        const int entry = intOf(rows.Field(i, "Id"));
+        if (entry <= 0) continue;
+        const int source = intOf(rows.Field(i, "IdRecordSource"));
+        if (source > 0) PASources[entry] = source;
+        const int column = intOf(rows.Field(i, "IdSheetColumn"));
+        const std::string key = "S_" + std::to_string(column);
+        if (!ColumnTypes.count(key)) continue;
+        // The first row of the card whose cell of the column is free.
+        Row* row = nullptr;
+        for (Row& r : group)
+            if (!r.Cells.count(key)) {
+                row = &r;
+                break;
+            }
+        if (!row) {
+            group.push_back({++RowCounter, {}});
+            row = &group.back();
+        }
+        TWorkTimeSheetCell c;
+        c.IdEntry = entry;
+        c.IdEmpKartBySeason = account;
+        c.IdSheetColumn = column;
+        c.IdInOut = intOf(rows.Field(i, "IdInOut"));
+        c.Summa = moneyOf(rows.Field(i, "Summa"));
+        c.Percent = moneyOf(rows.Field(i, "Percent"));
+        c.SheetTime = moneyOf(rows.Field(i, "SheetTime"));
+        c.SheetTypeTime = intOf(rows.Field(i, "SheetTypeTime"));
+        row->Cells[key] = c;
+        if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
+        if (byDays) {
+            const TDateTime b = dateOf(rows.Field(i, "DateBegin")), e = dateOf(rows.Field(i, "DateEnd"));
+            if (!noDate(b) && !noDate(e))
+                ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] = dayText(b) + "," + dayText(e);
+        }
+    }
+    if (!group.empty()) writeGroup(first);
+}
+
+void TfrmWorkTimeSheet::DrawColumns() {
+    grd->ClearColumns();
+    struct Col {
+        std::string Field;
+        int Width;
+        std::string Title;
+    };
+    std::vector<Col> cols{{"ID", 16, " "}, {"TNUM", 80, "Таб.номер"}, {"FIO", 200, "ФИО"}};
+    for (const auto& [key, name] : SheetColumns) cols.push_back({key, 60, name});
+    for (const Col& c : cols) {
+        TcsColumn* col = grd->CreateColumn();
+        col->SetFieldName(c.Field);
+        col->setTitle(c.Title);
+        col->setWidth(c.Width);
+        col->setTitleAlignment(Alignment::Center);
+    }
+    grd->SetFixedColumn(3);
+}
+
+int TfrmWorkTimeSheet::CurrentColumn() const {
+    const GridColumn* c = grd->selectedColumn();
+    if (!c) return 0;
+    const std::string f = UpperCaseRus(c->fieldName());
+    if (!f.starts_with("S_") || !ColumnTypes.count("S_" + f.substr(2))) return 0;
+    return StrToIntSafe(f.substr(2));
+}
+
+std::string TfrmWorkTimeSheet::shortNameOf(int Column) const {
+    const std::string key = "S_" + std::to_string(Column);
+    for (const auto& [k, name] : SheetColumns)
+        if (k == key) return name;
+    return {};
+}
+
+bool TfrmWorkTimeSheet::cellHasSource(int RowId, int Column) const {
+    return TotalSources.count(std::to_string(RowId) + "_S_" + std::to_string(Column)) > 0;
+}
+
+void TfrmWorkTimeSheet::Q_SheetAfterScroll() {
+    const bool row = SheetQuery.active() && !SheetQuery.isEmpty();
+    for (const auto& [field, edit] : RowEdits) {
+        std::string text;
+        if (row) {
+            if (field == "WTNORMDAY" || field == "WTNORMHOUR") text = numText(moneyField(SheetQuery, field), 0, 3);
+            else if (field == "RATE" || field == "TARIFF") text = numText(moneyField(SheetQuery, field), 2, 4);
+            else if (db::Field* f = SheetQuery.findField(field)) text = f->isNull() ? std::string() : Trim(f->asString());
+        }
+        edit->setText(text);
+    }
+    grdColEnter();
+}
+
+void TfrmWorkTimeSheet::grdColEnter() {
+    const int c = SheetQuery.active() && !SheetQuery.isEmpty() ? CurrentColumn() : 0;
+    const std::string id = std::to_string(c);
+    const int kind = c > 0 ? intField(SheetQuery, "TS_" + id) : 0;
+    const bool hasKind = c > 0 && SheetQuery.findField("TS_" + id) && !SheetQuery.fieldByName("TS_" + id).isNull();
+    edtTypeTime->setText(kind == 1 ? "дни" : kind == 2 ? "часы" : "");
+    lblTypeTime->setVisible(hasKind);
+    edtTypeTime->setVisible(hasKind);
+    navBtnDeleteButton->setEnabled(!IsReadOnly && hasKind);
+    const int io = c > 0 ? intField(SheetQuery, "IS_" + id) : 0;
+    const bool accrual = io > 0;
+    for (Control* x : std::initializer_list<Control*>{lblInOut, edtInOut, edtInOutName, lblSumma, edtSumma, lblPercent,
+                                                      edtPercent})
+        x->setVisible(accrual);
+    if (accrual) {
+        edtInOut->setText(std::to_string(io));
+        const auto in = [io](const std::map<int, std::string>& M, const char* Default) {
+            const auto it = M.find(io);
+            return it == M.end() ? std::string(Default) : it->second;
+        };
+        edtInOutName->setText(in(InOutNames, ""));
+        lblSumma->setCaption(in(InOutSumCaptions, "Базовая сумма"));
+        edtSumma->setText(numText(moneyField(SheetQuery, "SS_" + id), 2, 4));
+        lblPercent->setCaption(in(InOutPercentCaptions, "Процент"));
+        edtPercent->setText(numText(moneyField(SheetQuery, "PS_" + id), 0, 2) + " %");
+    }
+    bool period = false;
+    if (IsSheetByDays() && c > 0) {
+        const auto it = ColumnPeriods.find(std::to_string(CurrentRowId()) + "_" + id);
+        if (it != ColumnPeriods.end()) {
+            std::string t = it->second;
+            std::replace(t.begin(), t.end(), ',', ' ');
+            const size_t blank = t.find(' ');
+            edtPeriod->setText(blank == std::string::npos ? t : t.substr(0, blank) + " - " + t.substr(blank + 1));
+            period = true;
+        }
+    }
+    lblPeriod->setVisible(period);
+    edtPeriod->setVisible(period);
+}
+
+// ---------------------------------------------------------------------------
+// The cell commands
+
+TfrmPersonalAccountKart& TfrmWorkTimeSheet::card() {
+    if (!EntryCard) {
+        EntryCard = make<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+        EntryCard->created();
+    }
+    return *EntryCard;
+}
+
+void TfrmWorkTimeSheet::prepareCard(int Column, const std::string& Caption) {
+    TfrmPersonalAccountKart& k = card();
+    const std::string key = "S_" + std::to_string(Column);
+    k.ValidityDate = DateBegin;
+    k.EntryDataSet = nullptr;
+    k.setCaption(Caption);
+    const std::string filter = "Status >= 0 and IdSheetColumn = " + std::to_string(Column);
+    if (k.pnlIO->FilterText() != filter) {
+        k.pnlIO->SetFilterText(filter);
+        k.pnlIO->PrepareQueries();
+    }
+    const int let = ColumnLetWithoutIO.count(key) ? ColumnLetWithoutIO.at(key) : 0;
+    k.AllowWithoutIO = let > 0;
+    k.pnlSheetColumn->setVisible(false);
+    k.SetSheetVisible(true);
+    k.pnlIO->setVisible(let < 2);
+    if (k.FixedSheetColumnId != Column) k.pnlIO->setTabStop(true);
+}
+
+void TfrmWorkTimeSheet::itemEnterClick() {
+    if (IsReadOnly || !SheetQuery.active() || SheetQuery.isEmpty()) return;
+    const int c = CurrentColumn();
+    if (c <= 0) return;
+    const std::string id = std::to_string(c), key = "S_" + id;
+    const int row = CurrentRowId();
+    const int entry = intField(SheetQuery, "IDS_" + id);
+    if (const auto src = PASources.find(entry); entry > 0 && src != PASources.end()) {
+        TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr;
+        auto* accounts = s ? s->Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+        if (!accounts || !accounts->CheckRecordSourceWarn(entry, src->second)) return;
+    }
+    prepareCard(c, "Ввод данных табеля <" + shortNameOf(c) + ">");
+    TfrmPersonalAccountKart& k = card();
+    k.pnlTNum->setVisible(true);
+    k.pnlTNum->SetIdValue(intField(SheetQuery, "IDEMPLOYEEKART"));
+    k.pnlTNum->SetEnabled(false);
+    const int io = intField(SheetQuery, "IS_" + id);
+    if (io < 1) {
+        if (k.FixedSheetColumnId != c && k.pnlIO->visible()) {
+            k.FixedSheetColumnId = c;
+            // The only accrual of the column is taken at once.
+            const TSelectedRows kinds =
+                SelectRows(MainConnectionName, "select Id from sl_InOutList where " + k.pnlIO->FilterText());
+            if (kinds.Rows.size() == 1) {
+                k.pnlIO->SetIdValue(intOf(kinds.Rows[0][0]));
+                k.pnlIO->CodeEdit()->setTabStop(false);
+            } else {
+                k.pnlIO->SetIdValue(0);
+                k.pnlIO->CodeEdit()->setTabStop(true);
+            }
+        } else {
+            k.FixedSheetColumnId = c;
+            if (k.pnlIO->CodeEdit()->tabStop()) k.pnlIO->SetIdValue(0);
+        }
+    } else {
+        k.FixedSheetColumnId = c;
+        k.pnlIO->SetIdValue(io);
+    }
+    k.pnlIO->setTabStop(k.pnlIO->CodeEdit()->tabStop());
+    const int type = ColumnTypes.count(key) ? ColumnTypes.at(key) : 0;
+    k.DrawTypeOfSheet(type);
+    k.edtSheetTime->SetExact(moneyField(SheetQuery, key));
+    const int ts = intField(SheetQuery, "TS_" + id);
+    if (ts >= 1 || type == 0) k.cmbTypeOfSheet->setItemIndex(ts - 1);
+    k.edtSumma->SetExact(moneyField(SheetQuery, "SS_" + id));
+    k.edtPercent->SetExact(moneyField(SheetQuery, "PS_" + id));
+    k.edtDate1->SetDate(Variant::null());
+    k.edtDate2->SetDate(Variant::null());
+    const std::string periodKey = std::to_string(row) + "_" + id;
+    if (IsSheetByDays())
+        if (const auto it = ColumnPeriods.find(periodKey); it != ColumnPeriods.end()) {
+            const std::vector<std::string> d = SplitText(it->second, ',');
+            if (d.size() == 2) {
+                k.edtDate1->SetDate(Variant(StrToDateSafe(d[0])));
+                k.edtDate2->SetDate(Variant(StrToDateSafe(d[1])));
+            }
+        }
+    if (k.showModal() != mr::Ok) return;
+    db::Params p;
+    p.set("Id", db::Value(row));
+    p.set("IO", db::Value(k.pnlIO->visible() ? k.pnlIO->IdValue() : 0));
+    p.set("TS", db::Value(k.cmbTypeOfSheet->itemIndex() + 1));
+    p.set("SS", db::Value(k.edtSumma->Exact()));
+    p.set("PS", db::Value(k.edtPercent->Exact()));
+    p.set("S", db::Value(k.edtSheetTime->Exact()));
+    Local()->execSql("UPDATE \"" + LocalTableName + "\" SET IS_" + id + " = :IO, TS_" + id + " = :TS, SS_" + id +
+                         " = :SS, PS_" + id + " = :PS, S_" + id + " = :S WHERE Id = :Id",
+                     p);
+    if (IsSheetByDays()) {
+        const Variant b = k.edtDate1->GetDate(), e = k.edtDate2->GetDate();
+        if (!b.isNull() && !b.isEmpty() && !e.isNull() && !e.isEmpty())
+            ColumnPeriods[periodKey] = dayText(b.asDateTime()) + "," + dayText(e.asDateTime());
+    }
+    const int focused = grd->focusedColumn();
+    ReopenSheet(row);
+    grd->setFocusedColumn(focused);
+    Q_SheetAfterScroll();
+}
+
+void TfrmWorkTimeSheet::itemPacketInputClick() {
+    if (IsReadOnly || !SheetQuery.active()) return;
+    const int c = CurrentColumn();
+    if (c <= 0) return;
+    if (csInsertRecord->GetMarkedCount() == 0) {
+        ShowInfo("Не найдено отмеченных записей");
+        return;
+    }
+    const std::string id = std::to_string(c), key = "S_" + id;
+    prepareCard(c, "Пакетный ввод данных табеля <" + shortNameOf(c) + ">");
+    TfrmPersonalAccountKart& k = card();
+    k.pnlTNum->setVisible(false);
+    k.FixedSheetColumnId = c;
+    k.pnlIO->SetIdValue(intField(SheetQuery, "IS_" + id));
+    k.edtSheetTime->SetExact(Currency());
+    k.edtSumma->SetExact(Currency());
+    k.edtPercent->SetExact(Currency());
+    k.DrawTypeOfSheet(ColumnTypes.count(key) ? ColumnTypes.at(key) : 0);
+    const int current = CurrentRowId();
+    if (k.showModal() != mr::Ok) return;
+    db::Params p;
+    p.set("IO", db::Value(k.pnlIO->visible() ? k.pnlIO->IdValue() : 0));
+    p.set("TS", db::Value(k.cmbTypeOfSheet->itemIndex() + 1));
+    p.set("SS", db::Value(k.edtSumma->Exact()));
+    p.set("PS", db::Value(k.edtPercent->Exact()));
+    p.set("S", db::Value(k.edtSheetTime->Exact()));
+    for (const std::string& mark : csInsertRecord->Marks()) {
+        const int row = std::atoi(mark.c_str());
+        // Cells of entries made from a source record stay as they are.
+        if (cellHasSource(row, c)) continue;
+        p.set("Id", db::Value(row));
+        Local()->execSql("UPDATE \"" + LocalTableName + "\" SET TS_" + id + " = :TS, IS_" + id + " = :IO, SS_" + id +
+                             " = :SS, PS_" + id + " = :PS, S_" + id + " = :S WHERE Id = :Id",
+                         p);
+    }
+    ReopenSheet(current);
+}
+
+void TfrmWorkTimeSheet::clearCell(int RowId, int Column) {
+    const std::string id = std::to_string(Column);
+    db::Params p;
+    p.set("Id", db::Value(RowId));
+    Local()->execSql("UPDATE \"" + LocalTableName + "\" SET TS_" + id + " = null, IS_" + id + " = null, SS_" + id +
+                         " = null, PS_" + id + " = null, IDS_" + id + " = null, S_" + id + " = null WHERE Id = :Id",
+                     p);
+    ColumnPeriods.erase(std::to_string(RowId) + "_" + id);
+}
+
+void TfrmWorkTimeSheet::navBtnDelete() {
+    if (IsReadOnly || !SheetQuery.active() || SheetQuery.isEmpty()) return;
+    const int c = CurrentColumn();
+    if (c <= 0) return;
+    const std::string id = std::to_string(c);
+    if (moneyField(SheetQuery, "S_" + id) == Currency() && intField(SheetQuery, "IS_" + id) == 0) return;
+    const int entry = intField(SheetQuery, "IDS_" + id);
+    if (const auto src = PASources.find(entry); entry > 0 && src != PASources.end()) {
+        TShopSalary* s = MainShop ? ShopSalary(*MainShop) : nullptr;
+        auto* accounts = s ? s->Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+        if (!accounts || !accounts->CheckRecordSourceWarn(entry, src->second)) return;
+    }
+    if (!AskQuestion(caption(), "Удалить данные из табеля?")) return;
+    const int row = CurrentRowId();
+    const int focused = grd->focusedColumn();
+    clearCell(row, c);
+    ReopenSheet(row);
+    grd->setFocusedColumn(focused);
+    Q_SheetAfterScroll();
+}
+
+void TfrmWorkTimeSheet::itemDeleteByRowClick() {
+    if (IsReadOnly) return;
+    const int row = CurrentRowId();
+    if (row <= 0) return;
+    if (!AskQuestion(caption(), "Удалить данные из табеля по текущей строке?")) return;
+    for (const auto& [key, name] : SheetColumns) {
+        const int c = StrToIntSafe(key.substr(2));
+        if (!cellHasSource(row, c)) clearCell(row, c);
+    }
+    ReopenSheet(row);
+    Q_SheetAfterScroll();
+}
+
+void TfrmWorkTimeSheet::itemDeleteByColumnClick() {
+    if (IsReadOnly) return;
+    const int c = CurrentColumn();
+    if (c <= 0) return;
+    if (csInsertRecord->GetMarkedCount() == 0) {
+        ShowInfo("Не найдено отмеченных записей");
+        return;
+    }
+    if (!AskQuestion(caption(), "Удалить данные из табеля по колонке <" + shortNameOf(c) +
+                                    ">?\nВнимание! Данные будут удалены по отмеченным записям."))
+        return;
+    const int current = CurrentRowId();
+    for (const std::string& mark : csInsertRecord->Marks()) {
+        const int row = std::atoi(mark.c_str());
+        if (!cellHasSource(row, c)) clearCell(row, c);
+    }
+    ReopenSheet(current);
+}
+
+void TfrmWorkTimeSheet::navBtnInsert() {
+    if (IsReadOnly) return;
+    const int row = CurrentRowId();
+    if (row <= 0) return;
+    // A further empty row of the same card: every field but the cells'.
+    std::string names;
+    for (int i = 0; i < SheetQuery.fieldCount(); ++i) {
+        const std::string& name = SheetQuery.field(i).name();
+        const std::string n = UpperCaseRus(name);
+        if (n == "ID" || n.find("S_") != std::string::npos) continue;
+        names += ", " + name;
+    }
+    db::Params p;
+    p.set("Id", db::Value(++RowCounter));
+    p.set("Source", db::Value(row));
+    Local()->execSql("INSERT INTO \"" + LocalTableName + "\" (Id" + names + ") SELECT :Id" + names + " FROM \"" +
+                         LocalTableName + "\" WHERE Id = :Source",
+                     p);
+    ReopenSheet(RowCounter);
+    Q_SheetAfterScroll();
+}
+
+void TfrmWorkTimeSheet::navBtnPreview() {
+    if (!MainShop) return;
+    MainShop->FillInsertDoc("sl_WorkTimeSheet", csInsertRecord->Marks());
+    const bool row = SheetQuery.active() && !SheetQuery.isEmpty();
+    const auto field = [this, row](const char* F) { return row ? intField(SheetQuery, F) : 0; };
+    TReportVariables& v = ReportVariables();
+    v.Set("IdSheetColumn", Variant(CurrentColumn()));
+    v.Set("TableName", Variant(std::string("sl_WorkTimeSheet")));
+    v.Set("LocalTableName", Variant(LocalTableName));
+    v.Set("IdEmpKartBySeason", Variant(field("IDEMPKARTBYSEASON")));
+    v.Set("IdEmployee", Variant(field("IDEMPLOYEE")));
+    v.Set("IdEmployeeKart", Variant(field("IDEMPLOYEEKART")));
+    v.Set("IdSeason", Variant(IdSeason));
+    v.Set("DateBeginSeason", Variant(DateBegin));
+    v.Set("DateEndSeason", Variant(DateEnd));
+    v.Set("IdPersonalAccount", Variant(field("ID")));
+    v.Set("IsReadOnly", Variant(IsReadOnly ? 1 : 0));
+    v.Set("IsInArchive", Variant(UpperCaseRus(TablePrefix) == "ARC" ? 1 : 0));
+    if (TShopSalary* salary = ShopSalary(*MainShop)) PreviewReportById(salary->IdReportWTSheet);
+}
+
+bool TfrmWorkTimeSheet::WriteData() {
+    if (!Local() || LocalTableName.empty()) return true;
+    TProgressForm progress;
+    progress.Caption = caption();
+    progress.ShowTime = false;
+    progress.Show();
+    const auto line = [&progress](const std::string& Text) {
+        std::vector<std::string> lines = progress.Lines();
+        lines.push_back(Text);
+        progress.SetLines(lines);
+        progress.UpdateText();
+    };
+    line("Анализ изменений");
+    edtIncrSearch->setText("");
+    std::vector<TWorkTimeSheetCell> cells;
+    const bool byDays = IsSheetByDays();
+    TcsBDEQuery rows;
+    rows.SetDatabase(Local());
+    rows.SetSqlText("select * from \"" + LocalTableName + "\" order by Id");
+    rows.open();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const int row = intField(rows, "ID");
+        for (const auto& [key, type] : ColumnTypes) {
+            const std::string id = key.substr(2);
+            TWorkTimeSheetCell c;
+            c.SheetTime = moneyField(rows, key);
+            c.IdInOut = intField(rows, "IS_" + id);
+            if (c.SheetTime == Currency() && c.IdInOut == 0) continue;
+            c.IdEntry = intField(rows, "IDS_" + id);
+            c.IdEmpKartBySeason = intField(rows, "IDEMPKARTBYSEASON");
+            c.IdSheetColumn = StrToIntSafe(id);
+            c.Summa = moneyField(rows, "SS_" + id);
+            c.Percent = moneyField(rows, "PS_" + id);
+            c.SheetTypeTime = intField(rows, "TS_" + id);
+            if (byDays)
+                if (const auto it = ColumnPeriods.find(std::to_string(row) + "_" + id); it != ColumnPeriods.end()) {
+                    const std::vector<std::string> d = SplitText(it->second, ',');
+                    if (d.size() == 2) c.DateBegin = d[0], c.DateEnd = d[1];
+                }
+            cells.push_back(c);
+        }
+    }
+    rows.close();
+    TWorkTimeSheetWriteCounts counts;
+    std::string error;
+    const bool written = WriteWorkTimeSheetCells(IdSeason, TablePrefix, SheetColumnList, DivisionList, byDays,
+                                                 std::move(cells), counts, error, line);
+    progress.Close();
+    if (!written) {
+        // The window keeps its rows: the user may try again or leave.
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+bool ShowWorkTimeSheetWindow(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool ReleaseLock) {
+    auto* w = app().createForm<TfrmWorkTimeSheet>("frmWorkTimeSheet");
+    w->IdSeason = IdSeason;
+    w->IsReadOnly = ReadOnly;
+    w->TablePrefix = TablePrefix;
+    w->ReleaseLock = ReleaseLock;
+    w->show();
+    return true;
+}
