@@ -162,22 +162,37 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
+        // Each statement prepared once for all the days; the keys taken are
+        // marked and leave the list at the end (deleting them one by one
+        // moved the rest of the list each time).
+        TPreparedStatements run(database);
+        std::vector<bool> taken(size_t(SheetDayValues.Count()), false);
         if (!Entries.Empty()) {
-            TSqlParamValues params;
-            const TSqlCondition entries = SQLWhereFromCommaString(Entries.Joined(), "IdPersonalAccount", "Entry");
-            params = entries.Params;
-            std::string sql = "select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, "
-                              "NDayOutWork from sl_PASheetByDays where " +
-                              entries.Text;
-            if (!noDate(DateBegin)) {
-                sql += " and Dat >= :DateBegin";
-                params.emplace_back("DateBegin", dateValue(DateBegin));
+            // The rows of the entries, a hundred entries a statement: one
+            // condition of thousands of ids costs more to prepare than the
+            // rows cost to read.
+            TSelectedRows rows;
+            const std::vector<int64_t>& ids = Entries.Ids();
+            for (size_t from = 0; from < ids.size(); from += 100) {
+                const IdList chunk(std::vector<int64_t>(ids.begin() + long(from),
+                                                        ids.begin() + long(std::min(ids.size(), from + 100))));
+                const TSqlCondition entries = SQLWhereFromCommaString(chunk.Joined(), "IdPersonalAccount", "Entry");
+                TSqlParamValues params = entries.Params;
+                std::string sql = "select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
+                                  "NHourOutWork, NDayOutWork from sl_PASheetByDays where " +
+                                  entries.Text;
+                if (!noDate(DateBegin)) {
+                    sql += " and Dat >= :DateBegin";
+                    params.emplace_back("DateBegin", dateValue(DateBegin));
+                }
+                if (!noDate(DateEnd)) {
+                    sql += " and Dat <= :DateEnd";
+                    params.emplace_back("DateEnd", dateValue(DateEnd));
+                }
+                TSelectedRows part = run.Select(sql, params);
+                if (rows.Columns.empty()) rows.Columns = part.Columns;
+                for (auto& r : part.Rows) rows.Rows.push_back(std::move(r));
             }
-            if (!noDate(DateEnd)) {
-                sql += " and Dat <= :DateEnd";
-                params.emplace_back("DateEnd", dateValue(DateEnd));
-            }
-            const TSelectedRows rows = SelectRows(database, sql, params);
             const int total = int(rows.Rows.size());
             for (int i = 0; i < total; ++i) {
                 if (Progress) Progress(i + 1, total);
@@ -185,12 +200,12 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                 const std::string key = std::to_string(rows.Field(size_t(i), "IdPersonalAccount").asInt64()) + "_" +
                                         FormatDateTime("dd.mm.yyyy", dateOf(rows.Field(size_t(i), "Dat")));
                 const int at = SheetDayValues.IndexOfKey(key);
-                if (at < 0) {
-                    ExecStatement(database, "delete from sl_PASheetByDays where Id = :Id", {{"Id", id}});
+                if (at < 0 || taken[size_t(at)]) {
+                    run.Exec("delete from sl_PASheetByDays where Id = :Id", {{"Id", id}});
                     continue;
                 }
-                const std::vector<Currency> numbers = dayNumbers(SheetDayValues.GetString(key));
-                SheetDayValues.Delete(at);
+                const std::vector<Currency> numbers = dayNumbers(SheetDayValues.StringAt(at));
+                taken[size_t(at)] = true;
                 // Night and holiday numbers count only while the sheet
                 // takes them; a value of two numbers zeroes them.
                 const size_t compared = IsNightHours ? 6 : 2;
@@ -203,15 +218,15 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                 TSqlParamValues values = {{"Id", id}};
                 for (size_t f = 0; f < 6; ++f)
                     values.emplace_back(kDayFields[f], qx::db::Value(f < numbers.size() ? numbers[f] : Currency()));
-                ExecStatement(database,
-                              "update sl_PASheetByDays set NHour = :NHour, NDay = :NDay, NHourNight = :NHourNight, "
-                              "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
-                              "where Id = :Id",
-                              values);
+                run.Exec("update sl_PASheetByDays set NHour = :NHour, NDay = :NDay, NHourNight = :NHourNight, "
+                         "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
+                         "where Id = :Id",
+                         values);
             }
         }
         // The values left are days without a row.
         for (int i = 0; i < SheetDayValues.Count(); ++i) {
+            if (taken[size_t(i)]) continue;
             const std::string& key = SheetDayValues.NameAt(i);
             const size_t bar = key.find('_');
             const std::optional<TDateTime> date =
@@ -230,13 +245,16 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                                       {"Dat", dateValue(*date)}};
             for (size_t f = 0; f < 6; ++f)
                 values.emplace_back(kDayFields[f], qx::db::Value(f < numbers.size() ? numbers[f] : Currency()));
-            ExecStatement(database,
-                          "insert into sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, "
-                          "NDayNight, NHourOutWork, NDayOutWork) values (:Id, :IdPersonalAccount, :Dat, :NHour, "
-                          ":NDay, :NHourNight, :NDayNight, :NHourOutWork, :NDayOutWork)",
-                          values);
+            run.Exec("insert into sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, "
+                     "NDayNight, NHourOutWork, NDayOutWork) values (:Id, :IdPersonalAccount, :Dat, :NHour, "
+                     ":NDay, :NHourNight, :NDayNight, :NHourOutWork, :NDayOutWork)",
+                     values);
         }
         tx.commit();
+        TSortedList rest;
+        for (int i = 0; i < SheetDayValues.Count(); ++i)
+            if (!taken[size_t(i)]) rest.SetString(SheetDayValues.NameAt(i), SheetDayValues.StringAt(i));
+        SheetDayValues = std::move(rest);
         return true;
     } catch (const std::exception& e) {
         ErrorText = e.what();

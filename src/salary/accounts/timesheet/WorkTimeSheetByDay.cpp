@@ -163,15 +163,6 @@ std::string TWorkTimeSheetByDay::DaysCaption() const {
     return FormatDateTime("dd", DateBegin) + " - " + FormatDateTime("dd", DateEnd);
 }
 
-std::string TWorkTimeSheetByDay::DivisionFilter() const {
-    const TSqlCondition c = SQLWhereFromCommaString(SeasonDivisionList, "Id");
-    if (c.Empty()) return "Status >= 0";
-    // The ids are checked integers: the condition may carry them as text.
-    std::string ids;
-    for (const auto& [name, value] : c.Params) ids += (ids.empty() ? "" : " or ") + std::string("Id=") + value.asString();
-    return "(" + ids + ") and Status >= 0";
-}
-
 std::string TWorkTimeSheetByDay::DayField(TDateTime Date) { return "D_" + DayKey(Date); }
 std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) { return FormatDateTime("yyyymmdd", Date); }
 
@@ -1109,15 +1100,10 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         for (const auto& [day, value] : map)
             if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = parts(value)[0];
     }
-    for (auto it = ZeroCells.begin(); it != ZeroCells.end();)
-        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
-                 ? ZeroCells.erase(it)
-                 : std::next(it);
-    for (auto it = EntryStartCells.begin(); it != EntryStartCells.end();)
-        it = it->size() > row.size() && it->compare(it->size() - row.size() - 1, std::string::npos, "_" + row) == 0
-                 ? EntryStartCells.erase(it)
-                 : std::next(it);
-    std::string previous;
+    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
+        ZeroCells.erase(DayField(d) + "_" + row);
+        EntryStartCells.erase(DayField(d) + "_" + row);
+    }
     for (const auto& [day, value] : map) {
         const std::string key = "D_" + day + "_" + row;
         const std::string hours = hoursOf(parts(value)[0]);
@@ -1301,7 +1287,8 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         line("Запись измененных данных");
         // E: the period's entries of the sheet's columns.
         const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
-        std::string sql = "select PA.* from sl_EmployeeKart left outer join " + eks + " on " + eks +
+        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from sl_EmployeeKart left outer join " + eks +
+                          " on " + eks +
                           ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
                           pa + " PA on PA.IdEmpKartBySeason = " + eks + ".Id where PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
@@ -1312,6 +1299,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                         " and ");
         sql += " order by PA.Id";
         const TSelectedRows stored = SelectRows(database, sql, params);
+        // Cards already marked need no statement.
+        for (size_t i = 0; i < stored.Rows.size(); ++i)
+            if (intOf(stored.Field(i, "CardStatus")) == 0) marked.insert(intOf(stored.Field(i, "IdEmpKartBySeason")));
         const auto dateText = [](const qx::db::Value& V) {
             const TDateTime d = dateOf(V);
             return noDate(d) ? std::string() : ddmmyyyy(d);
@@ -1422,7 +1412,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             scheduleOf[id] = StrToIntSafe(get(r, "W"));
         }
         // The day rows of every entry written.
-        TSortedList sheetDays;
+        // Gathered first and put into the sorted list in its order, so that
+        // every value lands at its end.
+        std::vector<std::pair<std::string, std::string>> dayTexts;
         std::vector<int64_t> dayEntries;
         for (const auto& [id, values] : PADayValues) {
             const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
@@ -1441,9 +1433,12 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 std::string text = four(StrToMoney(p[0])) + "," + perDay(p[0]);
                 const std::string n = p.size() >= 3 ? p[1] : "0", o = p.size() >= 3 ? p[2] : "0";
                 text += "," + four(StrToMoney(n)) + "," + perDay(n) + "," + four(StrToMoney(o)) + "," + perDay(o);
-                sheetDays.SetString(std::to_string(target) + "_" + date, text);
+                dayTexts.emplace_back(std::to_string(target) + "_" + date, text);
             }
         }
+        std::sort(dayTexts.begin(), dayTexts.end());
+        TSortedList sheetDays;
+        for (const auto& [key, text] : dayTexts) sheetDays.SetString(key, text);
         if (BeforeDayRows) BeforeDayRows();
         std::string error;
         if (!service->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), sheetDays, error))

@@ -100,8 +100,6 @@ public:
     std::string Caption() const;
     // The caption of the button "1-31": the period's first and last day.
     std::string DaysCaption() const;
-    // The divisions the first page offers: the period's own, else all.
-    std::string DivisionFilter() const;
 
     // The caches.
     void CacheSheetColumnList();
