@@ -16,6 +16,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -41,7 +42,10 @@ void TEmployeeKartListSearch::FindCardIndex() {
     if (IdTypeSpr < 1) ShowError("Не найдено справочник <Картотека сотрудников> (sl_EmployeeKart)");
 }
 
-Panel* TEmployeeKartListSearch::AddSearchBar(Form& Owner) {
+Panel* TEmployeeKartListSearch::AddSearchBar(Form& Owner, ToolButton* InFilter, std::function<void(bool)> Build) {
+    Window = &Owner;
+    SearchInFilter = InFilter;
+    InitQuery = std::move(Build);
     auto* bar = Owner.add<Panel>("pnlSearch");
     bar->setAlign(Align::Bottom);
     bar->setHeight(30);
@@ -63,6 +67,14 @@ Panel* TEmployeeKartListSearch::AddSearchBar(Form& Owner) {
         ApplySearch(edtIncrSearch->text());
     };
     return bar;
+}
+
+void TEmployeeKartListSearch::AttachGrid(TqxDBGrid& G, TcsQuery& Query) {
+    Grid = &G;
+    G.OnSort = [this, &Query](db::Field*, const std::string&, std::string& NewSql, bool&) {
+        InitQuery(false);
+        NewSql = Query.SqlText();
+    };
 }
 
 void TEmployeeKartListSearch::ClearSearchText() {
@@ -202,7 +214,7 @@ void TEmployeeKartListSearch::ApplySearch(const std::string& Text) {
     SearchOn = !Trim(Text).empty();
     if (Filter.On() && !SearchInFilter->down()) Filter.Active = false;
     // The pattern is a bound value: the same statement is read again.
-    Reopen();
+    InitQuery(true);
 }
 
 void TEmployeeKartListSearch::FilterOn() {
@@ -212,7 +224,7 @@ void TEmployeeKartListSearch::FilterOn() {
     Filter.Active = true;
     SearchOn = false;
     SearchInFilter->setVisible(true);
-    Reopen();
+    InitQuery(true);
 }
 
 void TEmployeeKartListSearch::FilterOff() {
@@ -223,5 +235,5 @@ void TEmployeeKartListSearch::FilterOff() {
     SearchOn = false;
     Filter.Active = false;
     SearchInFilter->setVisible(false);
-    Reopen();
+    InitQuery(true);
 }

@@ -5,10 +5,11 @@
 // columns, the search typed under the grid or into it, the filter of the
 // card table and the caption that names them. The window owns the grid, its
 // query and the buttons; the search keeps the state and reads the list again
-// through Reopen.
+// through InitQuery.
 //
-//   Search.Window = this; Search.Grid = grd; Search.Reopen = [this] { InitQuery(true); };
-//   Search.AddSearchBar(*this);
+//   Search.AddSearchBar(*this, btnSearchInFilter, [this](bool Reopen) { InitQuery(Reopen); });
+//   grd = AddListGrid(*this, dsPersonalAccount);
+//   Search.AttachGrid(*grd, qPersonalAccount);
 //   grd->OnKeyPress = [this](Component*, char32_t& Ch) { TypeIntoSearch(*Search.edtIncrSearch, Ch); };
 
 #include "core/data/CommonSql.h"
@@ -38,12 +39,14 @@ std::string EmployeeKartUserColumn(const std::string& Name);
 void TypeIntoSearch(qx::ui::Edit& Search, char32_t& Ch);
 
 struct TEmployeeKartListSearch {
-    // ---- what the window sets --------------------------------------------------------
+    // ---- the window's parts ---------------------------------------------------------
     qx::ui::Form* Window = nullptr;
     TqxDBGrid* Grid = nullptr;
     // Checked: a search keeps the filter.
     qx::ui::ToolButton* SearchInFilter = nullptr;
-    std::function<void()> Reopen;
+    // Builds the statement; the list is read again when it changed (and
+    // always with Reopen).
+    std::function<void(bool Reopen)> InitQuery;
 
     // ---- state -------------------------------------------------------------------------
     std::string BaseCaption;
@@ -57,7 +60,10 @@ struct TEmployeeKartListSearch {
     // The card index's id of reference; its absence is said.
     void FindCardIndex();
     // The bar under the grid with the search and the fragment search (hidden).
-    qx::ui::Panel* AddSearchBar(qx::ui::Form& Owner);
+    qx::ui::Panel* AddSearchBar(qx::ui::Form& Owner, qx::ui::ToolButton* InFilter,
+                                std::function<void(bool Reopen)> Build);
+    // The grid of the list: a sort of its columns builds the statement again.
+    void AttachGrid(TqxDBGrid& Grid, TcsQuery& Query);
     // The search emptied without reading the list.
     void ClearSearchText();
     // The card index's user fields, the employee's own field left out: the

@@ -19,6 +19,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/SalaryValues.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/IODocumentPacketInput.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -247,10 +248,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(130, 116, 400, 22);
 
-    nav = add<ToolBar>("nav");
-    nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setCaption("Панель навигации");
+    nav = AddNavigationBar(*this);
     btnInsert = nav->addButton("navBtnInsert", "Добавить");
     btnInsert->OnClick = [this](Component*) { EditRow(true); };
     btnDelete = nav->addButton("navBtnDelete", "Удалить");
@@ -275,12 +273,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     BtnCancel->setBounds(680, 6, 110, 26);
     BtnCancel->OnClick = [this](Component*) { close(); };
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsDocumentIO);
+    grd = AddListGrid(*this, dsDocumentIO);
     pnlInsert = bottom->add<Panel>("pnlInsert");
     pnlInsert->setBounds(8, 6, 190, 26);
     pnlInsert->setCaption("");

@@ -18,6 +18,7 @@
 #include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/forms/EmployeeKartListSearch.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -57,10 +58,7 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     qPersonalAccount.SetDatabaseName(MainConnectionName);
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
-    nav = add<ToolBar>("nav");
-    nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setCaption("Панель навигации");
+    nav = AddNavigationBar(*this);
     btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
     btnRefresh->OnClick = [this](Component*) { InitQuery(true); };
     btnFilter = nav->addButton("navBtnFilter", "Фильтр");
@@ -76,26 +74,14 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     btnSearchInFiltr->setHint("Искать в отфильтрованном списке");
     btnSearchInFiltr->setVisible(false);
 
-    Search.Window = this;
-    Search.SearchInFilter = btnSearchInFiltr;
-    Search.Reopen = [this] { InitQuery(true); };
-    Search.AddSearchBar(*this);
+    Search.AddSearchBar(*this, btnSearchInFiltr, [this](bool Reopen) { InitQuery(Reopen); });
     edtIncrSearch = Search.edtIncrSearch;
     edtContextSearch = Search.edtContextSearch;
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsPersonalAccount);
-    Search.Grid = grd;
-    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
-        InitQuery(false);
-        NewSql = qPersonalAccount.SqlText();
-    };
+    grd = AddListGrid(*this, dsPersonalAccount);
+    Search.AttachGrid(*grd, qPersonalAccount);
     grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
     // "В документе": the mark for an employee the document has, from the
     // key column of the row; the sum and percent are those of his row.
@@ -143,10 +129,7 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {
-        MenuItem* i = Parent ? Parent->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); })
-                             : ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
-        i->setName(Name);
-        return i;
+        return AddMenuItem(*ppp, Parent, Name, Caption, Key, std::move(Run));
     };
     itemEnter = item("itemEnter", "Ввод данных в документ", "Enter", [this] { itemEnterClick(); });
     itemSpace = item("itemSpace", "Добавление записи в документ", "Space", [this] { itemSpaceClick(); });

@@ -20,6 +20,7 @@
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/forms/EmployeeKartListSearch.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalaryGenOper.h"
@@ -142,10 +143,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     qPersonalAccount.SetDatabaseName(MainConnectionName);
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
-    tbMain = add<ToolBar>("tbMain");
-    tbMain->setAlign(Align::Top);
-    tbMain->setShowCaptions(true);
-    tbMain->setCaption("Панель навигации");
+    tbMain = AddNavigationBar(*this, "tbMain");
     btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
     btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
     btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
@@ -165,10 +163,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     btnSearchInFilter->setStyle(ToolButton::Style::Check);
     btnSearchInFilter->setHint("Искать в отфильтрованном списке");
 
-    Search.Window = this;
-    Search.SearchInFilter = btnSearchInFilter;
-    Search.Reopen = [this] { InitQuery(true); };
-    Panel* searchBar = Search.AddSearchBar(*this);
+    Panel* searchBar = Search.AddSearchBar(*this, btnSearchInFilter, [this](bool Reopen) { InitQuery(Reopen); });
     edtIncrSearch = Search.edtIncrSearch;
     edtContextSearch = Search.edtContextSearch;
     pnlInsert = searchBar->add<Panel>("pnlInsert");
@@ -178,17 +173,8 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsPersonalAccount);
-    Search.Grid = grd;
-    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
-        InitQuery(false);
-        NewSql = qPersonalAccount.SqlText();
-    };
+    grd = AddListGrid(*this, dsPersonalAccount);
+    Search.AttachGrid(*grd, qPersonalAccount);
     grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->Grid = grd;
@@ -217,10 +203,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {
-        MenuItem* i = Parent ? Parent->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); })
-                             : ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
-        i->setName(Name);
-        return i;
+        return AddMenuItem(*ppp, Parent, Name, Caption, Key, std::move(Run));
     };
     itemEnter = item("itemEnter", "Просмотр лицевого счета", "Enter", [this] { itemEnterClick(); });
     item("N3", "Сортировка", "F3", [this] { grd->ShowSortMenu(); });
