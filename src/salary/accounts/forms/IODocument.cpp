@@ -587,13 +587,7 @@ void TfrmIODocument::EditRow(bool Insert) {
         for (const char* f : {"TNum", "FIO", "NDivision", "NPost"}) p.set(f, db::Value(textOf(card.Field(0, f))));
     }
     p.set("Id", db::Value(id));
-    p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
-    p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
-    p.set("Summa", db::Value(k.edtSumma->Exact()));
-    p.set("Percent", db::Value(k.edtPercent->Exact()));
-    p.set("Percent1", db::Value(k.edtPercent1->Exact()));
-    const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
-    p.set("DateCalc", date.isEmpty() || date.isNull() ? db::Value::null() : db::Value(date.asDateTime().datePart()));
+    k.PutEntryValues(p);
     if (Insert) {
         local_->execSql("INSERT INTO \"" + LocalTableName +
                             "\" (Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, TNum, FIO, IdDivision, IdPost, "

@@ -426,13 +426,7 @@ void TfrmIODocumentPacketInput::itemEnterClick() {
     }
     db::Params p;
     bindEmployee(p, e);
-    p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
-    p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
-    p.set("Summa", db::Value(k.edtSumma->Exact()));
-    p.set("Percent", db::Value(k.edtPercent->Exact()));
-    p.set("Percent1", db::Value(k.edtPercent1->Exact()));
-    const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
-    p.set("DateCalc", date.isEmpty() ? db::Value::null() : db::Value(date.asDateTime().datePart()));
+    k.PutEntryValues(p);
     const std::string set = "IdEmpKartBySeason = :IdEmpKartBySeason, IdEmployee = :IdEmployee, IdEmployeeKart = "
                             ":IdEmployeeKart, TNum = :TNum, FIO = :FIO, IdDivision = :IdDivision, IdPost = :IdPost, "
                             "NDivision = :NDivision, NPost = :NPost, SummaRate = :SummaRate, TariffRate = :TariffRate, "
