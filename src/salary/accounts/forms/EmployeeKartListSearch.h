@@ -63,7 +63,7 @@ struct TEmployeeKartListSearch {
     qx::ui::Panel* AddSearchBar(qx::ui::Form& Owner, qx::ui::ToolButton* InFilter,
                                 std::function<void(bool Reopen)> Build);
     // The grid of the list: a sort of its columns builds the statement again.
-    void AttachGrid(TqxDBGrid& Grid, TcsQuery& Query);
+    void AttachGrid(TqxDBGrid& ListGrid, TcsQuery& Query);
     // The search emptied without reading the list.
     void ClearSearchText();
     // The card index's user fields, the employee's own field left out: the
@@ -93,5 +93,6 @@ struct TEmployeeKartListSearch {
     // Search and filter off.
     void FilterOff();
 
+    // On while the program itself changes the search text: no search then.
     bool SettingSearch = false;
 };
