@@ -20,6 +20,7 @@
 #include "trade/core/Shop.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,9 +38,12 @@ constexpr const char* kConstIOForm = "POCKETCONSTIOINPUT";
 constexpr const char* kPacketConstants[] = {"IsConstIO",  "SeasonList", "IsSaved",    "IsPersonAcc", "Form.Caption",
                                             "L1.Caption", "L2.Caption", "L3.Caption", "Items1.Text", "Items2.Text"};
 
+// The input form's definition; 0, after saying so, where the program has none.
 int packetFormId(const std::string& Database, const char* TableName) {
-    return intOf(SelectOneValue(Database, "select Id from DefineSprInAnyTable where TableName = :T",
-                                {{"T", qx::db::Value(std::string(TableName))}}));
+    const int form = intOf(SelectOneValue(Database, "select Id from DefineSprInAnyTable where TableName = :T",
+                                          {{"T", qx::db::Value(std::string(TableName))}}));
+    if (form <= 0) ::ShowWarning("Не найдено определения формы <" + std::string(TableName) + ">");
+    return form;
 }
 
 int packetConstInt(TShop& Shop, const char* Name) {
@@ -109,6 +113,37 @@ bool askPacketForm(TShop& Shop, int Form, int IdSeason, const char* Caption, con
     return true;
 }
 
+// The accounts of the chosen open periods, of the listed cards (of the
+// period's cards where the run has a period) when there is a list.
+void andPacketAccounts(std::string& Sql, TSqlParamValues& Params, const std::string& Seasons, const std::string& List,
+                       bool ByList, int IdSeason) {
+    andPacketCondition(Sql, Params, SQLWhereFromCommaString(Seasons, "eks.IdSeason", "Season"));
+    if (ByList)
+        andPacketCondition(Sql, Params,
+                           SQLWhereFromCommaString(List, IdSeason >= 1 ? "eks.Id" : "eks.IdEmployeeKart", "Card"));
+}
+
+// One account's write (Write says its own failure): counted when it went
+// through, else its failure is a line of the protocol and the account is
+// cleared, so that the refused entry is not held for the next card; the
+// cards before it keep their entries and the later ones follow.
+void writePacketAccount(TSalaryPersonalAccount& Pa, PacketRun& Run, int& Count,
+                        const std::function<bool(std::string& Failed)>& Write) {
+    std::string failed;
+    bool ok = false;
+    try {
+        ok = Write(failed);
+    } catch (const std::exception& e) {
+        failed = e.what();
+    }
+    if (ok) {
+        ++Count;
+        return;
+    }
+    Run.Protocol.push_back(failed.empty() ? Pa.ErrorMessage() : failed);
+    Pa.Clear();
+}
+
 void progressLine(TSalaryProgress* Progress, const std::string& Text) {
     if (Progress) Progress->Line(Text);
 }
@@ -133,10 +168,7 @@ void TSalaryPersonalAccounts::PocketIOInput(std::string_view PAIdList, int IdSea
     TShop& shop = salary_.Shop();
     const std::string database = shop.DatabaseName();
     const int form = packetFormId(database, kPacketForm);
-    if (form <= 0) {
-        ::ShowWarning("Не найдено определения формы <POCKETIOINPUT>");
-        return;
-    }
+    if (form <= 0) return;
     PacketRun run{shop, "Пакетное добавление Н/У в лицевые счетов и постоянные Н/У", {}, {}};
     try {
         TSalaryPacketEntry entry;
@@ -205,12 +237,8 @@ void TSalaryPersonalAccounts::PocketIOInput(std::string_view PAIdList, int IdSea
                               "sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart left outer join sl_SeasonList on "
                               "sl_SeasonList.Id = eks.IdSeason where sl_SeasonList.SeasonState = 1";
             TSqlParamValues params;
-            andPacketCondition(sql, params, SQLWhereFromCommaString(choice.Seasons, "eks.IdSeason", "Season"));
-            if (byList)
-                andPacketCondition(
-                    sql, params,
-                    SQLWhereFromCommaString(list, IdSeason >= 1 ? "eks.Id" : "eks.IdEmployeeKart", "Card"));
-            else andNotDismissed(sql, params);
+            andPacketAccounts(sql, params, choice.Seasons, list, byList, IdSeason);
+            if (!byList) andNotDismissed(sql, params);
             if (choice.PAMode == 1) {
                 sql += " and (select count(*) from sl_PersonalAccount pa where pa.IdEmpKartBySeason = eks.Id and "
                        "pa.IdInOut = :IdInOut) = 0";
@@ -222,34 +250,22 @@ void TSalaryPersonalAccounts::PocketIOInput(std::string_view PAIdList, int IdSea
                 if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "%D из %D");
                 const int card = intOf(cards.Field(i, "Id"));
                 const auto made = madeByKart.find(intOf(cards.Field(i, "IdEmployeeKart")));
-                std::string failed;
-                const auto set = [&](const char* Field, const Variant& Value) {
-                    if (pa.SetValue(Field, Value)) return true;
-                    failed = "TSalaryPersonalAccount.SetValue: Поле <" + std::string(Field) +
-                             "> не записано (IdEmpKartBySeason=" + std::to_string(card) + ")";
-                    return false;
-                };
-                bool ok = false;
-                // A failing write of one card is its line; the cards before
-                // it keep their entries and the later ones follow.
-                try {
-                    ok = pa.SetIdEmpKartBySeason(card) && pa.NewPA(0) && set("IdInOut", Variant(entry.IdInOut)) &&
-                         set("Summa", Variant(entry.Summa)) && set("Percent", Variant(entry.Percent)) &&
-                         set("SheetTime", Variant(entry.SheetTime)) &&
-                         set("SheetTypeTime", Variant(entry.SheetTypeTime)) &&
-                         set("IdSheetColumn", Variant(entry.IdSheetColumn));
+                writePacketAccount(pa, run, paCount, [&](std::string& Failed) {
+                    const auto set = [&](const char* Field, const Variant& Value) {
+                        if (pa.SetValue(Field, Value)) return true;
+                        Failed = "TSalaryPersonalAccount.SetValue: Поле <" + std::string(Field) +
+                                 "> не записано (IdEmpKartBySeason=" + std::to_string(card) + ")";
+                        return false;
+                    };
+                    bool ok = pa.SetIdEmpKartBySeason(card) && pa.NewPA(0) && set("IdInOut", Variant(entry.IdInOut)) &&
+                              set("Summa", Variant(entry.Summa)) && set("Percent", Variant(entry.Percent)) &&
+                              set("SheetTime", Variant(entry.SheetTime)) &&
+                              set("SheetTypeTime", Variant(entry.SheetTypeTime)) &&
+                              set("IdSheetColumn", Variant(entry.IdSheetColumn));
                     if (ok && UseBuhSchet) ok = set("IdBuhSchet", Variant(idBuhSchet));
-                    ok = ok && set("IdConstInOut", Variant(made == madeByKart.end() ? 0 : made->second)) && pa.SavePA();
-                } catch (const std::exception& e) {
-                    failed = e.what();
-                }
-                if (ok) {
-                    ++paCount;
-                    continue;
-                }
-                run.Protocol.push_back(failed.empty() ? pa.ErrorMessage() : failed);
-                // One refused card leaves no entry held that would refuse the next.
-                pa.Clear();
+                    return ok && set("IdConstInOut", Variant(made == madeByKart.end() ? 0 : made->second)) &&
+                           pa.SavePA();
+                });
             }
         }
         if (choice.ConstMode > 0)
@@ -265,10 +281,7 @@ void TSalaryPersonalAccounts::PocketIODelete(std::string_view PAIdList, int IdSe
     TShop& shop = salary_.Shop();
     const std::string database = shop.DatabaseName();
     const int form = packetFormId(database, kPacketForm);
-    if (form <= 0) {
-        ::ShowWarning("Не найдено определения формы <POCKETIOINPUT>");
-        return;
-    }
+    if (form <= 0) return;
     PacketRun run{shop, "Пакетное удаление Н/У из лицевых счетов и постоянных Н/У", {}, {}};
     try {
         std::vector<int> kinds;
@@ -324,31 +337,17 @@ void TSalaryPersonalAccounts::PocketIODelete(std::string_view PAIdList, int IdSe
                               "pa.IdEmpKartBySeason = eks.Id left outer join sl_SeasonList on sl_SeasonList.Id = "
                               "eks.IdSeason where sl_SeasonList.SeasonState = 1 and pa.Id > 0";
             TSqlParamValues params;
-            andPacketCondition(sql, params, SQLWhereFromCommaString(choice.Seasons, "eks.IdSeason", "Season"));
-            if (byList)
-                andPacketCondition(
-                    sql, params,
-                    SQLWhereFromCommaString(list, IdSeason >= 1 ? "eks.Id" : "eks.IdEmployeeKart", "Card"));
+            andPacketAccounts(sql, params, choice.Seasons, list, byList, IdSeason);
             andPacketCondition(sql, params, SQLWhereFromCommaString(kindList.Joined(), "pa.IdInOut", "Kind"));
             const TSelectedRows rows = SelectRows(database, sql + " order by pa.Id", params);
             TSalaryPersonalAccount pa(salary_);
             for (size_t i = 0; i < rows.Rows.size(); ++i) {
                 if (progress) progress->Step(int(i) + 1, int(rows.Rows.size()), "%D из %D");
                 const int id = intOf(rows.Field(i, "Id"));
-                std::string failed;
-                bool ok = false;
-                try {
+                writePacketAccount(pa, run, paCount, [&](std::string&) {
                     pa.SetId(id);
-                    ok = pa.Id() == id && pa.DeletePA();
-                } catch (const std::exception& e) {
-                    failed = e.what();
-                }
-                if (ok) {
-                    ++paCount;
-                    continue;
-                }
-                run.Protocol.push_back(failed.empty() ? pa.ErrorMessage() : failed);
-                pa.Clear();
+                    return pa.Id() == id && pa.DeletePA();
+                });
             }
         }
         progress.reset();
@@ -428,10 +427,7 @@ void TSalaryPersonalAccounts::AutoAddConstIO(int IdEmployeeKart) {
     if (candidates.Joined().empty()) return;
 
     const int form = packetFormId(database, kConstIOForm);
-    if (form <= 0) {
-        ::ShowWarning("Не найдено определения формы <POCKETCONSTIOINPUT>");
-        return;
-    }
+    if (form <= 0) return;
     struct Clear {
         TShop& Shop;
         ~Clear() {

@@ -20,6 +20,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/SalaryValues.h"
 #include "salary/payroll/ShopSalary.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/IODocumentPacketInput.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -250,10 +251,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(130, 116, 400, 22);
 
-    nav = add<ToolBar>("nav");
-    nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setCaption("Панель навигации");
+    nav = AddNavigationBar(*this);
     btnInsert = nav->addButton("navBtnInsert", "Добавить");
     btnInsert->OnClick = [this](Component*) { EditRow(true); };
     btnDelete = nav->addButton("navBtnDelete", "Удалить");
@@ -301,12 +299,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     BtnCancel->setBounds(680, 6, 110, 26);
     BtnCancel->OnClick = [this](Component*) { close(); };
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsDocumentIO);
+    grd = AddListGrid(*this, dsDocumentIO);
     pnlInsert = bottom->add<Panel>("pnlInsert");
     pnlInsert->setBounds(8, 6, 190, 26);
     pnlInsert->setCaption("");
@@ -650,13 +643,7 @@ void TfrmIODocument::EditRow(bool Insert) {
         for (const char* f : {"TNum", "FIO", "NDivision", "NPost"}) p.set(f, db::Value(textOf(card.Field(0, f))));
     }
     p.set("Id", db::Value(id));
-    p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
-    p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
-    p.set("Summa", db::Value(k.edtSumma->Exact()));
-    p.set("Percent", db::Value(k.edtPercent->Exact()));
-    p.set("Percent1", db::Value(k.edtPercent1->Exact()));
-    const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
-    p.set("DateCalc", date.isEmpty() || date.isNull() ? db::Value::null() : db::Value(date.asDateTime().datePart()));
+    k.PutEntryValues(p);
     if (Insert) {
         local_->execSql("INSERT INTO \"" + LocalTableName +
                             "\" (Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, TNum, FIO, IdDivision, IdPost, "

@@ -15,6 +15,7 @@
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/forms/FreeFormName.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
@@ -105,10 +106,7 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
     qDocumentIO.SetDatabaseName(MainConnectionName);
     dsDocumentIO.setDataSet(&qDocumentIO);
 
-    nav = add<ToolBar>("nav");
-    nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setCaption("Панель навигации");
+    nav = AddNavigationBar(*this);
     btnInsert = nav->addButton("navBtnInsert", "Добавить");
     btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
     btnDelete = nav->addButton("navBtnDelete", "Удалить");
@@ -133,12 +131,7 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsDocumentIO);
+    grd = AddListGrid(*this, dsDocumentIO);
     grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
     InsertRecord = make<TqxInsertRecord>("csInsertRecord");
     InsertRecord->Grid = grd;

@@ -10,7 +10,6 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/NameValue.h"
-#include "platform/os/Utf8.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
@@ -18,6 +17,8 @@
 #include "references/AnyTableList.h"
 #include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "salary/accounts/forms/EmployeeKartListSearch.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -34,16 +35,6 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
-
-// The result column of a card field: "EmpKart_" and a plain name, the
-// qualified name with "." as "_".
-std::string packetUserColumn(const std::string& Name) {
-    const size_t dot = Name.find('.');
-    if (dot == std::string::npos) return "EmpKart_" + Name;
-    std::string c = Name;
-    c[dot] = '_';
-    return c;
-}
 
 Currency packetMoney(const db::Value& V) { return V.isNull() || V.isUnassigned() ? Currency() : Currency::fromRaw(V.asScaled4()); }
 
@@ -67,10 +58,7 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     qPersonalAccount.SetDatabaseName(MainConnectionName);
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
-    nav = add<ToolBar>("nav");
-    nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setCaption("Панель навигации");
+    nav = AddNavigationBar(*this);
     btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
     btnRefresh->OnClick = [this](Component*) { InitQuery(true); };
     btnFilter = nav->addButton("navBtnFilter", "Фильтр");
@@ -86,39 +74,14 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     btnSearchInFiltr->setHint("Искать в отфильтрованном списке");
     btnSearchInFiltr->setVisible(false);
 
-    auto* searchBar = add<Panel>("pnlSearch");
-    searchBar->setAlign(Align::Bottom);
-    searchBar->setHeight(30);
-    searchBar->setCaption("");
-    edtIncrSearch = searchBar->add<Edit>("edtIncrSearch");
-    edtIncrSearch->setBounds(8, 4, 220, 22);
-    edtIncrSearch->OnChange = [this](Component*) {
-        if (!settingSearch_) ApplySearch(edtIncrSearch->text());
-    };
-    edtContextSearch = searchBar->add<Edit>("edtContextSearch");
-    edtContextSearch->setBounds(240, 4, 220, 22);
-    edtContextSearch->setVisible(false);
-    // A fragment anywhere in the field.
-    edtContextSearch->OnChange = [this](Component*) {
-        if (Trim(edtContextSearch->text()).empty()) return;
-        settingSearch_ = true;
-        edtIncrSearch->setText("*" + edtContextSearch->text());
-        settingSearch_ = false;
-        ApplySearch(edtIncrSearch->text());
-    };
+    Search.AddSearchBar(*this, btnSearchInFiltr, [this](bool Reopen) { InitQuery(Reopen); });
+    edtIncrSearch = Search.edtIncrSearch;
+    edtContextSearch = Search.edtContextSearch;
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsPersonalAccount);
-    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
-        InitQuery(false);
-        NewSql = qPersonalAccount.SqlText();
-    };
+    grd = AddListGrid(*this, dsPersonalAccount);
+    Search.AttachGrid(*grd, qPersonalAccount);
     grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
     // "В документе": the mark for an employee the document has, from the
     // key column of the row; the sum and percent are those of his row.
@@ -156,30 +119,17 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
             itemEnterClick();
             return;
         }
-        if (Key == vk::End || Key == vk::Home || Key == vk::Up || Key == vk::Down) {
-            settingSearch_ = true;
-            edtIncrSearch->setText("");
-            settingSearch_ = false;
-        }
+        if (Key == vk::End || Key == vk::Home || Key == vk::Up || Key == vk::Down) Search.ClearSearchText();
     };
 
     // The letters typed in the grid are the search; a blank first takes the
     // employee in or out.
-    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
-        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
-        std::string text = edtIncrSearch->text();
-        qx::os::appendUtf8(text, Ch);
-        edtIncrSearch->setText(text);
-        Ch = 0;
-    };
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) { TypeIntoSearch(*edtIncrSearch, Ch); };
 
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {
-        MenuItem* i = Parent ? Parent->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); })
-                             : ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
-        i->setName(Name);
-        return i;
+        return AddMenuItem(*ppp, Parent, Name, Caption, Key, std::move(Run));
     };
     itemEnter = item("itemEnter", "Ввод данных в документ", "Enter", [this] { itemEnterClick(); });
     itemSpace = item("itemSpace", "Добавление записи в документ", "Space", [this] { itemSpaceClick(); });
@@ -215,8 +165,7 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
         qPersonalAccount.close();
         Action = CloseAction::Hide;
     };
-    idTypeSpr_ = AnyTableIdByName("sl_EmployeeKart");
-    if (idTypeSpr_ <= 0) ShowError("Не найдено справочник <Картотека сотрудников> (sl_EmployeeKart)");
+    Search.FindCardIndex();
 }
 
 TfrmIODocumentPacketInput::~TfrmIODocumentPacketInput() { qPersonalAccount.afterOpen = nullptr; }
@@ -246,19 +195,10 @@ void TfrmIODocumentPacketInput::FormShow() {
         kind_.InputPercentDefault = packetMoney(k.Field(0, "InputPercentDefault"));
     }
     readLocal();
-    settingSearch_ = true;
-    edtIncrSearch->setText("");
-    settingSearch_ = false;
-    IsContextSearch = false;
-    BaseCaption = "Пакетный ввод в документы на Н/У";
-    for (TUserFieldStrings* l : {&selectFields_, &refLinks_, &numberFormats_, &yesNoFields_, &listFields_, &listValues_,
-                                 &additionTables_, &aliasTables_})
-        l->clear();
-    if (idTypeSpr_ > 0)
-        LoadUserFieldsInfo(&selectFields_, nullptr, nullptr, &numberFormats_, &yesNoFields_, &listFields_, &listValues_,
-                           &refLinks_, "ANYTABLE", idTypeSpr_, {}, nullptr, &additionTables_, "EmpKart_", false);
-    for (TUserFieldStrings* l : {&selectFields_, &refLinks_})
-        std::erase_if(*l, [](const std::string& e) { return UpperCaseRus(qx::os::nameOf(e)) == "IDEMPLOYEE"; });
+    Search.ClearSearchText();
+    Search.SearchOn = false;
+    Search.BaseCaption = "Пакетный ввод в документы на Н/У";
+    Search.LoadUserFields();
     MakeColumns();
     if (TqxDBGrid::UseGridSetting()) {
         const std::string layout = UpperCaseRus("frmIODocPacketInput_" + std::to_string(IdInOutGroup));
@@ -290,141 +230,36 @@ void TfrmIODocumentPacketInput::MakeColumns() {
     if (kind_.IsInputPercent)
         add("L_PERCENT", 70, kind_.InputPercentNote.empty() ? std::string("Процент") : kind_.InputPercentNote);
     if (kind_.IdSheetColumn > 0) add("L_TIME", 70, "Время по табелю");
-    for (const std::string& f : selectFields_) {
-        const std::string name = qx::os::nameOf(f), value = qx::os::valueOf(f);
-        const size_t semi = value.find(';');
-        const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
-        TcsColumn* col = add(UpperCaseRus(packetUserColumn(name)).c_str(), width > 0 ? width : 100,
-                             semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi));
-        const std::string key = UpperCaseRus(name);
-        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), key) != yesNoFields_.end()) col->SetIsCheckBox(true);
-        if (std::find(listFields_.begin(), listFields_.end(), key) != listFields_.end())
-            col->setAlignment(Alignment::Left);
-    }
-    for (const std::string& ref : refLinks_) add(UpperCaseRus(qx::os::nameOf(ref)).c_str(), 100, qx::os::nameOf(ref));
+    Search.AddUserColumns();
+    for (const std::string& ref : Search.RefLinks)
+        add(UpperCaseRus(qx::os::nameOf(ref)).c_str(), 100, qx::os::nameOf(ref));
     std::vector<std::string> replaces = {"EMPLOYEELIST_CODE=sl_EmployeeList.Code", "EMPLOYEELIST_FIO=sl_EmployeeList.Fio"};
-    for (const std::string& f : selectFields_) {
-        const std::string name = qx::os::nameOf(f);
-        replaces.push_back(UpperCaseRus(packetUserColumn(name)) + "=" +
-                           (name.find('.') == std::string::npos ? "sl_EmployeeKart." + name : name));
-    }
-    std::vector<std::string> lookup;
-    BuildLookupSortReplaces(refLinks_, aliasTables_, "sl_EmployeeKart", nullptr, "", lookup);
-    replaces.insert(replaces.end(), lookup.begin(), lookup.end());
+    Search.AddUserSortReplaces(replaces);
     grd->SetSortFieldReplaces(replaces);
     qPersonalAccount.afterOpen = [this](db::DataSet&) {
-        for (const std::string& f : numberFormats_)
-            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(packetUserColumn(qx::os::nameOf(f))))) {
-                field->setDisplayFormat(qx::os::valueOf(f));
-                if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
-            }
-        for (const std::string& l : listFields_)
-            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(packetUserColumn(l)))) {
-                const std::string key = UpperCaseRus(l);
-                field->setOnGetText([this, key](const db::Field& F, bool) {
-                    if (F.isNull()) return std::string();
-                    return qx::os::valueOfName(listValues_, key + "_" + std::to_string(F.asInteger()));
-                });
-            }
+        Search.FormatUserFields(qPersonalAccount);
         if (db::Field* mark = qPersonalAccount.findField("L_ISINDOCUMENT"))
             mark->setOnGetText([](const db::Field&, bool) { return std::string(); });
     };
 }
 
-std::string TfrmIODocumentPacketInput::searchField() const {
-    const std::string sort = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
-                                                                                     : grd->SortFieldNameFew());
-    size_t from = 0;
-    while (from <= sort.size()) {
-        size_t to = sort.find(',', from);
-        if (to == std::string::npos) to = sort.size();
-        std::string f = Trim(sort.substr(from, to - from));
-        from = to + 1;
-        if (const size_t blank = f.find(' '); blank != std::string::npos) f = f.substr(0, blank);
-        if (f.empty()) continue;
-        int length = 0;
-        std::string probe = f;
-        if (MainShop && MainShop->GetFieldLengthByName(probe, length) && length > 0) return f;
-    }
-    return "sl_EmployeeList.Fio";
-}
-
 void TfrmIODocumentPacketInput::InitQuery(bool Reopen) {
     TPersonalAccountListQuery q;
     q.IdSeason = IdSeason;
-    q.SelectFields = selectFields_;
-    q.SortFields = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
-                                                                          : grd->SortFieldNameFew());
-    q.ReferenceSelect =
-        refLinks_.empty() ? std::string() : MakeUserFieldsSelect(refLinks_, "sl_EmployeeKart", q.SortFields, "", nullptr);
-    q.ReferenceJoins =
-        refLinks_.empty() ? std::string() : MakeUserFieldsJoins(refLinks_, "sl_EmployeeKart", q.SortFields, nullptr);
+    Search.FillQuery(q);
     q.ExtraSelect = ", ' ' as L_IsInDocument, 0000000000.0000 as L_Summa, 0000000000.0000 as L_Time, 00000.000 as "
                     "L_Percent";
-    if (Filter.On()) q.Filter = Filter.Condition;
-    if (IsContextSearch) {
-        q.SearchText = edtIncrSearch->text();
-        q.SearchField = searchField();
-        grd->SearchFieldName = q.SearchField;
-    }
-    if (MainShop && !MainShop->LikeSymbol.empty()) q.LikeSymbol = MainShop->LikeSymbol;
-    const TSqlCondition sql = PersonalAccountListSql(q);
-    if (sql.Text != qPersonalAccount.SqlText() || Reopen) {
-        if (qPersonalAccount.active()) qPersonalAccount.close();
-        if (sql.Text != qPersonalAccount.SqlText()) qPersonalAccount.SetSqlText(sql.Text);
-    }
-    sql.ApplyTo(qPersonalAccount.params());
-    RefreshFormCaption();
+    Search.Prepare(qPersonalAccount, PersonalAccountListSql(q), Reopen);
     if (!qPersonalAccount.active()) qPersonalAccount.open();
 }
 
-void TfrmIODocumentPacketInput::RefreshFormCaption() {
-    std::string column;
-    if (IsContextSearch && !grd->SearchFieldName.empty()) {
-        const std::string wanted = UpperCaseRus(grd->SearchFieldName);
-        std::string underscored = wanted;
-        std::replace(underscored.begin(), underscored.end(), '.', '_');
-        for (int i = 0; i < grd->columnCount(); ++i) {
-            const std::string f = UpperCaseRus(grd->column(i)->fieldName());
-            if (f == wanted || f == underscored) column = grd->column(i)->title();
-        }
-        if (column.empty())
-            for (const std::string& r : grd->SortFieldReplaces)
-                if (UpperCaseRus(qx::os::valueOf(r)) == wanted)
-                    for (int i = 0; i < grd->columnCount(); ++i)
-                        if (UpperCaseRus(grd->column(i)->fieldName()) == UpperCaseRus(qx::os::nameOf(r)))
-                            column = grd->column(i)->title();
-    }
-    setCaption(PersonalAccountListCaption(BaseCaption, Filter.On(), Filter.Description, IsContextSearch, column,
-                                          edtIncrSearch->text()));
-}
+void TfrmIODocumentPacketInput::RefreshFormCaption() { Search.RefreshCaption(); }
 
-void TfrmIODocumentPacketInput::ApplySearch(const std::string& Text) {
-    IsContextSearch = !Trim(Text).empty();
-    if (Filter.On() && !btnSearchInFiltr->down()) Filter.Active = false;
-    InitQuery(true);
-}
+void TfrmIODocumentPacketInput::ApplySearch(const std::string& Text) { Search.ApplySearch(Text); }
 
-void TfrmIODocumentPacketInput::navBtnFilter() {
-    TAnyTableFilter f = Filter;
-    if (!SetAnyTableFilter(f, "sl_EmployeeKart", "sl_EmployeeKart", idTypeSpr_)) return;
-    Filter = f;
-    Filter.Active = true;
-    IsContextSearch = false;
-    btnSearchInFiltr->setVisible(true);
-    InitQuery(true);
-}
+void TfrmIODocumentPacketInput::navBtnFilter() { Search.FilterOn(); }
 
-void TfrmIODocumentPacketInput::navBtnFilterOff() {
-    settingSearch_ = true;
-    edtIncrSearch->setText("");
-    edtContextSearch->setText("");
-    settingSearch_ = false;
-    IsContextSearch = false;
-    Filter.Active = false;
-    btnSearchInFiltr->setVisible(false);
-    InitQuery(true);
-}
+void TfrmIODocumentPacketInput::navBtnFilterOff() { Search.FilterOff(); }
 
 void TfrmIODocumentPacketInput::readLocal() {
     localRows_.clear();
@@ -591,13 +426,7 @@ void TfrmIODocumentPacketInput::itemEnterClick() {
     }
     db::Params p;
     bindEmployee(p, e);
-    p.set("SheetTime", db::Value(k.edtSheetTime->Exact()));
-    p.set("TypeOfTime", db::Value(k.cmbTypeOfSheet->visible() ? k.cmbTypeOfSheet->text() : std::string()));
-    p.set("Summa", db::Value(k.edtSumma->Exact()));
-    p.set("Percent", db::Value(k.edtPercent->Exact()));
-    p.set("Percent1", db::Value(k.edtPercent1->Exact()));
-    const Variant date = k.edtDateCalc->visible() ? k.edtDateCalc->GetDate() : Variant::null();
-    p.set("DateCalc", date.isEmpty() ? db::Value::null() : db::Value(date.asDateTime().datePart()));
+    k.PutEntryValues(p);
     const std::string set = "IdEmpKartBySeason = :IdEmpKartBySeason, IdEmployee = :IdEmployee, IdEmployeeKart = "
                             ":IdEmployeeKart, TNum = :TNum, FIO = :FIO, IdDivision = :IdDivision, IdPost = :IdPost, "
                             "NDivision = :NDivision, NPost = :NPost, SummaRate = :SummaRate, TariffRate = :TariffRate, "

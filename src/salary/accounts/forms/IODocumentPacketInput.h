@@ -16,8 +16,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
-#include "references/AnyTableFilter.h"
-#include "userfields/UserFieldsInfo.h"
+#include "salary/accounts/forms/EmployeeKartListSearch.h"
 
 #include <map>
 #include <string>
@@ -52,9 +51,8 @@ public:
     std::string LocalTableName;
 
     // ---- state -------------------------------------------------------------------------
-    std::string BaseCaption;
-    TAnyTableFilter Filter;
-    bool IsContextSearch = false;
+    // The base caption, the filter, the search and the card's user fields.
+    TEmployeeKartListSearch Search;
     TcsQuery qPersonalAccount;
     qx::db::DataSource dsPersonalAccount;
     TqxDBGrid* grd = nullptr;
@@ -102,7 +100,6 @@ private:
     };
     bool currentEmployee(Employee& E);
     void bindEmployee(qx::db::Params& P, const Employee& E);
-    std::string searchField() const;
     // The local rows: period card -> Summa, Percent (read at each change).
     void readLocal();
     void moveNext();
@@ -112,8 +109,4 @@ private:
     qx::db::LocalDatabase* local_ = nullptr;
     Kind kind_;
     std::map<int, std::pair<Currency, Currency>> localRows_;
-    int idTypeSpr_ = 0;
-    TUserFieldStrings selectFields_, refLinks_, numberFormats_, yesNoFields_, listFields_, listValues_,
-        additionTables_, aliasTables_;
-    bool settingSearch_ = false;
 };

@@ -690,6 +690,16 @@ void TfrmPersonalAccountKart::btnDayHourClick() {
 // ---------------------------------------------------------------------------
 // Periods
 
+void TfrmPersonalAccountKart::PutEntryValues(qx::db::Params& P) {
+    P.set("SheetTime", qx::db::Value(edtSheetTime->Exact()));
+    P.set("TypeOfTime", qx::db::Value(cmbTypeOfSheet->visible() ? cmbTypeOfSheet->text() : std::string()));
+    P.set("Summa", qx::db::Value(edtSumma->Exact()));
+    P.set("Percent", qx::db::Value(edtPercent->Exact()));
+    P.set("Percent1", qx::db::Value(edtPercent1->Exact()));
+    const Variant date = edtDateCalc->visible() ? edtDateCalc->GetDate() : Variant::null();
+    P.set("DateCalc", date.isEmpty() ? qx::db::Value::null() : qx::db::Value(date.asDateTime().datePart()));
+}
+
 void TfrmPersonalAccountKart::InitSeasonQuery() {
     // Both numbers are the program's own; the line is compared as it stands.
     const std::string d = std::to_string(DivisionId);

@@ -23,6 +23,7 @@
 #include "core/data/SortedList.h"
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Params.h"
 #include "platform/db/DataSource.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
@@ -127,6 +128,10 @@ public:
     void CalculateDayHourCount();
     // The periods the entry may belong to.
     void InitSeasonQuery();
+    // The entry as the card holds it, into a local row's values: SheetTime,
+    // TypeOfTime (empty while the kind has no time), Summa, Percent, Percent1
+    // and DateCalc (null unless shown and set).
+    void PutEntryValues(qx::db::Params& P);
 
     void pnlIOAfterUserSetCode();
     void pnlSheetColumnAfterUserSetCode();

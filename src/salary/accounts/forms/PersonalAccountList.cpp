@@ -9,7 +9,6 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/os/NameValue.h"
-#include "platform/os/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
@@ -20,6 +19,8 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/EmployeeKartListSearch.h"
+#include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/FreeFormName.h"
 #include "salary/payroll/SalaryCalculation.h"
 #include "salary/payroll/SalaryGenOper.h"
@@ -46,16 +47,6 @@ namespace {
 constexpr const char* kNoRights = "Уточните свои права у администратора!!!";
 
 std::string pcTable(const std::string& ArcPrefix) { return "sl_" + ArcPrefix + "EmpKartBySeason"; }
-
-// The result column of a user field: "EmpKart_" and a plain name, the
-// qualified name with "." as "_".
-std::string userColumn(const std::string& Name) {
-    const size_t dot = Name.find('.');
-    if (dot == std::string::npos) return "EmpKart_" + Name;
-    std::string c = Name;
-    c[dot] = '_';
-    return c;
-}
 
 // The run the command line, a task file and scripts have too; its failure
 // shown.
@@ -103,9 +94,9 @@ TSqlCondition PersonalAccountListSql(const TPersonalAccountListQuery& Q) {
         const std::string name = qx::os::nameOf(f);
         if (UpperCaseRus(name) == "IDEMPLOYEE") continue;
         if (name.find('.') == std::string::npos) {
-            sql += ", sl_EmployeeKart." + name + " AS " + userColumn(name);
+            sql += ", sl_EmployeeKart." + name + " AS " + EmployeeKartUserColumn(name);
         } else {
-            sql += ", " + name + " AS " + userColumn(name);
+            sql += ", " + name + " AS " + EmployeeKartUserColumn(name);
             const std::string table = UpperCaseRus(name.substr(0, name.find('.')));
             if (std::find(extra.begin(), extra.end(), table) == extra.end()) extra.push_back(table);
         }
@@ -152,10 +143,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     qPersonalAccount.SetDatabaseName(MainConnectionName);
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
-    tbMain = add<ToolBar>("tbMain");
-    tbMain->setAlign(Align::Top);
-    tbMain->setShowCaptions(true);
-    tbMain->setCaption("Панель навигации");
+    tbMain = AddNavigationBar(*this, "tbMain");
     btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
     btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
     btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
@@ -175,26 +163,9 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     btnSearchInFilter->setStyle(ToolButton::Style::Check);
     btnSearchInFilter->setHint("Искать в отфильтрованном списке");
 
-    auto* searchBar = add<Panel>("pnlSearch");
-    searchBar->setAlign(Align::Bottom);
-    searchBar->setHeight(30);
-    searchBar->setCaption("");
-    edtIncrSearch = searchBar->add<Edit>("edtIncrSearch");
-    edtIncrSearch->setBounds(8, 4, 220, 22);
-    edtIncrSearch->OnChange = [this](Component*) {
-        if (!settingSearch_) ApplySearch(edtIncrSearch->text());
-    };
-    edtContextSearch = searchBar->add<Edit>("edtContextSearch");
-    edtContextSearch->setBounds(240, 4, 220, 22);
-    edtContextSearch->setVisible(false);
-    // A fragment anywhere in the field.
-    edtContextSearch->OnChange = [this](Component*) {
-        if (Trim(edtContextSearch->text()).empty()) return;
-        settingSearch_ = true;
-        edtIncrSearch->setText("*" + edtContextSearch->text());
-        settingSearch_ = false;
-        ApplySearch(edtIncrSearch->text());
-    };
+    Panel* searchBar = Search.AddSearchBar(*this, btnSearchInFilter, [this](bool Reopen) { InitQuery(Reopen); });
+    edtIncrSearch = Search.edtIncrSearch;
+    edtContextSearch = Search.edtContextSearch;
     pnlInsert = searchBar->add<Panel>("pnlInsert");
     pnlInsert->setAlign(Align::Right);
     pnlInsert->setWidth(190);
@@ -202,16 +173,8 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
 
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->SetReadOnly(true);
-    grd->FieldIDName = "ID";
-    grd->setDataSource(&dsPersonalAccount);
-    grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
-        InitQuery(false);
-        NewSql = qPersonalAccount.SqlText();
-    };
+    grd = AddListGrid(*this, dsPersonalAccount);
+    Search.AttachGrid(*grd, qPersonalAccount);
     grd->SetOnDblClick([this](Component*) { itemEnterClick(); });
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->Grid = grd;
@@ -235,21 +198,12 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
         InsertRecord->GridKeyDown(Key, Shift);
     };
     // The letters typed in the grid are the search; a blank first marks.
-    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
-        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
-        std::string text = edtIncrSearch->text();
-        qx::os::appendUtf8(text, Ch);
-        edtIncrSearch->setText(text);
-        Ch = 0;
-    };
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) { TypeIntoSearch(*edtIncrSearch, Ch); };
 
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {
-        MenuItem* i = Parent ? Parent->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); })
-                             : ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
-        i->setName(Name);
-        return i;
+        return AddMenuItem(*ppp, Parent, Name, Caption, Key, std::move(Run));
     };
     itemEnter = item("itemEnter", "Просмотр лицевого счета", "Enter", [this] { itemEnterClick(); });
     item("N3", "Сортировка", "F3", [this] { grd->ShowSortMenu(); });
@@ -330,20 +284,9 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
 
     OnShow = [this](Component*) {
         InitSeasonQuery();
-        BaseCaption = caption();
-        settingSearch_ = true;
-        edtIncrSearch->setText("");
-        settingSearch_ = false;
-        for (TUserFieldStrings* l : {&selectFields_, &refLinks_, &numberFormats_, &yesNoFields_, &listFields_,
-                                     &listValues_, &additionTables_, &aliasTables_})
-            l->clear();
-        if (idTypeSpr_ > 0)
-            LoadUserFieldsInfo(&selectFields_, nullptr, nullptr, &numberFormats_, &yesNoFields_, &listFields_,
-                               &listValues_, &refLinks_, "ANYTABLE", idTypeSpr_, {}, nullptr, &additionTables_,
-                               "EmpKart_", false);
-        // The employee is shown by the window's own columns.
-        for (TUserFieldStrings* l : {&selectFields_, &refLinks_})
-            std::erase_if(*l, [](const std::string& e) { return UpperCaseRus(qx::os::nameOf(e)) == "IDEMPLOYEE"; });
+        Search.BaseCaption = caption();
+        Search.ClearSearchText();
+        Search.LoadUserFields();
         MakeColumns();
         if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
         InitQuery(true);
@@ -353,8 +296,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
         if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
         Action = CloseAction::Free;
     };
-    idTypeSpr_ = AnyTableIdByName("sl_EmployeeKart");
-    if (idTypeSpr_ < 1) ShowError("Не найдено справочник <Картотека сотрудников> (sl_EmployeeKart)");
+    Search.FindCardIndex();
     // The window's place and size per user.
     keepPlace(*this);
 }
@@ -438,22 +380,8 @@ void TfrmPersonalAccountList::MakeColumns() {
             col->setFooterFormat(",0.00");
         }
     }
-    for (const std::string& f : selectFields_) {
-        const std::string name = qx::os::nameOf(f), value = qx::os::valueOf(f);
-        TcsColumn* col = grd->CreateColumn();
-        col->SetFieldName(UpperCaseRus(userColumn(name)));
-        const size_t semi = value.find(';');
-        col->setTitle(semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi));
-        const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
-        col->setWidth(width > 0 ? width : 100);
-        col->setTitleAlignment(Alignment::Center);
-        const std::string key = UpperCaseRus(name);
-        if (std::find(yesNoFields_.begin(), yesNoFields_.end(), key) != yesNoFields_.end()) col->SetIsCheckBox(true);
-        // A field whose value picks a text of its list shows the text, left.
-        if (std::find(listFields_.begin(), listFields_.end(), key) != listFields_.end())
-            col->setAlignment(Alignment::Left);
-    }
-    for (const std::string& ref : refLinks_) {
+    Search.AddUserColumns();
+    for (const std::string& ref : Search.RefLinks) {
         TcsColumn* col = grd->CreateColumn();
         col->SetFieldName(UpperCaseRus(qx::os::nameOf(ref)));
         col->setTitle(qx::os::nameOf(ref));
@@ -464,14 +392,7 @@ void TfrmPersonalAccountList::MakeColumns() {
     std::vector<std::string> replaces = {"EMPLOYEELIST_CODE=sl_EmployeeList.Code", "EMPLOYEELIST_FIO=sl_EmployeeList.Fio"};
     for (const char* f : {"Status", "Balance0", "SumIn", "SumOut", "SumGiven", "BalanceEnd"})
         replaces.push_back(UpperCaseRus(std::string("EmpKartBySeason_") + f) + "=" + pc + "." + f);
-    for (const std::string& f : selectFields_) {
-        const std::string name = qx::os::nameOf(f);
-        replaces.push_back(UpperCaseRus(userColumn(name)) + "=" +
-                           (name.find('.') == std::string::npos ? "sl_EmployeeKart." + name : name));
-    }
-    std::vector<std::string> lookup;
-    BuildLookupSortReplaces(refLinks_, aliasTables_, "sl_EmployeeKart", nullptr, "", lookup);
-    replaces.insert(replaces.end(), lookup.begin(), lookup.end());
+    Search.AddUserSortReplaces(replaces);
     grd->SetSortFieldReplaces(replaces);
     qPersonalAccount.afterOpen = [this](db::DataSet&) {
         for (const char* f : {"EMPKARTBYSEASON_BALANCE0", "EMPKARTBYSEASON_SUMIN", "EMPKARTBYSEASON_SUMOUT",
@@ -484,104 +405,22 @@ void TfrmPersonalAccountList::MakeColumns() {
             status->setOnGetText([](const db::Field& F, bool) {
                 return !F.isNull() && F.asInteger() == 1 ? std::string("Рассчитан") : std::string();
             });
-        // Number fields in their formats, empty for 0.
-        for (const std::string& f : numberFormats_)
-            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(qx::os::nameOf(f))))) {
-                field->setDisplayFormat(qx::os::valueOf(f));
-                if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
-            }
-        for (const std::string& l : listFields_)
-            if (db::Field* field = qPersonalAccount.findField(UpperCaseRus(userColumn(l)))) {
-                const std::string key = UpperCaseRus(l);
-                field->setOnGetText([this, key](const db::Field& F, bool) {
-                    if (F.isNull()) return std::string();
-                    return qx::os::valueOfName(listValues_, key + "_" + std::to_string(F.asInteger()));
-                });
-            }
+        Search.FormatUserFields(qPersonalAccount);
     };
 }
 
-std::string TfrmPersonalAccountList::searchField() const {
-    const std::string sort = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
-                                                                                     : grd->SortFieldNameFew());
-    size_t from = 0;
-    while (from <= sort.size()) {
-        size_t to = sort.find(',', from);
-        if (to == std::string::npos) to = sort.size();
-        std::string f = Trim(sort.substr(from, to - from));
-        from = to + 1;
-        // A direction after the field is not part of it.
-        if (const size_t blank = f.find(' '); blank != std::string::npos) f = f.substr(0, blank);
-        if (f.empty()) continue;
-        int length = 0;
-        std::string probe = f;
-        if (MainShop && MainShop->GetFieldLengthByName(probe, length) && length > 0) return f;
-    }
-    return "sl_EmployeeList.Fio";
-}
-
-TPersonalAccountListQuery TfrmPersonalAccountList::query() const {
+void TfrmPersonalAccountList::InitQuery(bool Reopen) {
     TPersonalAccountListQuery q;
     q.IdSeason = IdSeason;
     q.ArcPrefix = ArcPrefix;
-    q.SelectFields = selectFields_;
-    q.SortFields = grd->ExpandSortFields(grd->SortFieldNameFew().empty() ? grd->GetSortFieldName()
-                                                                          : grd->SortFieldNameFew());
-    q.ReferenceSelect = refLinks_.empty() ? std::string()
-                                          : MakeUserFieldsSelect(refLinks_, "sl_EmployeeKart", q.SortFields, "", nullptr);
-    q.ReferenceJoins = refLinks_.empty() ? std::string()
-                                         : MakeUserFieldsJoins(refLinks_, "sl_EmployeeKart", q.SortFields, nullptr);
-    if (Filter.On()) q.Filter = Filter.Condition;
-    if (SearchOn) {
-        q.SearchText = edtIncrSearch->text();
-        q.SearchField = searchField();
-    }
-    if (MainShop && !MainShop->LikeSymbol.empty()) q.LikeSymbol = MainShop->LikeSymbol;
-    return q;
-}
-
-void TfrmPersonalAccountList::InitQuery(bool Reopen) {
-    const TSqlCondition sql = PersonalAccountListSql(query());
-    if (SearchOn) grd->SearchFieldName = searchField();
-    if (sql.Text != qPersonalAccount.SqlText() || Reopen) {
-        if (qPersonalAccount.active()) qPersonalAccount.close();
-        if (sql.Text != qPersonalAccount.SqlText()) qPersonalAccount.SetSqlText(sql.Text);
-    }
-    sql.ApplyTo(qPersonalAccount.params());
-    RefreshFormCaption();
+    Search.FillQuery(q);
+    Search.Prepare(qPersonalAccount, PersonalAccountListSql(q), Reopen);
     if (!qPersonalAccount.active() && visible()) qPersonalAccount.open();
 }
 
-void TfrmPersonalAccountList::RefreshFormCaption() {
-    std::string column;
-    if (SearchOn && !grd->SearchFieldName.empty()) {
-        const std::string wanted = UpperCaseRus(grd->SearchFieldName);
-        std::string underscored = wanted;
-        for (char& c : underscored)
-            if (c == '.') c = '_';
-        for (int i = 0; i < grd->columnCount(); ++i) {
-            const std::string f = UpperCaseRus(grd->column(i)->fieldName());
-            if (f == wanted || f == underscored) column = grd->column(i)->title();
-        }
-        // The sort expression of a column stands for that column.
-        if (column.empty())
-            for (const std::string& r : grd->SortFieldReplaces)
-                if (UpperCaseRus(qx::os::valueOf(r)) == wanted)
-                    for (int i = 0; i < grd->columnCount(); ++i)
-                        if (UpperCaseRus(grd->column(i)->fieldName()) == UpperCaseRus(qx::os::nameOf(r)))
-                            column = grd->column(i)->title();
-    }
-    setCaption(PersonalAccountListCaption(BaseCaption, Filter.On(), Filter.Description, SearchOn, column,
-                                          edtIncrSearch->text()));
-}
+void TfrmPersonalAccountList::RefreshFormCaption() { Search.RefreshCaption(); }
 
-void TfrmPersonalAccountList::ApplySearch(const std::string& Text) {
-    SearchOn = !Trim(Text).empty();
-    // Typing keeps the filter only where the user asked to search in it.
-    if (Filter.On() && !btnSearchInFilter->down()) Filter.Active = false;
-    // The pattern is a bound value: the same statement is read again.
-    InitQuery(true);
-}
+void TfrmPersonalAccountList::ApplySearch(const std::string& Text) { Search.ApplySearch(Text); }
 
 std::string TfrmPersonalAccountList::ChooseList(const std::string& Caption, const std::string& Note) {
     const int current = CurrentId();
@@ -731,11 +570,9 @@ void TfrmPersonalAccountList::itemChangeSeasonClick() {
     if (OtherSeason) {
         IdSeason = season;
         InitSeasonQuery();
-        BaseCaption = caption();
-        settingSearch_ = true;
-        edtIncrSearch->setText("");
-        settingSearch_ = false;
-        SearchOn = false;
+        Search.BaseCaption = caption();
+        Search.ClearSearchText();
+        Search.SearchOn = false;
         InitQuery(true);
         return;
     }
@@ -766,26 +603,9 @@ void TfrmPersonalAccountList::navBtnRefresh() {
     else InitQuery(true);
 }
 
-void TfrmPersonalAccountList::navBtnFilter() {
-    TAnyTableFilter f = Filter;
-    if (!SetAnyTableFilter(f, "sl_EmployeeKart", "sl_EmployeeKart", idTypeSpr_)) return;
-    Filter = f;
-    Filter.Active = true;
-    SearchOn = false;
-    btnSearchInFilter->setVisible(true);
-    InitQuery(true);
-}
+void TfrmPersonalAccountList::navBtnFilter() { Search.FilterOn(); }
 
-void TfrmPersonalAccountList::navBtnFilterOff() {
-    settingSearch_ = true;
-    edtIncrSearch->setText("");
-    edtContextSearch->setText("");
-    settingSearch_ = false;
-    SearchOn = false;
-    Filter.Active = false;
-    btnSearchInFilter->setVisible(false);
-    InitQuery(true);
-}
+void TfrmPersonalAccountList::navBtnFilterOff() { Search.FilterOff(); }
 
 void TfrmPersonalAccountList::navBtnPreview() {
     if (!MainShop) return;

@@ -17,7 +17,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
-#include "references/AnyTableFilter.h"
+#include "salary/accounts/forms/EmployeeKartListSearch.h"
 #include "userfields/UserFieldsInfo.h"
 
 #include <string>
@@ -88,9 +88,8 @@ public:
     bool IsReadOnly = false;
     std::string ArcPrefix;
     std::string DivisionList;
-    std::string BaseCaption;
-    TAnyTableFilter Filter;
-    bool SearchOn = false;
+    // The base caption, the filter, the search and the card's user fields.
+    TEmployeeKartListSearch Search;
 
     TcsQuery qPersonalAccount;
     qx::db::DataSource dsPersonalAccount;
@@ -143,15 +142,7 @@ public:
     void ApplySearch(const std::string& Text);
 
 private:
-    TPersonalAccountListQuery query() const;
     bool hasRight(int N) const;
-    std::string searchField() const;
-
-    int idTypeSpr_ = 0;
-    TUserFieldStrings selectFields_, refLinks_, numberFormats_, yesNoFields_, listFields_, listValues_,
-        additionTables_, aliasTables_;
-    std::string refSelect_, refJoins_;
-    bool settingSearch_ = false;
 };
 
 // Puts the window into the accounts' screen: the list of a period opened

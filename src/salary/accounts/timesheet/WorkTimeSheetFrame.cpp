@@ -17,6 +17,7 @@
 #include "platform/ui/Menus.h"
 #include "salary/accounts/SalaryValues.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/EmployeeKartListSearch.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
@@ -168,13 +169,7 @@ TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
         });
     };
     // The letters typed in the grid are the search; a blank first marks.
-    grd->OnKeyPress = [this](Component*, char32_t& Ch) {
-        if (Ch < 32 || (Ch == U' ' && edtIncrSearch->text().empty())) return;
-        std::string text = edtIncrSearch->text();
-        qx::os::appendUtf8(text, Ch);
-        edtIncrSearch->setText(text);
-        Ch = 0;
-    };
+    grd->OnKeyPress = [this](Component*, char32_t& Ch) { TypeIntoSearch(*edtIncrSearch, Ch); };
 
     SheetQuery.setOnFilterRecord([this](db::DataSet& Rows) { return rowPasses(Rows); });
 
