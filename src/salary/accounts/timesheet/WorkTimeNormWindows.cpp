@@ -282,6 +282,26 @@ void TfrmWTNormBase::itemDeleteByColumnClick() {
     ReopenSheet(keep);
 }
 
+void TfrmWTNormBase::InsertSheetRow(const std::vector<std::pair<std::string, db::Value>>& Values) {
+    std::string names, values;
+    db::Params p;
+    for (const auto& [name, value] : Values) {
+        names += (names.empty() ? "" : ", ") + name;
+        values += (values.empty() ? ":" : ", :") + name;
+        p.set(name, value);
+    }
+    local_->execSql("insert into " + Table() + " (" + names + ") values (" + values + ")", p);
+}
+
+void TfrmWTNormBase::OpenSheet(const char* ShownPart, int Width, const std::string& OrderBy) {
+    for (const TWTNormSchedule& s : schedules_)
+        grd->addColumn(col(s.Id, ShownPart), s.Name, Width)->setTitleAlignment(Alignment::Center);
+    SheetQuery.SetSqlText("select t.*, '' as Mark from " + Table() + " t order by " + OrderBy);
+    SheetQuery.open();
+    grd->setFixedColumnCount(3);
+    FinishShow();
+}
+
 void TfrmWTNormBase::ForEachSheetRow(const std::function<void()>& Row) {
     const int keep = CurrentId();
     for (SheetQuery.first(); !SheetQuery.eof(); SheetQuery.next()) Row();
@@ -395,35 +415,24 @@ void TfrmWTNormContentsByDay::FormShow() {
     if (!CreateLocalTable("slwtnd_", columns)) return;
     local_->startTransaction();
     for (const TWTNormDay& d : data.Days) {
-        std::string names = "Id, Dat, CWeek", values = ":Id, :Dat, :CWeek";
-        db::Params p = params(
-            {{"Id", db::Value(dayId(d.Dat))}, {"Dat", db::Value(d.Dat)}, {"CWeek", db::Value(weekdayName(d.Dat))}});
+        std::vector<std::pair<std::string, db::Value>> row{
+            {"Id", db::Value(dayId(d.Dat))}, {"Dat", db::Value(d.Dat)}, {"CWeek", db::Value(weekdayName(d.Dat))}};
         for (size_t s = 0; s < schedules_.size(); ++s) {
             const TWTNormDayCell& c = d.Cells[s];
             const int id = schedules_[s].Id;
-            for (const auto& [part, v] : {std::pair<const char*, db::Value>{"Hour", db::Value(c.Hour)},
-                                          {"Night", db::Value(c.Night)},
-                                          {"OutWork", db::Value(c.OutWork)},
-                                          {"Code", db::Value(c.Code)}}) {
-                names += ", " + col(id, part);
-                values += ", :" + col(id, part);
-                p.set(col(id, part), v);
-            }
+            row.insert(row.end(), {{col(id, "Hour"), db::Value(c.Hour)},
+                                   {col(id, "Night"), db::Value(c.Night)},
+                                   {col(id, "OutWork"), db::Value(c.OutWork)},
+                                   {col(id, "Code"), db::Value(c.Code)}});
         }
-        local_->execSql("insert into " + Table() + " (" + names + ") values (" + values + ")", p);
+        InsertSheetRow(row);
     }
     local_->commit();
     grd->clearColumns();
-    GridColumn* mark = grd->addColumn("MARK", " ", 10);
-    mark->setTitleAlignment(Alignment::Center);
+    grd->addColumn("MARK", " ", 10)->setTitleAlignment(Alignment::Center);
     grd->addColumn("DAT", "Дата", 80)->setTitleAlignment(Alignment::Center);
     grd->addColumn("CWEEK", "День недели", 100)->setTitleAlignment(Alignment::Center);
-    for (const TWTNormSchedule& s : schedules_)
-        grd->addColumn(col(s.Id, "CODE"), s.Name, 70)->setTitleAlignment(Alignment::Center);
-    SheetQuery.SetSqlText("select t.*, '' as Mark from " + Table() + " t order by Dat");
-    SheetQuery.open();
-    grd->setFixedColumnCount(3);
-    FinishShow();
+    OpenSheet("CODE", 70, "Dat");
 }
 
 TWTNormDayCell TfrmWTNormContentsByDay::cell(size_t Schedule) const {
@@ -720,35 +729,26 @@ void TfrmWTNormContents::FormShow() {
     if (!CreateLocalTable("slwtnp_", columns)) return;
     local_->startTransaction();
     for (const TWTNormPeriod& p : data.Periods) {
-        std::string names = "Id, IdSeason, Name, DateBegin, DateEnd", values = ":Id, :Id, :Name, :DateBegin, :DateEnd";
-        db::Params v = params({{"Id", db::Value(p.IdSeason)},
-                               {"Name", db::Value(p.Name)},
-                               {"DateBegin", dateValue(p.DateBegin)},
-                               {"DateEnd", dateValue(p.DateEnd)}});
+        std::vector<std::pair<std::string, db::Value>> row{{"Id", db::Value(p.IdSeason)},
+                                                           {"IdSeason", db::Value(p.IdSeason)},
+                                                           {"Name", db::Value(p.Name)},
+                                                           {"DateBegin", dateValue(p.DateBegin)},
+                                                           {"DateEnd", dateValue(p.DateEnd)}};
         for (size_t s = 0; s < schedules_.size(); ++s) {
             const TWTNormTotal& t = p.Cells[s];
             const bool empty = t.Days.isZero() && t.Hours.isZero();
             const int id = schedules_[s].Id;
-            for (const auto& [part, value] : {std::pair<const char*, db::Value>{"Hour", db::Value(t.Hours)},
-                                              {"Day", db::Value(t.Days)},
-                                              {"Name", empty ? db::Value::null() : db::Value(WTNormTotalText(t))}}) {
-                names += ", " + col(id, part);
-                values += ", :" + col(id, part);
-                v.set(col(id, part), value);
-            }
+            row.insert(row.end(), {{col(id, "Hour"), db::Value(t.Hours)},
+                                   {col(id, "Day"), db::Value(t.Days)},
+                                   {col(id, "Name"), empty ? db::Value::null() : db::Value(WTNormTotalText(t))}});
         }
-        local_->execSql("insert into " + Table() + " (" + names + ") values (" + values + ")", v);
+        InsertSheetRow(row);
     }
     local_->commit();
     grd->clearColumns();
     grd->addColumn("MARK", " ", 16)->setTitleAlignment(Alignment::Center);
     grd->addColumn("NAME", "Наименование", 250)->setTitleAlignment(Alignment::Center);
-    for (const TWTNormSchedule& s : schedules_)
-        grd->addColumn(col(s.Id, "NAME"), s.Name, 100)->setTitleAlignment(Alignment::Center);
-    SheetQuery.SetSqlText("select t.*, '' as Mark from " + Table() + " t order by DateEnd");
-    SheetQuery.open();
-    grd->setFixedColumnCount(3);
-    FinishShow();
+    OpenSheet("NAME", 100, "DateEnd");
 }
 
 TWTNormTotal TfrmWTNormContents::total(size_t Schedule) const {

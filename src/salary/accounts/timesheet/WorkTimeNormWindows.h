@@ -102,6 +102,11 @@ protected:
     void FinishShow();
     void ClearConsts(const std::vector<const char*>& Names);
     void OpenInput(const std::string& TableName, int Id);
+    // One row into the local table: its columns and their values.
+    void InsertSheetRow(const std::vector<std::pair<std::string, qx::db::Value>>& Values);
+    // The schedules' columns (the part of each shown, its width) after the
+    // fixed ones, the sheet opened in the order given.
+    void OpenSheet(const char* ShownPart, int Width, const std::string& OrderBy);
     // Each row of the sheet in turn (the current one kept).
     void ForEachSheetRow(const std::function<void()>& Row);
     // Saving under the window's progress; a refusal is shown and answers
