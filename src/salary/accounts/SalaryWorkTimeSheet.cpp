@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <map>
+#include <functional>
 #include <string>
 
 using namespace salary;
@@ -407,40 +408,41 @@ std::string TSalaryWorkTimeSheet::SheetByDayLockName(int IdSeason) {
     return "WORKTIMESHEETBYDAY_" + std::to_string(IdSeason);
 }
 
+namespace {
+
+// Both sheets write the same entries: each keeps the period's one lock.
+// Another user editing the sheet leaves it to be read only (the lock
+// message has named him); a sheet not shown gives the lock back.
+bool showUnderSheetLock(TShop& Shop, const std::string& Lock, bool IsReadOnly,
+                        const std::function<bool(bool ReadOnly, bool Locked)>& Show) {
+    bool locked = false;
+    if (!IsReadOnly) {
+        locked = Shop.LockDoc(Lock, 0, true, 0);
+        IsReadOnly = !locked;
+    }
+    const bool shown = Show(IsReadOnly, locked);
+    if (!shown && locked) Shop.UnLockDoc(Lock, 0);
+    return shown;
+}
+
+} // namespace
+
 bool TSalaryWorkTimeSheet::ShowWorkTimeSheet(int IdSeason, int IdDivision, bool IsReadOnly,
                                              const std::string& TablePrefix) {
     const int season = seasonOfSheet(salary_, IdSeason, IdDivision);
     if (season <= 0) return false;
-    // The sheet by columns writes the same entries as the sheet by days:
-    // both keep the period's one lock.
-    TShop& shop = salary_.Shop();
-    const std::string lock = SheetByDayLockName(season);
-    bool locked = false;
-    if (!IsReadOnly) {
-        locked = shop.LockDoc(lock, 0, true, 0);
-        IsReadOnly = !locked;
-    }
-    const bool shown = SalaryAccountsScreen().ShowWorkTimeSheet(season, IsReadOnly, TablePrefix, locked);
-    if (!shown && locked) shop.UnLockDoc(lock, 0);
-    return shown;
+    return showUnderSheetLock(salary_.Shop(), SheetByDayLockName(season), IsReadOnly, [&](bool ReadOnly, bool Locked) {
+        return SalaryAccountsScreen().ShowWorkTimeSheet(season, ReadOnly, TablePrefix, Locked);
+    });
 }
 
 bool TSalaryWorkTimeSheet::ShowWorkTimeSheetByDay(int IdSeason, int IdDivision, bool IsReadOnly,
                                                   const std::string& TablePrefix) {
     const int season = seasonOfSheet(salary_, IdSeason, IdDivision);
     if (season <= 0) return false;
-    TShop& shop = salary_.Shop();
-    const std::string lock = SheetByDayLockName(season);
-    // Another user editing the sheet leaves it to be read only; the lock
-    // message has named him.
-    bool locked = false;
-    if (!IsReadOnly) {
-        locked = shop.LockDoc(lock, 0, true, 0);
-        IsReadOnly = !locked;
-    }
-    const bool shown = SalaryAccountsScreen().ShowWorkTimeSheetByDay(season, IsReadOnly, TablePrefix, locked);
-    if (!shown && locked) shop.UnLockDoc(lock, 0);
-    return shown;
+    return showUnderSheetLock(salary_.Shop(), SheetByDayLockName(season), IsReadOnly, [&](bool ReadOnly, bool Locked) {
+        return SalaryAccountsScreen().ShowWorkTimeSheetByDay(season, ReadOnly, TablePrefix, Locked);
+    });
 }
 
 void TSalaryWorkTimeSheet::ShowWTNormContents(const std::string& IdSeasonList) {

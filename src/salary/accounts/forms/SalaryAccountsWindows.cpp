@@ -28,6 +28,28 @@ using namespace qx::ui;
 
 namespace {
 
+// A user-defined table's list as a modal choice under a condition: true on
+// OK with the marked ids (the chosen row's when none is marked and
+// TakeChosen).
+bool pickFromList(int IdTypeSpr, const std::string& Condition, const std::string& Caption, bool TakeChosen,
+                  std::vector<int>& Ids) {
+    auto* list = app().createForm<TfrmAnyTableSprList>("");
+    list->Model.IdTypeSpr = IdTypeSpr;
+    list->Model.SystemFilterText = Condition;
+    list->Model.CaptionOverride = Caption;
+    list->PickMode = true;
+    list->InitList();
+    bool ok = false;
+    if (list->Ready() && list->showModal() == mr::Ok) {
+        ok = true;
+        for (const std::string& m : list->InsertRecord->Marks())
+            if (const int k = std::atoi(m.c_str()); k > 0) Ids.push_back(k);
+        if (TakeChosen && Ids.empty() && list->ChosenId > 0) Ids.push_back(list->ChosenId);
+    }
+    list->free();
+    return ok;
+}
+
 class AccountsWindows : public TSalaryAccountsScreen {
 public:
     bool Has(TSalaryAccountsWindow Window) const override {
@@ -72,22 +94,10 @@ public:
             ShowWarning("Не найдено определения справочника <sl_InOutList>");
             return false;
         }
-        auto* list = app().createForm<TfrmAnyTableSprList>("");
-        list->Model.IdTypeSpr = id;
-        list->Model.SystemFilterText =
-            (definition.AliasName.empty() ? std::string("sl_InOutList") : definition.AliasName) + ".Status >= 0";
-        list->Model.CaptionOverride = Caption;
-        list->PickMode = true;
-        list->InitList();
-        bool ok = false;
-        if (list->Ready() && list->showModal() == mr::Ok) {
-            ok = true;
-            for (const std::string& m : list->InsertRecord->Marks())
-                if (const int k = std::atoi(m.c_str()); k > 0) Ids.push_back(k);
-            if (Ids.empty() && list->ChosenId > 0) Ids.push_back(list->ChosenId);
-        }
-        list->free();
-        return ok;
+        return pickFromList(id,
+                            (definition.AliasName.empty() ? std::string("sl_InOutList") : definition.AliasName) +
+                                ".Status >= 0",
+                            Caption, true, Ids);
     }
 
     // The card's standing accruals, a new one made for the card.
@@ -182,20 +192,7 @@ public:
         if (id <= 0) return false;
         TAnyTableDefinition definition;
         if (!ReadAnyTableDefinition(id, definition)) return false;
-        auto* list = app().createForm<TfrmAnyTableSprList>("");
-        list->Model.IdTypeSpr = id;
-        list->Model.SystemFilterText = Filter(definition.AliasName);
-        list->Model.CaptionOverride = Caption;
-        list->PickMode = true;
-        list->InitList();
-        bool ok = false;
-        if (list->Ready() && list->showModal() == mr::Ok) {
-            ok = true;
-            for (const std::string& m : list->InsertRecord->Marks())
-                if (const int k = std::atoi(m.c_str()); k > 0) Marked.push_back(k);
-        }
-        list->free();
-        return ok;
+        return pickFromList(id, Filter(definition.AliasName), Caption, false, Marked);
     }
 
     bool AskPeriod(const std::string& Caption, TDateTime& DateBegin, TDateTime& DateEnd) override {
