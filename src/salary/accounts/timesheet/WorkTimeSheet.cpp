@@ -28,10 +28,12 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 using namespace qx::ui;
 using namespace salary;
@@ -295,6 +297,26 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     // Kept for the keys users know; the sheet by columns shows no days.
     ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
+    // The navigator's buttons, with the keys of every list's popup.
+    ppp->add("-", 0, nullptr);
+    for (const auto& [name, caption, key, button] :
+         {std::tuple{"itemNavEdit", "Редактирование", "F4", navBtnEditButton},
+          std::tuple{"itemNavInsert", "Добавление", "Ins", navBtnInsertButton},
+          std::tuple{"itemNavDelete", "Удаление", "Del", navBtnDeleteButton},
+          std::tuple{"itemNavFilterOff", "Снять фильтр", "Ctrl+F6", navBtnFilterOffButton},
+          std::tuple{"itemNavPreview", "Отчеты", "F9", navBtnPreviewButton},
+          std::tuple{"itemNavExit", "Выход", "Esc", navBtnExitButton}}) {
+        ToolButton* b = button;
+        MenuItem* i = ppp->add(caption, textToShortCut(key), [b](Component*) {
+            if (b->visible() && b->enabled() && b->OnClick) b->OnClick(b);
+        });
+        i->setName(name);
+        NavItems.emplace_back(i, b);
+    }
+    ppp->OnPopup = [this](Component*) { CheckItems(); };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
 
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState keys = shift::keys(Shift);
@@ -385,6 +407,15 @@ void TfrmWorkTimeSheet::SheetShown() {
     for (const auto& [key, name] : SheetColumns)
         if (db::Field* f = SheetQuery.findField(key)) f->setDisplayFormat("0.##");
     Q_SheetAfterScroll();
+    CheckItems();
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmWorkTimeSheet::CheckItems() {
+    for (auto& [item, button] : NavItems) {
+        item->setVisible(button->visible());
+        item->setEnabled(button->enabled());
+    }
 }
 
 void TfrmWorkTimeSheet::CacheSheetColumnList() {
@@ -643,6 +674,7 @@ void TfrmWorkTimeSheet::grdColEnter() {
     lblTypeTime->setVisible(hasKind);
     edtTypeTime->setVisible(hasKind);
     navBtnDeleteButton->setEnabled(!IsReadOnly && hasKind);
+    CheckItems();
     const int io = c > 0 ? intField(SheetQuery, "IS_" + id) : 0;
     const bool accrual = io > 0;
     for (Control* x : std::initializer_list<Control*>{lblInOut, edtInOut, edtInOutName, lblSumma, edtSumma, lblPercent,
