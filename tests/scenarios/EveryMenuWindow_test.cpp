@@ -10,7 +10,9 @@
 // accounting with its analytic reference and a place in it, a contractor,
 // a goods item in stock, an incoming and an outgoing document and a branch
 // of reports. A window that lists them opens on a row, so the windows that
-// act on the chosen record (its card, its movement) open on it.
+// act on the chosen record (its card, its movement) open on it. For the
+// page menu the salary section is formed first, and every item of its page
+// must open a window.
 
 #include "scenarios/ScenarioSteps.h"
 #include "core/data/AppExceptionHandler.h"
@@ -166,6 +168,37 @@ void chooseTheStoragePlace(Form& f) {
     qx::test::scenario::clickOn("btnOk")(f);
 }
 
+// The salary section formed as the administrator forms it, from the
+// designer of additional references, so that the page "Управление
+// персоналом" shows its items.
+void formTheSalarySection(const fs::path& home) {
+    using namespace qx::test::scenario;
+    app().reset();
+    app().setMode(InteractionMode::Scripted);
+    qx::modules::InstallModuleWindowHooks(true);
+    Boxes boxes;
+    boxes.install();
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    HomeDir = home.string();
+    Watch<TfrmMain> main(app().createForm<TfrmMain>("frmMain"));
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    const std::vector<std::string> report = installSalarySection(*main.get());
+    for (const std::string& line : report) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
+    main->close();
+    if (TfrmMain* f = main.get()) f->free();
+    responder().clear();
+}
+
 void EveryMenuWindow::walk(bool pageMenu) {
     const fs::path home = dir / "home";
     std::vector<std::string> rows = kEnterpriseRows;
@@ -175,6 +208,10 @@ void EveryMenuWindow::walk(bool pageMenu) {
                        "'USEANYMENUSET'");
     makeDemoWithAnna(home, rows);
     ASSERT_FALSE(HasFatalFailure());
+    if (pageMenu) {
+        formTheSalarySection(home);
+        ASSERT_FALSE(HasFatalFailure());
+    }
     app().reset();
     qx::modules::InstallModuleWindowHooks(true);
     checker = std::make_unique<FitChecker>(*presenter);
@@ -207,7 +244,13 @@ void EveryMenuWindow::walk(bool pageMenu) {
     // An item on two pages opens the same window: it is checked once.
     std::set<std::string> seen;
     std::erase_if(items, [&](const PageItem& i) { return leaving.count(i.item) > 0 || !seen.insert(i.item).second; });
+    // Every item of the salary page opens a window of its own (the registers
+    // of the personnel orders and the staff schedule stay hidden while the
+    // salary settings keep them off).
+    const std::string salaryPage = "Управление персоналом";
+    std::vector<std::string> salaryItems;
     for (const PageItem& item : items) {
+        const int windowsBefore = checker.windows();
         try {
             // The item is found again: a window may rebuild the menu.
             if (!qx::test::scenario::clickSectionItem(*form.get(), item.page, item.section, item.item, true))
@@ -217,8 +260,15 @@ void EveryMenuWindow::walk(bool pageMenu) {
         }
         checkAndCloseOpened(checker, form.get());
         if (!form) break;
+        if (item.page != salaryPage) continue;
+        salaryItems.push_back(item.section + " / " + item.item);
+        if (checker.windows() == windowsBefore)
+            failures.push_back(item.page + " / " + item.section + " / " + item.item + ": opened no window");
     }
     ASSERT_TRUE(form);
+    if (pageMenu) {
+        EXPECT_GE(salaryItems.size(), 14u) << joined(salaryItems);
+    }
     // The items of the menu bar that stay shown beside the page menu.
     const std::vector<MenuItem*> barItems = menuBarLeaves(*form.get());
     for (MenuItem* item : barItems) {

@@ -131,21 +131,7 @@ protected:
     }
     // The salary section's references from the designer's item, every row
     // as the dialog proposes it, Ok: the lines of its closing message.
-    std::vector<std::string> installSalary() {
-        std::vector<std::string> report;
-        responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
-        responder().whenShown("TfrmInfoMemo").action([&report](Form& f) {
-            report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
-        }).result(mr::Ok);
-        openSection(*main, "Настройка", "Настройка дополнительных справочников");
-        auto* designer = openForm<TfrmDefineSpr>();
-        EXPECT_TRUE(designer) << text(boxes.take());
-        if (!designer) return report;
-        clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Управление персоналом)");
-        EXPECT_EQ(responder().pendingScripts(), 0u);
-        designer->close();
-        return report;
-    }
+    std::vector<std::string> installSalary() { return installSalarySection(*main); }
     // The codes of the items of a page of the page menu.
     std::vector<int> pageCodes(const std::string& Page) {
         std::vector<int> codes;

@@ -17,9 +17,11 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +308,25 @@ inline void openSection(TfrmMain& main, const std::string& pageCaption, const st
         FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
     ASSERT_TRUE(at.item->visible() && at.item->enabled()) << itemCaption;
     clickSectionItem(at);
+}
+
+// The salary section's references formed from the designer of additional
+// references ("Настройка"), every row as the dialog proposes it, Ok: the
+// lines of its closing message.
+inline std::vector<std::string> installSalarySection(TfrmMain& main) {
+    std::vector<std::string> report;
+    responder().whenShown("frmShopAnyTableSprCreate").key(vk::Return, shift::Ctrl);
+    responder().whenShown("TfrmInfoMemo").action([&report](Form& f) {
+        report = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    openSection(main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    EXPECT_TRUE(designer);
+    if (!designer) return report;
+    clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Управление персоналом)");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    designer->close();
+    return report;
 }
 
 // A yes-or-no setting of "Общие параметры системы" ticked as a person does:

@@ -411,7 +411,11 @@ TfrmAnyTableSprList* ShowEmployeeKarts(int IdDivision, int SectionCode) {
     x.Delete = [SectionCode](TfrmAnyTableSprList& L) { deleteKart(L, SectionCode); };
     if (!showPrepared(list)) return nullptr;
     if (list->itemHideStatus) list->itemHideStatus->setCaption("Скрывать ранее уволенных");
-    if (list->btnShowClosed) list->btnShowClosed->setCaption("Показать ранее уволенных");
+    if (list->btnShowClosed) {
+        list->btnShowClosed->setCaption("Показать ранее уволенных");
+        // The longer caption needs a wider button.
+        if (list->tbMain) list->tbMain->arrange();
+    }
     return list;
 }
 

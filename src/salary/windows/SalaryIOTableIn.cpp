@@ -141,7 +141,8 @@ void TfrmIOTableIn::DrawColumn() {
         for (size_t i = 0; i < bases.Rows.size(); ++i) {
             const std::string field = "C_" + std::to_string(int(bases.Field(i, "Id").asInt64()));
             const db::Value name = bases.Field(i, "Name");
-            GridColumn* c = grdIO->addColumn(field, name.isNull() ? std::string() : Trim(name.asString()), 60);
+            // Wide enough for the longest word of the base's name.
+            GridColumn* c = grdIO->addColumn(field, name.isNull() ? std::string() : Trim(name.asString()), 75);
             c->setAlignment(Alignment::Center);
             c->setTitleAlignment(Alignment::Center);
             grdIO->NotSortFieldNames.push_back(field);

@@ -28,10 +28,12 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 using namespace qx::ui;
 using namespace salary;
@@ -295,6 +297,26 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     // Kept for the keys users know; the sheet by columns shows no days.
     ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
+    // The navigator's buttons, with the keys of every list's popup.
+    ppp->add("-", 0, nullptr);
+    for (const auto& [name, caption, key, button] :
+         {std::tuple{"itemNavEdit", "Редактирование", "F4", navBtnEditButton},
+          std::tuple{"itemNavInsert", "Добавление", "Ins", navBtnInsertButton},
+          std::tuple{"itemNavDelete", "Удаление", "Del", navBtnDeleteButton},
+          std::tuple{"itemNavFilterOff", "Снять фильтр", "Ctrl+F6", navBtnFilterOffButton},
+          std::tuple{"itemNavPreview", "Отчеты", "F9", navBtnPreviewButton},
+          std::tuple{"itemNavExit", "Выход", "Esc", navBtnExitButton}}) {
+        ToolButton* b = button;
+        MenuItem* i = ppp->add(caption, textToShortCut(key), [b](Component*) {
+            if (b->visible() && b->enabled() && b->OnClick) b->OnClick(b);
+        });
+        i->setName(name);
+        NavItems.emplace_back(i, b);
+    }
+    ppp->OnPopup = [this](Component*) { CheckItems(); };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
 
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState keys = shift::keys(Shift);
@@ -385,6 +407,15 @@ void TfrmWorkTimeSheet::SheetShown() {
     for (const auto& [key, name] : SheetColumns)
         if (db::Field* f = SheetQuery.findField(key)) f->setDisplayFormat("0.##");
     Q_SheetAfterScroll();
+    CheckItems();
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmWorkTimeSheet::CheckItems() {
+    for (auto& [item, button] : NavItems) {
+        item->setVisible(button->visible());
+        item->setEnabled(button->enabled());
+    }
 }
 
 void TfrmWorkTimeSheet::CacheSheetColumnList() {
@@ -474,54 +505,61 @@ void TfrmWorkTimeSheet::ReadData() {
     db::LocalDatabase& local = *Local();
     std::vector<Row> group;
     size_t first = 0;
+    // One statement for every row, prepared once: each row binds every
+    // chosen column's cell, null where the card has no entry of it.
+    std::unique_ptr<db::LocalDatabase::Repeated> insert;
+    const auto prepareInsert = [&] {
+        std::string names = "Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, IdPost, IdDivision, IdWTNorm, "
+                            "IdWStatus, IdPayCat, TNum, FIO, NDivision, NPost, NWTNorm, NWStatus, NPayCat, Rate, "
+                            "Tariff, WTNormDay, WTNormHour";
+        std::string values = ":Id, :IdEmployee, :IdEmployeeKart, :IdEmpKartBySeason, :IdPost, :IdDivision, "
+                             ":IdWTNorm, :IdWStatus, :IdPayCat, :TNum, :FIO, :NDivision, :NPost, :NWTNorm, "
+                             ":NWStatus, :NPayCat, :Rate, :Tariff, :WTNormDay, :WTNormHour";
+        for (const auto& [key, name] : SheetColumns)
+            for (const char* prefix : {"S_", "TS_", "PS_", "SS_", "IS_", "IDS_"}) {
+                names += std::string(", ") + prefix + key.substr(2);
+                values += std::string(", :") + prefix + key.substr(2);
+            }
+        insert = local.prepareRepeated("INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")");
+    };
+    const auto nameIn = [](const std::map<int, std::string>& M, int Id) {
+        const auto it = M.find(Id);
+        return it == M.end() ? std::string() : it->second;
+    };
+    std::vector<db::Value> v;
     const auto writeGroup = [&](size_t From) {
+        if (!insert) prepareInsert();
         for (const Row& r : group) {
-            db::Params v;
-            v.set("Id", db::Value(r.Id));
+            v.clear();
+            v.emplace_back(r.Id);
             for (const char* f : {"IdEmployee", "IdEmployeeKart", "IdEmpKartBySeason", "IdPost", "IdDivision"})
-                v.set(f, db::Value(intOf(rows.Field(From, f))));
+                v.emplace_back(intOf(rows.Field(From, f)));
             const int norm = intOf(rows.Field(From, "IdWTNorm")), status = intOf(rows.Field(From, "IdWorkerStatus")),
                       payCat = intOf(rows.Field(From, "IdPayCategory"));
-            v.set("IdWTNorm", db::Value(norm));
-            v.set("IdWStatus", db::Value(status));
-            v.set("IdPayCat", db::Value(payCat));
-            v.set("TNum", db::Value(textOf(rows.Field(From, "TNum"))));
-            v.set("FIO", db::Value(textOf(rows.Field(From, "FIO"))));
-            v.set("NDivision", db::Value(textOf(rows.Field(From, "DivisionName"))));
-            v.set("NPost", db::Value(textOf(rows.Field(From, "PostName"))));
-            const auto nameIn = [](const std::map<int, std::string>& M, int Id) {
-                const auto it = M.find(Id);
-                return it == M.end() ? std::string() : it->second;
-            };
-            v.set("NWTNorm", db::Value(nameIn(norms, norm)));
-            v.set("NWStatus", db::Value(nameIn(statuses, status)));
-            v.set("NPayCat", db::Value(nameIn(payCats, payCat)));
-            v.set("Rate", db::Value(moneyOf(rows.Field(From, "SummaRate"))));
-            v.set("Tariff", db::Value(moneyOf(rows.Field(From, "TariffRate"))));
+            v.emplace_back(norm);
+            v.emplace_back(status);
+            v.emplace_back(payCat);
+            for (const char* f : {"TNum", "FIO", "DivisionName", "PostName"}) v.emplace_back(textOf(rows.Field(From, f)));
+            v.emplace_back(nameIn(norms, norm));
+            v.emplace_back(nameIn(statuses, status));
+            v.emplace_back(nameIn(payCats, payCat));
+            v.emplace_back(moneyOf(rows.Field(From, "SummaRate")));
+            v.emplace_back(moneyOf(rows.Field(From, "TariffRate")));
             const auto totals = schedule.find(norm);
-            v.set("WTNormDay", db::Value(totals == schedule.end() ? Currency() : totals->second.first));
-            v.set("WTNormHour", db::Value(totals == schedule.end() ? Currency() : totals->second.second));
-            std::string names = "Id, IdEmployee, IdEmployeeKart, IdEmpKartBySeason, IdPost, IdDivision, IdWTNorm, "
-                                "IdWStatus, IdPayCat, TNum, FIO, NDivision, NPost, NWTNorm, NWStatus, NPayCat, Rate, "
-                                "Tariff, WTNormDay, WTNormHour";
-            std::string values = ":Id, :IdEmployee, :IdEmployeeKart, :IdEmpKartBySeason, :IdPost, :IdDivision, "
-                                 ":IdWTNorm, :IdWStatus, :IdPayCat, :TNum, :FIO, :NDivision, :NPost, :NWTNorm, "
-                                 ":NWStatus, :NPayCat, :Rate, :Tariff, :WTNormDay, :WTNormHour";
-            for (const auto& [key, c] : r.Cells) {
-                const std::string id = key.substr(2);
-                for (const auto& [prefix, value] :
-                     std::vector<std::pair<std::string, db::Value>>{{"S_", db::Value(c.SheetTime)},
-                                                                    {"TS_", db::Value(c.SheetTypeTime)},
-                                                                    {"PS_", db::Value(c.Percent)},
-                                                                    {"SS_", db::Value(c.Summa)},
-                                                                    {"IS_", db::Value(c.IdInOut)},
-                                                                    {"IDS_", db::Value(c.IdEntry)}}) {
-                    names += ", " + prefix + id;
-                    values += ", :" + prefix + id;
-                    v.set(prefix + id, value);
+            v.emplace_back(totals == schedule.end() ? Currency() : totals->second.first);
+            v.emplace_back(totals == schedule.end() ? Currency() : totals->second.second);
+            for (const auto& [key, name] : SheetColumns) {
+                const auto c = r.Cells.find(key);
+                if (c == r.Cells.end()) {
+                    v.insert(v.end(), 6, db::Value());
+                    continue;
                 }
+                for (db::Value x : {db::Value(c->second.SheetTime), db::Value(c->second.SheetTypeTime),
+                                    db::Value(c->second.Percent), db::Value(c->second.Summa),
+                                    db::Value(c->second.IdInOut), db::Value(c->second.IdEntry)})
+                    v.push_back(std::move(x));
             }
-            local.execSql("INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")", v);
+            insert->run(v);
         }
         group.clear();
     };
@@ -643,6 +681,7 @@ void TfrmWorkTimeSheet::grdColEnter() {
     lblTypeTime->setVisible(hasKind);
     edtTypeTime->setVisible(hasKind);
     navBtnDeleteButton->setEnabled(!IsReadOnly && hasKind);
+    CheckItems();
     const int io = c > 0 ? intField(SheetQuery, "IS_" + id) : 0;
     const bool accrual = io > 0;
     for (Control* x : std::initializer_list<Control*>{lblInOut, edtInOut, edtInOutName, lblSumma, edtSumma, lblPercent,

@@ -22,9 +22,11 @@
 #include <vector>
 
 class TfrmPersonalAccountKart;
+class TcsStatusBar;
 
 namespace qx::ui {
 class Label;
+class ToolButton;
 }
 
 // One cell of the sheet: the entry of a column for a row.
@@ -78,6 +80,11 @@ public:
 
     qx::ui::MenuItem *itemEnter = nullptr, *itemPacketInput = nullptr, *itemDeleteByColumn = nullptr,
                      *itemDeleteByRow = nullptr;
+    // The popup's items of the navigator's buttons, each shown and enabled
+    // as its button.
+    std::vector<std::pair<qx::ui::MenuItem*, qx::ui::ToolButton*>> NavItems;
+    // The hot keys of the popup.
+    TcsStatusBar* StatusBar = nullptr;
     // The bottom panels: the row's and the cell's values.
     std::map<std::string, qx::ui::Edit*> RowEdits;
     qx::ui::Label *lblTypeTime = nullptr, *lblInOut = nullptr, *lblSumma = nullptr, *lblPercent = nullptr,
@@ -93,6 +100,8 @@ public:
     void DrawColumns();
     void Q_SheetAfterScroll();
     void grdColEnter();
+    // Brings the navigator's items of the popup in line with its buttons.
+    void CheckItems();
 
     // The commands of the sheet.
     void itemEnterClick();

@@ -21,7 +21,9 @@
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
+#include "platform/ui/Containers.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,12 @@ protected:
             if (W.grd->column(i)->fieldName() == Field) W.grd->setFocusedColumn(i);
         ASSERT_EQ(W.CurrentColumn(), std::stoi(Field.substr(2)));
     }
+    static std::string hotKeys(TfrmWorkTimeSheet& W) {
+        std::string out;
+        for (const StatusPanel& p : W.StatusBar->panels())
+            if (!p.text.empty()) out += p.text + "|";
+        return out;
+    }
     std::string entries() {
         std::string out;
         for (const auto& r : SelectRows(MainConnectionName,
@@ -185,6 +193,9 @@ TEST_F(WorkTimeSheetTest, TwoEntriesOfAColumnMakeTwoRowsAndSavingWithoutAnEditWr
     w->BtnOk1->click();
     ASSERT_TRUE(w->SheetShowing()) << (boxes.empty() ? std::string() : boxes.back());
     EXPECT_EQ(rows(*w), "Иванов Иван:21/168 Иванов Иван:2/ Петров Пётр:20/ ");
+    // The status bar lists the popup's hot keys, the navigator's among them.
+    EXPECT_EQ(hotKeys(*w), "Enter: Ввод данных табеля|Del: Удаление|Ins: Добавление|F3: Сортировка|"
+                           "F4: Редактирование|F9: Отчеты|Esc: Выход|");
     const std::string before = entries();
     Watch<TfrmWorkTimeSheet> watch(w);
     w->BtnOk1->click();
@@ -284,6 +295,8 @@ TEST_F(WorkTimeSheetTest, ASecondWorkstationHoldingTheLockGetsTheReadOnlySheet) 
     ASSERT_TRUE(w->SheetShowing());
     EXPECT_FALSE(w->BtnOk1->visible());
     EXPECT_FALSE(w->itemEnter->visible());
+    // The items of the navigator's removed buttons go with them.
+    EXPECT_EQ(hotKeys(*w), "F3: Сортировка|F9: Отчеты|Esc: Выход|");
     w->close();
     app().processMessages();
     // The other user's lock stays.
