@@ -1255,6 +1255,30 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMIN").value().toMoney(), Currency(kAccrued));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMOUT").value().toMoney(), Currency(kWithheld));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCEEND").value().toMoney(), Currency(kToPay));
+    // Ctrl+N on Иванов opens his tax data; its page "Налог" (Ctrl+5) shows
+    // the month's withheld tax.
+    {
+        accounts->setActiveControl(accounts->grd);
+        accounts->pressKey('N', shift::Ctrl);
+        EXPECT_EQ(text(boxes.take()), "");
+        Form* taxData = nullptr;
+        for (Form* f : app().openForms())
+            if (f->className() == "TfrmTaxData") taxData = f;
+        ASSERT_TRUE(taxData) << dumpForm(*accounts);
+        EXPECT_EQ(taxData->caption(), "1 Иванов Иван Иванович (Администрация)");
+        taxData->pressKey('5', shift::Ctrl);
+        auto* pages = dynamic_cast<PageControl*>(findControl(*taxData, "pgc"));
+        ASSERT_TRUE(pages) << dumpForm(*taxData);
+        EXPECT_EQ(pages->activePage()->caption(), "Налог");
+        auto* taxGrid = dynamic_cast<TqxDBGrid*>(findControl(*taxData, "grd"));
+        ASSERT_TRUE(taxGrid && taxGrid->dataSet());
+        std::vector<std::string> taxSums;
+        for (int row = 0; row < taxGrid->dataSet()->recordCount(); ++row)
+            for (int c = 0; c < taxGrid->ColumnCount(); ++c)
+                if (taxGrid->Columns(c)->fieldName() == "SUMMAINTAX") taxSums.push_back(taxGrid->cellText(row, c));
+        EXPECT_EQ(taxSums, std::vector<std::string>{"5 850.00"}) << dumpForm(*taxData);
+        taxData->close();
+    }
     // 19d. Иванов marked with Space in the accounts list, "Отчеты": the
     // pay sheet of the print-form section of the list, previewed and saved
     // as PDF; it names the employee and the month's sums.
