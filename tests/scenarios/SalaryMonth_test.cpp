@@ -211,6 +211,18 @@ protected:
                         .asString());
     }
 
+    // What the shared set-up leaves: the open period of March, the posted
+    // hire order of Иванов, the firm of his division.
+    struct TMarch {
+        int Season = 0;
+        TSelectedRows Hire;
+        int Firm = 0;
+    };
+    // From an empty home to Иванов hired into an open March: the salary
+    // section installed and set up, the period opened, the employee typed,
+    // his hire order posted into the card index.
+    void hireIntoOpenMarch(TMarch& Out);
+
     qx::test::TempDir dir{"quaxel-salary-month"};
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
@@ -222,7 +234,9 @@ bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
 }
 
-TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
+// The steps both salary months share, up to Иванов hired into an open
+// March.
+void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     // 1. The first start makes the enterprise; there is no salary page yet.
     firstStart();
     ASSERT_FALSE(HasFatalFailure());
@@ -737,6 +751,21 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              {{"K", kart.Rows[0][0]}, {"IO", qx::db::Value(salaryKind)}})
                   .asInt64(),
               1);
+    Out.Season = season;
+    Out.Hire = hire;
+    Out.Firm = firm;
+}
+
+TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
+    TMarch march;
+    hireIntoOpenMarch(march);
+    ASSERT_FALSE(HasFatalFailure());
+    const int season = march.Season;
+    const TSelectedRows& hire = march.Hire;
+    const int firm = march.Firm;
+    TfrmAnyTableSprList* periods = nullptr;
+    TfrmAnyTableSprList* register_ = nullptr;
+    std::vector<std::string> notes;
 
     // 17. "Картотека сотрудников." from the salary page lists the card, its
     // salary shown as money.
