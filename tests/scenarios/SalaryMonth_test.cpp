@@ -29,6 +29,7 @@
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
+#include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "references/AnyTableKart.h"
@@ -223,6 +224,10 @@ protected:
     // his hire order posted into the card index.
     void hireIntoOpenMarch(TMarch& Out);
 
+    // March laid out day by day from the list of days off: the weekends of
+    // "Пятидневка" marked, its weekdays made work days.
+    void layOutMarchByDays();
+
     qx::test::TempDir dir{"quaxel-salary-month"};
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
@@ -232,6 +237,46 @@ protected:
 
 bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+void SalaryMonth::layOutMarchByDays() {
+    // "Редактирование развернутых графиков по дням" (Ctrl+Ins) of the list
+    // of days off asks the period and opens the schedules by days.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список выходных и праздничных дней", true))
+        << pageMenuText(*main);
+    auto* days = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(days) << text(boxes.take());
+    responder()
+        .whenShown("frmGetPeriod")
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("01.03.2024"); })
+        .key(vk::Return)
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("31.03.2024"); })
+        .key(vk::Return)
+        .key(vk::Return);
+    days->setActiveControl(days->grd);
+    days->pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The window of the schedules by days, found by its class.
+    const auto scheduleWindow = [] {
+        Form* found = nullptr;
+        for (Form* f : app().openForms())
+            if (f->className() == "TfrmWTNormContentsByDay") found = f;
+        return found;
+    };
+    Form* schedule = scheduleWindow();
+    ASSERT_TRUE(schedule) << text(boxes.take());
+    auto* grid = dynamic_cast<DataGrid*>(findControl(*schedule, "grd"));
+    ASSERT_TRUE(grid && grid->popupMenu()) << dumpForm(*schedule);
+    EXPECT_EQ(grid->dataSet()->recordCount(), 31);
+    // Right to the column of "Пятидневка".
+    for (int i = 0; i < 5 && grid->selectedColumn()->title() != "Пятидневка"; ++i) schedule->pressKey(vk::Right);
+    ASSERT_EQ(grid->selectedColumn()->title(), "Пятидневка");
+    clickPopup(*grid->popupMenu(), "Сформировать выходные дни (сб,вс)");
+    clickPopup(*grid->popupMenu(), "Отметить будние дни как рабочие");
+    clickOn("BtnOk1")(*schedule);
+    EXPECT_FALSE(scheduleWindow());
+    EXPECT_EQ(text(boxes.take()), "");
+    days->close();
 }
 
 // The steps both salary months share, up to Иванов hired into an open
@@ -1746,43 +1791,8 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
     periods->close();
     boxes.take();
 
-    // "Редактирование развернутых графиков по дням" (Ctrl+Ins) of the list
-    // of days off asks the period and opens the schedules by days.
-    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список выходных и праздничных дней", true))
-        << pageMenuText(*main);
-    auto* days = openForm<TfrmAnyTableSprList>();
-    ASSERT_TRUE(days) << text(boxes.take());
-    responder()
-        .whenShown("frmGetPeriod")
-        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("01.03.2024"); })
-        .key(vk::Return)
-        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("31.03.2024"); })
-        .key(vk::Return)
-        .key(vk::Return);
-    days->setActiveControl(days->grd);
-    days->pressKey(vk::Insert, shift::Ctrl);
-    EXPECT_EQ(responder().pendingScripts(), 0u);
-    // The window of the schedules by days, found by its class.
-    const auto scheduleWindow = [] {
-        Form* found = nullptr;
-        for (Form* f : app().openForms())
-            if (f->className() == "TfrmWTNormContentsByDay") found = f;
-        return found;
-    };
-    Form* schedule = scheduleWindow();
-    ASSERT_TRUE(schedule) << text(boxes.take());
-    auto* grid = dynamic_cast<DataGrid*>(findControl(*schedule, "grd"));
-    ASSERT_TRUE(grid && grid->popupMenu()) << dumpForm(*schedule);
-    EXPECT_EQ(grid->dataSet()->recordCount(), 31);
-    // Right to the column of "Пятидневка".
-    for (int i = 0; i < 5 && grid->selectedColumn()->title() != "Пятидневка"; ++i) schedule->pressKey(vk::Right);
-    ASSERT_EQ(grid->selectedColumn()->title(), "Пятидневка");
-    clickPopup(*grid->popupMenu(), "Сформировать выходные дни (сб,вс)");
-    clickPopup(*grid->popupMenu(), "Отметить будние дни как рабочие");
-    clickOn("BtnOk1")(*schedule);
-    EXPECT_FALSE(scheduleWindow());
-    EXPECT_EQ(text(boxes.take()), "");
-    days->close();
+    layOutMarchByDays();
+    ASSERT_FALSE(HasFatalFailure());
 
     // "Графики рабочего времени" (Ctrl+F2) of the period: 21 days, 168 hours.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
@@ -1804,6 +1814,107 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(dayCount, "21");
     EXPECT_EQ(hourCount, "168");
+    periods->close();
+}
+
+// The month kept by days: with the time sheet by days switched on from the
+// first of March in the salary settings, Shift+F5 of March in the register of
+// the pay periods opens the sheet by days; Иванов's row has a column per day
+// of the month.
+TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
+    TMarch march;
+    hireIntoOpenMarch(march);
+    ASSERT_FALSE(HasFatalFailure());
+    layOutMarchByDays();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // "Вводить табель в разрезе дней" ticked, "Хранить табель в разрезе дней
+    // начиная с (дата)" 01.03.2024, in the salary settings.
+    const auto setSheetSetting = [&](const char* Name, std::function<void(Form&)> Type) {
+        responder().whenShown("TfrmModifySettingKart").action(Type).action(clickOn("BtnOk1"));
+        responder().whenShown("TfrmModifySetting").action([Name](Form& f) {
+            auto& editor = static_cast<TfrmModifySetting&>(f);
+            downTo(f, *editor.grdSection, "SECTION", "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ");
+            downTo(f, *editor.grdSetting, "VARNAME", Name);
+            f.pressKey(vk::F4);
+            f.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                     "Общие параметры системы \"Управление персоналом\"", true))
+            << pageMenuText(*main);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+    };
+    setSheetSetting("ISSHEETBYDAYS", [](Form& f) {
+        auto* byDays = dynamic_cast<CheckBox*>(findControl(f, "ValueEditor"));
+        ASSERT_TRUE(byDays) << dumpForm(f);
+        if (!byDays->checked()) tick(f, *byDays);
+    });
+    setSheetSetting("DATSAVESHEETBYDAYS", [](Form& f) { typeInto(f, "ValueEditor", "01.03.2024"); });
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "ISSHEETBYDAYS"), "Да");
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "DATSAVESHEETBYDAYS"), "01.03.2024");
+
+    // The period's accounts: Ctrl+F4 of the register, "Добавление
+    // отсутствующих карточек сотрудников".
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(march.Season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    TfrmPersonalAccountList* accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    clickPopup(*accounts->ppp, "Добавление отсутствующих карточек сотрудников");
+    EXPECT_TRUE(holds(boxes.take(), "Добавлено лицевых счетов: 1"));
+    accounts->navBtnRefresh();
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+
+    // Shift+F5 of March: the sheet by days, "Продолжить" on its divisions;
+    // Иванов's row with the 31 days of March.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F5, shift::Shift);
+    TfrmWorkTimeSheetByDay* sheet = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* w = dynamic_cast<TfrmWorkTimeSheetByDay*>(f)) sheet = w;
+    ASSERT_TRUE(sheet) << text(boxes.take());
+    EXPECT_EQ(sheet->caption(), "Данные табеля за период 2024.03 (Март 2024)");
+    std::vector<std::string> readErrors;
+    responder().whenShown("TfrmInfoMemo").action([&readErrors](Form& f) {
+        readErrors = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    clickShown(sheet->BtnOk1);
+    ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(readErrors, std::vector<std::string>{});
+    ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Иванов Иван Иванович");
+    // The opening's 168 hours spread over the work days of the schedule: 8 on
+    // each weekday of March, the weekends empty.
+    std::vector<std::string> dayTitles;
+    std::string cells;
+    int workDays = 0;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c) {
+        const std::string field = UpperCaseRus(sheet->grd->Columns(c)->fieldName());
+        const std::string cell = sheet->grd->cellText(sheet->grd->focusedRow(), c);
+        cells += field + "=" + cell + "|";
+        if (field.rfind("D_", 0) != 0) continue;
+        dayTitles.push_back(sheet->grd->Columns(c)->title());
+        // 01.03.2024 is a Friday.
+        const int day = int(dayTitles.size());
+        const bool weekend = (day + 4) % 7 == 0 || (day + 4) % 7 == 6;
+        EXPECT_EQ(cell, weekend ? "" : "8") << field;
+        if (cell == "8") ++workDays;
+    }
+    ASSERT_EQ(dayTitles.size(), 31u) << cells;
+    EXPECT_EQ(dayTitles.front(), "01") << cells;
+    EXPECT_EQ(dayTitles.back(), "31") << cells;
+    EXPECT_EQ(workDays, 21) << cells;
+    sheet->close();
+    accounts->close();
     periods->close();
 }
 
