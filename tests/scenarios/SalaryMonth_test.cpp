@@ -1853,6 +1853,29 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     setSheetSetting("DATSAVESHEETBYDAYS", [](Form& f) { typeInto(f, "ValueEditor", "01.03.2024"); });
     EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "ISSHEETBYDAYS"), "Да");
     EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "DATSAVESHEETBYDAYS"), "01.03.2024");
+    // The salary references formed again, the sheet columns' cards offer their
+    // quick-entry keys: "Рабочие часы" gets its column title and
+    // Ctrl+Shift+F9.
+    for (const std::string& line : installSalary()) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
+    boxes.take();
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Колонки табеля рабочего времени.", true))
+        << pageMenuText(*main);
+    auto* columns = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(columns) << text(boxes.take());
+    ASSERT_TRUE(columns->qSpr.locate(columns->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string("Рабочие часы"))));
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        typeInto(f, "E_SHORTNAME", "Часы");
+        typeInto(f, "E_KEYINSHEET", "Ctrl+Shift+F9");
+        clickInto("E_NAME")(f);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(columns->btnEdit);
+    columns->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT KeyInSheet FROM sl_SheetColumnList WHERE Name = 'Рабочие часы'")
+                       .asString()),
+              "Ctrl+Shift+F9");
 
     // The period's accounts: Ctrl+F4 of the register, "Добавление
     // отсутствующих карточек сотрудников".
@@ -1890,6 +1913,8 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(readErrors, std::vector<std::string>{});
+    // The memo's answer was not needed.
+    responder().clear();
     ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
     EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Иванов Иван Иванович");
     // The opening's 168 hours spread over the work days of the schedule: 8 on
@@ -1913,8 +1938,106 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     EXPECT_EQ(dayTitles.front(), "01") << cells;
     EXPECT_EQ(dayTitles.back(), "31") << cells;
     EXPECT_EQ(workDays, 21) << cells;
-    sheet->close();
+
+    // The work-hours key typed on 20 of the work days, the 29th left empty by
+    // the navigator's Delete; "Сохранить" writes the sheet and closes it.
+    int hoursColumn = -1;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c) {
+        const std::string field = UpperCaseRus(sheet->grd->Columns(c)->fieldName());
+        if (field.rfind("D_", 0) != 0) continue;
+        const int day = std::stoi(field.substr(8, 2));
+        const bool weekend = (day + 4) % 7 == 0 || (day + 4) % 7 == 6;
+        if (weekend) continue;
+        sheet->setActiveControl(sheet->grd);
+        sheet->grd->setFocusedColumn(c);
+        if (day == 29) {
+            clickShown(sheet->navBtnDeleteButton);
+            hoursColumn = c;
+        } else {
+            sheet->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+        }
+    }
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_GE(hoursColumn, 0);
+    EXPECT_EQ(sheet->grd->cellText(sheet->grd->focusedRow(), hoursColumn), "");
+    std::string typed;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+        if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
+            typed += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
+    EXPECT_EQ(typed, "8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8||||");
+    EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");
+    clickShown(sheet->BtnOk1);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_FALSE(sheet->visible());
+
+    // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
+    // the list's edit button: the page "Табель" (Ctrl+F3) holds 20 days and
+    // 160 hours, "Оклад" 40 000.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    accounts->navBtnRefresh();
+    const auto columnId = [](const char* Name) {
+        return SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = :N",
+                              {{"N", qx::db::Value(std::string(Name))}})
+            .asInt64();
+    };
+    const int64_t dayColumn = columnId("Рабочие дни"), hourColumn = columnId("Рабочие часы");
+    const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
+    int days = -1, hours = -1;
+    std::string salary;
+    responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+        auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+        ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+        qx::db::DataSet& io = *rows->dataSource()->dataSet();
+        if (io.locate("IdInOut", qx::db::Value(salaryKind)))
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->column(c)->title() == "Начислено") salary = rows->cellText(rows->focusedRow(), c);
+        f.pressKey(vk::F3, shift::Ctrl);
+        auto* time = dynamic_cast<DataGrid*>(findControl(f, "grd2"));
+        ASSERT_TRUE(time && time->dataSource() && time->dataSource()->dataSet()) << dumpForm(f);
+        qx::db::DataSet& t = *time->dataSource()->dataSet();
+        if (t.locate("IdSheetColumn", qx::db::Value(dayColumn)))
+            days = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
+        if (t.locate("IdSheetColumn", qx::db::Value(hourColumn)))
+            hours = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
+    }).key(vk::Return, shift::Ctrl);
+    accounts->setActiveControl(accounts->grd);
+    clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(days, kWorkDays);
+    EXPECT_EQ(hours, kWorkDays * 8);
+    EXPECT_EQ(salary, "40 000.00");
     accounts->close();
+
+    // The sheet opened again shows the same cells.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F5, shift::Shift);
+    sheet = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* w = dynamic_cast<TfrmWorkTimeSheetByDay*>(f); w && w->visible()) sheet = w;
+    ASSERT_TRUE(sheet) << text(boxes.take());
+    readErrors.clear();
+    responder().whenShown("TfrmInfoMemo").action([&readErrors](Form& f) {
+        readErrors = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    clickShown(sheet->BtnOk1);
+    ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
+    std::string again;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+        if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
+            again += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
+    EXPECT_EQ(again, typed);
+    EXPECT_EQ(readErrors, std::vector<std::string>{});
+    // The memo's answer was not needed.
+    responder().clear();
+    // Closed without saving: "Нет" to the close question.
+    responder().answerBoxWith("Нет");
+    sheet->close();
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Сохранить изменения в табеле рабочего времени ?"});
+    EXPECT_FALSE(sheet->visible());
     periods->close();
 }
 
