@@ -29,6 +29,7 @@
 #include "salary/accounts/forms/PersonalAccountList.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheet.h"
+#include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "references/AnyTableKart.h"
@@ -197,6 +198,22 @@ protected:
                         .asString());
     }
 
+    // What the shared set-up leaves: the open period of March, the posted
+    // hire order of Иванов, the firm of his division.
+    struct TMarch {
+        int Season = 0;
+        TSelectedRows Hire;
+        int Firm = 0;
+    };
+    // From an empty home to Иванов hired into an open March: the salary
+    // section installed and set up, the period opened, the employee typed,
+    // his hire order posted into the card index.
+    void hireIntoOpenMarch(TMarch& Out);
+
+    // March laid out day by day from the list of days off: the weekends of
+    // "Пятидневка" marked, its weekdays made work days.
+    void layOutMarchByDays();
+
     qx::test::TempDir dir{"quaxel-salary-month"};
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
@@ -208,7 +225,49 @@ bool holds(const std::vector<std::string>& Lines, const std::string& Line) {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
 }
 
-TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
+void SalaryMonth::layOutMarchByDays() {
+    // "Редактирование развернутых графиков по дням" (Ctrl+Ins) of the list
+    // of days off asks the period and opens the schedules by days.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список выходных и праздничных дней", true))
+        << pageMenuText(*main);
+    auto* days = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(days) << text(boxes.take());
+    responder()
+        .whenShown("frmGetPeriod")
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("01.03.2024"); })
+        .key(vk::Return)
+        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("31.03.2024"); })
+        .key(vk::Return)
+        .key(vk::Return);
+    days->setActiveControl(days->grd);
+    days->pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The window of the schedules by days, found by its class.
+    const auto scheduleWindow = [] {
+        Form* found = nullptr;
+        for (Form* f : app().openForms())
+            if (f->className() == "TfrmWTNormContentsByDay") found = f;
+        return found;
+    };
+    Form* schedule = scheduleWindow();
+    ASSERT_TRUE(schedule) << text(boxes.take());
+    auto* grid = dynamic_cast<DataGrid*>(findControl(*schedule, "grd"));
+    ASSERT_TRUE(grid && grid->popupMenu()) << dumpForm(*schedule);
+    EXPECT_EQ(grid->dataSet()->recordCount(), 31);
+    // Right to the column of "Пятидневка".
+    for (int i = 0; i < 5 && grid->selectedColumn()->title() != "Пятидневка"; ++i) schedule->pressKey(vk::Right);
+    ASSERT_EQ(grid->selectedColumn()->title(), "Пятидневка");
+    clickPopup(*grid->popupMenu(), "Сформировать выходные дни (сб,вс)");
+    clickPopup(*grid->popupMenu(), "Отметить будние дни как рабочие");
+    clickOn("BtnOk1")(*schedule);
+    EXPECT_FALSE(scheduleWindow());
+    EXPECT_EQ(text(boxes.take()), "");
+    days->close();
+}
+
+// The steps both salary months share, up to Иванов hired into an open
+// March.
+void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     // 1. The first start makes the enterprise; there is no salary page yet.
     firstStart();
     ASSERT_FALSE(HasFatalFailure());
@@ -723,6 +782,21 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
                              {{"K", kart.Rows[0][0]}, {"IO", qx::db::Value(salaryKind)}})
                   .asInt64(),
               1);
+    Out.Season = season;
+    Out.Hire = hire;
+    Out.Firm = firm;
+}
+
+TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
+    TMarch march;
+    hireIntoOpenMarch(march);
+    ASSERT_FALSE(HasFatalFailure());
+    const int season = march.Season;
+    const TSelectedRows& hire = march.Hire;
+    const int firm = march.Firm;
+    TfrmAnyTableSprList* periods = nullptr;
+    TfrmAnyTableSprList* register_ = nullptr;
+    std::vector<std::string> notes;
 
     // 17. "Картотека сотрудников." from the salary page lists the card, its
     // salary shown as money.
@@ -1241,6 +1315,30 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMIN").value().toMoney(), Currency(kAccrued));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_SUMOUT").value().toMoney(), Currency(kWithheld));
     EXPECT_EQ(accounts->qPersonalAccount.fieldByName("EMPKARTBYSEASON_BALANCEEND").value().toMoney(), Currency(kToPay));
+    // Ctrl+N on Иванов opens his tax data; its page "Налог" (Ctrl+5) shows
+    // the month's withheld tax.
+    {
+        accounts->setActiveControl(accounts->grd);
+        accounts->pressKey('N', shift::Ctrl);
+        EXPECT_EQ(text(boxes.take()), "");
+        Form* taxData = nullptr;
+        for (Form* f : app().openForms())
+            if (f->className() == "TfrmTaxData") taxData = f;
+        ASSERT_TRUE(taxData) << dumpForm(*accounts);
+        EXPECT_EQ(taxData->caption(), "1 Иванов Иван Иванович (Администрация)");
+        taxData->pressKey('5', shift::Ctrl);
+        auto* pages = dynamic_cast<PageControl*>(findControl(*taxData, "pgc"));
+        ASSERT_TRUE(pages) << dumpForm(*taxData);
+        EXPECT_EQ(pages->activePage()->caption(), "Налог");
+        auto* taxGrid = dynamic_cast<TqxDBGrid*>(findControl(*taxData, "grd"));
+        ASSERT_TRUE(taxGrid && taxGrid->dataSet());
+        std::vector<std::string> taxSums;
+        for (int row = 0; row < taxGrid->dataSet()->recordCount(); ++row)
+            for (int c = 0; c < taxGrid->ColumnCount(); ++c)
+                if (taxGrid->Columns(c)->fieldName() == "SUMMAINTAX") taxSums.push_back(taxGrid->cellText(row, c));
+        EXPECT_EQ(taxSums, std::vector<std::string>{"5 850.00"}) << dumpForm(*taxData);
+        taxData->close();
+    }
     // 19d. Иванов marked with Space in the accounts list, "Отчеты": the
     // pay sheet of the print-form section of the list, previewed and saved
     // as PDF; it names the employee and the month's sums.
@@ -1679,43 +1777,8 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
     periods->close();
     boxes.take();
 
-    // "Редактирование развернутых графиков по дням" (Ctrl+Ins) of the list
-    // of days off asks the period and opens the schedules by days.
-    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список выходных и праздничных дней", true))
-        << pageMenuText(*main);
-    auto* days = openForm<TfrmAnyTableSprList>();
-    ASSERT_TRUE(days) << text(boxes.take());
-    responder()
-        .whenShown("frmGetPeriod")
-        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("01.03.2024"); })
-        .key(vk::Return)
-        .action([](Form& f) { dynamic_cast<Edit*>(f.activeControl())->setText("31.03.2024"); })
-        .key(vk::Return)
-        .key(vk::Return);
-    days->setActiveControl(days->grd);
-    days->pressKey(vk::Insert, shift::Ctrl);
-    EXPECT_EQ(responder().pendingScripts(), 0u);
-    // The window of the schedules by days, found by its class.
-    const auto scheduleWindow = [] {
-        Form* found = nullptr;
-        for (Form* f : app().openForms())
-            if (f->className() == "TfrmWTNormContentsByDay") found = f;
-        return found;
-    };
-    Form* schedule = scheduleWindow();
-    ASSERT_TRUE(schedule) << text(boxes.take());
-    auto* grid = dynamic_cast<DataGrid*>(findControl(*schedule, "grd"));
-    ASSERT_TRUE(grid && grid->popupMenu()) << dumpForm(*schedule);
-    EXPECT_EQ(grid->dataSet()->recordCount(), 31);
-    // Right to the column of "Пятидневка".
-    for (int i = 0; i < 5 && grid->selectedColumn()->title() != "Пятидневка"; ++i) schedule->pressKey(vk::Right);
-    ASSERT_EQ(grid->selectedColumn()->title(), "Пятидневка");
-    clickPopup(*grid->popupMenu(), "Сформировать выходные дни (сб,вс)");
-    clickPopup(*grid->popupMenu(), "Отметить будние дни как рабочие");
-    clickOn("BtnOk1")(*schedule);
-    EXPECT_FALSE(scheduleWindow());
-    EXPECT_EQ(text(boxes.take()), "");
-    days->close();
+    layOutMarchByDays();
+    ASSERT_FALSE(HasFatalFailure());
 
     // "Графики рабочего времени" (Ctrl+F2) of the period: 21 days, 168 hours.
     ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
@@ -1737,6 +1800,230 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(dayCount, "21");
     EXPECT_EQ(hourCount, "168");
+    periods->close();
+}
+
+// The month kept by days: with the time sheet by days switched on from the
+// first of March in the salary settings, Shift+F5 of March in the register of
+// the pay periods opens the sheet by days; Иванов's row has a column per day
+// of the month.
+TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
+    TMarch march;
+    hireIntoOpenMarch(march);
+    ASSERT_FALSE(HasFatalFailure());
+    layOutMarchByDays();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // "Вводить табель в разрезе дней" ticked, "Хранить табель в разрезе дней
+    // начиная с (дата)" 01.03.2024, in the salary settings.
+    const auto setSheetSetting = [&](const char* Name, std::function<void(Form&)> Type) {
+        responder().whenShown("TfrmModifySettingKart").action(Type).action(clickOn("BtnOk1"));
+        responder().whenShown("TfrmModifySetting").action([Name](Form& f) {
+            auto& editor = static_cast<TfrmModifySetting&>(f);
+            downTo(f, *editor.grdSection, "SECTION", "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ");
+            downTo(f, *editor.grdSetting, "VARNAME", Name);
+            f.pressKey(vk::F4);
+            f.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt,
+                                     "Общие параметры системы \"Управление персоналом\"", true))
+            << pageMenuText(*main);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+    };
+    setSheetSetting("ISSHEETBYDAYS", [](Form& f) {
+        auto* byDays = dynamic_cast<CheckBox*>(findControl(f, "ValueEditor"));
+        ASSERT_TRUE(byDays) << dumpForm(f);
+        if (!byDays->checked()) tick(f, *byDays);
+    });
+    setSheetSetting("DATSAVESHEETBYDAYS", [](Form& f) { typeInto(f, "ValueEditor", "01.03.2024"); });
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "ISSHEETBYDAYS"), "Да");
+    EXPECT_EQ(setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "DATSAVESHEETBYDAYS"), "01.03.2024");
+    // The salary references formed again, the sheet columns' cards offer their
+    // quick-entry keys: "Рабочие часы" gets its column title and
+    // Ctrl+Shift+F9.
+    for (const std::string& line : installSalary()) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
+    boxes.take();
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник. Колонки табеля рабочего времени.", true))
+        << pageMenuText(*main);
+    auto* columns = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(columns) << text(boxes.take());
+    ASSERT_TRUE(columns->qSpr.locate(columns->Model.Def.FieldPrefix + "NAME", qx::db::Value(std::string("Рабочие часы"))));
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        typeInto(f, "E_SHORTNAME", "Часы");
+        typeInto(f, "E_KEYINSHEET", "Ctrl+Shift+F9");
+        clickInto("E_NAME")(f);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(columns->btnEdit);
+    columns->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT KeyInSheet FROM sl_SheetColumnList WHERE Name = 'Рабочие часы'")
+                       .asString()),
+              "Ctrl+Shift+F9");
+
+    // The period's accounts: Ctrl+F4 of the register, "Добавление
+    // отсутствующих карточек сотрудников".
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(march.Season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    TfrmPersonalAccountList* accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    clickPopup(*accounts->ppp, "Добавление отсутствующих карточек сотрудников");
+    EXPECT_TRUE(holds(boxes.take(), "Добавлено лицевых счетов: 1"));
+    accounts->navBtnRefresh();
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 1);
+
+    // Shift+F5 of March: the sheet by days, "Продолжить" on its divisions;
+    // Иванов's row with the 31 days of March.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F5, shift::Shift);
+    TfrmWorkTimeSheetByDay* sheet = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* w = dynamic_cast<TfrmWorkTimeSheetByDay*>(f)) sheet = w;
+    ASSERT_TRUE(sheet) << text(boxes.take());
+    EXPECT_EQ(sheet->caption(), "Данные табеля за период 2024.03 (Март 2024)");
+    std::vector<std::string> readErrors;
+    responder().whenShown("TfrmInfoMemo").action([&readErrors](Form& f) {
+        readErrors = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    clickShown(sheet->BtnOk1);
+    ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(readErrors, std::vector<std::string>{});
+    // The memo's answer was not needed.
+    responder().clear();
+    ASSERT_EQ(sheet->SheetQuery.recordCount(), 1);
+    EXPECT_EQ(Trim(sheet->SheetQuery.fieldByName("FIO").asString()), "Иванов Иван Иванович");
+    // The opening's 168 hours spread over the work days of the schedule: 8 on
+    // each weekday of March, the weekends empty.
+    std::vector<std::string> dayTitles;
+    std::string cells;
+    int workDays = 0;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c) {
+        const std::string field = UpperCaseRus(sheet->grd->Columns(c)->fieldName());
+        const std::string cell = sheet->grd->cellText(sheet->grd->focusedRow(), c);
+        cells += field + "=" + cell + "|";
+        if (field.rfind("D_", 0) != 0) continue;
+        dayTitles.push_back(sheet->grd->Columns(c)->title());
+        // 01.03.2024 is a Friday.
+        const int day = int(dayTitles.size());
+        const bool weekend = (day + 4) % 7 == 0 || (day + 4) % 7 == 6;
+        EXPECT_EQ(cell, weekend ? "" : "8") << field;
+        if (cell == "8") ++workDays;
+    }
+    ASSERT_EQ(dayTitles.size(), 31u) << cells;
+    EXPECT_EQ(dayTitles.front(), "01") << cells;
+    EXPECT_EQ(dayTitles.back(), "31") << cells;
+    EXPECT_EQ(workDays, 21) << cells;
+
+    // The work-hours key typed on 20 of the work days, the 29th left empty by
+    // the navigator's Delete; "Сохранить" writes the sheet and closes it.
+    int hoursColumn = -1;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c) {
+        const std::string field = UpperCaseRus(sheet->grd->Columns(c)->fieldName());
+        if (field.rfind("D_", 0) != 0) continue;
+        const int day = std::stoi(field.substr(8, 2));
+        const bool weekend = (day + 4) % 7 == 0 || (day + 4) % 7 == 6;
+        if (weekend) continue;
+        sheet->setActiveControl(sheet->grd);
+        sheet->grd->setFocusedColumn(c);
+        if (day == 29) {
+            clickShown(sheet->navBtnDeleteButton);
+            hoursColumn = c;
+        } else {
+            sheet->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+        }
+    }
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_GE(hoursColumn, 0);
+    EXPECT_EQ(sheet->grd->cellText(sheet->grd->focusedRow(), hoursColumn), "");
+    std::string typed;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+        if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
+            typed += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
+    EXPECT_EQ(typed, "8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8||||");
+    EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");
+    clickShown(sheet->BtnOk1);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_FALSE(sheet->visible());
+
+    // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
+    // the list's edit button: the page "Табель" (Ctrl+F3) holds 20 days and
+    // 160 hours, "Оклад" 40 000.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F10, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    accounts->navBtnRefresh();
+    const auto columnId = [](const char* Name) {
+        return SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = :N",
+                              {{"N", qx::db::Value(std::string(Name))}})
+            .asInt64();
+    };
+    const int64_t dayColumn = columnId("Рабочие дни"), hourColumn = columnId("Рабочие часы");
+    const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
+    int days = -1, hours = -1;
+    std::string salary;
+    responder().whenShown("frmPersonalAccount").action([&](Form& f) {
+        auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+        ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+        qx::db::DataSet& io = *rows->dataSource()->dataSet();
+        if (io.locate("IdInOut", qx::db::Value(salaryKind)))
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->column(c)->title() == "Начислено") salary = rows->cellText(rows->focusedRow(), c);
+        f.pressKey(vk::F3, shift::Ctrl);
+        auto* time = dynamic_cast<DataGrid*>(findControl(f, "grd2"));
+        ASSERT_TRUE(time && time->dataSource() && time->dataSource()->dataSet()) << dumpForm(f);
+        qx::db::DataSet& t = *time->dataSource()->dataSet();
+        if (t.locate("IdSheetColumn", qx::db::Value(dayColumn)))
+            days = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
+        if (t.locate("IdSheetColumn", qx::db::Value(hourColumn)))
+            hours = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
+    }).key(vk::Return, shift::Ctrl);
+    accounts->setActiveControl(accounts->grd);
+    clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(days, kWorkDays);
+    EXPECT_EQ(hours, kWorkDays * 8);
+    EXPECT_EQ(salary, "40 000.00");
+    accounts->close();
+
+    // The sheet opened again shows the same cells.
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F5, shift::Shift);
+    sheet = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* w = dynamic_cast<TfrmWorkTimeSheetByDay*>(f); w && w->visible()) sheet = w;
+    ASSERT_TRUE(sheet) << text(boxes.take());
+    readErrors.clear();
+    responder().whenShown("TfrmInfoMemo").action([&readErrors](Form& f) {
+        readErrors = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    clickShown(sheet->BtnOk1);
+    ASSERT_TRUE(sheet->SheetShowing()) << text(boxes.take());
+    std::string again;
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+        if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
+            again += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
+    EXPECT_EQ(again, typed);
+    EXPECT_EQ(readErrors, std::vector<std::string>{});
+    // The memo's answer was not needed.
+    responder().clear();
+    // Closed without saving: "Нет" to the close question.
+    responder().answerBoxWith("Нет");
+    sheet->close();
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Сохранить изменения в табеле рабочего времени ?"});
+    EXPECT_FALSE(sheet->visible());
     periods->close();
 }
 

@@ -61,7 +61,7 @@ X|OnChangeFocusScript|  then Code.Text := PadL(Str(GetIdValue('slCODE_SheetColum
 X|OnChangeFocusScript|end
 X|OnWriteDataScript|begin
 X|OnWriteDataScript|  if not IsCalendar.Visible
-X|OnWriteDataScript|  then IsCalendar.Checked := False;
+X|OnWriteDataScript|  then IsCalendar.ItemIndex := 0;
 X|OnWriteDataScript|end
 B|1|Code|0|10|Код|yes|req uniq upper|||||||
 B|2|Name|0|80|Наименование|yes|req uniq|||||||
