@@ -49,6 +49,23 @@ struct TDaySheetRow {
     TNameValues Cells;
 };
 
+// An entry as the entry card shows it and returns it: the sheet column,
+// the accrual, the entry's id (0 for days not yet an entry), its dates, its
+// hours day by day ("dd.mm.yyyy" = hours) and the card's own fields.
+struct TDayEntry {
+    int IdSheetColumn = 0, IdInOut = 0, IdPersonalAccount = 0;
+    TDateTime DateBegin, DateEnd;
+    TNameValues DayList;
+    bool IsNew = true;
+    int TypeOfTime = 1;  // 1 days, 2 hours
+    Currency Time, Summa, Percent, Percent1;
+    std::string DateCalc;
+};
+
+// Why a command may not change a cell: nothing to say, a warning
+// ("Запрещено редактировать: ..."), or an information.
+enum class TCellRefusal { None, Warning, Information };
+
 // An item of the submenu "Быстрый ввод данных".
 struct TQuickEntryItem {
     std::string Name;     // "IO_", "IO2_", "S_", "S2_" + id
@@ -150,6 +167,32 @@ public:
     // reason when the cell may not be changed ("" when there was nothing
     // to clear).
     bool DeleteDay(int RowId, const std::string& Field, std::string& Reason);
+
+    // Enter on a cell: the entry the card opens with (the run of an entry
+    // without an id, else the entry's record); a refusal with its text.
+    TCellRefusal EntryOfCell(int RowId, const std::string& Field, TDayEntry& Entry, std::string& Text);
+    // The card's OK: Old as EntryOfCell gave it, New as the card returns
+    // it. The old days are cleared, the new ones written; when read-only
+    // days are in the way the entry goes to a further row of the employee.
+    // The row the entry went to.
+    int ApplyEntry(int RowId, const TDayEntry& Old, TDayEntry New);
+    // Shift+Enter on a cell: whether hours may be typed there, and the
+    // hours (night and off-work hours) it holds now.
+    TCellRefusal WorkHoursOfCell(int RowId, const std::string& Field, Currency& Hours, Currency& Night,
+                                 Currency& OffWork, std::string& Text);
+    // Writes work hours into the day (nothing when all three are 0).
+    bool SetWorkHours(int RowId, const std::string& Field, Currency Hours, Currency Night, Currency OffWork);
+    // Backspace: the whole run under the cell removed; false with the
+    // reason when the cell may not be changed ("" when it is empty).
+    bool BackSpace(int RowId, const std::string& Field, std::string& Reason);
+    // Ctrl+8: every working day of the schedule completed up to its norm in
+    // the work-hours column; entries standing on those days move, whole, to
+    // a further row of the employee.
+    void FillWorkDaysOfRow(int RowId);
+    // A further row of the same employee with empty days; its Id.
+    int AppendRecord(int RowId);
+    // No read-only day in the range.
+    bool CanClearCurrentRow(int RowId, TDateTime DateEnd, TDateTime DateBegin) const;
 
     // Row editing used by the above.
     static TDateTime FieldNameToDate(const std::string& Field);
