@@ -223,7 +223,7 @@ void TWorkTimeSheetByDay::CacheLetterKey() {
     };
     const std::string database = salary_.Shop().DatabaseName();
     const TSelectedRows io =
-        SelectRows(database, "select * from sl_InOutList where IdSheetColumn >= 1 and Status >= 0");
+        SelectRows(database, "select * from sl_InOutList where IdSheetColumn >= 1 and Status >= 0 order by Id");
     for (size_t i = 0; i < io.Rows.size(); ++i) {
         const std::string id = std::to_string(intOf(io.Field(i, "Id")));
         InOutColumns[id] = std::to_string(intOf(io.Field(i, "IdSheetColumn")));
@@ -231,7 +231,7 @@ void TWorkTimeSheetByDay::CacheLetterKey() {
         InOutLetters[id] = letter(io, i);
         items("IO_", "IO2_", id, text(io.Field(i, "Name")), io, i);
     }
-    const TSelectedRows columns = SelectRows(database, "select * from sl_SheetColumnList where Status >= 0");
+    const TSelectedRows columns = SelectRows(database, "select * from sl_SheetColumnList where Status >= 0 order by Id");
     for (size_t i = 0; i < columns.Rows.size(); ++i) {
         const std::string id = std::to_string(intOf(columns.Field(i, "Id")));
         if (intOf(columns.Field(i, "IsCalendar")) == 1) CalendarMarks["S_" + id] = "1";
@@ -329,7 +329,64 @@ void TWorkTimeSheetByDay::CreateLocalTable() {
     tableMade_ = true;
 }
 
-void TWorkTimeSheetByDay::StoreRow(const TDaySheetRow& Row) {
+void TWorkTimeSheetByDay::Q_SheetBeforePostItog(TDaySheetRow& Row) const {
+    std::map<int, Currency> days, hours;
+    const auto map = RowDayMaps.find(Row.Id);
+    const auto number = [](const std::string& S) { return Currency::parse(Trim(S)).value_or(Currency()); };
+    if (map != RowDayMaps.end())
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
+            const std::string value = get(map->second, DayKey(d));
+            if (value.empty()) continue;
+            const std::vector<std::string> p = parts(value);
+            const int c = StrToIntSafe(p[1]), entry = StrToIntSafe(p[3]);
+            const std::vector<std::string> h3 = SplitText(p[0], ':');
+            const Currency h = h3.empty() ? Currency() : number(h3[0]);
+            if (c < 1 || h.isZero()) continue;
+            // Days not yet an entry count as the save will write them.
+            int kind = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) == 1 ? 1 : 2;
+            if (entry > 0) {
+                const auto record = PARecords.find(entry);
+                kind = record == PARecords.end() ? 2 : StrToIntSafe(get(record->second, "TT"));
+            }
+            const Currency norm = GetWTNormHour(Row.IdWTNorm, d);
+            const Currency share = norm > Currency() ? (h / norm).rounded(4, RoundingRule::HalfAwayFromZero) : Currency();
+            if (kind == 1)
+                days[c] += share;
+            else
+                hours[c] += h;
+            if (c != WorkHourSheetColumn) continue;
+            if (WorkDaySheetColumn > 0) days[WorkDaySheetColumn] += share;
+            if (!UseNightHours) continue;
+            const std::string w = std::to_string(Row.IdWTNorm);
+            for (const auto& [prefix, index] : {std::pair{"N", size_t(1)}, std::pair{"O", size_t(2)}}) {
+                const int column = StrToIntSafe(get(InOutColumns, get(ScheduleNightIO, prefix + w)));
+                const Currency x = index < h3.size() ? number(h3[index]) : Currency();
+                if (column > 0 && !x.isZero()) hours[column] += x;
+            }
+        }
+    for (const auto& [field, name] : SheetColumns) {
+        const int c = StrToIntSafe(field.substr(2));
+        std::string text;
+        if (const auto it = days.find(c); it != days.end() && !it->second.isZero()) text = two(it->second) + " дн.";
+        if (const auto it = hours.find(c); it != hours.end() && !it->second.isZero())
+            text += (text.empty() ? "" : " ") + two(it->second) + " ч.";
+        if (text.empty())
+            Row.Cells.erase(field);
+        else
+            Row.Cells[field] = text;
+    }
+}
+
+void TWorkTimeSheetByDay::ClearRow(int RowId) {
+    if (!FindRow(RowId)) return;
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, DateEnd, DateBegin);
+    PrepareRow(RowId);
+    StoreRow(*FindRow(RowId));
+}
+
+void TWorkTimeSheetByDay::StoreRow(TDaySheetRow& Row) {
+    Q_SheetBeforePostItog(Row);
     qx::db::Params p;
     std::string fields = "Id, IdEmployeeKart, IdEmployee, IdEmpKartBySeason, TNum, FIO, DATEOFDISMISSAL, "
                          "DismissalState, DATEOFEmployment, IdWTNorm, IdPost, IdDivision, IdWStatus, IdPayCat, "
@@ -767,7 +824,7 @@ int TWorkTimeSheetByDay::ApplyEntry(int RowId, const TDayEntry& Old, TDayEntry N
     for (TDateTime d = std::max(New.DateBegin, DateBegin); d <= New.DateEnd && d <= DateEnd; d = d + 1)
         map[DayKey(d)] = get(New.DayList, ddmmyyyy(d)) + "," + c + "," + io + "," + std::to_string(entry);
     PADayValues[entry] = New.DayList;
-    const TDaySheetRow& to = *FindRow(target);
+    TDaySheetRow& to = *FindRow(target);
     PARecords[entry] = {{"K", std::to_string(to.IdEmpKartBySeason)},
                         {"W", std::to_string(to.IdWTNorm)},
                         {"I", io},
@@ -1165,7 +1222,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     if (!local_ || LocalTableName.empty()) return;
     local_->startTransaction({LocalTableName});
     try {
-        for (const TDaySheetRow& row : Rows) StoreRow(row);
+        for (TDaySheetRow& row : Rows) StoreRow(row);
         local_->commit();
     } catch (...) {
         local_->rollback();

@@ -203,8 +203,14 @@ public:
 
     TDaySheetRow* FindRow(int RowId);
     const TDaySheetRow* FindRow(int RowId) const;
-    // Writes the row to the local table.
-    void StoreRow(const TDaySheetRow& Row);
+    // Writes the row to the local table, its totals made first.
+    void StoreRow(TDaySheetRow& Row);
+    // The row's totals by sheet column ("n дн. m ч."): the work-hours days
+    // also count as days of the work-days column, their night and off-work
+    // hours go to the columns of the schedule's night and off-work accruals.
+    void Q_SheetBeforePostItog(TDaySheetRow& Row) const;
+    // Ctrl+Del: every day of the row cleared but the read-only ones.
+    void ClearRow(int RowId);
 
     // Rows in table order and the lists behind them.
     std::vector<TDaySheetRow> Rows;

@@ -94,6 +94,8 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
     itemShiftEnter =
         command("itemShiftEnter", "Ввод рабочих часов", "Shift+Enter", &TfrmWorkTimeSheetByDay::itemShiftEnterClick);
     itemWork = command("itemWork", "Проставить рабочие дни из графика", "Ctrl+8", &TfrmWorkTimeSheetByDay::itemWorkClick);
+    itemDeleteByRow = command("itemDeleteByRow", "Очистить данные по строке", "Ctrl+Del",
+                              &TfrmWorkTimeSheetByDay::itemDeleteByRowClick);
     itemBackSpace =
         command("itemBackSpace", "Удалить текущее начисление", "BkSp", &TfrmWorkTimeSheetByDay::itemBackSpaceClick);
     navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
@@ -238,7 +240,7 @@ void TfrmWorkTimeSheetByDay::LetterClick(const std::string& ItemName) {
 }
 
 void TfrmWorkTimeSheetByDay::ApplyReadOnly() {
-    for (MenuItem* m : {itemEnter, itemShiftEnter, itemWork, itemBackSpace}) {
+    for (MenuItem* m : {itemEnter, itemShiftEnter, itemWork, itemDeleteByRow, itemBackSpace}) {
         m->setVisible(!IsReadOnly);
         m->setEnabled(!IsReadOnly);
     }
@@ -440,6 +442,20 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
         Sheet->FillWorkDaysOfRow(row);
     } else {
         for (const std::string& mark : csInsertRecord->Marks()) Sheet->FillWorkDaysOfRow(StrToIntSafe(mark));
+    }
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemDeleteByRowClick() {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int row = CurrentRowId();
+    if (csInsertRecord->GetMarkedCount() > 0) {
+        if (!AskQuestion(caption(), "Удалить данные из табеля по отмеченным строкам?")) return;
+        for (const std::string& mark : csInsertRecord->Marks()) Sheet->ClearRow(StrToIntSafe(mark));
+    } else {
+        if (row == 0 || !AskQuestion(caption(), "Удалить данные из табеля по текущей строке?")) return;
+        Sheet->ClearRow(row);
     }
     SetIsSheetChanged(true);
     refreshStay(row);

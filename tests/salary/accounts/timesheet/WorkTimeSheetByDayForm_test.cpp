@@ -248,6 +248,10 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     EXPECT_EQ(cell(*w, "D_20240320"), "8");
     EXPECT_EQ(cell(*w, "D_20240318"), "Б");
     EXPECT_EQ(w->SheetQuery.recordCount(), 1);
+    // The row's totals follow.
+    EXPECT_EQ(cell(*w, "S_21"), "3 дн.");
+    EXPECT_EQ(cell(*w, "S_22"), "24 ч.");
+    EXPECT_EQ(cell(*w, "S_24"), "2 дн.");
     // Shift+Enter on the 5th: the number pop-up over the cell, 6 hours.
     app().responder().whenShown("PopupForm").action([&](Form& f) {
         f.typeText("6");
@@ -279,6 +283,14 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     again->pressKey(vk::Back);
     EXPECT_EQ(cell(*again, "D_20240318"), "");
     EXPECT_EQ(cell(*again, "D_20240319"), "");
+    // Ctrl+Del asks and clears the row.
+    boxes.clear();
+    reply = "Да";
+    again->pressKey(vk::Delete, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Удалить данные из табеля по текущей строке?");
+    EXPECT_EQ(cell(*again, "D_20240304"), "");
+    EXPECT_EQ(cell(*again, "S_21"), "");
     reply = "Нет";
     again->close();
     app().processMessages();

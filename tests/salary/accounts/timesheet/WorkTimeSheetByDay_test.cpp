@@ -577,4 +577,48 @@ TEST_F(WorkTimeSheetByDayEditTest, HoursAndTheScheduleFillTheWorkHoursColumn) {
     EXPECT_EQ(entries(1), "21:19.25:01.03-31.03:0 22:154:01.03-31.03:0 24:0.375:07.03-07.03:0 24:0.375:11.03-11.03:0 ");
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, EveryRowTotalsItsColumnsAndCtrlDelClearsIt) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    const auto total = [&](const char* Column) {
+        const TDaySheetRow* r = s.FindRow(row);
+        return r->Cells.count(Column) ? r->Cells.at(Column) : std::string();
+    };
+    // A day-kind absence on 3 work days read from its entry.
+    EXPECT_EQ(total("S_24"), "3 дн.");
+    // The other work days of 8 hours, then one of them 4 hours.
+    for (int d : workDays()) {
+        if (d > 1 && (d < 11 || d > 13)) {
+            ASSERT_TRUE(s.LetterClick(row, field(d), "S_22"));
+        }
+    }
+    EXPECT_EQ(total("S_22"), "128 ч.");
+    EXPECT_EQ(total("S_21"), "16 дн.");
+    ASSERT_TRUE(s.SetWorkHours(row, field(29), Currency(4), {}, {}));
+    EXPECT_EQ(total("S_22"), "124 ч.");
+    EXPECT_EQ(total("S_21"), "15.5 дн.");
+    // The same letter on a day off adds nothing; hours of a days column
+    // typed on an 8-hour day count a day.
+    ASSERT_TRUE(s.LetterClick(row, field(9), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(14), "IO_6"));
+    EXPECT_EQ(total("S_24"), "4 дн.");
+    // A column with both kinds.
+    s.PARecords[50]["TT"] = "2";
+    s.StoreRow(*s.FindRow(row));
+    EXPECT_EQ(total("S_24"), "1 дн. 24 ч.");
+    s.RowDayMaps[row]["20240313"] = "8,24,6,0";
+    s.StoreRow(*s.FindRow(row));
+    EXPECT_EQ(total("S_24"), "2 дн. 16 ч.");
+    // The local table has the totals.
+    EXPECT_EQ(Trim(local->selectValue("SELECT S_24 FROM \"" + s.LocalTableName + "\"").asString()), "2 дн. 16 ч.");
+    // Ctrl+Del: all but the other period's day.
+    s.ClearRow(row);
+    EXPECT_EQ(cells(s.Rows[0], 3), "ОТ||");
+    EXPECT_EQ(total("S_22"), "");
+    EXPECT_EQ(total("S_24"), "");
+}
+
 } // namespace
