@@ -906,6 +906,78 @@ bool TWorkTimeSheetByDay::BackSpace(int RowId, const std::string& Field, std::st
     return true;
 }
 
+TCellRefusal TWorkTimeSheetByDay::DaysOfCell(int RowId, const std::string& Field, TDaysOfEntry& Days,
+                                             std::string& Text) {
+    Text.clear();
+    Days = TDaysOfEntry();
+    if (!FindRow(RowId) || Field.rfind("D_", 0) != 0) return TCellRefusal::Information;
+    const TDateTime date = FieldNameToDate(Field);
+    const TNameValues& map = RowDayMaps[RowId];
+    const std::string value = get(map, DayKey(date));
+    const int c = value.empty() ? 0 : partInt(value, 1), entry = value.empty() ? 0 : partInt(value, 3);
+    if (value.empty())
+        Text = "Не найдено информации для редактирования";
+    else if (OtherPeriodCells.count("D_" + DayKey(date) + "_" + std::to_string(RowId)))
+        Text = "Информация по другому периоду не редактируется";
+    else if (c == 0)
+        Text = "Не указана колонка табеля";
+    else if (c == WorkHourSheetColumn)
+        Text = "Режим не предназначен для ввода данных по колонке <Рабочие часы>";
+    if (!Text.empty()) return TCellRefusal::Information;
+    Days.IdPersonalAccount = entry;
+    const auto record = PARecords.find(entry);
+    const auto values = PADayValues.find(entry);
+    if (entry > 0 && values != PADayValues.end() && record != PARecords.end()) {
+        Days.DayList = values->second;
+        Days.DateBegin = parseDdMmYyyy(get(record->second, "D1"));
+        Days.DateEnd = parseDdMmYyyy(get(record->second, "D2"));
+        if (PASources.count(entry)) {
+            // An entry made from a source keeps its time.
+            const Currency t = Currency::parse(get(record->second, "T")).value_or(Currency());
+            (get(record->second, "TT") == "1" ? Days.RequiredDays : Days.RequiredHours) = t;
+            Days.Fixed = true;
+        }
+        return TCellRefusal::None;
+    }
+    FindPeriodIO(RowId, date, Days.DateBegin, Days.DateEnd);
+    for (TDateTime d = Days.DateBegin; d <= Days.DateEnd; d = d + 1)
+        if (const std::string v = get(map, DayKey(d)); !v.empty()) Days.DayList[ddmmyyyy(d)] = parts(v)[0];
+    return TCellRefusal::None;
+}
+
+void TWorkTimeSheetByDay::ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row) return;
+    IsSheetChanged = true;
+    const int entry = Days.IdPersonalAccount;
+    const auto number = [](const std::string& S) { return Currency::parse(Trim(hoursOf(S))).value_or(Currency()); };
+    if (entry > 0) {
+        PADayValues[entry] = DayList;
+        if (auto record = PARecords.find(entry); record != PARecords.end() && !Days.Fixed) {
+            const bool byDays = get(record->second, "TT") == "1";
+            Currency t;
+            for (const auto& [date, hours] : DayList) {
+                if (!byDays) {
+                    t += number(hours);
+                    continue;
+                }
+                const Currency n = GetWTNormHour(row->IdWTNorm, parseDdMmYyyy(date));
+                if (n > Currency()) t += (number(hours) / n).rounded(4, RoundingRule::HalfAwayFromZero);
+            }
+            record->second["T"] = four(t);
+        }
+    }
+    TNameValues& map = RowDayMaps[RowId];
+    for (TDateTime d = std::max(Days.DateBegin, DateBegin); d <= Days.DateEnd && d <= DateEnd; d = d + 1) {
+        const std::string old = get(map, DayKey(d));
+        if (old.empty()) continue;
+        const std::string hours = get(DayList, ddmmyyyy(d));
+        map[DayKey(d)] = (hours.empty() ? std::string("0") : hours) + old.substr(old.find(','));
+    }
+    PrepareRow(RowId);
+    StoreRow(*row);
+}
+
 void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
     TDaySheetRow* row = FindRow(RowId);
     if (!row || RowId <= 0) return;

@@ -62,6 +62,17 @@ struct TDayEntry {
     std::string DateCalc;
 };
 
+// The days of one entry as the days window edits them: the entry (0 for
+// days not yet an entry), its dates, its hours by day, and the totals an
+// entry made from a source must keep.
+struct TDaysOfEntry {
+    int IdPersonalAccount = 0;
+    TDateTime DateBegin, DateEnd;
+    TNameValues DayList;
+    Currency RequiredHours, RequiredDays;
+    bool Fixed = false;
+};
+
 // Why a command may not change a cell: nothing to say, a warning
 // ("Запрещено редактировать: ..."), or an information.
 enum class TCellRefusal { None, Warning, Information };
@@ -189,6 +200,11 @@ public:
     // the work-hours column; entries standing on those days move, whole, to
     // a further row of the employee.
     void FillWorkDaysOfRow(int RowId);
+    // Ctrl+D on a day: the entry's days, or the information why not.
+    TCellRefusal DaysOfCell(int RowId, const std::string& Field, TDaysOfEntry& Days, std::string& Text);
+    // The days window's OK: the hours by day into the days and the entry
+    // (its time recounted unless it is fixed).
+    void ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList);
     // A further row of the same employee with empty days; its Id.
     int AppendRecord(int RowId);
     // No read-only day in the range.

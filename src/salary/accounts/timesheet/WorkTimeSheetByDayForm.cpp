@@ -12,6 +12,8 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/PASheetByDays.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
@@ -98,6 +100,7 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
                               &TfrmWorkTimeSheetByDay::itemDeleteByRowClick);
     itemBackSpace =
         command("itemBackSpace", "Удалить текущее начисление", "BkSp", &TfrmWorkTimeSheetByDay::itemBackSpaceClick);
+    itemByDays = command("itemByDays", "Дни/ часы", "Ctrl+D", &TfrmWorkTimeSheetByDay::itemByDaysClick);
     navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
     nf = make<TNumberForm>("nf");
     ppp->add("-")->setName("N1");
@@ -443,6 +446,51 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
     } else {
         for (const std::string& mark : csInsertRecord->Marks()) Sheet->FillWorkDaysOfRow(StrToIntSafe(mark));
     }
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemByDaysClick() {
+    if (!Sheet || !SheetShowing()) return;
+    const std::string field = CurrentField();
+    if (field.rfind("S_", 0) == 0) return;
+    if (field.rfind("D_", 0) != 0) {
+        csInsertRecord->UnmarkAll();
+        grd->repaint();
+        return;
+    }
+    const int row = CurrentRowId();
+    TDaysOfEntry days;
+    std::string text;
+    if (refused(Sheet->DaysOfCell(row, field, days, text), text)) return;
+    const TDaySheetRow* r = Sheet->FindRow(row);
+    const int schedule = r ? r->IdWTNorm : 0;
+    TSortedList cache;
+    std::vector<std::string> offDays;
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    if (auto* service = salary ? salary->Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet) : nullptr)
+        service->LoadWTNormDays(schedule, cache, offDays);
+    Watch<TfrmPASheetByDays> w(app().createForm<TfrmPASheetByDays>("frmPASheetByDays"));
+    w->CheckNormCache = cache;
+    w->CheckIdWTNorm = schedule;
+    w->RequiredHours = days.RequiredHours;
+    w->RequiredDays = days.RequiredDays;
+    for (const auto& [date, hours] : days.DayList) w->DayValues.push_back(date + "=" + hours);
+    w->IsReadOnly = IsReadOnly;
+    w->NormHours = cache;
+    w->OffDays = offDays;
+    w->ShowNightHours = false;
+    w->FirstDay = days.DateBegin;
+    w->LastDay = days.DateEnd;
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    const bool ok = w->showModal() == mr::Ok;
+    TNameValues list;
+    if (w)
+        for (const std::string& line : w->DayValues)
+            if (const size_t eq = line.find('='); eq != std::string::npos) list[line.substr(0, eq)] = line.substr(eq + 1);
+    if (w) w->release();
+    if (!self || !ok || IsReadOnly) return;
+    Sheet->ApplyDays(row, days, list);
     SetIsSheetChanged(true);
     refreshStay(row);
 }

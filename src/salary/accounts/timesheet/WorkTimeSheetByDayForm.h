@@ -31,7 +31,7 @@ public:
 
     qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemShiftEnter = nullptr, *IO_Parent = nullptr, *itemWork = nullptr,
-                     *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *N3 = nullptr;
+                     *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *itemByDays = nullptr, *N3 = nullptr;
     // The entry card, made on the first Enter and kept.
     TfrmPersonalAccountKart* EntryCard = nullptr;
     // The number pop-up of Shift+Enter and where it was last asked to show
@@ -57,6 +57,8 @@ public:
     void itemBackSpaceClick();
     // Ctrl+8: the schedule's working days on the current or the marked rows.
     void itemWorkClick();
+    // Ctrl+D: the hours of the entry under the cell day by day.
+    void itemByDaysClick();
     // Ctrl+Del: the days of the current or the marked rows cleared.
     void itemDeleteByRowClick();
     // A quick-entry item pressed on the current cell.

@@ -15,6 +15,7 @@
 #include "platform/ui/Menus.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/PASheetByDays.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/csPanelCode.h"
@@ -268,6 +269,15 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     w->pressKey(vk::Return, shift::Shift);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Режим предназначен для ввода данных по колонке <Рабочие часы>");
+    // Ctrl+D on the sick leave: its days in the days window.
+    bool daysShown = false;
+    app().responder().whenShown("frmPASheetByDays").action([&](Form& f) {
+        daysShown = dynamic_cast<TfrmPASheetByDays&>(f).DayValues.size() == 2;
+        f.close();
+    });
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(daysShown);
     // Saved: the sick leave of 2 days, 3 work days.
     w->BtnOk1->click();
     app().processMessages();

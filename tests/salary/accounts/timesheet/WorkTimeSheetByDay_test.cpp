@@ -621,4 +621,42 @@ TEST_F(WorkTimeSheetByDayEditTest, EveryRowTotalsItsColumnsAndCtrlDelClearsIt) {
     EXPECT_EQ(total("S_24"), "");
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, TheDaysOfAnEntryAreEditedDayByDay) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    ASSERT_TRUE(s.LetterClick(row, field(4), "S_22"));
+    s.RowDayMaps[row]["20240305"] = "8,0,0,0";
+    TDaysOfEntry days;
+    std::string text;
+    for (const auto& [d, expected] : {std::pair{20, "Не найдено информации для редактирования"},
+                                     {1, "Информация по другому периоду не редактируется"},
+                                     {5, "Не указана колонка табеля"},
+                                     {4, "Режим не предназначен для ввода данных по колонке <Рабочие часы>"}}) {
+        EXPECT_EQ(s.DaysOfCell(row, field(d), days, text), TCellRefusal::Information);
+        EXPECT_EQ(text, expected);
+    }
+    // 4 hours on the 12th: the entry counts 2.5 days.
+    ASSERT_EQ(s.DaysOfCell(row, field(12), days, text), TCellRefusal::None);
+    EXPECT_EQ(days.DateBegin, day(11));
+    EXPECT_EQ(days.DayList.size(), 3u);
+    EXPECT_FALSE(days.Fixed);
+    TNameValues list = days.DayList;
+    list["12.03.2024"] = "4";
+    s.ApplyDays(row, days, list);
+    EXPECT_EQ(s.PARecords[50]["T"], "2.5");
+    EXPECT_EQ(s.RowDayMaps[row]["20240312"], "4,24,6,50");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_24"], "2.5 дн.");
+    // Made from an order: its time is required and kept.
+    s.PASources[50] = 7;
+    ASSERT_EQ(s.DaysOfCell(row, field(12), days, text), TCellRefusal::None);
+    EXPECT_TRUE(days.Fixed);
+    EXPECT_EQ(days.RequiredDays.toString(), "2.5");
+    list["12.03.2024"] = "8";
+    s.ApplyDays(row, days, list);
+    EXPECT_EQ(s.PARecords[50]["T"], "2.5");
+}
+
 } // namespace
