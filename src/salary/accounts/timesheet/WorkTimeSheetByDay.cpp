@@ -223,7 +223,7 @@ void TWorkTimeSheetByDay::CacheLetterKey() {
     };
     const std::string database = salary_.Shop().DatabaseName();
     const TSelectedRows io =
-        SelectRows(database, "select * from sl_InOutList where IdSheetColumn >= 1 and Status >= 0");
+        SelectRows(database, "select * from sl_InOutList where IdSheetColumn >= 1 and Status >= 0 order by Id");
     for (size_t i = 0; i < io.Rows.size(); ++i) {
         const std::string id = std::to_string(intOf(io.Field(i, "Id")));
         InOutColumns[id] = std::to_string(intOf(io.Field(i, "IdSheetColumn")));
@@ -231,7 +231,7 @@ void TWorkTimeSheetByDay::CacheLetterKey() {
         InOutLetters[id] = letter(io, i);
         items("IO_", "IO2_", id, text(io.Field(i, "Name")), io, i);
     }
-    const TSelectedRows columns = SelectRows(database, "select * from sl_SheetColumnList where Status >= 0");
+    const TSelectedRows columns = SelectRows(database, "select * from sl_SheetColumnList where Status >= 0 order by Id");
     for (size_t i = 0; i < columns.Rows.size(); ++i) {
         const std::string id = std::to_string(intOf(columns.Field(i, "Id")));
         if (intOf(columns.Field(i, "IsCalendar")) == 1) CalendarMarks["S_" + id] = "1";
@@ -329,7 +329,64 @@ void TWorkTimeSheetByDay::CreateLocalTable() {
     tableMade_ = true;
 }
 
-void TWorkTimeSheetByDay::StoreRow(const TDaySheetRow& Row) {
+void TWorkTimeSheetByDay::Q_SheetBeforePostItog(TDaySheetRow& Row) const {
+    std::map<int, Currency> days, hours;
+    const auto map = RowDayMaps.find(Row.Id);
+    const auto number = [](const std::string& S) { return Currency::parse(Trim(S)).value_or(Currency()); };
+    if (map != RowDayMaps.end())
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
+            const std::string value = get(map->second, DayKey(d));
+            if (value.empty()) continue;
+            const std::vector<std::string> p = parts(value);
+            const int c = StrToIntSafe(p[1]), entry = StrToIntSafe(p[3]);
+            const std::vector<std::string> h3 = SplitText(p[0], ':');
+            const Currency h = h3.empty() ? Currency() : number(h3[0]);
+            if (c < 1 || h.isZero()) continue;
+            // Days not yet an entry count as the save will write them.
+            int kind = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) == 1 ? 1 : 2;
+            if (entry > 0) {
+                const auto record = PARecords.find(entry);
+                kind = record == PARecords.end() ? 2 : StrToIntSafe(get(record->second, "TT"));
+            }
+            const Currency norm = GetWTNormHour(Row.IdWTNorm, d);
+            const Currency share = norm > Currency() ? (h / norm).rounded(4, RoundingRule::HalfAwayFromZero) : Currency();
+            if (kind == 1)
+                days[c] += share;
+            else
+                hours[c] += h;
+            if (c != WorkHourSheetColumn) continue;
+            if (WorkDaySheetColumn > 0) days[WorkDaySheetColumn] += share;
+            if (!UseNightHours) continue;
+            const std::string w = std::to_string(Row.IdWTNorm);
+            for (const auto& [prefix, index] : {std::pair{"N", size_t(1)}, std::pair{"O", size_t(2)}}) {
+                const int column = StrToIntSafe(get(InOutColumns, get(ScheduleNightIO, prefix + w)));
+                const Currency x = index < h3.size() ? number(h3[index]) : Currency();
+                if (column > 0 && !x.isZero()) hours[column] += x;
+            }
+        }
+    for (const auto& [field, name] : SheetColumns) {
+        const int c = StrToIntSafe(field.substr(2));
+        std::string text;
+        if (const auto it = days.find(c); it != days.end() && !it->second.isZero()) text = two(it->second) + " дн.";
+        if (const auto it = hours.find(c); it != hours.end() && !it->second.isZero())
+            text += (text.empty() ? "" : " ") + two(it->second) + " ч.";
+        if (text.empty())
+            Row.Cells.erase(field);
+        else
+            Row.Cells[field] = text;
+    }
+}
+
+void TWorkTimeSheetByDay::ClearRow(int RowId) {
+    if (!FindRow(RowId)) return;
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, DateEnd, DateBegin);
+    PrepareRow(RowId);
+    StoreRow(*FindRow(RowId));
+}
+
+void TWorkTimeSheetByDay::StoreRow(TDaySheetRow& Row) {
+    Q_SheetBeforePostItog(Row);
     qx::db::Params p;
     std::string fields = "Id, IdEmployeeKart, IdEmployee, IdEmpKartBySeason, TNum, FIO, DATEOFDISMISSAL, "
                          "DismissalState, DATEOFEmployment, IdWTNorm, IdPost, IdDivision, IdWStatus, IdPayCat, "
@@ -541,11 +598,14 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
     TNameValues& map = RowDayMaps[RowId];
     std::string reason;
     int lastEntry = 0;
+    std::string lastTail;
     for (TDateTime d = From; d <= To; d = d + 1) {
         if (IsCellReadOnly(RowId, d, reason)) continue;
         const std::string key = DayKey(d);
-        const int entry = partInt(get(map, key), 3);
+        const std::string value = get(map, key);
+        const int entry = partInt(value, 3);
         lastEntry = entry;
+        lastTail = value.empty() ? std::string() : value.substr(value.find(','));
         if (entry > 0) {
             if (auto days = PADayValues.find(entry); days != PADayValues.end()) {
                 days->second.erase(ddmmyyyy(d));
@@ -575,6 +635,9 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
     if (From - 1 < DateBegin || To + 1 > DateEnd) return;
     if (get(row->Cells, before).empty() || get(row->Cells, after).empty()) return;
     const std::string afterValue = get(map, DayKey(To + 1));
+    // Only the rest of the entry that was cut; a neighbouring entry keeps
+    // its id.
+    if (afterValue.empty() || lastTail.empty() || afterValue.substr(afterValue.find(',')) != lastTail) return;
     const int column = partInt(afterValue, 1), io = partInt(afterValue, 2);
     if (column == WorkHourSheetColumn && column > 0) return;
     TDateTime b, e;
@@ -661,6 +724,329 @@ bool TWorkTimeSheetByDay::DeleteDay(int RowId, const std::string& Field, std::st
     ClearCurrentRow(RowId, date, date);
     StoreRow(*row);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The sheet's commands on a row
+
+bool TWorkTimeSheetByDay::CanClearCurrentRow(int RowId, TDateTime To, TDateTime From) const {
+    std::string reason;
+    for (TDateTime d = From; d <= To; d = d + 1)
+        if (IsCellReadOnly(RowId, d, reason)) return false;
+    return true;
+}
+
+int TWorkTimeSheetByDay::AppendRecord(int RowId) {
+    const auto at = std::find_if(Rows.begin(), Rows.end(), [&](const TDaySheetRow& R) { return R.Id == RowId; });
+    if (RowId <= 0 || at == Rows.end()) return 0;
+    TDaySheetRow copy = *at;
+    copy.Cells.clear();
+    copy.Id = ++RowCounter;
+    const auto placed = Rows.insert(std::next(at), copy);
+    RowDayMaps[copy.Id] = {};
+    StoreRow(*placed);
+    return copy.Id;
+}
+
+TCellRefusal TWorkTimeSheetByDay::EntryOfCell(int RowId, const std::string& Field, TDayEntry& Entry,
+                                              std::string& Text) {
+    Text.clear();
+    Entry = TDayEntry();
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return TCellRefusal::Information;
+    PrepareRow(RowId);
+    const TDateTime date = FieldNameToDate(Field);
+    if (IsCellReadOnly(RowId, date, Text)) {
+        Text = "Запрещено редактировать: " + Text;
+        return TCellRefusal::Warning;
+    }
+    const TNameValues& map = RowDayMaps[RowId];
+    const std::string value = get(map, DayKey(date));
+    const int c = value.empty() ? 0 : partInt(value, 1), io = value.empty() ? 0 : partInt(value, 2);
+    const int entry = value.empty() ? 0 : partInt(value, 3);
+    if (c > 0 && c == WorkHourSheetColumn) {
+        Text = "Режим не предназначен для ввода данных по колонке <Рабочие часы>";
+        return TCellRefusal::Information;
+    }
+    Entry.IdSheetColumn = c;
+    Entry.IdInOut = io;
+    const auto record = PARecords.find(entry);
+    if (entry < 1 || record == PARecords.end()) {
+        // Days not yet an entry (or whose entry has gone): their run.
+        FindPeriodIO(RowId, date, Entry.DateBegin, Entry.DateEnd);
+        for (TDateTime d = Entry.DateBegin; d <= Entry.DateEnd; d = d + 1)
+            if (const std::string v = get(map, DayKey(d)); !v.empty()) Entry.DayList[ddmmyyyy(d)] = parts(v)[0];
+        Entry.IdPersonalAccount = entry;
+        Entry.IsNew = true;
+        Entry.TypeOfTime = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) > 1 ? 2 : 1;
+        Entry.Time = Entry.TypeOfTime == 2 ? lGetWorkHour(RowId, Entry.DateEnd, Entry.DateBegin)
+                                           : lGetWorkDay(RowId, row->IdWTNorm, Entry.DateEnd, Entry.DateBegin);
+        return TCellRefusal::None;
+    }
+    const TNameValues& r = record->second;
+    if (const auto days = PADayValues.find(entry); days != PADayValues.end()) Entry.DayList = days->second;
+    Entry.IdPersonalAccount = entry;
+    Entry.IsNew = false;
+    Entry.IdSheetColumn = StrToIntSafe(get(r, "C"));
+    Entry.IdInOut = StrToIntSafe(get(r, "I"));
+    Entry.DateBegin = parseDdMmYyyy(get(r, "D1"));
+    Entry.DateEnd = parseDdMmYyyy(get(r, "D2"));
+    if (noDate(Entry.DateBegin) || noDate(Entry.DateEnd)) FindPeriodIO(RowId, date, Entry.DateBegin, Entry.DateEnd);
+    Entry.TypeOfTime = std::max(1, StrToIntSafe(get(r, "TT")));
+    Entry.Time = Currency::parse(get(r, "T")).value_or(Currency());
+    Entry.Summa = Currency::parse(get(r, "S")).value_or(Currency());
+    Entry.Percent = Currency::parse(get(r, "P")).value_or(Currency());
+    Entry.Percent1 = Currency::parse(get(r, "P1")).value_or(Currency());
+    Entry.DateCalc = get(r, "DC");
+    return TCellRefusal::None;
+}
+
+int TWorkTimeSheetByDay::ApplyEntry(int RowId, const TDayEntry& Old, TDayEntry New) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || noDate(New.DateBegin) || noDate(New.DateEnd) || New.DateEnd < New.DateBegin) return 0;
+    IsSheetChanged = true;
+    const int entry = Old.IsNew || Old.IdPersonalAccount < 1
+                          ? int(salary_.Shop().idGenerator().NextId("sl_PersonalAccount"))
+                          : Old.IdPersonalAccount;
+    const bool overlap = !(Old.DateEnd < New.DateBegin || Old.DateBegin > New.DateEnd);
+    const bool elsewhere = !CanClearCurrentRow(RowId, New.DateEnd, New.DateBegin) ||
+                           (overlap && !CanClearCurrentRow(RowId, Old.DateEnd, Old.DateBegin));
+    // The old days go in any case, so what the sheet shows is what it
+    // saves (read-only days are skipped by the clearing).
+    ClearCurrentRow(RowId, std::min(Old.DateEnd, DateEnd), std::max(Old.DateBegin, DateBegin));
+    if (!elsewhere) ClearCurrentRow(RowId, std::min(New.DateEnd, DateEnd), std::max(New.DateBegin, DateBegin));
+    StoreRow(*FindRow(RowId));
+    const int target = elsewhere ? AppendRecord(RowId) : RowId;
+    if (target == 0) return 0;
+    const std::string c = std::to_string(New.IdSheetColumn), io = std::to_string(New.IdInOut);
+    SetDataInCurrentRow(target, New.IdSheetColumn, New.DateBegin, New.DateEnd, New.IdInOut);
+    TNameValues& map = RowDayMaps[target];
+    for (TDateTime d = std::max(New.DateBegin, DateBegin); d <= New.DateEnd && d <= DateEnd; d = d + 1)
+        map[DayKey(d)] = get(New.DayList, ddmmyyyy(d)) + "," + c + "," + io + "," + std::to_string(entry);
+    PADayValues[entry] = New.DayList;
+    TDaySheetRow& to = *FindRow(target);
+    PARecords[entry] = {{"K", std::to_string(to.IdEmpKartBySeason)},
+                        {"W", std::to_string(to.IdWTNorm)},
+                        {"I", io},
+                        {"C", c},
+                        {"TT", std::to_string(New.TypeOfTime)},
+                        {"S", New.Summa.rounded(2, RoundingRule::HalfAwayFromZero).toFixed(2)},
+                        {"P", four(New.Percent)},
+                        {"P1", four(New.Percent1)},
+                        {"T", four(New.Time)},
+                        {"DC", New.DateCalc},
+                        {"D1", ddmmyyyy(New.DateBegin)},
+                        {"D2", ddmmyyyy(New.DateEnd)}};
+    StoreRow(to);
+    PrepareRow(target);
+    return target;
+}
+
+TCellRefusal TWorkTimeSheetByDay::WorkHoursOfCell(int RowId, const std::string& Field, Currency& Hours,
+                                                  Currency& Night, Currency& OffWork, std::string& Text) {
+    Text.clear();
+    Hours = Night = OffWork = Currency();
+    if (!FindRow(RowId) || Field.rfind("D_", 0) != 0) return TCellRefusal::Information;
+    const TDateTime date = FieldNameToDate(Field);
+    if (IsCellReadOnly(RowId, date, Text)) {
+        Text = "Запрещено редактировать: " + Text;
+        return TCellRefusal::Warning;
+    }
+    const std::string value = get(RowDayMaps[RowId], DayKey(date));
+    const int c = value.empty() ? 0 : partInt(value, 1), entry = value.empty() ? 0 : partInt(value, 3);
+    if (c >= 1 && c != WorkHourSheetColumn) {
+        Text = "Режим предназначен для ввода данных по колонке <Рабочие часы>";
+        return TCellRefusal::Information;
+    }
+    std::string v = value.empty() ? std::string() : parts(value)[0];
+    if (const auto days = PADayValues.find(entry); entry > 0 && days != PADayValues.end())
+        if (const std::string h = get(days->second, ddmmyyyy(date)); !h.empty()) v = h;
+    const std::vector<std::string> p = SplitText(v, ':');
+    const auto number = [&](size_t I) {
+        return I < p.size() ? Currency::parse(Trim(p[I])).value_or(Currency()) : Currency();
+    };
+    Hours = number(0);
+    Night = number(1);
+    OffWork = number(2);
+    return TCellRefusal::None;
+}
+
+bool TWorkTimeSheetByDay::SetWorkHours(int RowId, const std::string& Field, Currency Hours, Currency Night,
+                                       Currency OffWork) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return false;
+    if (Hours.isZero() && Night.isZero() && OffWork.isZero()) return false;
+    const TDateTime date = FieldNameToDate(Field);
+    TNameValues& map = RowDayMaps[RowId];
+    const std::string old = get(map, DayKey(date));
+    const int entry = !old.empty() && partInt(old, 1) == WorkHourSheetColumn ? partInt(old, 3) : 0;
+    IsSheetChanged = true;
+    std::string v = four(Hours);
+    if (UseNightHours) v += ":" + four(Night) + ":" + four(OffWork);
+    map[DayKey(date)] = v + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+    row->Cells[Field] = StrLeft(four(Hours), 4);
+    StoreRow(*row);
+    PrepareRow(RowId);
+    return true;
+}
+
+bool TWorkTimeSheetByDay::BackSpace(int RowId, const std::string& Field, std::string& Reason) {
+    Reason.clear();
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || RowId <= 0 || Field.rfind("D_", 0) != 0) return false;
+    const TDateTime date = FieldNameToDate(Field);
+    if (get(row->Cells, Field).empty() && get(RowDayMaps[RowId], DayKey(date)).empty()) return false;
+    if (IsCellReadOnly(RowId, date, Reason)) return false;
+    IsSheetChanged = true;
+    TDateTime b, e;
+    FindPeriodIO(RowId, date, b, e);
+    ClearCurrentRow(RowId, e, b);
+    StoreRow(*FindRow(RowId));
+    PrepareRow(RowId);
+    return true;
+}
+
+TCellRefusal TWorkTimeSheetByDay::DaysOfCell(int RowId, const std::string& Field, TDaysOfEntry& Days,
+                                             std::string& Text) {
+    Text.clear();
+    Days = TDaysOfEntry();
+    if (!FindRow(RowId) || Field.rfind("D_", 0) != 0) return TCellRefusal::Information;
+    const TDateTime date = FieldNameToDate(Field);
+    const TNameValues& map = RowDayMaps[RowId];
+    const std::string value = get(map, DayKey(date));
+    const int c = value.empty() ? 0 : partInt(value, 1), entry = value.empty() ? 0 : partInt(value, 3);
+    if (value.empty())
+        Text = "Не найдено информации для редактирования";
+    else if (OtherPeriodCells.count("D_" + DayKey(date) + "_" + std::to_string(RowId)))
+        Text = "Информация по другому периоду не редактируется";
+    else if (c == 0)
+        Text = "Не указана колонка табеля";
+    else if (c == WorkHourSheetColumn)
+        Text = "Режим не предназначен для ввода данных по колонке <Рабочие часы>";
+    if (!Text.empty()) return TCellRefusal::Information;
+    Days.IdPersonalAccount = entry;
+    const auto record = PARecords.find(entry);
+    const auto values = PADayValues.find(entry);
+    if (entry > 0 && values != PADayValues.end() && record != PARecords.end()) {
+        Days.DayList = values->second;
+        Days.DateBegin = parseDdMmYyyy(get(record->second, "D1"));
+        Days.DateEnd = parseDdMmYyyy(get(record->second, "D2"));
+        if (PASources.count(entry)) {
+            // An entry made from a source keeps its time.
+            const Currency t = Currency::parse(get(record->second, "T")).value_or(Currency());
+            (get(record->second, "TT") == "1" ? Days.RequiredDays : Days.RequiredHours) = t;
+            Days.Fixed = true;
+        }
+        return TCellRefusal::None;
+    }
+    FindPeriodIO(RowId, date, Days.DateBegin, Days.DateEnd);
+    for (TDateTime d = Days.DateBegin; d <= Days.DateEnd; d = d + 1)
+        if (const std::string v = get(map, DayKey(d)); !v.empty()) Days.DayList[ddmmyyyy(d)] = parts(v)[0];
+    return TCellRefusal::None;
+}
+
+void TWorkTimeSheetByDay::ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row) return;
+    IsSheetChanged = true;
+    const int entry = Days.IdPersonalAccount;
+    const auto number = [](const std::string& S) { return Currency::parse(Trim(hoursOf(S))).value_or(Currency()); };
+    if (entry > 0) {
+        PADayValues[entry] = DayList;
+        if (auto record = PARecords.find(entry); record != PARecords.end() && !Days.Fixed) {
+            const bool byDays = get(record->second, "TT") == "1";
+            Currency t;
+            for (const auto& [date, hours] : DayList) {
+                if (!byDays) {
+                    t += number(hours);
+                    continue;
+                }
+                const Currency n = GetWTNormHour(row->IdWTNorm, parseDdMmYyyy(date));
+                if (n > Currency()) t += (number(hours) / n).rounded(4, RoundingRule::HalfAwayFromZero);
+            }
+            record->second["T"] = four(t);
+        }
+    }
+    TNameValues& map = RowDayMaps[RowId];
+    for (TDateTime d = std::max(Days.DateBegin, DateBegin); d <= Days.DateEnd && d <= DateEnd; d = d + 1) {
+        const std::string old = get(map, DayKey(d));
+        if (old.empty()) continue;
+        const std::string hours = get(DayList, ddmmyyyy(d));
+        map[DayKey(d)] = (hours.empty() ? std::string("0") : hours) + old.substr(old.find(','));
+    }
+    PrepareRow(RowId);
+    StoreRow(*row);
+}
+
+void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || RowId <= 0) return;
+    TDateTime last;
+    if (row->DismissalState >= 1 && !noDate(row->DateOfDismissal))
+        last = IsLastWorkInDism && row->DismissalState == 2 ? row->DateOfDismissal : row->DateOfDismissal - 1;
+    struct Aside {
+        TDateTime Day;
+        std::string Cell, Value;
+    };
+    std::vector<Aside> moved;
+    std::set<std::string> movedDays;
+    std::set<int> entries;
+    TNameValues& map = RowDayMaps[RowId];
+    const std::string schedule = std::to_string(row->IdWTNorm), hoursColumn = std::to_string(WorkHourSheetColumn);
+    const auto number = [](const std::string& S) { return Currency::parse(Trim(S)).value_or(Currency()); };
+    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
+        if (!noDate(row->DateOfEmployment) && d < row->DateOfEmployment) continue;
+        if (!noDate(last) && d > last) continue;
+        const std::string key = DayKey(d), field = DayField(d);
+        const std::string value = get(map, key);
+        const Currency t = number(hoursOf(parts(value)[0]));
+        const std::string k = "D_" + key + "_" + schedule;
+        const Currency u = number(get(ScheduleHours, k));
+        Currency n, o;
+        if (UseNightHours) {
+            n = number(get(ScheduleHours, "N" + k));
+            o = number(get(ScheduleHours, "O" + k));
+        }
+        if (!(u > Currency()) || t > u - Currency::parse("0.01").value_or(Currency())) continue;
+        if (!value.empty()) {
+            moved.push_back({d, get(row->Cells, field), value});
+            movedDays.insert(key);
+            if (const int entry = partInt(value, 3); entry > 0) entries.insert(entry);
+        }
+        const Currency h = u - t;
+        std::string v = four(h);
+        if (!n.isZero() || !o.isZero()) v += ":" + four(n) + ":" + four(o);
+        map[key] = v + "," + hoursColumn + ",0,0";
+        row->Cells[field] = StrLeft(four(h), 4);
+    }
+    // The entries that stood on those days go whole.
+    for (auto it = map.begin(); it != map.end();) {
+        if (!movedDays.count(it->first) && entries.count(partInt(it->second, 3))) {
+            const TDateTime d = FieldNameToDate(it->first);
+            moved.push_back({d, get(row->Cells, DayField(d)), it->second});
+            row->Cells.erase(DayField(d));
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    IsSheetChanged = true;
+    PrepareRow(RowId);
+    StoreRow(*row);
+    if (moved.empty()) return;
+    const int further = AppendRecord(RowId);
+    TDaySheetRow& to = *FindRow(further);
+    TNameValues& toMap = RowDayMaps[further];
+    for (const Aside& a : moved) {
+        if (!a.Cell.empty()) to.Cells[DayField(a.Day)] = a.Cell;
+        toMap[DayKey(a.Day)] = a.Value;
+        const std::string cell = "D_" + DayKey(a.Day) + "_";
+        if (OtherPeriodCells.erase(cell + std::to_string(RowId))) OtherPeriodCells.insert(cell + std::to_string(further));
+        if (SourceCells.erase(cell + std::to_string(RowId))) SourceCells.insert(cell + std::to_string(further));
+    }
+    PrepareRow(further);
+    StoreRow(to);
+    PrepareRow(RowId);
 }
 
 // ---------------------------------------------------------------------------
@@ -908,7 +1294,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     if (!local_ || LocalTableName.empty()) return;
     local_->startTransaction({LocalTableName});
     try {
-        for (const TDaySheetRow& row : Rows) StoreRow(row);
+        for (TDaySheetRow& row : Rows) StoreRow(row);
         local_->commit();
     } catch (...) {
         local_->rollback();
@@ -1091,6 +1477,11 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
     for (auto& [day, value] : map) {
         if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
         if (entry == 0) entry = --newId_;
+        // Another entry of work hours on the row is merged into this one.
+        if (const int other = partInt(value, 3); other != 0 && other != entry) {
+            PARecords.erase(other);
+            PADayValues.erase(other);
+        }
         value = parts(value)[0] + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         any = true;
     }

@@ -49,6 +49,34 @@ struct TDaySheetRow {
     TNameValues Cells;
 };
 
+// An entry as the entry card shows it and returns it: the sheet column,
+// the accrual, the entry's id (0 for days not yet an entry), its dates, its
+// hours day by day ("dd.mm.yyyy" = hours) and the card's own fields.
+struct TDayEntry {
+    int IdSheetColumn = 0, IdInOut = 0, IdPersonalAccount = 0;
+    TDateTime DateBegin, DateEnd;
+    TNameValues DayList;
+    bool IsNew = true;
+    int TypeOfTime = 1;  // 1 days, 2 hours
+    Currency Time, Summa, Percent, Percent1;
+    std::string DateCalc;
+};
+
+// The days of one entry as the days window edits them: the entry (0 for
+// days not yet an entry), its dates, its hours by day, and the totals an
+// entry made from a source must keep.
+struct TDaysOfEntry {
+    int IdPersonalAccount = 0;
+    TDateTime DateBegin, DateEnd;
+    TNameValues DayList;
+    Currency RequiredHours, RequiredDays;
+    bool Fixed = false;
+};
+
+// Why a command may not change a cell: nothing to say, a warning
+// ("Запрещено редактировать: ..."), or an information.
+enum class TCellRefusal { None, Warning, Information };
+
 // An item of the submenu "Быстрый ввод данных".
 struct TQuickEntryItem {
     std::string Name;     // "IO_", "IO2_", "S_", "S2_" + id
@@ -151,6 +179,37 @@ public:
     // to clear).
     bool DeleteDay(int RowId, const std::string& Field, std::string& Reason);
 
+    // Enter on a cell: the entry the card opens with (the run of an entry
+    // without an id, else the entry's record); a refusal with its text.
+    TCellRefusal EntryOfCell(int RowId, const std::string& Field, TDayEntry& Entry, std::string& Text);
+    // The card's OK: Old as EntryOfCell gave it, New as the card returns
+    // it. The old days are cleared, the new ones written; when read-only
+    // days are in the way the entry goes to a further row of the employee.
+    // The row the entry went to.
+    int ApplyEntry(int RowId, const TDayEntry& Old, TDayEntry New);
+    // Shift+Enter on a cell: whether hours may be typed there, and the
+    // hours (night and off-work hours) it holds now.
+    TCellRefusal WorkHoursOfCell(int RowId, const std::string& Field, Currency& Hours, Currency& Night,
+                                 Currency& OffWork, std::string& Text);
+    // Writes work hours into the day (nothing when all three are 0).
+    bool SetWorkHours(int RowId, const std::string& Field, Currency Hours, Currency Night, Currency OffWork);
+    // Backspace: the whole run under the cell removed; false with the
+    // reason when the cell may not be changed ("" when it is empty).
+    bool BackSpace(int RowId, const std::string& Field, std::string& Reason);
+    // Ctrl+8: every working day of the schedule completed up to its norm in
+    // the work-hours column; entries standing on those days move, whole, to
+    // a further row of the employee.
+    void FillWorkDaysOfRow(int RowId);
+    // Ctrl+D on a day: the entry's days, or the information why not.
+    TCellRefusal DaysOfCell(int RowId, const std::string& Field, TDaysOfEntry& Days, std::string& Text);
+    // The days window's OK: the hours by day into the days and the entry
+    // (its time recounted unless it is fixed).
+    void ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList);
+    // A further row of the same employee with empty days; its Id.
+    int AppendRecord(int RowId);
+    // No read-only day in the range.
+    bool CanClearCurrentRow(int RowId, TDateTime DateEnd, TDateTime DateBegin) const;
+
     // Row editing used by the above.
     static TDateTime FieldNameToDate(const std::string& Field);
     bool IsCellReadOnly(int RowId, TDateTime Date, std::string& Reason) const;
@@ -160,8 +219,14 @@ public:
 
     TDaySheetRow* FindRow(int RowId);
     const TDaySheetRow* FindRow(int RowId) const;
-    // Writes the row to the local table.
-    void StoreRow(const TDaySheetRow& Row);
+    // Writes the row to the local table, its totals made first.
+    void StoreRow(TDaySheetRow& Row);
+    // The row's totals by sheet column ("n дн. m ч."): the work-hours days
+    // also count as days of the work-days column, their night and off-work
+    // hours go to the columns of the schedule's night and off-work accruals.
+    void Q_SheetBeforePostItog(TDaySheetRow& Row) const;
+    // Ctrl+Del: every day of the row cleared but the read-only ones.
+    void ClearRow(int RowId);
 
     // Rows in table order and the lists behind them.
     std::vector<TDaySheetRow> Rows;

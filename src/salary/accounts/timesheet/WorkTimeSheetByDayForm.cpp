@@ -9,10 +9,21 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "salary/accounts/SalaryAccountsScreen.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/PASheetByDays.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/ProgressFormU.h"
+#include "ui/base/Prompts.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -76,6 +87,23 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
         ++i;
     }
 
+    const auto command = [this](const char* Name, const char* Caption, const char* Key, void (TfrmWorkTimeSheetByDay::*Do)()) {
+        MenuItem* m = ppp->add(Caption, textToShortCut(Key), [this, Do](Component*) { (this->*Do)(); });
+        m->setName(Name);
+        return m;
+    };
+    itemEnter = command("itemEnter", "Ввод данных табеля", "Enter", &TfrmWorkTimeSheetByDay::itemEnterClick);
+    itemShiftEnter =
+        command("itemShiftEnter", "Ввод рабочих часов", "Shift+Enter", &TfrmWorkTimeSheetByDay::itemShiftEnterClick);
+    itemWork = command("itemWork", "Проставить рабочие дни из графика", "Ctrl+8", &TfrmWorkTimeSheetByDay::itemWorkClick);
+    itemDeleteByRow = command("itemDeleteByRow", "Очистить данные по строке", "Ctrl+Del",
+                              &TfrmWorkTimeSheetByDay::itemDeleteByRowClick);
+    itemBackSpace =
+        command("itemBackSpace", "Удалить текущее начисление", "BkSp", &TfrmWorkTimeSheetByDay::itemBackSpaceClick);
+    itemByDays = command("itemByDays", "Дни/ часы", "Ctrl+D", &TfrmWorkTimeSheetByDay::itemByDaysClick);
+    navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
+    nf = make<TNumberForm>("nf");
+    ppp->add("-")->setName("N1");
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     N3->setName("N3");
 }
@@ -93,7 +121,9 @@ void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     // The quick-entry submenu, third in the popup.
     for (const TQuickEntryItem& q : Sheet->QuickEntryItems) {
         if (!IO_Parent) {
-            IO_Parent = ppp->items().insert(std::min(2, ppp->items().count()), "Быстрый ввод данных");
+            const auto& all = ppp->items().items();
+            const int at = int(std::find(all.begin(), all.end(), itemShiftEnter) - all.begin()) + 1;
+            IO_Parent = ppp->items().insert(std::min(at, ppp->items().count()), "Быстрый ввод данных");
             IO_Parent->setName("IO_Parent");
         }
         const std::string name = q.Name;
@@ -210,6 +240,273 @@ void TfrmWorkTimeSheetByDay::LetterClick(const std::string& ItemName) {
     Sheet->LetterClick(id, field, ItemName);
     SetIsSheetChanged(Sheet->IsSheetChanged);
     refreshAndMoveRight(id);
+}
+
+void TfrmWorkTimeSheetByDay::ApplyReadOnly() {
+    for (MenuItem* m : {itemEnter, itemShiftEnter, itemWork, itemDeleteByRow, itemBackSpace}) {
+        m->setVisible(!IsReadOnly);
+        m->setEnabled(!IsReadOnly);
+    }
+}
+
+void TfrmWorkTimeSheetByDay::refreshStay(int RowId) {
+    const int column = grd->focusedColumn();
+    ReopenSheet(RowId);
+    grd->setFocusedColumn(column);
+    Q_SheetAfterScroll();
+}
+
+bool TfrmWorkTimeSheetByDay::refused(TCellRefusal Refusal, const std::string& Text) {
+    if (Refusal == TCellRefusal::None) return false;
+    if (Text.empty()) return true;
+    if (Refusal == TCellRefusal::Warning)
+        ShowWarning(Text);
+    else
+        ShowInfo(Text);
+    return true;
+}
+
+TfrmPersonalAccountKart& TfrmWorkTimeSheetByDay::card() {
+    if (!EntryCard) {
+        EntryCard = make<TfrmPersonalAccountKart>("frmPersonalAccountKart");
+        EntryCard->created();
+    }
+    return *EntryCard;
+}
+
+void TfrmWorkTimeSheetByDay::navBtnInsert() {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int id = Sheet->AppendRecord(CurrentRowId());
+    if (id > 0) refreshStay(id);
+}
+
+void TfrmWorkTimeSheetByDay::itemEnterClick() {
+    Q_SheetAfterScroll();
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const std::string field = CurrentField();
+    const int row = CurrentRowId();
+    if (row <= 0 || field.rfind("D_", 0) != 0) return;
+    TDayEntry old;
+    std::string text;
+    if (refused(Sheet->EntryOfCell(row, field, old, text), text)) return;
+    const TDaySheetRow* r = Sheet->FindRow(row);
+    const std::string c = std::to_string(old.IdSheetColumn), key = "S_" + c;
+    TfrmPersonalAccountKart& k = card();
+    k.EntryDataSet = nullptr;
+    k.ValidityDate = Sheet->DateBegin;
+    k.DayList.clear();
+    for (const auto& [date, hours] : old.DayList) k.DayList.push_back(date + "=" + hours);
+    k.btnDayHour->setVisible(true);
+    // The derived columns are not entered here.
+    std::string filter = "Status >=0  and Id <> " + std::to_string(Sheet->WorkHourSheetColumn) + " and Id <> " +
+                         std::to_string(Sheet->WorkDaySheetColumn);
+    for (const std::string& list : {Sheet->NightSheetColumnList, Sheet->OutWorkSheetColumnList}) {
+        std::string ids;
+        for (const std::string& id : SplitText(list, ','))
+            if (const int n = StrToIntSafe(Trim(id)); n > 0) ids += (ids.empty() ? "" : " or ") + std::string("Id = ") + std::to_string(n);
+        if (!ids.empty()) filter += " and not (" + ids + ")";
+    }
+    if (k.pnlSheetColumn->FilterText() != filter) k.pnlSheetColumn->SetFilterText(filter);
+    k.pnlSheetColumn->setVisible(true);
+    std::string shortName;
+    for (const auto& [f, name] : Sheet->SheetColumns)
+        if (f == key) shortName = name;
+    k.setCaption("Ввод данных табеля <" + shortName + ">");
+    k.pnlTNum->setVisible(true);
+    k.pnlTNum->SetIdValue(r ? r->IdEmployeeKart : 0);
+    k.pnlTNum->SetEnabled(false);
+    const std::string ioFilter = "Status >= 0 and IdSheetColumn = " + c;
+    if (k.pnlIO->FilterText() != ioFilter) k.pnlIO->SetFilterText(ioFilter);
+    const int let = StrToIntSafe(Sheet->ColumnLetWithoutIO.count(key) ? Sheet->ColumnLetWithoutIO.at(key) : "");
+    k.AllowWithoutIO = let > 0;
+    k.pnlIO->setVisible(let < 2);
+    k.SetSheetVisible(true);
+    if (k.FixedSheetColumnId != old.IdSheetColumn) k.pnlIO->setTabStop(true);
+    k.FixedSheetColumnId = old.IdSheetColumn;
+    k.pnlSheetColumn->PrepareQueries();
+    k.pnlIO->PrepareQueries();
+    k.pnlIO->SetIdValue(old.IdInOut);
+    k.pnlSheetColumn->SetIdValue(old.IdSheetColumn);
+    k.DrawTypeOfSheet(StrToIntSafe(Sheet->ColumnTypes.count(key) ? Sheet->ColumnTypes.at(key) : ""));
+    k.DayListDateBegin = k.DayListDateEnd = TDateTime();
+    k.edtDate1->SetDate(Variant(old.DateBegin));
+    k.edtDate2->SetDate(Variant(old.DateEnd));
+    k.cmbTypeOfSheet->setItemIndex(old.TypeOfTime - 1);
+    k.edtSheetTime->SetExact(old.Time);
+    k.edtSumma->SetExact(old.Summa);
+    k.edtPercent->SetExact(old.Percent);
+    k.edtPercent1->SetExact(old.Percent1);
+    if (old.IsNew)
+        k.CorrectDayList();
+    else
+        k.edtDateCalc->SetDate(old.DateCalc.empty() ? Variant::null() : Variant(StrToDateSafe(old.DateCalc)));
+    k.RefreshForm();
+    k.CalculateDayHourCount();
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    if (k.showModal() != mr::Ok || !self) return;
+    TDayEntry entry;
+    entry.IdSheetColumn = k.pnlSheetColumn->IdValue();
+    entry.IdInOut = k.pnlIO->visible() && k.pnlIO->IdValue() > 0 ? k.pnlIO->IdValue() : 0;
+    for (const std::string& line : k.DayList)
+        if (const size_t eq = line.find('='); eq != std::string::npos) entry.DayList[line.substr(0, eq)] = line.substr(eq + 1);
+    const auto date = [](TEditDate* E) {
+        const Variant v = E->GetDate();
+        return v.isNull() || v.isEmpty() ? TDateTime() : v.asDateTime().datePart();
+    };
+    entry.DateBegin = date(k.edtDate1);
+    entry.DateEnd = date(k.edtDate2);
+    entry.TypeOfTime = k.cmbTypeOfSheet->itemIndex() + 1;
+    entry.Time = k.edtSheetTime->Exact();
+    entry.Summa = k.edtSumma->Exact();
+    entry.Percent = k.edtPercent->Exact();
+    entry.Percent1 = k.edtPercent1->Exact();
+    entry.DateCalc = k.edtDateCalc->text();
+    if (Trim(entry.DateCalc).find_first_of("0123456789") == std::string::npos) entry.DateCalc.clear();
+    const int to = Sheet->ApplyEntry(row, old, entry);
+    SetIsSheetChanged(Sheet->IsSheetChanged);
+    refreshStay(to > 0 ? to : row);
+}
+
+void TfrmWorkTimeSheetByDay::itemShiftEnterClick() {
+    Q_SheetAfterScroll();
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const std::string field = CurrentField();
+    const int row = CurrentRowId();
+    if (row <= 0 || field.rfind("D_", 0) != 0) return;
+    Currency h, n, o;
+    std::string text;
+    if (refused(Sheet->WorkHoursOfCell(row, field, h, n, o, text), text)) return;
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    if (Sheet->UseNightHours) {
+        // Hours with night and off-work hours go through the input form.
+        if (OffWorkInputId < 0) {
+            const db::Value v =
+                SelectOneValue(MainConnectionName, "select Id from DefineSprInAnyTable where TableName='OFFWORKINPUT'");
+            OffWorkInputId = v.isEmpty() ? 0 : int(v.asInt64());
+        }
+        if (OffWorkInputId < 1) {
+            ShowError("Не найдено определение формы ввода <OFFWORKINPUT>");
+            return;
+        }
+        MainShop->SetConst("Form.Caption", Variant("Ввод данных табеля"));
+        MainShop->SetConst("TypeOff", Variant(0));
+        MainShop->SetConst("TypeOff.Visible", Variant(false));
+        MainShop->SetConst("nHour", Variant(h.toDouble()));
+        MainShop->SetConst("NHourNight", Variant(n.toDouble()));
+        MainShop->SetConst("NHourOutWork", Variant(o.toDouble()));
+        MainShop->SetConst("IsSaved", Variant(0));
+        SalaryAccountsScreen().ShowInputForm("OffWorkInput", OffWorkInputId);
+        if (!self || MainShop->GetConst("IsSaved").asIntOr() != 1) return;
+        const auto number = [](const char* Name) {
+            return Currency::fromDouble(MainShop->GetConst(Name).asDouble()).rounded(4, RoundingRule::HalfAwayFromZero);
+        };
+        if (!Sheet->SetWorkHours(row, field, number("nHour"), number("NHourNight"), number("NHourOutWork"))) return;
+        SetIsSheetChanged(true);
+        refreshStay(row);
+        return;
+    }
+    // Over the cell: right edge 5 pixels past it, top 10 pixels below its top.
+    const Rect cell = grd->cellRect(grd->focusedRow(), grd->focusedColumn());
+    const Point at = grd->clientToScreen(Point{cell.right() + 5, cell.top + 10});
+    nf->Edit->SetDecimalCount(2);
+    nf->Value = h.toDouble();
+    NumberPopupLeft = at.x - nf->PopupForm->width();
+    NumberPopupTop = at.y;
+    nf->PopupForm->setLeft(NumberPopupLeft);
+    nf->PopupForm->setTop(NumberPopupTop);
+    const bool ok = nf->Execute() == mr::Ok;
+    if (!self || !ok) return;
+    if (!Sheet->SetWorkHours(row, field, Currency::fromDouble(nf->Value).rounded(4, RoundingRule::HalfAwayFromZero), {}, {}))
+        return;
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemBackSpaceClick() {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const std::string field = CurrentField();
+    const int row = CurrentRowId();
+    if (row <= 0 || field.rfind("D_", 0) != 0) return;
+    std::string reason;
+    const bool cleared = Sheet->BackSpace(row, field, reason);
+    if (!reason.empty()) {
+        ShowWarning("Запрещено редактировать: " + reason);
+        return;
+    }
+    if (!cleared) return;
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemWorkClick() {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int row = CurrentRowId();
+    if (csInsertRecord->GetMarkedCount() == 0) {
+        Sheet->FillWorkDaysOfRow(row);
+    } else {
+        for (const std::string& mark : csInsertRecord->Marks()) Sheet->FillWorkDaysOfRow(StrToIntSafe(mark));
+    }
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemByDaysClick() {
+    if (!Sheet || !SheetShowing()) return;
+    const std::string field = CurrentField();
+    if (field.rfind("S_", 0) == 0) return;
+    if (field.rfind("D_", 0) != 0) {
+        csInsertRecord->UnmarkAll();
+        grd->repaint();
+        return;
+    }
+    const int row = CurrentRowId();
+    TDaysOfEntry days;
+    std::string text;
+    if (refused(Sheet->DaysOfCell(row, field, days, text), text)) return;
+    const TDaySheetRow* r = Sheet->FindRow(row);
+    const int schedule = r ? r->IdWTNorm : 0;
+    TSortedList cache;
+    std::vector<std::string> offDays;
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    if (auto* service = salary ? salary->Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet) : nullptr)
+        service->LoadWTNormDays(schedule, cache, offDays);
+    Watch<TfrmPASheetByDays> w(app().createForm<TfrmPASheetByDays>("frmPASheetByDays"));
+    w->CheckNormCache = cache;
+    w->CheckIdWTNorm = schedule;
+    w->RequiredHours = days.RequiredHours;
+    w->RequiredDays = days.RequiredDays;
+    for (const auto& [date, hours] : days.DayList) w->DayValues.push_back(date + "=" + hours);
+    w->IsReadOnly = IsReadOnly;
+    w->NormHours = cache;
+    w->OffDays = offDays;
+    w->ShowNightHours = false;
+    w->FirstDay = days.DateBegin;
+    w->LastDay = days.DateEnd;
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    const bool ok = w->showModal() == mr::Ok;
+    TNameValues list;
+    if (w)
+        for (const std::string& line : w->DayValues)
+            if (const size_t eq = line.find('='); eq != std::string::npos) list[line.substr(0, eq)] = line.substr(eq + 1);
+    if (w) w->release();
+    if (!self || !ok || IsReadOnly) return;
+    Sheet->ApplyDays(row, days, list);
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::itemDeleteByRowClick() {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int row = CurrentRowId();
+    if (csInsertRecord->GetMarkedCount() > 0) {
+        if (!AskQuestion(caption(), "Удалить данные из табеля по отмеченным строкам?")) return;
+        for (const std::string& mark : csInsertRecord->Marks()) Sheet->ClearRow(StrToIntSafe(mark));
+    } else {
+        if (row == 0 || !AskQuestion(caption(), "Удалить данные из табеля по текущей строке?")) return;
+        Sheet->ClearRow(row);
+    }
+    SetIsSheetChanged(true);
+    refreshStay(row);
 }
 
 void TfrmWorkTimeSheetByDay::SetIsSheetChanged(bool Changed) { btnSave->setEnabled(Changed && !IsReadOnly); }

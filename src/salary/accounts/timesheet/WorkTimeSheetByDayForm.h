@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+class TfrmPersonalAccountKart;
+class TNumberForm;
+
 namespace qx::ui {
 class Label;
 }
@@ -27,7 +30,16 @@ public:
     std::unique_ptr<TWorkTimeSheetByDay> Sheet;
 
     qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr;
-    qx::ui::MenuItem *IO_Parent = nullptr, *N3 = nullptr;
+    qx::ui::MenuItem *itemEnter = nullptr, *itemShiftEnter = nullptr, *IO_Parent = nullptr, *itemWork = nullptr,
+                     *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *itemByDays = nullptr, *N3 = nullptr;
+    // The entry card, made on the first Enter and kept.
+    TfrmPersonalAccountKart* EntryCard = nullptr;
+    // The number pop-up of Shift+Enter and where it was last asked to show
+    // (screen coordinates).
+    TNumberForm* nf = nullptr;
+    int NumberPopupLeft = 0, NumberPopupTop = 0;
+    // The input form of hours with night and off-work hours; -1 until looked up.
+    int OffWorkInputId = -1;
     qx::ui::Panel* pnlRow = nullptr;
     // The row panel's edits, in the order of their captions.
     std::vector<qx::ui::Edit*> RowEdits;
@@ -35,6 +47,20 @@ public:
     void DrawColumns();
     void Q_SheetAfterScroll();
     void navBtnDelete();
+    // The navigator's Insert: a further row of the current employee.
+    void navBtnInsert();
+    // Enter: the entry card for the run or the entry under the cell.
+    void itemEnterClick();
+    // Shift+Enter: hours of the work-hours column.
+    void itemShiftEnterClick();
+    // Backspace: the whole run under the cell removed.
+    void itemBackSpaceClick();
+    // Ctrl+8: the schedule's working days on the current or the marked rows.
+    void itemWorkClick();
+    // Ctrl+D: the hours of the entry under the cell day by day.
+    void itemByDaysClick();
+    // Ctrl+Del: the days of the current or the marked rows cleared.
+    void itemDeleteByRowClick();
     // A quick-entry item pressed on the current cell.
     void LetterClick(const std::string& ItemName);
     void SetIsSheetChanged(bool Changed);
@@ -45,11 +71,17 @@ protected:
     void DrawFirstPage() override;
     void BuildSheet() override;
     void SheetShown() override;
+    void ApplyReadOnly() override;
     bool WriteData() override;
 
 private:
     // The rows shown again on the row, the selection one column right.
     void refreshAndMoveRight(int RowId);
+    // The rows shown again, on the row and the column the cursor was on.
+    void refreshStay(int RowId);
+    // A command's refusal shown; true when there was one.
+    bool refused(TCellRefusal Refusal, const std::string& Text);
+    TfrmPersonalAccountKart& card();
 };
 
 // Puts the window into the accounts' screen: the openers of the sheet by

@@ -15,6 +15,10 @@
 #include "platform/ui/Menus.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/accounts/forms/PASheetByDays.h"
+#include "salary/accounts/forms/PersonalAccountKart.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/csPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/OtherWorkstation.h"
@@ -202,6 +206,104 @@ TEST_F(WorkTimeSheetByDayFormTest, ASheetAnotherUserEditsOpensReadOnlyAndKeepsHi
     // His lock stays: this workstation cannot take it.
     EXPECT_FALSE(shop->LockDoc("WORKTIMESHEETBYDAY_10", 0, false, 0));
     other.shop.UnLockDoc("WORKTIMESHEETBYDAY_10", 0);
+}
+
+TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnTheGrid) {
+    setting("AskDivisionList", skBool, "Нет");
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, Status) VALUES (24, '04', "
+         "'Больничные', 'Больн', 1, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, LetterInSheet, Status) VALUES (6, '6', "
+         "'Больничный', '+', 24, 'Б', 0)");
+    for (int d : {5, 18, 19, 20})
+        exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, 8, 0, 3, 0)",
+             {{"Id", 100 + d}, {"D", TDateTime::fromDate(2024, 3, d)}});
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get() && w->SheetShowing());
+    EXPECT_EQ(w->itemEnter->caption(), "Ввод данных табеля");
+    // Enter on the 18th: the card for that day; the sick leave up to the 19th.
+    std::string cardCaption;
+    app().responder().whenShown("frmPersonalAccountKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        cardCaption = k.caption();
+        k.pnlSheetColumn->SetIdValue(24);
+        k.pnlSheetColumnAfterUserSetCode();
+        k.pnlIO->SetIdValue(6);
+        k.pnlIOAfterUserSetCode();
+        k.setActiveControl(k.edtDate2);
+        k.edtDate2->selectAll();
+        k.typeText("19.03.2024");
+        k.pressKey(vk::Tab);
+        k.BtnOk->click();
+    });
+    focusField(*w, "D_20240318");
+    w->pressKey(vk::Return);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(cardCaption, "Ввод данных табеля <>");
+    EXPECT_EQ(cell(*w, "D_20240318"), "Б");
+    EXPECT_EQ(cell(*w, "D_20240319"), "Б");
+    EXPECT_TRUE(w->btnSave->enabled());
+    // Ctrl+8: the other working days of the schedule get their 8 hours.
+    w->pressKey('8', shift::Ctrl);
+    EXPECT_EQ(cell(*w, "D_20240304"), "8");
+    EXPECT_EQ(cell(*w, "D_20240320"), "8");
+    EXPECT_EQ(cell(*w, "D_20240318"), "Б");
+    EXPECT_EQ(w->SheetQuery.recordCount(), 1);
+    // The row's totals follow.
+    EXPECT_EQ(cell(*w, "S_21"), "3 дн.");
+    EXPECT_EQ(cell(*w, "S_22"), "24 ч.");
+    EXPECT_EQ(cell(*w, "S_24"), "2 дн.");
+    // Shift+Enter on the 5th: the number pop-up over the cell, 6 hours.
+    app().responder().whenShown("PopupForm").action([&](Form& f) {
+        f.typeText("6");
+        f.pressKey(vk::Return);
+    });
+    focusField(*w, "D_20240305");
+    w->pressKey(vk::Return, shift::Shift);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(cell(*w, "D_20240305"), "6");
+    EXPECT_GT(w->NumberPopupTop, 0);
+    // Shift+Enter on the sick leave says what it is for.
+    boxes.clear();
+    focusField(*w, "D_20240318");
+    w->pressKey(vk::Return, shift::Shift);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Режим предназначен для ввода данных по колонке <Рабочие часы>");
+    // Ctrl+D on the sick leave: its days in the days window.
+    bool daysShown = false;
+    app().responder().whenShown("frmPASheetByDays").action([&](Form& f) {
+        daysShown = dynamic_cast<TfrmPASheetByDays&>(f).DayValues.size() == 2;
+        f.close();
+    });
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(daysShown);
+    // Saved: the sick leave of 2 days, 3 work days.
+    w->BtnOk1->click();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
+    EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 24").toMoney().toString(), "2");
+    EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 21").toMoney().toString(), "2.75");
+    // Opened again: Backspace on the 19th takes both days of the sick leave.
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> again(window());
+    ASSERT_TRUE(again.get() && again->SheetShowing());
+    EXPECT_EQ(cell(*again, "D_20240318"), "Б");
+    focusField(*again, "D_20240319");
+    again->pressKey(vk::Back);
+    EXPECT_EQ(cell(*again, "D_20240318"), "");
+    EXPECT_EQ(cell(*again, "D_20240319"), "");
+    // Ctrl+Del asks and clears the row.
+    boxes.clear();
+    reply = "Да";
+    again->pressKey(vk::Delete, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Удалить данные из табеля по текущей строке?");
+    EXPECT_EQ(cell(*again, "D_20240304"), "");
+    EXPECT_EQ(cell(*again, "S_21"), "");
+    reply = "Нет";
+    again->close();
+    app().processMessages();
 }
 
 } // namespace

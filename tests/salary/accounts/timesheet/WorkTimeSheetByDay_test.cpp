@@ -5,6 +5,7 @@
 
 #include "salary/accounts/timesheet/WorkTimeSheetByDay.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "platform/db/LocalDatabase.h"
 #include "salary/payroll/ShopSalary.h"
@@ -445,6 +446,217 @@ TEST_F(WorkTimeSheetByDayWriteTest, ARunAcrossTheEndOfAMonthGivesTwoEntries) {
     ASSERT_TRUE(s.LetterClick(row, field(1, 4), "IO_6"));
     ASSERT_TRUE(save());
     EXPECT_EQ(entries(1), "24:1:29.03-29.03:0 24:0:31.03-31.03:0 24:0:01.04-01.04:0 ");
+}
+
+// The row commands: the entry card's OK, hours, Backspace, Ctrl+8.
+using WorkTimeSheetByDayEditTest = WorkTimeSheetByDayWriteTest;
+
+TEST_F(WorkTimeSheetByDayEditTest, ClearingTheMiddleSplitsAnEntryAndBackspaceTakesTheWholeRun) {
+    entry(50, 1, 24, 6, "11.03.2024", "15.03.2024", 5, 1);
+    entry(51, 1, 24, 6, "18.03.2024", "22.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    std::string reason;
+    ASSERT_TRUE(s.DeleteDay(row, field(13), reason));
+    const int fresh = StrToIntSafe(SplitText(s.RowDayMaps[row]["20240314"], ',')[3]);
+    EXPECT_GT(fresh, 0);
+    EXPECT_NE(fresh, 50);
+    EXPECT_EQ(s.RowDayMaps[row]["20240312"], "8,24,6,50");
+    EXPECT_EQ(s.RowDayMaps[row]["20240315"], "8,24,6," + std::to_string(fresh));
+    EXPECT_EQ(s.PARecords[50]["D2"], "12.03.2024");
+    EXPECT_EQ(s.PARecords[50]["T"], "2");
+    EXPECT_EQ(s.PARecords[fresh]["D1"], "14.03.2024");
+    EXPECT_EQ(s.PARecords[fresh]["T"], "2");
+    EXPECT_EQ(s.PADayValues[fresh].size(), 2u);
+    // Backspace inside the five days of the other entry removes all five,
+    // and its neighbour keeps its id.
+    ASSERT_TRUE(s.BackSpace(row, field(20), reason));
+    EXPECT_EQ(cells(s.Rows[0], 22), "||||||||||Б|Б||Б|Б|||||||");
+    EXPECT_FALSE(s.PARecords.count(51));
+    EXPECT_EQ(s.RowDayMaps[row]["20240315"], "8,24,6," + std::to_string(fresh));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "24:2:11.03-12.03:0 24:2:14.03-15.03:0 ");
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, TheEntryCardWritesRunsAsEntries) {
+    entry(50, 1, 24, 6, "11.03.2024", "15.03.2024", 5, 1);
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 24, 6, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    TDayEntry e;
+    std::string text;
+    // An empty day: the card for that one day, its time of no hours.
+    ASSERT_EQ(s.EntryOfCell(row, field(26), e, text), TCellRefusal::None);
+    EXPECT_TRUE(e.IsNew);
+    EXPECT_EQ(e.DateBegin, day(26));
+    EXPECT_EQ(e.DateEnd, day(26));
+    EXPECT_TRUE(e.Time.isZero());
+    // The other period's day and a work-hours day refuse.
+    EXPECT_EQ(s.EntryOfCell(row, field(1), e, text), TCellRefusal::Warning);
+    EXPECT_EQ(text, "Запрещено редактировать: Данные другого периода.");
+    ASSERT_TRUE(s.LetterClick(row, field(4), "S_22"));
+    EXPECT_EQ(s.EntryOfCell(row, field(4), e, text), TCellRefusal::Information);
+    EXPECT_EQ(text, "Режим не предназначен для ввода данных по колонке <Рабочие часы>");
+    // A run of letters typed by keys: one entry with a new id on OK.
+    for (int d : {18, 19}) ASSERT_TRUE(s.LetterClick(row, field(d), "IO_6"));
+    ASSERT_EQ(s.EntryOfCell(row, field(19), e, text), TCellRefusal::None);
+    EXPECT_EQ(e.DateBegin, day(18));
+    EXPECT_EQ(e.DateEnd, day(19));
+    EXPECT_EQ(e.Time.toString(), "2");
+    EXPECT_EQ(e.DayList.size(), 2u);
+    ASSERT_EQ(s.ApplyEntry(row, e, e), row);
+    const int id = StrToIntSafe(SplitText(s.RowDayMaps[row]["20240318"], ',')[3]);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(s.RowDayMaps[row]["20240319"], "8,24,6," + std::to_string(id));
+    EXPECT_EQ(s.PARecords[id]["T"], "2");
+    // An entry moved to days that do not overlap its old ones leaves no
+    // old cell.
+    ASSERT_EQ(s.EntryOfCell(row, field(12), e, text), TCellRefusal::None);
+    EXPECT_FALSE(e.IsNew);
+    EXPECT_EQ(e.DateBegin, day(11));
+    TDayEntry moved = e;
+    moved.DateBegin = day(25);
+    moved.DateEnd = day(27);
+    moved.DayList = {{"25.03.2024", "8"}, {"26.03.2024", "8"}, {"27.03.2024", "8"}};
+    moved.Time = Currency(3);
+    ASSERT_EQ(s.ApplyEntry(row, e, moved), row);
+    EXPECT_EQ(cells(s.Rows[0], 27), "Б|||8||||||||||||||Б|Б||||||Б|Б|Б");
+    EXPECT_EQ(s.PADayValues[50].size(), 3u);
+    // Moved onto the other period's day: a further row, that day untouched.
+    ASSERT_EQ(s.EntryOfCell(row, field(26), e, text), TCellRefusal::None);
+    moved = e;
+    moved.DateBegin = day(1);
+    moved.DateEnd = day(1);
+    moved.DayList = {};
+    moved.Time = Currency(1);
+    const int further = s.ApplyEntry(row, e, moved);
+    ASSERT_GT(further, row);
+    EXPECT_EQ(s.Rows.size(), 2u);
+    EXPECT_EQ(cells(s.Rows[0], 27), "Б|||8||||||||||||||Б|Б||||||||");
+    EXPECT_EQ(cells(*s.FindRow(further), 2), "Б|");
+    EXPECT_TRUE(s.OtherPeriodCells.count("D_20240301_" + std::to_string(row)));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:1:01.03-31.03:0 22:8:01.03-31.03:0 24:1:01.03-01.03:0 24:2:18.03-19.03:0 ");
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, HoursAndTheScheduleFillTheWorkHoursColumn) {
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    Currency h, n, o;
+    std::string text;
+    // Two work-hours days of different entries become one entry.
+    s.RowDayMaps[row]["20240304"] = "8,22,0,70";
+    s.RowDayMaps[row]["20240305"] = "8,22,0,71";
+    s.PARecords[70] = {{"C", "22"}};
+    s.PARecords[71] = {{"C", "22"}};
+    ASSERT_EQ(s.WorkHoursOfCell(row, field(5), h, n, o, text), TCellRefusal::None);
+    EXPECT_EQ(h.toString(), "8");
+    ASSERT_TRUE(s.SetWorkHours(row, field(5), Currency::parse("7.125").value(), {}, {}));
+    EXPECT_EQ(s.RowDayMaps[row]["20240305"], "7.125,22,0,70");
+    EXPECT_FALSE(s.PARecords.count(71));
+    EXPECT_EQ(s.PADayValues[70].size(), 2u);
+    // 0 changes nothing; a letter's day refuses hours.
+    EXPECT_FALSE(s.SetWorkHours(row, field(6), {}, {}, {}));
+    ASSERT_TRUE(s.LetterClick(row, field(7), "IO_6"));
+    EXPECT_EQ(s.WorkHoursOfCell(row, field(7), h, n, o, text), TCellRefusal::Information);
+    EXPECT_EQ(text, "Режим предназначен для ввода данных по колонке <Рабочие часы>");
+    // Ctrl+8: a 3-hour accrual on an 8-hour day gives 5 work hours and moves,
+    // with its other day, to a further row; a full day and a day off stay.
+    s.RowDayMaps[row]["20240307"] = "3,24,6,0";
+    ASSERT_TRUE(s.LetterClick(row, field(11), "IO_6"));
+    s.RowDayMaps[row]["20240311"] = "3,24,6,0";
+    s.FindRow(row)->Cells[field(4)] = s.FindRow(row)->Cells[field(5)] = "8";
+    s.RowDayMaps[row]["20240305"] = "8,22,0,70";
+    s.FillWorkDaysOfRow(row);
+    ASSERT_EQ(s.Rows.size(), 2u);
+    EXPECT_EQ(cells(s.Rows[0], 12), "8|||8|8|8|5||||5|8");
+    EXPECT_EQ(cells(s.Rows[1], 12), "||||||Б||||Б|");
+    EXPECT_EQ(s.RowDayMaps[s.Rows[1].Id]["20240307"], "3,24,6,0");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(1), "21:19.25:01.03-31.03:0 22:154:01.03-31.03:0 24:0.375:07.03-07.03:0 24:0.375:11.03-11.03:0 ");
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, EveryRowTotalsItsColumnsAndCtrlDelClearsIt) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    const auto total = [&](const char* Column) {
+        const TDaySheetRow* r = s.FindRow(row);
+        return r->Cells.count(Column) ? r->Cells.at(Column) : std::string();
+    };
+    // A day-kind absence on 3 work days read from its entry.
+    EXPECT_EQ(total("S_24"), "3 дн.");
+    // The other work days of 8 hours, then one of them 4 hours.
+    for (int d : workDays()) {
+        if (d > 1 && (d < 11 || d > 13)) {
+            ASSERT_TRUE(s.LetterClick(row, field(d), "S_22"));
+        }
+    }
+    EXPECT_EQ(total("S_22"), "128 ч.");
+    EXPECT_EQ(total("S_21"), "16 дн.");
+    ASSERT_TRUE(s.SetWorkHours(row, field(29), Currency(4), {}, {}));
+    EXPECT_EQ(total("S_22"), "124 ч.");
+    EXPECT_EQ(total("S_21"), "15.5 дн.");
+    // The same letter on a day off adds nothing; hours of a days column
+    // typed on an 8-hour day count a day.
+    ASSERT_TRUE(s.LetterClick(row, field(9), "IO_6"));
+    ASSERT_TRUE(s.LetterClick(row, field(14), "IO_6"));
+    EXPECT_EQ(total("S_24"), "4 дн.");
+    // A column with both kinds.
+    s.PARecords[50]["TT"] = "2";
+    s.StoreRow(*s.FindRow(row));
+    EXPECT_EQ(total("S_24"), "1 дн. 24 ч.");
+    s.RowDayMaps[row]["20240313"] = "8,24,6,0";
+    s.StoreRow(*s.FindRow(row));
+    EXPECT_EQ(total("S_24"), "2 дн. 16 ч.");
+    // The local table has the totals.
+    EXPECT_EQ(Trim(local->selectValue("SELECT S_24 FROM \"" + s.LocalTableName + "\"").asString()), "2 дн. 16 ч.");
+    // Ctrl+Del: all but the other period's day.
+    s.ClearRow(row);
+    EXPECT_EQ(cells(s.Rows[0], 3), "ОТ||");
+    EXPECT_EQ(total("S_22"), "");
+    EXPECT_EQ(total("S_24"), "");
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, TheDaysOfAnEntryAreEditedDayByDay) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    ASSERT_TRUE(s.LetterClick(row, field(4), "S_22"));
+    s.RowDayMaps[row]["20240305"] = "8,0,0,0";
+    TDaysOfEntry days;
+    std::string text;
+    for (const auto& [d, expected] : {std::pair{20, "Не найдено информации для редактирования"},
+                                     {1, "Информация по другому периоду не редактируется"},
+                                     {5, "Не указана колонка табеля"},
+                                     {4, "Режим не предназначен для ввода данных по колонке <Рабочие часы>"}}) {
+        EXPECT_EQ(s.DaysOfCell(row, field(d), days, text), TCellRefusal::Information);
+        EXPECT_EQ(text, expected);
+    }
+    // 4 hours on the 12th: the entry counts 2.5 days.
+    ASSERT_EQ(s.DaysOfCell(row, field(12), days, text), TCellRefusal::None);
+    EXPECT_EQ(days.DateBegin, day(11));
+    EXPECT_EQ(days.DayList.size(), 3u);
+    EXPECT_FALSE(days.Fixed);
+    TNameValues list = days.DayList;
+    list["12.03.2024"] = "4";
+    s.ApplyDays(row, days, list);
+    EXPECT_EQ(s.PARecords[50]["T"], "2.5");
+    EXPECT_EQ(s.RowDayMaps[row]["20240312"], "4,24,6,50");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_24"], "2.5 дн.");
+    // Made from an order: its time is required and kept.
+    s.PASources[50] = 7;
+    ASSERT_EQ(s.DaysOfCell(row, field(12), days, text), TCellRefusal::None);
+    EXPECT_TRUE(days.Fixed);
+    EXPECT_EQ(days.RequiredDays.toString(), "2.5");
+    list["12.03.2024"] = "8";
+    s.ApplyDays(row, days, list);
+    EXPECT_EQ(s.PARecords[50]["T"], "2.5");
 }
 
 } // namespace
