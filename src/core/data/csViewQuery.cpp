@@ -76,10 +76,12 @@ void TcsViewQuery::ChooseReadTransaction() {
     if (!conn.IsGlobalTransaction && !conn.Connected()) conn.Open();
     if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) {
         const uint32_t ro = conn.ReadOnlyTransDesc.TransactionID;
-        if (TransactionLevel != ro && Prepared()) UnPrepare();
+        // A statement kept for one transaction level is prepared again for
+        // the other; the query stays prepared.
+        if (TransactionLevel != ro) DropStatement();
         TransactionLevel = ro;
     } else if (conn.IsGlobalTransaction && TransactionLevel != conn.GlobalTransDesc.TransactionID) {
-        if (Prepared()) UnPrepare();
+        DropStatement();
         TransactionLevel = conn.GlobalTransDesc.TransactionID;
     }
     if (JoinTransactionLevel > 0) TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
@@ -250,7 +252,7 @@ int TcsViewQuery::RecordCount() {
             own = std::make_unique<qx::db::Transaction>(conn.Attachment(), qx::db::TransactionOptions{.readOnly = true});
             tx = own.get();
         }
-        const size_t columns = BoundStatement().columns(*tx).size();
+        const size_t columns = BoundStatement(wasActive).columns(*tx).size();
         qx::db::Statement st(conn.Attachment(), CountStatement(text, columns));
         for (const auto& [name, value] : Params()) st.set(name, value);
         qx::db::Cursor c = st.open(*tx);

@@ -92,14 +92,19 @@ void TSQLQuery::ReleaseStatementUnlessPrepared() {
     if (!prepared_) statement_.reset();
 }
 
-qx::db::Statement& TSQLQuery::BoundStatement() {
+qx::db::Statement& TSQLQuery::BoundStatement(bool CursorOpen) {
     TqxSqlConnection& conn = Connection();
     // A statement prepared on an attachment that has since been replaced
     // (reconnect) is of no use any more.
     if (statement_ && statementGeneration_ != conn.ConnectGeneration()) statement_.reset();
+    // Nor one prepared before this program may have changed a schema: its
+    // columns may no longer be the table's.
+    const uint64_t schema = qx::db::Attachment::schemaGeneration();
+    if (statement_ && statementSchema_ != schema && !CursorOpen) statement_.reset();
     if (!statement_) {
         statement_ = std::make_unique<qx::db::Statement>(conn.Attachment(), sql_);
         statementGeneration_ = conn.ConnectGeneration();
+        statementSchema_ = schema;
     }
     for (const auto& [name, value] : params_) statement_->set(name, value);
     return *statement_;

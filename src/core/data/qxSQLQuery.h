@@ -84,8 +84,10 @@ public:
 
 protected:
     // The prepared statement on the connection's current attachment, with
-    // the parameter values copied in.
-    qx::db::Statement& BoundStatement();
+    // the parameter values copied in. A kept statement is prepared again when
+    // this program may have changed a schema since, unless a cursor of it may
+    // still be open (CursorOpen).
+    qx::db::Statement& BoundStatement(bool CursorOpen = false);
     // Runs the statement in the transaction of its level (once, no retry).
     int64_t ExecuteOnce();
     // The text or the connection is about to change (an open dataset closes).
@@ -105,6 +107,7 @@ private:
     std::vector<std::pair<std::string, qx::db::Value>> params_;
     std::unique_ptr<qx::db::Statement> statement_;
     uint64_t statementGeneration_ = 0;
+    uint64_t statementSchema_ = 0;
     bool prepared_ = false;
 };
 

@@ -200,6 +200,9 @@ void TShop::LoadSettingsAndModules() {
         q = std::make_unique<TcsViewQuery>();
         q->SetSQLConnection(&conn);
         q->SetSQL(sql);
+        // Each is looked up record by record: the statement stays prepared
+        // between the look-ups.
+        q->Prepare();
     };
     makeQuery(ShopsQuery, "select * from SHOPS where id = :Id");
     makeQuery(CommonSprQuery, "SELECT * FROM CommonSpr WHERE id = :id");

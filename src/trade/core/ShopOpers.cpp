@@ -51,6 +51,9 @@ TcsViewQuery& TShop::GetTypeOper(int IdType) {
         typeOperQuery_ = std::make_unique<TcsViewQuery>();
         typeOperQuery_->SetSQLConnection(&Connection());
         typeOperQuery_->SetSQL("SELECT * FROM Type_oper WHERE id = :IdType");
+        // Looked up row by row (a window's columns, a list's names): the
+        // statement stays prepared between the look-ups.
+        typeOperQuery_->Prepare();
     }
     OpenByParam(typeOperQuery_.get(), "IdType", Variant(IdType));
     return *typeOperQuery_;
@@ -61,6 +64,7 @@ TcsViewQuery& TShop::GetCommonSpr(int Id) {
         CommonSprQuery = std::make_unique<TcsViewQuery>();
         CommonSprQuery->SetSQLConnection(&Connection());
         CommonSprQuery->SetSQL("SELECT * FROM CommonSpr WHERE id = :id");
+        CommonSprQuery->Prepare();
     }
     OpenByParam(CommonSprQuery.get(), "Id", Variant(Id));
     return *CommonSprQuery;

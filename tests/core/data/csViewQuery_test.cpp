@@ -130,6 +130,25 @@ TEST_F(ViewQueryTest, ReopenSeesWhatOthersCommitted) {
     EXPECT_EQ(q->field(0).asInteger(), 6);
 }
 
+TEST_F(ViewQueryTest, AKeptStatementIsPreparedAgainAfterThisProgramChangesATable) {
+    auto q = query("select * from Grp where Id = :Id");
+    q->Prepare();
+    q->ParamByName("Id") = 1;
+    q->open();
+    EXPECT_EQ(q->findField("Extra"), nullptr);
+    q->close();
+    qx::db::executeSql(conn.Attachment(), "alter table Grp add Extra integer");
+    q->ParamByName("Id") = 2;
+    q->open();
+    EXPECT_NE(q->findField("Extra"), nullptr);
+    EXPECT_EQ(q->field(0).asInteger(), 2);
+    q->close();
+    qx::db::executeSql(conn.Attachment(), "alter table Grp drop Extra");
+    q->open();
+    EXPECT_EQ(q->findField("Extra"), nullptr);
+    EXPECT_EQ(q->field(0).asInteger(), 2);
+}
+
 TEST_F(ViewQueryTest, InsideAGlobalTransactionReadsItsWritesAndItsCommitClosesTheQuery) {
     auto outside = query("select Id from Label");
     outside->open();
