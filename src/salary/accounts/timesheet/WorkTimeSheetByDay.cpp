@@ -978,6 +978,43 @@ void TWorkTimeSheetByDay::ApplyDays(int RowId, const TDaysOfEntry& Days, const T
     StoreRow(*row);
 }
 
+void TWorkTimeSheetByDay::ReadColorSetting() {
+    auto* service = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+    if (!service) return;
+    service->ReadColorSettings();
+    ColorWorkDay = service->ColorWorkDay;
+    ColorOffWorkDay = service->ColorOffWorkDay;
+    ColorFontReadOnly = service->ColorFontReadOnly;
+    ColorFontEmpty = service->ColorFontEmpty;
+    ColorFontROEmpty = service->ColorFontROEmpty;
+    ColorFontNotWork = service->ColorFontNotWork;
+}
+
+TDayCellLook TWorkTimeSheetByDay::CellLook(int RowId, const std::string& Field, bool Highlighted) const {
+    TDayCellLook look;
+    const TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return look;
+    const std::string day = Field.substr(2, 8);
+    if (!Highlighted) {
+        const std::string schedule = "D_" + day + "_" + std::to_string(row->IdWTNorm);
+        if (NotWorkingCells.count("D_" + day + "_" + std::to_string(row->IdEmployeeKart)))
+            look.Background = ColorFontNotWork;
+        else if (OffDays.count(schedule))
+            look.Background = ColorOffWorkDay;
+        else if (ScheduleHours.count(schedule))
+            look.Background = ColorWorkDay;
+    }
+    const std::string key = "D_" + day + "_" + std::to_string(RowId);
+    if (OtherPeriodCells.count(key)) {
+        look.Italic = true;
+        look.FontColor = ColorFontReadOnly;
+    }
+    if (EntryStartCells.count(key)) look.Bold = true;
+    if (SourceCells.count(key)) look.FontColor = ColorFontReadOnly;
+    if (ZeroCells.count(key)) look.FontColor = look.FontColor == ColorFontReadOnly ? ColorFontROEmpty : ColorFontEmpty;
+    return look;
+}
+
 void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
     TDaySheetRow* row = FindRow(RowId);
     if (!row || RowId <= 0) return;
@@ -1497,8 +1534,9 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
     }
     for (const auto& [day, value] : map) {
         const std::string key = "D_" + day + "_" + row;
-        const std::string hours = hoursOf(parts(value)[0]);
-        if (!hours.empty() && StrToMoney(hours).isZero()) ZeroCells.insert(key);
+        // A letter on a day without hours.
+        const std::string hours = parts(value)[0];
+        if (hours.find(':') == std::string::npos && StrToMoney(hours).isZero()) ZeroCells.insert(key);
         const std::string tail = value.substr(value.find(','));
         const TDateTime d = FieldNameToDate(day);
         const std::string before = get(map, DayKey(d - 1));

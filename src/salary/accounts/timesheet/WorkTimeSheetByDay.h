@@ -73,6 +73,14 @@ struct TDaysOfEntry {
     bool Fixed = false;
 };
 
+// How a day cell is drawn: a background and a font colour when the
+// colours ask for them ($BBGGRR as the settings keep them, -1 none), and
+// the font's style.
+struct TDayCellLook {
+    int Background = -1, FontColor = -1;
+    bool Italic = false, Bold = false;
+};
+
 // Why a command may not change a cell: nothing to say, a warning
 // ("Запрещено редактировать: ..."), or an information.
 enum class TCellRefusal { None, Warning, Information };
@@ -205,6 +213,13 @@ public:
     // The days window's OK: the hours by day into the days and the entry
     // (its time recounted unless it is fixed).
     void ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList);
+    // The six colours of the sheet (ReadColorSetting copies them from the
+    // time-sheet service's settings).
+    int ColorWorkDay = 0xF0CAA6, ColorOffWorkDay = 0x0000FF, ColorFontReadOnly = 0xFF0000,
+        ColorFontEmpty = int(0x80000011u), ColorFontROEmpty = int(0x80000016u), ColorFontNotWork = int(0x80000016u);
+    void ReadColorSetting();
+    // A day cell's look; Highlighted cells keep their background.
+    TDayCellLook CellLook(int RowId, const std::string& Field, bool Highlighted) const;
     // A further row of the same employee with empty days; its Id.
     int AppendRecord(int RowId);
     // No read-only day in the range.

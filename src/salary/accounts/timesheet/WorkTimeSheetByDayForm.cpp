@@ -10,6 +10,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
@@ -69,6 +70,23 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
         b->OnClick = [this](Component*) { DrawColumns(); };
     }
     navBtnDeleteButton->OnClick = [this](Component*) { navBtnDelete(); };
+    SpeedButton1 = nav->addButton("SpeedButton1", "Настройка цветов");
+    SpeedButton1->OnClick = [this](Component*) { SpeedButton1Click(); };
+    grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
+                                   CellStyle& Style, bool& Done) {
+        if (!Sheet || UpperCaseRus(FieldName).rfind("D_", 0) != 0) return;
+        const int d = grd->dataRow(Row);
+        const int id = SheetQuery.fieldIndex("ID");
+        if (d < 0 || id < 0) return;
+        const db::Value v = SheetQuery.displayValue(d, id);
+        const TDayCellLook look =
+            Sheet->CellLook(v.isEmpty() ? 0 : int(v.asInt64()), UpperCaseRus(FieldName), Style.selected);
+        if (look.Background >= 0 || look.Background < -1) Style.background = Color(look.Background);
+        if (look.FontColor >= 0 || look.FontColor < -1) Style.font.color = Color(look.FontColor);
+        Style.font.italic = Style.font.italic || look.Italic;
+        Style.font.bold = Style.font.bold || look.Bold;
+        Done = look.Background != -1 || look.FontColor != -1 || look.Italic || look.Bold;
+    };
 
     pnlRow = page2->add<Panel>("pnlRow");
     pnlRow->setAlign(Align::Bottom);
@@ -116,6 +134,7 @@ void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     if (!salary) return;
     Sheet = std::make_unique<TWorkTimeSheetByDay>(*salary, nullptr, IdSeason, IsReadOnly, TablePrefix);
     Sheet->InitSeasonQuery();
+    Sheet->ReadColorSetting();
     Sheet->CacheLetterKey();
     btn1_31->setCaption(Sheet->DaysCaption());
     // The quick-entry submenu, third in the popup.
@@ -448,6 +467,27 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
     }
     SetIsSheetChanged(true);
     refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::SpeedButton1Click() {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    if (!Sheet || !salary) return;
+    TcsCommonSetting& settings = *MainShop->csCommonSetting;
+    const int group = salary->GetIdSettingGroup();
+    settings.IdSettingGroup = group;
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    try {
+        // Missing colour settings are made before the editor shows them.
+        Sheet->ReadColorSetting();
+        settings.EditSection("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", group, "VarName like 'COLOR%'");
+    } catch (...) {
+        settings.IdSettingGroup = 0;
+        throw;
+    }
+    settings.IdSettingGroup = 0;
+    if (!self) return;
+    Sheet->ReadColorSetting();
+    grd->repaint();
 }
 
 void TfrmWorkTimeSheetByDay::itemByDaysClick() {

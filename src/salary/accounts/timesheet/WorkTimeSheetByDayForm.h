@@ -29,7 +29,7 @@ public:
 
     std::unique_ptr<TWorkTimeSheetByDay> Sheet;
 
-    qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr;
+    qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr, *SpeedButton1 = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemShiftEnter = nullptr, *IO_Parent = nullptr, *itemWork = nullptr,
                      *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *itemByDays = nullptr, *N3 = nullptr;
     // The entry card, made on the first Enter and kept.
@@ -57,6 +57,8 @@ public:
     void itemBackSpaceClick();
     // Ctrl+8: the schedule's working days on the current or the marked rows.
     void itemWorkClick();
+    // "Настройка цветов": the colour settings edited, the grid repainted.
+    void SpeedButton1Click();
     // Ctrl+D: the hours of the entry under the cell day by day.
     void itemByDaysClick();
     // Ctrl+Del: the days of the current or the marked rows cleared.

@@ -18,6 +18,7 @@
 #include "salary/accounts/forms/PASheetByDays.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 #include "salary/payroll/ShopSalary.h"
@@ -278,6 +279,16 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     w->pressKey('D', shift::Ctrl);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_TRUE(daysShown);
+    // "Настройка цветов": the editor on the sheet's colour settings.
+    InstallSettingsEditor();
+    std::string filter;
+    app().responder().whenShown("frmModifySetting").action([&](Form& f) {
+        filter = dynamic_cast<TfrmModifySetting&>(f).FilterText;
+        f.close();
+    });
+    w->SpeedButton1->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(filter, "VarName like 'COLOR%'");
     // Saved: the sick leave of 2 days, 3 work days.
     w->BtnOk1->click();
     app().processMessages();

@@ -659,4 +659,29 @@ TEST_F(WorkTimeSheetByDayEditTest, TheDaysOfAnEntryAreEditedDayByDay) {
     EXPECT_EQ(s.PARecords[50]["T"], "2.5");
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, CellsTakeTheirColoursFromTheSettings) {
+    setting("ColorFontReadOnly", skColor, "255");
+    setting("ColorFontEmpty", skColor, "8421504");
+    setting("ColorWorkDay", skColor, "65280");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    s.ReadColorSetting();
+    const int row = s.Rows[0].Id;
+    // The other period's day: italic in the read-only colour.
+    TDayCellLook look = s.CellLook(row, field(1), false);
+    EXPECT_TRUE(look.Italic);
+    EXPECT_EQ(look.FontColor, 255);
+    EXPECT_EQ(look.Background, 65280);
+    // A letter without hours on a holiday: the empty colour, the day off's
+    // background; a highlighted cell keeps its own.
+    ASSERT_TRUE(s.LetterClick(row, field(8), "IO_5"));
+    s.PrepareRow(row);
+    look = s.CellLook(row, field(8), false);
+    EXPECT_EQ(look.FontColor, 8421504);
+    EXPECT_EQ(look.Background, 255);
+    EXPECT_TRUE(look.Bold);
+    EXPECT_EQ(s.CellLook(row, field(8), true).Background, -1);
+}
+
 } // namespace
