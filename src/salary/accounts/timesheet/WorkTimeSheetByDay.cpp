@@ -1015,6 +1015,39 @@ TDayCellLook TWorkTimeSheetByDay::CellLook(int RowId, const std::string& Field, 
     return look;
 }
 
+bool TWorkTimeSheetByDay::SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning) {
+    Warning.clear();
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || RowId <= 0) return false;
+    const TDateTime date = Day.Date.datePart();
+    if (date < DateBegin || date > DateEnd) {
+        Warning = "Не найдена дата " + ddmmyyyy(date);
+        return false;
+    }
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, date, date);
+    const std::string field = DayField(date), key = DayKey(date);
+    TNameValues& map = RowDayMaps[RowId];
+    if (get(row->Cells, field).empty() && get(map, key).empty()) {
+        const auto number = [](double V) { return four(Currency::fromDouble(V).rounded(4, RoundingRule::HalfAwayFromZero)); };
+        const std::string v = number(Day.NHour), c = std::to_string(Day.IdSheetColumn);
+        const bool workHours = Day.IdSheetColumn > 0 && Day.IdSheetColumn == WorkHourSheetColumn;
+        const std::string x = UseNightHours && workHours ? ":" + number(Day.NHourNight) + ":" + number(Day.NHourOutWork) : "";
+        std::string cell;
+        if (Day.IdInOut >= 1) {
+            map[key] = v + x + "," + c + "," + std::to_string(Day.IdInOut) + ",0";
+            cell = get(InOutLetters, std::to_string(Day.IdInOut));
+        } else if (Day.IdSheetColumn >= 1) {
+            map[key] = v + x + "," + c + ",0,0";
+            cell = workHours ? v : get(ColumnLetters, c);
+        }
+        if (!cell.empty()) row->Cells[field] = StrLeft(cell, 4);
+    }
+    PrepareRow(RowId);
+    StoreRow(*row);
+    return true;
+}
+
 void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
     TDaySheetRow* row = FindRow(RowId);
     if (!row || RowId <= 0) return;

@@ -26,6 +26,7 @@
 #include <vector>
 
 class TShopSalary;
+struct TTimeSheetDay;
 class TSalaryWorkTimeSheet;
 class TSalaryPersonalAccounts;
 
@@ -220,6 +221,11 @@ public:
     void ReadColorSetting();
     // A day cell's look; Highlighted cells keep their background.
     TDayCellLook CellLook(int RowId, const std::string& Field, bool Highlighted) const;
+    // A report's SETTIMEINSHEET on the current row: the day cleared, then
+    // the accrual's letter or the column's letter (the hours of the
+    // work-hours column) with the hours; false with the warning for a date
+    // outside the period.
+    bool SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning);
     // A further row of the same employee with empty days; its Id.
     int AppendRecord(int RowId);
     // No read-only day in the range.

@@ -126,7 +126,9 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
     N3->setName("N3");
 }
 
-TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() = default;
+TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() {
+    if (writerInstalled_) OpenTimeSheetByDays() = nullptr;
+}
 
 void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     TfrmWorkTimeSheetFrame::DrawFirstPage();
@@ -185,6 +187,11 @@ void TfrmWorkTimeSheetByDay::SheetShown() {
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     Q_SheetAfterScroll();
     SetIsSheetChanged(false);
+    if (!IsReadOnly) {
+        // Reports put days into the sheet while it is open.
+        OpenTimeSheetByDays() = [this](const TTimeSheetDay& Day) { SetTimeInSheet(Day); };
+        writerInstalled_ = true;
+    }
     if (Sheet && !Sheet->ReadErrors.empty()) ShowInfoMemo(Sheet->ReadErrors, "Ошибки при чтении данных в табель");
 }
 
@@ -464,6 +471,18 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
         Sheet->FillWorkDaysOfRow(row);
     } else {
         for (const std::string& mark : csInsertRecord->Marks()) Sheet->FillWorkDaysOfRow(StrToIntSafe(mark));
+    }
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::SetTimeInSheet(const TTimeSheetDay& Day) {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int row = CurrentRowId();
+    std::string warning;
+    if (!Sheet->SetTimeInSheet(row, Day, warning)) {
+        if (!warning.empty()) ShowWarning(warning);
+        return;
     }
     SetIsSheetChanged(true);
     refreshStay(row);

@@ -57,6 +57,8 @@ public:
     void itemBackSpaceClick();
     // Ctrl+8: the schedule's working days on the current or the marked rows.
     void itemWorkClick();
+    // A report's SETTIMEINSHEET: one day of the current row written.
+    void SetTimeInSheet(const TTimeSheetDay& Day);
     // "Настройка цветов": the colour settings edited, the grid repainted.
     void SpeedButton1Click();
     // Ctrl+D: the hours of the entry under the cell day by day.
@@ -77,6 +79,8 @@ protected:
     bool WriteData() override;
 
 private:
+    // The report writer of the open sheet is this window's.
+    bool writerInstalled_ = false;
     // The rows shown again on the row, the selection one column right.
     void refreshAndMoveRight(int RowId);
     // The rows shown again, on the row and the column the cursor was on.

@@ -312,6 +312,9 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     EXPECT_EQ(boxes[0], "Удалить данные из табеля по текущей строке?");
     EXPECT_EQ(cell(*again, "D_20240304"), "");
     EXPECT_EQ(cell(*again, "S_21"), "");
+    // A report's SETTIMEINSHEET writes into the open sheet's current row.
+    ASSERT_TRUE(TSalaryTimeSheetService::SetTimeInSheet({TDateTime::fromDate(2024, 3, 20), "", 6, 0, 0, 0, 22, 0}));
+    EXPECT_EQ(cell(*again, "D_20240320"), "6");
     reply = "Нет";
     again->close();
     app().processMessages();

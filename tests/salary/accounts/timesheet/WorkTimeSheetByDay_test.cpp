@@ -684,4 +684,22 @@ TEST_F(WorkTimeSheetByDayEditTest, CellsTakeTheirColoursFromTheSettings) {
     EXPECT_EQ(s.CellLook(row, field(8), true).Background, -1);
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, AReportPutsDaysIntoTheSheet) {
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    std::string warning;
+    TTimeSheetDay accrual{day(11), "", 8, 1, 0, 0, 24, 6};
+    ASSERT_TRUE(s.SetTimeInSheet(row, accrual, warning));
+    EXPECT_EQ(s.FindRow(row)->Cells[field(11)], "Б");
+    EXPECT_EQ(s.RowDayMaps[row]["20240311"], "8,24,6,0");
+    TTimeSheetDay hours{day(12), "", 7.5, 0, 0, 0, 22, 0};
+    ASSERT_TRUE(s.SetTimeInSheet(row, hours, warning));
+    EXPECT_EQ(s.FindRow(row)->Cells[field(12)], "7.5");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_21"], "0.94 дн.");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_22"], "7.5 ч.");
+    TTimeSheetDay outside{day(1, 4), "", 8, 1, 0, 0, 22, 0};
+    EXPECT_FALSE(s.SetTimeInSheet(row, outside, warning));
+    EXPECT_EQ(warning, "Не найдена дата 01.04.2024");
+}
+
 } // namespace
