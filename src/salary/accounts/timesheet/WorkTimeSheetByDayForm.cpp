@@ -11,6 +11,8 @@
 #include "platform/ui/Menus.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReportVariables.h"
+#include "reports/ReportUserFunctions.h"
 #include "core/data/SelectRows.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
@@ -70,6 +72,7 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
         b->OnClick = [this](Component*) { DrawColumns(); };
     }
     navBtnDeleteButton->OnClick = [this](Component*) { navBtnDelete(); };
+    navBtnPreviewButton->OnClick = [this](Component*) { navBtnPreview(); };
     SpeedButton1 = nav->addButton("SpeedButton1", "Настройка цветов");
     SpeedButton1->OnClick = [this](Component*) { SpeedButton1Click(); };
     grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
@@ -474,6 +477,31 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
     }
     SetIsSheetChanged(true);
     refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::OnPreviewReportClick(int IdReport) {
+    if (!MainShop || !Sheet) return;
+    MainShop->FillInsertDoc("sl_WorkTimeSheet", csInsertRecord->Marks());
+    const TDaySheetRow* r = Sheet->FindRow(CurrentRowId());
+    const std::string field = CurrentField();
+    TReportVariables& v = ReportVariables();
+    v.Set("IdSheetColumn", Variant(field.rfind("S_", 0) == 0 ? StrToIntSafe(field.substr(2)) : 0));
+    v.Set("TableName", Variant(std::string("sl_WorkTimeSheet")));
+    v.Set("LocalTableName", Variant(LocalTableName));
+    v.Set("IdEmpKartBySeason", Variant(r ? r->IdEmpKartBySeason : 0));
+    v.Set("IdEmployee", Variant(r ? r->IdEmployee : 0));
+    v.Set("IdEmployeeKart", Variant(r ? r->IdEmployeeKart : 0));
+    v.Set("IdSeason", Variant(IdSeason));
+    v.Set("DateBeginSeason", Variant(Sheet->DateBegin));
+    v.Set("DateEndSeason", Variant(Sheet->DateEnd));
+    v.Set("IdPersonalAccount", Variant(r ? r->Id : 0));
+    v.Set("IsReadOnly", Variant(IsReadOnly));
+    v.Set("IsInArchive", Variant(UpperCaseRus(TablePrefix) == "ARC" ? 1 : 0));
+    PreviewReportById(IdReport);
+}
+
+void TfrmWorkTimeSheetByDay::navBtnPreview() {
+    if (TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr) OnPreviewReportClick(salary->IdReportWTSheet);
 }
 
 void TfrmWorkTimeSheetByDay::SetTimeInSheet(const TTimeSheetDay& Day) {

@@ -57,6 +57,11 @@ public:
     void itemBackSpaceClick();
     // Ctrl+8: the schedule's working days on the current or the marked rows.
     void itemWorkClick();
+    // The report of the id previewed with the sheet's report variables
+    // (the marked rows handed over); the navigator's Preview takes the
+    // salary module's print form of the sheet.
+    void OnPreviewReportClick(int IdReport);
+    void navBtnPreview();
     // A report's SETTIMEINSHEET: one day of the current row written.
     void SetTimeInSheet(const TTimeSheetDay& Day);
     // "Настройка цветов": the colour settings edited, the grid repainted.

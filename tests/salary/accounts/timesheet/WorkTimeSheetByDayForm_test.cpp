@@ -6,6 +6,7 @@
 
 #include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 
+#include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
@@ -289,6 +290,13 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     w->SpeedButton1->click();
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(filter, "VarName like 'COLOR%'");
+    // Preview: the report variables of the sheet set first.
+    focusField(*w, "S_24");
+    w->navBtnPreviewButton->click();
+    app().processMessages();
+    EXPECT_EQ(ReportVariables().Get("LocalTableName").asString(), w->LocalTableName);
+    EXPECT_EQ(ReportVariables().Get("IdSheetColumn").asIntOr(), 24);
+    EXPECT_EQ(ReportVariables().Get("IdEmployeeKart").asIntOr(), 1);
     // Saved: the sick leave of 2 days, 3 work days.
     w->BtnOk1->click();
     app().processMessages();
