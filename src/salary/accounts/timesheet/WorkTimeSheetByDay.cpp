@@ -1048,6 +1048,67 @@ bool TWorkTimeSheetByDay::SetTimeInSheet(int RowId, const TTimeSheetDay& Day, st
     return true;
 }
 
+TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) const {
+    TDayCellInfo info;
+    const TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return info;
+    const TDateTime date = FieldNameToDate(Field);
+    const std::string key = "D_" + DayKey(date) + "_" + std::to_string(RowId);
+    info.ReadOnlyInfo = SourceCells.count(key) || OtherPeriodCells.count(key);
+    const std::string schedule = "D_" + DayKey(date) + "_" + std::to_string(row->IdWTNorm);
+    if (ScheduleHours.count(schedule) && !OffDays.count(schedule))
+        info.Schedule = "По графику " + get(ScheduleHours, schedule) + " ч.";
+    const auto map = RowDayMaps.find(RowId);
+    const std::string value = map == RowDayMaps.end() ? std::string() : get(map->second, DayKey(date));
+    if (value.empty()) return info;
+    const int c = partInt(value, 1), entry = partInt(value, 3);
+    int io = partInt(value, 2);
+    std::string hoursText = parts(value)[0];
+    if (const auto days = PADayValues.find(entry); days != PADayValues.end())
+        hoursText = get(days->second, ddmmyyyy(date));
+    const std::vector<std::string> p = SplitText(hoursText, ':');
+    const auto number = [&](size_t I) {
+        return I < p.size() ? Currency::parse(Trim(p[I])).value_or(Currency()) : Currency();
+    };
+    const Currency h = number(0), n = number(1), o = number(2);
+    const auto record = PARecords.find(entry);
+    const TNameValues* r = record == PARecords.end() ? nullptr : &record->second;
+    if (r) {
+        io = StrToIntSafe(get(*r, "I"));
+        info.Period = "Период: " + get(*r, "D1") + " - " + get(*r, "D2");
+    }
+    const auto dayPart = [&] {
+        std::string t = ddmmyyyy(date) + "  " + two(h) + "ч. ";
+        if (!n.isZero()) t += ", ноч:" + two(n) + "ч.";
+        if (!o.isZero()) t += ", пр:" + two(o) + "ч.";
+        return t;
+    };
+    if (r) {
+        const Currency t = Currency::parse(get(*r, "T")).value_or(Currency());
+        info.Time = two(t) + (get(*r, "TT") == "1" ? "дн." : "ч.");
+        if (h != t || (!n.isZero() && !o.isZero())) info.Time += " (" + dayPart() + ")";
+    } else if (!h.isZero() || !n.isZero() || !o.isZero()) {
+        info.Time = dayPart();
+    }
+    if (io > 0) {
+        const std::string id = std::to_string(io);
+        info.KindCaption = "Код Н/У";
+        info.KindName = get(InOutNames, id);
+        if (InOutSumCaptions.count(id)) {
+            info.SummaCaption = get(InOutSumCaptions, id);
+            if (r) info.Summa = StrToMoney(get(*r, "S")).toFixed(2);
+        }
+        if (InOutPercentCaptions.count(id)) {
+            info.PercentCaption = get(InOutPercentCaptions, id);
+            if (r) info.Percent = two(Currency::parse(get(*r, "P")).value_or(Currency())) + " %";
+        }
+    } else if (c > 0) {
+        info.KindCaption = "Колонка табеля";
+        info.KindName = get(ColumnNames, "S_" + std::to_string(c));
+    }
+    return info;
+}
+
 void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
     TDaySheetRow* row = FindRow(RowId);
     if (!row || RowId <= 0) return;

@@ -82,6 +82,16 @@ struct TDayCellLook {
     bool Italic = false, Bold = false;
 };
 
+// What the cell panel shows of a day: each text empty when hidden.
+struct TDayCellInfo {
+    bool ReadOnlyInfo = false;     // btnROInfo shown
+    std::string Schedule;          // "По графику 8 ч."
+    std::string Period;            // "Период: 01.03.2024 - 05.03.2024"
+    std::string Time;              // "5дн. (04.03.2024  4ч. , ноч:2ч.)"
+    std::string KindCaption, KindName;       // "Код Н/У" or "Колонка табеля"
+    std::string SummaCaption, Summa, PercentCaption, Percent;
+};
+
 // Why a command may not change a cell: nothing to say, a warning
 // ("Запрещено редактировать: ..."), or an information.
 enum class TCellRefusal { None, Warning, Information };
@@ -226,6 +236,8 @@ public:
     // work-hours column) with the hours; false with the warning for a date
     // outside the period.
     bool SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning);
+    // The details of a day cell for the panel under the grid.
+    TDayCellInfo CellInfo(int RowId, const std::string& Field) const;
     // A further row of the same employee with empty days; its Id.
     int AppendRecord(int RowId);
     // No read-only day in the range.

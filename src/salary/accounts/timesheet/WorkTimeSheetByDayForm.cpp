@@ -125,6 +125,30 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
     navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
     nf = make<TNumberForm>("nf");
     ppp->add("-")->setName("N1");
+    Panel5 = page2->add<Panel>("Panel5");
+    Panel5->setAlign(Align::Bottom);
+    Panel5->setHeight(52);
+    Panel5->setCaption("");
+    const auto edit = [this](const char* Name, int X, int Y, int W) {
+        Edit* e = Panel5->add<Edit>(Name);
+        e->setReadOnly(true);
+        e->setBounds(X, Y, W, 22);
+        e->setVisible(false);
+        return e;
+    };
+    Edit6 = edit("Edit6", 8, 2, 140);
+    edtPeriod = edit("edtPeriod", 152, 2, 220);
+    edtTimeName = edit("edtTimeName", 376, 2, 60);
+    edtTimeName->setText("Время");
+    edtTime = edit("edtTime", 440, 2, 300);
+    Edit12 = edit("Edit12", 8, 26, 110);
+    edtInOutName = edit("edtInOutName", 122, 26, 250);
+    edtSummaName = edit("edtSummaName", 376, 26, 110);
+    edtSumma = edit("edtSumma", 490, 26, 90);
+    edtPercentName = edit("edtPercentName", 584, 26, 90);
+    edtPercent = edit("edtPercent", 678, 26, 70);
+    grd->OnColumnEnter = [this](Component*) { grdColEnter(); };
+
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     N3->setName("N3");
 }
@@ -237,6 +261,30 @@ void TfrmWorkTimeSheetByDay::Q_SheetAfterScroll() {
         }
         RowEdits[i]->setText(text);
     }
+    grdColEnter();
+}
+
+void TfrmWorkTimeSheetByDay::grdColEnter() {
+    const std::string field = CurrentField();
+    const TDayCellInfo info = Sheet ? Sheet->CellInfo(CurrentRowId(), field) : TDayCellInfo();
+    const auto show = [](Edit* E, const std::string& Text) {
+        E->setText(Text);
+        E->setVisible(!Text.empty());
+    };
+    show(Edit6, info.Schedule);
+    show(edtPeriod, info.Period);
+    show(edtTime, info.Time);
+    edtTimeName->setVisible(!info.Time.empty());
+    show(Edit12, info.KindCaption);
+    show(edtInOutName, info.KindName);
+    show(edtSummaName, info.SummaCaption);
+    edtSumma->setText(info.Summa);
+    edtSumma->setVisible(!info.SummaCaption.empty());
+    show(edtPercentName, info.PercentCaption);
+    edtPercent->setText(info.Percent);
+    edtPercent->setVisible(!info.PercentCaption.empty());
+    // Typing in a day column starts no search.
+    edtIncrSearch->setVisible(field.rfind("D_", 0) != 0);
 }
 
 void TfrmWorkTimeSheetByDay::refreshAndMoveRight(int RowId) {

@@ -41,11 +41,18 @@ public:
     // The input form of hours with night and off-work hours; -1 until looked up.
     int OffWorkInputId = -1;
     qx::ui::Panel* pnlRow = nullptr;
+    // The cell panel: the details of the current day.
+    qx::ui::Panel* Panel5 = nullptr;
+    qx::ui::Edit *Edit6 = nullptr, *edtPeriod = nullptr, *edtTimeName = nullptr, *edtTime = nullptr,
+                 *Edit12 = nullptr, *edtInOutName = nullptr, *edtSummaName = nullptr, *edtSumma = nullptr,
+                 *edtPercentName = nullptr, *edtPercent = nullptr;
     // The row panel's edits, in the order of their captions.
     std::vector<qx::ui::Edit*> RowEdits;
 
     void DrawColumns();
     void Q_SheetAfterScroll();
+    // The cell panel filled for the grid's current cell.
+    void grdColEnter();
     void navBtnDelete();
     // The navigator's Insert: a further row of the current employee.
     void navBtnInsert();

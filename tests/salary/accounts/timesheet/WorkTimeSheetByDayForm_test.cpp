@@ -245,6 +245,11 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     EXPECT_EQ(cell(*w, "D_20240318"), "Б");
     EXPECT_EQ(cell(*w, "D_20240319"), "Б");
     EXPECT_TRUE(w->btnSave->enabled());
+    // The cell panel tells the entry.
+    focusField(*w, "D_20240319");
+    EXPECT_EQ(w->edtPeriod->text(), "Период: 18.03.2024 - 19.03.2024");
+    EXPECT_EQ(w->Edit12->text(), "Код Н/У");
+    EXPECT_EQ(w->edtInOutName->text(), "Больничный");
     // Ctrl+8: the other working days of the schedule get their 8 hours.
     w->pressKey('8', shift::Ctrl);
     EXPECT_EQ(cell(*w, "D_20240304"), "8");

@@ -702,4 +702,25 @@ TEST_F(WorkTimeSheetByDayEditTest, AReportPutsDaysIntoTheSheet) {
     EXPECT_EQ(warning, "Не найдена дата 01.04.2024");
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, TheCellPanelTellsTheDaysEntry) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    TDayCellInfo info = s.CellInfo(row, field(12));
+    EXPECT_EQ(info.Schedule, "По графику 8 ч.");
+    EXPECT_EQ(info.Period, "Период: 11.03.2024 - 13.03.2024");
+    EXPECT_EQ(info.Time, "3дн. (12.03.2024  8ч. )");
+    EXPECT_EQ(info.KindCaption, "Код Н/У");
+    EXPECT_EQ(info.KindName, "Больничный лист");
+    EXPECT_FALSE(info.ReadOnlyInfo);
+    // Hours typed on a day of the work-hours column.
+    ASSERT_TRUE(s.SetWorkHours(row, field(4), Currency(7), {}, {}));
+    s.PARecords.erase(StrToIntSafe(SplitText(s.RowDayMaps[row]["20240304"], ',')[3]));
+    info = s.CellInfo(row, field(4));
+    EXPECT_EQ(info.Time, "04.03.2024  7ч. ");
+    EXPECT_EQ(info.KindCaption, "Колонка табеля");
+    EXPECT_EQ(info.KindName, "Рабочие часы");
+    EXPECT_EQ(s.CellInfo(row, field(9)).Schedule, "");
+}
+
 } // namespace
