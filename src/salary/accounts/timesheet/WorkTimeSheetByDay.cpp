@@ -1048,6 +1048,28 @@ bool TWorkTimeSheetByDay::SetTimeInSheet(int RowId, const TTimeSheetDay& Day, st
     return true;
 }
 
+std::string TWorkTimeSheetByDay::ReadOnlyInfo(int RowId, const std::string& Field) const {
+    if (Field.rfind("D_", 0) != 0) return {};
+    const TDateTime date = FieldNameToDate(Field);
+    const auto map = RowDayMaps.find(RowId);
+    const std::string value = map == RowDayMaps.end() ? std::string() : get(map->second, DayKey(date));
+    if (value.empty()) return {};
+    const int entry = partInt(value, 3);
+    std::string text;
+    if (const auto source = PASources.find(entry); entry > 0 && source != PASources.end()) {
+        if (auto* accounts = salary_.Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts))
+            accounts->GetRecordSourceText(entry, source->second, text);
+        return text;
+    }
+    if (!OtherPeriodCells.count("D_" + DayKey(date) + "_" + std::to_string(RowId))) return {};
+    const TSelectedRows season = SelectRows(
+        salary_.Shop().DatabaseName(),
+        "select s.Name from " + periodTable("PersonalAccount") + " pa join " + periodTable("EmpKartBySeason") +
+            " k on k.Id = pa.IdEmpKartBySeason join sl_SeasonList s on s.Id = k.IdSeason where pa.Id = :Id",
+        {{"Id", qx::db::Value(entry)}});
+    return "Данные другого периода: " + (season.Rows.empty() ? std::string() : Trim(season.Rows[0][0].asString()));
+}
+
 TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) const {
     TDayCellInfo info;
     const TDaySheetRow* row = FindRow(RowId);

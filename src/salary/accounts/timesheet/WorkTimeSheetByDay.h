@@ -236,6 +236,9 @@ public:
     // work-hours column) with the hours; false with the warning for a date
     // outside the period.
     bool SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning);
+    // Why a day cell is read-only: the order an entry came from, or
+    // "Данные другого периода: <period>"; empty for other cells.
+    std::string ReadOnlyInfo(int RowId, const std::string& Field) const;
     // The details of a day cell for the panel under the grid.
     TDayCellInfo CellInfo(int RowId, const std::string& Field) const;
     // A further row of the same employee with empty days; its Id.

@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
@@ -147,6 +148,11 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
     edtSumma = edit("edtSumma", 490, 26, 90);
     edtPercentName = edit("edtPercentName", 584, 26, 90);
     edtPercent = edit("edtPercent", 678, 26, 70);
+    btnROInfo = Panel5->add<Button>("btnROInfo");
+    btnROInfo->setCaption("?");
+    btnROInfo->setBounds(752, 2, 24, 22);
+    btnROInfo->setVisible(false);
+    btnROInfo->OnClick = [this](Component*) { btnROInfoClick(); };
     grd->OnColumnEnter = [this](Component*) { grdColEnter(); };
 
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
@@ -283,8 +289,15 @@ void TfrmWorkTimeSheetByDay::grdColEnter() {
     show(edtPercentName, info.PercentCaption);
     edtPercent->setText(info.Percent);
     edtPercent->setVisible(!info.PercentCaption.empty());
+    btnROInfo->setVisible(info.ReadOnlyInfo);
     // Typing in a day column starts no search.
     edtIncrSearch->setVisible(field.rfind("D_", 0) != 0);
+}
+
+void TfrmWorkTimeSheetByDay::btnROInfoClick() {
+    if (!Sheet) return;
+    const std::string text = Sheet->ReadOnlyInfo(CurrentRowId(), CurrentField());
+    if (!text.empty()) ShowInfo(text);
 }
 
 void TfrmWorkTimeSheetByDay::refreshAndMoveRight(int RowId) {

@@ -43,6 +43,7 @@ public:
     qx::ui::Panel* pnlRow = nullptr;
     // The cell panel: the details of the current day.
     qx::ui::Panel* Panel5 = nullptr;
+    qx::ui::Button* btnROInfo = nullptr;
     qx::ui::Edit *Edit6 = nullptr, *edtPeriod = nullptr, *edtTimeName = nullptr, *edtTime = nullptr,
                  *Edit12 = nullptr, *edtInOutName = nullptr, *edtSummaName = nullptr, *edtSumma = nullptr,
                  *edtPercentName = nullptr, *edtPercent = nullptr;
@@ -53,6 +54,8 @@ public:
     void Q_SheetAfterScroll();
     // The cell panel filled for the grid's current cell.
     void grdColEnter();
+    // Why the current cell is read-only, as information.
+    void btnROInfoClick();
     void navBtnDelete();
     // The navigator's Insert: a further row of the current employee.
     void navBtnInsert();

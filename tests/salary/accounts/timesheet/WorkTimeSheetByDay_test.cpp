@@ -668,6 +668,8 @@ TEST_F(WorkTimeSheetByDayEditTest, CellsTakeTheirColoursFromTheSettings) {
     TWorkTimeSheetByDay& s = open();
     s.ReadColorSetting();
     const int row = s.Rows[0].Id;
+    EXPECT_EQ(s.ReadOnlyInfo(row, field(1)), "Данные другого периода: Февраль 2024");
+    EXPECT_EQ(s.ReadOnlyInfo(row, field(2)), "");
     // The other period's day: italic in the read-only colour.
     TDayCellLook look = s.CellLook(row, field(1), false);
     EXPECT_TRUE(look.Italic);
