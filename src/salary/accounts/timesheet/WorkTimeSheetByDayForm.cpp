@@ -14,6 +14,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
 #include "reports/ReportUserFunctions.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "core/data/SelectRows.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
@@ -172,6 +173,10 @@ void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     Sheet->ReadColorSetting();
     Sheet->CacheLetterKey();
     btn1_31->setCaption(Sheet->DaysCaption());
+    // The print forms of the sheet's report section, with their hot keys.
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(StrToIntSafe(Id)); };
+    AddReportHotKeys(*MainShop, ppp, "", salary->IdReportWTSheet, false, host);
     // The quick-entry submenu, third in the popup.
     for (const TQuickEntryItem& q : Sheet->QuickEntryItems) {
         if (!IO_Parent) {
