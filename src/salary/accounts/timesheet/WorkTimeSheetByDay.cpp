@@ -978,6 +978,159 @@ void TWorkTimeSheetByDay::ApplyDays(int RowId, const TDaysOfEntry& Days, const T
     StoreRow(*row);
 }
 
+void TWorkTimeSheetByDay::ReadColorSetting() {
+    auto* service = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
+    if (!service) return;
+    service->ReadColorSettings();
+    ColorWorkDay = service->ColorWorkDay;
+    ColorOffWorkDay = service->ColorOffWorkDay;
+    ColorFontReadOnly = service->ColorFontReadOnly;
+    ColorFontEmpty = service->ColorFontEmpty;
+    ColorFontROEmpty = service->ColorFontROEmpty;
+    ColorFontNotWork = service->ColorFontNotWork;
+}
+
+TDayCellLook TWorkTimeSheetByDay::CellLook(int RowId, const std::string& Field, bool Highlighted) const {
+    TDayCellLook look;
+    const TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return look;
+    const std::string day = Field.substr(2, 8);
+    if (!Highlighted) {
+        const std::string schedule = "D_" + day + "_" + std::to_string(row->IdWTNorm);
+        if (NotWorkingCells.count("D_" + day + "_" + std::to_string(row->IdEmployeeKart)))
+            look.Background = ColorFontNotWork;
+        else if (OffDays.count(schedule))
+            look.Background = ColorOffWorkDay;
+        else if (ScheduleHours.count(schedule))
+            look.Background = ColorWorkDay;
+    }
+    const std::string key = "D_" + day + "_" + std::to_string(RowId);
+    if (OtherPeriodCells.count(key)) {
+        look.Italic = true;
+        look.FontColor = ColorFontReadOnly;
+    }
+    if (EntryStartCells.count(key)) look.Bold = true;
+    if (SourceCells.count(key)) look.FontColor = ColorFontReadOnly;
+    if (ZeroCells.count(key)) look.FontColor = look.FontColor == ColorFontReadOnly ? ColorFontROEmpty : ColorFontEmpty;
+    return look;
+}
+
+bool TWorkTimeSheetByDay::SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning) {
+    Warning.clear();
+    TDaySheetRow* row = FindRow(RowId);
+    if (!row || RowId <= 0) return false;
+    const TDateTime date = Day.Date.datePart();
+    if (date < DateBegin || date > DateEnd) {
+        Warning = "Не найдена дата " + ddmmyyyy(date);
+        return false;
+    }
+    IsSheetChanged = true;
+    ClearCurrentRow(RowId, date, date);
+    const std::string field = DayField(date), key = DayKey(date);
+    TNameValues& map = RowDayMaps[RowId];
+    if (get(row->Cells, field).empty() && get(map, key).empty()) {
+        const auto number = [](double V) { return four(Currency::fromDouble(V).rounded(4, RoundingRule::HalfAwayFromZero)); };
+        const std::string v = number(Day.NHour), c = std::to_string(Day.IdSheetColumn);
+        const bool workHours = Day.IdSheetColumn > 0 && Day.IdSheetColumn == WorkHourSheetColumn;
+        const std::string x = UseNightHours && workHours ? ":" + number(Day.NHourNight) + ":" + number(Day.NHourOutWork) : "";
+        std::string cell;
+        if (Day.IdInOut >= 1) {
+            map[key] = v + x + "," + c + "," + std::to_string(Day.IdInOut) + ",0";
+            cell = get(InOutLetters, std::to_string(Day.IdInOut));
+        } else if (Day.IdSheetColumn >= 1) {
+            map[key] = v + x + "," + c + ",0,0";
+            cell = workHours ? v : get(ColumnLetters, c);
+        }
+        if (!cell.empty()) row->Cells[field] = StrLeft(cell, 4);
+    }
+    PrepareRow(RowId);
+    StoreRow(*row);
+    return true;
+}
+
+std::string TWorkTimeSheetByDay::ReadOnlyInfo(int RowId, const std::string& Field) const {
+    if (Field.rfind("D_", 0) != 0) return {};
+    const TDateTime date = FieldNameToDate(Field);
+    const auto map = RowDayMaps.find(RowId);
+    const std::string value = map == RowDayMaps.end() ? std::string() : get(map->second, DayKey(date));
+    if (value.empty()) return {};
+    const int entry = partInt(value, 3);
+    std::string text;
+    if (const auto source = PASources.find(entry); entry > 0 && source != PASources.end()) {
+        if (auto* accounts = salary_.Service<TSalaryPersonalAccounts>(TSalaryServiceKind::PersonalAccounts))
+            accounts->GetRecordSourceText(entry, source->second, text);
+        return text;
+    }
+    if (!OtherPeriodCells.count("D_" + DayKey(date) + "_" + std::to_string(RowId))) return {};
+    const TSelectedRows season = SelectRows(
+        salary_.Shop().DatabaseName(),
+        "select s.Name from " + periodTable("PersonalAccount") + " pa join " + periodTable("EmpKartBySeason") +
+            " k on k.Id = pa.IdEmpKartBySeason join sl_SeasonList s on s.Id = k.IdSeason where pa.Id = :Id",
+        {{"Id", qx::db::Value(entry)}});
+    return "Данные другого периода: " + (season.Rows.empty() ? std::string() : Trim(season.Rows[0][0].asString()));
+}
+
+TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) const {
+    TDayCellInfo info;
+    const TDaySheetRow* row = FindRow(RowId);
+    if (!row || Field.rfind("D_", 0) != 0) return info;
+    const TDateTime date = FieldNameToDate(Field);
+    const std::string key = "D_" + DayKey(date) + "_" + std::to_string(RowId);
+    info.ReadOnlyInfo = SourceCells.count(key) || OtherPeriodCells.count(key);
+    const std::string schedule = "D_" + DayKey(date) + "_" + std::to_string(row->IdWTNorm);
+    if (ScheduleHours.count(schedule) && !OffDays.count(schedule))
+        info.Schedule = "По графику " + get(ScheduleHours, schedule) + " ч.";
+    const auto map = RowDayMaps.find(RowId);
+    const std::string value = map == RowDayMaps.end() ? std::string() : get(map->second, DayKey(date));
+    if (value.empty()) return info;
+    const int c = partInt(value, 1), entry = partInt(value, 3);
+    int io = partInt(value, 2);
+    std::string hoursText = parts(value)[0];
+    if (const auto days = PADayValues.find(entry); days != PADayValues.end())
+        hoursText = get(days->second, ddmmyyyy(date));
+    const std::vector<std::string> p = SplitText(hoursText, ':');
+    const auto number = [&](size_t I) {
+        return I < p.size() ? Currency::parse(Trim(p[I])).value_or(Currency()) : Currency();
+    };
+    const Currency h = number(0), n = number(1), o = number(2);
+    const auto record = PARecords.find(entry);
+    const TNameValues* r = record == PARecords.end() ? nullptr : &record->second;
+    if (r) {
+        io = StrToIntSafe(get(*r, "I"));
+        info.Period = "Период: " + get(*r, "D1") + " - " + get(*r, "D2");
+    }
+    const auto dayPart = [&] {
+        std::string t = ddmmyyyy(date) + "  " + two(h) + "ч. ";
+        if (!n.isZero()) t += ", ноч:" + two(n) + "ч.";
+        if (!o.isZero()) t += ", пр:" + two(o) + "ч.";
+        return t;
+    };
+    if (r) {
+        const Currency t = Currency::parse(get(*r, "T")).value_or(Currency());
+        info.Time = two(t) + (get(*r, "TT") == "1" ? "дн." : "ч.");
+        if (h != t || (!n.isZero() && !o.isZero())) info.Time += " (" + dayPart() + ")";
+    } else if (!h.isZero() || !n.isZero() || !o.isZero()) {
+        info.Time = dayPart();
+    }
+    if (io > 0) {
+        const std::string id = std::to_string(io);
+        info.KindCaption = "Код Н/У";
+        info.KindName = get(InOutNames, id);
+        if (InOutSumCaptions.count(id)) {
+            info.SummaCaption = get(InOutSumCaptions, id);
+            if (r) info.Summa = StrToMoney(get(*r, "S")).toFixed(2);
+        }
+        if (InOutPercentCaptions.count(id)) {
+            info.PercentCaption = get(InOutPercentCaptions, id);
+            if (r) info.Percent = two(Currency::parse(get(*r, "P")).value_or(Currency())) + " %";
+        }
+    } else if (c > 0) {
+        info.KindCaption = "Колонка табеля";
+        info.KindName = get(ColumnNames, "S_" + std::to_string(c));
+    }
+    return info;
+}
+
 void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
     TDaySheetRow* row = FindRow(RowId);
     if (!row || RowId <= 0) return;
@@ -1497,8 +1650,9 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
     }
     for (const auto& [day, value] : map) {
         const std::string key = "D_" + day + "_" + row;
-        const std::string hours = hoursOf(parts(value)[0]);
-        if (!hours.empty() && StrToMoney(hours).isZero()) ZeroCells.insert(key);
+        // A letter on a day without hours.
+        const std::string hours = parts(value)[0];
+        if (hours.find(':') == std::string::npos && StrToMoney(hours).isZero()) ZeroCells.insert(key);
         const std::string tail = value.substr(value.find(','));
         const TDateTime d = FieldNameToDate(day);
         const std::string before = get(map, DayKey(d - 1));

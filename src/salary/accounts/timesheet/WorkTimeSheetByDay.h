@@ -26,6 +26,7 @@
 #include <vector>
 
 class TShopSalary;
+struct TTimeSheetDay;
 class TSalaryWorkTimeSheet;
 class TSalaryPersonalAccounts;
 
@@ -71,6 +72,24 @@ struct TDaysOfEntry {
     TNameValues DayList;
     Currency RequiredHours, RequiredDays;
     bool Fixed = false;
+};
+
+// How a day cell is drawn: a background and a font colour when the
+// colours ask for them ($BBGGRR as the settings keep them, -1 none), and
+// the font's style.
+struct TDayCellLook {
+    int Background = -1, FontColor = -1;
+    bool Italic = false, Bold = false;
+};
+
+// What the cell panel shows of a day: each text empty when hidden.
+struct TDayCellInfo {
+    bool ReadOnlyInfo = false;     // btnROInfo shown
+    std::string Schedule;          // "По графику 8 ч."
+    std::string Period;            // "Период: 01.03.2024 - 05.03.2024"
+    std::string Time;              // "5дн. (04.03.2024  4ч. , ноч:2ч.)"
+    std::string KindCaption, KindName;       // "Код Н/У" or "Колонка табеля"
+    std::string SummaCaption, Summa, PercentCaption, Percent;
 };
 
 // Why a command may not change a cell: nothing to say, a warning
@@ -205,6 +224,23 @@ public:
     // The days window's OK: the hours by day into the days and the entry
     // (its time recounted unless it is fixed).
     void ApplyDays(int RowId, const TDaysOfEntry& Days, const TNameValues& DayList);
+    // The six colours of the sheet (ReadColorSetting copies them from the
+    // time-sheet service's settings).
+    int ColorWorkDay = 0xF0CAA6, ColorOffWorkDay = 0x0000FF, ColorFontReadOnly = 0xFF0000,
+        ColorFontEmpty = int(0x80000011u), ColorFontROEmpty = int(0x80000016u), ColorFontNotWork = int(0x80000016u);
+    void ReadColorSetting();
+    // A day cell's look; Highlighted cells keep their background.
+    TDayCellLook CellLook(int RowId, const std::string& Field, bool Highlighted) const;
+    // A report's SETTIMEINSHEET on the current row: the day cleared, then
+    // the accrual's letter or the column's letter (the hours of the
+    // work-hours column) with the hours; false with the warning for a date
+    // outside the period.
+    bool SetTimeInSheet(int RowId, const TTimeSheetDay& Day, std::string& Warning);
+    // Why a day cell is read-only: the order an entry came from, or
+    // "Данные другого периода: <period>"; empty for other cells.
+    std::string ReadOnlyInfo(int RowId, const std::string& Field) const;
+    // The details of a day cell for the panel under the grid.
+    TDayCellInfo CellInfo(int RowId, const std::string& Field) const;
     // A further row of the same employee with empty days; its Id.
     int AppendRecord(int RowId);
     // No read-only day in the range.

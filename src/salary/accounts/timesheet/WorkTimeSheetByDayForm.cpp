@@ -5,11 +5,16 @@
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReportVariables.h"
+#include "reports/ReportUserFunctions.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "core/data/SelectRows.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
@@ -69,6 +74,24 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
         b->OnClick = [this](Component*) { DrawColumns(); };
     }
     navBtnDeleteButton->OnClick = [this](Component*) { navBtnDelete(); };
+    navBtnPreviewButton->OnClick = [this](Component*) { navBtnPreview(); };
+    SpeedButton1 = nav->addButton("SpeedButton1", "Настройка цветов");
+    SpeedButton1->OnClick = [this](Component*) { SpeedButton1Click(); };
+    grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
+                                   CellStyle& Style, bool& Done) {
+        if (!Sheet || UpperCaseRus(FieldName).rfind("D_", 0) != 0) return;
+        const int d = grd->dataRow(Row);
+        const int id = SheetQuery.fieldIndex("ID");
+        if (d < 0 || id < 0) return;
+        const db::Value v = SheetQuery.displayValue(d, id);
+        const TDayCellLook look =
+            Sheet->CellLook(v.isEmpty() ? 0 : int(v.asInt64()), UpperCaseRus(FieldName), Style.selected);
+        if (look.Background >= 0 || look.Background < -1) Style.background = Color(look.Background);
+        if (look.FontColor >= 0 || look.FontColor < -1) Style.font.color = Color(look.FontColor);
+        Style.font.italic = Style.font.italic || look.Italic;
+        Style.font.bold = Style.font.bold || look.Bold;
+        Done = look.Background != -1 || look.FontColor != -1 || look.Italic || look.Bold;
+    };
 
     pnlRow = page2->add<Panel>("pnlRow");
     pnlRow->setAlign(Align::Bottom);
@@ -104,11 +127,42 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
     navBtnInsertButton->OnClick = [this](Component*) { navBtnInsert(); };
     nf = make<TNumberForm>("nf");
     ppp->add("-")->setName("N1");
+    Panel5 = page2->add<Panel>("Panel5");
+    Panel5->setAlign(Align::Bottom);
+    Panel5->setHeight(52);
+    Panel5->setCaption("");
+    const auto edit = [this](const char* Name, int X, int Y, int W) {
+        Edit* e = Panel5->add<Edit>(Name);
+        e->setReadOnly(true);
+        e->setBounds(X, Y, W, 22);
+        e->setVisible(false);
+        return e;
+    };
+    Edit6 = edit("Edit6", 8, 2, 140);
+    edtPeriod = edit("edtPeriod", 152, 2, 220);
+    edtTimeName = edit("edtTimeName", 376, 2, 60);
+    edtTimeName->setText("Время");
+    edtTime = edit("edtTime", 440, 2, 300);
+    Edit12 = edit("Edit12", 8, 26, 110);
+    edtInOutName = edit("edtInOutName", 122, 26, 250);
+    edtSummaName = edit("edtSummaName", 376, 26, 110);
+    edtSumma = edit("edtSumma", 490, 26, 90);
+    edtPercentName = edit("edtPercentName", 584, 26, 90);
+    edtPercent = edit("edtPercent", 678, 26, 70);
+    btnROInfo = Panel5->add<Button>("btnROInfo");
+    btnROInfo->setCaption("?");
+    btnROInfo->setBounds(752, 2, 24, 22);
+    btnROInfo->setVisible(false);
+    btnROInfo->OnClick = [this](Component*) { btnROInfoClick(); };
+    grd->OnColumnEnter = [this](Component*) { grdColEnter(); };
+
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     N3->setName("N3");
 }
 
-TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() = default;
+TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() {
+    if (writerInstalled_) OpenTimeSheetByDays() = nullptr;
+}
 
 void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     TfrmWorkTimeSheetFrame::DrawFirstPage();
@@ -116,8 +170,13 @@ void TfrmWorkTimeSheetByDay::DrawFirstPage() {
     if (!salary) return;
     Sheet = std::make_unique<TWorkTimeSheetByDay>(*salary, nullptr, IdSeason, IsReadOnly, TablePrefix);
     Sheet->InitSeasonQuery();
+    Sheet->ReadColorSetting();
     Sheet->CacheLetterKey();
     btn1_31->setCaption(Sheet->DaysCaption());
+    // The print forms of the sheet's report section, with their hot keys.
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(StrToIntSafe(Id)); };
+    AddReportHotKeys(*MainShop, ppp, "", salary->IdReportWTSheet, false, host);
     // The quick-entry submenu, third in the popup.
     for (const TQuickEntryItem& q : Sheet->QuickEntryItems) {
         if (!IO_Parent) {
@@ -166,6 +225,11 @@ void TfrmWorkTimeSheetByDay::SheetShown() {
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     Q_SheetAfterScroll();
     SetIsSheetChanged(false);
+    if (!IsReadOnly) {
+        // Reports put days into the sheet while it is open.
+        OpenTimeSheetByDays() = [this](const TTimeSheetDay& Day) { SetTimeInSheet(Day); };
+        writerInstalled_ = true;
+    }
     if (Sheet && !Sheet->ReadErrors.empty()) ShowInfoMemo(Sheet->ReadErrors, "Ошибки при чтении данных в табель");
 }
 
@@ -208,6 +272,37 @@ void TfrmWorkTimeSheetByDay::Q_SheetAfterScroll() {
         }
         RowEdits[i]->setText(text);
     }
+    grdColEnter();
+}
+
+void TfrmWorkTimeSheetByDay::grdColEnter() {
+    const std::string field = CurrentField();
+    const TDayCellInfo info = Sheet ? Sheet->CellInfo(CurrentRowId(), field) : TDayCellInfo();
+    const auto show = [](Edit* E, const std::string& Text) {
+        E->setText(Text);
+        E->setVisible(!Text.empty());
+    };
+    show(Edit6, info.Schedule);
+    show(edtPeriod, info.Period);
+    show(edtTime, info.Time);
+    edtTimeName->setVisible(!info.Time.empty());
+    show(Edit12, info.KindCaption);
+    show(edtInOutName, info.KindName);
+    show(edtSummaName, info.SummaCaption);
+    edtSumma->setText(info.Summa);
+    edtSumma->setVisible(!info.SummaCaption.empty());
+    show(edtPercentName, info.PercentCaption);
+    edtPercent->setText(info.Percent);
+    edtPercent->setVisible(!info.PercentCaption.empty());
+    btnROInfo->setVisible(info.ReadOnlyInfo);
+    // Typing in a day column starts no search.
+    edtIncrSearch->setVisible(field.rfind("D_", 0) != 0);
+}
+
+void TfrmWorkTimeSheetByDay::btnROInfoClick() {
+    if (!Sheet) return;
+    const std::string text = Sheet->ReadOnlyInfo(CurrentRowId(), CurrentField());
+    if (!text.empty()) ShowInfo(text);
 }
 
 void TfrmWorkTimeSheetByDay::refreshAndMoveRight(int RowId) {
@@ -448,6 +543,64 @@ void TfrmWorkTimeSheetByDay::itemWorkClick() {
     }
     SetIsSheetChanged(true);
     refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::OnPreviewReportClick(int IdReport) {
+    if (!MainShop || !Sheet) return;
+    MainShop->FillInsertDoc("sl_WorkTimeSheet", csInsertRecord->Marks());
+    const TDaySheetRow* r = Sheet->FindRow(CurrentRowId());
+    const std::string field = CurrentField();
+    TReportVariables& v = ReportVariables();
+    v.Set("IdSheetColumn", Variant(field.rfind("S_", 0) == 0 ? StrToIntSafe(field.substr(2)) : 0));
+    v.Set("TableName", Variant(std::string("sl_WorkTimeSheet")));
+    v.Set("LocalTableName", Variant(LocalTableName));
+    v.Set("IdEmpKartBySeason", Variant(r ? r->IdEmpKartBySeason : 0));
+    v.Set("IdEmployee", Variant(r ? r->IdEmployee : 0));
+    v.Set("IdEmployeeKart", Variant(r ? r->IdEmployeeKart : 0));
+    v.Set("IdSeason", Variant(IdSeason));
+    v.Set("DateBeginSeason", Variant(Sheet->DateBegin));
+    v.Set("DateEndSeason", Variant(Sheet->DateEnd));
+    v.Set("IdPersonalAccount", Variant(r ? r->Id : 0));
+    v.Set("IsReadOnly", Variant(IsReadOnly));
+    v.Set("IsInArchive", Variant(UpperCaseRus(TablePrefix) == "ARC" ? 1 : 0));
+    PreviewReportById(IdReport);
+}
+
+void TfrmWorkTimeSheetByDay::navBtnPreview() {
+    if (TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr) OnPreviewReportClick(salary->IdReportWTSheet);
+}
+
+void TfrmWorkTimeSheetByDay::SetTimeInSheet(const TTimeSheetDay& Day) {
+    if (!Sheet || IsReadOnly || !SheetShowing()) return;
+    const int row = CurrentRowId();
+    std::string warning;
+    if (!Sheet->SetTimeInSheet(row, Day, warning)) {
+        if (!warning.empty()) ShowWarning(warning);
+        return;
+    }
+    SetIsSheetChanged(true);
+    refreshStay(row);
+}
+
+void TfrmWorkTimeSheetByDay::SpeedButton1Click() {
+    TShopSalary* salary = MainShop ? ShopSalary(*MainShop) : nullptr;
+    if (!Sheet || !salary) return;
+    TcsCommonSetting& settings = *MainShop->csCommonSetting;
+    const int group = salary->GetIdSettingGroup();
+    settings.IdSettingGroup = group;
+    Watch<TfrmWorkTimeSheetByDay> self(this);
+    try {
+        // Missing colour settings are made before the editor shows them.
+        Sheet->ReadColorSetting();
+        settings.EditSection("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", group, "VarName like 'COLOR%'");
+    } catch (...) {
+        settings.IdSettingGroup = 0;
+        throw;
+    }
+    settings.IdSettingGroup = 0;
+    if (!self) return;
+    Sheet->ReadColorSetting();
+    grd->repaint();
 }
 
 void TfrmWorkTimeSheetByDay::itemByDaysClick() {

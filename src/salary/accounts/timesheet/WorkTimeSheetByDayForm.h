@@ -29,7 +29,7 @@ public:
 
     std::unique_ptr<TWorkTimeSheetByDay> Sheet;
 
-    qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr;
+    qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr, *SpeedButton1 = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemShiftEnter = nullptr, *IO_Parent = nullptr, *itemWork = nullptr,
                      *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *itemByDays = nullptr, *N3 = nullptr;
     // The entry card, made on the first Enter and kept.
@@ -41,11 +41,21 @@ public:
     // The input form of hours with night and off-work hours; -1 until looked up.
     int OffWorkInputId = -1;
     qx::ui::Panel* pnlRow = nullptr;
+    // The cell panel: the details of the current day.
+    qx::ui::Panel* Panel5 = nullptr;
+    qx::ui::Button* btnROInfo = nullptr;
+    qx::ui::Edit *Edit6 = nullptr, *edtPeriod = nullptr, *edtTimeName = nullptr, *edtTime = nullptr,
+                 *Edit12 = nullptr, *edtInOutName = nullptr, *edtSummaName = nullptr, *edtSumma = nullptr,
+                 *edtPercentName = nullptr, *edtPercent = nullptr;
     // The row panel's edits, in the order of their captions.
     std::vector<qx::ui::Edit*> RowEdits;
 
     void DrawColumns();
     void Q_SheetAfterScroll();
+    // The cell panel filled for the grid's current cell.
+    void grdColEnter();
+    // Why the current cell is read-only, as information.
+    void btnROInfoClick();
     void navBtnDelete();
     // The navigator's Insert: a further row of the current employee.
     void navBtnInsert();
@@ -57,6 +67,15 @@ public:
     void itemBackSpaceClick();
     // Ctrl+8: the schedule's working days on the current or the marked rows.
     void itemWorkClick();
+    // The report of the id previewed with the sheet's report variables
+    // (the marked rows handed over); the navigator's Preview takes the
+    // salary module's print form of the sheet.
+    void OnPreviewReportClick(int IdReport);
+    void navBtnPreview();
+    // A report's SETTIMEINSHEET: one day of the current row written.
+    void SetTimeInSheet(const TTimeSheetDay& Day);
+    // "Настройка цветов": the colour settings edited, the grid repainted.
+    void SpeedButton1Click();
     // Ctrl+D: the hours of the entry under the cell day by day.
     void itemByDaysClick();
     // Ctrl+Del: the days of the current or the marked rows cleared.
@@ -75,6 +94,8 @@ protected:
     bool WriteData() override;
 
 private:
+    // The report writer of the open sheet is this window's.
+    bool writerInstalled_ = false;
     // The rows shown again on the row, the selection one column right.
     void refreshAndMoveRight(int RowId);
     // The rows shown again, on the row and the column the cursor was on.

@@ -6,6 +6,7 @@
 
 #include "salary/accounts/timesheet/WorkTimeSheetByDayForm.h"
 
+#include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
@@ -18,6 +19,7 @@
 #include "salary/accounts/forms/PASheetByDays.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csPanelCode.h"
 #include "salary/accounts/timesheet/WorkTimeSheetWindows.h"
 #include "salary/payroll/ShopSalary.h"
@@ -243,6 +245,11 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     EXPECT_EQ(cell(*w, "D_20240318"), "Б");
     EXPECT_EQ(cell(*w, "D_20240319"), "Б");
     EXPECT_TRUE(w->btnSave->enabled());
+    // The cell panel tells the entry.
+    focusField(*w, "D_20240319");
+    EXPECT_EQ(w->edtPeriod->text(), "Период: 18.03.2024 - 19.03.2024");
+    EXPECT_EQ(w->Edit12->text(), "Код Н/У");
+    EXPECT_EQ(w->edtInOutName->text(), "Больничный");
     // Ctrl+8: the other working days of the schedule get their 8 hours.
     w->pressKey('8', shift::Ctrl);
     EXPECT_EQ(cell(*w, "D_20240304"), "8");
@@ -278,6 +285,23 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     w->pressKey('D', shift::Ctrl);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_TRUE(daysShown);
+    // "Настройка цветов": the editor on the sheet's colour settings.
+    InstallSettingsEditor();
+    std::string filter;
+    app().responder().whenShown("frmModifySetting").action([&](Form& f) {
+        filter = dynamic_cast<TfrmModifySetting&>(f).FilterText;
+        f.close();
+    });
+    w->SpeedButton1->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(filter, "VarName like 'COLOR%'");
+    // Preview: the report variables of the sheet set first.
+    focusField(*w, "S_24");
+    w->navBtnPreviewButton->click();
+    app().processMessages();
+    EXPECT_EQ(ReportVariables().Get("LocalTableName").asString(), w->LocalTableName);
+    EXPECT_EQ(ReportVariables().Get("IdSheetColumn").asIntOr(), 24);
+    EXPECT_EQ(ReportVariables().Get("IdEmployeeKart").asIntOr(), 1);
     // Saved: the sick leave of 2 days, 3 work days.
     w->BtnOk1->click();
     app().processMessages();
@@ -301,6 +325,9 @@ TEST_F(WorkTimeSheetByDayFormTest, TheCardHoursBackspaceAndTheScheduleTypedOnThe
     EXPECT_EQ(boxes[0], "Удалить данные из табеля по текущей строке?");
     EXPECT_EQ(cell(*again, "D_20240304"), "");
     EXPECT_EQ(cell(*again, "S_21"), "");
+    // A report's SETTIMEINSHEET writes into the open sheet's current row.
+    ASSERT_TRUE(TSalaryTimeSheetService::SetTimeInSheet({TDateTime::fromDate(2024, 3, 20), "", 6, 0, 0, 0, 22, 0}));
+    EXPECT_EQ(cell(*again, "D_20240320"), "6");
     reply = "Нет";
     again->close();
     app().processMessages();

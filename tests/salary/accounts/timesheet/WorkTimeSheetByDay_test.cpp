@@ -659,4 +659,70 @@ TEST_F(WorkTimeSheetByDayEditTest, TheDaysOfAnEntryAreEditedDayByDay) {
     EXPECT_EQ(s.PARecords[50]["T"], "2.5");
 }
 
+TEST_F(WorkTimeSheetByDayEditTest, CellsTakeTheirColoursFromTheSettings) {
+    setting("ColorFontReadOnly", skColor, "255");
+    setting("ColorFontEmpty", skColor, "8421504");
+    setting("ColorWorkDay", skColor, "65280");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (60, 9, 1, 1)");
+    entry(105, 60, 23, 5, "26.02.2024", "01.03.2024", 5, 1);
+    TWorkTimeSheetByDay& s = open();
+    s.ReadColorSetting();
+    const int row = s.Rows[0].Id;
+    EXPECT_EQ(s.ReadOnlyInfo(row, field(1)), "Данные другого периода: Февраль 2024");
+    EXPECT_EQ(s.ReadOnlyInfo(row, field(2)), "");
+    // The other period's day: italic in the read-only colour.
+    TDayCellLook look = s.CellLook(row, field(1), false);
+    EXPECT_TRUE(look.Italic);
+    EXPECT_EQ(look.FontColor, 255);
+    EXPECT_EQ(look.Background, 65280);
+    // A letter without hours on a holiday: the empty colour, the day off's
+    // background; a highlighted cell keeps its own.
+    ASSERT_TRUE(s.LetterClick(row, field(8), "IO_5"));
+    s.PrepareRow(row);
+    look = s.CellLook(row, field(8), false);
+    EXPECT_EQ(look.FontColor, 8421504);
+    EXPECT_EQ(look.Background, 255);
+    EXPECT_TRUE(look.Bold);
+    EXPECT_EQ(s.CellLook(row, field(8), true).Background, -1);
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, AReportPutsDaysIntoTheSheet) {
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    std::string warning;
+    TTimeSheetDay accrual{day(11), "", 8, 1, 0, 0, 24, 6};
+    ASSERT_TRUE(s.SetTimeInSheet(row, accrual, warning));
+    EXPECT_EQ(s.FindRow(row)->Cells[field(11)], "Б");
+    EXPECT_EQ(s.RowDayMaps[row]["20240311"], "8,24,6,0");
+    TTimeSheetDay hours{day(12), "", 7.5, 0, 0, 0, 22, 0};
+    ASSERT_TRUE(s.SetTimeInSheet(row, hours, warning));
+    EXPECT_EQ(s.FindRow(row)->Cells[field(12)], "7.5");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_21"], "0.94 дн.");
+    EXPECT_EQ(s.FindRow(row)->Cells["S_22"], "7.5 ч.");
+    TTimeSheetDay outside{day(1, 4), "", 8, 1, 0, 0, 22, 0};
+    EXPECT_FALSE(s.SetTimeInSheet(row, outside, warning));
+    EXPECT_EQ(warning, "Не найдена дата 01.04.2024");
+}
+
+TEST_F(WorkTimeSheetByDayEditTest, TheCellPanelTellsTheDaysEntry) {
+    entry(50, 1, 24, 6, "11.03.2024", "13.03.2024", 3, 1);
+    TWorkTimeSheetByDay& s = open();
+    const int row = s.Rows[0].Id;
+    TDayCellInfo info = s.CellInfo(row, field(12));
+    EXPECT_EQ(info.Schedule, "По графику 8 ч.");
+    EXPECT_EQ(info.Period, "Период: 11.03.2024 - 13.03.2024");
+    EXPECT_EQ(info.Time, "3дн. (12.03.2024  8ч. )");
+    EXPECT_EQ(info.KindCaption, "Код Н/У");
+    EXPECT_EQ(info.KindName, "Больничный лист");
+    EXPECT_FALSE(info.ReadOnlyInfo);
+    // Hours typed on a day of the work-hours column.
+    ASSERT_TRUE(s.SetWorkHours(row, field(4), Currency(7), {}, {}));
+    s.PARecords.erase(StrToIntSafe(SplitText(s.RowDayMaps[row]["20240304"], ',')[3]));
+    info = s.CellInfo(row, field(4));
+    EXPECT_EQ(info.Time, "04.03.2024  7ч. ");
+    EXPECT_EQ(info.KindCaption, "Колонка табеля");
+    EXPECT_EQ(info.KindName, "Рабочие часы");
+    EXPECT_EQ(s.CellInfo(row, field(9)).Schedule, "");
+}
+
 } // namespace
