@@ -481,37 +481,40 @@ bool TfrmWTNormContentsByDay::setCell(int Id, size_t Schedule, const TWTNormDayC
     return true;
 }
 
+// "OFFWORKINPUT" over one cell's values under the caption given; the cell
+// it gave (nothing when not saved). Its constants are cleared whatever the
+// answer.
+std::optional<TWTNormDayCell> TfrmWTNormContentsByDay::askOffWorkInput(const TWTNormDayCell& Cell,
+                                                                        const std::string& Caption) {
+    struct Clear {
+        TfrmWTNormContentsByDay* w;
+        ~Clear() {
+            w->ClearConsts({"Form.Caption", "TypeOff", "nHour", "NHourNight", "NHourOutWork", "IsSaved"});
+            w->grdColEnter();
+        }
+    } clear{this};
+    MainShop->SetConst("Form.Caption", Variant(Caption));
+    MainShop->SetConst("TypeOff", Variant(Cell.Kind()));
+    MainShop->SetConst("TypeOff.Visible", Variant(true));
+    MainShop->SetConst("nHour", Variant((Cell.Kind() == 0 ? WTNormTextHours(Cell.Code) : Currency()).toDouble()));
+    MainShop->SetConst("NHourNight", Variant(Cell.Night.toDouble()));
+    MainShop->SetConst("NHourOutWork", Variant(Cell.OutWork.toDouble()));
+    OpenInput("OFFWORKINPUT", OffWorkInputId);
+    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return std::nullopt;
+    const int kind = int(MainShop->GetConst("TypeOff").asIntOr());
+    return kind == 1 || kind == 2 ? WTNormMarkCell(kind)
+                                  : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"),
+                                                    constMoney("NHourOutWork"));
+}
+
 void TfrmWTNormContentsByDay::itemEnterClick() {
     const int s = SelectedSchedule();
     const int id = CurrentId();
     if (s < 0 || id <= 0 || IsReadOnly) return;
-    const TWTNormDayCell c = cell(size_t(s));
-    const std::vector<const char*> names = {"Form.Caption", "TypeOff",      "nHour",
-                                            "NHourNight",   "NHourOutWork", "IsSaved"};
-    struct Clear {
-        TfrmWTNormContentsByDay* w;
-        std::vector<const char*> n;
-        ~Clear() {
-            w->ClearConsts(n);
-            w->grdColEnter();
-        }
-    } clear{this, names};
     const TDateTime dat = SheetQuery.fieldByName("DAT").asDateTime();
-    MainShop->SetConst("Form.Caption",
-                       Variant(FormatDateTime("dd.mm.yyyy", dat) + " График " + schedules_[size_t(s)].Name));
-    MainShop->SetConst("TypeOff", Variant(c.Kind()));
-    MainShop->SetConst("TypeOff.Visible", Variant(true));
-    const Currency hours = c.Kind() == 0 ? WTNormTextHours(c.Code) : Currency();
-    MainShop->SetConst("nHour", Variant(hours.toDouble()));
-    MainShop->SetConst("NHourNight", Variant(c.Night.toDouble()));
-    MainShop->SetConst("NHourOutWork", Variant(c.OutWork.toDouble()));
-    OpenInput("OFFWORKINPUT", OffWorkInputId);
-    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
-    const int kind = int(MainShop->GetConst("TypeOff").asIntOr());
-    const TWTNormDayCell v = kind == 1 || kind == 2 ? WTNormMarkCell(kind)
-                                                    : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"),
-                                                                      constMoney("NHourOutWork"));
-    if (setCell(id, size_t(s), v, false)) ReopenSheet(id);
+    const std::optional<TWTNormDayCell> v =
+        askOffWorkInput(cell(size_t(s)), FormatDateTime("dd.mm.yyyy", dat) + " График " + schedules_[size_t(s)].Name);
+    if (v && setCell(id, size_t(s), *v, false)) ReopenSheet(id);
 }
 
 void TfrmWTNormContentsByDay::itemPacketInputClick() {
@@ -519,33 +522,13 @@ void TfrmWTNormContentsByDay::itemPacketInputClick() {
     if (s < 0 || IsReadOnly) return;
     const std::vector<int> marked = MarkedIds();
     if (marked.empty()) return;
-    const TWTNormDayCell c = cell(size_t(s));
-    const std::vector<const char*> names = {"Form.Caption", "TypeOff",      "nHour",
-                                            "NHourNight",   "NHourOutWork", "IsSaved"};
-    struct Clear {
-        TfrmWTNormContentsByDay* w;
-        std::vector<const char*> n;
-        ~Clear() {
-            w->ClearConsts(n);
-            w->grdColEnter();
-        }
-    } clear{this, names};
-    MainShop->SetConst("Form.Caption", Variant("Пакетный ввод данных графика " + schedules_[size_t(s)].Name));
-    MainShop->SetConst("TypeOff", Variant(c.Kind()));
-    MainShop->SetConst("TypeOff.Visible", Variant(true));
-    MainShop->SetConst("nHour", Variant((c.Kind() == 0 ? WTNormTextHours(c.Code) : Currency()).toDouble()));
-    MainShop->SetConst("NHourNight", Variant(c.Night.toDouble()));
-    MainShop->SetConst("NHourOutWork", Variant(c.OutWork.toDouble()));
-    OpenInput("OFFWORKINPUT", OffWorkInputId);
-    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
-    const int kind = int(MainShop->GetConst("TypeOff").asIntOr());
-    const TWTNormDayCell v = kind == 1 || kind == 2 ? WTNormMarkCell(kind)
-                                                    : WTNormHoursCell(constMoney("nHour"), constMoney("NHourNight"),
-                                                                      constMoney("NHourOutWork"));
+    const std::optional<TWTNormDayCell> v =
+        askOffWorkInput(cell(size_t(s)), "Пакетный ввод данных графика " + schedules_[size_t(s)].Name);
+    if (!v) return;
     const int keep = CurrentId();
     local_->startTransaction();
     for (const int id : marked)
-        if (!setCell(id, size_t(s), v, true)) break;
+        if (!setCell(id, size_t(s), *v, true)) break;
     local_->commit();
     ReopenSheet(keep);
 }

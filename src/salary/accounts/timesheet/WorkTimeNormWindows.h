@@ -20,6 +20,7 @@
 #include "ui/grids/BDBGrid.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,7 @@ public:
     void N2Click();
     // The boxes of the night and holiday hours of the cell.
     void grdColEnter();
+    std::optional<TWTNormDayCell> askOffWorkInput(const TWTNormDayCell& Cell, const std::string& Caption);
 
 protected:
     void grdKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;

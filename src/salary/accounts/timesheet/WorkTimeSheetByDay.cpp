@@ -514,20 +514,8 @@ Currency TWorkTimeSheetByDay::lGetWorkDay(int RowId, int IdWTNorm, TDateTime Dat
     return sum;
 }
 
-Currency TWorkTimeSheetByDay::GetHourByPA(int IdPersonalAccount) const {
-    Currency sum;
-    const auto record = PARecords.find(IdPersonalAccount);
-    const auto days = PADayValues.find(IdPersonalAccount);
-    if (IdPersonalAccount <= 0 || record == PARecords.end() || days == PADayValues.end()) return sum;
-    const TDateTime d1 = parseDdMmYyyy(get(record->second, "D1")), d2 = parseDdMmYyyy(get(record->second, "D2"));
-    for (const auto& [date, value] : days->second) {
-        const TDateTime d = parseDdMmYyyy(date);
-        if (d >= d1 && d <= d2) sum += StrToMoney(hoursOf(value));
-    }
-    return sum;
-}
-
-Currency TWorkTimeSheetByDay::GetDayByPA(int IdPersonalAccount) const {
+Currency TWorkTimeSheetByDay::SumOverEntryDays(
+    int IdPersonalAccount, const std::function<Currency(int IdWTNorm, TDateTime Day, Currency Hours)>& PerDay) const {
     Currency sum;
     const auto record = PARecords.find(IdPersonalAccount);
     const auto days = PADayValues.find(IdPersonalAccount);
@@ -536,11 +524,20 @@ Currency TWorkTimeSheetByDay::GetDayByPA(int IdPersonalAccount) const {
     const int schedule = StrToIntSafe(get(record->second, "W"));
     for (const auto& [date, value] : days->second) {
         const TDateTime d = parseDdMmYyyy(date);
-        if (d < d1 || d > d2) continue;
-        const Currency n = GetWTNormHour(schedule, d);
-        if (n > Currency()) sum += StrToMoney(hoursOf(value)) / n;
+        if (d >= d1 && d <= d2) sum += PerDay(schedule, d, StrToMoney(hoursOf(value)));
     }
     return sum;
+}
+
+Currency TWorkTimeSheetByDay::GetHourByPA(int IdPersonalAccount) const {
+    return SumOverEntryDays(IdPersonalAccount, [](int, TDateTime, Currency Hours) { return Hours; });
+}
+
+Currency TWorkTimeSheetByDay::GetDayByPA(int IdPersonalAccount) const {
+    return SumOverEntryDays(IdPersonalAccount, [this](int IdWTNorm, TDateTime Day, Currency Hours) {
+        const Currency n = GetWTNormHour(IdWTNorm, Day);
+        return n > Currency() ? Hours / n : Currency();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,10 @@ public:
     Currency lGetWorkHour(int RowId, TDateTime DateEnd, TDateTime DateBegin) const;
     Currency GetHourByPA(int IdPersonalAccount) const;
     Currency GetDayByPA(int IdPersonalAccount) const;
+    // The sum over the days of an entry of what PerDay makes of each day's
+    // hours (0 for an entry not read).
+    Currency SumOverEntryDays(int IdPersonalAccount,
+                              const std::function<Currency(int IdWTNorm, TDateTime Day, Currency Hours)>& PerDay) const;
 
     // Writes the sheet back in one transaction: runs of days become entries,
     // the work hours of a row one entry with its derived work-days, night
