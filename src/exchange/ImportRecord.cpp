@@ -21,19 +21,84 @@ const qx::db::Value& nullValue() {
 
 } // namespace
 
+// The reads and writes of a file's records, each text prepared once: an
+// import runs the same few per line, and preparing them again was most of
+// its time. A read is lent to one record while it holds its row.
+struct TImportStatements {
+    std::map<std::string, std::vector<std::unique_ptr<TcsViewQuery>>, std::less<>> reads;
+    std::unique_ptr<TPreparedStatements> writes_;
+
+    TPreparedStatements& writes() {
+        if (!writes_) writes_ = std::make_unique<TPreparedStatements>(MainConnectionName);
+        return *writes_;
+    }
+
+    std::unique_ptr<TcsViewQuery> lend(TqxSqlConnection& Connection, const std::string& Sql) {
+        auto& free = reads[Sql];
+        while (!free.empty()) {
+            std::unique_ptr<TcsViewQuery> q = std::move(free.back());
+            free.pop_back();
+            if (&q->Connection() == &Connection) return q;
+        }
+        auto q = std::make_unique<TcsViewQuery>();
+        q->SetSQLConnection(&Connection);
+        q->SetSQL(Sql);
+        return q;
+    }
+    void giveBack(std::unique_ptr<TcsViewQuery> Query) noexcept {
+        try {
+            Query->close();
+        } catch (...) {
+            return;  // not lent again
+        }
+        try {
+            const std::string sql = Query->SQLText();
+            reads[sql].push_back(std::move(Query));
+        } catch (...) {
+        }
+    }
+};
+
+TSelectedRows ImportSelect(TShop& Shop, const std::string& Sql, const TSqlParamValues& Params) {
+    return Shop.Service<TImportStatements>().writes().Select(Sql, Params);
+}
+
+void ReleaseImportStatements(TShop& Shop) {
+    if (TImportStatements* s = Shop.Services.Find<TImportStatements>()) {
+        s->reads.clear();
+        s->writes_.reset();
+    }
+}
+
 TImportRecord::TImportRecord() = default;
-TImportRecord::~TImportRecord() = default;
-TImportRecord::TImportRecord(TImportRecord&&) noexcept = default;
-TImportRecord& TImportRecord::operator=(TImportRecord&&) noexcept = default;
+TImportRecord::~TImportRecord() {
+    if (query_ && shop_) shop_->Service<TImportStatements>().giveBack(std::move(query_));
+}
+TImportRecord::TImportRecord(TImportRecord&& o) noexcept = default;
+TImportRecord& TImportRecord::operator=(TImportRecord&& o) noexcept {
+    if (this != &o) {
+        if (query_ && shop_) shop_->Service<TImportStatements>().giveBack(std::move(query_));
+        shop_ = o.shop_;
+        table_ = std::move(o.table_);
+        types_ = std::move(o.types_);
+        stored_ = std::move(o.stored_);
+        values_ = std::move(o.values_);
+        query_ = std::move(o.query_);
+        isNew_ = o.isNew_;
+        found_ = o.found_;
+    }
+    return *this;
+}
 
 bool TImportRecord::Open(TShop& Shop, const std::string& Table, const std::string& Where, const TSqlParamValues& Params) {
+    if (query_ && shop_) shop_->Service<TImportStatements>().giveBack(std::move(query_));
     shop_ = &Shop;
     table_ = UpperCaseRus(Table);
     const std::string checked = CheckedTableName(Shop.Connection(), table_);
-    query_ = std::make_unique<TcsViewQuery>();
-    query_->SetSQLConnection(&Shop.Connection());
-    query_->SetSQL("SELECT * FROM " + checked + (Where.empty() ? std::string() : " WHERE " + Where));
+    query_ = Shop.Service<TImportStatements>().lend(
+        Shop.Connection(), "SELECT * FROM " + checked + (Where.empty() ? std::string() : " WHERE " + Where));
     for (const auto& [name, value] : Params) query_->ParamByName(name) = value;
+    query_->Prepare();
     query_->open();
     types_.clear();
     stored_.clear();
@@ -97,12 +162,13 @@ void TImportRecord::Post() {
     }
     const std::string table = qx::db::sqlIdentifier(table_);
     if (isNew_) {
-        ExecStatement(MainConnectionName, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", params);
+        shop_->Service<TImportStatements>().writes().Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")",
+                                                        params);
         isNew_ = false;
         found_ = true;
     } else if (!sets.empty()) {
         params.push_back({"QxId", Stored("ID")});
-        ExecStatement(MainConnectionName, "UPDATE " + table + " SET " + sets + " WHERE Id = :QxId", params);
+        shop_->Service<TImportStatements>().writes().Exec("UPDATE " + table + " SET " + sets + " WHERE Id = :QxId", params);
     }
     for (auto& [column, value] : values_) stored_[column] = value;
     values_.clear();

@@ -12,6 +12,7 @@
 //   r.Post();
 
 #include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "platform/db/Field.h"
 
 #include <map>
@@ -66,6 +67,13 @@ private:
     std::unique_ptr<TcsViewQuery> query_;
     bool isNew_ = false, found_ = false;
 };
+
+// A read of an import (as SelectRows on the main connection), prepared at
+// its first use and kept for the run's later lines.
+TSelectedRows ImportSelect(TShop& Shop, const std::string& Sql, const TSqlParamValues& Params = {});
+// Frees the statements the records of an import kept prepared (at the end
+// of a run: the records of the next one prepare theirs again).
+void ReleaseImportStatements(TShop& Shop);
 
 // A text of the file as a value of a column's type: numbers through the
 // lenient conversion, dates and times by value, texts as they are.

@@ -50,9 +50,9 @@ std::pair<int, int> TcsImportFromTextFile::findLinkedRow(const std::string& DocK
     if (!ReadCrossBaseKey(DocKey, owner, inOwner)) return {0, 0};
     const std::string invoice = Order ? " AND IsInvoice = 1" : "";
     const TSelectedRows h = owner == shop_.IdOwnerBase
-                                ? SelectRows(MainConnectionName, "SELECT Main.Id FROM Main WHERE Id = :IdInOwner" + invoice,
+                                ? ImportSelect(shop_, "SELECT Main.Id FROM Main WHERE Id = :IdInOwner" + invoice,
                                              {{"IdInOwner", inOwner}})
-                                : SelectRows(MainConnectionName,
+                                : ImportSelect(shop_,
                                              "SELECT Main.Id FROM Main WHERE IdOwnerDoc = :IdOwnerDoc AND IdInOwner = :IdInOwner" +
                                                  invoice,
                                              {{"IdOwnerDoc", owner}, {"IdInOwner", inOwner}});
@@ -61,7 +61,7 @@ std::pair<int, int> TcsImportFromTextFile::findLinkedRow(const std::string& DocK
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const int row = StrToIntSafe(RowKey);
     if (s.SaveDocIDFromOwner && row > 0) {
-        const TSelectedRows r = SelectRows(MainConnectionName,
+        const TSelectedRows r = ImportSelect(shop_,
                                            Order ? "SELECT Doc.Id, Doc.IdInOwner FROM Doc WHERE Doc.IdDoc = :IdDoc AND "
                                                    "(Doc.IdInOwner = :IdInOwner or Doc.Id = :IdInOwner)"
                                                  : "SELECT Doc.Id, Doc.IdInOwner FROM Doc WHERE Doc.IdDoc = :IdDoc AND "
@@ -70,7 +70,7 @@ std::pair<int, int> TcsImportFromTextFile::findLinkedRow(const std::string& DocK
         for (const auto& x : r.Rows)
             if (x[1].isNull() || x[1].asInt64() == 0 || x[1].asInt64() == row) return {doc, int(x[0].asInt64())};
     }
-    const TSelectedRows r = SelectRows(MainConnectionName,
+    const TSelectedRows r = ImportSelect(shop_,
                                        std::string("SELECT Doc.Id FROM Doc WHERE Doc.IdDoc = :IdDoc AND Doc.IdLabel = :IdLabel") +
                                            (s.SaveDocIDFromOwner ? " and (Doc.IdInOwner = 0 or Doc.IdInOwner is null)" : ""),
                                        {{"IdDoc", doc}, {"IdLabel", IdLabel}});
@@ -169,7 +169,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
                  {"IDDOCINVOICE", invoice.first}, {"IDROWINVOICE", invoice.second}, {"IDDOCBACK", back.first},
                  {"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
-        const TSelectedRows h = SelectRows(MainConnectionName, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
+        const TSelectedRows h = ImportSelect(shop_, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
         const bool np = !h.Empty() && !h.Rows[0][0].isNull() && h.Rows[0][0].asInt64() == 1;
         if (row.HasColumn("ISNP")) row.Set("ISNP", qx::db::Value(np ? 1 : 0));
         if (row.HasColumn("NP")) row.Set("NP", qx::db::Value(np ? StrToFloatSafe(rowValue(items, "DOC.NP")) : 0.0));
@@ -301,14 +301,14 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
             entry.Set("IDINOWNER", qx::db::Value(inOwner));
         }
         const int64_t book = entry.Get("IDBOOK").isEmpty() ? 0 : entry.Get("IDBOOK").asInt64();
-        const int64_t plan = first(SelectRows(MainConnectionName, "select IdBuhPlan from BuhBooks where Id = :Id", {{"Id", book}}));
+        const int64_t plan = first(ImportSelect(shop_, "select IdBuhPlan from BuhBooks where Id = :Id", {{"Id", book}}));
         int64_t accounts[3] = {0, 0, 0};
         for (int side = 1; side <= 2; ++side) {
             const std::string prefix = side == 1 ? "DT" : "KT";
             bool given = false;
             const std::string code = Trim(rowValue(items, "BUHOPER." + prefix + "SCHETCODE", &given));
             if (given) {
-                const int64_t id = first(SelectRows(MainConnectionName,
+                const int64_t id = first(ImportSelect(shop_,
                                                     "select Id from BuhPlanSchet where Schet = :Schet and IdBuhPlan = :Plan",
                                                     {{"Schet", qx::db::Value(code)}, {"Plan", plan}}));
                 if (id > 0) entry.Set(prefix + "SCHET", qx::db::Value(id));
@@ -316,10 +316,10 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
             }
             const std::string analytic = Trim(rowValue(items, "BUHOPER." + prefix + "ANALITICCODE", &given));
             if (given) {
-                const int64_t kind = first(SelectRows(MainConnectionName, "select Analitic from BuhPlanSchet where Id = :Id",
+                const int64_t kind = first(ImportSelect(shop_, "select Analitic from BuhPlanSchet where Id = :Id",
                                                       {{"Id", accounts[side]}}));
                 if (kind > 0) {
-                    const int64_t id = first(SelectRows(MainConnectionName,
+                    const int64_t id = first(ImportSelect(shop_,
                                                         "select Id from CommonSpr where Upper(Code) = :Code and Id_Type = :Kind",
                                                         {{"Code", qx::db::Value(UpperCaseRus(analytic))}, {"Kind", kind}}));
                     if (id > 0) entry.Set(prefix + "ANALITIC", qx::db::Value(id));

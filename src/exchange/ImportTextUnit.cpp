@@ -426,7 +426,7 @@ TcsImportFromTextFile::TcsImportFromTextFile(TShop& Shop) : shop_(Shop) {
     ImportValues().Clear();
     LoadAnyTables();
 }
-TcsImportFromTextFile::~TcsImportFromTextFile() = default;
+TcsImportFromTextFile::~TcsImportFromTextFile() { ReleaseImportStatements(shop_); }
 
 void TcsImportFromTextFile::RegisterDispatchRow(DispatchRow Row) {
     sortedRows();

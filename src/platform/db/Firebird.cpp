@@ -10,6 +10,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -516,10 +517,39 @@ int Attachment::databaseDialect() {
     return value;
 }
 
+namespace {
+
+// The leading words of a statement, upper-cased and single-spaced, as far as
+// they tell a savepoint statement.
+std::string leadingWords(std::string_view sql, int words) {
+    std::string out;
+    size_t i = 0;
+    while (words > 0) {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        if (i == sql.size()) break;
+        if (!out.empty()) out += ' ';
+        while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+        --words;
+    }
+    return out;
+}
+
+} // namespace
+
 void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     Status st;
     const std::string text(sql);
-    tx.changedSchema();
+    // Taking or releasing a savepoint changes no schema (an importer takes
+    // one per statement, and the catalogue it keeps must survive them);
+    // going back to one undoes a schema change only when the transaction
+    // made one, which has already counted.
+    const std::string words = leadingWords(sql, 2);
+    if (words.rfind("ROLLBACK TO", 0) == 0) {
+        if (tx.changedSchema_) tx.changedSchema();
+    } else if (words.rfind("SAVEPOINT ", 0) != 0 && words != "RELEASE SAVEPOINT") {
+        tx.changedSchema();
+    }
     handle()->execute(&st, tx.handle(), 0, text.c_str(), static_cast<unsigned>(dialect()),
                       nullptr, nullptr, nullptr, nullptr);
     st.check();
