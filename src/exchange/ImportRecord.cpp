@@ -1,5 +1,6 @@
 #include "exchange/ImportRecord.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
@@ -55,6 +56,9 @@ struct TImportStatements {
             const std::string sql = Query->SQLText();
             reads[sql].push_back(std::move(Query));
         } catch (...) {
+            // Only memory can run out here; the read is then freed instead
+            // of kept, which costs the next record a prepare.
+            LogSwallowedError("TImportStatements::giveBack");
         }
     }
 };
