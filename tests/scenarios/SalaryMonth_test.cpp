@@ -1809,7 +1809,8 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
 // The month kept by days: with the time sheet by days switched on from the
 // first of March in the salary settings, Shift+F5 of March in the register of
 // the pay periods opens the sheet by days; Иванов's row has a column per day
-// of the month.
+// of the month; the sick leave entered on its card from the sheet, the other
+// work days filled from the schedule, the account takes both columns.
 TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     TMarch march;
     hireIntoOpenMarch(march);
@@ -2047,14 +2048,30 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     };
     EXPECT_EQ(total(dayColumn), "19 дн.");
     EXPECT_EQ(total(sickColumn), "2 дн.");
+    // The navigator's Preview on Иванов's row: the salary's starter set ships
+    // no print form of the time sheet and names no section for it in
+    // "Раздел печатных форм для режима <Табель рабочего времени>", so no
+    // preview opens and the warning says the report is not in the list.
+    {
+        clickShown(sheet->navBtnPreviewButton);
+        bool previewed = false;
+        for (Form* f : app().openForms())
+            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) {
+                previewed = true;
+                p->close();
+            }
+        EXPECT_FALSE(previewed);
+        EXPECT_EQ(boxes.take(), std::vector<std::string>{"Отчет с кодом 0 не найден в списке отчетов"});
+        EXPECT_TRUE(sheet->SheetShowing());
+    }
     EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");
     clickShown(sheet->BtnOk1);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_FALSE(sheet->visible());
 
     // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
-    // the list's edit button: the page "Табель" (Ctrl+F3) holds 20 days and
-    // 160 hours, "Оклад" 40 000.
+    // the list's edit button: the page "Табель" (Ctrl+F3) holds 19 work days,
+    // 152 hours and the 2 days of sick leave, "Оклад" 38 000 for the 19 days.
     periods->setActiveControl(periods->grd);
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
