@@ -76,6 +76,9 @@ constexpr int kSalary = 40000;
 // Иванов's working days of March on his time sheet (one less than his
 // schedule's 21, as typed into the sheet).
 constexpr int kWorkDays = 20;
+// Иванов's working days on the sheet kept by days: the schedule's 21 less the
+// two days of sick leave.
+constexpr int kSheetWorkDays = 19;
 constexpr int kBonus = 5000;
 constexpr int kAccrued = kSalary + kBonus;
 constexpr int kWithheld = kAccrued * 13 / 100;
@@ -1806,7 +1809,8 @@ TEST_F(SalaryMonth, MarchIsLaidOutDayByDayAndThePeriodTakesItsTotals) {
 // The month kept by days: with the time sheet by days switched on from the
 // first of March in the salary settings, Shift+F5 of March in the register of
 // the pay periods opens the sheet by days; Иванов's row has a column per day
-// of the month.
+// of the month; the sick leave entered on its card from the sheet, the other
+// work days filled from the schedule, the account takes both columns.
 TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     TMarch march;
     hireIntoOpenMarch(march);
@@ -1862,6 +1866,44 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT KeyInSheet FROM sl_SheetColumnList WHERE Name = 'Рабочие часы'")
                        .asString()),
               "Ctrl+Shift+F9");
+    // The days column "Больничные" typed into the list of sheet columns, the
+    // accrual "Больничный" into the list of accruals and deductions: its
+    // sheet column "Больничные", its letter "Б" in the sheet.
+    typeRecord("Справочник. Колонки табеля рабочего времени.", "Больничные",
+               [](Form& f) { typeInto(f, "E_SHORTNAME", "Больн"); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+        << pageMenuText(*main);
+    auto* ioKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(ioKinds) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        clickInto("E_CODE")(f);
+        findControl(f, "E_CODE")->setText("5");
+        typeInto(f, "E_NAME", "Больничный");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_TYPE_IO"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "+");
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 2) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
+        pickF2(f, "P_IDSHEETCOLUMN", "NAME", "Больничные");
+        typeInto(f, "E_LETTERINSHEET", "Б");
+        clickInto("E_KEYINSHEET")(f);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(ioKinds->btnInsert);
+    ioKinds->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows sickKind = SelectRows(
+        MainConnectionName, "SELECT k.Type_IO, c.Name, k.LetterInSheet, c.TypeOfSheet FROM sl_InOutList k "
+                            "JOIN sl_SheetColumnList c ON c.Id = k.IdSheetColumn WHERE k.Name = 'Больничный'");
+    ASSERT_EQ(sickKind.Rows.size(), 1u);
+    EXPECT_EQ(Trim(sickKind.Rows[0][0].asString()), "+");
+    EXPECT_EQ(Trim(sickKind.Rows[0][1].asString()), "Больничные");
+    EXPECT_EQ(Trim(sickKind.Rows[0][2].asString()), "Б");
+    EXPECT_EQ(sickKind.Rows[0][3].asInt64(), 1);
 
     // The period's accounts: Ctrl+F4 of the register, "Добавление
     // отсутствующих карточек сотрудников".
@@ -1951,27 +1993,92 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
         if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
             typed += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
     EXPECT_EQ(typed, "8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8|8|||8|8|8|8||||");
+
+    // The hours of the 18th and the 19th taken away by the navigator's Delete
+    // (a cell of hours takes no card); Enter on the 18th opens the entry card
+    // of that day: "Больничный" up to the 19th; the sheet shows its letter on
+    // both days.
+    const auto focusDay = [&](int Day) {
+        for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+            if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()) == "D_202403" + std::to_string(Day))
+                sheet->grd->setFocusedColumn(c);
+    };
+    responder().whenShown("frmPersonalAccountKart").action([](Form& f) {
+        pickF2(f, "pnlSheetColumn", "NAME", "Больничные");
+        pickF2(f, "pnlIO", "NAME", "Больничный");
+        auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        k.setActiveControl(k.edtDate2);
+        k.edtDate2->selectAll();
+        k.typeText("19.03.2024");
+        k.pressKey(vk::Tab);
+        clickShown(k.BtnOk);
+    });
+    sheet->setActiveControl(sheet->grd);
+    for (int day : {18, 19}) {
+        focusDay(day);
+        clickShown(sheet->navBtnDeleteButton);
+    }
+    focusDay(18);
+    sheet->pressKey(vk::Return);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    // Ctrl+8 "Проставить рабочие дни из графика": the other work days, the
+    // 29th among them, get their 8 hours; the sick leave stays.
+    sheet->pressKey('8', shift::Ctrl);
+    EXPECT_EQ(text(boxes.take()), "");
+    typed.clear();
+    for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+        if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()).rfind("D_", 0) == 0)
+            typed += sheet->grd->cellText(sheet->grd->focusedRow(), c) + "|";
+    EXPECT_EQ(typed, "8|||8|8|8|8|8|||8|8|8|8|8|||Б|Б|8|8|8|||8|8|8|8|8|||");
+    // Иванов's totals: 19 work days, 2 days of sick leave.
+    const auto columnId = [](const char* Name) {
+        return SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = :N",
+                              {{"N", qx::db::Value(std::string(Name))}})
+            .asInt64();
+    };
+    const int64_t dayColumn = columnId("Рабочие дни"), hourColumn = columnId("Рабочие часы"),
+                  sickColumn = columnId("Больничные");
+    const auto total = [&](int64_t Column) {
+        const std::string field = "S_" + std::to_string(Column);
+        for (int c = 0; c < sheet->grd->ColumnCount(); ++c)
+            if (UpperCaseRus(sheet->grd->Columns(c)->fieldName()) == field)
+                return sheet->grd->cellText(sheet->grd->focusedRow(), c);
+        return std::string("<no column>");
+    };
+    EXPECT_EQ(total(dayColumn), "19 дн.");
+    EXPECT_EQ(total(sickColumn), "2 дн.");
+    // The navigator's Preview on Иванов's row: the salary's starter set ships
+    // no print form of the time sheet and names no section for it in
+    // "Раздел печатных форм для режима <Табель рабочего времени>", so no
+    // preview opens and the warning says the report is not in the list.
+    {
+        clickShown(sheet->navBtnPreviewButton);
+        bool previewed = false;
+        for (Form* f : app().openForms())
+            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) {
+                previewed = true;
+                p->close();
+            }
+        EXPECT_FALSE(previewed);
+        EXPECT_EQ(boxes.take(), std::vector<std::string>{"Отчет с кодом 0 не найден в списке отчетов"});
+        EXPECT_TRUE(sheet->SheetShowing());
+    }
     EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");
     clickShown(sheet->BtnOk1);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_FALSE(sheet->visible());
 
     // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
-    // the list's edit button: the page "Табель" (Ctrl+F3) holds 20 days and
-    // 160 hours, "Оклад" 40 000.
+    // the list's edit button: the page "Табель" (Ctrl+F3) holds 19 work days,
+    // 152 hours and the 2 days of sick leave, "Оклад" 38 000 for the 19 days.
     periods->setActiveControl(periods->grd);
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     accounts->navBtnRefresh();
-    const auto columnId = [](const char* Name) {
-        return SelectOneValue(MainConnectionName, "SELECT Id FROM sl_SheetColumnList WHERE Name = :N",
-                              {{"N", qx::db::Value(std::string(Name))}})
-            .asInt64();
-    };
-    const int64_t dayColumn = columnId("Рабочие дни"), hourColumn = columnId("Рабочие часы");
     const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
-    int days = -1, hours = -1;
+    int days = -1, hours = -1, sickDays = -1;
     std::string salary;
     responder().whenShown("frmPersonalAccount").action([&](Form& f) {
         auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
@@ -1988,14 +2095,17 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
             days = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
         if (t.locate("IdSheetColumn", qx::db::Value(hourColumn)))
             hours = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
+        if (t.locate("IdSheetColumn", qx::db::Value(sickColumn)))
+            sickDays = int(t.fieldByName("SheetTime").value().toMoney().toDouble());
     }).key(vk::Return, shift::Ctrl);
     accounts->setActiveControl(accounts->grd);
     clickShown(dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit")));
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(days, kWorkDays);
-    EXPECT_EQ(hours, kWorkDays * 8);
-    EXPECT_EQ(salary, "40 000.00");
+    EXPECT_EQ(days, kSheetWorkDays);
+    EXPECT_EQ(hours, kSheetWorkDays * 8);
+    EXPECT_EQ(sickDays, 2);
+    EXPECT_EQ(salary, "38 000.00");
     accounts->close();
 
     // The sheet opened again shows the same cells.
