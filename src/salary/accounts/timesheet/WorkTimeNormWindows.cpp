@@ -750,20 +750,27 @@ void TfrmWTNormContents::setTotal(int Id, size_t Schedule, const TWTNormTotal& T
                             {"Id", db::Value(Id)}}));
 }
 
-void TfrmWTNormContents::itemEnterClick() {
-    const int s = SelectedSchedule();
-    const int id = CurrentId();
-    if (s < 0 || id <= 0 || IsReadOnly) return;
+// "POCKETWTNORM" over one cell's totals; the totals it gave (nothing when
+// not saved). Its constants are cleared whatever the answer.
+std::optional<TWTNormTotal> TfrmWTNormContents::askTotalInput(const TWTNormTotal& Total) {
     struct Clear {
         TfrmWTNormContents* w;
         ~Clear() { w->ClearConsts({"qDays", "qHours", "IsSaved"}); }
     } clear{this};
-    const TWTNormTotal t = total(size_t(s));
-    MainShop->SetConst("qDays", Variant(t.Days.toDouble()));
-    MainShop->SetConst("qHours", Variant(t.Hours.toDouble()));
+    MainShop->SetConst("qDays", Variant(Total.Days.toDouble()));
+    MainShop->SetConst("qHours", Variant(Total.Hours.toDouble()));
     OpenInput("POCKETWTNORM", PocketWTNormId);
-    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
-    setTotal(id, size_t(s), {constMoney("qDays"), constMoney("qHours")});
+    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return std::nullopt;
+    return TWTNormTotal{constMoney("qDays"), constMoney("qHours")};
+}
+
+void TfrmWTNormContents::itemEnterClick() {
+    const int s = SelectedSchedule();
+    const int id = CurrentId();
+    if (s < 0 || id <= 0 || IsReadOnly) return;
+    const std::optional<TWTNormTotal> v = askTotalInput(total(size_t(s)));
+    if (!v) return;
+    setTotal(id, size_t(s), *v);
     ReopenSheet(id);
 }
 
@@ -772,19 +779,11 @@ void TfrmWTNormContents::itemPacketInputClick() {
     if (s < 0 || IsReadOnly) return;
     const std::vector<int> marked = MarkedIds();
     if (marked.empty()) return;
-    struct Clear {
-        TfrmWTNormContents* w;
-        ~Clear() { w->ClearConsts({"qDays", "qHours", "IsSaved"}); }
-    } clear{this};
-    const TWTNormTotal t = total(size_t(s));
-    MainShop->SetConst("qDays", Variant(t.Days.toDouble()));
-    MainShop->SetConst("qHours", Variant(t.Hours.toDouble()));
-    OpenInput("POCKETWTNORM", PocketWTNormId);
-    if (MainShop->GetConst("IsSaved").asIntOr() != 1) return;
-    const TWTNormTotal v{constMoney("qDays"), constMoney("qHours")};
+    const std::optional<TWTNormTotal> v = askTotalInput(total(size_t(s)));
+    if (!v) return;
     const int keep = CurrentId();
     local_->startTransaction();
-    for (const int id : marked) setTotal(id, size_t(s), v);
+    for (const int id : marked) setTotal(id, size_t(s), *v);
     local_->commit();
     ReopenSheet(keep);
 }

@@ -189,6 +189,7 @@ public:
 private:
     TWTNormTotal total(size_t Schedule) const;
     void setTotal(int Id, size_t Schedule, const TWTNormTotal& Total);
+    std::optional<TWTNormTotal> askTotalInput(const TWTNormTotal& Total);
 };
 
 // Puts the two windows into the accounts' screen, over the windows there.
