@@ -1678,10 +1678,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         line("Запись измененных данных");
         // E: the period's entries of the sheet's columns.
         const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
-        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from sl_EmployeeKart left outer join " + eks +
-                          " on " + eks +
-                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
-                          pa + " PA on PA.IdEmpKartBySeason = " + eks + ".Id where PA.IdSheetColumn >= 1 and " + eks +
+        // Inner joins from the season's cards: the conditions on both joined
+        // tables drop the unmatched rows anyway, and so the optimiser may
+        // start from the season's index instead of looking the season up
+        // once for every card ever employed.
+        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " PA on PA.IdEmpKartBySeason = " +
+                          eks + ".Id where " + eks + ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
         TSqlParamValues params{{"IdSeason", qx::db::Value(IdSeason)},
                                {"Dat1", qx::db::Value(DateBegin)},
