@@ -169,30 +169,41 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
         TPreparedStatements run(database);
         std::vector<bool> taken(size_t(SheetDayValues.Count()), false);
         if (!Entries.Empty()) {
-            // The rows of the entries, a hundred entries a statement: one
-            // condition of thousands of ids costs more to prepare than the
-            // rows cost to read.
+            // The rows of the entries, read by runs of close ids: a range
+            // of the key's index costs one lookup, where a condition of
+            // many ids is weighed again for every row read. The rows of
+            // other entries a range takes in are left out here.
+            std::vector<int64_t> ids = Entries.Ids();
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            std::string sql = "select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, "
+                              "NDayOutWork from sl_PASheetByDays where IdPersonalAccount >= :First and "
+                              "IdPersonalAccount <= :Last";
+            TSqlParamValues dates;
+            if (!noDate(DateBegin)) {
+                sql += " and Dat >= :DateBegin";
+                dates.emplace_back("DateBegin", dateValue(DateBegin));
+            }
+            if (!noDate(DateEnd)) {
+                sql += " and Dat <= :DateEnd";
+                dates.emplace_back("DateEnd", dateValue(DateEnd));
+            }
             TSelectedRows rows;
-            const std::vector<int64_t>& ids = Entries.Ids();
-            for (size_t from = 0; from < ids.size(); from += 100) {
-                const IdList chunk(std::vector<int64_t>(ids.begin() + long(from),
-                                                        ids.begin() + long(std::min(ids.size(), from + 100))));
-                const TSqlCondition entries = SQLWhereFromCommaString(chunk.Joined(), "IdPersonalAccount", "Entry");
-                TSqlParamValues params = entries.Params;
-                std::string sql = "select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
-                                  "NHourOutWork, NDayOutWork from sl_PASheetByDays where " +
-                                  entries.Text;
-                if (!noDate(DateBegin)) {
-                    sql += " and Dat >= :DateBegin";
-                    params.emplace_back("DateBegin", dateValue(DateBegin));
-                }
-                if (!noDate(DateEnd)) {
-                    sql += " and Dat <= :DateEnd";
-                    params.emplace_back("DateEnd", dateValue(DateEnd));
-                }
+            constexpr int64_t kGap = 8;
+            for (size_t from = 0; from < ids.size();) {
+                size_t to = from + 1;
+                while (to < ids.size() && ids[to] - ids[to - 1] <= kGap) ++to;
+                TSqlParamValues params = dates;
+                params.emplace_back("First", qx::db::Value(ids[from]));
+                params.emplace_back("Last", qx::db::Value(ids[to - 1]));
                 TSelectedRows part = run.Select(sql, params);
                 if (rows.Columns.empty()) rows.Columns = part.Columns;
-                for (auto& r : part.Rows) rows.Rows.push_back(std::move(r));
+                const size_t entryColumn = size_t(part.IndexOf("IdPersonalAccount"));
+                for (auto& r : part.Rows)
+                    if (std::binary_search(ids.begin() + long(from), ids.begin() + long(to),
+                                           r.at(entryColumn).asInt64()))
+                        rows.Rows.push_back(std::move(r));
+                from = to;
             }
             const int total = int(rows.Rows.size());
             for (int i = 0; i < total; ++i) {

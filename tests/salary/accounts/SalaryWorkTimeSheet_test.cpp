@@ -306,6 +306,29 @@ TEST_F(SalaryTimeSheetTest, SheetDaysAreBroughtInLineWithTheValues) {
     EXPECT_EQ(rows(), "01 0 0 0 0 0 0 | ");
 }
 
+// The day rows of the entries written are read by ranges of close entry
+// ids; an entry inside a range that is not written keeps its days.
+TEST_F(SalaryTimeSheetTest, DaysOfAnEntryBetweenTheWrittenOnesStay) {
+    exec("DELETE FROM sl_PASheetByDays");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason) VALUES (52, 1)");
+    for (const auto& [id, entry] : {std::pair{901, 50}, {902, 51}, {903, 52}})
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, "
+             "NHourOutWork, NDayOutWork) VALUES (:Id, :E, :D, 8, 1, 0, 0, 0, 0)",
+             {{"Id", id}, {"E", entry}, {"D", day(4)}});
+    TSortedList values;
+    values.SetTextStr("50_04.03.2024=4,0.5\n52_05.03.2024=8,1");
+    std::string error;
+    ASSERT_TRUE(timeSheet().WriteSheetByDays(IdList{50, 52}, day(1), day(31), values, error)) << error;
+    const TSelectedRows r = SelectRows(shop->DatabaseName(),
+                                       "SELECT IdPersonalAccount, Dat, NHour FROM sl_PASheetByDays ORDER BY "
+                                       "IdPersonalAccount, Dat");
+    std::string out;
+    for (size_t i = 0; i < r.Rows.size(); ++i)
+        out += r.Field(i, "IdPersonalAccount").asString() + " " + FormatDateTime("dd", r.Field(i, "Dat").asDateTime()) +
+               " " + Currency::fromRaw(r.Field(i, "NHour").asScaled4()).toString() + " | ";
+    EXPECT_EQ(out, "50 04 4 | 51 04 8 | 52 05 8 | ");
+}
+
 class RecordingSheets : public TSalaryAccountsScreen {
 public:
     explicit RecordingSheets(std::vector<std::string>* Calls) : calls(Calls) {}

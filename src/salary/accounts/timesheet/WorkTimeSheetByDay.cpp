@@ -71,9 +71,19 @@ std::vector<std::string> parts(const std::string& V) {
     return out;
 }
 
+// The value part alone: the save looks at it for every day of every row,
+// so it does without the copies of parts().
+std::string firstPart(const std::string& V) { return V.substr(0, V.find(',')); }
+
 int partInt(const std::string& V, size_t Index) {
-    const std::vector<std::string> p = parts(V);
-    return Index < p.size() ? StrToIntSafe(p[Index]) : 0;
+    size_t from = 0;
+    for (size_t i = 0; i < Index; ++i) {
+        const size_t comma = V.find(',', from);
+        if (comma == std::string::npos) return 0;
+        from = comma + 1;
+    }
+    const size_t comma = V.find(',', from);
+    return StrToIntSafe(V.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
 }
 
 // The hours of a day value: the part before ":" (night and holiday hours
@@ -497,7 +507,7 @@ Currency TWorkTimeSheetByDay::lGetWorkHour(int RowId, TDateTime DateEnd_, TDateT
     const auto map = RowDayMaps.find(RowId);
     if (map == RowDayMaps.end()) return sum;
     for (TDateTime d = DateBegin_; d <= DateEnd_; d = d + 1) {
-        const std::string value = parts(get(map->second, DayKey(d)))[0];
+        const std::string value = firstPart(get(map->second, DayKey(d)));
         // A value with night hours after ":" reads as no number.
         if (value.find(':') == std::string::npos) sum += StrToMoney(value);
     }
@@ -665,7 +675,7 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
         const std::string key = DayKey(d);
         const std::string v = get(map, key);
         if (v.empty()) continue;
-        map[key] = parts(v)[0] + "," + std::to_string(column) + "," + std::to_string(io) + "," + std::to_string(fresh);
+        map[key] = firstPart(v) + "," + std::to_string(column) + "," + std::to_string(io) + "," + std::to_string(fresh);
     }
 }
 
@@ -772,7 +782,7 @@ TCellRefusal TWorkTimeSheetByDay::EntryOfCell(int RowId, const std::string& Fiel
         // Days not yet an entry (or whose entry has gone): their run.
         FindPeriodIO(RowId, date, Entry.DateBegin, Entry.DateEnd);
         for (TDateTime d = Entry.DateBegin; d <= Entry.DateEnd; d = d + 1)
-            if (const std::string v = get(map, DayKey(d)); !v.empty()) Entry.DayList[ddmmyyyy(d)] = parts(v)[0];
+            if (const std::string v = get(map, DayKey(d)); !v.empty()) Entry.DayList[ddmmyyyy(d)] = firstPart(v);
         Entry.IdPersonalAccount = entry;
         Entry.IsNew = true;
         Entry.TypeOfTime = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) > 1 ? 2 : 1;
@@ -855,7 +865,7 @@ TCellRefusal TWorkTimeSheetByDay::WorkHoursOfCell(int RowId, const std::string& 
         Text = "Режим предназначен для ввода данных по колонке <Рабочие часы>";
         return TCellRefusal::Information;
     }
-    std::string v = value.empty() ? std::string() : parts(value)[0];
+    std::string v = value.empty() ? std::string() : firstPart(value);
     if (const auto days = PADayValues.find(entry); entry > 0 && days != PADayValues.end())
         if (const std::string h = get(days->second, ddmmyyyy(date)); !h.empty()) v = h;
     const std::vector<std::string> p = SplitText(v, ':');
@@ -938,7 +948,7 @@ TCellRefusal TWorkTimeSheetByDay::DaysOfCell(int RowId, const std::string& Field
     }
     FindPeriodIO(RowId, date, Days.DateBegin, Days.DateEnd);
     for (TDateTime d = Days.DateBegin; d <= Days.DateEnd; d = d + 1)
-        if (const std::string v = get(map, DayKey(d)); !v.empty()) Days.DayList[ddmmyyyy(d)] = parts(v)[0];
+        if (const std::string v = get(map, DayKey(d)); !v.empty()) Days.DayList[ddmmyyyy(d)] = firstPart(v);
     return TCellRefusal::None;
 }
 
@@ -1149,7 +1159,7 @@ void TWorkTimeSheetByDay::FillWorkDaysOfRow(int RowId) {
         if (!noDate(last) && d > last) continue;
         const std::string key = DayKey(d), field = DayField(d);
         const std::string value = get(map, key);
-        const Currency t = number(hoursOf(parts(value)[0]));
+        const Currency t = number(hoursOf(firstPart(value)));
         const std::string k = "D_" + key + "_" + schedule;
         const Currency u = number(get(ScheduleHours, k));
         Currency n, o;
@@ -1632,14 +1642,14 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
             PARecords.erase(other);
             PADayValues.erase(other);
         }
-        value = parts(value)[0] + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+        value = firstPart(value) + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         any = true;
     }
     if (any) {
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
-            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = parts(value)[0];
+            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = firstPart(value);
     }
     for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
         ZeroCells.erase(DayField(d) + "_" + row);
@@ -1648,7 +1658,7 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
     for (const auto& [day, value] : map) {
         const std::string key = "D_" + day + "_" + row;
         // A letter on a day without hours.
-        const std::string hours = parts(value)[0];
+        const std::string hours = firstPart(value);
         if (hours.find(':') == std::string::npos && StrToMoney(hours).isZero()) ZeroCells.insert(key);
         const std::string tail = value.substr(value.find(','));
         const TDateTime d = FieldNameToDate(day);
@@ -1714,7 +1724,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                     ++it;
                     continue;
                 }
-                const Currency h = StrToMoney(hoursOf(parts(it->second)[0]));
+                const Currency h = StrToMoney(hoursOf(firstPart(it->second)));
                 hours += h;
                 if (h > Currency()) {
                     if (hoursEntry == 0) hoursEntry = partInt(it->second, 3);
@@ -1750,7 +1760,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             Currency days, night, nightDays, off, offDays;
             for (const auto& [day, value] : map) {
                 if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
-                const std::string v = parts(value)[0];
+                const std::string v = firstPart(value);
                 const Currency norm = GetWTNormHour(row.IdWTNorm, FieldNameToDate(day));
                 const std::vector<std::string> p = SplitText(v, ':');
                 if (norm > Currency()) days += StrToMoney(p[0]) / norm;
@@ -1788,7 +1798,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (c >= 1 && c != WorkDaySheetColumn && !isNightOrOffWorkColumn(c)) {
                     TNameValues& values = PADayValues[id];
                     for (TDateTime d = b; d <= e; d = d + 1)
-                        if (const std::string v = get(map, DayKey(d)); !v.empty()) values[ddmmyyyy(d)] = parts(v)[0];
+                        if (const std::string v = get(map, DayKey(d)); !v.empty()) values[ddmmyyyy(d)] = firstPart(v);
                 }
                 if (c >= 1) {
                     const bool byHours = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) > 1;
@@ -1829,10 +1839,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         line("Запись измененных данных");
         // E: the period's entries of the sheet's columns.
         const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
-        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from sl_EmployeeKart left outer join " + eks +
-                          " on " + eks +
-                          ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks + ".IdSeason = :IdSeason left outer join " +
-                          pa + " PA on PA.IdEmpKartBySeason = " + eks + ".Id where PA.IdSheetColumn >= 1 and " + eks +
+        // Inner joins from the season's cards: the conditions on both joined
+        // tables drop the unmatched rows anyway, and so the optimiser may
+        // start from the season's index instead of looking the season up
+        // once for every card ever employed.
+        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " PA on PA.IdEmpKartBySeason = " +
+                          eks + ".Id where " + eks + ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
         TSqlParamValues params{{"IdSeason", qx::db::Value(IdSeason)},
                                {"Dat1", qx::db::Value(DateBegin)},
