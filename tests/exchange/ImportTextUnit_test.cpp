@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -412,10 +414,16 @@ TEST_F(ImportTextUnitTest, AReceiptGoesOnlyThroughTheTransportProgramOfTheSettin
                            .string(),
                        false);
     exec("DELETE FROM CommonSpr WHERE Id_Type = 903");
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream in(log);
+    // The program runs on its own: its line is there once it ends with a
+    // line feed (the file shows up before its line is written).
+    const auto sentLine = [&log] {
+        std::ifstream in(log);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.empty() || all.back() != '\n' ? std::string() : all.substr(0, all.find('\n'));
+    };
     std::string sent;
-    std::getline(in, sent);
+    for (int i = 0; i < 200 && (sent = sentLine()).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(sent, "one " + (folder / "one.txt").string());
     EXPECT_TRUE(fs::exists(folder / "two.txt"));
     EXPECT_NE(std::find_if(import.Protocol.begin(), import.Protocol.end(),

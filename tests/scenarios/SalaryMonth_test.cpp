@@ -2048,20 +2048,26 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     };
     EXPECT_EQ(total(dayColumn), "19 дн.");
     EXPECT_EQ(total(sickColumn), "2 дн.");
-    // The navigator's Preview on Иванов's row: the salary's starter set ships
-    // no print form of the time sheet and names no section for it in
-    // "Раздел печатных форм для режима <Табель рабочего времени>", so no
-    // preview opens and the warning says the report is not in the list.
+    // The navigator's Preview on Иванов's row: the print form of the time
+    // sheet that the salary's starter set ships, previewed and saved as PDF;
+    // it lists the period's sheet columns as saved, Иванов's among them.
     {
+        const fs::path sheetPdf = dir.path() / "Табель рабочего времени.pdf";
         clickShown(sheet->navBtnPreviewButton);
-        bool previewed = false;
-        for (Form* f : app().openForms())
-            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) {
-                previewed = true;
-                p->close();
-            }
-        EXPECT_FALSE(previewed);
-        EXPECT_EQ(boxes.take(), std::vector<std::string>{"Отчет с кодом 0 не найден в списке отчетов"});
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview) << text(boxes.take());
+        const FileDialogRunner saved = setFileDialogRunner([&sheetPdf](FileDialogRequest& r) {
+            r.fileName = sheetPdf.string();
+            return true;
+        });
+        clickShown(preview->btnSave);
+        setFileDialogRunner(saved);
+        preview->close();
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_TRUE(fs::exists(sheetPdf)) << sheetPdf;
+        const std::string printed = qx::report::test::PdfPageText(sheetPdf.string(), 1);
+        for (const char* part : {"Табель рабочего времени", "Март 2024", "Иванов Иван Иванович", "Рабочие часы"})
+            EXPECT_NE(printed.find(part), std::string::npos) << part << "\n" << printed;
         EXPECT_TRUE(sheet->SheetShowing());
     }
     EXPECT_EQ(sheet->BtnOk1->caption(), "Сохранить");

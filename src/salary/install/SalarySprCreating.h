@@ -29,6 +29,8 @@ inline constexpr const char* kSalaryStarterCaption = "Начальные дан�
 // The shipped pay sheet of the personal accounts' print-form sections.
 inline constexpr const char* kSalaryPaySheet = "Расчетный листок";
 inline constexpr const char* kSalaryPaySheetFile = "Расчетный листок.frf";
+inline constexpr const char* kSalaryTimeSheet = "Табель рабочего времени";
+inline constexpr const char* kSalaryTimeSheetFile = "Табель рабочего времени.frf";
 // What the last starter step wrote, for the run's report (taken once).
 std::vector<std::string> TakeSalaryStarterLines();
 // Called before each starter item with its number from 1 (tests make one fail).

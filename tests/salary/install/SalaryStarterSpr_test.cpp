@@ -383,6 +383,40 @@ TEST_F(SalaryStarterSprTest, ThePaySheetShowsTheAccountsNameAndSums) {
     ReportVariables().Set("IdEmpKartBySeason", Variant(0));
 }
 
+// The time sheet's print form lists the period's entries of the sheet
+// columns with their time, in days or in hours; its section is the sheet's.
+TEST_F(SalaryStarterSprTest, TheTimeSheetPrintsThePeriodsColumnsWithTheirTime) {
+    install();
+    EXPECT_GT(value("SELECT COUNT(*) FROM ListReports r JOIN ListReports s ON s.Id = r.Parent WHERE s.Name = "
+                    "'Зарплата. Табель рабочего времени' AND r.FileName = :F",
+                    {{"F", std::string(kSalaryTimeSheetFile)}})
+                  .asInt64(),
+              0);
+    exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (61, 'Март 2024', "
+         "'01.03.2024', '31.03.2024', 1, 0)");
+    exec("INSERT INTO sl_EmployeeList (Id, FIO, Status) VALUES (62, 'Иванов Иван Иванович', 0)");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, Status) VALUES (63, 62, '1', 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (64, 61, 63, 0, 0)");
+    const int days = idOf("sl_SheetColumnList", "Рабочие дни");
+    const int hours = idOf("sl_SheetColumnList", "Рабочие часы");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, IdSheetColumn, SheetTypeTime, "
+         "SheetTime, EndSum, Status) VALUES (65, 64, 61, 0, :C, 1, 20, 0, 0)",
+         {{"C", days}});
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, IdSheetColumn, SheetTypeTime, "
+         "SheetTime, EndSum, Status) VALUES (66, 64, 61, 0, :C, 2, 160, 0, 0)",
+         {{"C", hours}});
+    ReportVariables().Set("IdSeason", Variant(61));
+    qx::report::TfrReport report;
+    report.LoadFromFile((std::filesystem::path(StandardReportsFolder()) / kSalaryTimeSheetFile).string());
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_GE(report.Prepared.PageCount(), 1);
+    const std::string text = report.Prepared.PageText(0);
+    for (const char* part : {"Табель рабочего времени", "Март 2024", "Иванов Иван Иванович", "Рабочие дни", "20 дн.",
+                             "Рабочие часы", "160 ч."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ReportVariables().Set("IdSeason", Variant(0));
+}
+
 // The month of a salary of 42000 by the starter kinds: the income tax at
 // 13 %, the amount to pay and the employer's contribution.
 TEST_F(SalaryStarterSprTest, TheStarterKindsCalculateTheTaxAndTheContributionOfAMonth) {

@@ -266,6 +266,8 @@ public:
         printForms("Зарплата. Лицевой счет", "IdReportPA", "Раздел печатных форм для режима <Лицевой счет>");
         printForms("Зарплата. Реестр лицевых счетов", "IdReportPAList",
                    "Раздел печатных форм для режима <Реестр лицевых счетов>");
+        printForms("Зарплата. Табель рабочего времени", "IdReportWTSheet",
+                   "Раздел печатных форм для режима <Табель рабочего времени>", kSalaryTimeSheet, kSalaryTimeSheetFile);
         const int staffPost = script("SALARY_STAFFPOST", "Штатное расписание. Проведение приказа", kPostStaffOrder);
         setting("ШТАТНОЕ РАСПИСАНИЕ", "soIdScriptChangeStatus1", kScriptSpec, "Скрипт на изменение статуса на <Чистовик>",
                 staffPost);
@@ -380,9 +382,11 @@ private:
         lines_.push_back("Начальные данные: штатная единица определяется подразделением и должностью");
     }
 
-    // A print-form section with the shipped pay sheet, the administrator
-    // allowed both as the program's own print forms are.
-    void printForms(const std::string& Section, const std::string& Key, const std::string& Caption) {
+    // A print-form section with a shipped print form (the pay sheet unless
+    // named), the administrator allowed both as the program's own print
+    // forms are.
+    void printForms(const std::string& Section, const std::string& Key, const std::string& Caption,
+                    const std::string& ReportName = kSalaryPaySheet, const std::string& ReportFile = kSalaryPaySheetFile) {
         next();
         int section = idOf("SELECT Id FROM ListReports WHERE Upper(Name) = :N AND (FileName IS NULL OR FileName = '') AND "
                            "TypeReport = 0 ORDER BY Id",
@@ -395,16 +399,15 @@ private:
             grant(section);
         }
         if (idOf("SELECT COUNT(*) FROM ListReports WHERE Parent = :P AND Upper(FileName) = :F",
-                 {{"P", qx::db::Value(section)}, {"F", qx::db::Value(UpperCaseRus(kSalaryPaySheetFile))}}) == 0) {
+                 {{"P", qx::db::Value(section)}, {"F", qx::db::Value(UpperCaseRus(ReportFile))}}) == 0) {
             const int report = int(w_.Gen().NextId("ListReports"));
             w_.Exec("INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) VALUES (:Id, :P, "
                     ":N, :F, 0, 0, 0)",
                     {{"Id", qx::db::Value(report)},
                      {"P", qx::db::Value(section)},
-                     {"N", qx::db::Value(std::string(kSalaryPaySheet))},
-                     {"F", qx::db::Value(std::string(kSalaryPaySheetFile))}});
-            lines_.push_back("Начальные данные: печатная форма <" + std::string(kSalaryPaySheet) + "> в разделе <" +
-                             Section + ">");
+                     {"N", qx::db::Value(ReportName)},
+                     {"F", qx::db::Value(ReportFile)}});
+            lines_.push_back("Начальные данные: печатная форма <" + ReportName + "> в разделе <" + Section + ">");
             grant(report);
         }
         setting("РАЗДЕЛЫ ПЕЧАТНЫХ ФОРМ", Key, kReportSpec, Caption, section);
