@@ -293,6 +293,21 @@ bool TfrmPersonalAccount::hasRight(int N) const {
     return MainShop && MainShop->User && MainShop->User->HasRight(SectionCode, N);
 }
 
+bool TfrmPersonalAccount::allowed(int N) const {
+    if (hasRight(N)) return true;
+    ShowWarning(kPANoRights);
+    return false;
+}
+
+bool TfrmPersonalAccount::runKart(TfrmPersonalAccountKart& K) {
+    const bool ok = K.showModal() == mr::Ok;
+    if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
+    // The card posts its row into the cache: the buffer table takes it now,
+    // for the save, the recalculation and the reports that read the table.
+    qPersonalAccount.ApplyUpdates();
+    return ok;
+}
+
 // ---------------------------------------------------------------------------
 // Showing
 
@@ -605,29 +620,19 @@ void TfrmPersonalAccount::prepareKart(TfrmPersonalAccountKart& K) {
 
 void TfrmPersonalAccount::navBtnInsert() {
     if (IsReadOnly || !onIOPage()) return;
-    if (!hasRight(2)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(2)) return;
     TfrmPersonalAccountKart& k = *kart();
     prepareKart(k);
     k.pnlSheetColumn->setVisible(!onIOPage());
     k.AskSeason = false;
     k.DayList.clear();
     qPersonalAccount.append();
-    k.showModal();
-    if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
-    // The card posts its row into the cache: the buffer table takes it now,
-    // for the save, the recalculation and the reports that read the table.
-    qPersonalAccount.ApplyUpdates();
+    runKart(k);
 }
 
 void TfrmPersonalAccount::itemCtrlInsClick() {
     if (IsReadOnly || !onIOPage() || !MainShop) return;
-    if (!hasRight(2)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(2)) return;
     const int id = AnyTableIdByName("sl_InOutList");
     TAnyTableDefinition definition;
     if (id <= 0 || !ReadAnyTableDefinition(id, definition)) return;
@@ -685,10 +690,7 @@ void TfrmPersonalAccount::itemCtrlInsClick() {
 
 void TfrmPersonalAccount::itemShiftInsClick() {
     if (IsReadOnly) return;
-    if (!hasRight(2)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(2)) return;
     TfrmPersonalAccountKart& k = *kart();
     prepareKart(k);
     k.pnlSheetColumn->setVisible(!onIOPage());
@@ -697,19 +699,12 @@ void TfrmPersonalAccount::itemShiftInsClick() {
     k.DivisionId = IdDivision;
     k.DayList.clear();
     qPersonalAccount.append();
-    k.showModal();
-    if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
-    // The card posts its row into the cache: the buffer table takes it now,
-    // for the save, the recalculation and the reports that read the table.
-    qPersonalAccount.ApplyUpdates();
+    runKart(k);
 }
 
 void TfrmPersonalAccount::navBtnEdit() {
     if (IsReadOnly || !rowChangeAllowed()) return;
-    if (!hasRight(1)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(1)) return;
     TfrmPersonalAccountKart& k = *kart();
     prepareKart(k);
     k.pnlSheetColumn->setVisible(false);
@@ -726,20 +721,13 @@ void TfrmPersonalAccount::navBtnEdit() {
     k.DayList = days == DayLists.end() ? std::vector<std::string>() : days->second;
     qPersonalAccount.edit();
     k.AskSeason = false;
-    const bool ok = k.showModal() == mr::Ok;
-    if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.cancel();
-    // The card posts its row into the cache: the buffer table takes it now,
-    // for the save, the recalculation and the reports that read the table.
-    qPersonalAccount.ApplyUpdates();
+    const bool ok = runKart(k);
     if (ok && paSheetByDays()) DayLists[rowInt("Id")] = k.DayList;
 }
 
 void TfrmPersonalAccount::navBtnDelete() {
     if (IsReadOnly || !rowChangeAllowed()) return;
-    if (!hasRight(3)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(3)) return;
     if (!AskQuestion(caption(), "Удалить запись из лицевого счета?")) return;
     DayLists.erase(rowInt("Id"));
     qPersonalAccount.deleteRecord();
@@ -748,10 +736,7 @@ void TfrmPersonalAccount::navBtnDelete() {
 
 void TfrmPersonalAccount::itemEditSaldoClick() {
     if (IsReadOnly) return;
-    if (!hasRight(1)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(1)) return;
     if (TSalaryPersonalAccounts* a = paAccounts()) a->EditSaldo(IdEmpKartBySeason);
     DrawPersonalInfo();
 }
@@ -762,10 +747,7 @@ void TfrmPersonalAccount::itemEditSummaClick() {
     if (IsReadOnly || !onIOPage() || rowInt("Id") <= 0) return;
     const std::string type = paText(qPersonalAccount.fieldByName("Type_IO").value());
     if (type.empty()) return;
-    if (!hasRight(1)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(1)) return;
     const bool out = type == "-";
     const char* sumField = out ? "EndSumOut" : "EndSumIn";
     // A card of its own for the sum alone: OK only closes it.
@@ -886,10 +868,7 @@ void TfrmPersonalAccount::itemDaysClick() {
         ShowInfo("Некорректно указан период");
         return;
     }
-    if (!hasRight(1)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(1)) return;
     auto* w = app().createForm<TfrmPASheetByDays>("frmPASheetByDays");
     w->IsReadOnly = IsReadOnly;
     w->NormHours = NormDayCache;
@@ -1012,10 +991,7 @@ void TfrmPersonalAccount::itemRecalcClick() {
     TShopSalary* salary = paSalary();
     TSalaryCalculation* calc = salary ? SalaryCalculationOf(*salary) : nullptr;
     if (IsReadOnly || !calc) return;
-    if (!hasRight(kSalaryCalcOperation)) {
-        ShowWarning(kPANoRights);
-        return;
-    }
+    if (!allowed(kSalaryCalcOperation)) return;
     if (!Save()) return;
     // The calculation shows its errors itself ("Ошибки расчета зарплаты").
     calc->CalculateEmpKart(IdEmpKartBySeason, IdSeason);

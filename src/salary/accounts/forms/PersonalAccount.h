@@ -129,6 +129,11 @@ private:
     bool onIOPage() const;
     int rowInt(const char* Field);
     bool hasRight(int N) const;
+    // The right, or the warning that it is missing.
+    bool allowed(int N) const;
+    // The entry card over the row being appended or edited; its row reaches
+    // the buffer table whatever the answer. True on OK.
+    bool runKart(TfrmPersonalAccountKart& K);
     bool rowChangeAllowed();
     TfrmPersonalAccountKart* kart();
     void prepareKart(TfrmPersonalAccountKart& K);
