@@ -60,6 +60,15 @@ bool hasColumn(TShop& Shop, const std::string& Table, const std::string& Column)
 
 const char* const kNoRights = "Уточните свои права у администратора";
 
+// A virtual table's card is a dialog of its caller (the values go back
+// through script constants): it writes no row for the table's rights to
+// guard, and the table has no task in the rights tree to hold them.
+bool isVirtualTable(int IdTypeSpr) {
+    const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id",
+                                           {{"Id", IdTypeSpr}});
+    return !v.isNull() && v.asInt64() == 1;
+}
+
 // Gives a record lock back when the scope ends, on every path, when it was
 // taken there.
 struct TLockRelease {
@@ -369,7 +378,7 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
     TShop& shop = *MainShop;
     const std::string table = UpperCaseRus(Trim(TableName));
     if (IdTypeSpr <= 0) IdTypeSpr = GetAnyTableIdTypeSpr(table);
-    if (!ViewOnly) {
+    if (!ViewOnly && !isVirtualTable(IdTypeSpr)) {
         // A card opened from a list asks the rights the list asked.
         const int task = Caller && Caller->TaskId > 0 ? Caller->TaskId : GetAnyTableTask(table);
         if (!HasAnyTableRight(shop, task, Id > 0 ? 1 : 2)) {

@@ -257,6 +257,17 @@ TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+
+    // The card of a virtual table is a dialog writing no row: it opens
+    // without the table's rights.
+    exec("UPDATE DefineSprInAnyTable SET IsVirtual = 1 WHERE Id = :Id", {{"Id", id}});
+    bool shown = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&shown](Form&) { shown = true; }).result(mr::Cancel);
+    boxes.clear();
+    EditAnyTableRecord("DISCOUNTLIST", id, 0, 0, false);
+    exec("UPDATE DefineSprInAnyTable SET IsVirtual = 0 WHERE Id = :Id", {{"Id", id}});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
 TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSettingAndTheDefinition) {

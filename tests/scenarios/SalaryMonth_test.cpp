@@ -48,6 +48,7 @@
 #include "platform/ui/FileDialog.h"
 #include "support/ReportPages.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SettingsEditor.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
@@ -88,6 +89,21 @@ constexpr const char* kBonusCode = "4";
 constexpr const char* kCostAccount = "26";
 constexpr const char* kTaxAccount = "68";
 constexpr const char* kPayAccount = "70";
+
+// An employee as typed into the list of employees and hired into the
+// division as an accountant on salary and the five-day week from the first
+// of March.
+struct TPerson {
+    const char* Surname;
+    const char* Name;
+    const char* Patronymic;
+    const char* Birthday;
+    const char* TNum;
+    const char* Rate;
+    std::string Fio() const { return std::string(Surname) + " " + Name + " " + Patronymic; }
+};
+const TPerson kIvanov{"Иванов", "Иван", "Иванович", "01.05.1980", "1", "42000"};
+const TPerson kPetrov{"Петров", "Петр", "Петрович", "12.09.1985", "2", "36000"};
 
 class SalaryMonth : public ::testing::Test {
 protected:
@@ -201,6 +217,18 @@ protected:
                         .asString());
     }
 
+    // The card of a new employee in "Список сотрудников": the code comes
+    // when its field is entered, then the name's parts, the birthday, the sex.
+    static void typeEmployee(Form& f, const TPerson& P);
+    // The card of a hire order: the number proposed when its field is
+    // entered, the date, the kind; on the page of the hire one row for the
+    // employee. RowsTyped: the rows the page holds before Ok.
+    static void typeHireOrder(Form& f, const TPerson& P, int& RowsTyped);
+    // One more employee hired as the shared set-up hires Иванов: typed into
+    // "Список сотрудников", the hire order typed into "Реестр кадровых
+    // приказов" and posted there with Ctrl+Enter; the card index gets the card.
+    void hireAnother(const TPerson& P);
+
     // What the shared set-up leaves: the open period of March, the posted
     // hire order of Иванов, the firm of his division.
     struct TMarch {
@@ -266,6 +294,88 @@ void SalaryMonth::layOutMarchByDays() {
     EXPECT_FALSE(scheduleWindow());
     EXPECT_EQ(text(boxes.take()), "");
     days->close();
+}
+
+void SalaryMonth::typeEmployee(Form& f, const TPerson& P) {
+    clickInto("E_CODE")(f);
+    for (const auto& [name, value] : {std::pair{"E_SURNAME", P.Surname}, std::pair{"E_NAME", P.Name},
+                                      std::pair{"E_PATRONYMIC", P.Patronymic}, std::pair{"D_BIRTHDAY", P.Birthday}}) {
+        clickInto(name)(f);
+        findControl(f, name)->setText(value);
+    }
+    auto* sex = dynamic_cast<ComboBox*>(findControl(f, "B_SEX"));
+    ASSERT_TRUE(sex) << dumpForm(f);
+    pick(f, *sex, "М");
+    clickOn("BtnOk1")(f);
+}
+
+void SalaryMonth::typeHireOrder(Form& f, const TPerson& P, int& RowsTyped) {
+    clickInto("E_NDOC")(f);
+    typeInto(f, "D_DATEDOC", "01.03.2024");
+    auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_ORDERTYPE"));
+    ASSERT_TRUE(kind) << dumpForm(f);
+    pick(f, *kind, "Прием на работу");
+    auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(findControl(f, "P_PERSONALORDER1"));
+    ASSERT_TRUE(rows) << dumpForm(f);
+    responder().whenShown("TfrmAnyTableSprKart").action([&P](Form& row) {
+        pickF2(row, "P_IDEMPLOYEE", "FIO", P.Fio());
+        typeInto(row, "E_TNUM", P.TNum);
+        typeInto(row, "D_ACTIONDATE", "01.03.2024");
+        pickF2(row, "P_IDDIVISION", "NAME", "Администрация");
+        pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
+        pickF2(row, "P_IDWORKERSTATUS", "NAME", "Основное место работы");
+        pickF2(row, "P_IDPAYCATEGORY", "NAME", "Оклад");
+        pickF2(row, "P_IDWTNORM", "NAME", "Пятидневка");
+        typeInto(row, "N_SUMMARATE", P.Rate);
+        clickInto("E_TNUM")(row);
+        clickOn("BtnOk1")(row);
+    });
+    clickShown(rows->Navigator->Buttons(nbInsert1));
+    RowsTyped = rows->LocalRowCount();
+    clickOn("BtnOk1")(f);
+}
+
+void SalaryMonth::hireAnother(const TPerson& P) {
+    const qx::db::Value fio(P.Fio());
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список сотрудников", true))
+        << pageMenuText(*main);
+    auto* employees = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(employees) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([&P](Form& f) { typeEmployee(f, P); });
+    clickShown(employees->btnInsert);
+    employees->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM sl_EmployeeList WHERE FIO = :F", {{"F", fio}})
+                  .asInt64(),
+              1);
+
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    auto* register_ = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(register_) << text(boxes.take());
+    int rowsTyped = -1;
+    responder().whenShown("TfrmAnyTableSprKart").action([&P, &rowsTyped](Form& f) { typeHireOrder(f, P, rowsTyped); });
+    clickShown(register_->btnInsert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(rowsTyped, 1);
+    const qx::db::Value order = SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM sl_PersonalOrderList");
+    ASSERT_TRUE(register_->qSpr.locate(register_->Model.Def.FieldPrefix + "ID", order));
+    clickInto(register_->grd->name())(*register_);
+    register_->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM sl_PersonalOrderList WHERE Id = :Id", {{"Id", order}})
+                  .asInt64(),
+              1);
+    register_->close();
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT COUNT(*) FROM sl_EmployeeKart k JOIN sl_EmployeeList e ON e.Id = k.IdEmployee "
+                             "WHERE e.FIO = :F AND k.TNum = :T",
+                             {{"F", fio}, {"T", qx::db::Value(std::string(P.TNum))}})
+                  .asInt64(),
+              1);
 }
 
 // The steps both salary months share, up to Иванов hired into an open
@@ -450,19 +560,7 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
         << pageMenuText(*main);
     auto* employees = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(employees) << text(boxes.take());
-    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
-        clickInto("E_CODE")(f);
-        for (const auto& [name, value] : {std::pair{"E_SURNAME", "Иванов"}, std::pair{"E_NAME", "Иван"},
-                                          std::pair{"E_PATRONYMIC", "Иванович"},
-                                          std::pair{"D_BIRTHDAY", "01.05.1980"}}) {
-            clickInto(name)(f);
-            findControl(f, name)->setText(value);
-        }
-        auto* sex = dynamic_cast<ComboBox*>(findControl(f, "B_SEX"));
-        ASSERT_TRUE(sex) << dumpForm(f);
-        pick(f, *sex, "М");
-        clickOn("BtnOk1")(f);
-    });
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) { typeEmployee(f, kIvanov); });
     clickShown(employees->btnInsert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
@@ -632,31 +730,7 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     auto* register_ = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(register_) << text(boxes.take());
     int rowsTyped = -1;
-    responder().whenShown("TfrmAnyTableSprKart").action([&rowsTyped](Form& f) {
-        clickInto("E_NDOC")(f);
-        typeInto(f, "D_DATEDOC", "01.03.2024");
-        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_ORDERTYPE"));
-        ASSERT_TRUE(kind) << dumpForm(f);
-        pick(f, *kind, "Прием на работу");
-        auto* rows = dynamic_cast<TShopAnyTableListingPanel*>(findControl(f, "P_PERSONALORDER1"));
-        ASSERT_TRUE(rows) << dumpForm(f);
-        responder().whenShown("TfrmAnyTableSprKart").action([](Form& row) {
-            pickF2(row, "P_IDEMPLOYEE", "FIO", "Иванов Иван Иванович");
-            typeInto(row, "E_TNUM", "1");
-            typeInto(row, "D_ACTIONDATE", "01.03.2024");
-            pickF2(row, "P_IDDIVISION", "NAME", "Администрация");
-            pickF2(row, "P_IDPOST", "NAME", "Бухгалтер");
-            pickF2(row, "P_IDWORKERSTATUS", "NAME", "Основное место работы");
-            pickF2(row, "P_IDPAYCATEGORY", "NAME", "Оклад");
-            pickF2(row, "P_IDWTNORM", "NAME", "Пятидневка");
-            typeInto(row, "N_SUMMARATE", "42000");
-            clickInto("E_TNUM")(row);
-            clickOn("BtnOk1")(row);
-        });
-        clickShown(rows->Navigator->Buttons(nbInsert1));
-        rowsTyped = rows->LocalRowCount();
-        clickOn("BtnOk1")(f);
-    });
+    responder().whenShown("TfrmAnyTableSprKart").action([&rowsTyped](Form& f) { typeHireOrder(f, kIvanov, rowsTyped); });
     clickShown(register_->btnInsert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
@@ -1569,6 +1643,186 @@ TEST_F(SalaryMonth, TheSalarySectionIsInstalledAndSetUpForAMonth) {
     EXPECT_EQ(matrixCaption, "Таблица входимостей Н/У");
     EXPECT_EQ(ticked, 1);
     EXPECT_EQ(contents(), contentRows);
+}
+
+// Not the month's path: a bonus given at once to the accounts marked in the
+// list of March's accounts, and taken back from them. Петров hired beside
+// Иванов; "Премия" typed into the list of accruals with its sum entered;
+// both accounts marked with Space; "Пакетный ввод начислений/удержаний"
+// asks the kind and the sum in the entry card and where to put it in the
+// input form; "Пакетное удаление начислений/удержаний" asks the kind in its
+// list and the same form.
+TEST_F(SalaryMonth, ABonusGoesIntoTwoMarkedAccountsByAPacketAndIsTakenBack) {
+    TMarch march;
+    hireIntoOpenMarch(march);
+    ASSERT_FALSE(HasFatalFailure());
+    hireAnother(kPetrov);
+    ASSERT_FALSE(HasFatalFailure());
+    // The runs' protocols are kept in the action log.
+    tickCommonSetting(*main, "ПРОТОКОЛЫ", "DoWriteTextProtokolToBase");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+
+    // "Премия", an accrual whose sum is entered.
+    ASSERT_TRUE(clickSectionItem(*main, "Справочники", std::nullopt, "Справочник начислений/удержаний", true))
+        << pageMenuText(*main);
+    auto* ioKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(ioKinds) << text(boxes.take());
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        clickInto("E_CODE")(f);
+        findControl(f, "E_CODE")->setText(kBonusCode);
+        typeInto(f, "E_NAME", "Премия");
+        auto* kind = dynamic_cast<ComboBox*>(findControl(f, "B_TYPE_IO"));
+        ASSERT_TRUE(kind) << dumpForm(f);
+        pick(f, *kind, "+");
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* pages = card.Controls ? card.Controls->PageControl : nullptr;
+        ASSERT_TRUE(pages && pages->pageCount() >= 2) << dumpForm(f);
+        ASSERT_TRUE(pages->setActivePage(pages->pages()[1]));
+        auto* entered = dynamic_cast<CheckBox*>(findControl(f, "CHB_ISINPUTSUMMA"));
+        ASSERT_TRUE(entered) << dumpForm(f);
+        tick(f, *entered);
+        typeInto(f, "E_INPUTSUMMANOTE", "Сумма премии");
+        clickInto("CHB_ISINPUTSUMMA")(f);
+        clickOn("BtnOk1")(f);
+    });
+    clickShown(ioKinds->btnInsert);
+    ioKinds->close();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT IsInputSumma FROM sl_InOutList WHERE Name = 'Премия'").asInt64(), 1);
+
+    // March's accounts (Ctrl+F4 of the register of the pay periods), one for
+    // each card; Space on Иванов's row and on Петров's marks them.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Список периодов расчета зарплаты", true))
+        << pageMenuText(*main);
+    auto* periods = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(periods) << text(boxes.take());
+    ASSERT_TRUE(periods->qSpr.locate(periods->Model.Def.FieldPrefix + "ID", qx::db::Value(march.Season)));
+    periods->setActiveControl(periods->grd);
+    periods->pressKey(vk::F4, shift::Ctrl);
+    TfrmPersonalAccountList* accounts = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* l = dynamic_cast<TfrmPersonalAccountList*>(f)) accounts = l;
+    ASSERT_TRUE(accounts) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    clickPopup(*accounts->ppp, "Добавление отсутствующих карточек сотрудников");
+    EXPECT_TRUE(holds(boxes.take(), "Добавлено лицевых счетов: 2"));
+    accounts->navBtnRefresh();
+    ASSERT_EQ(accounts->qPersonalAccount.recordCount(), 2);
+    for (const TPerson& p : {kIvanov, kPetrov}) {
+        downTo(*accounts, *accounts->grd, "EMPLOYEELIST_FIO", p.Fio());
+        accounts->pressKey(vk::Space, shift::None, U' ');
+    }
+    EXPECT_EQ(accounts->InsertRecord->GetMarkedCount(), 2);
+
+    // What an account shows of the bonus: the base sum of its row "Премия"
+    // in the account the list's edit button opens; none without the row.
+    ToolButton* edit = dynamic_cast<ToolButton*>(findControl(*accounts, "navBtnEdit"));
+    ASSERT_TRUE(edit) << dumpForm(*accounts);
+    const auto bonusShown = [&](const TPerson& P) {
+        std::string shown = "<нет строки>";
+        responder().whenShown("frmPersonalAccount").action([&shown](Form& f) {
+            auto* rows = dynamic_cast<DataGrid*>(findControl(f, "grd1"));
+            ASSERT_TRUE(rows && rows->dataSource() && rows->dataSource()->dataSet()) << dumpForm(f);
+            int name = -1, sum = -1;
+            for (int c = 0; c < rows->columnCount(); ++c) {
+                if (rows->column(c)->title() == "Наименование начисления") name = c;
+                if (rows->column(c)->title() == "Базовая сумма") sum = c;
+            }
+            ASSERT_TRUE(name >= 0 && sum >= 0) << dumpForm(f);
+            for (int row = 0; row < rows->dataSource()->dataSet()->recordCount(); ++row)
+                if (Trim(rows->cellText(row, name)) == "Премия") shown = rows->cellText(row, sum);
+        }).key(vk::Return, shift::Ctrl);
+        downTo(*accounts, *accounts->grd, "EMPLOYEELIST_FIO", P.Fio());
+        clickShown(edit);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        return shown;
+    };
+    const auto bonusRows = [] {
+        return SelectOneValue(MainConnectionName,
+                              "SELECT COUNT(*) FROM sl_PersonalAccount pa JOIN sl_InOutList io ON io.Id = pa.IdInOut "
+                              "WHERE io.Name = 'Премия'")
+            .asInt64();
+    };
+    // The packets' input form answered: a choice for the standing accruals
+    // and one for the accounts, the list's period left as proposed, Ok.
+    std::string formCaption;
+    const auto answerForm = [&](const char* Standing, const char* Accounts) {
+        responder().whenShown("TfrmAnyTableSprKart").action([&, Standing, Accounts](Form& f) {
+            formCaption = f.caption();
+            for (const auto& [field, item] : {std::pair{"B_ISCONSTIO", Standing}, std::pair{"B_ISPERSONACC", Accounts}}) {
+                auto* choice = dynamic_cast<ComboBox*>(findControl(f, field));
+                ASSERT_TRUE(choice) << field << "\n" << dumpForm(f);
+                pick(f, *choice, item);
+            }
+            clickOn("BtnOk1")(f);
+        });
+    };
+
+    // 1. "Пакетный ввод начислений/удержаний": the entry card without an
+    // employee, "Премия" chosen in its list and 1 000 typed as its sum, Ok;
+    // the input form's "Не добавлять" for the standing accruals and
+    // "Добавлять, если Н/У нет в лицевом счете" for March's accounts, Ok.
+    // The protocol in the action log sums it up; both accounts show the
+    // bonus.
+    bool employeeAsked = true;
+    responder().whenShown("frmPersonalAccountKart").action([&employeeAsked](Form& f) {
+        auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+        employeeAsked = k.pnlTNum->visible();
+        pickF2(f, "pnlIO", "NAME", "Премия");
+        k.setActiveControl(k.edtSumma);
+        k.edtSumma->selectAll();
+        k.typeText("1000");
+        k.pressKey(vk::Tab);
+        clickShown(k.BtnOk);
+    });
+    answerForm("Не добавлять", "Добавлять, если Н/У нет в лицевом счете");
+    clickPopup(*accounts->ppp, "Пакетный ввод начислений/удержаний");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_FALSE(employeeAsked);
+    EXPECT_EQ(formCaption, "Пакетный ввод Н/У в лицевые счета");
+    const auto protocol = [](const char* Note) {
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Protokol FROM BaseAction WHERE Prim = :P",
+                                           {{"P", qx::db::Value(std::string(Note))}});
+        return r.Rows.empty() ? std::string("<нет записи>") : Trim(r.Rows.back()[0].asString());
+    };
+    EXPECT_EQ(protocol("Пакетное добавление Н/У в лицевые счетов и постоянные Н/У"),
+              "Добавлено в лицевые счета 2 записей");
+    EXPECT_EQ(bonusRows(), 2);
+    for (const TPerson& p : {kIvanov, kPetrov}) EXPECT_EQ(bonusShown(p), "1 000.00") << p.Fio();
+    // Nothing went into the standing accruals.
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT COUNT(*) FROM sl_ConstInOutList c JOIN sl_InOutList io ON io.Id = c.IdInOut "
+                             "WHERE io.Name = 'Премия'")
+                  .asInt64(),
+              0);
+
+    // 2. "Пакетное удаление начислений/удержаний": "Премия" double-clicked
+    // in the list of accruals; "Не удалять" for the standing accruals,
+    // "Удалять из лицевого счета" for March's accounts. The box sums it up;
+    // neither account shows the bonus any more.
+    std::string listCaption;
+    responder().whenShown("TfrmAnyTableSprList").action([&listCaption](Form& f) {
+        auto& kinds = dynamic_cast<TfrmAnyTableSprList&>(f);
+        listCaption = kinds.caption();
+        downTo(f, *kinds.grd, kinds.Model.Def.FieldPrefix + "NAME", "Премия");
+        kinds.grd->dblClick();
+    });
+    answerForm("Не удалять", "Удалять из лицевого счета");
+    clickPopup(*accounts->ppp, "Пакетное удаление начислений/удержаний");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Удалено из списка лицевых счетов 2 записей"});
+    EXPECT_EQ(listCaption, "Удаление начислений/удержаний из лицевых счетов");
+    EXPECT_EQ(formCaption, "Пакетное удаление Н/У из лицевых счетов");
+    EXPECT_EQ(protocol("Пакетное удаление Н/У из лицевых счетов и постоянных Н/У"),
+              "Удалено из списка лицевых счетов 2 записей");
+    EXPECT_EQ(bonusRows(), 0);
+    for (const TPerson& p : {kIvanov, kPetrov}) EXPECT_EQ(bonusShown(p), "<нет строки>") << p.Fio();
+    accounts->close();
+    periods->close();
 }
 
 // The staff schedule kept through staff orders: with the orders allowed in
