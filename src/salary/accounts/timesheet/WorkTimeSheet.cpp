@@ -98,18 +98,42 @@ using namespace by_columns;
 // ---------------------------------------------------------------------------
 // Writing
 
+bool SameWorkTimeSheetCell(const TWorkTimeSheetCell& A, const TWorkTimeSheetCell& B, bool WithDates) {
+    return A.IdInOut == B.IdInOut && A.Summa == B.Summa && A.Percent == B.Percent && A.SheetTime == B.SheetTime &&
+           A.SheetTypeTime == B.SheetTypeTime && A.IdSheetColumn == B.IdSheetColumn &&
+           (!WithDates || (A.DateBegin == B.DateBegin && A.DateEnd == B.DateEnd));
+}
+
 bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
                              const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
-                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
-                             const std::function<void(const std::string& Line)>& Line) {
+                             const TWorkTimeSheetReadCells& Read, TWorkTimeSheetWriteCounts& Counts,
+                             std::string& Error, const std::function<void(const std::string& Line)>& Line) {
     if (!MainShop) return false;
     TShop& shop = *MainShop;
     const std::string database = shop.DatabaseName();
     const std::string p = prefixOf(TablePrefix);
     const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
     std::map<int, TWorkTimeSheetCell*> byEntry;
-    for (TWorkTimeSheetCell& c : Cells)
-        if (c.IdEntry > 0) byEntry[c.IdEntry] = &c;
+    // The entries looked up again: those whose cell differs from what was
+    // read, and those read whose cell is gone. An unchanged cell needs
+    // nothing; its entry stays as the sheet read it.
+    std::vector<int> changed;
+    for (TWorkTimeSheetCell& c : Cells) {
+        if (c.IdEntry <= 0) continue;
+        const auto r = Read.find(c.IdEntry);
+        if (r != Read.end() && SameWorkTimeSheetCell(r->second, c, WithDates)) continue;
+        byEntry[c.IdEntry] = &c;
+        changed.push_back(c.IdEntry);
+    }
+    {
+        std::set<int> kept;
+        for (const TWorkTimeSheetCell& c : Cells)
+            if (c.IdEntry > 0) kept.insert(c.IdEntry);
+        for (const auto& [id, cell] : Read)
+            if (!kept.count(id)) changed.push_back(id);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     try {
         if (Line) Line("Запись измененных данных");
         OwnGlobalTransaction tx(shop.Connection());
@@ -119,64 +143,78 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
             ExecStatement(database, "update " + eks + " set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
                           {{"IdEmpKartBySeason", db::Value(Account)}});
         };
-        // The fields compared, not the whole row (its note is a blob).
+        // The fields compared, not the whole row (its note is a blob); only
+        // entries of the period, its chosen columns and divisions.
         std::string sql = "select " + pa + ".Id, " + pa + ".IdEmpKartBySeason, " + pa + ".IdInOut, " + pa + ".Summa, " +
                           pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime, " + pa + ".IdSheetColumn, " +
-                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from " + eks + " join sl_EmployeeKart on "
-                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " on " + pa +
-                          ".IdEmpKartBySeason = " + eks + ".Id where " + eks + ".IdSeason = :IdSeason and " + pa +
-                          ".IdSheetColumn >= 1";
+                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from " + pa + " join " + eks +
+                          " on " + eks + ".Id = " + pa + ".IdEmpKartBySeason join sl_EmployeeKart on "
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart where " + eks + ".IdSeason = :IdSeason and " +
+                          pa + ".IdSheetColumn >= 1";
         if (const std::string c = idsDisjunction(pa + ".IdSheetColumn", SheetColumnList); !c.empty())
             sql += " and " + c;
         sql += " and (" + pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
         if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
             sql += " and " + d;
-        sql += " order by " + pa + ".Id";
-        const TSelectedRows stored = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
-        for (size_t i = 0; i < stored.Rows.size(); ++i) {
-            const int id = intOf(stored.Field(i, "Id"));
-            const int account = intOf(stored.Field(i, "IdEmpKartBySeason"));
-            const auto it = byEntry.find(id);
-            if (it == byEntry.end()) {
-                // An emptied cell: the entry goes with what hangs on it.
-                for (const std::string& t : {"sl_" + p + "PASheetByDays", "sl_" + p + "PABuhSchets"})
-                    ExecStatement(database, "delete from " + t + " where IdPersonalAccount = :Id", {{"Id", db::Value(id)}});
-                ExecStatement(database, "delete from " + pa + " where Id = :Id", {{"Id", db::Value(id)}});
-                ++Counts.Deleted;
+        // A bounded number of ids a statement, in the order of their ids.
+        constexpr size_t chunk = 200;
+        for (size_t from = 0; from < changed.size(); from += chunk) {
+            const size_t to = std::min(changed.size(), from + chunk);
+            std::string in;
+            TSqlParamValues params{{"IdSeason", db::Value(IdSeason)}};
+            for (size_t k = from; k < to; ++k) {
+                const std::string name = "E" + std::to_string(k - from);
+                in += (in.empty() ? ":" : ", :") + name;
+                params.push_back({name, db::Value(changed[k])});
+            }
+            const TSelectedRows stored =
+                SelectRows(database, sql + " and " + pa + ".Id in (" + in + ") order by " + pa + ".Id", params);
+            for (size_t i = 0; i < stored.Rows.size(); ++i) {
+                const int id = intOf(stored.Field(i, "Id"));
+                const int account = intOf(stored.Field(i, "IdEmpKartBySeason"));
+                const auto it = byEntry.find(id);
+                if (it == byEntry.end()) {
+                    // An emptied cell: the entry goes with what hangs on it.
+                    for (const std::string& t : {"sl_" + p + "PASheetByDays", "sl_" + p + "PABuhSchets"})
+                        ExecStatement(database, "delete from " + t + " where IdPersonalAccount = :Id",
+                                      {{"Id", db::Value(id)}});
+                    ExecStatement(database, "delete from " + pa + " where Id = :Id", {{"Id", db::Value(id)}});
+                    ++Counts.Deleted;
+                    mark(account);
+                    continue;
+                }
+                const TWorkTimeSheetCell& c = *it->second;
+                bool same = intOf(stored.Field(i, "IdInOut")) == c.IdInOut &&
+                            moneyOf(stored.Field(i, "Summa")) == c.Summa &&
+                            moneyOf(stored.Field(i, "Percent")) == c.Percent &&
+                            moneyOf(stored.Field(i, "SheetTime")) == c.SheetTime &&
+                            intOf(stored.Field(i, "SheetTypeTime")) == c.SheetTypeTime &&
+                            intOf(stored.Field(i, "IdSheetColumn")) == c.IdSheetColumn;
+                if (WithDates)
+                    same = same && dayText(dateOf(stored.Field(i, "DateBegin"))) == c.DateBegin &&
+                           dayText(dateOf(stored.Field(i, "DateEnd"))) == c.DateEnd;
+                byEntry.erase(it);
+                if (same) continue;
+                const int status = intOf(stored.Field(i, "Status"));
+                TSqlParamValues row{{"Id", db::Value(id)},
+                                    {"IdInOut", db::Value(c.IdInOut)},
+                                    {"Summa", db::Value(c.Summa)},
+                                    {"Percent", db::Value(c.Percent)},
+                                    {"SheetTime", db::Value(c.SheetTime)},
+                                    {"SheetTypeTime", db::Value(c.SheetTypeTime)},
+                                    {"IdSheetColumn", db::Value(c.IdSheetColumn)},
+                                    {"Status", db::Value(status < 2 ? 0 : status)}};
+                std::string set = "IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, SheetTime = :SheetTime, "
+                                  "SheetTypeTime = :SheetTypeTime, IdSheetColumn = :IdSheetColumn, Status = :Status";
+                if (WithDates) {
+                    set += ", DateBegin = :DateBegin, DateEnd = :DateEnd";
+                    row.push_back({"DateBegin", dateValue(c.DateBegin)});
+                    row.push_back({"DateEnd", dateValue(c.DateEnd)});
+                }
+                ExecStatement(database, "update " + pa + " set " + set + " where Id = :Id", row);
+                ++Counts.Updated;
                 mark(account);
-                continue;
             }
-            const TWorkTimeSheetCell& c = *it->second;
-            bool same = intOf(stored.Field(i, "IdInOut")) == c.IdInOut &&
-                        moneyOf(stored.Field(i, "Summa")) == c.Summa &&
-                        moneyOf(stored.Field(i, "Percent")) == c.Percent &&
-                        moneyOf(stored.Field(i, "SheetTime")) == c.SheetTime &&
-                        intOf(stored.Field(i, "SheetTypeTime")) == c.SheetTypeTime &&
-                        intOf(stored.Field(i, "IdSheetColumn")) == c.IdSheetColumn;
-            if (WithDates)
-                same = same && dayText(dateOf(stored.Field(i, "DateBegin"))) == c.DateBegin &&
-                       dayText(dateOf(stored.Field(i, "DateEnd"))) == c.DateEnd;
-            byEntry.erase(it);
-            if (same) continue;
-            const int status = intOf(stored.Field(i, "Status"));
-            TSqlParamValues row{{"Id", db::Value(id)},
-                                {"IdInOut", db::Value(c.IdInOut)},
-                                {"Summa", db::Value(c.Summa)},
-                                {"Percent", db::Value(c.Percent)},
-                                {"SheetTime", db::Value(c.SheetTime)},
-                                {"SheetTypeTime", db::Value(c.SheetTypeTime)},
-                                {"IdSheetColumn", db::Value(c.IdSheetColumn)},
-                                {"Status", db::Value(status < 2 ? 0 : status)}};
-            std::string set = "IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, SheetTime = :SheetTime, "
-                              "SheetTypeTime = :SheetTypeTime, IdSheetColumn = :IdSheetColumn, Status = :Status";
-            if (WithDates) {
-                set += ", DateBegin = :DateBegin, DateEnd = :DateEnd";
-                row.push_back({"DateBegin", dateValue(c.DateBegin)});
-                row.push_back({"DateEnd", dateValue(c.DateEnd)});
-            }
-            ExecStatement(database, "update " + pa + " set " + set + " where Id = :Id", row);
-            ++Counts.Updated;
-            mark(account);
         }
         // The cells entered in the window, and those whose entry went meanwhile.
         if (Line) Line("Добавление данных");
@@ -502,6 +540,7 @@ void TfrmWorkTimeSheet::ReadData() {
     PASources.clear();
     TotalSources.clear();
     ColumnPeriods.clear();
+    ReadCells.clear();
     db::LocalDatabase& local = *Local();
     std::vector<Row> group;
     size_t first = 0;
@@ -608,13 +647,16 @@ void TfrmWorkTimeSheet::ReadData() {
         c.Percent = moneyOf(rows.Field(i, "Percent"));
         c.SheetTime = moneyOf(rows.Field(i, "SheetTime"));
         c.SheetTypeTime = intOf(rows.Field(i, "SheetTypeTime"));
-        row->Cells[key] = c;
         if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
         if (byDays) {
             const TDateTime b = dateOf(rows.Field(i, "DateBegin")), e = dateOf(rows.Field(i, "DateEnd"));
             if (!noDate(b) && !noDate(e))
                 ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] = dayText(b) + "," + dayText(e);
+            c.DateBegin = dayText(b);
+            c.DateEnd = dayText(e);
         }
+        ReadCells[entry] = c;
+        row->Cells[key] = std::move(c);
     }
     if (!group.empty()) writeGroup(first);
     local.commit();
@@ -984,37 +1026,47 @@ bool TfrmWorkTimeSheet::WriteData() {
     edtIncrSearch->setText("");
     std::vector<TWorkTimeSheetCell> cells;
     const bool byDays = IsSheetByDays();
-    TcsBDEQuery rows;
-    rows.SetDatabase(Local());
-    rows.SetSqlText("select * from \"" + LocalTableName + "\" order by Id");
-    rows.open();
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const int row = intField(rows, "ID");
-        for (const auto& [key, type] : ColumnTypes) {
-            const std::string id = key.substr(2);
+    // The cell fields of every chosen column, named once: the row's values
+    // come by position.
+    std::vector<std::pair<int, std::string>> columns;
+    std::string sql = "select Id, IdEmpKartBySeason";
+    for (const auto& [key, type] : ColumnTypes) {
+        const std::string id = key.substr(2);
+        columns.emplace_back(StrToIntSafe(id), id);
+        for (const char* f : {"S_", "IS_", "IDS_", "SS_", "PS_", "TS_"}) sql += std::string(", ") + f + id;
+    }
+    sql += " from \"" + LocalTableName + "\" order by Id";
+    const std::unique_ptr<db::RowCursor> rows = Local()->openCursor(sql, {});
+    std::vector<db::Value> v;
+    const auto money = [](const db::Value& X) { return X.isNull() ? Currency() : moneyOf(X); };
+    const auto number = [](const db::Value& X) { return X.isNull() ? 0 : intOf(X); };
+    while (rows->fetch(v)) {
+        const int row = number(v[0]);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const db::Value* f = v.data() + 2 + 6 * k;
             TWorkTimeSheetCell c;
-            c.SheetTime = moneyField(rows, key);
-            c.IdInOut = intField(rows, "IS_" + id);
+            c.SheetTime = money(f[0]);
+            c.IdInOut = number(f[1]);
             if (c.SheetTime == Currency() && c.IdInOut == 0) continue;
-            c.IdEntry = intField(rows, "IDS_" + id);
-            c.IdEmpKartBySeason = intField(rows, "IDEMPKARTBYSEASON");
-            c.IdSheetColumn = StrToIntSafe(id);
-            c.Summa = moneyField(rows, "SS_" + id);
-            c.Percent = moneyField(rows, "PS_" + id);
-            c.SheetTypeTime = intField(rows, "TS_" + id);
+            c.IdEntry = number(f[2]);
+            c.IdEmpKartBySeason = number(v[1]);
+            c.IdSheetColumn = columns[k].first;
+            c.Summa = money(f[3]);
+            c.Percent = money(f[4]);
+            c.SheetTypeTime = number(f[5]);
             if (byDays)
-                if (const auto it = ColumnPeriods.find(std::to_string(row) + "_" + id); it != ColumnPeriods.end()) {
+                if (const auto it = ColumnPeriods.find(std::to_string(row) + "_" + columns[k].second);
+                    it != ColumnPeriods.end()) {
                     const std::vector<std::string> d = SplitText(it->second, ',');
                     if (d.size() == 2) c.DateBegin = d[0], c.DateEnd = d[1];
                 }
             cells.push_back(c);
         }
     }
-    rows.close();
     TWorkTimeSheetWriteCounts counts;
     std::string error;
     const bool written = WriteWorkTimeSheetCells(IdSeason, TablePrefix, SheetColumnList, DivisionList, byDays,
-                                                 std::move(cells), counts, error, line);
+                                                 std::move(cells), ReadCells, counts, error, line);
     progress.Close();
     if (!written) {
         // The window keeps its rows: the user may try again or leave.
