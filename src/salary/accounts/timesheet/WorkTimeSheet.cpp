@@ -501,7 +501,8 @@ void TfrmWorkTimeSheet::ReadData() {
         return m;
     };
     const std::map<int, std::string> statuses = names("SL_WORKERSTATUSLIST"), payCats = names("SL_PAYCATEGORYLIST"),
-                                     norms = names("SL_WTNORMLIST");
+                                     norms = names("SL_WTNORMLIST"), divisions = names("SL_DIVISIONLIST"),
+                                     posts = names("SL_POSTLIST");
     std::map<int, std::pair<Currency, Currency>> schedule;
     for (const auto& row : SelectRows(database,
                                       "select IdWTNorm, QDays, QHours from SL_WTNORMCONTENTS where IdSeason = :IdSeason "
@@ -513,24 +514,33 @@ void TfrmWorkTimeSheet::ReadData() {
     const std::string p = prefixOf(TablePrefix);
     const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
     const bool byDays = IsSheetByDays();
-    std::string sql = "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
-                      ".Id as IdEmpKartBySeason, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, " + pa +
-                      ".IdRecordSource, " + pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".IdSheetColumn, " + pa +
-                      ".IdInOut, " + pa + ".Summa, " + pa + ".Percent, " + pa + ".Id, " + pa + ".SheetTime, " + pa +
-                      ".SheetTypeTime, sl_EmployeeKart.IdPost, sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, "
-                      "sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, "
-                      "sl_EmployeeKart.TariffRate, sl_DivisionList.Name as DivisionName, sl_PostList.Name as PostName "
-                      "from " + eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks +
-                      ".IdEmployeeKart left outer join sl_DivisionList on sl_DivisionList.Id = "
-                      "sl_EmployeeKart.IdDivision left outer join sl_PostList on sl_PostList.Id = "
-                      "sl_EmployeeKart.IdPost left outer join sl_EmployeeList on sl_EmployeeList.Id = "
-                      "sl_EmployeeKart.IdEmployee left outer join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks +
-                      ".Id and " + pa + ".IdSheetColumn >= 1 and (" + pa + ".IdSeason = 0 or " + pa +
-                      ".IdSeason is null) where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
-    if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
-        sql += " and " + d;
-    sql += " order by " + eks + ".Id, " + pa + ".Id";
-    const TSelectedRows rows = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
+    const std::string division = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList);
+    // The period's cards, one row each, and apart from them their entries
+    // of sheet columns: a card's fields are read once, not with each of its
+    // entries, and the names come from their lists.
+    enum CardField { cEmployee, cEmployeeKart, cAccount, cTNum, cFio, cPost, cDivision, cNorm, cStatus, cPayCat, cRate,
+                     cTariff };
+    std::string cardSql = "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
+                          ".Id, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, sl_EmployeeKart.IdPost, "
+                          "sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, sl_EmployeeKart.IdWorkerStatus, "
+                          "sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, sl_EmployeeKart.TariffRate from " +
+                          eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks +
+                          ".IdEmployeeKart left outer join sl_EmployeeList on sl_EmployeeList.Id = "
+                          "sl_EmployeeKart.IdEmployee where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
+    if (!division.empty()) cardSql += " and " + division;
+    cardSql += " order by " + eks + ".Id";
+    enum EntryField { eAccount, eId, eSource, eBegin, eEnd, eColumn, eInOut, eSumma, ePercent, eTime, eType };
+    std::string entrySql = "select " + pa + ".IdEmpKartBySeason, " + pa + ".Id, " + pa + ".IdRecordSource, " + pa +
+                           ".DateBegin, " + pa + ".DateEnd, " + pa + ".IdSheetColumn, " + pa + ".IdInOut, " + pa +
+                           ".Summa, " + pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime from " + eks +
+                           " join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks + ".Id";
+    if (!division.empty()) entrySql += " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart";
+    entrySql += " where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0 and " + pa + ".IdSheetColumn >= 1 and (" +
+                pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
+    if (!division.empty()) entrySql += " and " + division;
+    entrySql += " order by " + pa + ".IdEmpKartBySeason, " + pa + ".Id";
+    const TSelectedRows cards = SelectRows(database, cardSql, {{"IdSeason", db::Value(IdSeason)}});
+    const TSelectedRows entries = SelectRows(database, entrySql, {{"IdSeason", db::Value(IdSeason)}});
 
     // The rows of one card of the period, built before they are written.
     struct Row {
@@ -543,7 +553,6 @@ void TfrmWorkTimeSheet::ReadData() {
     ReadCells.clear();
     db::LocalDatabase& local = *Local();
     std::vector<Row> group;
-    size_t first = 0;
     // One statement for every row, prepared once: each row binds every
     // chosen column's cell, null where the card has no entry of it.
     std::unique_ptr<db::LocalDatabase::Repeated> insert;
@@ -561,29 +570,32 @@ void TfrmWorkTimeSheet::ReadData() {
             }
         insert = local.prepareRepeated("INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")");
     };
-    const auto nameIn = [](const std::map<int, std::string>& M, int Id) {
-        const auto it = M.find(Id);
+    // The name of a list's row; none for a card without one.
+    const auto nameIn = [](const std::map<int, std::string>& M, const db::Value& Id) {
+        if (Id.isNull() || Id.isUnassigned()) return std::string();
+        const auto it = M.find(intOf(Id));
         return it == M.end() ? std::string() : it->second;
     };
     std::vector<db::Value> v;
-    const auto writeGroup = [&](size_t From) {
+    const auto writeGroup = [&](const std::vector<db::Value>& Card) {
         if (!insert) prepareInsert();
         for (const Row& r : group) {
             v.clear();
             v.emplace_back(r.Id);
-            for (const char* f : {"IdEmployee", "IdEmployeeKart", "IdEmpKartBySeason", "IdPost", "IdDivision"})
-                v.emplace_back(intOf(rows.Field(From, f)));
-            const int norm = intOf(rows.Field(From, "IdWTNorm")), status = intOf(rows.Field(From, "IdWorkerStatus")),
-                      payCat = intOf(rows.Field(From, "IdPayCategory"));
+            for (CardField f : {cEmployee, cEmployeeKart, cAccount, cPost, cDivision}) v.emplace_back(intOf(Card[f]));
+            const int norm = intOf(Card[cNorm]), status = intOf(Card[cStatus]), payCat = intOf(Card[cPayCat]);
             v.emplace_back(norm);
             v.emplace_back(status);
             v.emplace_back(payCat);
-            for (const char* f : {"TNum", "FIO", "DivisionName", "PostName"}) v.emplace_back(textOf(rows.Field(From, f)));
-            v.emplace_back(nameIn(norms, norm));
-            v.emplace_back(nameIn(statuses, status));
-            v.emplace_back(nameIn(payCats, payCat));
-            v.emplace_back(moneyOf(rows.Field(From, "SummaRate")));
-            v.emplace_back(moneyOf(rows.Field(From, "TariffRate")));
+            v.emplace_back(textOf(Card[cTNum]));
+            v.emplace_back(textOf(Card[cFio]));
+            v.emplace_back(nameIn(divisions, Card[cDivision]));
+            v.emplace_back(nameIn(posts, Card[cPost]));
+            v.emplace_back(nameIn(norms, db::Value(norm)));
+            v.emplace_back(nameIn(statuses, db::Value(status)));
+            v.emplace_back(nameIn(payCats, db::Value(payCat)));
+            v.emplace_back(moneyOf(Card[cRate]));
+            v.emplace_back(moneyOf(Card[cTariff]));
             const auto totals = schedule.find(norm);
             v.emplace_back(totals == schedule.end() ? Currency() : totals->second.first);
             v.emplace_back(totals == schedule.end() ? Currency() : totals->second.second);
@@ -611,54 +623,55 @@ void TfrmWorkTimeSheet::ReadData() {
             if (Local.inTransaction()) Local.rollback();
         }
     } rollback{local};
-    int currentAccount = -1;
-    for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const int account = intOf(rows.Field(i, "IdEmpKartBySeason"));
-        if (account != currentAccount) {
-            if (!group.empty()) writeGroup(first);
-            currentAccount = account;
-            first = i;
-            group.push_back({++RowCounter, {}});
-        }
-        const int entry = intOf(rows.Field(i, "Id"));
-        if (entry <= 0) continue;
-        const int source = intOf(rows.Field(i, "IdRecordSource"));
-        if (source > 0) PASources[entry] = source;
-        const int column = intOf(rows.Field(i, "IdSheetColumn"));
-        const std::string key = "S_" + std::to_string(column);
-        if (!ColumnTypes.count(key)) continue;
-        // The first row of the card whose cell of the column is free.
-        Row* row = nullptr;
-        for (Row& r : group)
-            if (!r.Cells.count(key)) {
-                row = &r;
-                break;
+    // Both come in the order of the cards' ids.
+    size_t at = 0;
+    for (const std::vector<db::Value>& card : cards.Rows) {
+        const int account = intOf(card[cAccount]);
+        group.push_back({++RowCounter, {}});
+        while (at < entries.Rows.size() && intOf(entries.Rows[at][eAccount]) < account) ++at;
+        for (; at < entries.Rows.size() && intOf(entries.Rows[at][eAccount]) == account; ++at) {
+            const std::vector<db::Value>& x = entries.Rows[at];
+            const int entry = intOf(x[eId]);
+            if (entry <= 0) continue;
+            const int source = intOf(x[eSource]);
+            if (source > 0) PASources[entry] = source;
+            const int column = intOf(x[eColumn]);
+            const std::string key = "S_" + std::to_string(column);
+            if (!ColumnTypes.count(key)) continue;
+            // The first row of the card whose cell of the column is free.
+            Row* row = nullptr;
+            for (Row& r : group)
+                if (!r.Cells.count(key)) {
+                    row = &r;
+                    break;
+                }
+            if (!row) {
+                group.push_back({++RowCounter, {}});
+                row = &group.back();
             }
-        if (!row) {
-            group.push_back({++RowCounter, {}});
-            row = &group.back();
+            TWorkTimeSheetCell c;
+            c.IdEntry = entry;
+            c.IdEmpKartBySeason = account;
+            c.IdSheetColumn = column;
+            c.IdInOut = intOf(x[eInOut]);
+            c.Summa = moneyOf(x[eSumma]);
+            c.Percent = moneyOf(x[ePercent]);
+            c.SheetTime = moneyOf(x[eTime]);
+            c.SheetTypeTime = intOf(x[eType]);
+            if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
+            if (byDays) {
+                const TDateTime b = dateOf(x[eBegin]), e = dateOf(x[eEnd]);
+                if (!noDate(b) && !noDate(e))
+                    ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] =
+                        dayText(b) + "," + dayText(e);
+                c.DateBegin = dayText(b);
+                c.DateEnd = dayText(e);
+            }
+            ReadCells[entry] = c;
+            row->Cells[key] = std::move(c);
         }
-        TWorkTimeSheetCell c;
-        c.IdEntry = entry;
-        c.IdEmpKartBySeason = account;
-        c.IdSheetColumn = column;
-        c.IdInOut = intOf(rows.Field(i, "IdInOut"));
-        c.Summa = moneyOf(rows.Field(i, "Summa"));
-        c.Percent = moneyOf(rows.Field(i, "Percent"));
-        c.SheetTime = moneyOf(rows.Field(i, "SheetTime"));
-        c.SheetTypeTime = intOf(rows.Field(i, "SheetTypeTime"));
-        if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
-        if (byDays) {
-            const TDateTime b = dateOf(rows.Field(i, "DateBegin")), e = dateOf(rows.Field(i, "DateEnd"));
-            if (!noDate(b) && !noDate(e))
-                ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] = dayText(b) + "," + dayText(e);
-            c.DateBegin = dayText(b);
-            c.DateEnd = dayText(e);
-        }
-        ReadCells[entry] = c;
-        row->Cells[key] = std::move(c);
+        writeGroup(card);
     }
-    if (!group.empty()) writeGroup(first);
     local.commit();
 }
 
