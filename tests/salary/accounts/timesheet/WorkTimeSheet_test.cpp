@@ -268,6 +268,26 @@ TEST_F(WorkTimeSheetTest, SavingWritesOnlyTheCellsChangedSinceTheReadAndKeepsEnt
     EXPECT_EQ(marks(), "01");
 }
 
+TEST_F(WorkTimeSheetTest, AChosenDivisionShowsOnlyItsCardsWithTheirNamesAndSavingKeepsTheOthers) {
+    exec("DELETE FROM sl_DivisionList");
+    exec("DELETE FROM sl_PostList");
+    exec("INSERT INTO sl_DivisionList (Id, Name, Status) VALUES (5, 'Склад', 0)");
+    exec("INSERT INTO sl_PostList (Id, Name, Status) VALUES (4, 'Кладовщик', 0)");
+    exec("UPDATE sl_EmployeeKart SET IdDivision = 5, IdPost = 4 WHERE Id = 20");
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->grdDivisionList->SetListId(",5,");
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    EXPECT_EQ(rows(*w), "Петров Пётр:20/ ");
+    EXPECT_EQ(w->RowEdits.at("NDIVISION")->text(), "Склад");
+    EXPECT_EQ(w->RowEdits.at("NPOST")->text(), "Кладовщик");
+    const std::string before = entries();
+    w->BtnOk1->click();
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(marks(), "11");
+}
+
 TEST_F(WorkTimeSheetTest, PacketInputFillsTheMarkedRowsAndKeepsCellsFromASource) {
     TfrmWorkTimeSheet* w = open();
     ASSERT_TRUE(w);
