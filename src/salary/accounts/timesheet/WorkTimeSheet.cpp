@@ -98,18 +98,42 @@ using namespace by_columns;
 // ---------------------------------------------------------------------------
 // Writing
 
+bool SameWorkTimeSheetCell(const TWorkTimeSheetCell& A, const TWorkTimeSheetCell& B, bool WithDates) {
+    return A.IdInOut == B.IdInOut && A.Summa == B.Summa && A.Percent == B.Percent && A.SheetTime == B.SheetTime &&
+           A.SheetTypeTime == B.SheetTypeTime && A.IdSheetColumn == B.IdSheetColumn &&
+           (!WithDates || (A.DateBegin == B.DateBegin && A.DateEnd == B.DateEnd));
+}
+
 bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
                              const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
-                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
-                             const std::function<void(const std::string& Line)>& Line) {
+                             const TWorkTimeSheetReadCells& Read, TWorkTimeSheetWriteCounts& Counts,
+                             std::string& Error, const std::function<void(const std::string& Line)>& Line) {
     if (!MainShop) return false;
     TShop& shop = *MainShop;
     const std::string database = shop.DatabaseName();
     const std::string p = prefixOf(TablePrefix);
     const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
     std::map<int, TWorkTimeSheetCell*> byEntry;
-    for (TWorkTimeSheetCell& c : Cells)
-        if (c.IdEntry > 0) byEntry[c.IdEntry] = &c;
+    // The entries looked up again: those whose cell differs from what was
+    // read, and those read whose cell is gone. An unchanged cell needs
+    // nothing; its entry stays as the sheet read it.
+    std::vector<int> changed;
+    for (TWorkTimeSheetCell& c : Cells) {
+        if (c.IdEntry <= 0) continue;
+        const auto r = Read.find(c.IdEntry);
+        if (r != Read.end() && SameWorkTimeSheetCell(r->second, c, WithDates)) continue;
+        byEntry[c.IdEntry] = &c;
+        changed.push_back(c.IdEntry);
+    }
+    {
+        std::set<int> kept;
+        for (const TWorkTimeSheetCell& c : Cells)
+            if (c.IdEntry > 0) kept.insert(c.IdEntry);
+        for (const auto& [id, cell] : Read)
+            if (!kept.count(id)) changed.push_back(id);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     try {
         if (Line) Line("Запись измененных данных");
         OwnGlobalTransaction tx(shop.Connection());
@@ -119,64 +143,78 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
             ExecStatement(database, "update " + eks + " set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
                           {{"IdEmpKartBySeason", db::Value(Account)}});
         };
-        // The fields compared, not the whole row (its note is a blob).
+        // The fields compared, not the whole row (its note is a blob); only
+        // entries of the period, its chosen columns and divisions.
         std::string sql = "select " + pa + ".Id, " + pa + ".IdEmpKartBySeason, " + pa + ".IdInOut, " + pa + ".Summa, " +
                           pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime, " + pa + ".IdSheetColumn, " +
-                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from " + eks + " join sl_EmployeeKart on "
-                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " on " + pa +
-                          ".IdEmpKartBySeason = " + eks + ".Id where " + eks + ".IdSeason = :IdSeason and " + pa +
-                          ".IdSheetColumn >= 1";
+                          pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".Status from " + pa + " join " + eks +
+                          " on " + eks + ".Id = " + pa + ".IdEmpKartBySeason join sl_EmployeeKart on "
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart where " + eks + ".IdSeason = :IdSeason and " +
+                          pa + ".IdSheetColumn >= 1";
         if (const std::string c = idsDisjunction(pa + ".IdSheetColumn", SheetColumnList); !c.empty())
             sql += " and " + c;
         sql += " and (" + pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
         if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
             sql += " and " + d;
-        sql += " order by " + pa + ".Id";
-        const TSelectedRows stored = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
-        for (size_t i = 0; i < stored.Rows.size(); ++i) {
-            const int id = intOf(stored.Field(i, "Id"));
-            const int account = intOf(stored.Field(i, "IdEmpKartBySeason"));
-            const auto it = byEntry.find(id);
-            if (it == byEntry.end()) {
-                // An emptied cell: the entry goes with what hangs on it.
-                for (const std::string& t : {"sl_" + p + "PASheetByDays", "sl_" + p + "PABuhSchets"})
-                    ExecStatement(database, "delete from " + t + " where IdPersonalAccount = :Id", {{"Id", db::Value(id)}});
-                ExecStatement(database, "delete from " + pa + " where Id = :Id", {{"Id", db::Value(id)}});
-                ++Counts.Deleted;
+        // A bounded number of ids a statement, in the order of their ids.
+        constexpr size_t chunk = 200;
+        for (size_t from = 0; from < changed.size(); from += chunk) {
+            const size_t to = std::min(changed.size(), from + chunk);
+            std::string in;
+            TSqlParamValues params{{"IdSeason", db::Value(IdSeason)}};
+            for (size_t k = from; k < to; ++k) {
+                const std::string name = "E" + std::to_string(k - from);
+                in += (in.empty() ? ":" : ", :") + name;
+                params.push_back({name, db::Value(changed[k])});
+            }
+            const TSelectedRows stored =
+                SelectRows(database, sql + " and " + pa + ".Id in (" + in + ") order by " + pa + ".Id", params);
+            for (size_t i = 0; i < stored.Rows.size(); ++i) {
+                const int id = intOf(stored.Field(i, "Id"));
+                const int account = intOf(stored.Field(i, "IdEmpKartBySeason"));
+                const auto it = byEntry.find(id);
+                if (it == byEntry.end()) {
+                    // An emptied cell: the entry goes with what hangs on it.
+                    for (const std::string& t : {"sl_" + p + "PASheetByDays", "sl_" + p + "PABuhSchets"})
+                        ExecStatement(database, "delete from " + t + " where IdPersonalAccount = :Id",
+                                      {{"Id", db::Value(id)}});
+                    ExecStatement(database, "delete from " + pa + " where Id = :Id", {{"Id", db::Value(id)}});
+                    ++Counts.Deleted;
+                    mark(account);
+                    continue;
+                }
+                const TWorkTimeSheetCell& c = *it->second;
+                bool same = intOf(stored.Field(i, "IdInOut")) == c.IdInOut &&
+                            moneyOf(stored.Field(i, "Summa")) == c.Summa &&
+                            moneyOf(stored.Field(i, "Percent")) == c.Percent &&
+                            moneyOf(stored.Field(i, "SheetTime")) == c.SheetTime &&
+                            intOf(stored.Field(i, "SheetTypeTime")) == c.SheetTypeTime &&
+                            intOf(stored.Field(i, "IdSheetColumn")) == c.IdSheetColumn;
+                if (WithDates)
+                    same = same && dayText(dateOf(stored.Field(i, "DateBegin"))) == c.DateBegin &&
+                           dayText(dateOf(stored.Field(i, "DateEnd"))) == c.DateEnd;
+                byEntry.erase(it);
+                if (same) continue;
+                const int status = intOf(stored.Field(i, "Status"));
+                TSqlParamValues row{{"Id", db::Value(id)},
+                                    {"IdInOut", db::Value(c.IdInOut)},
+                                    {"Summa", db::Value(c.Summa)},
+                                    {"Percent", db::Value(c.Percent)},
+                                    {"SheetTime", db::Value(c.SheetTime)},
+                                    {"SheetTypeTime", db::Value(c.SheetTypeTime)},
+                                    {"IdSheetColumn", db::Value(c.IdSheetColumn)},
+                                    {"Status", db::Value(status < 2 ? 0 : status)}};
+                std::string set = "IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, SheetTime = :SheetTime, "
+                                  "SheetTypeTime = :SheetTypeTime, IdSheetColumn = :IdSheetColumn, Status = :Status";
+                if (WithDates) {
+                    set += ", DateBegin = :DateBegin, DateEnd = :DateEnd";
+                    row.push_back({"DateBegin", dateValue(c.DateBegin)});
+                    row.push_back({"DateEnd", dateValue(c.DateEnd)});
+                }
+                ExecStatement(database, "update " + pa + " set " + set + " where Id = :Id", row);
+                ++Counts.Updated;
                 mark(account);
-                continue;
             }
-            const TWorkTimeSheetCell& c = *it->second;
-            bool same = intOf(stored.Field(i, "IdInOut")) == c.IdInOut &&
-                        moneyOf(stored.Field(i, "Summa")) == c.Summa &&
-                        moneyOf(stored.Field(i, "Percent")) == c.Percent &&
-                        moneyOf(stored.Field(i, "SheetTime")) == c.SheetTime &&
-                        intOf(stored.Field(i, "SheetTypeTime")) == c.SheetTypeTime &&
-                        intOf(stored.Field(i, "IdSheetColumn")) == c.IdSheetColumn;
-            if (WithDates)
-                same = same && dayText(dateOf(stored.Field(i, "DateBegin"))) == c.DateBegin &&
-                       dayText(dateOf(stored.Field(i, "DateEnd"))) == c.DateEnd;
-            byEntry.erase(it);
-            if (same) continue;
-            const int status = intOf(stored.Field(i, "Status"));
-            TSqlParamValues row{{"Id", db::Value(id)},
-                                {"IdInOut", db::Value(c.IdInOut)},
-                                {"Summa", db::Value(c.Summa)},
-                                {"Percent", db::Value(c.Percent)},
-                                {"SheetTime", db::Value(c.SheetTime)},
-                                {"SheetTypeTime", db::Value(c.SheetTypeTime)},
-                                {"IdSheetColumn", db::Value(c.IdSheetColumn)},
-                                {"Status", db::Value(status < 2 ? 0 : status)}};
-            std::string set = "IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, SheetTime = :SheetTime, "
-                              "SheetTypeTime = :SheetTypeTime, IdSheetColumn = :IdSheetColumn, Status = :Status";
-            if (WithDates) {
-                set += ", DateBegin = :DateBegin, DateEnd = :DateEnd";
-                row.push_back({"DateBegin", dateValue(c.DateBegin)});
-                row.push_back({"DateEnd", dateValue(c.DateEnd)});
-            }
-            ExecStatement(database, "update " + pa + " set " + set + " where Id = :Id", row);
-            ++Counts.Updated;
-            mark(account);
         }
         // The cells entered in the window, and those whose entry went meanwhile.
         if (Line) Line("Добавление данных");
@@ -463,7 +501,8 @@ void TfrmWorkTimeSheet::ReadData() {
         return m;
     };
     const std::map<int, std::string> statuses = names("SL_WORKERSTATUSLIST"), payCats = names("SL_PAYCATEGORYLIST"),
-                                     norms = names("SL_WTNORMLIST");
+                                     norms = names("SL_WTNORMLIST"), divisions = names("SL_DIVISIONLIST"),
+                                     posts = names("SL_POSTLIST");
     std::map<int, std::pair<Currency, Currency>> schedule;
     for (const auto& row : SelectRows(database,
                                       "select IdWTNorm, QDays, QHours from SL_WTNORMCONTENTS where IdSeason = :IdSeason "
@@ -475,24 +514,33 @@ void TfrmWorkTimeSheet::ReadData() {
     const std::string p = prefixOf(TablePrefix);
     const std::string pa = "sl_" + p + "PersonalAccount", eks = "sl_" + p + "EmpKartBySeason";
     const bool byDays = IsSheetByDays();
-    std::string sql = "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
-                      ".Id as IdEmpKartBySeason, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, " + pa +
-                      ".IdRecordSource, " + pa + ".DateBegin, " + pa + ".DateEnd, " + pa + ".IdSheetColumn, " + pa +
-                      ".IdInOut, " + pa + ".Summa, " + pa + ".Percent, " + pa + ".Id, " + pa + ".SheetTime, " + pa +
-                      ".SheetTypeTime, sl_EmployeeKart.IdPost, sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, "
-                      "sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, "
-                      "sl_EmployeeKart.TariffRate, sl_DivisionList.Name as DivisionName, sl_PostList.Name as PostName "
-                      "from " + eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks +
-                      ".IdEmployeeKart left outer join sl_DivisionList on sl_DivisionList.Id = "
-                      "sl_EmployeeKart.IdDivision left outer join sl_PostList on sl_PostList.Id = "
-                      "sl_EmployeeKart.IdPost left outer join sl_EmployeeList on sl_EmployeeList.Id = "
-                      "sl_EmployeeKart.IdEmployee left outer join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks +
-                      ".Id and " + pa + ".IdSheetColumn >= 1 and (" + pa + ".IdSeason = 0 or " + pa +
-                      ".IdSeason is null) where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
-    if (const std::string d = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList); !d.empty())
-        sql += " and " + d;
-    sql += " order by " + eks + ".Id, " + pa + ".Id";
-    const TSelectedRows rows = SelectRows(database, sql, {{"IdSeason", db::Value(IdSeason)}});
+    const std::string division = idsDisjunction("sl_EmployeeKart.IdDivision", DivisionList);
+    // The period's cards, one row each, and apart from them their entries
+    // of sheet columns: a card's fields are read once, not with each of its
+    // entries, and the names come from their lists.
+    enum CardField { cEmployee, cEmployeeKart, cAccount, cTNum, cFio, cPost, cDivision, cNorm, cStatus, cPayCat, cRate,
+                     cTariff };
+    std::string cardSql = "select sl_EmployeeKart.IdEmployee, " + eks + ".IdEmployeeKart, " + eks +
+                          ".Id, sl_EmployeeKart.TNum, sl_EmployeeList.FIO, sl_EmployeeKart.IdPost, "
+                          "sl_EmployeeKart.IdDivision, sl_EmployeeKart.IdWTNorm, sl_EmployeeKart.IdWorkerStatus, "
+                          "sl_EmployeeKart.IdPayCategory, sl_EmployeeKart.SummaRate, sl_EmployeeKart.TariffRate from " +
+                          eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks +
+                          ".IdEmployeeKart left outer join sl_EmployeeList on sl_EmployeeList.Id = "
+                          "sl_EmployeeKart.IdEmployee where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
+    if (!division.empty()) cardSql += " and " + division;
+    cardSql += " order by " + eks + ".Id";
+    enum EntryField { eAccount, eId, eSource, eBegin, eEnd, eColumn, eInOut, eSumma, ePercent, eTime, eType };
+    std::string entrySql = "select " + pa + ".IdEmpKartBySeason, " + pa + ".Id, " + pa + ".IdRecordSource, " + pa +
+                           ".DateBegin, " + pa + ".DateEnd, " + pa + ".IdSheetColumn, " + pa + ".IdInOut, " + pa +
+                           ".Summa, " + pa + ".Percent, " + pa + ".SheetTime, " + pa + ".SheetTypeTime from " + eks +
+                           " join " + pa + " on " + pa + ".IdEmpKartBySeason = " + eks + ".Id";
+    if (!division.empty()) entrySql += " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart";
+    entrySql += " where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0 and " + pa + ".IdSheetColumn >= 1 and (" +
+                pa + ".IdSeason = 0 or " + pa + ".IdSeason is null)";
+    if (!division.empty()) entrySql += " and " + division;
+    entrySql += " order by " + pa + ".IdEmpKartBySeason, " + pa + ".Id";
+    const TSelectedRows cards = SelectRows(database, cardSql, {{"IdSeason", db::Value(IdSeason)}});
+    const TSelectedRows entries = SelectRows(database, entrySql, {{"IdSeason", db::Value(IdSeason)}});
 
     // The rows of one card of the period, built before they are written.
     struct Row {
@@ -502,9 +550,9 @@ void TfrmWorkTimeSheet::ReadData() {
     PASources.clear();
     TotalSources.clear();
     ColumnPeriods.clear();
+    ReadCells.clear();
     db::LocalDatabase& local = *Local();
     std::vector<Row> group;
-    size_t first = 0;
     // One statement for every row, prepared once: each row binds every
     // chosen column's cell, null where the card has no entry of it.
     std::unique_ptr<db::LocalDatabase::Repeated> insert;
@@ -522,29 +570,32 @@ void TfrmWorkTimeSheet::ReadData() {
             }
         insert = local.prepareRepeated("INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")");
     };
-    const auto nameIn = [](const std::map<int, std::string>& M, int Id) {
-        const auto it = M.find(Id);
+    // The name of a list's row; none for a card without one.
+    const auto nameIn = [](const std::map<int, std::string>& M, const db::Value& Id) {
+        if (Id.isNull() || Id.isUnassigned()) return std::string();
+        const auto it = M.find(intOf(Id));
         return it == M.end() ? std::string() : it->second;
     };
     std::vector<db::Value> v;
-    const auto writeGroup = [&](size_t From) {
+    const auto writeGroup = [&](const std::vector<db::Value>& Card) {
         if (!insert) prepareInsert();
         for (const Row& r : group) {
             v.clear();
             v.emplace_back(r.Id);
-            for (const char* f : {"IdEmployee", "IdEmployeeKart", "IdEmpKartBySeason", "IdPost", "IdDivision"})
-                v.emplace_back(intOf(rows.Field(From, f)));
-            const int norm = intOf(rows.Field(From, "IdWTNorm")), status = intOf(rows.Field(From, "IdWorkerStatus")),
-                      payCat = intOf(rows.Field(From, "IdPayCategory"));
+            for (CardField f : {cEmployee, cEmployeeKart, cAccount, cPost, cDivision}) v.emplace_back(intOf(Card[f]));
+            const int norm = intOf(Card[cNorm]), status = intOf(Card[cStatus]), payCat = intOf(Card[cPayCat]);
             v.emplace_back(norm);
             v.emplace_back(status);
             v.emplace_back(payCat);
-            for (const char* f : {"TNum", "FIO", "DivisionName", "PostName"}) v.emplace_back(textOf(rows.Field(From, f)));
-            v.emplace_back(nameIn(norms, norm));
-            v.emplace_back(nameIn(statuses, status));
-            v.emplace_back(nameIn(payCats, payCat));
-            v.emplace_back(moneyOf(rows.Field(From, "SummaRate")));
-            v.emplace_back(moneyOf(rows.Field(From, "TariffRate")));
+            v.emplace_back(textOf(Card[cTNum]));
+            v.emplace_back(textOf(Card[cFio]));
+            v.emplace_back(nameIn(divisions, Card[cDivision]));
+            v.emplace_back(nameIn(posts, Card[cPost]));
+            v.emplace_back(nameIn(norms, db::Value(norm)));
+            v.emplace_back(nameIn(statuses, db::Value(status)));
+            v.emplace_back(nameIn(payCats, db::Value(payCat)));
+            v.emplace_back(moneyOf(Card[cRate]));
+            v.emplace_back(moneyOf(Card[cTariff]));
             const auto totals = schedule.find(norm);
             v.emplace_back(totals == schedule.end() ? Currency() : totals->second.first);
             v.emplace_back(totals == schedule.end() ? Currency() : totals->second.second);
@@ -572,51 +623,55 @@ void TfrmWorkTimeSheet::ReadData() {
             if (Local.inTransaction()) Local.rollback();
         }
     } rollback{local};
-    int currentAccount = -1;
-    for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const int account = intOf(rows.Field(i, "IdEmpKartBySeason"));
-        if (account != currentAccount) {
-            if (!group.empty()) writeGroup(first);
-            currentAccount = account;
-            first = i;
-            group.push_back({++RowCounter, {}});
-        }
-        const int entry = intOf(rows.Field(i, "Id"));
-        if (entry <= 0) continue;
-        const int source = intOf(rows.Field(i, "IdRecordSource"));
-        if (source > 0) PASources[entry] = source;
-        const int column = intOf(rows.Field(i, "IdSheetColumn"));
-        const std::string key = "S_" + std::to_string(column);
-        if (!ColumnTypes.count(key)) continue;
-        // The first row of the card whose cell of the column is free.
-        Row* row = nullptr;
-        for (Row& r : group)
-            if (!r.Cells.count(key)) {
-                row = &r;
-                break;
+    // Both come in the order of the cards' ids.
+    size_t at = 0;
+    for (const std::vector<db::Value>& card : cards.Rows) {
+        const int account = intOf(card[cAccount]);
+        group.push_back({++RowCounter, {}});
+        while (at < entries.Rows.size() && intOf(entries.Rows[at][eAccount]) < account) ++at;
+        for (; at < entries.Rows.size() && intOf(entries.Rows[at][eAccount]) == account; ++at) {
+            const std::vector<db::Value>& x = entries.Rows[at];
+            const int entry = intOf(x[eId]);
+            if (entry <= 0) continue;
+            const int source = intOf(x[eSource]);
+            if (source > 0) PASources[entry] = source;
+            const int column = intOf(x[eColumn]);
+            const std::string key = "S_" + std::to_string(column);
+            if (!ColumnTypes.count(key)) continue;
+            // The first row of the card whose cell of the column is free.
+            Row* row = nullptr;
+            for (Row& r : group)
+                if (!r.Cells.count(key)) {
+                    row = &r;
+                    break;
+                }
+            if (!row) {
+                group.push_back({++RowCounter, {}});
+                row = &group.back();
             }
-        if (!row) {
-            group.push_back({++RowCounter, {}});
-            row = &group.back();
+            TWorkTimeSheetCell c;
+            c.IdEntry = entry;
+            c.IdEmpKartBySeason = account;
+            c.IdSheetColumn = column;
+            c.IdInOut = intOf(x[eInOut]);
+            c.Summa = moneyOf(x[eSumma]);
+            c.Percent = moneyOf(x[ePercent]);
+            c.SheetTime = moneyOf(x[eTime]);
+            c.SheetTypeTime = intOf(x[eType]);
+            if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
+            if (byDays) {
+                const TDateTime b = dateOf(x[eBegin]), e = dateOf(x[eEnd]);
+                if (!noDate(b) && !noDate(e))
+                    ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] =
+                        dayText(b) + "," + dayText(e);
+                c.DateBegin = dayText(b);
+                c.DateEnd = dayText(e);
+            }
+            ReadCells[entry] = c;
+            row->Cells[key] = std::move(c);
         }
-        TWorkTimeSheetCell c;
-        c.IdEntry = entry;
-        c.IdEmpKartBySeason = account;
-        c.IdSheetColumn = column;
-        c.IdInOut = intOf(rows.Field(i, "IdInOut"));
-        c.Summa = moneyOf(rows.Field(i, "Summa"));
-        c.Percent = moneyOf(rows.Field(i, "Percent"));
-        c.SheetTime = moneyOf(rows.Field(i, "SheetTime"));
-        c.SheetTypeTime = intOf(rows.Field(i, "SheetTypeTime"));
-        row->Cells[key] = c;
-        if (source > 0) TotalSources[std::to_string(row->Id) + "_" + key] = source;
-        if (byDays) {
-            const TDateTime b = dateOf(rows.Field(i, "DateBegin")), e = dateOf(rows.Field(i, "DateEnd"));
-            if (!noDate(b) && !noDate(e))
-                ColumnPeriods[std::to_string(row->Id) + "_" + std::to_string(column)] = dayText(b) + "," + dayText(e);
-        }
+        writeGroup(card);
     }
-    if (!group.empty()) writeGroup(first);
     local.commit();
 }
 
@@ -984,37 +1039,47 @@ bool TfrmWorkTimeSheet::WriteData() {
     edtIncrSearch->setText("");
     std::vector<TWorkTimeSheetCell> cells;
     const bool byDays = IsSheetByDays();
-    TcsBDEQuery rows;
-    rows.SetDatabase(Local());
-    rows.SetSqlText("select * from \"" + LocalTableName + "\" order by Id");
-    rows.open();
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const int row = intField(rows, "ID");
-        for (const auto& [key, type] : ColumnTypes) {
-            const std::string id = key.substr(2);
+    // The cell fields of every chosen column, named once: the row's values
+    // come by position.
+    std::vector<std::pair<int, std::string>> columns;
+    std::string sql = "select Id, IdEmpKartBySeason";
+    for (const auto& [key, type] : ColumnTypes) {
+        const std::string id = key.substr(2);
+        columns.emplace_back(StrToIntSafe(id), id);
+        for (const char* f : {"S_", "IS_", "IDS_", "SS_", "PS_", "TS_"}) sql += std::string(", ") + f + id;
+    }
+    sql += " from \"" + LocalTableName + "\" order by Id";
+    const std::unique_ptr<db::RowCursor> rows = Local()->openCursor(sql, {});
+    std::vector<db::Value> v;
+    const auto money = [](const db::Value& X) { return X.isNull() ? Currency() : moneyOf(X); };
+    const auto number = [](const db::Value& X) { return X.isNull() ? 0 : intOf(X); };
+    while (rows->fetch(v)) {
+        const int row = number(v[0]);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const db::Value* f = v.data() + 2 + 6 * k;
             TWorkTimeSheetCell c;
-            c.SheetTime = moneyField(rows, key);
-            c.IdInOut = intField(rows, "IS_" + id);
+            c.SheetTime = money(f[0]);
+            c.IdInOut = number(f[1]);
             if (c.SheetTime == Currency() && c.IdInOut == 0) continue;
-            c.IdEntry = intField(rows, "IDS_" + id);
-            c.IdEmpKartBySeason = intField(rows, "IDEMPKARTBYSEASON");
-            c.IdSheetColumn = StrToIntSafe(id);
-            c.Summa = moneyField(rows, "SS_" + id);
-            c.Percent = moneyField(rows, "PS_" + id);
-            c.SheetTypeTime = intField(rows, "TS_" + id);
+            c.IdEntry = number(f[2]);
+            c.IdEmpKartBySeason = number(v[1]);
+            c.IdSheetColumn = columns[k].first;
+            c.Summa = money(f[3]);
+            c.Percent = money(f[4]);
+            c.SheetTypeTime = number(f[5]);
             if (byDays)
-                if (const auto it = ColumnPeriods.find(std::to_string(row) + "_" + id); it != ColumnPeriods.end()) {
+                if (const auto it = ColumnPeriods.find(std::to_string(row) + "_" + columns[k].second);
+                    it != ColumnPeriods.end()) {
                     const std::vector<std::string> d = SplitText(it->second, ',');
                     if (d.size() == 2) c.DateBegin = d[0], c.DateEnd = d[1];
                 }
             cells.push_back(c);
         }
     }
-    rows.close();
     TWorkTimeSheetWriteCounts counts;
     std::string error;
     const bool written = WriteWorkTimeSheetCells(IdSeason, TablePrefix, SheetColumnList, DivisionList, byDays,
-                                                 std::move(cells), counts, error, line);
+                                                 std::move(cells), ReadCells, counts, error, line);
     progress.Close();
     if (!written) {
         // The window keeps its rows: the user may try again or leave.

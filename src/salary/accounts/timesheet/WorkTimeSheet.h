@@ -46,16 +46,26 @@ struct TWorkTimeSheetWriteCounts {
     int Updated = 0, Inserted = 0, Deleted = 0;
 };
 
+// The entries of the sheet as they were read, by sl_PersonalAccount.Id.
+using TWorkTimeSheetReadCells = std::map<int, TWorkTimeSheetCell>;
+
+// Whether the written fields of two cells are the same (the dates only
+// WithDates).
+bool SameWorkTimeSheetCell(const TWorkTimeSheetCell& A, const TWorkTimeSheetCell& B, bool WithDates);
+
 // Writes the cells of the sheet back over the period's entries of the
-// chosen columns (all for an empty list) and divisions: an entry without a
-// cell goes with its day rows, a changed one is rewritten, a new cell is
-// added; every card touched is marked for calculation. Only entries whose
-// fields differ are written. One transaction; false with the reason. Line
-// hears the stages ("Запись измененных данных", "Добавление данных").
+// chosen columns (all for an empty list) and divisions that the sheet read
+// (Read): an entry read without a cell now goes with its day rows, a changed
+// one is rewritten, a new cell is added; every card touched is marked for
+// calculation. Only the entries that differ from Read are looked up again,
+// and of those only the ones whose stored fields differ are written; an
+// entry the sheet did not read is left as it is. One transaction; false with
+// the reason. Line hears the stages ("Запись измененных данных",
+// "Добавление данных").
 bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const std::string& SheetColumnList,
                              const std::string& DivisionList, bool WithDates, std::vector<TWorkTimeSheetCell> Cells,
-                             TWorkTimeSheetWriteCounts& Counts, std::string& Error,
-                             const std::function<void(const std::string& Line)>& Line = {});
+                             const TWorkTimeSheetReadCells& Read, TWorkTimeSheetWriteCounts& Counts,
+                             std::string& Error, const std::function<void(const std::string& Line)>& Line = {});
 
 class TfrmWorkTimeSheet : public TfrmWorkTimeSheetFrame {
 public:
@@ -77,6 +87,8 @@ public:
     std::map<std::string, int> TotalSources;
     // "<row Id>_<IdSheetColumn>" = "dd.mm.yyyy,dd.mm.yyyy" (kept by days).
     std::map<std::string, std::string> ColumnPeriods;
+    // The entries as read, what saving compares the cells with.
+    TWorkTimeSheetReadCells ReadCells;
 
     qx::ui::MenuItem *itemEnter = nullptr, *itemPacketInput = nullptr, *itemDeleteByColumn = nullptr,
                      *itemDeleteByRow = nullptr;

@@ -250,6 +250,44 @@ TEST_F(WorkTimeSheetTest, ACellTypedThroughTheCardAndAnEmptiedOneAreWrittenAndUn
     EXPECT_EQ(marks(), "01");
 }
 
+TEST_F(WorkTimeSheetTest, SavingWritesOnlyTheCellsChangedSinceTheReadAndKeepsEntriesItDidNotRead) {
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    // Meanwhile the hours are corrected and an entry is added elsewhere.
+    exec("UPDATE sl_PersonalAccount SET SheetTime = 170 WHERE Id = 1003");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdSheetColumn, SheetTime, SheetTypeTime, "
+         "IdRecordSource, Summa, Percent, Status) VALUES (1005, 102, 0, 2, 160, 2, 0, 0, 0, 1)");
+    // Иванов's days in the sheet: 21 to 20.
+    qx::db::Params p;
+    p.set("Id", qx::db::Value(1));
+    w->Local()->execSql("UPDATE \"" + w->LocalTableName + "\" SET S_1 = 20 WHERE Id = :Id", p);
+    w->BtnOk1->click();
+    EXPECT_EQ(entries(), "1001=20/0 1002=2/1 1003=170/1 1004=20/1 1005=160/1 ");
+    EXPECT_EQ(marks(), "01");
+}
+
+TEST_F(WorkTimeSheetTest, AChosenDivisionShowsOnlyItsCardsWithTheirNamesAndSavingKeepsTheOthers) {
+    exec("DELETE FROM sl_DivisionList");
+    exec("DELETE FROM sl_PostList");
+    exec("INSERT INTO sl_DivisionList (Id, Name, Status) VALUES (5, 'Склад', 0)");
+    exec("INSERT INTO sl_PostList (Id, Name, Status) VALUES (4, 'Кладовщик', 0)");
+    exec("UPDATE sl_EmployeeKart SET IdDivision = 5, IdPost = 4 WHERE Id = 20");
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->grdDivisionList->SetListId(",5,");
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    EXPECT_EQ(rows(*w), "Петров Пётр:20/ ");
+    EXPECT_EQ(w->RowEdits.at("NDIVISION")->text(), "Склад");
+    EXPECT_EQ(w->RowEdits.at("NPOST")->text(), "Кладовщик");
+    const std::string before = entries();
+    w->BtnOk1->click();
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(marks(), "11");
+}
+
 TEST_F(WorkTimeSheetTest, PacketInputFillsTheMarkedRowsAndKeepsCellsFromASource) {
     TfrmWorkTimeSheet* w = open();
     ASSERT_TRUE(w);
