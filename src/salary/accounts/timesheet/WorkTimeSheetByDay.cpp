@@ -1243,6 +1243,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     PASources.clear();
     readEntries_.clear();
     spreadEntries_.clear();
+    readDayRows_.clear();
     RowDayMaps.clear();
     Rows.clear();
     ReadErrors.clear();
@@ -1317,19 +1318,29 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         if (!h.isZero()) return four(h);
         return std::string();
     };
-    const auto readDays = [&](const TSelectedRows& R) {
-        for (size_t i = 0; i < R.Rows.size(); ++i) {
-            TNameValues& values = PADayValues[intOf(R.Field(i, "IdPersonalAccount"))];
-            const std::string v = dayValue(R, i);
-            if (!v.empty()) values[ddmmyyyy(dateOf(R.Field(i, "Dat")))] = v;
-        }
-    };
     const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount"),
                       pas = periodTable("PASheetByDays");
+    // The rows kept for the save are those of the table it writes.
+    const bool keepRows = pas == "sl_PASheetByDays";
+    const auto readDays = [&](const TSelectedRows& R, bool Keep) {
+        static constexpr const char* numbers[] = {"NHour",     "NDay",         "NHourNight",
+                                                  "NDayNight", "NHourOutWork", "NDayOutWork"};
+        for (size_t i = 0; i < R.Rows.size(); ++i) {
+            const int entry = intOf(R.Field(i, "IdPersonalAccount"));
+            TNameValues& values = PADayValues[entry];
+            const TDateTime dat = dateOf(R.Field(i, "Dat"));
+            const std::string v = dayValue(R, i);
+            if (!v.empty()) values[ddmmyyyy(dat)] = v;
+            if (!Keep) continue;
+            TSalaryWorkTimeSheet::TDayRow row{R.Field(i, "Id").asInt64(), dat, {}};
+            for (size_t f = 0; f < 6; ++f) row.Numbers[f] = moneyOf(R.Field(i, numbers[f]));
+            readDayRows_[entry].Add(row, R.Field(i, "RowVersion").asInt64());
+        }
+    };
     // B: day rows of this period's entries.
     line("Чтение данных в разрезе дней");
     {
-        std::string sql = "select PAS.* from sl_EmployeeKart left outer join " + eks +
+        std::string sql = "select PAS.*, PAS.RDB$RECORD_VERSION as RowVersion from sl_EmployeeKart left outer join " + eks +
                           " eks on eks.IdEmployeeKart = sl_EmployeeKart.Id and eks.IdSeason = :IdSeason "
                           "left outer join " +
                           pa + " PA on PA.IdEmpKartBySeason = eks.Id and PA.IdSheetColumn >= 1 left outer join " +
@@ -1339,7 +1350,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
         sql += " and PAS.Id > 0 order by PAS.IdPersonalAccount";
-        readDays(SelectRows(database, sql, p));
+        readDays(SelectRows(database, sql, p), keepRows);
     }
     // C: day rows of other periods on days of this one.
     line("Чтение данных в разрезе дней из других периодов");
@@ -1351,7 +1362,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "ek.IdDivision", "Div"), " and ");
         sql += " and eks.IdSeason <> :IdSeason order by PAS.IdPersonalAccount";
-        readDays(SelectRows(database, sql, p));
+        readDays(SelectRows(database, sql, p), false);
     }
     // D: the cards of the period and their entries, without the columns the
     // sheet makes anew when it is written.
@@ -1966,39 +1977,40 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             changed.insert(id);
             scheduleOf[id] = StrToIntSafe(get(r, "W"));
         }
-        // The day rows of every entry written.
-        // Gathered first and put into the sorted list in its order, so that
-        // every value lands at its end.
-        std::vector<std::pair<std::string, std::string>> dayTexts;
-        std::vector<int64_t> dayEntries;
+        // The day rows of every entry written, their six numbers by date.
+        std::map<int64_t, TSalaryWorkTimeSheet::TEntryDays> entryDays;
+        std::map<std::pair<int, double>, Currency> norms;
+        const auto normOf = [&](int Schedule, TDateTime Date) {
+            const auto [it, added] = norms.try_emplace({Schedule, Date.Value});
+            if (added) it->second = GetWTNormHour(Schedule, Date);
+            return it->second;
+        };
         for (const auto& [id, values] : PADayValues) {
             const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
             if (target <= 0 || !writtenSet.count(target)) continue;
             // Days spread over the schedule of an entry left as it was read
             // are not made day rows: reading and saving changes nothing.
             if (spreadEntries_.count(target) && !changed.count(target)) continue;
-            dayEntries.push_back(target);
             const int schedule = scheduleOf.count(target) ? scheduleOf[target] : 0;
+            TSalaryWorkTimeSheet::TEntryDays& days = entryDays[target];
+            days.reserve(values.size());
             for (const auto& [date, value] : values) {
                 const std::vector<std::string> p = SplitText(value, ':');
-                const Currency norm = GetWTNormHour(schedule, parseDdMmYyyy(date));
-                const auto perDay = [&](const std::string& H) {
-                    return norm > Currency() ? four(StrToMoney(H) / norm) : std::string("0");
-                };
-                std::string text = four(StrToMoney(p[0])) + "," + perDay(p[0]);
-                const std::string n = p.size() >= 3 ? p[1] : "0", o = p.size() >= 3 ? p[2] : "0";
-                text += "," + four(StrToMoney(n)) + "," + perDay(n) + "," + four(StrToMoney(o)) + "," + perDay(o);
-                dayTexts.emplace_back(std::to_string(target) + "_" + date, text);
+                const TDateTime d = parseDdMmYyyy(date);
+                const Currency norm = normOf(schedule, d);
+                const Currency h = StrToMoney(p[0]), n = p.size() >= 3 ? StrToMoney(p[1]) : Currency(),
+                               o = p.size() >= 3 ? StrToMoney(p[2]) : Currency();
+                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
+                days.push_back({d, {h, perDay(h), n, perDay(n), o, perDay(o)}});
             }
+            std::sort(days.begin(), days.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
         }
-        std::sort(dayTexts.begin(), dayTexts.end());
-        TSortedList sheetDays;
-        for (const auto& [key, text] : dayTexts) sheetDays.SetString(key, text);
         if (BeforeDayRows) BeforeDayRows();
         std::string error;
-        if (!service->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), sheetDays, error))
-            throw std::runtime_error(error);
+        if (!service->WriteSheetByDays(entryDays, readDayRows_, error)) throw std::runtime_error(error);
         tx.commit();
+        // The rows written are newer than those read.
+        readDayRows_.clear();
     } catch (const std::exception& e) {
         ErrorText = e.what();
         restore();
