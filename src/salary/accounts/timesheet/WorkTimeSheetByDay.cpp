@@ -26,7 +26,9 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 using namespace salary;
@@ -46,7 +48,35 @@ std::string get(const TNameValues& List, const std::string& Name) {
 std::string four(Currency V) { return V.toString(); }
 std::string two(Currency V) { return V.rounded(2, RoundingRule::HalfEven).toString(); }
 
-std::string ddmmyyyy(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
+// The day, month and year of a date of the sheet's years; false for one
+// FormatDateTime is left to write. The save formats every day of every row.
+bool dateDigits(TDateTime D, char (&Year)[4], char (&Month)[2], char (&Day)[2]) {
+    if (!(D.Value >= 1)) return false;
+    const std::chrono::year_month_day ymd = D.ymd();
+    const int y = int(ymd.year());
+    if (y < 1000 || y > 9999) return false;
+    const unsigned m = unsigned(ymd.month()), d = unsigned(ymd.day());
+    Year[0] = char('0' + y / 1000), Year[1] = char('0' + y / 100 % 10), Year[2] = char('0' + y / 10 % 10),
+    Year[3] = char('0' + y % 10);
+    Month[0] = char('0' + m / 10), Month[1] = char('0' + m % 10);
+    Day[0] = char('0' + d / 10), Day[1] = char('0' + d % 10);
+    return true;
+}
+
+std::string ddmmyyyy(TDateTime D) {
+    char y[4], m[2], d[2];
+    if (!dateDigits(D, y, m, d)) return FormatDateTime("dd.mm.yyyy", D);
+    return std::string{d[0], d[1], '.', m[0], m[1], '.', y[0], y[1], y[2], y[3]};
+}
+
+// "dd.mm.yyyy" of a day key "yyyymmdd", as ddmmyyyy(FieldNameToDate(Key)).
+std::string ddmmyyyyOfKey(const std::string& Key) {
+    const TDateTime d = TWorkTimeSheetByDay::FieldNameToDate(Key);
+    const bool digits =
+        Key.size() == 8 && Key[0] != '0' && std::all_of(Key.begin(), Key.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (!digits || d == TDateTime()) return ddmmyyyy(d);
+    return std::string{Key[6], Key[7], '.', Key[4], Key[5], '.', Key[0], Key[1], Key[2], Key[3]};
+}
 
 TDateTime parseDdMmYyyy(const std::string& S) {
     if (S.size() < 10) return TDateTime();
@@ -174,15 +204,31 @@ std::string TWorkTimeSheetByDay::DaysCaption() const {
 }
 
 std::string TWorkTimeSheetByDay::DayField(TDateTime Date) { return "D_" + DayKey(Date); }
-std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) { return FormatDateTime("yyyymmdd", Date); }
+std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) {
+    char y[4], m[2], d[2];
+    if (!dateDigits(Date, y, m, d)) return FormatDateTime("yyyymmdd", Date);
+    return std::string{y[0], y[1], y[2], y[3], m[0], m[1], d[0], d[1]};
+}
 
 TDateTime TWorkTimeSheetByDay::FieldNameToDate(const std::string& Field) {
-    std::string s = Field;
+    std::string_view s = Field;
     const size_t bar = s.find('_');
     if (bar != std::string::npos && bar >= 1) s = s.substr(bar + 1);
     if (s.size() < 8) return TDateTime();
-    const auto t = TDateTime::tryFromDate(StrToIntSafe(s.substr(0, 4)), StrToIntSafe(s.substr(4, 2)),
-                                          StrToIntSafe(s.substr(6, 2)));
+    int y = 0, m = 0, d = 0;
+    if (std::all_of(s.begin(), s.begin() + 8, [](char C) { return C >= '0' && C <= '9'; })) {
+        // The digits of the keys the sheet makes, read without copies.
+        const auto n = [&](size_t From, size_t Count) {
+            int v = 0;
+            for (size_t i = From; i < From + Count; ++i) v = v * 10 + (s[i] - '0');
+            return v;
+        };
+        y = n(0, 4), m = n(4, 2), d = n(6, 2);
+    } else {
+        const std::string text(s);
+        y = StrToIntSafe(text.substr(0, 4)), m = StrToIntSafe(text.substr(4, 2)), d = StrToIntSafe(text.substr(6, 2));
+    }
+    const auto t = TDateTime::tryFromDate(y, m, d);
     return t ? *t : TDateTime();
 }
 
@@ -1645,36 +1691,54 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
             entry = partInt(value, 3);
     bool any = false;
+    std::string tail;  // ",<work hours>,0,<entry>"
     for (auto& [day, value] : map) {
         if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
         if (entry == 0) entry = --newId_;
+        if (tail.empty()) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         // Another entry of work hours on the row is merged into this one.
         if (const int other = partInt(value, 3); other != 0 && other != entry) {
             PARecords.erase(other);
             PADayValues.erase(other);
         }
-        value = firstPart(value) + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+        const size_t comma = value.find(',');
+        if (value.compare(comma == std::string::npos ? value.size() : comma, std::string::npos, tail) != 0)
+            value = firstPart(value) + tail;
         any = true;
     }
     if (any) {
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
-            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = firstPart(value);
+            if (partInt(value, 3) == entry) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
     }
-    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
-        ZeroCells.erase(DayField(d) + "_" + row);
-        EntryStartCells.erase(DayField(d) + "_" + row);
+    if (periodFieldsFrom_ != DateBegin || periodFieldsTo_ != DateEnd || periodDayFields_.empty()) {
+        periodDayFields_.clear();
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) periodDayFields_.push_back(DayField(d));
+        periodFieldsFrom_ = DateBegin;
+        periodFieldsTo_ = DateEnd;
     }
-    for (const auto& [day, value] : map) {
-        const std::string key = "D_" + day + "_" + row;
+    std::string key;
+    for (const std::string& field : periodDayFields_) {
+        key.assign(field).append("_").append(row);
+        ZeroCells.erase(key);
+        EntryStartCells.erase(key);
+    }
+    // The part from the first comma on: column, accrual and entry.
+    const auto tailOf = [](std::string_view V) { return V.substr(V.find(',')); };
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const auto& [day, value] = *it;
+        key.assign("D_").append(day).append("_").append(row);
         // A letter on a day without hours.
         const std::string hours = firstPart(value);
         if (hours.find(':') == std::string::npos && StrToMoney(hours).isZero()) ZeroCells.insert(key);
-        const std::string tail = value.substr(value.find(','));
+        const std::string_view own = tailOf(value);
         const TDateTime d = FieldNameToDate(day);
-        const std::string before = get(map, DayKey(d - 1));
-        if (before.empty() || before.substr(before.find(',')) != tail || d.day() == 1) EntryStartCells.insert(key);
+        // The day before, usually the key before.
+        const std::string dayBefore = DayKey(d - 1);
+        const auto previous = it != map.begin() && std::prev(it)->first == dayBefore ? std::prev(it) : map.find(dayBefore);
+        const std::string_view before = previous == map.end() ? std::string_view() : std::string_view(previous->second);
+        if (before.empty() || tailOf(before) != own || d.day() == 1) EntryStartCells.insert(key);
     }
 }
 
@@ -1720,6 +1784,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::swap(records, PARecords);
         std::swap(dayValues, PADayValues);
         newId_ = newIdBefore;
+    };
+    // The schedules' hours of the days, looked up once each.
+    std::map<std::pair<int, double>, Currency> norms;
+    const auto normOf = [&](int Schedule, TDateTime Date) {
+        const auto [it, added] = norms.try_emplace({Schedule, Date.Value});
+        if (added) it->second = GetWTNormHour(Schedule, Date);
+        return it->second;
     };
     try {
         for (const TDaySheetRow& row : Rows) {
@@ -1772,7 +1843,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             for (const auto& [day, value] : map) {
                 if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
                 const std::string v = firstPart(value);
-                const Currency norm = GetWTNormHour(row.IdWTNorm, FieldNameToDate(day));
+                const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
                 const std::vector<std::string> p = SplitText(v, ':');
                 if (norm > Currency()) days += StrToMoney(p[0]) / norm;
                 if (p.size() >= 3) {
@@ -1854,7 +1925,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         // tables drop the unmatched rows anyway, and so the optimiser may
         // start from the season's index instead of looking the season up
         // once for every card ever employed.
-        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
+        // Only the fields the save compares and keeps.
+        std::string sql = "select PA.Id, PA.IdEmpKartBySeason, PA.IdSheetColumn, PA.IdInOut, PA.Summa, PA.Percent, "
+                          "PA.Percent1, PA.SheetTime, PA.SheetTypeTime, PA.DateBegin, PA.DateEnd, PA.DateCalc, "
+                          "PA.Status, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
                           "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " PA on PA.IdEmpKartBySeason = " +
                           eks + ".Id where " + eks + ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
@@ -1865,9 +1939,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                         " and ");
         sql += " order by PA.Id";
         const TSelectedRows stored = SelectRows(database, sql, params);
+        // The fields by their places in the select.
+        enum { fId, fCardSeason, fColumn, fInOut, fSumma, fPercent, fPercent1, fTime, fTimeKind, fBegin, fEnd, fCalc,
+               fStatus, fCardStatus };
+        const auto field = [&](size_t Row, int Field) -> const qx::db::Value& { return stored.Rows[Row].at(size_t(Field)); };
         // Cards already marked need no statement.
         for (size_t i = 0; i < stored.Rows.size(); ++i)
-            if (intOf(stored.Field(i, "CardStatus")) == 0) marked.insert(intOf(stored.Field(i, "IdEmpKartBySeason")));
+            if (intOf(field(i, fCardStatus)) == 0) marked.insert(intOf(field(i, fCardSeason)));
         const auto dateText = [](const qx::db::Value& V) {
             const TDateTime d = dateOf(V);
             return noDate(d) ? std::string() : ddmmyyyy(d);
@@ -1882,13 +1960,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
-            const int id = intOf(stored.Field(i, "Id"));
-            const int cardSeason = intOf(stored.Field(i, "IdEmpKartBySeason"));
-            const int c = intOf(stored.Field(i, "IdSheetColumn"));
+            const int id = intOf(field(i, fId));
+            const int cardSeason = intOf(field(i, fCardSeason));
+            const int c = intOf(field(i, fColumn));
             auto record = PARecords.find(id);
             if (record == PARecords.end() && derivedColumn(c) && !readEntries_.count(id) && cardSeasons.count(cardSeason)) {
                 // A derived entry the save makes again keeps its row.
-                const auto free = unbound.find({cardSeason, c, intOf(stored.Field(i, "IdInOut"))});
+                const auto free = unbound.find({cardSeason, c, intOf(field(i, fInOut))});
                 if (free != unbound.end()) {
                     const int temp = free->second;
                     unbound.erase(free);
@@ -1914,22 +1992,22 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             TNameValues r = record->second;
             if (get(r, "X") == "1") {
                 // A derived entry keeps its sums and percents.
-                r["S"] = moneyOf(stored.Field(i, "Summa")).toFixed(2);
-                r["P"] = four(moneyOf(stored.Field(i, "Percent")));
-                r["P1"] = four(moneyOf(stored.Field(i, "Percent1")));
-                r["DC"] = dateText(stored.Field(i, "DateCalc"));
+                r["S"] = moneyOf(field(i, fSumma)).toFixed(2);
+                r["P"] = four(moneyOf(field(i, fPercent)));
+                r["P1"] = four(moneyOf(field(i, fPercent1)));
+                r["DC"] = dateText(field(i, fCalc));
             }
-            const bool same = intOf(stored.Field(i, "IdInOut")) == StrToIntSafe(get(r, "I")) &&
-                              moneyOf(stored.Field(i, "Summa")) == StrToMoney(get(r, "S")) &&
-                              moneyOf(stored.Field(i, "Percent")) == Currency::parse(get(r, "P")).value_or(Currency()) &&
-                              moneyOf(stored.Field(i, "Percent1")) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
-                              moneyOf(stored.Field(i, "SheetTime")) == Currency::parse(get(r, "T")).value_or(Currency()) &&
-                              intOf(stored.Field(i, "SheetTypeTime")) == StrToIntSafe(get(r, "TT")) &&
-                              c == column(r) && dateText(stored.Field(i, "DateBegin")) == get(r, "D1") &&
-                              dateText(stored.Field(i, "DateEnd")) == get(r, "D2") &&
-                              dateText(stored.Field(i, "DateCalc")) == get(r, "DC");
+            const bool same = intOf(field(i, fInOut)) == StrToIntSafe(get(r, "I")) &&
+                              moneyOf(field(i, fSumma)) == StrToMoney(get(r, "S")) &&
+                              moneyOf(field(i, fPercent)) == Currency::parse(get(r, "P")).value_or(Currency()) &&
+                              moneyOf(field(i, fPercent1)) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
+                              moneyOf(field(i, fTime)) == Currency::parse(get(r, "T")).value_or(Currency()) &&
+                              intOf(field(i, fTimeKind)) == StrToIntSafe(get(r, "TT")) &&
+                              c == column(r) && dateText(field(i, fBegin)) == get(r, "D1") &&
+                              dateText(field(i, fEnd)) == get(r, "D2") &&
+                              dateText(field(i, fCalc)) == get(r, "DC");
             if (!same) {
-                const int status = intOf(stored.Field(i, "Status"));
+                const int status = intOf(field(i, fStatus));
                 run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
                          "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
                          "DateCalc = :DC, Status = :Status where Id = :Id",
@@ -1979,12 +2057,6 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         }
         // The day rows of every entry written, their six numbers by date.
         std::map<int64_t, TSalaryWorkTimeSheet::TEntryDays> entryDays;
-        std::map<std::pair<int, double>, Currency> norms;
-        const auto normOf = [&](int Schedule, TDateTime Date) {
-            const auto [it, added] = norms.try_emplace({Schedule, Date.Value});
-            if (added) it->second = GetWTNormHour(Schedule, Date);
-            return it->second;
-        };
         for (const auto& [id, values] : PADayValues) {
             const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
             if (target <= 0 || !writtenSet.count(target)) continue;

@@ -318,6 +318,9 @@ private:
     // versions: the save compares with them while the marks still hold
     // instead of reading every row again. Dropped after a save.
     std::map<int64_t, TSalaryWorkTimeSheet::TReadDayRows> readDayRows_;
+    // The day fields of the period, made once for every row prepared.
+    std::vector<std::string> periodDayFields_;
+    TDateTime periodFieldsFrom_, periodFieldsTo_;
 };
 
 // The shortcut a key text of the catalogue names ("Ctrl+Shift+F9"); 0 and a
