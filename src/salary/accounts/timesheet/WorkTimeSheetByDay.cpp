@@ -39,9 +39,12 @@ constexpr const char* kSheetSection = "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕ�
 
 std::string text(const qx::db::Value& V) { return V.isEmpty() ? std::string() : Trim(V.asString()); }
 
-std::string get(const TNameValues& List, const std::string& Name) {
+// The value of a name, empty without one; a reference, looked at in place
+// (the save looks up every field of every entry).
+const std::string& get(const TNameValues& List, const std::string& Name) {
+    static const std::string none;
     const auto it = List.find(Name);
-    return it == List.end() ? std::string() : it->second;
+    return it == List.end() ? none : it->second;
 }
 
 // "0.####" and "0.##" of a number kept with four decimals.
@@ -78,8 +81,28 @@ std::string ddmmyyyyOfKey(const std::string& Key) {
     return std::string{Key[6], Key[7], '.', Key[4], Key[5], '.', Key[0], Key[1], Key[2], Key[3]};
 }
 
+// Plain digits read directly, as std::stoi would: the save reads a number
+// from every day of every row.
+bool plainNumber(std::string_view S, int& Value) {
+    const size_t from = !S.empty() && S[0] == '-' ? 1 : 0;
+    if (S.size() <= from || S.size() - from > 9) return false;
+    int v = 0;
+    for (size_t i = from; i < S.size(); ++i) {
+        if (S[i] < '0' || S[i] > '9') return false;
+        v = v * 10 + (S[i] - '0');
+    }
+    Value = from ? -v : v;
+    return true;
+}
+
 TDateTime parseDdMmYyyy(const std::string& S) {
     if (S.size() < 10) return TDateTime();
+    if (int d = 0, m = 0, y = 0; plainNumber(std::string_view(S).substr(0, 2), d) && d >= 0 &&
+                                 plainNumber(std::string_view(S).substr(3, 2), m) && m >= 0 &&
+                                 plainNumber(std::string_view(S).substr(6, 4), y) && y >= 0) {
+        const auto t = TDateTime::tryFromDate(y, m, d);
+        return t ? *t : TDateTime();
+    }
     try {
         return TDateTime::fromDate(std::stoi(S.substr(6, 4)), std::stoi(S.substr(3, 2)), std::stoi(S.substr(0, 2)));
     } catch (const std::exception&) {
@@ -113,7 +136,10 @@ int partInt(const std::string& V, size_t Index) {
         from = comma + 1;
     }
     const size_t comma = V.find(',', from);
-    return StrToIntSafe(V.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    const std::string_view part =
+        std::string_view(V).substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    int value = 0;
+    return plainNumber(part, value) ? value : StrToIntSafe(part);
 }
 
 // The hours of a day value: the part before ":" (night and holiday hours
