@@ -295,7 +295,8 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         // The rows of each entry: those read before while the marks of the
         // database still match them, else read now. Both by runs of close
         // ids, as the list form reads them.
-        std::map<int64_t, std::vector<TDayRow>> fresh;
+        std::map<int64_t, std::vector<TDayRow>> fresh;  // read now
+        std::map<int64_t, const std::vector<TDayRow>*> rowsOf;
         std::vector<int64_t> stale;
         const auto runs = [&](const std::vector<int64_t>& Ids, const std::function<void(int64_t, int64_t)>& Run) {
             constexpr int64_t kGap = 8;
@@ -326,7 +327,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 const std::array<int64_t, 4> now = m == marks.end() ? std::array<int64_t, 4>{} : m->second;
                 if (now == std::array<int64_t, 4>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
                                                    before.MaxVersion})
-                    fresh[id] = before.Rows;
+                    rowsOf[id] = &before.Rows;
                 else
                     stale.push_back(id);
             }
@@ -352,13 +353,22 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             for (size_t f = 0; f < 6; ++f) Values.emplace_back(kDayFields[f], qx::db::Value(N[f]));
             return Values;
         };
+        for (auto& [entry, rows] : fresh) rowsOf[entry] = &rows;
+        const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
         std::vector<bool> taken;
+        std::vector<TDayRow> sorted;
         for (const auto& [entry, days] : Days) {
-            std::vector<TDayRow>& rows = fresh[entry];
+            static const std::vector<TDayRow> none;
+            const auto found = rowsOf.find(entry);
+            const std::vector<TDayRow>* rows = found == rowsOf.end() ? &none : found->second;
             // A second row of a day goes: the first by id keeps the value.
-            std::sort(rows.begin(), rows.end(), [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; });
+            if (!std::is_sorted(rows->begin(), rows->end(), byId)) {
+                sorted = *rows;
+                std::sort(sorted.begin(), sorted.end(), byId);
+                rows = &sorted;
+            }
             taken.assign(days.size(), false);
-            for (const TDayRow& row : rows) {
+            for (const TDayRow& row : *rows) {
                 const auto at = std::lower_bound(days.begin(), days.end(), row.Dat,
                                                  [](const auto& D, TDateTime Date) { return D.first < Date; });
                 const size_t i = size_t(at - days.begin());

@@ -1964,7 +1964,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         appendCondition(sql, params, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"),
                         " and ");
         sql += " order by PA.Id";
-        const TSelectedRows stored = SelectRows(database, sql, params);
+        const TSelectedRows stored = run.Select(sql, params);
         // The fields by their places in the select.
         enum { fId, fCardSeason, fColumn, fInOut, fSumma, fPercent, fPercent1, fTime, fTimeKind, fBegin, fEnd, fCalc,
                fStatus, fCardStatus };
@@ -2015,7 +2015,8 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 }
                 continue;
             }
-            TNameValues r = record->second;
+            // The record leaves the list below: its fields are taken, not copied.
+            TNameValues r = std::move(record->second);
             if (get(r, "X") == "1") {
                 // A derived entry keeps its sums and percents.
                 r["S"] = moneyOf(field(i, fSumma)).toFixed(2);
