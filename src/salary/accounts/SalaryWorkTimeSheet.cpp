@@ -274,6 +274,139 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
     }
 }
 
+void TSalaryWorkTimeSheet::TReadDayRows::Add(const TDayRow& Row, int64_t Version) {
+    Rows.push_back(Row);
+    SumId += Row.Id;
+    SumVersion += Version;
+    MaxVersion = std::max(MaxVersion, Version);
+}
+
+bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days,
+                                            const std::map<int64_t, TReadDayRows>& Read, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        TShop& shop = salary_.Shop();
+        const std::string database = shop.DatabaseName();
+        OwnGlobalTransaction tx(shop.Connection());
+        TPreparedStatements run(database);
+        std::vector<int64_t> ids;
+        ids.reserve(Days.size());
+        for (const auto& [entry, days] : Days) ids.push_back(entry);
+        // The rows of each entry: those read before while the marks of the
+        // database still match them, else read now. Both by runs of close
+        // ids, as the list form reads them.
+        std::map<int64_t, std::vector<TDayRow>> fresh;  // read now
+        std::map<int64_t, const std::vector<TDayRow>*> rowsOf;
+        std::vector<int64_t> stale;
+        const auto runs = [&](const std::vector<int64_t>& Ids, const std::function<void(int64_t, int64_t)>& Run) {
+            constexpr int64_t kGap = 8;
+            for (size_t from = 0; from < Ids.size();) {
+                size_t to = from + 1;
+                while (to < Ids.size() && Ids[to] - Ids[to - 1] <= kGap) ++to;
+                Run(Ids[from], Ids[to - 1]);
+                from = to;
+            }
+        };
+        {
+            std::vector<int64_t> known;
+            for (const int64_t id : ids)
+                (Read.count(id) ? known : stale).push_back(id);
+            std::map<int64_t, std::array<int64_t, 4>> marks;  // count, sum of ids, sum and max of versions
+            runs(known, [&](int64_t First, int64_t Last) {
+                const TSelectedRows r = run.Select(
+                    "select IdPersonalAccount, count(*), sum(Id), sum(RDB$RECORD_VERSION), max(RDB$RECORD_VERSION) "
+                    "from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last group by "
+                    "IdPersonalAccount",
+                    {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
+                for (const auto& row : r.Rows)
+                    marks[row[0].asInt64()] = {row[1].asInt64(), row[2].asInt64(), row[3].asInt64(), row[4].asInt64()};
+            });
+            for (const int64_t id : known) {
+                const TReadDayRows& before = Read.at(id);
+                const auto m = marks.find(id);
+                const std::array<int64_t, 4> now = m == marks.end() ? std::array<int64_t, 4>{} : m->second;
+                if (now == std::array<int64_t, 4>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
+                                                   before.MaxVersion})
+                    rowsOf[id] = &before.Rows;
+                else
+                    stale.push_back(id);
+            }
+            std::sort(stale.begin(), stale.end());
+        }
+        runs(stale, [&](int64_t First, int64_t Last) {
+            const TSelectedRows r =
+                run.Select("select Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, NDayNight, NHourOutWork, "
+                           "NDayOutWork from sl_PASheetByDays where IdPersonalAccount >= :First and "
+                           "IdPersonalAccount <= :Last",
+                           {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
+            for (const auto& row : r.Rows) {
+                const int64_t entry = row[1].asInt64();
+                if (!std::binary_search(stale.begin(), stale.end(), entry)) continue;
+                TDayRow d{row[0].asInt64(), dateOf(row[2]), {}};
+                for (size_t f = 0; f < 6; ++f) d.Numbers[f] = moneyOf(row[3 + f]);
+                fresh[entry].push_back(d);
+            }
+        });
+        // Night and holiday numbers count only while the sheet takes them.
+        const size_t compared = IsNightHours ? 6 : 2;
+        const auto params = [](TSqlParamValues Values, const TDayNumbers& N) {
+            for (size_t f = 0; f < 6; ++f) Values.emplace_back(kDayFields[f], qx::db::Value(N[f]));
+            return Values;
+        };
+        for (auto& [entry, rows] : fresh) rowsOf[entry] = &rows;
+        const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
+        std::vector<bool> taken;
+        std::vector<TDayRow> sorted;
+        for (const auto& [entry, days] : Days) {
+            static const std::vector<TDayRow> none;
+            const auto found = rowsOf.find(entry);
+            const std::vector<TDayRow>* rows = found == rowsOf.end() ? &none : found->second;
+            // A second row of a day goes: the first by id keeps the value.
+            if (!std::is_sorted(rows->begin(), rows->end(), byId)) {
+                sorted = *rows;
+                std::sort(sorted.begin(), sorted.end(), byId);
+                rows = &sorted;
+            }
+            taken.assign(days.size(), false);
+            for (const TDayRow& row : *rows) {
+                const auto at = std::lower_bound(days.begin(), days.end(), row.Dat,
+                                                 [](const auto& D, TDateTime Date) { return D.first < Date; });
+                const size_t i = size_t(at - days.begin());
+                if (at == days.end() || at->first != row.Dat || taken[i]) {
+                    run.Exec("delete from sl_PASheetByDays where Id = :Id", {{"Id", qx::db::Value(row.Id)}});
+                    continue;
+                }
+                taken[i] = true;
+                bool same = true;
+                for (size_t f = 0; f < compared && same; ++f) same = row.Numbers[f] == at->second[f];
+                if (same) continue;
+                run.Exec("update sl_PASheetByDays set NHour = :NHour, NDay = :NDay, NHourNight = :NHourNight, "
+                         "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
+                         "where Id = :Id",
+                         params({{"Id", qx::db::Value(row.Id)}}, at->second));
+            }
+            for (size_t i = 0; i < days.size(); ++i) {
+                if (taken[i]) continue;
+                bool zero = true;
+                for (const Currency& n : days[i].second) zero = zero && n.isZero();
+                if (zero) continue;
+                run.Exec("insert into sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay, NHourNight, "
+                         "NDayNight, NHourOutWork, NDayOutWork) values (:Id, :IdPersonalAccount, :Dat, :NHour, "
+                         ":NDay, :NHourNight, :NDayNight, :NHourOutWork, :NDayOutWork)",
+                         params({{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PASheetByDays"))},
+                                 {"IdPersonalAccount", qx::db::Value(entry)},
+                                 {"Dat", dateValue(days[i].first)}},
+                                days[i].second));
+            }
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
+
 Currency TSalaryWorkTimeSheet::worked(const char* Field, int IdWTNorm, std::string_view RowIdList, TDateTime DateBegin,
                                       TDateTime DateEnd) {
     const std::string database = salary_.Shop().DatabaseName();

@@ -12,8 +12,10 @@
 #include "core/data/SortedList.h"
 #include "salary/payroll/ShopSalary.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,33 @@ public:
     // the reason.
     bool WriteSheetByDays(const IdList& Entries, TDateTime DateBegin, TDateTime DateEnd, TSortedList& SheetDayValues,
                           std::string& ErrorText, const std::function<void(int Done, int Total)>& Progress = {});
+
+    // The six numbers of a day row: hours, days, night hours, night days,
+    // holiday hours, holiday days.
+    using TDayNumbers = std::array<Currency, 6>;
+    struct TDayRow {
+        int64_t Id = 0;
+        TDateTime Dat;
+        TDayNumbers Numbers{};
+    };
+    // An entry's day rows as a caller read them, with the marks of that
+    // state: their count, the sum of their ids and the sum and the largest
+    // of their record versions. Any row added, removed or rewritten since
+    // moves a mark.
+    struct TReadDayRows {
+        std::vector<TDayRow> Rows;
+        int64_t SumId = 0, SumVersion = 0, MaxVersion = 0;
+        void Add(const TDayRow& Row, int64_t Version);
+    };
+    // The entry's days (by date) to bring its day rows in line with.
+    using TEntryDays = std::vector<std::pair<TDateTime, TDayNumbers>>;
+    // The same for the entries of Days, each with its days sorted by date:
+    // a row without a value goes, a changed one is written, a value without
+    // a row and not all zeros is added. An entry found in Read whose marks
+    // still hold is compared with the rows read then; the others are read
+    // again. One transaction (the caller's global one when there is one).
+    bool WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days, const std::map<int64_t, TReadDayRows>& Read,
+                          std::string& ErrorText);
 
     // The openers. A sheet without a period (0) takes the open one of the
     // division (any for 0); none found says "Не найден открытый период для

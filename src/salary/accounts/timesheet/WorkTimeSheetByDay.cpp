@@ -26,7 +26,9 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 using namespace salary;
@@ -37,19 +39,70 @@ constexpr const char* kSheetSection = "ТАБЕЛЬ РАБОЧЕГО ВРЕМЕ�
 
 std::string text(const qx::db::Value& V) { return V.isEmpty() ? std::string() : Trim(V.asString()); }
 
-std::string get(const TNameValues& List, const std::string& Name) {
+// The value of a name, empty without one; a reference, looked at in place
+// (the save looks up every field of every entry).
+const std::string& get(const TNameValues& List, const std::string& Name) {
+    static const std::string none;
     const auto it = List.find(Name);
-    return it == List.end() ? std::string() : it->second;
+    return it == List.end() ? none : it->second;
 }
 
 // "0.####" and "0.##" of a number kept with four decimals.
 std::string four(Currency V) { return V.toString(); }
 std::string two(Currency V) { return V.rounded(2, RoundingRule::HalfEven).toString(); }
 
-std::string ddmmyyyy(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
+// The day, month and year of a date of the sheet's years; false for one
+// FormatDateTime is left to write. The save formats every day of every row.
+bool dateDigits(TDateTime D, char (&Year)[4], char (&Month)[2], char (&Day)[2]) {
+    if (!(D.Value >= 1)) return false;
+    const std::chrono::year_month_day ymd = D.ymd();
+    const int y = int(ymd.year());
+    if (y < 1000 || y > 9999) return false;
+    const unsigned m = unsigned(ymd.month()), d = unsigned(ymd.day());
+    Year[0] = char('0' + y / 1000), Year[1] = char('0' + y / 100 % 10), Year[2] = char('0' + y / 10 % 10),
+    Year[3] = char('0' + y % 10);
+    Month[0] = char('0' + m / 10), Month[1] = char('0' + m % 10);
+    Day[0] = char('0' + d / 10), Day[1] = char('0' + d % 10);
+    return true;
+}
+
+std::string ddmmyyyy(TDateTime D) {
+    char y[4], m[2], d[2];
+    if (!dateDigits(D, y, m, d)) return FormatDateTime("dd.mm.yyyy", D);
+    return std::string{d[0], d[1], '.', m[0], m[1], '.', y[0], y[1], y[2], y[3]};
+}
+
+// "dd.mm.yyyy" of a day key "yyyymmdd", as ddmmyyyy(FieldNameToDate(Key)).
+std::string ddmmyyyyOfKey(const std::string& Key) {
+    const TDateTime d = TWorkTimeSheetByDay::FieldNameToDate(Key);
+    const bool digits =
+        Key.size() == 8 && Key[0] != '0' && std::all_of(Key.begin(), Key.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (!digits || d == TDateTime()) return ddmmyyyy(d);
+    return std::string{Key[6], Key[7], '.', Key[4], Key[5], '.', Key[0], Key[1], Key[2], Key[3]};
+}
+
+// Plain digits read directly, as std::stoi would: the save reads a number
+// from every day of every row.
+bool plainNumber(std::string_view S, int& Value) {
+    const size_t from = !S.empty() && S[0] == '-' ? 1 : 0;
+    if (S.size() <= from || S.size() - from > 9) return false;
+    int v = 0;
+    for (size_t i = from; i < S.size(); ++i) {
+        if (S[i] < '0' || S[i] > '9') return false;
+        v = v * 10 + (S[i] - '0');
+    }
+    Value = from ? -v : v;
+    return true;
+}
 
 TDateTime parseDdMmYyyy(const std::string& S) {
     if (S.size() < 10) return TDateTime();
+    if (int d = 0, m = 0, y = 0; plainNumber(std::string_view(S).substr(0, 2), d) && d >= 0 &&
+                                 plainNumber(std::string_view(S).substr(3, 2), m) && m >= 0 &&
+                                 plainNumber(std::string_view(S).substr(6, 4), y) && y >= 0) {
+        const auto t = TDateTime::tryFromDate(y, m, d);
+        return t ? *t : TDateTime();
+    }
     try {
         return TDateTime::fromDate(std::stoi(S.substr(6, 4)), std::stoi(S.substr(3, 2)), std::stoi(S.substr(0, 2)));
     } catch (const std::exception&) {
@@ -83,7 +136,10 @@ int partInt(const std::string& V, size_t Index) {
         from = comma + 1;
     }
     const size_t comma = V.find(',', from);
-    return StrToIntSafe(V.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    const std::string_view part =
+        std::string_view(V).substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    int value = 0;
+    return plainNumber(part, value) ? value : StrToIntSafe(part);
 }
 
 // The hours of a day value: the part before ":" (night and holiday hours
@@ -174,15 +230,31 @@ std::string TWorkTimeSheetByDay::DaysCaption() const {
 }
 
 std::string TWorkTimeSheetByDay::DayField(TDateTime Date) { return "D_" + DayKey(Date); }
-std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) { return FormatDateTime("yyyymmdd", Date); }
+std::string TWorkTimeSheetByDay::DayKey(TDateTime Date) {
+    char y[4], m[2], d[2];
+    if (!dateDigits(Date, y, m, d)) return FormatDateTime("yyyymmdd", Date);
+    return std::string{y[0], y[1], y[2], y[3], m[0], m[1], d[0], d[1]};
+}
 
 TDateTime TWorkTimeSheetByDay::FieldNameToDate(const std::string& Field) {
-    std::string s = Field;
+    std::string_view s = Field;
     const size_t bar = s.find('_');
     if (bar != std::string::npos && bar >= 1) s = s.substr(bar + 1);
     if (s.size() < 8) return TDateTime();
-    const auto t = TDateTime::tryFromDate(StrToIntSafe(s.substr(0, 4)), StrToIntSafe(s.substr(4, 2)),
-                                          StrToIntSafe(s.substr(6, 2)));
+    int y = 0, m = 0, d = 0;
+    if (std::all_of(s.begin(), s.begin() + 8, [](char C) { return C >= '0' && C <= '9'; })) {
+        // The digits of the keys the sheet makes, read without copies.
+        const auto n = [&](size_t From, size_t Count) {
+            int v = 0;
+            for (size_t i = From; i < From + Count; ++i) v = v * 10 + (s[i] - '0');
+            return v;
+        };
+        y = n(0, 4), m = n(4, 2), d = n(6, 2);
+    } else {
+        const std::string text(s);
+        y = StrToIntSafe(text.substr(0, 4)), m = StrToIntSafe(text.substr(4, 2)), d = StrToIntSafe(text.substr(6, 2));
+    }
+    const auto t = TDateTime::tryFromDate(y, m, d);
     return t ? *t : TDateTime();
 }
 
@@ -1243,6 +1315,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     PASources.clear();
     readEntries_.clear();
     spreadEntries_.clear();
+    readDayRows_.clear();
     RowDayMaps.clear();
     Rows.clear();
     ReadErrors.clear();
@@ -1317,19 +1390,29 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         if (!h.isZero()) return four(h);
         return std::string();
     };
-    const auto readDays = [&](const TSelectedRows& R) {
-        for (size_t i = 0; i < R.Rows.size(); ++i) {
-            TNameValues& values = PADayValues[intOf(R.Field(i, "IdPersonalAccount"))];
-            const std::string v = dayValue(R, i);
-            if (!v.empty()) values[ddmmyyyy(dateOf(R.Field(i, "Dat")))] = v;
-        }
-    };
     const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount"),
                       pas = periodTable("PASheetByDays");
+    // The rows kept for the save are those of the table it writes.
+    const bool keepRows = pas == "sl_PASheetByDays";
+    const auto readDays = [&](const TSelectedRows& R, bool Keep) {
+        static constexpr const char* numbers[] = {"NHour",     "NDay",         "NHourNight",
+                                                  "NDayNight", "NHourOutWork", "NDayOutWork"};
+        for (size_t i = 0; i < R.Rows.size(); ++i) {
+            const int entry = intOf(R.Field(i, "IdPersonalAccount"));
+            TNameValues& values = PADayValues[entry];
+            const TDateTime dat = dateOf(R.Field(i, "Dat"));
+            const std::string v = dayValue(R, i);
+            if (!v.empty()) values[ddmmyyyy(dat)] = v;
+            if (!Keep) continue;
+            TSalaryWorkTimeSheet::TDayRow row{R.Field(i, "Id").asInt64(), dat, {}};
+            for (size_t f = 0; f < 6; ++f) row.Numbers[f] = moneyOf(R.Field(i, numbers[f]));
+            readDayRows_[entry].Add(row, R.Field(i, "RowVersion").asInt64());
+        }
+    };
     // B: day rows of this period's entries.
     line("Чтение данных в разрезе дней");
     {
-        std::string sql = "select PAS.* from sl_EmployeeKart left outer join " + eks +
+        std::string sql = "select PAS.*, PAS.RDB$RECORD_VERSION as RowVersion from sl_EmployeeKart left outer join " + eks +
                           " eks on eks.IdEmployeeKart = sl_EmployeeKart.Id and eks.IdSeason = :IdSeason "
                           "left outer join " +
                           pa + " PA on PA.IdEmpKartBySeason = eks.Id and PA.IdSheetColumn >= 1 left outer join " +
@@ -1339,7 +1422,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
         sql += " and PAS.Id > 0 order by PAS.IdPersonalAccount";
-        readDays(SelectRows(database, sql, p));
+        readDays(SelectRows(database, sql, p), keepRows);
     }
     // C: day rows of other periods on days of this one.
     line("Чтение данных в разрезе дней из других периодов");
@@ -1351,7 +1434,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "ek.IdDivision", "Div"), " and ");
         sql += " and eks.IdSeason <> :IdSeason order by PAS.IdPersonalAccount";
-        readDays(SelectRows(database, sql, p));
+        readDays(SelectRows(database, sql, p), false);
     }
     // D: the cards of the period and their entries, without the columns the
     // sheet makes anew when it is written.
@@ -1634,36 +1717,54 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
             entry = partInt(value, 3);
     bool any = false;
+    std::string tail;  // ",<work hours>,0,<entry>"
     for (auto& [day, value] : map) {
         if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
         if (entry == 0) entry = --newId_;
+        if (tail.empty()) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         // Another entry of work hours on the row is merged into this one.
         if (const int other = partInt(value, 3); other != 0 && other != entry) {
             PARecords.erase(other);
             PADayValues.erase(other);
         }
-        value = firstPart(value) + "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
+        const size_t comma = value.find(',');
+        if (value.compare(comma == std::string::npos ? value.size() : comma, std::string::npos, tail) != 0)
+            value = firstPart(value) + tail;
         any = true;
     }
     if (any) {
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
-            if (partInt(value, 3) == entry) days[ddmmyyyy(FieldNameToDate(day))] = firstPart(value);
+            if (partInt(value, 3) == entry) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
     }
-    for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
-        ZeroCells.erase(DayField(d) + "_" + row);
-        EntryStartCells.erase(DayField(d) + "_" + row);
+    if (periodFieldsFrom_ != DateBegin || periodFieldsTo_ != DateEnd || periodDayFields_.empty()) {
+        periodDayFields_.clear();
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) periodDayFields_.push_back(DayField(d));
+        periodFieldsFrom_ = DateBegin;
+        periodFieldsTo_ = DateEnd;
     }
-    for (const auto& [day, value] : map) {
-        const std::string key = "D_" + day + "_" + row;
+    std::string key;
+    for (const std::string& field : periodDayFields_) {
+        key.assign(field).append("_").append(row);
+        ZeroCells.erase(key);
+        EntryStartCells.erase(key);
+    }
+    // The part from the first comma on: column, accrual and entry.
+    const auto tailOf = [](std::string_view V) { return V.substr(V.find(',')); };
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const auto& [day, value] = *it;
+        key.assign("D_").append(day).append("_").append(row);
         // A letter on a day without hours.
         const std::string hours = firstPart(value);
         if (hours.find(':') == std::string::npos && StrToMoney(hours).isZero()) ZeroCells.insert(key);
-        const std::string tail = value.substr(value.find(','));
+        const std::string_view own = tailOf(value);
         const TDateTime d = FieldNameToDate(day);
-        const std::string before = get(map, DayKey(d - 1));
-        if (before.empty() || before.substr(before.find(',')) != tail || d.day() == 1) EntryStartCells.insert(key);
+        // The day before, usually the key before.
+        const std::string dayBefore = DayKey(d - 1);
+        const auto previous = it != map.begin() && std::prev(it)->first == dayBefore ? std::prev(it) : map.find(dayBefore);
+        const std::string_view before = previous == map.end() ? std::string_view() : std::string_view(previous->second);
+        if (before.empty() || tailOf(before) != own || d.day() == 1) EntryStartCells.insert(key);
     }
 }
 
@@ -1709,6 +1810,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::swap(records, PARecords);
         std::swap(dayValues, PADayValues);
         newId_ = newIdBefore;
+    };
+    // The schedules' hours of the days, looked up once each.
+    std::map<std::pair<int, double>, Currency> norms;
+    const auto normOf = [&](int Schedule, TDateTime Date) {
+        const auto [it, added] = norms.try_emplace({Schedule, Date.Value});
+        if (added) it->second = GetWTNormHour(Schedule, Date);
+        return it->second;
     };
     try {
         for (const TDaySheetRow& row : Rows) {
@@ -1761,7 +1869,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             for (const auto& [day, value] : map) {
                 if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
                 const std::string v = firstPart(value);
-                const Currency norm = GetWTNormHour(row.IdWTNorm, FieldNameToDate(day));
+                const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
                 const std::vector<std::string> p = SplitText(v, ':');
                 if (norm > Currency()) days += StrToMoney(p[0]) / norm;
                 if (p.size() >= 3) {
@@ -1843,7 +1951,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         // tables drop the unmatched rows anyway, and so the optimiser may
         // start from the season's index instead of looking the season up
         // once for every card ever employed.
-        std::string sql = "select PA.*, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
+        // Only the fields the save compares and keeps.
+        std::string sql = "select PA.Id, PA.IdEmpKartBySeason, PA.IdSheetColumn, PA.IdInOut, PA.Summa, PA.Percent, "
+                          "PA.Percent1, PA.SheetTime, PA.SheetTypeTime, PA.DateBegin, PA.DateEnd, PA.DateCalc, "
+                          "PA.Status, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
                           "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " PA on PA.IdEmpKartBySeason = " +
                           eks + ".Id where " + eks + ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
@@ -1853,10 +1964,14 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         appendCondition(sql, params, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"),
                         " and ");
         sql += " order by PA.Id";
-        const TSelectedRows stored = SelectRows(database, sql, params);
+        const TSelectedRows stored = run.Select(sql, params);
+        // The fields by their places in the select.
+        enum { fId, fCardSeason, fColumn, fInOut, fSumma, fPercent, fPercent1, fTime, fTimeKind, fBegin, fEnd, fCalc,
+               fStatus, fCardStatus };
+        const auto field = [&](size_t Row, int Field) -> const qx::db::Value& { return stored.Rows[Row].at(size_t(Field)); };
         // Cards already marked need no statement.
         for (size_t i = 0; i < stored.Rows.size(); ++i)
-            if (intOf(stored.Field(i, "CardStatus")) == 0) marked.insert(intOf(stored.Field(i, "IdEmpKartBySeason")));
+            if (intOf(field(i, fCardStatus)) == 0) marked.insert(intOf(field(i, fCardSeason)));
         const auto dateText = [](const qx::db::Value& V) {
             const TDateTime d = dateOf(V);
             return noDate(d) ? std::string() : ddmmyyyy(d);
@@ -1871,13 +1986,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
-            const int id = intOf(stored.Field(i, "Id"));
-            const int cardSeason = intOf(stored.Field(i, "IdEmpKartBySeason"));
-            const int c = intOf(stored.Field(i, "IdSheetColumn"));
+            const int id = intOf(field(i, fId));
+            const int cardSeason = intOf(field(i, fCardSeason));
+            const int c = intOf(field(i, fColumn));
             auto record = PARecords.find(id);
             if (record == PARecords.end() && derivedColumn(c) && !readEntries_.count(id) && cardSeasons.count(cardSeason)) {
                 // A derived entry the save makes again keeps its row.
-                const auto free = unbound.find({cardSeason, c, intOf(stored.Field(i, "IdInOut"))});
+                const auto free = unbound.find({cardSeason, c, intOf(field(i, fInOut))});
                 if (free != unbound.end()) {
                     const int temp = free->second;
                     unbound.erase(free);
@@ -1900,25 +2015,26 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 }
                 continue;
             }
-            TNameValues r = record->second;
+            // The record leaves the list below: its fields are taken, not copied.
+            TNameValues r = std::move(record->second);
             if (get(r, "X") == "1") {
                 // A derived entry keeps its sums and percents.
-                r["S"] = moneyOf(stored.Field(i, "Summa")).toFixed(2);
-                r["P"] = four(moneyOf(stored.Field(i, "Percent")));
-                r["P1"] = four(moneyOf(stored.Field(i, "Percent1")));
-                r["DC"] = dateText(stored.Field(i, "DateCalc"));
+                r["S"] = moneyOf(field(i, fSumma)).toFixed(2);
+                r["P"] = four(moneyOf(field(i, fPercent)));
+                r["P1"] = four(moneyOf(field(i, fPercent1)));
+                r["DC"] = dateText(field(i, fCalc));
             }
-            const bool same = intOf(stored.Field(i, "IdInOut")) == StrToIntSafe(get(r, "I")) &&
-                              moneyOf(stored.Field(i, "Summa")) == StrToMoney(get(r, "S")) &&
-                              moneyOf(stored.Field(i, "Percent")) == Currency::parse(get(r, "P")).value_or(Currency()) &&
-                              moneyOf(stored.Field(i, "Percent1")) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
-                              moneyOf(stored.Field(i, "SheetTime")) == Currency::parse(get(r, "T")).value_or(Currency()) &&
-                              intOf(stored.Field(i, "SheetTypeTime")) == StrToIntSafe(get(r, "TT")) &&
-                              c == column(r) && dateText(stored.Field(i, "DateBegin")) == get(r, "D1") &&
-                              dateText(stored.Field(i, "DateEnd")) == get(r, "D2") &&
-                              dateText(stored.Field(i, "DateCalc")) == get(r, "DC");
+            const bool same = intOf(field(i, fInOut)) == StrToIntSafe(get(r, "I")) &&
+                              moneyOf(field(i, fSumma)) == StrToMoney(get(r, "S")) &&
+                              moneyOf(field(i, fPercent)) == Currency::parse(get(r, "P")).value_or(Currency()) &&
+                              moneyOf(field(i, fPercent1)) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
+                              moneyOf(field(i, fTime)) == Currency::parse(get(r, "T")).value_or(Currency()) &&
+                              intOf(field(i, fTimeKind)) == StrToIntSafe(get(r, "TT")) &&
+                              c == column(r) && dateText(field(i, fBegin)) == get(r, "D1") &&
+                              dateText(field(i, fEnd)) == get(r, "D2") &&
+                              dateText(field(i, fCalc)) == get(r, "DC");
             if (!same) {
-                const int status = intOf(stored.Field(i, "Status"));
+                const int status = intOf(field(i, fStatus));
                 run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
                          "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
                          "DateCalc = :DC, Status = :Status where Id = :Id",
@@ -1966,39 +2082,34 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             changed.insert(id);
             scheduleOf[id] = StrToIntSafe(get(r, "W"));
         }
-        // The day rows of every entry written.
-        // Gathered first and put into the sorted list in its order, so that
-        // every value lands at its end.
-        std::vector<std::pair<std::string, std::string>> dayTexts;
-        std::vector<int64_t> dayEntries;
+        // The day rows of every entry written, their six numbers by date.
+        std::map<int64_t, TSalaryWorkTimeSheet::TEntryDays> entryDays;
         for (const auto& [id, values] : PADayValues) {
             const int target = id < 0 ? (idOf.count(id) ? idOf[id] : 0) : id;
             if (target <= 0 || !writtenSet.count(target)) continue;
             // Days spread over the schedule of an entry left as it was read
             // are not made day rows: reading and saving changes nothing.
             if (spreadEntries_.count(target) && !changed.count(target)) continue;
-            dayEntries.push_back(target);
             const int schedule = scheduleOf.count(target) ? scheduleOf[target] : 0;
+            TSalaryWorkTimeSheet::TEntryDays& days = entryDays[target];
+            days.reserve(values.size());
             for (const auto& [date, value] : values) {
                 const std::vector<std::string> p = SplitText(value, ':');
-                const Currency norm = GetWTNormHour(schedule, parseDdMmYyyy(date));
-                const auto perDay = [&](const std::string& H) {
-                    return norm > Currency() ? four(StrToMoney(H) / norm) : std::string("0");
-                };
-                std::string text = four(StrToMoney(p[0])) + "," + perDay(p[0]);
-                const std::string n = p.size() >= 3 ? p[1] : "0", o = p.size() >= 3 ? p[2] : "0";
-                text += "," + four(StrToMoney(n)) + "," + perDay(n) + "," + four(StrToMoney(o)) + "," + perDay(o);
-                dayTexts.emplace_back(std::to_string(target) + "_" + date, text);
+                const TDateTime d = parseDdMmYyyy(date);
+                const Currency norm = normOf(schedule, d);
+                const Currency h = StrToMoney(p[0]), n = p.size() >= 3 ? StrToMoney(p[1]) : Currency(),
+                               o = p.size() >= 3 ? StrToMoney(p[2]) : Currency();
+                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
+                days.push_back({d, {h, perDay(h), n, perDay(n), o, perDay(o)}});
             }
+            std::sort(days.begin(), days.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
         }
-        std::sort(dayTexts.begin(), dayTexts.end());
-        TSortedList sheetDays;
-        for (const auto& [key, text] : dayTexts) sheetDays.SetString(key, text);
         if (BeforeDayRows) BeforeDayRows();
         std::string error;
-        if (!service->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), sheetDays, error))
-            throw std::runtime_error(error);
+        if (!service->WriteSheetByDays(entryDays, readDayRows_, error)) throw std::runtime_error(error);
         tx.commit();
+        // The rows written are newer than those read.
+        readDayRows_.clear();
     } catch (const std::exception& e) {
         ErrorText = e.what();
         restore();

@@ -15,6 +15,7 @@
 //   sheet.LetterClick(sheet.Rows[0].Id, "D_20240304", "S_22");
 
 #include "core/data/Variant.h"
+#include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 #include "platform/value/Keys.h"
@@ -313,6 +314,13 @@ private:
     // Entries whose day values were spread over the schedule when read.
     std::set<int> spreadEntries_;
     int newId_ = 0;  // ids below 0 stand for entries not written yet
+    // The day rows of the period's entries as read, with the marks of their
+    // versions: the save compares with them while the marks still hold
+    // instead of reading every row again. Dropped after a save.
+    std::map<int64_t, TSalaryWorkTimeSheet::TReadDayRows> readDayRows_;
+    // The day fields of the period, made once for every row prepared.
+    std::vector<std::string> periodDayFields_;
+    TDateTime periodFieldsFrom_, periodFieldsTo_;
 };
 
 // The shortcut a key text of the catalogue names ("Ctrl+Shift+F9"); 0 and a

@@ -420,6 +420,35 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
 }
 
+TEST_F(WorkTimeSheetByDayWriteTest, DayRowsChangedElsewhereSinceTheReadAreBroughtInLineWithTheSheet) {
+    // Each change another user makes to the day rows of an entry after the
+    // sheet read them: the save still leaves exactly the sheet's days.
+    for (const char* elsewhere :
+         {"UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id = 90005",
+          "DELETE FROM sl_PASheetByDays WHERE Id = 90004",
+          "INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (90007, 901, '07.03.2024', 8, 1)"}) {
+        SCOPED_TRACE(elsewhere);
+        exec("DELETE FROM sl_PersonalAccount");
+        entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
+        for (int d : {4, 5, 6})
+            exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
+                 {{"Id", 90000 + d}, {"D", day(d)}});
+        TWorkTimeSheetByDay& s = open();
+        exec(elsewhere);
+        std::string& v = s.RowDayMaps[s.Rows[0].Id]["20240306"];
+        v = "4" + v.substr(v.find(','));
+        ASSERT_TRUE(save());
+        std::string days;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT Dat, NHour, NDay FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 "
+                                        "ORDER BY Dat")
+                                 .Rows)
+            days += r[0].asString().substr(0, 5) + ":" + r[1].toMoney().toString() + ":" + r[2].toMoney().toString() + " ";
+        EXPECT_EQ(days, "04.03:8:1 05.03:8:1 06.03:4:0.5 ");
+        EXPECT_EQ(entries(1), "21:2.5:01.03-31.03:0 22:20:01.03-31.03:0 ");
+    }
+}
+
 TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWere) {
     TWorkTimeSheetByDay& s = open();
     const int row = s.Rows[0].Id;
