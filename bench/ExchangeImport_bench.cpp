@@ -75,6 +75,10 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         TcsImportFromTextFile i(shop);
         i.ImportFiles(file().string(), false);
         if (i.Failed) throw std::runtime_error("the import failed");
+        // Every item, header and row went in.
+        if (i.Counters["INSERT_LABEL"] != kGoods || i.Counters["INSERT_MAIN"] != kDocuments ||
+            i.Counters["INSERT_DOC"] != kDocuments * kRows || i.RefusedCount != 0)
+            throw std::runtime_error("the import left rows out");
     }
 
     void raw() {

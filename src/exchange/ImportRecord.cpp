@@ -27,6 +27,8 @@ const qx::db::Value& nullValue() {
 // its time. A read is lent to one record while it holds its row.
 struct TImportStatements {
     std::map<std::string, std::vector<std::unique_ptr<TcsViewQuery>>, std::less<>> reads;
+    // A table's columns and their types (upper case) as its first record read them.
+    std::map<std::string, std::shared_ptr<const std::map<std::string, qx::db::FieldType>>, std::less<>> columns;
     std::unique_ptr<TPreparedStatements> writes_;
 
     TPreparedStatements& writes() {
@@ -70,6 +72,7 @@ TSelectedRows ImportSelect(TShop& Shop, const std::string& Sql, const TSqlParamV
 void ReleaseImportStatements(TShop& Shop) {
     if (TImportStatements* s = Shop.Services.Find<TImportStatements>()) {
         s->reads.clear();
+        s->columns.clear();
         s->writes_.reset();
     }
 }
@@ -104,16 +107,35 @@ bool TImportRecord::Open(TShop& Shop, const std::string& Table, const std::strin
     for (const auto& [name, value] : Params) query_->ParamByName(name) = value;
     query_->Prepare();
     query_->open();
-    types_.clear();
     stored_.clear();
     values_.clear();
     isNew_ = false;
-    for (int i = 0; i < query_->fieldCount(); ++i) types_[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
+    auto& known = Shop.Service<TImportStatements>().columns[table_];
+    if (!known) {
+        auto types = std::make_shared<std::map<std::string, qx::db::FieldType>>();
+        for (int i = 0; i < query_->fieldCount(); ++i) (*types)[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
+        known = std::move(types);
+    }
+    types_ = known;
     found_ = !query_->eof();
     if (found_)
         for (int i = 0; i < query_->fieldCount(); ++i)
             stored_[UpperCaseRus(query_->field(i).name())] = query_->field(i).value();
     return found_;
+}
+
+void TImportRecord::OpenNew(TShop& Shop, const std::string& Table) {
+    const std::string table = UpperCaseRus(Table);
+    TImportStatements& s = Shop.Service<TImportStatements>();
+    if (const auto it = s.columns.find(table); it != s.columns.end()) {
+        if (query_ && shop_) s.giveBack(std::move(query_));
+        shop_ = &Shop;
+        table_ = table;
+        types_ = it->second;
+    } else {
+        Open(Shop, Table, "1 = 0", {});
+    }
+    Append();
 }
 
 void TImportRecord::Append() {
@@ -124,11 +146,19 @@ void TImportRecord::Append() {
     if (query_) query_->close();
 }
 
-bool TImportRecord::HasColumn(const std::string& Column) const { return types_.count(UpperCaseRus(Column)) > 0; }
+const std::map<std::string, qx::db::FieldType>& TImportRecord::Columns() const {
+    static const std::map<std::string, qx::db::FieldType> none;
+    return types_ ? *types_ : none;
+}
+
+bool TImportRecord::HasColumn(const std::string& Column) const {
+    return types_ && types_->count(UpperCaseRus(Column)) > 0;
+}
 
 qx::db::FieldType TImportRecord::TypeOf(const std::string& Column) const {
-    const auto it = types_.find(UpperCaseRus(Column));
-    return it == types_.end() ? qx::db::FieldType::Unknown : it->second;
+    if (!types_) return qx::db::FieldType::Unknown;
+    const auto it = types_->find(UpperCaseRus(Column));
+    return it == types_->end() ? qx::db::FieldType::Unknown : it->second;
 }
 
 const qx::db::Value& TImportRecord::Stored(const std::string& Column) const {
@@ -156,7 +186,7 @@ void TImportRecord::Post() {
     std::string names, marks, sets;
     int n = 0;
     for (const auto& [column, value] : values_) {
-        if (!types_.count(column)) continue;
+        if (!types_ || !types_->count(column)) continue;
         const std::string p = "V" + std::to_string(n++);
         const std::string name = qx::db::sqlIdentifier(column);
         names += (names.empty() ? "" : ", ") + name;

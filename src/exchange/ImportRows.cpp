@@ -12,6 +12,9 @@
 #include "platform/value/Currency.h"
 #include "trade/core/Shop.h"
 
+#include <cctype>
+#include <string_view>
+
 namespace {
 
 std::vector<std::pair<std::string, std::string>> rowItems(const std::string& Line) {
@@ -78,6 +81,41 @@ std::pair<int, int> TcsImportFromTextFile::findLinkedRow(const std::string& DocK
     return {doc, int(r.Rows[0][0].asInt64())};
 }
 
+namespace {
+
+// Whether a statement as read names goods rows ("DOC." first or ";DOC."),
+// without regard to case.
+bool namesDocRows(std::string_view Text) {
+    auto at = [&](size_t i) {
+        static constexpr std::string_view doc = "DOC.";
+        if (i + doc.size() > Text.size()) return false;
+        for (size_t k = 0; k < doc.size(); ++k)
+            if (std::toupper(static_cast<unsigned char>(Text[i + k])) != doc[k]) return false;
+        return true;
+    };
+    if (at(0)) return true;
+    for (size_t i = Text.find(';'); i != std::string_view::npos; i = Text.find(';', i + 1))
+        if (at(i + 1)) return true;
+    return false;
+}
+
+} // namespace
+
+int64_t TcsImportFromTextFile::nextRowId() {
+    if (rowIdsLeft_ <= 0) {
+        // This row and the goods rows right after it in the file, at most a
+        // thousand: the generator is read once for them. Ids a refused row
+        // leaves unused are simply not used, as any drawn id.
+        int64_t count = 1;
+        for (size_t k = statementIndex_ + 1; k < Lines.size() && count < 1000 && namesDocRows(Lines[k]); ++k) ++count;
+        nextRowId_ = shop_.GenId->GetNextId("Doc", int(count));
+        rowIdsLeft_ = nextRowId_ > 0 ? count : 0;
+        if (rowIdsLeft_ == 0) return nextRowId_;
+    }
+    --rowIdsLeft_;
+    return nextRowId_++;
+}
+
 void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const std::string line = Trim(Given);
@@ -105,8 +143,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (!hasKol) return;
         const double kol = RoundToDigits(4, number(kolText));
         TImportRecord row;
-        row.Open(shop_, "Doc", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "Doc");
         row.Set("KOL", qx::db::Value(kol));
         row.Set("INPUTKOL", qx::db::Value(kol));
         std::pair<int, int> invoice{0, 0}, back{0, 0};
@@ -155,7 +192,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         const int ownerRow = StrToIntSafe(rowValue(items, "DOC.IDINOWNER"));
         if (s.SaveDocID && s.SaveDocIDFromOwner && ownerRow > 0)
             if (const auto it = OldRowIds.find("R" + std::to_string(ownerRow)); it != OldRowIds.end()) id = it->second;
-        if (id <= 0) id = shop_.GenId->NextId("Doc");
+        if (id <= 0) id = nextRowId();
         if (s.SaveDocID)
             if (const auto it = OldShippedQty.find(id); it != OldShippedQty.end() && it->second > 0 && row.HasColumn("KOLINVOICEOUT"))
                 row.Set("KOLINVOICEOUT", qx::db::Value(it->second));
@@ -169,8 +206,12 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
                  {"IDDOCINVOICE", invoice.first}, {"IDROWINVOICE", invoice.second}, {"IDDOCBACK", back.first},
                  {"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
-        const TSelectedRows h = ImportSelect(shop_, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
-        const bool np = !h.Empty() && !h.Rows[0][0].isNull() && h.Rows[0][0].asInt64() == 1;
+        if (npDoc_ != IdDoc) {
+            const TSelectedRows h = ImportSelect(shop_, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
+            npValue_ = !h.Empty() && !h.Rows[0][0].isNull() && h.Rows[0][0].asInt64() == 1;
+            npDoc_ = IdDoc;
+        }
+        const bool np = npValue_;
         if (row.HasColumn("ISNP")) row.Set("ISNP", qx::db::Value(np ? 1 : 0));
         if (row.HasColumn("NP")) row.Set("NP", qx::db::Value(np ? StrToFloatSafe(rowValue(items, "DOC.NP")) : 0.0));
         bool hasCostPrice = false;
@@ -215,8 +256,7 @@ void TcsImportFromTextFile::ImportDocZ(const std::string& Given, int IdDoc) {
             return;
         }
         TImportRecord row;
-        row.Open(shop_, "Doc_Z", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "Doc_Z");
         for (const auto& [name, value] : items) {
             if (name.rfind("DOC_Z.", 0) != 0) continue;
             const std::string column = ReplaceSubStr("DOC_Z.", name, "");
@@ -286,8 +326,7 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
         const bool found = hasId && owner > 0 &&
                            entry.Open(shop_, "BuhOper", "IdOwner = :O AND IdInOwner = :I", {{"O", owner}, {"I", inOwner}});
         if (!found) {
-            entry.Open(shop_, "BuhOper", "Id = 0", {});
-            entry.Append();
+            entry.OpenNew(shop_, "BuhOper");
             entry.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("BuhOper"))));
         }
         for (const auto& [name, value] : items) {

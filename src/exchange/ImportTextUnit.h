@@ -37,8 +37,10 @@ class TShop;
 class TProgressForm;
 struct TSelectedRows;
 namespace qx::db {
+class Attachment;
 class DataSet;
 class LocalDatabase;
+class Statement;
 }
 
 // The operations of the import section a user needs for the blocks of a
@@ -444,6 +446,10 @@ private:
     void writeProtocolFile(const std::string& Title);
     void sendReceipts();
     void savepoint(const char* Sql);
+    // Taking and releasing the savepoints, prepared once for the file: the
+    // two run for every statement.
+    std::map<std::string, std::unique_ptr<qx::db::Statement>, std::less<>> savepoints_;
+    qx::db::Attachment* savepointsOf_ = nullptr;
 
     TShop& shop_;
     struct Registered {
@@ -465,6 +471,15 @@ private:
     void importActRow(const std::string& Line, bool Revision);
     std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);
+    // A new id of a goods row: the ids of the rows that follow in the file
+    // are drawn from the generator at once.
+    int64_t nextRowId();
+    size_t statementIndex_ = 0;
+    int64_t nextRowId_ = 0, rowIdsLeft_ = 0;
+    // The header's IsNp for the rows of document npDoc_ (0: none read); read
+    // again after any statement that is not a goods row.
+    int npDoc_ = 0;
+    bool npValue_ = false;
     std::set<int> lockedDocs_;
     bool docSavepoint_ = false;
     std::string docFailure_;
