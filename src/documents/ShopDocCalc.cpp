@@ -378,13 +378,16 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         TDocTotals totals(move, hInt("IsNP") == 1, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
 
         // A calculation model's formulas may name any column of the row;
-        // without one only the calculated columns are read.
+        // without one only the calculated columns are read. The rows are
+        // found by their document and then sorted ("+ 0"): walking the key
+        // of the whole table in order would pass every row of every other
+        // document.
         TcsViewQuery rows;
         rows.SetSQLConnection(&conn);
         rows.SetSQL("SELECT " + (model ? std::string("Doc.*") : "Doc.Id, " + RowFields::columns("Doc")) +
                     ", Label.NP as Label_NP, Label.NDS as Label_NDS \n"
                     "FROM Doc  LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\n"
-                    "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
+                    "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id + 0");
         OpenByParam(&rows, "IdDoc", Variant(IdDoc));
         const RowFields fields(rows);
         const qx::db::Field& rowId = rows["Id"];

@@ -236,6 +236,7 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
                 if (UpperCaseRus(full) != Trim(record.Get("FULLNAME_IND").toString()))
                     record.Set("FULLNAME_IND", qx::db::Value(UpperCaseRus(full)));
                 record.Post();
+                labelRates_.erase(int(id));
                 PostAdditions(id);
                 bool hasFullName = false;
                 goodsValue(upper, "LABEL.FULLNAME", &hasFullName);

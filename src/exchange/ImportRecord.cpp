@@ -20,6 +20,14 @@ const qx::db::Value& nullValue() {
 }
 
 
+// A column's name as the record keys it: names are mostly written in upper
+// case already, and folding the case of every name was a cost of its own.
+std::string columnKey(const std::string& Column) {
+    for (const char c : Column)
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return UpperCaseRus(Column);
+    return Column;
+}
+
 } // namespace
 
 // The reads and writes of a file's records, each text prepared once: an
@@ -133,7 +141,8 @@ void TImportRecord::OpenNew(TShop& Shop, const std::string& Table) {
         table_ = table;
         types_ = it->second;
     } else {
-        Open(Shop, Table, "1 = 0", {});
+        // By the key, so that the engine reads no row to find none.
+        Open(Shop, Table, "Id = 0", {});
     }
     Append();
 }
@@ -152,26 +161,26 @@ const std::map<std::string, qx::db::FieldType>& TImportRecord::Columns() const {
 }
 
 bool TImportRecord::HasColumn(const std::string& Column) const {
-    return types_ && types_->count(UpperCaseRus(Column)) > 0;
+    return types_ && types_->count(columnKey(Column)) > 0;
 }
 
 qx::db::FieldType TImportRecord::TypeOf(const std::string& Column) const {
     if (!types_) return qx::db::FieldType::Unknown;
-    const auto it = types_->find(UpperCaseRus(Column));
+    const auto it = types_->find(columnKey(Column));
     return it == types_->end() ? qx::db::FieldType::Unknown : it->second;
 }
 
 const qx::db::Value& TImportRecord::Stored(const std::string& Column) const {
-    const auto it = stored_.find(UpperCaseRus(Column));
+    const auto it = stored_.find(columnKey(Column));
     return it == stored_.end() ? nullValue() : it->second;
 }
 
 qx::db::Value TImportRecord::Get(const std::string& Column) const {
-    const auto it = values_.find(UpperCaseRus(Column));
+    const auto it = values_.find(columnKey(Column));
     return it != values_.end() ? it->second : Stored(Column);
 }
 
-void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[UpperCaseRus(Column)] = std::move(Value); }
+void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[columnKey(Column)] = std::move(Value); }
 
 int64_t TImportRecord::Id() const {
     const qx::db::Value v = Get("ID");

@@ -33,8 +33,9 @@ public:
     // the caller from checked names); true when there is one. Raises for a
     // table the catalogue does not have.
     bool Open(TShop& Shop, const std::string& Table, const std::string& Where, const TSqlParamValues& Params);
-    // The record becomes a new row of Table with nothing read: the columns
-    // are those the run learnt from its first record of the table.
+    // The record becomes a new row of Table (a table with an Id) with
+    // nothing read: the columns are those the run learnt from its first
+    // record of the table.
     void OpenNew(TShop& Shop, const std::string& Table);
     // The record becomes a new row (the columns start empty).
     void Append();

@@ -8,6 +8,8 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "exchange/ImportSettings.h"
+#include "documents/DocTotals.h"
+#include "documents/DocumentSettings.h"
 #include "goods/ShopLabel.h"
 #include "platform/value/Currency.h"
 #include "trade/core/Shop.h"
@@ -116,6 +118,57 @@ int64_t TcsImportFromTextFile::nextRowId() {
     return nextRowId_++;
 }
 
+// The row as the recalculation of the document's taxes will compute it
+// (the goods item's rates, the kind of movement, the header's sales tax),
+// so that the recalculation after the document's rows, which reads them
+// back, has nothing of them to rewrite; whatever it finds different it
+// still rewrites.
+void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel, bool IsNP) {
+    auto rates = labelRates_.find(IdLabel);
+    if (rates == labelRates_.end()) {
+        const TSelectedRows r = ImportSelect(shop_, "SELECT NDS, NP FROM Label WHERE Id = :Id", {{"Id", IdLabel}});
+        rates = labelRates_
+                    .emplace(IdLabel, r.Empty() ? std::pair(qx::db::Value::null(), qx::db::Value::null())
+                                                : std::pair(r.Rows[0][0], r.Rows[0][1]))
+                    .first;
+    }
+    auto money = [&](const char* Column) {
+        const qx::db::Value v = Row.Get(Column);
+        return v.isEmpty() ? Currency() : v.toMoney();
+    };
+    auto number = [&](const char* Column) {
+        const qx::db::Value v = Row.Get(Column);
+        return v.isEmpty() ? 0.0 : v.asDouble();
+    };
+    TDocRow r;
+    r.Kol = number("KOL");
+    r.NP = number("NP");
+    r.NDS = number("NDS");
+    r.Proc_Nac = number("PROC_NAC");
+    const std::pair<Currency*, const char*> monies[] = {
+        {&r.Cena, "CENA"},          {&r.Cena_R, "CENA_R"},         {&r.CenaPrice, "CENAPRICE"},
+        {&r.CenaP, "CENAP"},        {&r.Summa, "SUMMA"},           {&r.SummaNP, "SUMMANP"},
+        {&r.SummaNDS, "SUMMANDS"},  {&r.SummaOutNDS, "SUMMAOUTNDS"}, {&r.SummaOutNP, "SUMMAOUTNP"},
+        {&r.CenaOutNDS, "CENAOUTNDS"}, {&r.Summa_Nac, "SUMMA_NAC"}, {&r.Cena_Nac, "CENA_NAC"},
+        {&r.Skidka, "SKIDKA"},      {&r.Nakidka, "NAKIDKA"},       {&r.CenaV, "CENAV"},
+        {&r.SummaV, "SUMMAV"}};
+    for (const auto& [value, column] : monies) *value = money(column);
+    if (!rates->second.first.isEmpty()) r.LabelNDS = rates->second.first.asDouble();
+    if (!rates->second.second.isEmpty()) r.LabelNP = rates->second.second.asDouble();
+    TDocTotals totals(DocMoves, IsNP, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
+    if (!totals.Add(r)) return;
+    const std::pair<const char*, qx::db::Value> computed[] = {
+        {"CENA", qx::db::Value(r.Cena)},           {"NP", qx::db::Value(r.NP)},
+        {"NDS", qx::db::Value(r.NDS)},             {"SUMMA", qx::db::Value(r.Summa)},
+        {"SUMMANDS", qx::db::Value(r.SummaNDS)},   {"SUMMANP", qx::db::Value(r.SummaNP)},
+        {"SUMMAOUTNDS", qx::db::Value(r.SummaOutNDS)}, {"SUMMAOUTNP", qx::db::Value(r.SummaOutNP)},
+        {"CENAOUTNDS", qx::db::Value(r.CenaOutNDS)}, {"SUMMA_NAC", qx::db::Value(r.Summa_Nac)},
+        {"PROC_NAC", qx::db::Value(r.Proc_Nac)},   {"CENA_NAC", qx::db::Value(r.Cena_Nac)},
+        {"SKIDKA", qx::db::Value(r.Skidka)}};
+    for (const auto& [column, value] : computed)
+        if (Row.HasColumn(column)) Row.Set(column, value);
+}
+
 void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const std::string line = Trim(Given);
@@ -207,8 +260,11 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
                  {"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
         if (npDoc_ != IdDoc) {
-            const TSelectedRows h = ImportSelect(shop_, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
-            npValue_ = !h.Empty() && !h.Rows[0][0].isNull() && h.Rows[0][0].asInt64() == 1;
+            const TSelectedRows h =
+                ImportSelect(shop_, "SELECT IsNp, IdMoves, IdModelCalc FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
+            auto intAt = [&](size_t i) { return h.Empty() || h.Rows[0][i].isNull() ? int64_t(0) : h.Rows[0][i].asInt64(); };
+            npValue_ = intAt(0) == 1;
+            npRowCalc_ = intAt(1) > 0 && intAt(1) == DocMoves.Id && intAt(2) <= 0;
             npDoc_ = IdDoc;
         }
         const bool np = npValue_;
@@ -221,6 +277,8 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             row.Set(CostPriceField, qx::db::Value(cena));
             if (!CostSumField.empty() && row.HasColumn(CostSumField)) row.Set(CostSumField, qx::db::Value(kol * cena));
         }
+        if (const auto recalc = DocRecalc.find(IdDoc); recalc != DocRecalc.end() && recalc->second == 1 && npRowCalc_)
+            calcImportedRow(row, label, np);
         try {
             row.Post();
         } catch (const std::exception& e) {

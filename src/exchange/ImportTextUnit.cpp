@@ -864,6 +864,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     DocRecalc.clear();
     rowIdsLeft_ = 0;
     npDoc_ = 0;
+    labelRates_.clear();
     DocRowErrors.clear();
     DocRowCounts.clear();
     ActiveConditions.clear();

@@ -20,6 +20,7 @@
 #include "exchange/ImportCondition.h"
 #include "exchange/ImportRecord.h"
 #include "exchange/SelectImportTextFile.h"
+#include "platform/db/Value.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
 
@@ -480,6 +481,13 @@ private:
     // again after any statement that is not a goods row.
     int npDoc_ = 0;
     bool npValue_ = false;
+    // The rows of document npDoc_ are computed as the recalculation of its
+    // taxes computes them (a kind of movement, no calculation model).
+    bool npRowCalc_ = false;
+    // The tax rates of goods items (Label.NDS, Label.NP) read for the rows;
+    // an item the file writes is read again.
+    std::map<int, std::pair<qx::db::Value, qx::db::Value>> labelRates_;
+    void calcImportedRow(TImportRecord& Row, int IdLabel, bool IsNP);
     std::set<int> lockedDocs_;
     bool docSavepoint_ = false;
     std::string docFailure_;
