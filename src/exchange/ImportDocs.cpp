@@ -529,7 +529,7 @@ void TcsImportFromTextFile::finishDocument(int IdDoc, int Wanted) {
     const auto recalc = DocRecalc.find(IdDoc);
     const int mode = recalc == DocRecalc.end() ? 0 : recalc->second;
     bool failed = false;
-    if (mode == 1 && !doc.RecalcNalog(IdDoc, true, error, false, true)) {
+    if (mode == 1 && !writeRowTotals(IdDoc) && !doc.RecalcNalog(IdDoc, true, error, false, true)) {
         Protocol.push_back("***** Ошибка при расчете налогов по документу " + error);
         failed = true;
     } else if (mode == 2 && !doc.UpdateHeaderSums(IdDoc, error)) {

@@ -237,6 +237,7 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
                     record.Set("FULLNAME_IND", qx::db::Value(UpperCaseRus(full)));
                 record.Post();
                 labelRates_.erase(int(id));
+                docTotalsExact_ = false;
                 PostAdditions(id);
                 bool hasFullName = false;
                 goodsValue(upper, "LABEL.FULLNAME", &hasFullName);

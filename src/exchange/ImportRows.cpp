@@ -10,9 +10,11 @@
 #include "exchange/ImportSettings.h"
 #include "documents/DocTotals.h"
 #include "documents/DocumentSettings.h"
+#include "documents/ShopDoc.h"
 #include "goods/ShopLabel.h"
 #include "platform/value/Currency.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <cctype>
 #include <string_view>
@@ -123,7 +125,7 @@ int64_t TcsImportFromTextFile::nextRowId() {
 // so that the recalculation after the document's rows, which reads them
 // back, has nothing of them to rewrite; whatever it finds different it
 // still rewrites.
-void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel, bool IsNP) {
+void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel) {
     auto rates = labelRates_.find(IdLabel);
     if (rates == labelRates_.end()) {
         const TSelectedRows r = ImportSelect(shop_, "SELECT NDS, NP FROM Label WHERE Id = :Id", {{"Id", IdLabel}});
@@ -155,8 +157,7 @@ void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel, boo
     for (const auto& [value, column] : monies) *value = money(column);
     if (!rates->second.first.isEmpty()) r.LabelNDS = rates->second.first.asDouble();
     if (!rates->second.second.isEmpty()) r.LabelNP = rates->second.second.asDouble();
-    TDocTotals totals(DocMoves, IsNP, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
-    if (!totals.Add(r)) return;
+    if (!docTotals_->Add(r)) return;
     const std::pair<const char*, qx::db::Value> computed[] = {
         {"CENA", qx::db::Value(r.Cena)},           {"NP", qx::db::Value(r.NP)},
         {"NDS", qx::db::Value(r.NDS)},             {"SUMMA", qx::db::Value(r.Summa)},
@@ -167,6 +168,21 @@ void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel, boo
         {"SKIDKA", qx::db::Value(r.Skidka)}};
     for (const auto& [column, value] : computed)
         if (Row.HasColumn(column)) Row.Set(column, value);
+}
+
+// The header's totals of a document whose rows were all computed as they
+// were written (and only those stand in it): what the recalculation of its
+// taxes would write, without the rows read back. False when they cannot be
+// written so; the recalculation then runs as it is.
+bool TcsImportFromTextFile::writeRowTotals(int IdDoc) {
+    if (!docTotals_ || docTotalsDoc_ != IdDoc || !docTotalsExact_) return false;
+    const TSelectedRows n = ImportSelect(shop_, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc", {{"IdDoc", IdDoc}});
+    if (n.Empty() || n.Rows[0][0].isNull() || n.Rows[0][0].asInt64() != docTotals_->Count) return false;
+    docTotals_->Finish();
+    std::string error;
+    if (!ShopDocOf(shop_).WriteRowTotals(IdDoc, *docTotals_, error)) return false;
+    if (shop_.User) shop_.User->WriteDocAction(0, IdDoc, 0, "Main", "Пересчет налогов по документу", 0);
+    return true;
 }
 
 void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
@@ -277,8 +293,16 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             row.Set(CostPriceField, qx::db::Value(cena));
             if (!CostSumField.empty() && row.HasColumn(CostSumField)) row.Set(CostSumField, qx::db::Value(kol * cena));
         }
-        if (const auto recalc = DocRecalc.find(IdDoc); recalc != DocRecalc.end() && recalc->second == 1 && npRowCalc_)
-            calcImportedRow(row, label, np);
+        const auto recalc = DocRecalc.find(IdDoc);
+        const bool computed = recalc != DocRecalc.end() && recalc->second == 1 && npRowCalc_;
+        if (computed) {
+            if (docTotalsDoc_ != IdDoc) {
+                docTotals_ = std::make_unique<TDocTotals>(DocMoves, np, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
+                docTotalsDoc_ = IdDoc;
+                docTotalsExact_ = true;
+            }
+            calcImportedRow(row, label);
+        }
         try {
             row.Post();
         } catch (const std::exception& e) {
@@ -286,6 +310,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             docFailure_ = "Ошибка при записи строк документа: " + std::string(e.what());
             throw;
         }
+        if (computed) ++docCalcRows_;
         AddCounter("INSERT_DOC");
         ++DocRowCounts[key];
         ++HandledCount;

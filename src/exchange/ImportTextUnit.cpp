@@ -11,6 +11,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "documents/DocTotals.h"
 #include "exchange/ImportSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -750,6 +751,8 @@ void TcsImportFromTextFile::FinishDocuments() {
     }
     if (docSavepoint_) savepoint("RELEASE SAVEPOINT QX_IMPORT_DOC ONLY");
     docSavepoint_ = false;
+    docTotals_.reset();
+    docTotalsDoc_ = 0;
     for (int id : lockedDocs_) shop_.UnLockDoc("Main", id);
     lockedDocs_.clear();
     OldRowIds.clear();
@@ -834,6 +837,7 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
             FinishDocuments();
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
+        const int computedRows = docCalcRows_;
         dispatch();
         // A statement refused with its reason needs no second line.
         if (HandledCount == 0 && !Line.empty() && !refusedNow_) {
@@ -846,6 +850,9 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
             // A document's savepoint taken in this statement went with it.
             if (docSavepoint_ && docLine_ == LineNo) docSavepoint_ = false;
         }
+        // Anything but a computed row of the document since its first row:
+        // its rows are read back to be summed.
+        if (docTotalsDoc_ != 0 && (refusedNow_ || docCalcRows_ == computedRows)) docTotalsExact_ = false;
         savepoint("RELEASE SAVEPOINT QX_IMPORT_STATEMENT ONLY");
     }
     FinishDocuments();
@@ -865,6 +872,8 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     rowIdsLeft_ = 0;
     npDoc_ = 0;
     labelRates_.clear();
+    docTotals_.reset();
+    docTotalsDoc_ = 0;
     DocRowErrors.clear();
     DocRowCounts.clear();
     ActiveConditions.clear();

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+class TDocTotals;
 class TShop;
 class TProgressForm;
 struct TSelectedRows;
@@ -487,7 +488,17 @@ private:
     // The tax rates of goods items (Label.NDS, Label.NP) read for the rows;
     // an item the file writes is read again.
     std::map<int, std::pair<qx::db::Value, qx::db::Value>> labelRates_;
-    void calcImportedRow(TImportRecord& Row, int IdLabel, bool IsNP);
+    void calcImportedRow(TImportRecord& Row, int IdLabel);
+    // The sums of document docTotalsDoc_'s rows as they were computed and
+    // written; exact while every statement since its first row was one of
+    // its rows computed so, and no goods item was written meanwhile. Then
+    // the header's totals are written from them (writeRowTotals) instead
+    // of the rows being read back.
+    std::unique_ptr<TDocTotals> docTotals_;
+    int docTotalsDoc_ = 0;
+    bool docTotalsExact_ = false;
+    int docCalcRows_ = 0;
+    bool writeRowTotals(int IdDoc);
     std::set<int> lockedDocs_;
     bool docSavepoint_ = false;
     std::string docFailure_;
