@@ -192,16 +192,25 @@ const qx::db::DataSet* TImportRecord::Query() const { return found_ ? query_.get
 void TImportRecord::Post() {
     if (values_.empty() && !isNew_) return;
     TSqlParamValues params;
+    params.reserve(values_.size() + 1);
     std::string names, marks, sets;
     int n = 0;
     for (const auto& [column, value] : values_) {
         if (!types_ || !types_->count(column)) continue;
-        const std::string p = "V" + std::to_string(n++);
+        std::string p = "V" + std::to_string(n++);
         const std::string name = qx::db::sqlIdentifier(column);
-        names += (names.empty() ? "" : ", ") + name;
-        marks += (marks.empty() ? ":" : ", :") + p;
-        sets += (sets.empty() ? "" : ", ") + name + " = :" + p;
-        params.push_back({p, value});
+        if (isNew_) {
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += name;
+            marks += ":" + p;
+        } else {
+            if (!sets.empty()) sets += ", ";
+            sets += name + " = :" + p;
+        }
+        params.emplace_back(std::move(p), value);
     }
     const std::string table = qx::db::sqlIdentifier(table_);
     if (isNew_) {
