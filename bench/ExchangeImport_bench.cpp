@@ -4,7 +4,10 @@
 // raw path: the same rows of Label, LabelCena, Main and Doc inserted by
 // prepared INSERTs in one transaction. The two run interleaved and the ratio
 // ours/raw is printed. Runs against a fresh embedded database with the
-// program's schema.
+// program's schema. The program writes no goods, price, header or row
+// statements of its own (its writer of the parallel write gives
+// "<TABLENAME=…>" records of any table), so the file is written here as the
+// sending base's would be.
 
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
@@ -75,6 +78,10 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         TcsImportFromTextFile i(shop);
         i.ImportFiles(file().string(), false);
         if (i.Failed) throw std::runtime_error("the import failed");
+        // Every item, header and row went in.
+        if (i.Counters["INSERT_LABEL"] != kGoods || i.Counters["INSERT_MAIN"] != kDocuments ||
+            i.Counters["INSERT_DOC"] != kDocuments * kRows || i.RefusedCount != 0)
+            throw std::runtime_error("the import left rows out");
     }
 
     void raw() {

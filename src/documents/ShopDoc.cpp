@@ -131,20 +131,36 @@ TcsViewQuery& TShopDoc::RowById(int IdRow) {
     return *rowById_;
 }
 
-TDateTime TShopDoc::GetGlobalDateActual() {
+namespace {
+
+// The read of the global date, kept prepared for the business object: every
+// document checked against it asks again (an import, once per header).
+struct TGlobalDateRead {
     TcsViewQuery q;
-    q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT DateActual, MinDate FROM Setting");
+};
+
+} // namespace
+
+TDateTime TShopDoc::GetGlobalDateActual() {
+    TcsViewQuery& q = shop_.Service<TGlobalDateRead>().q;
+    q.close();
+    if (q.SQLConnection() != &shop_.Connection()) q.SetSQLConnection(&shop_.Connection());
+    if (q.SQLText().empty()) q.SetSQL("SELECT DateActual, MinDate FROM Setting");
     try {
+        q.Prepare();
         q.open();
     } catch (const std::exception&) {
         // A database without the old settings table: the date read at start.
         return shop_.DateActual;
     }
-    if (q.isEmpty()) return shop_.DateActual;
-    const TDateTime date = q["DateActual"].asDateTime();
-    const TDateTime minDate = q["MinDate"].asDateTime();
-    return date < minDate ? minDate : date;
+    TDateTime date = shop_.DateActual;
+    if (!q.isEmpty()) {
+        const TDateTime actual = q["DateActual"].asDateTime();
+        const TDateTime minDate = q["MinDate"].asDateTime();
+        date = actual < minDate ? minDate : actual;
+    }
+    q.close();
+    return date;
 }
 
 bool TShopDoc::IsGlobalDateActual(int IsInvoice, TDateTime Date) {

@@ -378,13 +378,16 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         TDocTotals totals(move, hInt("IsNP") == 1, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
 
         // A calculation model's formulas may name any column of the row;
-        // without one only the calculated columns are read.
+        // without one only the calculated columns are read. The rows are
+        // found by their document and then sorted ("+ 0"): walking the key
+        // of the whole table in order would pass every row of every other
+        // document.
         TcsViewQuery rows;
         rows.SetSQLConnection(&conn);
         rows.SetSQL("SELECT " + (model ? std::string("Doc.*") : "Doc.Id, " + RowFields::columns("Doc")) +
                     ", Label.NP as Label_NP, Label.NDS as Label_NDS \n"
                     "FROM Doc  LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\n"
-                    "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
+                    "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id + 0");
         OpenByParam(&rows, "IdDoc", Variant(IdDoc));
         const RowFields fields(rows);
         const qx::db::Field& rowId = rows["Id"];
@@ -499,20 +502,49 @@ void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTot
     if (!exec(sql, p)) throw std::runtime_error(LastError);
 }
 
+namespace {
+
+// The two reads of WriteRowTotals, kept prepared for the business object:
+// an import writes the totals of every document it brings. Each is closed
+// again when the call ends.
+struct TRowTotalsReads {
+    TcsViewQuery header, costs;
+    static TcsViewQuery& open(TcsViewQuery& Q, TqxSqlConnection& Conn, const char* Sql, int IdDoc) {
+        Q.close();
+        if (Q.SQLConnection() != &Conn) Q.SetSQLConnection(&Conn);
+        if (Q.SQLText() != Sql) Q.SetSQL(Sql);
+        Q.ParamByName("IdDoc") = qx::db::Value(IdDoc);
+        Q.Prepare();
+        Q.open();
+        return Q;
+    }
+};
+
+} // namespace
+
 bool TShopDoc::WriteRowTotals(int IdDoc, const TDocTotals& Totals, std::string& ErrorText) {
     ErrorText.clear();
+    TRowTotalsReads& reads = shop_.Service<TRowTotalsReads>();
+    struct Close {
+        TRowTotalsReads& r;
+        ~Close() {
+            try {
+                r.header.close();
+                r.costs.close();
+            } catch (...) {
+                // A read that cannot close is opened anew by the next call.
+            }
+        }
+    } close{reads};
     try {
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction tx(conn);
-        TcsViewQuery h;
-        openHeader(h, conn, IdDoc);
+        TcsViewQuery& h = TRowTotalsReads::open(reads.header, conn, "SELECT * FROM Main WHERE Id = :IdDoc", IdDoc);
         auto hInt = [&](const char* name) { return qx::db::intOf(h, name); };
         // Only what the recalculation itself would sum: a new draft with a
         // kind of movement, no calculation model and no cost rows.
-        TcsViewQuery z;
-        z.SetSQLConnection(&conn);
-        z.SetSQL("SELECT FIRST 1 Id FROM Doc_Z WHERE IdDoc = :IdDoc");
-        OpenByParam(&z, "IdDoc", Variant(IdDoc));
+        TcsViewQuery& z =
+            TRowTotalsReads::open(reads.costs, conn, "SELECT FIRST 1 Id FROM Doc_Z WHERE IdDoc = :IdDoc", IdDoc);
         if (h.isEmpty() || hInt("Status") != 0 || hInt("IdMoves") < 1 || hInt("IdModelCalc") > 0 ||
             (hInt("IsNP") == 1) != Totals.IsNP || Totals.CostSum != Currency() || !z.isEmpty())
             throw std::logic_error("Итоги документа (Id=" + std::to_string(IdDoc) +

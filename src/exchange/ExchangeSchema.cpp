@@ -24,6 +24,8 @@ Unit exchangeSchema() {
         {.name = "LABEL_CODE_UPPER", .table = "Label", .columns = "", .computedBy = "UPPER(Code)"},
         {.name = "LABEL_ORIGIN", .table = "Label", .columns = "IdOwner, IdInOwner"},
         {.name = "LABELBYBATCH_ORIGIN", .table = "LabelByBatch", .columns = "IdOwner, IdInOwner"},
+        // Every imported header is looked up by its origin first.
+        {.name = "MAIN_ORIGIN", .table = "Main", .columns = "IdOwnerDoc, IdInOwner"},
     };
     return u;
 }

@@ -300,8 +300,7 @@ void TcsImportFromTextFile::importActRow(const std::string& Given, bool Revision
             RefuseStatement(Message);
         };
         TImportRecord row;
-        row.Open(shop_, Revision ? "Revision_R" : "ResortRow", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, Revision ? "Revision_R" : "ResortRow");
         take(items, T + ".ID");
         if (Revision) {
             const int label = FindLabelId(take(items, "REVISION_R.IDLABEL"));
@@ -473,8 +472,7 @@ void TcsImportFromTextFile::ImportDocPriceRow(const std::string& Given) {
         }
         take(items, "DOCPRICEROW.ID");
         TImportRecord row;
-        row.Open(shop_, "DocPriceRow", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "DocPriceRow");
         row.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("DocPriceRow"))));
         row.Set("IDDOCPRICE", qx::db::Value(order));
         row.Set("IDLABEL", qx::db::Value(label));
@@ -646,8 +644,7 @@ void TcsImportFromTextFile::ImportChangeCenaRow(const std::string& Given) {
         if (section <= 0) return rowRefused("***** Невозможно определить ID секции в строке документа <Акт переоценки>");
         take(items, "CHANGECENA_R.ID");
         TImportRecord row;
-        row.Open(shop_, "ChangeCena_R", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "ChangeCena_R");
         row.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("CHANGECENA_R"))));
         row.Set("IDDOC", qx::db::Value(act));
         row.Set("IDLABEL", qx::db::Value(label));

@@ -60,9 +60,9 @@ struct TypeOperRow {
     int TypeSpr = 0;
 };
 
-TypeOperRow typeOper(const std::string& Where, const TSqlParamValues& Params) {
-    const TSelectedRows r =
-        SelectRows(MainConnectionName, "SELECT id, name, has_row, type_spr FROM Type_oper WHERE " + Where, Params);
+// Read with the import's kept statements: every header asks again.
+TypeOperRow typeOper(TShop& Shop, const std::string& Where, const TSqlParamValues& Params) {
+    const TSelectedRows r = ImportSelect(Shop, "SELECT id, name, has_row, type_spr FROM Type_oper WHERE " + Where, Params);
     TypeOperRow t;
     if (r.Empty()) return t;
     t.Id = int(r.Rows[0][0].asInt64());
@@ -92,13 +92,13 @@ void TcsImportFromTextFile::ResolveHeaderRefs(std::vector<std::string>& Read, st
         const std::string value = itemValue(u), asRead = itemValue(Read[i]);
         auto byId = [&](int Side) {
             const int id = StrToIntSafe(value);
-            if (id > 0) side[Side] = typeOper("Id = :IdType", {{"IdType", id}});
+            if (id > 0) side[Side] = typeOper(shop_, "Id = :IdType", {{"IdType", id}});
             return side[Side].Id;
         };
         if (name == "MAIN.IDMOVES" && R.IdMoves < 1) {
             const int id = StrToIntSafe(value);
             if (id > 0) {
-                const TSelectedRows m = SelectRows(MainConnectionName, "SELECT id, name FROM Moves WHERE Id = :Id", {{"Id", id}});
+                const TSelectedRows m = ImportSelect(shop_, "SELECT id, name FROM Moves WHERE Id = :Id", {{"Id", id}});
                 R.IdMoves = m.Empty() ? 0 : int(m.Rows[0][0].asInt64());
             }
         } else if (name == "MAIN.NAMEMOVES" && R.IdMoves < 1) {
@@ -115,7 +115,7 @@ void TcsImportFromTextFile::ResolveHeaderRefs(std::vector<std::string>& Read, st
             const int s = name.back() - '0';
             int& id = s == 1 ? R.IdType1 : R.IdType2;
             if (id >= 1 || IsEmptyStr(asRead)) continue;
-            side[s] = typeOper(name.find("CODE") != std::string::npos ? "Code = :V" : "Name = :V",
+            side[s] = typeOper(shop_, name.find("CODE") != std::string::npos ? "Code = :V" : "Name = :V",
                                {{"V", qx::db::Value(Trim(asRead))}});
             id = side[s].Id;
         } else if (name.rfind("MAIN.IDSPR1.", 0) == 0 || name.rfind("MAIN.IDSPR2.", 0) == 0) {
@@ -183,7 +183,7 @@ void TcsImportFromTextFile::ResolveHeaderRefs(std::vector<std::string>& Read, st
     for (int s = 1; s <= 2; ++s) {
         TypeOperRow& t = side[s];
         const int id = s == 1 ? R.IdType1 : R.IdType2;
-        if (id > 0 && t.Id != id) t = typeOper("Id = :IdType", {{"IdType", id}});
+        if (id > 0 && t.Id != id) t = typeOper(shop_, "Id = :IdType", {{"IdType", id}});
         (s == 1 ? R.Type1 : R.Type2) = {t.Id, t.Name, t.HasRow, t.TypeSpr};
     }
 }
@@ -380,8 +380,10 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             header.Set("IDMOVES", qx::db::Value(refs.IdMoves));
             header.Set("IDPARENTDOC", qx::db::Value(parent));
         }
+        // The kind of movement read above for the document's rows.
         Moves moves;
-        if (refs.IdMoves > 0) shop_.ReadMoves(refs.IdMoves, moves);
+        if (refs.IdMoves > 0 && DocMoves.Id == refs.IdMoves) moves = DocMoves;
+        else if (refs.IdMoves > 0) shop_.ReadMoves(refs.IdMoves, moves);
         // The additional registers change only when the line names them.
         for (const char* name : {"MAIN.IDREESTRFIELDS", "MAIN.IDREESTRFIELDSINDOC"}) {
             bool given = false;
@@ -529,7 +531,7 @@ void TcsImportFromTextFile::finishDocument(int IdDoc, int Wanted) {
     const auto recalc = DocRecalc.find(IdDoc);
     const int mode = recalc == DocRecalc.end() ? 0 : recalc->second;
     bool failed = false;
-    if (mode == 1 && !doc.RecalcNalog(IdDoc, true, error, false, true)) {
+    if (mode == 1 && !writeRowTotals(IdDoc) && !doc.RecalcNalog(IdDoc, true, error, false, true)) {
         Protocol.push_back("***** Ошибка при расчете налогов по документу " + error);
         failed = true;
     } else if (mode == 2 && !doc.UpdateHeaderSums(IdDoc, error)) {

@@ -236,6 +236,8 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
                 if (UpperCaseRus(full) != Trim(record.Get("FULLNAME_IND").toString()))
                     record.Set("FULLNAME_IND", qx::db::Value(UpperCaseRus(full)));
                 record.Post();
+                labelRates_.erase(int(id));
+                docTotalsExact_ = false;
                 PostAdditions(id);
                 bool hasFullName = false;
                 goodsValue(upper, "LABEL.FULLNAME", &hasFullName);
@@ -529,6 +531,9 @@ void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
             row.Open(shop_, "LabelCena", "IdLabel = :IdLabel AND IdShop = :IdShop", {{"IdLabel", item}, {"IdShop", shopId}});
             if (!CheckConditions("LabelCena", row.Query(), upper)) return;
             confirmed = true;
+            // The row just read holds the stored prices until a price is
+            // written (a price and the columns recalculated from it).
+            bool asRead = true;
             for (const auto& [column, value] : prices) {
                 if (value <= 0 || !row.HasColumn(column)) continue;
                 const qx::db::Value stored = row.Stored(column);
@@ -537,10 +542,16 @@ void TcsImportFromTextFile::ImportLabelCena(const std::string& Given) {
                 const Currency price = Currency::fromDouble(value);
                 // A price the writer leaves as it is (equal when rounded) is no failure.
                 const std::string remark = "Импорт из TXT файла " + FileName;
+                // Only price-list columns are recalculated from; any other
+                // price is written over the stored one as it was read.
+                const bool recalc = s.ImportPriceWithRecalc && column.rfind("CENAPRICE", 0) == 0;
                 const bool written =
-                    s.ImportPriceWithRecalc
-                        ? shop_.ShopLabel->SetPriceAndRecalc(shopId, item, column, price, TDateTime::today(), remark)
+                    recalc ? shop_.ShopLabel->SetPriceAndRecalc(shopId, item, column, price, TDateTime::today(), remark)
+                    : asRead
+                        ? shop_.ShopLabel->SetPriceKnown(shopId, item, column, stored.isEmpty() ? Currency() : stored.toMoney(),
+                                                         price, TDateTime::today(), remark)
                         : shop_.ShopLabel->SetPrice(shopId, item, column, price, TDateTime::today(), remark, true);
+                asRead = false;
                 if (written) AddCounter("LABELCENA");
             }
         }

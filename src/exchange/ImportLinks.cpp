@@ -187,8 +187,7 @@ void TcsImportFromTextFile::importSideRow(const std::string& Given, int IdDoc, i
             }
         }
         TImportRecord rec;
-        rec.Open(shop_, Batch ? "DocByBatch" : "DocByCell", "Id = 0", {});
-        rec.Append();
+        rec.OpenNew(shop_, Batch ? "DocByBatch" : "DocByCell");
         zeroNullNumbers(rec);
         rec.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId(Batch ? "DocByBatch" : "DocByCell"))));
         rec.Set("IDDOC", qx::db::Value(IdDoc));

@@ -20,6 +20,14 @@ const qx::db::Value& nullValue() {
 }
 
 
+// A column's name as the record keys it: names are mostly written in upper
+// case already, and folding the case of every name was a cost of its own.
+std::string columnKey(const std::string& Column) {
+    for (const char c : Column)
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return UpperCaseRus(Column);
+    return Column;
+}
+
 } // namespace
 
 // The reads and writes of a file's records, each text prepared once: an
@@ -27,6 +35,8 @@ const qx::db::Value& nullValue() {
 // its time. A read is lent to one record while it holds its row.
 struct TImportStatements {
     std::map<std::string, std::vector<std::unique_ptr<TcsViewQuery>>, std::less<>> reads;
+    // A table's columns and their types (upper case) as its first record read them.
+    std::map<std::string, std::shared_ptr<const std::map<std::string, qx::db::FieldType>>, std::less<>> columns;
     std::unique_ptr<TPreparedStatements> writes_;
 
     TPreparedStatements& writes() {
@@ -70,6 +80,7 @@ TSelectedRows ImportSelect(TShop& Shop, const std::string& Sql, const TSqlParamV
 void ReleaseImportStatements(TShop& Shop) {
     if (TImportStatements* s = Shop.Services.Find<TImportStatements>()) {
         s->reads.clear();
+        s->columns.clear();
         s->writes_.reset();
     }
 }
@@ -104,16 +115,36 @@ bool TImportRecord::Open(TShop& Shop, const std::string& Table, const std::strin
     for (const auto& [name, value] : Params) query_->ParamByName(name) = value;
     query_->Prepare();
     query_->open();
-    types_.clear();
     stored_.clear();
     values_.clear();
     isNew_ = false;
-    for (int i = 0; i < query_->fieldCount(); ++i) types_[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
+    auto& known = Shop.Service<TImportStatements>().columns[table_];
+    if (!known) {
+        auto types = std::make_shared<std::map<std::string, qx::db::FieldType>>();
+        for (int i = 0; i < query_->fieldCount(); ++i) (*types)[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
+        known = std::move(types);
+    }
+    types_ = known;
     found_ = !query_->eof();
     if (found_)
         for (int i = 0; i < query_->fieldCount(); ++i)
             stored_[UpperCaseRus(query_->field(i).name())] = query_->field(i).value();
     return found_;
+}
+
+void TImportRecord::OpenNew(TShop& Shop, const std::string& Table) {
+    const std::string table = UpperCaseRus(Table);
+    TImportStatements& s = Shop.Service<TImportStatements>();
+    if (const auto it = s.columns.find(table); it != s.columns.end()) {
+        if (query_ && shop_) s.giveBack(std::move(query_));
+        shop_ = &Shop;
+        table_ = table;
+        types_ = it->second;
+    } else {
+        // By the key, so that the engine reads no row to find none.
+        Open(Shop, Table, "Id = 0", {});
+    }
+    Append();
 }
 
 void TImportRecord::Append() {
@@ -124,24 +155,32 @@ void TImportRecord::Append() {
     if (query_) query_->close();
 }
 
-bool TImportRecord::HasColumn(const std::string& Column) const { return types_.count(UpperCaseRus(Column)) > 0; }
+const std::map<std::string, qx::db::FieldType>& TImportRecord::Columns() const {
+    static const std::map<std::string, qx::db::FieldType> none;
+    return types_ ? *types_ : none;
+}
+
+bool TImportRecord::HasColumn(const std::string& Column) const {
+    return types_ && types_->count(columnKey(Column)) > 0;
+}
 
 qx::db::FieldType TImportRecord::TypeOf(const std::string& Column) const {
-    const auto it = types_.find(UpperCaseRus(Column));
-    return it == types_.end() ? qx::db::FieldType::Unknown : it->second;
+    if (!types_) return qx::db::FieldType::Unknown;
+    const auto it = types_->find(columnKey(Column));
+    return it == types_->end() ? qx::db::FieldType::Unknown : it->second;
 }
 
 const qx::db::Value& TImportRecord::Stored(const std::string& Column) const {
-    const auto it = stored_.find(UpperCaseRus(Column));
+    const auto it = stored_.find(columnKey(Column));
     return it == stored_.end() ? nullValue() : it->second;
 }
 
 qx::db::Value TImportRecord::Get(const std::string& Column) const {
-    const auto it = values_.find(UpperCaseRus(Column));
+    const auto it = values_.find(columnKey(Column));
     return it != values_.end() ? it->second : Stored(Column);
 }
 
-void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[UpperCaseRus(Column)] = std::move(Value); }
+void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[columnKey(Column)] = std::move(Value); }
 
 int64_t TImportRecord::Id() const {
     const qx::db::Value v = Get("ID");
@@ -153,16 +192,25 @@ const qx::db::DataSet* TImportRecord::Query() const { return found_ ? query_.get
 void TImportRecord::Post() {
     if (values_.empty() && !isNew_) return;
     TSqlParamValues params;
+    params.reserve(values_.size() + 1);
     std::string names, marks, sets;
     int n = 0;
     for (const auto& [column, value] : values_) {
-        if (!types_.count(column)) continue;
-        const std::string p = "V" + std::to_string(n++);
+        if (!types_ || !types_->count(column)) continue;
+        std::string p = "V" + std::to_string(n++);
         const std::string name = qx::db::sqlIdentifier(column);
-        names += (names.empty() ? "" : ", ") + name;
-        marks += (marks.empty() ? ":" : ", :") + p;
-        sets += (sets.empty() ? "" : ", ") + name + " = :" + p;
-        params.push_back({p, value});
+        if (isNew_) {
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += name;
+            marks += ":" + p;
+        } else {
+            if (!sets.empty()) sets += ", ";
+            sets += name + " = :" + p;
+        }
+        params.emplace_back(std::move(p), value);
     }
     const std::string table = qx::db::sqlIdentifier(table_);
     if (isNew_) {

@@ -33,6 +33,10 @@ public:
     // the caller from checked names); true when there is one. Raises for a
     // table the catalogue does not have.
     bool Open(TShop& Shop, const std::string& Table, const std::string& Where, const TSqlParamValues& Params);
+    // The record becomes a new row of Table (a table with an Id) with
+    // nothing read: the columns are those the run learnt from its first
+    // record of the table.
+    void OpenNew(TShop& Shop, const std::string& Table);
     // The record becomes a new row (the columns start empty).
     void Append();
     bool IsNew() const { return isNew_; }
@@ -40,7 +44,7 @@ public:
 
     const std::string& Table() const { return table_; }
     // The table's columns (upper case) and their types.
-    const std::map<std::string, qx::db::FieldType>& Columns() const { return types_; }
+    const std::map<std::string, qx::db::FieldType>& Columns() const;
     bool HasColumn(const std::string& Column) const;
     qx::db::FieldType TypeOf(const std::string& Column) const;
     // The value to be written, else the stored one (Null when none).
@@ -62,7 +66,8 @@ public:
 private:
     TShop* shop_ = nullptr;
     std::string table_;
-    std::map<std::string, qx::db::FieldType> types_;
+    // Shared by the run's records of the table.
+    std::shared_ptr<const std::map<std::string, qx::db::FieldType>> types_;
     std::map<std::string, qx::db::Value> stored_, values_;
     std::unique_ptr<TcsViewQuery> query_;
     bool isNew_ = false, found_ = false;

@@ -8,9 +8,16 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "exchange/ImportSettings.h"
+#include "documents/DocTotals.h"
+#include "documents/DocumentSettings.h"
+#include "documents/ShopDoc.h"
 #include "goods/ShopLabel.h"
 #include "platform/value/Currency.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -78,6 +85,106 @@ std::pair<int, int> TcsImportFromTextFile::findLinkedRow(const std::string& DocK
     return {doc, int(r.Rows[0][0].asInt64())};
 }
 
+namespace {
+
+// Whether a statement as read names goods rows ("DOC." first or ";DOC."),
+// without regard to case.
+bool namesDocRows(std::string_view Text) {
+    auto at = [&](size_t i) {
+        static constexpr std::string_view doc = "DOC.";
+        if (i + doc.size() > Text.size()) return false;
+        for (size_t k = 0; k < doc.size(); ++k)
+            if (std::toupper(static_cast<unsigned char>(Text[i + k])) != doc[k]) return false;
+        return true;
+    };
+    if (at(0)) return true;
+    for (size_t i = Text.find(';'); i != std::string_view::npos; i = Text.find(';', i + 1))
+        if (at(i + 1)) return true;
+    return false;
+}
+
+} // namespace
+
+int64_t TcsImportFromTextFile::nextRowId() {
+    if (rowIdsLeft_ <= 0) {
+        // This row and the goods rows right after it in the file, at most a
+        // thousand: the generator is read once for them. Ids a refused row
+        // leaves unused are simply not used, as any drawn id.
+        int64_t count = 1;
+        for (size_t k = statementIndex_ + 1; k < Lines.size() && count < 1000 && namesDocRows(Lines[k]); ++k) ++count;
+        nextRowId_ = shop_.GenId->GetNextId("Doc", int(count));
+        rowIdsLeft_ = nextRowId_ > 0 ? count : 0;
+        if (rowIdsLeft_ == 0) return nextRowId_;
+    }
+    --rowIdsLeft_;
+    return nextRowId_++;
+}
+
+// The row as the recalculation of the document's taxes will compute it
+// (the goods item's rates, the kind of movement, the header's sales tax),
+// so that the recalculation after the document's rows, which reads them
+// back, has nothing of them to rewrite; whatever it finds different it
+// still rewrites.
+void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel) {
+    auto rates = labelRates_.find(IdLabel);
+    if (rates == labelRates_.end()) {
+        const TSelectedRows r = ImportSelect(shop_, "SELECT NDS, NP FROM Label WHERE Id = :Id", {{"Id", IdLabel}});
+        rates = labelRates_
+                    .emplace(IdLabel, r.Empty() ? std::pair(qx::db::Value::null(), qx::db::Value::null())
+                                                : std::pair(r.Rows[0][0], r.Rows[0][1]))
+                    .first;
+    }
+    auto money = [&](const char* Column) {
+        const qx::db::Value v = Row.Get(Column);
+        return v.isEmpty() ? Currency() : v.toMoney();
+    };
+    auto number = [&](const char* Column) {
+        const qx::db::Value v = Row.Get(Column);
+        return v.isEmpty() ? 0.0 : v.asDouble();
+    };
+    TDocRow r;
+    r.Kol = number("KOL");
+    r.NP = number("NP");
+    r.NDS = number("NDS");
+    r.Proc_Nac = number("PROC_NAC");
+    const std::pair<Currency*, const char*> monies[] = {
+        {&r.Cena, "CENA"},          {&r.Cena_R, "CENA_R"},         {&r.CenaPrice, "CENAPRICE"},
+        {&r.CenaP, "CENAP"},        {&r.Summa, "SUMMA"},           {&r.SummaNP, "SUMMANP"},
+        {&r.SummaNDS, "SUMMANDS"},  {&r.SummaOutNDS, "SUMMAOUTNDS"}, {&r.SummaOutNP, "SUMMAOUTNP"},
+        {&r.CenaOutNDS, "CENAOUTNDS"}, {&r.Summa_Nac, "SUMMA_NAC"}, {&r.Cena_Nac, "CENA_NAC"},
+        {&r.Skidka, "SKIDKA"},      {&r.Nakidka, "NAKIDKA"},       {&r.CenaV, "CENAV"},
+        {&r.SummaV, "SUMMAV"}};
+    for (const auto& [value, column] : monies) *value = money(column);
+    if (!rates->second.first.isEmpty()) r.LabelNDS = rates->second.first.asDouble();
+    if (!rates->second.second.isEmpty()) r.LabelNP = rates->second.second.asDouble();
+    if (!docTotals_->Add(r)) return;
+    const std::pair<const char*, qx::db::Value> computed[] = {
+        {"CENA", qx::db::Value(r.Cena)},           {"NP", qx::db::Value(r.NP)},
+        {"NDS", qx::db::Value(r.NDS)},             {"SUMMA", qx::db::Value(r.Summa)},
+        {"SUMMANDS", qx::db::Value(r.SummaNDS)},   {"SUMMANP", qx::db::Value(r.SummaNP)},
+        {"SUMMAOUTNDS", qx::db::Value(r.SummaOutNDS)}, {"SUMMAOUTNP", qx::db::Value(r.SummaOutNP)},
+        {"CENAOUTNDS", qx::db::Value(r.CenaOutNDS)}, {"SUMMA_NAC", qx::db::Value(r.Summa_Nac)},
+        {"PROC_NAC", qx::db::Value(r.Proc_Nac)},   {"CENA_NAC", qx::db::Value(r.Cena_Nac)},
+        {"SKIDKA", qx::db::Value(r.Skidka)}};
+    for (const auto& [column, value] : computed)
+        if (Row.HasColumn(column)) Row.Set(column, value);
+}
+
+// The header's totals of a document whose rows were all computed as they
+// were written (and only those stand in it): what the recalculation of its
+// taxes would write, without the rows read back. False when they cannot be
+// written so; the recalculation then runs as it is.
+bool TcsImportFromTextFile::writeRowTotals(int IdDoc) {
+    if (!docTotals_ || docTotalsDoc_ != IdDoc || !docTotalsExact_) return false;
+    const TSelectedRows n = ImportSelect(shop_, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc", {{"IdDoc", IdDoc}});
+    if (n.Empty() || n.Rows[0][0].isNull() || n.Rows[0][0].asInt64() != docTotals_->Count) return false;
+    docTotals_->Finish();
+    std::string error;
+    if (!ShopDocOf(shop_).WriteRowTotals(IdDoc, *docTotals_, error)) return false;
+    if (shop_.User) shop_.User->WriteDocAction(0, IdDoc, 0, "Main", "Пересчет налогов по документу", 0);
+    return true;
+}
+
 void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
     const TImportSettings& s = shop_.Service<TImportSettings>();
     const std::string line = Trim(Given);
@@ -105,8 +212,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (!hasKol) return;
         const double kol = RoundToDigits(4, number(kolText));
         TImportRecord row;
-        row.Open(shop_, "Doc", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "Doc");
         row.Set("KOL", qx::db::Value(kol));
         row.Set("INPUTKOL", qx::db::Value(kol));
         std::pair<int, int> invoice{0, 0}, back{0, 0};
@@ -155,7 +261,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         const int ownerRow = StrToIntSafe(rowValue(items, "DOC.IDINOWNER"));
         if (s.SaveDocID && s.SaveDocIDFromOwner && ownerRow > 0)
             if (const auto it = OldRowIds.find("R" + std::to_string(ownerRow)); it != OldRowIds.end()) id = it->second;
-        if (id <= 0) id = shop_.GenId->NextId("Doc");
+        if (id <= 0) id = nextRowId();
         if (s.SaveDocID)
             if (const auto it = OldShippedQty.find(id); it != OldShippedQty.end() && it->second > 0 && row.HasColumn("KOLINVOICEOUT"))
                 row.Set("KOLINVOICEOUT", qx::db::Value(it->second));
@@ -169,8 +275,15 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
                  {"IDDOCINVOICE", invoice.first}, {"IDROWINVOICE", invoice.second}, {"IDDOCBACK", back.first},
                  {"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
-        const TSelectedRows h = ImportSelect(shop_, "SELECT IsNp FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
-        const bool np = !h.Empty() && !h.Rows[0][0].isNull() && h.Rows[0][0].asInt64() == 1;
+        if (npDoc_ != IdDoc) {
+            const TSelectedRows h =
+                ImportSelect(shop_, "SELECT IsNp, IdMoves, IdModelCalc FROM Main WHERE Id = :Id", {{"Id", IdDoc}});
+            auto intAt = [&](size_t i) { return h.Empty() || h.Rows[0][i].isNull() ? int64_t(0) : h.Rows[0][i].asInt64(); };
+            npValue_ = intAt(0) == 1;
+            npRowCalc_ = intAt(1) > 0 && intAt(1) == DocMoves.Id && intAt(2) <= 0;
+            npDoc_ = IdDoc;
+        }
+        const bool np = npValue_;
         if (row.HasColumn("ISNP")) row.Set("ISNP", qx::db::Value(np ? 1 : 0));
         if (row.HasColumn("NP")) row.Set("NP", qx::db::Value(np ? StrToFloatSafe(rowValue(items, "DOC.NP")) : 0.0));
         bool hasCostPrice = false;
@@ -180,6 +293,16 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             row.Set(CostPriceField, qx::db::Value(cena));
             if (!CostSumField.empty() && row.HasColumn(CostSumField)) row.Set(CostSumField, qx::db::Value(kol * cena));
         }
+        const auto recalc = DocRecalc.find(IdDoc);
+        const bool computed = recalc != DocRecalc.end() && recalc->second == 1 && npRowCalc_;
+        if (computed) {
+            if (docTotalsDoc_ != IdDoc) {
+                docTotals_ = std::make_unique<TDocTotals>(DocMoves, np, DocumentSettingsOf(shop_).isCalcNDSW4Digit);
+                docTotalsDoc_ = IdDoc;
+                docTotalsExact_ = true;
+            }
+            calcImportedRow(row, label);
+        }
         try {
             row.Post();
         } catch (const std::exception& e) {
@@ -187,6 +310,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
             docFailure_ = "Ошибка при записи строк документа: " + std::string(e.what());
             throw;
         }
+        if (computed) ++docCalcRows_;
         AddCounter("INSERT_DOC");
         ++DocRowCounts[key];
         ++HandledCount;
@@ -215,8 +339,7 @@ void TcsImportFromTextFile::ImportDocZ(const std::string& Given, int IdDoc) {
             return;
         }
         TImportRecord row;
-        row.Open(shop_, "Doc_Z", "Id = 0", {});
-        row.Append();
+        row.OpenNew(shop_, "Doc_Z");
         for (const auto& [name, value] : items) {
             if (name.rfind("DOC_Z.", 0) != 0) continue;
             const std::string column = ReplaceSubStr("DOC_Z.", name, "");
@@ -286,8 +409,7 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
         const bool found = hasId && owner > 0 &&
                            entry.Open(shop_, "BuhOper", "IdOwner = :O AND IdInOwner = :I", {{"O", owner}, {"I", inOwner}});
         if (!found) {
-            entry.Open(shop_, "BuhOper", "Id = 0", {});
-            entry.Append();
+            entry.OpenNew(shop_, "BuhOper");
             entry.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId("BuhOper"))));
         }
         for (const auto& [name, value] : items) {

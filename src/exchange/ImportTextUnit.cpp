@@ -11,9 +11,11 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "documents/DocTotals.h"
 #include "exchange/ImportSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Firebird.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/TextCase.h"
 #include "platform/value/DateTime.h"
@@ -391,6 +393,13 @@ void addDriverRows(std::vector<Row>& R) {
                  }});
 }
 
+// Set when a row was added or taken out: the next look sorts again (every
+// statement of a file looks, and the rows change only as modules load).
+bool& rowsChanged() {
+    static bool changed = true;
+    return changed;
+}
+
 const std::vector<Row>& sortedRows() {
     static bool made = false;
     if (!made) {
@@ -399,9 +408,12 @@ const std::vector<Row>& sortedRows() {
         addDriverRows(driver);
         for (Row& r : driver) rows().push_back(std::move(r));
     }
-    std::stable_sort(rows().begin(), rows().end(), [](const Row& a, const Row& b) {
-        return std::pair(int(a.Step), a.Slot) < std::pair(int(b.Step), b.Slot);
-    });
+    if (rowsChanged()) {
+        std::stable_sort(rows().begin(), rows().end(), [](const Row& a, const Row& b) {
+            return std::pair(int(a.Step), a.Slot) < std::pair(int(b.Step), b.Slot);
+        });
+        rowsChanged() = false;
+    }
     return rows();
 }
 
@@ -431,6 +443,7 @@ TcsImportFromTextFile::~TcsImportFromTextFile() { ReleaseImportStatements(shop_)
 void TcsImportFromTextFile::RegisterDispatchRow(DispatchRow Row) {
     sortedRows();
     rows().push_back(std::move(Row));
+    rowsChanged() = true;
 }
 
 bool TcsImportFromTextFile::RemoveDispatchRow(const std::string& Name) {
@@ -438,6 +451,7 @@ bool TcsImportFromTextFile::RemoveDispatchRow(const std::string& Name) {
     const auto it = std::find_if(rows().begin(), rows().end(), [&](const DispatchRow& r) { return r.Name == Name; });
     if (it == rows().end()) return false;
     rows().erase(it);
+    rowsChanged() = true;
     return true;
 }
 
@@ -688,7 +702,22 @@ bool TcsImportFromTextFile::BlockAllowed(FileBlock Kind, std::string& Why) const
 
 void TcsImportFromTextFile::savepoint(const char* Sql) {
     TqxSqlConnection& c = shop_.Connection();
-    c.Attachment().executeImmediate(c.Transaction(c.GlobalTransDesc.TransactionID), Sql);
+    qx::db::Transaction& tx = c.Transaction(c.GlobalTransDesc.TransactionID);
+    const std::string_view sql(Sql);
+    // Going back to a savepoint is rare, and may undo a change of the schema
+    // the transaction keeps count of: it runs as it is.
+    if (sql.rfind("ROLLBACK", 0) == 0) {
+        c.Attachment().executeImmediate(tx, sql);
+        return;
+    }
+    if (savepointsOf_ != &c.Attachment()) {
+        savepoints_.clear();
+        savepointsOf_ = &c.Attachment();
+    }
+    auto it = savepoints_.find(sql);
+    if (it == savepoints_.end())
+        it = savepoints_.emplace(std::string(sql), std::make_unique<qx::db::Statement>(c.Attachment(), sql)).first;
+    it->second->execute(tx);
 }
 
 void TcsImportFromTextFile::FinishDocuments() {
@@ -722,6 +751,8 @@ void TcsImportFromTextFile::FinishDocuments() {
     }
     if (docSavepoint_) savepoint("RELEASE SAVEPOINT QX_IMPORT_DOC ONLY");
     docSavepoint_ = false;
+    docTotals_.reset();
+    docTotalsDoc_ = 0;
     for (int id : lockedDocs_) shop_.UnLockDoc("Main", id);
     lockedDocs_.clear();
     OldRowIds.clear();
@@ -798,12 +829,15 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         refusedNow_ = false;
         Line = s.Text;
         LineUpper = UpperCaseRus(Line);
+        statementIndex_ = i;
+        if (!hasTable(LineUpper, "DOC.")) npDoc_ = 0;
         // A document ends before the statement that follows it.
         if (BlockTag.empty() && (lineHas(LineUpper, ";MAIN.") || lineHas(LineUpper, "PLATBYDOC.") || lineHas(LineUpper, "DEL_MAIN.") ||
             LineUpper == "MAIN.ENDDOC" || LineUpper == "MAIN.ENDDOC;"))
             FinishDocuments();
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
+        const int computedRows = docCalcRows_;
         dispatch();
         // A statement refused with its reason needs no second line.
         if (HandledCount == 0 && !Line.empty() && !refusedNow_) {
@@ -816,6 +850,9 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
             // A document's savepoint taken in this statement went with it.
             if (docSavepoint_ && docLine_ == LineNo) docSavepoint_ = false;
         }
+        // Anything but a computed row of the document since its first row:
+        // its rows are read back to be summed.
+        if (docTotalsDoc_ != 0 && (refusedNow_ || docCalcRows_ == computedRows)) docTotalsExact_ = false;
         savepoint("RELEASE SAVEPOINT QX_IMPORT_STATEMENT ONLY");
     }
     FinishDocuments();
@@ -832,6 +869,11 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     Receipts = {};
     PendingDocs.clear();
     DocRecalc.clear();
+    rowIdsLeft_ = 0;
+    npDoc_ = 0;
+    labelRates_.clear();
+    docTotals_.reset();
+    docTotalsDoc_ = 0;
     DocRowErrors.clear();
     DocRowCounts.clear();
     ActiveConditions.clear();
@@ -971,6 +1013,8 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     for (int id : lockedDocs_) shop_.UnLockDoc("Main", id);
     lockedDocs_.clear();
     docSavepoint_ = false;
+    savepoints_.clear();
+    savepointsOf_ = nullptr;
     // A file of which nothing could be imported failed.
     if (StatementCount > 0 && RefusedCount == StatementCount) Failed = true;
     if (checked && !Failed) sendReceipts();

@@ -20,6 +20,7 @@
 #include "exchange/ImportCondition.h"
 #include "exchange/ImportRecord.h"
 #include "exchange/SelectImportTextFile.h"
+#include "platform/db/Value.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
 
@@ -33,12 +34,15 @@
 #include <string_view>
 #include <vector>
 
+class TDocTotals;
 class TShop;
 class TProgressForm;
 struct TSelectedRows;
 namespace qx::db {
+class Attachment;
 class DataSet;
 class LocalDatabase;
+class Statement;
 }
 
 // The operations of the import section a user needs for the blocks of a
@@ -444,6 +448,10 @@ private:
     void writeProtocolFile(const std::string& Title);
     void sendReceipts();
     void savepoint(const char* Sql);
+    // Taking and releasing the savepoints, prepared once for the file: the
+    // two run for every statement.
+    std::map<std::string, std::unique_ptr<qx::db::Statement>, std::less<>> savepoints_;
+    qx::db::Attachment* savepointsOf_ = nullptr;
 
     TShop& shop_;
     struct Registered {
@@ -465,6 +473,32 @@ private:
     void importActRow(const std::string& Line, bool Revision);
     std::pair<int, int> findLinkedRow(const std::string& DocKey, const std::string& RowKey, int IdLabel, bool Order);
     void finishDocument(int IdDoc, int Wanted);
+    // A new id of a goods row: the ids of the rows that follow in the file
+    // are drawn from the generator at once.
+    int64_t nextRowId();
+    size_t statementIndex_ = 0;
+    int64_t nextRowId_ = 0, rowIdsLeft_ = 0;
+    // The header's IsNp for the rows of document npDoc_ (0: none read); read
+    // again after any statement that is not a goods row.
+    int npDoc_ = 0;
+    bool npValue_ = false;
+    // The rows of document npDoc_ are computed as the recalculation of its
+    // taxes computes them (a kind of movement, no calculation model).
+    bool npRowCalc_ = false;
+    // The tax rates of goods items (Label.NDS, Label.NP) read for the rows;
+    // an item the file writes is read again.
+    std::map<int, std::pair<qx::db::Value, qx::db::Value>> labelRates_;
+    void calcImportedRow(TImportRecord& Row, int IdLabel);
+    // The sums of document docTotalsDoc_'s rows as they were computed and
+    // written; exact while every statement since its first row was one of
+    // its rows computed so, and no goods item was written meanwhile. Then
+    // the header's totals are written from them (writeRowTotals) instead
+    // of the rows being read back.
+    std::unique_ptr<TDocTotals> docTotals_;
+    int docTotalsDoc_ = 0;
+    bool docTotalsExact_ = false;
+    int docCalcRows_ = 0;
+    bool writeRowTotals(int IdDoc);
     std::set<int> lockedDocs_;
     bool docSavepoint_ = false;
     std::string docFailure_;

@@ -1,5 +1,7 @@
 #include "exchange/ImportTextUnit.h"
 
+#include "core/data/SelectRows.h"
+#include "documents/ShopDoc.h"
 #include "exchange/ImportSettings.h"
 #include "platform/os/CodePage.h"
 #include "stock/ShopKartByBatch.h"
@@ -258,6 +260,37 @@ TEST_F(ImportRowsTest, BatchRowsTakeTheirSectionOnlyUnderTheSchemeBySection) {
     batches.KartByBatchScheme = 0;
     shop->ShopKartByBatch = before;
     exec("DELETE FROM LabelByBatch WHERE Id = 8251");
+}
+
+TEST_F(ImportRowsTest, AnImportedDocumentStandsAsTheRecalculationOfItsTaxesLeavesIt) {
+    exec("UPDATE Moves SET CalcNDS = 1 WHERE Id = 821");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, NDS, Status) VALUES (8203, 'R3', 'Сок', 'СОК', 'шт', 20, 0)");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, NDS, Status) VALUES (8204, 'R4', 'Хлеб', 'ХЛЕБ', 'шт', 10, 0)");
+    // The second document has a cost row among its rows: its rows are read back.
+    run(header(131) + "DOC.IDLABEL=R3;DOC.KOL=3;DOC.CENA=12.5;\nDOC.IDLABEL=R4;DOC.KOL=1,5;DOC.CENA=7;\n" + header(132) +
+        "DOC.IDLABEL=R3;DOC.KOL=2;DOC.CENA=4;\nZATRAT.CODE=DOST;DOC_Z.SUMMA=6;\nDOC.IDLABEL=R4;DOC.KOL=1;DOC.CENA=3;\n");
+    auto state = [](int Id) {
+        std::string out;
+        for (const char* sql : {"SELECT Summa, SummaNDS, Summa10, Summa20, SummaNDS10, SummaNDS20, SumZ, CountRow FROM Main "
+                                "WHERE Id = :Id",
+                                "SELECT Id, Summa, NDS, SummaNDS, SummaOutNDS, CenaOutNDS FROM Doc WHERE IdDoc = :Id ORDER BY Id"})
+            for (const auto& row : SelectRows(MainConnectionName, sql, {{"Id", Id}}).Rows)
+                for (const auto& v : row) out += v.toString() + ";";
+        return out;
+    };
+    for (const int file : {131, 132}) {
+        const int id = doc(file);
+        ASSERT_GT(id, 0) << file;
+        const std::string imported = state(id);
+        std::string error;
+        ASSERT_TRUE(ShopDocOf(*shop).RecalcNalog(id, true, error, false, false)) << error;
+        EXPECT_EQ(state(id), imported) << file;
+    }
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", doc(131)}}).asDouble(), 48);
+    EXPECT_GT(value("SELECT SummaNDS20 FROM Main WHERE Id = :Id", {{"Id", doc(131)}}).asDouble(), 0);
+    EXPECT_GT(value("SELECT SummaNDS10 FROM Main WHERE Id = :Id", {{"Id", doc(131)}}).asDouble(), 0);
+    EXPECT_EQ(value("SELECT CountRow FROM Main WHERE Id = :Id", {{"Id", doc(131)}}).asInt64(), 2);
+    exec("UPDATE Moves SET CalcNDS = 0 WHERE Id = 821");
 }
 
 } // namespace

@@ -71,9 +71,18 @@ const qx::db::Value& TSQLQuery::ParamByName(std::string_view Name) const {
 }
 
 void TSQLQuery::SetParams(const std::vector<std::pair<std::string, qx::db::Value>>& Values) {
-    for (const auto& [name, value] : Values)
+    for (size_t i = 0; i < Values.size(); ++i) {
+        const auto& [name, value] = Values[i];
+        // Each name stands once in params_; a caller that built the
+        // statement gives the values in its order, so the one at the same
+        // place is mostly the one.
+        if (i < params_.size() && qx::db::sameName(params_[i].first, name)) {
+            params_[i].second = value;
+            continue;
+        }
         for (auto& p : params_)
             if (qx::db::sameName(p.first, name)) p.second = value;
+    }
 }
 
 void TSQLQuery::Prepare() {
