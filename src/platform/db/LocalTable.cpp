@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <unordered_map>
+
 namespace qx::db {
 
 namespace {
@@ -82,6 +85,13 @@ void LocalTable::openData() {
     const ReadBounds bounds = Bounds();
     StepBudget budget(db_.handle(), bounds.Steps);
     try {
+        if (written_) {
+            std::unique_ptr<std::vector<WrittenRow>> rows = std::move(written_);
+            if (takeWritten(*rows, t, order)) {
+                setName(name().empty() ? t : name());
+                return;
+            }
+        }
         auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
         const auto& defs = fieldDefs();
         std::vector<Value> raw;
@@ -105,6 +115,53 @@ void LocalTable::openData() {
                            SQLITE_INTERRUPT);
     }
     setName(name().empty() ? t : name());
+}
+
+void LocalTable::openWritten(std::vector<WrittenRow> Rows, uint64_t Writes) {
+    close();
+    written_ = std::make_unique<std::vector<WrittenRow>>(std::move(Rows));
+    writtenAt_ = Writes;
+    try {
+        open();
+    } catch (...) {
+        written_.reset();
+        throw;
+    }
+    written_.reset();
+}
+
+bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& table, const std::string& order) {
+    if (db_.writeCount() != writtenAt_ || rows.size() > Bounds().Rows) return false;
+    const auto& defs = fieldDefs();
+    const std::vector<char> affinity = db_.columnAffinities(table);
+    if (affinity.size() != defs.size()) return false;
+    // The values as a read gives them, before anything is added.
+    std::vector<std::vector<Value>> values(rows.size());
+    std::unordered_map<int64_t, size_t> at;
+    at.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].Values.size() != defs.size() || !at.emplace(rows[r].RowId, r).second) return false;
+        values[r].resize(defs.size());
+        for (size_t i = 0; i < defs.size(); ++i) {
+            std::optional<Value> back = LocalDatabase::readBackOf(std::move(rows[r].Values[i]), affinity[i]);
+            if (!back) return false;
+            values[r][i] = convertValue(std::move(*back), defs[i].type, defs[i].name);
+        }
+    }
+    // The file's rows in the order a read takes them: only their rowids.
+    std::vector<size_t> sequence;
+    sequence.reserve(rows.size());
+    auto cursor = db_.openCursor("SELECT rowid FROM " + quoteIdentifier(table) + order, {});
+    std::vector<Value> raw;
+    while (cursor->fetch(raw)) {
+        const auto it = at.find(raw[0].asInt64());
+        if (it == at.end()) return false;
+        sequence.push_back(it->second);
+    }
+    cursor.reset();
+    if (sequence.size() != rows.size()) return false;
+    for (size_t r : sequence) addRecord(std::move(values[r]), rows[r].RowId);
+    return true;
 }
 
 void LocalTable::closeData() {
