@@ -165,6 +165,7 @@ bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& t
 }
 
 void LocalTable::closeData() {
+    updates_.clear();
     lock_.reset();
 }
 
@@ -219,15 +220,21 @@ void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValue
         return;
     }
     std::string set;
+    std::vector<Value> values;
     for (size_t i = 0; i < columnSql_.size(); ++i) {
         if (newValues[i] == rec.values()[i]) continue;
-        std::string p = "P" + std::to_string(i);
-        set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :" + p;
-        params.set(p, newValues[i]);
+        set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :P" + std::to_string(i);
+        values.push_back(newValues[i]);
     }
     if (set.empty()) return;
-    params.set("RowId", Value(static_cast<long long>(sourceKeyOf(rec))));
-    if (db_.execSql("UPDATE " + table + " SET " + set + " WHERE rowid = :RowId", params) != 1)
+    values.emplace_back(static_cast<long long>(sourceKeyOf(rec)));
+    // A statement per set of changed columns, prepared once while the table
+    // is open: edits of many rows change the same columns.
+    const std::string sql = "UPDATE " + table + " SET " + set + " WHERE rowid = :RowId";
+    if (!updates_.contains(sql) && updates_.size() >= kKeptUpdates) updates_.clear();
+    std::unique_ptr<LocalDatabase::Repeated>& update = updates_[sql];
+    if (!update) update = db_.prepareRepeated(sql);
+    if (update->run(values) != 1)
         throw DataSetError("Запись таблицы '" + tableName_ + "' не найдена (удалена другим пользователем)");
 }
 

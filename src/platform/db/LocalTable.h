@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/LocalDatabase.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ private:
     // count moved on by this table's own writes.
     uint64_t seenWrites_ = 0;
     LocalDatabase::FileVersion seenFile_;
+    // The UPDATE statements of edits, by their text.
+    static constexpr size_t kKeptUpdates = 16;
+    std::map<std::string, std::unique_ptr<LocalDatabase::Repeated>> updates_;
     // Rows given to openWritten() for the opening under way.
     std::unique_ptr<std::vector<WrittenRow>> written_;
     uint64_t writtenAt_ = 0;
