@@ -83,22 +83,27 @@ public:
     // for their columns (not one written and synced file per row); Open()
     // commits them. Statements of the table's own may run between them.
     void Insert(const std::vector<std::pair<std::string, Value>>& Row) {
+        std::vector<std::string> names;
+        std::vector<Value> values;
+        for (const auto& [n, v] : Row) {
+            names.push_back(n);
+            values.push_back(v);
+        }
+        Insert(names, std::move(values));
+    }
+    // The same with the columns named apart (kept for the next rows).
+    void Insert(const std::vector<std::string>& Names, std::vector<Value> Values) {
         if (!filling_) {
             ownTx_ = !db_->inTransaction();
             if (ownTx_) db_->startTransaction({Name});
             filling_ = true;
         }
-        bool same = insert_ && Row.size() == insertNames_.size();
-        for (size_t i = 0; same && i < Row.size(); ++i) same = Row[i].first == insertNames_[i];
-        if (!same) prepareInsert(Row);
-        std::vector<Value> values;
-        values.reserve(Row.size());
-        for (const auto& nv : Row) values.push_back(nv.second);
-        insert_->run(values);
+        if (!insert_ || Names != insertNames_) prepareInsert(Names);
+        insert_->run(Values);
         // The row as the table holds it, so that Open() need not read it back.
         qx::db::LocalTable::WrittenRow written{db_->lastInsertRowId(), std::vector<Value>(fieldCount_)};
-        for (size_t i = 0; i < values.size(); ++i)
-            if (slots_[i] >= 0) written.Values[static_cast<size_t>(slots_[i])] = std::move(values[i]);
+        for (size_t i = 0; i < Values.size(); ++i)
+            if (slots_[i] >= 0) written.Values[static_cast<size_t>(slots_[i])] = std::move(Values[i]);
         written_.push_back(std::move(written));
         writesAfter_ = db_->writeCount();
     }
@@ -139,23 +144,23 @@ private:
             }
     }
 
-    void prepareInsert(const std::vector<std::pair<std::string, Value>>& Row) {
+    void prepareInsert(const std::vector<std::string>& Names) {
         insert_.reset();
         insertNames_.clear();
         std::string names, marks;
-        for (const auto& [n, v] : Row) {
+        for (const std::string& n : Names) {
             names += (names.empty() ? "" : ", ") + n;
             marks += (marks.empty() ? ":" : ", :") + n;
-            insertNames_.push_back(n);
         }
         insert_ = db_->prepareRepeated("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")");
+        insertNames_ = Names;
         // Where each column stands among the table's fields.
         const std::vector<qx::db::FieldDef> fields = db_->tableFields(Name);
         fieldCount_ = fields.size();
-        slots_.assign(Row.size(), -1);
-        for (size_t i = 0; i < Row.size(); ++i)
+        slots_.assign(Names.size(), -1);
+        for (size_t i = 0; i < Names.size(); ++i)
             for (size_t k = 0; k < fields.size(); ++k)
-                if (qx::db::sameName(fields[k].name, Row[i].first)) slots_[i] = static_cast<int>(k);
+                if (qx::db::sameName(fields[k].name, Names[i])) slots_[i] = static_cast<int>(k);
     }
 
     qx::db::LocalDatabase* db_ = nullptr;

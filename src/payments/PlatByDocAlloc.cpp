@@ -754,6 +754,19 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                 std::vector<int> cVat, cDisplay;
                 for (const char* c : kVatColumns) cVat.push_back(at(c));
                 for (const auto& [name, length] : display) cDisplay.push_back(at("Main_" + unquoted(name)));
+                // The working table's columns of a row, in the order of its values below.
+                const bool addInfo = s.IsUseMainAddInfoTable && cAddInfoDoc >= 0;
+                std::vector<std::string> rowNames = {
+                    "IdDoc",    "SrokOpl",   "DateDoc",  "NDoc",      "RecordColor", "RecordFont", "Prim",
+                    "N_SF",     "SummaPlat", "WasSumma", "Summa",     "SummaOpl",    "SummaBack",  "SaldoDoc",
+                    "SaldoDoc2", "IsInvoice", "SummaNP", "SummaNDS",  "NameType",    "NameSpr",    "MovesName",
+                    "PlatByDoc_ID", "IsReadOnly", "IsReadODel"};
+                for (const char* c : kVatColumns) rowNames.emplace_back(c);
+                if (addInfo) {
+                    rowNames.emplace_back("MAIN_ADDINFO_N_DOC");
+                    rowNames.emplace_back("MAIN_ADDINFO_N_DATEDOC");
+                }
+                for (const auto& [name, length] : display) rowNames.push_back(unquoted(name));
                 for (size_t i = 0; i < docs.Rows.size(); ++i) {
                     const std::vector<LinkValue>& r = docs.Rows[i];
                     auto f = [&](const std::string& Name) -> const LinkValue& { return docs.Field(i, Name); };
@@ -811,41 +824,40 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     const double saldo = rnd(rowSumma - paid - back);
                     const int docStatus = intOf(g(cStatus));
                     const TDateTime dateDoc = vdate(g(cDateDoc));
-                    std::vector<std::pair<std::string, LinkValue>> row = {
-                        {"IdDoc", LinkValue(id)},
-                        {"SrokOpl", dateParam(g(cSrokOpl))},
-                        {"DateDoc", dateParam(g(cDateDoc))},
-                        {"NDoc", LinkValue(text(g(cNDoc)))},
-                        {"RecordColor", LinkValue(ftext(cRecordColor))},
-                        {"RecordFont", LinkValue(ftext(cRecordFont))},
-                        {"Prim", LinkValue(ftext(cPrim))},
-                        {"N_SF", LinkValue(ftext(cN_SF))},
-                        {"SummaPlat", LinkValue(part)},
-                        {"WasSumma", LinkValue(part)},
-                        {"Summa", LinkValue(rowSumma)},
-                        {"SummaOpl", LinkValue(paid)},
-                        {"SummaBack", LinkValue(back)},
-                        {"SaldoDoc", LinkValue(saldo)},
-                        {"SaldoDoc2", LinkValue(rnd(saldo - part))},
-                        {"IsInvoice", LinkValue(intOf(g(cIsInvoice)))},
-                        {"SummaNP", LinkValue(fnum(cSummaNP))},
-                        {"SummaNDS", LinkValue(fnum(cSummaNDS))},
-                        {"NameType", LinkValue(ftext(cNameType))},
-                        {"NameSpr", LinkValue(ftext(cNameSpr))},
-                        {"MovesName", LinkValue(ftext(cMovesName))},
-                        {"PlatByDoc_ID", cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue()},
-                        {"IsReadOnly", LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false))},
-                        {"IsReadODel", LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true))}};
-                    for (size_t v = 0; v < cVat.size(); ++v) row.emplace_back(kVatColumns[v], LinkValue(fnum(cVat[v])));
-                    if (s.IsUseMainAddInfoTable && cAddInfoDoc >= 0) {
-                        row.emplace_back("MAIN_ADDINFO_N_DOC", LinkValue(text(g(cAddInfoDoc))));
-                        row.emplace_back("MAIN_ADDINFO_N_DATEDOC",
-                                         dateParam(need(cAddInfoDate, "Main_AddInfo_N_DateDoc")));
+                    std::vector<LinkValue> row = {
+                        LinkValue(id),
+                        dateParam(g(cSrokOpl)),
+                        dateParam(g(cDateDoc)),
+                        LinkValue(text(g(cNDoc))),
+                        LinkValue(ftext(cRecordColor)),
+                        LinkValue(ftext(cRecordFont)),
+                        LinkValue(ftext(cPrim)),
+                        LinkValue(ftext(cN_SF)),
+                        LinkValue(part),
+                        LinkValue(part),
+                        LinkValue(rowSumma),
+                        LinkValue(paid),
+                        LinkValue(back),
+                        LinkValue(saldo),
+                        LinkValue(rnd(saldo - part)),
+                        LinkValue(intOf(g(cIsInvoice))),
+                        LinkValue(fnum(cSummaNP)),
+                        LinkValue(fnum(cSummaNDS)),
+                        LinkValue(ftext(cNameType)),
+                        LinkValue(ftext(cNameSpr)),
+                        LinkValue(ftext(cMovesName)),
+                        cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue(),
+                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false)),
+                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true))};
+                    row.reserve(rowNames.size());
+                    for (int c : cVat) row.emplace_back(fnum(c));
+                    if (addInfo) {
+                        row.emplace_back(text(g(cAddInfoDoc)));
+                        row.push_back(dateParam(need(cAddInfoDate, "Main_AddInfo_N_DateDoc")));
                     }
                     for (size_t d = 0; d < display.size(); ++d)
-                        row.emplace_back(unquoted(display[d].first),
-                                         LinkValue(text(need(cDisplay[d], ("Main_" + unquoted(display[d].first)).c_str()))));
-                    table.Insert(row);
+                        row.emplace_back(text(need(cDisplay[d], ("Main_" + unquoted(display[d].first)).c_str())));
+                    table.Insert(rowNames, std::move(row));
                     allocated += part;
                 }
             }

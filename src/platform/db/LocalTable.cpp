@@ -135,17 +135,16 @@ bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& t
     const auto& defs = fieldDefs();
     const std::vector<char> affinity = db_.columnAffinities(table);
     if (affinity.size() != defs.size()) return false;
-    // The values as a read gives them, before anything is added.
-    std::vector<std::vector<Value>> values(rows.size());
+    // The values turned into what a read gives, before anything is added.
     std::unordered_map<int64_t, size_t> at;
     at.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].Values.size() != defs.size() || !at.emplace(rows[r].RowId, r).second) return false;
-        values[r].resize(defs.size());
         for (size_t i = 0; i < defs.size(); ++i) {
-            std::optional<Value> back = LocalDatabase::readBackOf(std::move(rows[r].Values[i]), affinity[i]);
+            Value& v = rows[r].Values[i];
+            std::optional<Value> back = LocalDatabase::readBackOf(std::move(v), affinity[i]);
             if (!back) return false;
-            values[r][i] = convertValue(std::move(*back), defs[i].type, defs[i].name);
+            v = convertValue(std::move(*back), defs[i].type, defs[i].name);
         }
     }
     // The file's rows in the order a read takes them: only their rowids.
@@ -160,7 +159,7 @@ bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& t
     }
     cursor.reset();
     if (sequence.size() != rows.size()) return false;
-    for (size_t r : sequence) addRecord(std::move(values[r]), rows[r].RowId);
+    for (size_t r : sequence) addRecord(std::move(rows[r].Values), rows[r].RowId);
     return true;
 }
 
