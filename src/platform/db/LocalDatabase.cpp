@@ -126,7 +126,15 @@ bool isName(const std::vector<Tok>& t, size_t i) {
 
 // ---- values -------------------------------------------------------------------
 
-std::string isoDate(TDateTime dt) { return formatDateTime("yyyy-mm-dd", dt); }
+std::string isoDate(TDateTime dt) {
+    // formatDateTime("yyyy-mm-dd") without reading a pattern: a date goes
+    // through here for every bound or taken value.
+    int y, mo, d, h, mi, s, ms;
+    splitDateTime(dt, y, mo, d, h, mi, s, ms);
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+    return std::string(buf, static_cast<size_t>(n));
+}
 std::string isoTime(TDateTime dt) {
     return formatDateTime(toDayTicks(dt).ticks % DayTicks::kTicksPerSecond ? "hh:nn:ss.zzz" : "hh:nn:ss", dt);
 }
