@@ -12,6 +12,7 @@
 #include "payments/PlatByDoc.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Value.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Shop.h"
@@ -69,9 +70,9 @@ public:
     bool Create(const std::string& Columns, const std::vector<std::string>& Indexes) {
         try {
             db_->execSql("CREATE TABLE " + Name + " (" + Columns + ")");
-            // Index names are the database's: each table prefixes its own.
-            for (const std::string& i : Indexes)
-                db_->execSql("CREATE INDEX " + Name + "_" + i + " ON " + Name + " (" + i + ")");
+            // The indexes are built over the rows once they are in (Open),
+            // not kept up to date row by row.
+            indexes_ = Indexes;
             return true;
         } catch (const std::exception& e) {
             LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
@@ -82,32 +83,44 @@ public:
     // for their columns (not one written and synced file per row); Open()
     // commits them. Statements of the table's own may run between them.
     void Insert(const std::vector<std::pair<std::string, Value>>& Row) {
-        std::string names;
+        std::vector<std::string> names;
         std::vector<Value> values;
-        values.reserve(Row.size());
         for (const auto& [n, v] : Row) {
-            names += (names.empty() ? "" : ", ") + n;
+            names.push_back(n);
             values.push_back(v);
         }
+        Insert(names, std::move(values));
+    }
+    // The same with the columns named apart (kept for the next rows).
+    void Insert(const std::vector<std::string>& Names, std::vector<Value> Values) {
         if (!filling_) {
             ownTx_ = !db_->inTransaction();
             if (ownTx_) db_->startTransaction({Name});
             filling_ = true;
         }
-        if (!insert_ || names != insertNames_) {
-            insert_.reset();
-            std::string marks;
-            for (const auto& [n, v] : Row) marks += (marks.empty() ? ":" : ", :") + n;
-            insert_ = db_->prepareRepeated("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")");
-            insertNames_ = std::move(names);
-        }
-        insert_->run(values);
+        if (!insert_ || Names != insertNames_) prepareInsert(Names);
+        insert_->run(Values);
+        // The row as the table holds it, so that Open() need not read it back.
+        qx::db::LocalTable::WrittenRow written{db_->lastInsertRowId(), std::vector<Value>(fieldCount_)};
+        for (size_t i = 0; i < Values.size(); ++i)
+            if (slots_[i] >= 0) written.Values[static_cast<size_t>(slots_[i])] = std::move(Values[i]);
+        written_.push_back(std::move(written));
+        writesAfter_ = db_->writeCount();
     }
+    // The table opened over the rows written (read from its file only where
+    // other statements changed it since).
     qx::db::LocalTable& Open() {
+        const bool current = db_->writeCount() == writesAfter_;
+        // Index names are the database's: each table prefixes its own.
+        for (const std::string& i : indexes_)
+            db_->execSql("CREATE INDEX " + Name + "_" + i + " ON " + Name + " (" + i + ")");
+        indexes_.clear();
+        if (current) writesAfter_ = db_->writeCount();
         EndFill(true);
         Table = std::make_unique<qx::db::LocalTable>(*db_, Name);
         Table->setExclusive(true);
-        Table->open();
+        Table->openWritten(std::move(written_), writesAfter_);
+        written_.clear();
         return *Table;
     }
 
@@ -131,10 +144,34 @@ private:
             }
     }
 
+    void prepareInsert(const std::vector<std::string>& Names) {
+        insert_.reset();
+        insertNames_.clear();
+        std::string names, marks;
+        for (const std::string& n : Names) {
+            names += (names.empty() ? "" : ", ") + n;
+            marks += (marks.empty() ? ":" : ", :") + n;
+        }
+        insert_ = db_->prepareRepeated("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")");
+        insertNames_ = Names;
+        // Where each column stands among the table's fields.
+        const std::vector<qx::db::FieldDef> fields = db_->tableFields(Name);
+        fieldCount_ = fields.size();
+        slots_.assign(Names.size(), -1);
+        for (size_t i = 0; i < Names.size(); ++i)
+            for (size_t k = 0; k < fields.size(); ++k)
+                if (qx::db::sameName(fields[k].name, Names[i])) slots_[i] = static_cast<int>(k);
+    }
+
     qx::db::LocalDatabase* db_ = nullptr;
     std::unique_ptr<qx::db::LocalDatabase> own_;
     std::unique_ptr<qx::db::LocalDatabase::Repeated> insert_;
-    std::string insertNames_;
+    std::vector<std::string> insertNames_;
+    std::vector<int> slots_;
+    size_t fieldCount_ = 0;
+    std::vector<qx::db::LocalTable::WrittenRow> written_;
+    std::vector<std::string> indexes_;
+    uint64_t writesAfter_ = 0;
     bool filling_ = false, ownTx_ = false;
 };
 

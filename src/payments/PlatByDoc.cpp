@@ -120,6 +120,14 @@ void TShopPlatByDoc::inOperation(const std::function<void()>& Work) {
     TqxSqlConnection& conn = shop_.Connection();
     for (int attempt = 0;; ++attempt) {
         const bool own = !conn.IsGlobalTransaction;
+        // A change of our own starts with no row held.
+        std::set<int> locked;
+        struct Held {
+            std::set<int>*& Rows;
+            std::set<int>* Outer;
+            ~Held() { Rows = Outer; }
+        } held{lockedRows_, lockedRows_};
+        if (own) lockedRows_ = &locked;
         try {
             OwnGlobalTransaction tx(conn);
             Work();
@@ -147,8 +155,11 @@ TcsViewQuery& TShopPlatByDoc::prepared(const std::string& Sql) {
 }
 
 void TShopPlatByDoc::lockMain(int Id) {
+    // A row this change holds already stays held to its end.
+    if (lockedRows_ && lockedRows_->contains(Id)) return;
     // Fetched, so that the engine takes the lock (an open cursor alone does not).
     Rows(prepared("SELECT Id FROM Main WHERE Id = :Id WITH LOCK"), {{"Id", LinkValue(Id)}});
+    if (lockedRows_) lockedRows_->insert(Id);
 }
 
 // ---------------------------------------------------------------- restrictions

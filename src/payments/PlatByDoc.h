@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -267,6 +268,9 @@ private:
     void deleteUnallocatedPayment(int IdPlat);
     // The database lacks the schedule's procedures, and the user was told.
     bool scheduleToldMissing_ = false;
+    // The Main rows the change of our own under way holds (inOperation):
+    // a row is locked once per change, the lock lasting to its end.
+    std::set<int>* lockedRows_ = nullptr;
     TShop& shop_;
     struct Queries;
     std::unique_ptr<Queries> queries_;

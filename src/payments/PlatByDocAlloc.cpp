@@ -734,25 +734,63 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             for (int pass : {1, 2}) {
                 wait.ShowMessage("Открытие запроса по неоплаченным документам");
                 const TSelectedRows docs = Rows(conn, pass == 1 ? sql1 : sql2, pass == 1 ? p1 : p2);
+                // Where the columns the rows are read by stand (-1 where the
+                // statement gives none, as the schedule's procedure may not),
+                // found once per statement rather than by name for every row.
+                const std::string names = K == 1 ? "1" : "2";
+                auto at = [&](const std::string& Name) { return docs.IndexOf(Name); };
+                const int cIdDoc = at("IdDoc"), cSummaPlat = at("SummaPlat"), cSummaPlatV = at("SummaPlatV"),
+                          cSumma = at("Summa"), cSumma2 = at("Summa2"), cSummaV = at("SummaV"),
+                          cSummaOpl = at("SummaOpl"), cSummaOplV = at("SummaOplV"), cSummaBack = at("SummaBack"),
+                          cSummaBackV = at("SummaBackV"), cSrokOpl = at("SrokOpl"), cStatus = at("Status"),
+                          cDateDoc = at("DateDoc"), cNDoc = at("NDoc"), cRecordColor = at("RecordColor"),
+                          cRecordFont = at("RecordFont"), cPrim = at("Prim"), cN_SF = at("N_SF"),
+                          cIsInvoice = at("IsInvoice"), cSummaNP = at("SummaNP"), cSummaNDS = at("SummaNDS"),
+                          cNameType = at("NameType" + names), cNameSpr = at("NameSpr" + names),
+                          cMovesName = at("MovesName"), cPlatByDocId = at("PlatByDoc_ID"),
+                          cAddInfoDoc = at("Main_AddInfo_N_Doc"), cAddInfoDate = at("Main_AddInfo_N_DateDoc");
+                static constexpr const char* kVatColumns[] = {"Summa0",     "Summa10",    "Summa18",   "Summa20",
+                                                              "SummaNDS10", "SummaNDS18", "SummaNDS20"};
+                std::vector<int> cVat, cDisplay;
+                for (const char* c : kVatColumns) cVat.push_back(at(c));
+                for (const auto& [name, length] : display) cDisplay.push_back(at("Main_" + unquoted(name)));
+                // The working table's columns of a row, in the order of its values below.
+                const bool addInfo = s.IsUseMainAddInfoTable && cAddInfoDoc >= 0;
+                std::vector<std::string> rowNames = {
+                    "IdDoc",    "SrokOpl",   "DateDoc",  "NDoc",      "RecordColor", "RecordFont", "Prim",
+                    "N_SF",     "SummaPlat", "WasSumma", "Summa",     "SummaOpl",    "SummaBack",  "SaldoDoc",
+                    "SaldoDoc2", "IsInvoice", "SummaNP", "SummaNDS",  "NameType",    "NameSpr",    "MovesName",
+                    "PlatByDoc_ID", "IsReadOnly", "IsReadODel"};
+                for (const char* c : kVatColumns) rowNames.emplace_back(c);
+                if (addInfo) {
+                    rowNames.emplace_back("MAIN_ADDINFO_N_DOC");
+                    rowNames.emplace_back("MAIN_ADDINFO_N_DATEDOC");
+                }
+                for (const auto& [name, length] : display) rowNames.push_back(unquoted(name));
                 for (size_t i = 0; i < docs.Rows.size(); ++i) {
+                    const std::vector<LinkValue>& r = docs.Rows[i];
                     auto f = [&](const std::string& Name) -> const LinkValue& { return docs.Field(i, Name); };
-                    auto has = [&](const char* Name) { return docs.IndexOf(Name) >= 0; };
-                    // A column the schedule's procedure does not give reads as NULL.
-                    auto g = [&](const char* Name) -> const LinkValue& {
-                        static const LinkValue none;
-                        return has(Name) ? f(Name) : none;
+                    // A column the statement must give: as docs.Field, an error without it.
+                    auto need = [&](int C, const char* Name) -> const LinkValue& {
+                        return C >= 0 ? r.at(static_cast<size_t>(C)) : docs.Field(i, Name);
                     };
-                    auto fnum = [&](const char* Name) { return has(Name) ? num(f(Name)) : 0.0; };
-                    const int id = intOf(f("IdDoc"));
+                    // A column the schedule's procedure does not give reads as NULL.
+                    auto g = [&](int C) -> const LinkValue& {
+                        static const LinkValue none;
+                        return C >= 0 ? r.at(static_cast<size_t>(C)) : none;
+                    };
+                    auto fnum = [&](int C) { return C >= 0 ? num(g(C)) : 0.0; };
+                    auto ftext = [&](int C) { return C >= 0 ? text(g(C)) : std::string(); };
+                    const int id = intOf(need(cIdDoc, "IdDoc"));
                     if (id <= 0) continue;
-                    const double link = pass == 1 ? fnum("SummaPlat") : 0.0;
-                    const double linkV = pass == 1 ? fnum("SummaPlatV") : 0.0;
-                    const double S = fnum("Summa") + (withSumma2 ? fnum("Summa2") : 0.0);
+                    const double link = pass == 1 ? fnum(cSummaPlat) : 0.0;
+                    const double linkV = pass == 1 ? fnum(cSummaPlatV) : 0.0;
+                    const double S = fnum(cSumma) + (withSumma2 ? fnum(cSumma2) : 0.0);
                     const bool open =
-                        inCurrency ? rnd(fnum("SummaV") - (fnum("SummaOplV") - linkV) - fnum("SummaBackV")) > 0
-                                   : rnd(S - (fnum("SummaOpl") - link) - fnum("SummaBack")) > 0;
+                        inCurrency ? rnd(fnum(cSummaV) - (fnum(cSummaOplV) - linkV) - fnum(cSummaBackV)) > 0
+                                   : rnd(S - (fnum(cSummaOpl) - link) - fnum(cSummaBack)) > 0;
                     if (!(open || link > 0 || linkV > 0)) continue;
-                    const TDateTime srok = vdate(g("SrokOpl"));
+                    const TDateTime srok = vdate(g(cSrokOpl));
                     const std::pair<int, double> rowKey{id, schedule ? srok.Value : 0.0};
                     if (auto it = listed.find(rowKey); it != listed.end()) {
                         // A second link of the payment to the document adds to its part.
@@ -763,7 +801,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                             u.set("More", more);
                             std::string where = "IdDoc = :IdDoc";
                             if (schedule) {
-                                u.set("SrokOpl", dateParam(g("SrokOpl")));
+                                u.set("SrokOpl", dateParam(g(cSrokOpl)));
                                 where += " AND SrokOpl IS :SrokOpl";
                             }
                             table.Db().execSql("UPDATE " + table.Name +
@@ -780,50 +818,46 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     listed.emplace(rowKey, std::pair{link, linkV});
                     if (pass == 1 && !ToOrders) touched.push_back(id);
                     const double part = rnd(inCurrency ? linkV : link);
-                    const double rowSumma = inCurrency ? rnd(fnum("SummaV")) : rnd(S);
-                    const double paid = inCurrency ? rnd(fnum("SummaOplV") - linkV) : rnd(fnum("SummaOpl") - link);
-                    const double back = inCurrency ? rnd(fnum("SummaBackV")) : rnd(fnum("SummaBack"));
+                    const double rowSumma = inCurrency ? rnd(fnum(cSummaV)) : rnd(S);
+                    const double paid = inCurrency ? rnd(fnum(cSummaOplV) - linkV) : rnd(fnum(cSummaOpl) - link);
+                    const double back = inCurrency ? rnd(fnum(cSummaBackV)) : rnd(fnum(cSummaBack));
                     const double saldo = rnd(rowSumma - paid - back);
-                    const int docStatus = intOf(g("Status"));
-                    const TDateTime dateDoc = vdate(g("DateDoc"));
-                    const std::string names = K == 1 ? "1" : "2";
-                    std::vector<std::pair<std::string, LinkValue>> row = {
-                        {"IdDoc", LinkValue(id)},
-                        {"SrokOpl", dateParam(g("SrokOpl"))},
-                        {"DateDoc", dateParam(g("DateDoc"))},
-                        {"NDoc", LinkValue(text(g("NDoc")))},
-                        {"RecordColor", LinkValue(has("RecordColor") ? text(f("RecordColor")) : std::string())},
-                        {"RecordFont", LinkValue(has("RecordFont") ? text(f("RecordFont")) : std::string())},
-                        {"Prim", LinkValue(has("Prim") ? text(f("Prim")) : std::string())},
-                        {"N_SF", LinkValue(has("N_SF") ? text(f("N_SF")) : std::string())},
-                        {"SummaPlat", LinkValue(part)},
-                        {"WasSumma", LinkValue(part)},
-                        {"Summa", LinkValue(rowSumma)},
-                        {"SummaOpl", LinkValue(paid)},
-                        {"SummaBack", LinkValue(back)},
-                        {"SaldoDoc", LinkValue(saldo)},
-                        {"SaldoDoc2", LinkValue(rnd(saldo - part))},
-                        {"IsInvoice", LinkValue(intOf(g("IsInvoice")))},
-                        {"SummaNP", LinkValue(fnum("SummaNP"))},
-                        {"SummaNDS", LinkValue(fnum("SummaNDS"))},
-                        {"NameType", LinkValue(has(("NameType" + names).c_str()) ? text(f("NameType" + names))
-                                                                                  : std::string())},
-                        {"NameSpr", LinkValue(has(("NameSpr" + names).c_str()) ? text(f("NameSpr" + names))
-                                                                                : std::string())},
-                        {"MovesName", LinkValue(has("MovesName") ? text(f("MovesName")) : std::string())},
-                        {"PlatByDoc_ID", has("PlatByDoc_ID") ? LinkValue(intOf(f("PlatByDoc_ID"))) : LinkValue()},
-                        {"IsReadOnly", LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false))},
-                        {"IsReadODel", LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true))}};
-                    for (const char* c : {"Summa0", "Summa10", "Summa18", "Summa20", "SummaNDS10", "SummaNDS18",
-                                          "SummaNDS20"})
-                        row.emplace_back(c, LinkValue(fnum(c)));
-                    if (s.IsUseMainAddInfoTable && has("Main_AddInfo_N_Doc")) {
-                        row.emplace_back("MAIN_ADDINFO_N_DOC", LinkValue(text(f("Main_AddInfo_N_Doc"))));
-                        row.emplace_back("MAIN_ADDINFO_N_DATEDOC", dateParam(f("Main_AddInfo_N_DateDoc")));
+                    const int docStatus = intOf(g(cStatus));
+                    const TDateTime dateDoc = vdate(g(cDateDoc));
+                    std::vector<LinkValue> row = {
+                        LinkValue(id),
+                        dateParam(g(cSrokOpl)),
+                        dateParam(g(cDateDoc)),
+                        LinkValue(text(g(cNDoc))),
+                        LinkValue(ftext(cRecordColor)),
+                        LinkValue(ftext(cRecordFont)),
+                        LinkValue(ftext(cPrim)),
+                        LinkValue(ftext(cN_SF)),
+                        LinkValue(part),
+                        LinkValue(part),
+                        LinkValue(rowSumma),
+                        LinkValue(paid),
+                        LinkValue(back),
+                        LinkValue(saldo),
+                        LinkValue(rnd(saldo - part)),
+                        LinkValue(intOf(g(cIsInvoice))),
+                        LinkValue(fnum(cSummaNP)),
+                        LinkValue(fnum(cSummaNDS)),
+                        LinkValue(ftext(cNameType)),
+                        LinkValue(ftext(cNameSpr)),
+                        LinkValue(ftext(cMovesName)),
+                        cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue(),
+                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false)),
+                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true))};
+                    row.reserve(rowNames.size());
+                    for (int c : cVat) row.emplace_back(fnum(c));
+                    if (addInfo) {
+                        row.emplace_back(text(g(cAddInfoDoc)));
+                        row.push_back(dateParam(need(cAddInfoDate, "Main_AddInfo_N_DateDoc")));
                     }
-                    for (const auto& [name, length] : display)
-                        row.emplace_back(unquoted(name), LinkValue(text(f("Main_" + unquoted(name)))));
-                    table.Insert(row);
+                    for (size_t d = 0; d < display.size(); ++d)
+                        row.emplace_back(text(need(cDisplay[d], ("Main_" + unquoted(display[d].first)).c_str())));
+                    table.Insert(rowNames, std::move(row));
                     allocated += part;
                 }
             }

@@ -587,6 +587,10 @@ size_t DataSet::firstInView(const std::function<bool(const RecordData&)>& atOrAf
 }
 
 int DataSet::findInView(uint64_t id) const {
+    // A walk by bookmarks asks for the current record or one next to it.
+    for (const int near : {cursor_, cursor_ + 1, cursor_ - 1})
+        if (near >= 0 && near < static_cast<int>(view_.size()) && view_[static_cast<size_t>(near)]->id() == id)
+            return near;
     for (size_t i = 0; i < view_.size(); ++i)
         if (view_[i]->id() == id) return static_cast<int>(i);
     return -1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +126,15 @@ bool isName(const std::vector<Tok>& t, size_t i) {
 
 // ---- values -------------------------------------------------------------------
 
-std::string isoDate(TDateTime dt) { return formatDateTime("yyyy-mm-dd", dt); }
+std::string isoDate(TDateTime dt) {
+    // formatDateTime("yyyy-mm-dd") without reading a pattern: a date goes
+    // through here for every bound or taken value.
+    int y, mo, d, h, mi, s, ms;
+    splitDateTime(dt, y, mo, d, h, mi, s, ms);
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+    return std::string(buf, static_cast<size_t>(n));
+}
 std::string isoTime(TDateTime dt) {
     return formatDateTime(toDayTicks(dt).ticks % DayTicks::kTicksPerSecond ? "hh:nn:ss.zzz" : "hh:nn:ss", dt);
 }
@@ -591,7 +600,14 @@ void LocalDatabase::beginIfPending() {
 }
 
 void LocalDatabase::bindValue(sqlite3_stmt* stmt, int pos, const Value& value, const std::string& name) {
-    const Value v = storedValue(value);
+    // Only dates and values without a column form of their own change form;
+    // the rest are bound as they are, not copied.
+    Value stored;
+    const Value::Kind kind = value.kind();
+    const bool changes = kind == Value::Kind::Date || kind == Value::Kind::Object || kind == Value::Kind::Array ||
+                         kind == Value::Kind::Unassigned;
+    if (changes) stored = storedValue(value);
+    const Value& v = changes ? stored : value;
     int rc;
     if (v.isNull()) rc = sqlite3_bind_null(stmt, pos);
     else if (v.is<bool>()) rc = sqlite3_bind_int(stmt, pos, v.get<bool>() ? 1 : 0);
@@ -895,6 +911,70 @@ std::string LocalDatabase::primaryKey(std::string_view name) {
     for (auto& [k, n] : pk) out += (out.empty() ? "" : ";") + n;
     return out;
 }
+
+std::vector<char> LocalDatabase::columnAffinities(std::string_view name) {
+    std::string t = canonicalName(name);
+    attach(t, false);
+    Trusted own(*this);
+    std::vector<char> out;
+    std::string sql = "PRAGMA " + quoteIdentifier(t) + ".table_info(" + quoteIdentifier(t) + ")";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sql, sqlite3_errcode(db_));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* decl = sqlite3_column_text(st, 2);
+        const std::string u = upperText(decl ? reinterpret_cast<const char*>(decl) : "");
+        auto has = [&](const char* w) { return u.find(w) != std::string::npos; };
+        // The engine's rules, in its order.
+        out.push_back(has("INT")                                ? 'I'
+                      : has("CHAR") || has("CLOB") || has("TEXT") ? 'T'
+                      : u.empty() || has("BLOB")                  ? 'B'
+                      : has("REAL") || has("FLOA") || has("DOUB") ? 'R'
+                                                                  : 'N');
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+std::optional<Value> LocalDatabase::readBackOf(Value written, char affinity) {
+    Value v = storedValue(std::move(written));
+    const bool numeric = affinity == 'I' || affinity == 'N' || affinity == 'R';
+    switch (v.kind()) {
+        case Value::Kind::Null: return Value::null();
+        case Value::Kind::Blob: return v;
+        case Value::Kind::Bool:
+        case Value::Kind::Int: {
+            if (affinity == 'T') return std::nullopt;
+            const int64_t i = v.is<bool>() ? (v.get<bool>() ? 1 : 0) : v.get<int64_t>();
+            return affinity == 'R' ? Value(static_cast<double>(i)) : Value(static_cast<long long>(i));
+        }
+        case Value::Kind::Float:
+        case Value::Kind::Money: {
+            const double d = v.is<double>() ? v.get<double>() : static_cast<double>(v.get<Currency>().raw()) / 10000.0;
+            if (affinity == 'T' || std::isnan(d)) return std::nullopt;
+            if (affinity == 'B') return Value(d);
+            if (affinity == 'R') return d == 0 && std::signbit(d) ? std::nullopt : std::optional<Value>(Value(d));
+            // A real the engine keeps as an integer without loss.
+            constexpr double kExact = 2251799813685248.0;  // 2^51
+            if (d == 0) return Value(0LL);
+            if (d > -kExact && d < kExact && d == std::trunc(d)) return Value(static_cast<long long>(d));
+            return Value(d);
+        }
+        case Value::Kind::Text: {
+            const std::string& t = v.get<std::string>();
+            // A text that may read as a number is stored as one.
+            if (numeric && !t.empty() && t.find_first_not_of(" \t\n\r\f\v+-.0123456789eE") == std::string::npos)
+                return std::nullopt;
+            return v;
+        }
+        case Value::Kind::Date:
+            return Value(v.datePart() == DatePart::Date   ? isoDate(v.asDateTime())
+                         : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
+                                                          : isoStamp(v.asDateTime()));
+        default: return std::nullopt;
+    }
+}
+
+int64_t LocalDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 std::vector<IndexDef> LocalDatabase::tableIndexes(std::string_view name) {
     std::string t = canonicalName(name);

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,14 @@ public:
     std::vector<IndexDef> tableIndexes(std::string_view name);
     // The primary key fields ("A;B"), or "".
     std::string primaryKey(std::string_view name);
+    // Each column's affinity, in field order, by the engine's rules for its
+    // declared type: 'I'nteger, 'T'ext, 'B'lob (none), 'R'eal, 'N'umeric.
+    std::vector<char> columnAffinities(std::string_view name);
+    // What a read of a column of that affinity gives back (before the
+    // field's conversion) after Written was stored in it, or nothing where
+    // that cannot be told without reading (a text the engine may take for a
+    // number, a number into a text column, NaN).
+    static std::optional<Value> readBackOf(Value written, char affinity);
 
     // ---- local SQL -------------------------------------------------------------
     int64_t execSql(std::string_view sql, const Params& params = {});
@@ -96,6 +105,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return txState_ != Tx::None; }
+    // The rowid of the row this connection inserted last.
+    int64_t lastInsertRowId() const;
 
     // ---- QuerySource -------------------------------------------------------------
     std::unique_ptr<RowCursor> openCursor(const std::string& sql, const Params& params) override;

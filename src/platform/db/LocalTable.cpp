@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <unordered_map>
+
 namespace qx::db {
 
 namespace {
@@ -82,6 +85,13 @@ void LocalTable::openData() {
     const ReadBounds bounds = Bounds();
     StepBudget budget(db_.handle(), bounds.Steps);
     try {
+        if (written_) {
+            std::unique_ptr<std::vector<WrittenRow>> rows = std::move(written_);
+            if (takeWritten(*rows, t, order)) {
+                setName(name().empty() ? t : name());
+                return;
+            }
+        }
         auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
         const auto& defs = fieldDefs();
         std::vector<Value> raw;
@@ -107,7 +117,54 @@ void LocalTable::openData() {
     setName(name().empty() ? t : name());
 }
 
+void LocalTable::openWritten(std::vector<WrittenRow> Rows, uint64_t Writes) {
+    close();
+    written_ = std::make_unique<std::vector<WrittenRow>>(std::move(Rows));
+    writtenAt_ = Writes;
+    try {
+        open();
+    } catch (...) {
+        written_.reset();
+        throw;
+    }
+    written_.reset();
+}
+
+bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& table, const std::string& order) {
+    if (db_.writeCount() != writtenAt_ || rows.size() > Bounds().Rows) return false;
+    const auto& defs = fieldDefs();
+    const std::vector<char> affinity = db_.columnAffinities(table);
+    if (affinity.size() != defs.size()) return false;
+    // The values turned into what a read gives, before anything is added.
+    std::unordered_map<int64_t, size_t> at;
+    at.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].Values.size() != defs.size() || !at.emplace(rows[r].RowId, r).second) return false;
+        for (size_t i = 0; i < defs.size(); ++i) {
+            Value& v = rows[r].Values[i];
+            std::optional<Value> back = LocalDatabase::readBackOf(std::move(v), affinity[i]);
+            if (!back) return false;
+            v = convertValue(std::move(*back), defs[i].type, defs[i].name);
+        }
+    }
+    // The file's rows in the order a read takes them: only their rowids.
+    std::vector<size_t> sequence;
+    sequence.reserve(rows.size());
+    auto cursor = db_.openCursor("SELECT rowid FROM " + quoteIdentifier(table) + order, {});
+    std::vector<Value> raw;
+    while (cursor->fetch(raw)) {
+        const auto it = at.find(raw[0].asInt64());
+        if (it == at.end()) return false;
+        sequence.push_back(it->second);
+    }
+    cursor.reset();
+    if (sequence.size() != rows.size()) return false;
+    for (size_t r : sequence) addRecord(std::move(rows[r].Values), rows[r].RowId);
+    return true;
+}
+
 void LocalTable::closeData() {
+    updates_.clear();
     lock_.reset();
 }
 
@@ -162,15 +219,21 @@ void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValue
         return;
     }
     std::string set;
+    std::vector<Value> values;
     for (size_t i = 0; i < columnSql_.size(); ++i) {
         if (newValues[i] == rec.values()[i]) continue;
-        std::string p = "P" + std::to_string(i);
-        set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :" + p;
-        params.set(p, newValues[i]);
+        set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :P" + std::to_string(i);
+        values.push_back(newValues[i]);
     }
     if (set.empty()) return;
-    params.set("RowId", Value(static_cast<long long>(sourceKeyOf(rec))));
-    if (db_.execSql("UPDATE " + table + " SET " + set + " WHERE rowid = :RowId", params) != 1)
+    values.emplace_back(static_cast<long long>(sourceKeyOf(rec)));
+    // A statement per set of changed columns, prepared once while the table
+    // is open: edits of many rows change the same columns.
+    const std::string sql = "UPDATE " + table + " SET " + set + " WHERE rowid = :RowId";
+    if (!updates_.contains(sql) && updates_.size() >= kKeptUpdates) updates_.clear();
+    std::unique_ptr<LocalDatabase::Repeated>& update = updates_[sql];
+    if (!update) update = db_.prepareRepeated(sql);
+    if (update->run(values) != 1)
         throw DataSetError("Запись таблицы '" + tableName_ + "' не найдена (удалена другим пользователем)");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/LocalDatabase.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,22 @@ public:
     // again can be left out then.
     bool current();
 
+    // A row as this connection has just written it to the table: the rowid
+    // the file gave it and its values in field order (null where none was
+    // written).
+    struct WrittenRow {
+        int64_t RowId = 0;
+        std::vector<Value> Values;
+    };
+    // Opens over rows this connection has just written, without reading
+    // them back, while they are still what the file holds: the database's
+    // writeCount() is still Writes (nothing was written since the last of
+    // them), the file holds exactly their rowids, and each value reads back
+    // as it went in (LocalDatabase::readBackOf). Else opens as open() does.
+    // The records are the ones open() gives, in its order. For tables that
+    // no other connection writes meanwhile (a working table of one's own).
+    void openWritten(std::vector<WrittenRow> Rows, uint64_t Writes);
+
     // A table read whole comes from a file of the user's folder, which may
     // hold anything (a view without end, rows without end): opening stops
     // with an error past this many rows or this much of the engine's work
@@ -70,6 +87,13 @@ private:
     // count moved on by this table's own writes.
     uint64_t seenWrites_ = 0;
     LocalDatabase::FileVersion seenFile_;
+    // The UPDATE statements of edits, by their text.
+    static constexpr size_t kKeptUpdates = 16;
+    std::map<std::string, std::unique_ptr<LocalDatabase::Repeated>> updates_;
+    // Rows given to openWritten() for the opening under way.
+    std::unique_ptr<std::vector<WrittenRow>> written_;
+    uint64_t writtenAt_ = 0;
+    bool takeWritten(std::vector<WrittenRow>& rows, const std::string& table, const std::string& order);
     template <class Write> void writeThrough(Write&& write);
     void writeRecordToFile(RecordData& rec, std::vector<Value>& newValues, bool inserted);
 };

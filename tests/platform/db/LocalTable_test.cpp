@@ -272,6 +272,69 @@ TEST_F(LocalTables, CurrentOnlyWhileNothingElseWroteTheFile) {
 // A rows file of the folder that never ends (a view giving rows without end,
 // or one that never gives its first) is refused within the read's bounds and
 // leaves the table closed; an ordinary table still opens.
+// A working table opened over the rows just written gives what a read of the
+// file gives, in its order; where the rows may no longer be the file's (a
+// statement after them, a value the engine stores otherwise, a row the file
+// lacks), it reads the file.
+TEST_F(LocalTables, OpenedOverWrittenRowsAsAReadOfTheFile) {
+    struct Case {
+        const char* what;
+        const char* note;  // the memo (numeric affinity) of the second row
+        bool update, extraRow;
+    };
+    const Case cases[] = {{"as written", "строка", false, false},
+                          {"a statement after the rows", "строка", true, false},
+                          {"a memo that reads as a number", "12.50", false, false},
+                          {"a row the file does not hold", "строка", false, true}};
+    auto show = [](DataSet& t) {
+        std::vector<std::string> out;
+        for (t.first(); !t.eof(); t.next())
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                const Value& v = t.field(i).value();
+                out.push_back(t.field(i).name() + "=" + std::to_string(static_cast<int>(v.kind())) + ":" +
+                              (v.isNull() ? std::string("null") : v.toString()));
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalDatabase db(folder);
+        if (db.tableExists("Work")) db.dropTable("Work");
+        db.execSql("CREATE TABLE Work (IdDoc Integer, SrokOpl Date, NDoc Char(10), Summa Numeric(19, 5), "
+                   "Cena NUMERIC(15,4), Kol FLOAT, Note MEMO, Done BOOLEAN, Qty Integer, Blank Char(5), "
+                   "PRIMARY KEY (IdDoc, SrokOpl))");
+        db.execSql("CREATE INDEX Work_NDoc ON Work (NDoc)");
+        const std::vector<std::vector<Value>> values = {
+            {Value(3), Value::date(makeDateTime(2024, 3, 5), DatePart::Date), Value("00012"), Value(-0.0),
+             Value(Currency::fromDouble(45.5)), Value(2.0), Value("строка 1"), Value(true), Value(7), Value()},
+            {Value(1), Value::date(makeDateTime(2024, 1, 9), DatePart::Date), Value("7"), Value(10.0),
+             Value(Currency::fromDouble(0.0001)), Value(1.5), Value(c.note), Value(false), Value(0), Value()},
+            {Value(1), Value(), Value(""), Value(0.1), Value(), Value(-3.25), Value(), Value(), Value(), Value()}};
+        std::vector<LocalTable::WrittenRow> written;
+        db.startTransaction({"Work"});
+        auto insert = db.prepareRepeated("INSERT INTO Work (IdDoc, SrokOpl, NDoc, Summa, Cena, Kol, Note, Done, Qty, "
+                                         "Blank) VALUES (:IdDoc, :SrokOpl, :NDoc, :Summa, :Cena, :Kol, :Note, :Done, "
+                                         ":Qty, :Blank)");
+        for (const auto& row : values) {
+            insert->run(row);
+            written.push_back({db.lastInsertRowId(), row});
+        }
+        insert.reset();
+        if (c.extraRow) written.push_back({999, values[0]});
+        const uint64_t writes = db.writeCount();
+        if (c.update) db.execSql("UPDATE Work SET Kol = 9 WHERE IdDoc = 3");
+        db.commit();
+        LocalTable fast(db, "Work");
+        fast.openWritten(written, writes);
+        const std::vector<std::string> got = show(fast);
+        fast.close();
+        LocalTable read(db, "Work");
+        read.open();
+        EXPECT_EQ(got, show(read));
+        EXPECT_EQ(read.recordCount(), 3);
+    }
+}
+
 TEST_F(LocalTables, AFileWithoutEndIsRefusedWithinTheReadsBounds) {
     const struct {
         const char* name;
