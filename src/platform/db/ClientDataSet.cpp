@@ -89,17 +89,13 @@ bool ClientDataSet::fetchRows(int limit) {
     std::vector<Value> row;
     if (readsFromEnd()) {
         // Backwards: the packet goes before the rows held, in their order.
-        std::vector<std::vector<Value>> rows;
-        while (limit <= 0 || n < limit) {
-            if (!cursor_->fetch(row)) {
+        n = prependRecordsFrom(
+            [&](std::vector<Value>& into) {
+                if (cursor_->fetch(into)) return true;
                 cursor_.reset();
-                break;
-            }
-            rows.push_back(row);
-            ++n;
-        }
-        std::reverse(rows.begin(), rows.end());
-        prependRecords(std::move(rows));
+                return false;
+            },
+            limit);
         return n > 0;
     }
     while (limit <= 0 || n < limit) {
