@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qx::bench {
@@ -36,6 +38,16 @@ inline double median(std::vector<double> v) {
 inline size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+}
+
+// The process's resident size in bytes (the second field of /proc/self/statm, in pages).
+inline size_t ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 // Gives the memory freed so far back to the system: the next round pays for

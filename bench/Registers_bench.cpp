@@ -11,7 +11,8 @@
 //   - the register scrolled to its first (oldest) document, against reading
 //     every row of the same statement raw; each round starts on fresh memory,
 //     and the bytes a row of the register holds are printed beside the bytes
-//     of its values in their plain types;
+//     of its values in their plain types, and the resident size the open
+//     window adds against those plain bytes;
 //   - the register of entries "Проводки" of a book of 100,000 entries (the
 //     window made and opened on its first book, the first 50 rows' texts
 //     read) against SELECT FIRST 50 of its statement, joins and order;
@@ -154,14 +155,17 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         w->free();
     }
 
-    // The heap each row of the register held, and its values' plain bytes, per round.
-    std::vector<double> rowBytes, plainRowBytes;
+    // The heap each row of the register held, and its values' plain bytes, per round;
+    // the resident size the process grew by while the window stayed open on its oldest row.
+    std::vector<double> rowBytes, plainRowBytes, residentGrowth;
     void registerToFirst() {
         const size_t before = qx::bench::HeapInUse();
+        const size_t residentBefore = qx::bench::ResidentBytes();
         TfrmReestr* w = openRegister();
         w->QueryReestr.first();
         if (w->QueryReestr.displayRowCount() != kRows) throw std::runtime_error("the register is not whole");
         rowBytes.push_back((double(qx::bench::HeapInUse()) - double(before)) / kRows);
+        residentGrowth.push_back(double(qx::bench::ResidentBytes()) - double(residentBefore));
         if (plainRowBytes.empty()) plainRowBytes.push_back(double(qx::bench::PlainBytes(w->QueryReestr)) / kRows);
         w->free();
     }
@@ -253,6 +257,7 @@ void RegisterToOldestVsRawAllRows(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();
     b.takeRegisterStatement();
     b.rowBytes.clear();
+    b.residentGrowth.clear();
     qx::bench::RunInterleaved(state,
                               {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); },
                                qx::bench::FreshMemory},
@@ -260,6 +265,9 @@ void RegisterToOldestVsRawAllRows(benchmark::State& state) {
     state.counters["row_bytes"] = qx::bench::median(b.rowBytes);
     state.counters["plain_row_bytes"] = b.plainRowBytes.front();
     state.counters["bytes_ratio"] = qx::bench::median(b.rowBytes) / b.plainRowBytes.front();
+    // The resident size the open window adds against the rows' own bytes (their values in plain types).
+    state.counters["resident_growth_mb"] = qx::bench::median(b.residentGrowth) / 1e6;
+    state.counters["resident_ratio"] = qx::bench::median(b.residentGrowth) / (b.plainRowBytes.front() * kRows);
     qx::bench::FreshMemory();
     state.counters["dataset_row_bytes"] = b.datasetRowBytes();
 }

@@ -56,7 +56,12 @@ Currency numberOf(const std::string& Text) {
 // Money brought to Digits decimals by the program's rounding method (a
 // four-decimal amount is exact as a double's 15 significant digits).
 Currency roundTo(int Digits, Currency Sum) {
-    return Currency::fromDouble(RoundToDigits(std::clamp(Digits, 0, 4), Sum.toDouble()));
+    // A sum that has no more decimals than asked for is its own rounding
+    // (most are: a document's sums come in kopecks).
+    static constexpr std::int64_t kStep[] = {10000, 1000, 100, 10, 1};
+    const int digits = std::clamp(Digits, 0, 4);
+    if (Sum.raw() % kStep[digits] == 0) return Sum;
+    return Currency::fromDouble(RoundToDigits(digits, Sum.toDouble()));
 }
 
 std::string textOrEmpty(const qx::db::DataSet& D, const char* Name) {
@@ -79,7 +84,8 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::FindTypicalOper(const std::string& 
                                                               TDateTime DateDoc) {
     // A run asks for the same pairs again and again: its answers are kept
     // while it goes.
-    const std::string cacheKey = DtCode + "\x01" + KtCode + "\x01" + std::to_string(DateDoc.datePart().Value);
+    const std::string cacheKey =
+        DtCode + "\x01" + KtCode + "\x01" + std::to_string(static_cast<long long>(DateDoc.datePart().Value));
     if (runParams_)
         if (const auto it = operCache_.find(cacheKey); it != operCache_.end()) return it->second;
     TTypicalOper r = findTypicalOper(DtCode, KtCode, DateDoc);

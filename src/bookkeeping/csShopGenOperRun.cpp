@@ -112,6 +112,8 @@ struct TcsShopGenOper::TRun {
     int Changed = 0;
     int Unchanged = 0;
     std::vector<std::string>* OutIds = nullptr;
+    // The place in the list of the document being worked on, from 1.
+    int Position = 0;
     std::unique_ptr<TcsViewQuery> Insert;
     // Per document: the global transaction holds its savepoint; its entries
     // still describe it (BuhState_Date did not move since the list was
@@ -279,10 +281,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             for (; !list.eof(); list.next()) {
                 ++processed;
                 if (OnProgress) OnProgress(processed, total);
-                if (!run.ListFile.empty()) {
-                    run.ListLines.push_back(ListLine(processed, TDateTime::now(), DocCaption()));
-                    if (run.ListLines.size() >= kListBlock) run.FlushList();
-                }
+                run.Position = processed;
                 genDocument(run, list);
             }
             run.FlushList();
@@ -419,6 +418,11 @@ void TcsShopGenOper::lockBlock(TRun& Run, int IdDoc) {
 void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
     Entries.clear();
     SetCurrentDocument(List);
+    // The list names each document as it is taken up, by its own caption.
+    if (!Run.ListFile.empty()) {
+        Run.ListLines.push_back(ListLine(Run.Position, TDateTime::now(), DocCaption()));
+        if (Run.ListLines.size() >= kListBlock) Run.FlushList();
+    }
     const int id = qx::db::intOf(List, "Id");
     if (DocumentProbe) DocumentProbe(id);
     Run.Writing = false;

@@ -215,6 +215,24 @@ TEST_F(GenOperRunTest, AFailureMidRunLeavesEveryDocumentAsBefore) {
     EXPECT_NE(protocol().find("ОШИБКА !!! сбой\n"), std::string::npos) << protocol();
 }
 
+TEST_F(GenOperRunTest, TheListFileNamesEachDocumentByItsOwnCaption) {
+    addSale(1081, "01.07.2024");
+    addSale(1082, "02.07.2024");
+    std::string error;
+    ASSERT_TRUE(gen().GenOper({1081, 1082}, error)) << protocol();
+    std::ifstream in(gen().ListFileName());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string id = std::to_string(1081 + i);
+        EXPECT_TRUE(lines[i].starts_with(std::to_string(i + 1) + " ")) << lines[i];
+        EXPECT_NE(lines[i].find("Док-т № R" + id + " от 0" + std::to_string(i + 1) + ".07.2024"), std::string::npos)
+            << lines[i];
+        EXPECT_NE(lines[i].find("IdDoc = " + id + "  : "), std::string::npos) << lines[i];
+    }
+}
+
 TEST_F(GenOperRunTest, DraftsAndOrdersAreListedOnlyWhereTheSettingsSay) {
     addSale(1081, "01.07.2024", 0);
     addSale(1082, "01.07.2024", 1, 1);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -118,6 +120,7 @@ public:
         }
     }
     ~ConnectionApplyScope() override {
+        statements_.clear();
         try {
             if (own_ && own_->isActive()) own_->rollback();
             if (savepoint_ && !committed_ && conn_.InTransaction(level_))
@@ -128,12 +131,16 @@ public:
     }
 
     int64_t execute(const std::string& sql, const Params& params) override {
-        qx::db::Statement st(conn_.Attachment(), sql);
-        bindParams(st, params);
-        return st.execute(own_ ? *own_ : conn_.Transaction(level_));
+        // Prepared once per text for the whole apply: the records of a log
+        // share a few texts.
+        std::unique_ptr<qx::db::Statement>& st = statements_[sql];
+        if (!st) st = std::make_unique<qx::db::Statement>(conn_.Attachment(), sql);
+        bindParams(*st, params);
+        return st->execute(own_ ? *own_ : conn_.Transaction(level_));
     }
 
     void commit() override {
+        statements_.clear();
         if (own_) {
             own_->commit();
         } else if (commitLevel_) {
@@ -153,6 +160,7 @@ private:
     bool savepoint_ = false;
     bool committed_ = false;
     std::optional<qx::db::Transaction> own_;
+    std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
 };
 
 } // namespace

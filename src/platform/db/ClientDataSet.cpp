@@ -5,6 +5,7 @@
 #include "platform/db/TextFold.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 
 namespace qx::db {
@@ -88,17 +89,13 @@ bool ClientDataSet::fetchRows(int limit) {
     std::vector<Value> row;
     if (readsFromEnd()) {
         // Backwards: the packet goes before the rows held, in their order.
-        std::vector<std::vector<Value>> rows;
-        while (limit <= 0 || n < limit) {
-            if (!cursor_->fetch(row)) {
+        n = prependRecordsFrom(
+            [&](std::vector<Value>& into) {
+                if (cursor_->fetch(into)) return true;
                 cursor_.reset();
-                break;
-            }
-            rows.push_back(row);
-            ++n;
-        }
-        std::reverse(rows.begin(), rows.end());
-        prependRecords(std::move(rows));
+                return false;
+            },
+            limit);
         return n > 0;
     }
     while (limit <= 0 || n < limit) {
@@ -282,79 +279,98 @@ int ClientDataSet::applyUpdates() {
         return w;
     };
 
-    struct Pending {
-        ReconcileError::Kind kind;
-        Bookmark record;
-        std::string sql;
-        Params params;
+    auto fail = [&](ReconcileError::Kind kind, const Bookmark& record, std::string message, int64_t rows, bool lock,
+                    std::exception_ptr cause) {
+        lastErrorText_ = message;
+        ReconcileError e{kind, record, std::move(message), rows, lock, cause};
+        throw ApplyUpdatesError(std::move(e));
     };
-    std::vector<Pending> work;
+
+    // Each statement goes as soon as it is made: a record's text and values
+    // are not kept for the whole log.
+    std::unique_ptr<ApplyScope> scope = source_->beginApply();
+    int applied = 0;
+    auto run = [&](ReconcileError::Kind kind, const Bookmark& record, const std::string& sql, const Params& params) {
+        if (onStatement) onStatement(sql, params);
+        int64_t rows = -1;
+        try {
+            rows = scope->execute(sql, params);
+        } catch (const std::exception& e) {
+            fail(kind, record, e.what(), -1, source_->isLockConflict(e), std::current_exception());
+        }
+        if (kind != ReconcileError::Kind::Insert && rows == 0)
+            fail(kind, record, "Запись не найдена или изменена другим пользователем (таблица " + table + ")", rows,
+                 false, {});
+        if (kind != ReconcileError::Kind::Insert && rows > 1)
+            fail(kind, record, "Изменено более одной записи по ключу (таблица " + table + ")", rows, false, {});
+        ++applied;
+    };
+
     for (auto& d : deleted_) {
-        Pending p{ReconcileError::Kind::Delete, {}, {}, {}};
-        p.sql = "DELETE FROM " + tableSql + " WHERE " + whereClause(d.values, p.params);
-        work.push_back(std::move(p));
+        Params params;
+        const std::string sql = "DELETE FROM " + tableSql + " WHERE " + whereClause(d.values, params);
+        run(ReconcileError::Kind::Delete, {}, sql, params);
     }
     for (auto& r : records()) {
         if (r->status() != RecordStatus::Modified || !originalOf(*r)) continue;
-        Pending p{ReconcileError::Kind::Update, {r->id()}, {}, {}};
+        Params params;
         std::string set;
         for (auto& c : writable) {
             size_t i = static_cast<size_t>(c.index);
             if (r->values()[i] == (*originalOf(*r))[i]) continue;
             if (!set.empty()) set += ", ";
             set += c.sql + " = :" + c.param;
-            p.params.set(c.param, r->values()[i]);
+            params.set(c.param, r->values()[i]);
         }
         if (set.empty()) continue;
-        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*originalOf(*r), p.params);
-        work.push_back(std::move(p));
+        const std::string sql =
+            "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*originalOf(*r), params);
+        run(ReconcileError::Kind::Update, {r->id()}, sql, params);
     }
+    // An insert names the columns whose values are not null: the records
+    // with the same such columns share one text and one list of parameters,
+    // made once, whose values are replaced record by record.
+    struct InsertShape {
+        std::string sql;
+        Params params;          // in the order of the columns named
+        std::vector<size_t> fields;  // the record's value of each parameter
+    };
+    std::map<std::vector<bool>, InsertShape> shapes;
+    std::vector<bool> present(writable.size());
     for (auto& r : records()) {
         if (r->status() != RecordStatus::Inserted) continue;
-        Pending p{ReconcileError::Kind::Insert, {r->id()}, {}, {}};
-        std::string cols, vals;
-        for (auto& c : writable) {
-            const Value& v = r->values()[static_cast<size_t>(c.index)];
-            if (v.isNull()) continue;
-            if (!cols.empty()) { cols += ", "; vals += ", "; }
-            cols += c.sql;
-            vals += ":" + c.param;
-            p.params.set(c.param, v);
+        for (size_t k = 0; k < writable.size(); ++k)
+            present[k] = !r->values()[static_cast<size_t>(writable[k].index)].isNull();
+        auto it = shapes.find(present);
+        if (it == shapes.end()) {
+            InsertShape shape;
+            std::string cols, vals;
+            for (size_t k = 0; k < writable.size(); ++k) {
+                if (!present[k]) continue;
+                if (!cols.empty()) { cols += ", "; vals += ", "; }
+                cols += writable[k].sql;
+                vals += ":" + writable[k].param;
+                shape.params.items().push_back({writable[k].param, Value::null(), true});
+                shape.fields.push_back(static_cast<size_t>(writable[k].index));
+            }
+            shape.sql = cols.empty() ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
+                                     : "INSERT INTO " + tableSql + " (" + cols + ") VALUES (" + vals + ")";
+            it = shapes.emplace(present, std::move(shape)).first;
         }
-        p.sql = cols.empty() ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
-                             : "INSERT INTO " + tableSql + " (" + cols + ") VALUES (" + vals + ")";
-        work.push_back(std::move(p));
+        InsertShape& shape = it->second;
+        std::vector<Param>& items = shape.params.items();
+        for (size_t k = 0; k < shape.fields.size(); ++k) items[k].set(r->values()[shape.fields[k]]);
+        run(ReconcileError::Kind::Insert, {r->id()}, shape.sql, shape.params);
     }
 
-    auto fail = [&](const Pending& p, std::string message, int64_t rows, bool lock, std::exception_ptr cause) {
-        lastErrorText_ = message;
-        ReconcileError e{p.kind, p.record, std::move(message), rows, lock, cause};
-        throw ApplyUpdatesError(std::move(e));
-    };
-
-    std::unique_ptr<ApplyScope> scope = source_->beginApply();
-    for (const Pending& p : work) {
-        if (onStatement) onStatement(p.sql, p.params);
-        int64_t rows = -1;
-        try {
-            rows = scope->execute(p.sql, p.params);
-        } catch (const std::exception& e) {
-            fail(p, e.what(), -1, source_->isLockConflict(e), std::current_exception());
-        }
-        if (p.kind != ReconcileError::Kind::Insert && rows == 0)
-            fail(p, "Запись не найдена или изменена другим пользователем (таблица " + table + ")", rows, false, {});
-        if (p.kind != ReconcileError::Kind::Insert && rows > 1)
-            fail(p, "Изменено более одной записи по ключу (таблица " + table + ")", rows, false, {});
-    }
     try {
         scope->commit();
     } catch (const std::exception& e) {
-        Pending none{ReconcileError::Kind::Update, {}, {}, {}};
-        fail(none, e.what(), -1, source_->isLockConflict(e), std::current_exception());
+        fail(ReconcileError::Kind::Update, {}, e.what(), -1, source_->isLockConflict(e), std::current_exception());
     }
     mergeChangeLog();
     serverTotals_.clear();  // the server holds what was applied now
-    return static_cast<int>(work.size());
+    return applied;
 }
 
 std::vector<Value> ClientDataSet::serverAggregates(const std::vector<AggregateAsk>& asks) {

@@ -399,19 +399,24 @@ void DataSet::startFromEnd() {
     nextId_ = headId_ + 1;
 }
 
-void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
-    if (rows.empty()) return;
-    if (rows.size() >= headId_) refuseMoreRecords();
+int DataSet::prependRecordsFrom(const std::function<bool(std::vector<Value>&)>& fetch, int limit) {
+    // Each row goes into its record as it comes (the newest of the packet
+    // first, so its identities count down): the packet's values are never
+    // all held at once beside the records made of them.
     std::vector<RecordPtr> block;
-    block.reserve(rows.size());
-    const uint64_t firstId = headId_ - rows.size() + 1;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (fieldsReady_) calculate(rows[k]);
-        block.push_back(newRecord(firstId + k, rows[k], readsIntoArena()));
-        std::vector<Value>().swap(rows[k]);  // the packet's memory goes as its rows are kept
+    std::vector<Value> row;
+    int n = 0;
+    while (limit <= 0 || n < limit) {
+        if (!fetch(row)) break;
+        if (block.size() + 1 >= headId_) refuseMoreRecords();
+        if (fieldsReady_) calculate(row);
+        block.push_back(newRecord(headId_ - block.size(), row, readsIntoArena()));
+        ++n;
     }
-    headId_ = firstId - 1;
-    records_.insert(records_.begin(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    if (block.empty()) return 0;
+    headId_ -= block.size();
+    records_.insert(records_.begin(), std::make_move_iterator(block.rbegin()), std::make_move_iterator(block.rend()));
+    return n;
 }
 
 void DataSet::restoreRecord(uint64_t id, const std::vector<Value>& values, int64_t sourceKey) {

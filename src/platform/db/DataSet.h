@@ -403,10 +403,11 @@ protected:
 
     RecordData& addRecord(std::vector<Value> values, int64_t sourceKey = 0);
     // For a source read from its end: called by openData() before the first
-    // rows come; prependRecords() then puts each packet (rows in the view's
-    // order, oldest first) before the records held.
+    // rows come; prependRecordsFrom() then puts each packet before the
+    // records held: up to `limit` rows (all when 0) that `fetch` gives,
+    // newest first, until it returns false. Returns the rows taken.
     void startFromEnd();
-    void prependRecords(std::vector<std::vector<Value>> rows);
+    int prependRecordsFrom(const std::function<bool(std::vector<Value>&)>& fetch, int limit);
     // fetchMore() is asked for every row at once (a dataset read from its end
     // then fetches them in one packet rather than in many).
     bool fetchingAll() const { return fetchingAll_; }

@@ -54,6 +54,7 @@ public:
         if (!shared_) own_ = std::make_unique<Transaction>(att, TransactionOptions{});
     }
     ~FbApplyScope() override {
+        last_ = nullptr;
         statements_.clear();
         try {
             if (own_ && own_->isActive()) own_->rollback();
@@ -62,14 +63,31 @@ public:
         }
     }
     int64_t execute(const std::string& sql, const Params& params) override {
-        auto it = statements_.find(sql);
-        if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(att_, sql)).first;
-        Statement& s = *it->second;
-        s.clearParams();
-        FbQuerySource::bindParams(s, params);
+        // The records of a log mostly come with the text of the one before.
+        if (!last_ || last_->first != sql) {
+            auto it = statements_.find(sql);
+            if (it == statements_.end()) it = statements_.emplace(sql, Prepared{std::make_unique<Statement>(att_, sql), {}}).first;
+            last_ = &*it;
+        }
+        Prepared& p = last_->second;
+        Statement& s = *p.statement;
+        // Every parameter is bound (or the statement does not run): where the
+        // values come in the order they came last, each is found by its place.
+        const std::vector<Param>& items = params.items();
+        p.places.resize(s.paramCount(), -1);
+        for (size_t i = 0, n = s.paramCount(); i < n; ++i) {
+            const int at = p.places[i];
+            const Param* found = at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)].name == s.paramName(i)
+                                     ? &items[static_cast<size_t>(at)]
+                                     : params.find(s.paramName(i));
+            if (!found) throw DataSetError("Не задан параметр :" + s.paramName(i));
+            p.places[i] = static_cast<int>(found - items.data());
+            s.setAt(i, found->value);
+        }
         return s.execute(shared_ ? *shared_ : *own_);
     }
     void commit() override {
+        last_ = nullptr;
         statements_.clear();
         if (own_) own_->commit();
     }
@@ -78,7 +96,12 @@ private:
     Attachment& att_;
     Transaction* shared_;
     std::unique_ptr<Transaction> own_;
-    std::map<std::string, std::unique_ptr<Statement>> statements_;  // prepared once per apply
+    struct Prepared {
+        std::unique_ptr<Statement> statement;
+        std::vector<int> places;  // where each parameter was found in the values last time
+    };
+    std::map<std::string, Prepared> statements_;  // prepared once per apply
+    std::pair<const std::string, Prepared>* last_ = nullptr;
 };
 
 } // namespace

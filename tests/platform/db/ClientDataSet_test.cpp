@@ -80,6 +80,28 @@ TEST_F(ClientDataSetTest, AppliesInsertUpdateAndDeleteByKeyOnly) {
     EXPECT_EQ(q.applyUpdates(), 0);
 }
 
+TEST_F(ClientDataSetTest, InsertsOfDifferentNullColumnsEachNameTheirOwnColumnsAndValues) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id, Name, Cena FROM Goods ORDER BY Id");
+    std::vector<std::string> log;
+    q.onStatement = [&](const std::string& sql, const Params& p) { log.push_back(sql + " " + p.get("New_ID").asString()); };
+    q.open();
+    // Interleaved: a text made for one record is not taken by the next of another kind.
+    q.appendRecord({Value(11), Value("Мёд"), Value(Currency::fromRaw(10000))});
+    q.appendRecord({Value(12), Value::null(), Value(Currency::fromRaw(20000))});
+    q.appendRecord({Value(13), Value("Чай"), Value(Currency::fromRaw(30000))});
+    q.appendRecord({Value(14), Value::null(), Value(Currency::fromRaw(40000))});
+    EXPECT_EQ(q.applyUpdates(), 4);
+    EXPECT_EQ(log, (std::vector<std::string>{"INSERT INTO Goods (ID, NAME, CENA) VALUES (:New_ID, :New_NAME, :New_CENA) 11",
+                                             "INSERT INTO Goods (ID, CENA) VALUES (:New_ID, :New_CENA) 12",
+                                             "INSERT INTO Goods (ID, NAME, CENA) VALUES (:New_ID, :New_NAME, :New_CENA) 13",
+                                             "INSERT INTO Goods (ID, CENA) VALUES (:New_ID, :New_CENA) 14"}));
+    const std::vector<std::string> all = rows();
+    const std::vector<std::string> added(all.end() - 4, all.end());
+    EXPECT_EQ(added, (std::vector<std::string>{"11|Мёд|1", "12||2", "13|Чай|3", "14||4"}));
+}
+
 TEST_F(ClientDataSetTest, AChangedKeyIsFoundByItsOldValue) {
     FbQuerySource src(att());
     ClientDataSet q(&src);
