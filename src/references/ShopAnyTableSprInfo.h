@@ -70,12 +70,16 @@ public:
     // The columns of one of the definition tables (upper-cased) with their
     // kinds (qx::db::ColumnType as int), read once.
     const std::vector<std::pair<std::string, int>>& Columns(TqxSqlConnection& Conn, const std::string& Table);
+    // The character set of each text blob column of that table (by the
+    // upper-cased column), read once from the catalogue.
+    const std::map<std::string, std::string>& TextCharsets(TqxSqlConnection& Conn, const std::string& Table);
 
 private:
     std::string db_;
     uint64_t generation_ = 0;
     std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
+    std::map<std::string, std::map<std::string, std::string>> charsets_;
 };
 
 class TShopAnyTableSprInfo {
@@ -185,7 +189,6 @@ private:
     TGenId& generator();
     TShopAnyTableStatements& statements();
     FieldCache& fields();
-    std::string tableSelect(TqxSqlConnection& Conn);
     int nextFieldId();
 
     std::string dataBaseName_;
