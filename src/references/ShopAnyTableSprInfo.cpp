@@ -652,6 +652,18 @@ qx::db::Value TShopAnyTableStatements::Select(TqxSqlConnection& Conn, const std:
     return v;
 }
 
+std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::Rows(
+    TqxSqlConnection& Conn, const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    std::vector<std::vector<qx::db::Value>> rows;
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = Get(Conn, Sql);
+        for (const auto& [name, value] : Params) s.set(name, value);
+        qx::db::Cursor c = s.open(tx);
+        while (c.next()) rows.push_back(c.row());
+    });
+    return rows;
+}
+
 int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::string& Sql,
                                          const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     int64_t n = 0;
@@ -905,14 +917,8 @@ int TShopAnyTableSprInfo::GetSettingGroupId(std::string_view Name) {
     // Compared here, not by the server's Upper, so that Cyrillic names match
     // whatever the column's collation.
     const std::string wanted = UpperCaseRus(Trim(Name));
-    TReadQuery q;
-    q.SetSQLConnection(&ConnectionByName(dataBaseName_));
-    q.SetSQL("SELECT Id, Name FROM SettingGroup ORDER BY Id");
-    const TSelectedRows rows = q.OpenRows();
-    for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const qx::db::Value& n = rows.Field(i, "Name");
-        if (!n.isNull() && UpperCaseRus(Trim(n.asString())) == wanted) return static_cast<int>(rows.Field(i, "Id").asInt64());
-    }
+    for (const auto& row : statements().Rows(ConnectionByName(dataBaseName_), "SELECT Id, Name FROM SettingGroup ORDER BY Id"))
+        if (!row[1].isNull() && UpperCaseRus(Trim(row[1].asString())) == wanted) return static_cast<int>(row[0].asInt64());
     if (!AllowInsert) return 0;
     const int id = generator().NextId("SettingGroup");
     if (!CommonQuery(dataBaseName_, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",

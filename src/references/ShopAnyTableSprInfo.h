@@ -67,6 +67,9 @@ public:
                          const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
                     const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // Every row of a query, the same way.
+    std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
+                                                 const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
     // The columns of one of the definition tables (upper-cased) with their
     // kinds (qx::db::ColumnType as int), read once.
     const std::vector<std::pair<std::string, int>>& Columns(TqxSqlConnection& Conn, const std::string& Table);
