@@ -56,6 +56,9 @@ bool isMarker(const std::string& Line, std::string_view Word) {
     // whatever the spaces and letter case, and the spaces taken out below
     // never join letters.
     if (Line.find('{') == std::string::npos || Line.find('}') == std::string::npos) return false;
+    // The marker lines as the writer stores them, the ones nearly every script has.
+    if (Line == kSystemScriptBegin) return Word == "BEGIN";
+    if (Line == kSystemScriptEnd) return Word == "END";
     std::string n = UpperCaseRus(Line);
     if (n.find("SYSTEM") == std::string::npos) return false;
     std::replace(n.begin(), n.end(), '\t', ' ');
