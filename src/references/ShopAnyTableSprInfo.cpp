@@ -327,8 +327,6 @@ TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, 
     return st;
 }
 
-namespace {
-
 // The select list of the columns a write compares. A text blob read as a
 // blob comes through the engine's filter that converts it to the
 // connection's character set, some 50 microseconds a blob, many times the
@@ -336,7 +334,7 @@ namespace {
 // converted as any text of a row is. So a blob comes as a text of the row
 // while it is short, and as the blob itself, in a column after the others,
 // only when it is longer.
-struct TComparedSelect {
+struct TAnyTableComparedSelect {
     std::string List;
     std::vector<std::string> Names;                 // upper-cased, in order
     std::vector<qx::db::ColumnType> Types;          // as the table has them
@@ -351,14 +349,17 @@ struct TComparedSelect {
     }
 };
 
+namespace {
+
+
 // Characters a blob's text may have to come in the row (a few kilobytes
 // with the others, well within a row's limit).
 constexpr int kInlineText = 1000;
 
 template <size_t N>
-TComparedSelect comparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn, const std::string& Table,
-                               const char* const (&Compared)[N]) {
-    TComparedSelect s;
+TAnyTableComparedSelect makeComparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                           const std::string& Table, const char* const (&Compared)[N]) {
+    TAnyTableComparedSelect s;
     std::string longer;
     const std::map<std::string, std::string>& charsets = Statements.TextCharsets(Conn, Table);
     for (const auto& [name, type] : Statements.Columns(Conn, Table)) {
@@ -384,8 +385,14 @@ TComparedSelect comparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnec
     return s;
 }
 
+template <size_t N>
+const TAnyTableComparedSelect& comparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                              const std::string& Table, const char* const (&Compared)[N]) {
+    return Statements.Compared(Conn, Table, [&] { return makeComparedSelect(Statements, Conn, Table, Compared); });
+}
+
 // The comparison's columns of a table write (every text blob read costs).
-TComparedSelect tableSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn) {
+const TAnyTableComparedSelect& tableSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn) {
     static const char* const kCompared[] = {
         "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
         "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
@@ -410,7 +417,7 @@ int TShopAnyTableSprInfo::WriteTable() {
 
     // The definition as stored, read by a prepared statement; only what
     // differs is written, by prepared statements too.
-    const TComparedSelect select = tableSelect(statements(), conn);
+    const TAnyTableComparedSelect& select = tableSelect(statements(), conn);
     const std::vector<std::string>& columns = select.Names;
     std::vector<qx::db::Value> row;
     bool found = false;
@@ -531,6 +538,7 @@ void TShopAnyTableStatements::Clear() {
     statements_.clear();
     columns_.clear();
     charsets_.clear();
+    compared_.clear();
 }
 
 void TShopAnyTableStatements::Abandon() {
@@ -586,6 +594,7 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
         statements_.clear();
         columns_.clear();
         charsets_.clear();
+        compared_.clear();
         db_ = Conn.Name();
         generation_ = Conn.ConnectGeneration();
     }
@@ -643,6 +652,14 @@ const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(
     return sets;
 }
 
+const TAnyTableComparedSelect& TShopAnyTableStatements::Compared(TqxSqlConnection& Conn, const std::string& Table,
+                                                                 const std::function<TAnyTableComparedSelect()>& Make) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    auto& slot = compared_[Table];
+    if (!slot) slot = std::make_unique<TAnyTableComparedSelect>(Make());
+    return *slot;
+}
+
 qx::db::Value TShopAnyTableStatements::Select(TqxSqlConnection& Conn, const std::string& Sql,
                                               const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     qx::db::Value v;
@@ -698,7 +715,7 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
     for (const auto& [name, type] : columns)
         if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-    const TComparedSelect select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
+    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
     cache->Columns = select.Names;
     cache->Types = select.Types;
     inTransaction(conn, [&](qx::db::Transaction& tx) {

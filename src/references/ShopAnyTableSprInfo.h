@@ -42,6 +42,7 @@
 
 class TGenId;
 class TqxSqlConnection;
+struct TAnyTableComparedSelect;
 namespace qx::db {
 class Statement;
 }
@@ -76,6 +77,10 @@ public:
     // The character set of each text blob column of that table (by the
     // upper-cased column), read once from the catalogue.
     const std::map<std::string, std::string>& TextCharsets(TqxSqlConnection& Conn, const std::string& Table);
+    // The select list the writer compares the rows of a table by, made by
+    // Make once.
+    const TAnyTableComparedSelect& Compared(TqxSqlConnection& Conn, const std::string& Table,
+                                           const std::function<TAnyTableComparedSelect()>& Make);
 
 private:
     std::string db_;
@@ -83,6 +88,7 @@ private:
     std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
     std::map<std::string, std::map<std::string, std::string>> charsets_;
+    std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
 };
 
 class TShopAnyTableSprInfo {
