@@ -283,9 +283,11 @@ TReferenceCatalogueHooks hotelHooks() {
 // is named in the result and the next one made. Objects of a table the
 // database does not have are not made.
 void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
-    const std::string db = Shop.DatabaseName();
+    TqxSqlConnection& conn = Shop.Connection();
+    // Each look into the catalogue by a statement kept prepared: the run looks
+    // every time, and finds everything there on every run but the first.
     auto count = [&](const std::string& Sql, const TSqlParamValues& P) {
-        const V v = SelectOneValue(db, Sql, P);
+        const V v = TShopAnyTableStatements::For(conn).Select(conn, Sql, P);
         return v.isNull() ? int64_t(0) : v.asInt64();
     };
     auto tableExists = [&](const std::string& T) {

@@ -39,8 +39,7 @@ std::string text(const qx::db::Value& V) { return V.isNull() ? std::string() : V
 // Cyrillic names match whatever the column's collation.
 int idByName(TReferenceSetWork& W, const std::string& Sql, const std::string& Name, bool Prefix) {
     const std::string wanted = UpperCaseRus(Trim(Name));
-    const TSelectedRows rows = SelectRows(W.Db(), Sql);
-    for (const auto& row : rows.Rows) {
+    for (const auto& row : W.Statements().Rows(ConnectionByName(W.Db()), Sql)) {
         const std::string n = UpperCaseRus(Trim(text(row[1])));
         if (Prefix ? n.starts_with(wanted) : n == wanted) return row[0].isNull() ? 0 : int(row[0].asInt64());
     }
@@ -117,18 +116,17 @@ bool reference(TReferenceSetWork& W, const std::string& Ref, std::string& Spr) {
 // A secret field (a cashier's register password): the card types it behind
 // asterisks and stores it enciphered.
 void markSecret(TReferenceSetWork& W, int IdTypeSpr, const std::string& Field, const std::string& TypedLength) {
-    const TSelectedRows row =
-        SelectRows(W.Db(),
-                   "SELECT Id, InterfaceValues FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
-                   "FieldName = :F",
-                   {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(UpperCaseRus(Field))}});
-    if (row.Empty()) throw std::runtime_error("Поле <" + Field + "> не записано");
-    const std::string stored = text(row.Rows[0][1]);
+    const std::vector<std::vector<qx::db::Value>> row = W.Statements().Rows(
+        ConnectionByName(W.Db()),
+        "SELECT Id, InterfaceValues FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND FieldName = :F",
+        {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(UpperCaseRus(Field))}});
+    if (row.empty()) throw std::runtime_error("Поле <" + Field + "> не записано");
+    const std::string stored = text(row[0][1]);
     std::vector<std::string> lines = stored.empty() ? std::vector<std::string>{} : qx::os::splitLines(stored);
     qx::os::setNameValue(lines, "SECRET", TypedLength);
     const std::string wanted = qx::os::joinLines(lines);
     if (wanted == stored) return;
-    W.Exec("UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = :Id", {{"V", qx::db::Value(wanted)}, {"Id", row.Rows[0][0]}});
+    W.Exec("UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = :Id", {{"V", qx::db::Value(wanted)}, {"Id", row[0][0]}});
 }
 
 std::vector<std::string>* scriptList(TShopAnyTableSprInfo& Info, const std::string& Column) {

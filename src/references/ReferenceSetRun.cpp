@@ -214,7 +214,11 @@ void TReferenceSetRun::Run() {
         if (k && (r.IsInsert || r.IsEdit)) anyMarked = true;
     }
     int done = 0;
+    // The links of the second pass looked up in vain since a key was last
+    // written: nothing is written in between, so they are missing still.
+    std::set<std::string> stillMissing;
     for (int pass = 1; pass <= 2; ++pass) {
+        stillMissing.clear();
         for (size_t i = 0; i < Rows.size(); ++i) {
             progress->SetPosition(++done);
             if (Progress) Progress(done, total);
@@ -228,11 +232,16 @@ void TReferenceSetRun::Run() {
             try {
                 if (pass == 2 && !otherReason[i]) {
                     work.Key = keys[i];
-                    if (std::none_of(missing[i].begin(), missing[i].end(),
-                                     [&](const std::string& Ref) { return CatalogueLinkFound(work, Ref); }))
+                    if (std::none_of(missing[i].begin(), missing[i].end(), [&](const std::string& Ref) {
+                            if (stillMissing.count(Ref)) return false;
+                            if (CatalogueLinkFound(work, Ref)) return true;
+                            stillMissing.insert(Ref);
+                            return false;
+                        }))
                         continue;
                     work.UnresolvedRefs.clear();
                 }
+                stillMissing.clear();
                 runRow(work, row, *keys[i]);
                 unresolved[i] = work.UnresolvedLink || !work.UnresolvedRefs.empty();
                 otherReason[i] = work.UnresolvedLink;

@@ -56,6 +56,9 @@ bool isMarker(const std::string& Line, std::string_view Word) {
     // whatever the spaces and letter case, and the spaces taken out below
     // never join letters.
     if (Line.find('{') == std::string::npos || Line.find('}') == std::string::npos) return false;
+    // The marker lines as the writer stores them, the ones nearly every script has.
+    if (Line == kSystemScriptBegin) return Word == "BEGIN";
+    if (Line == kSystemScriptEnd) return Word == "END";
     std::string n = UpperCaseRus(Line);
     if (n.find("SYSTEM") == std::string::npos) return false;
     std::replace(n.begin(), n.end(), '\t', ' ');
@@ -324,20 +327,81 @@ TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, 
     return st;
 }
 
-// The select list of a table write's comparison: only the columns it
-// compares (every text blob read costs).
-std::string TShopAnyTableSprInfo::tableSelect(TqxSqlConnection& Conn) {
+// The select list of the columns a write compares. A text blob read as a
+// blob comes through the engine's filter that converts it to the
+// connection's character set, some 50 microseconds a blob, many times the
+// fetch of its row; cast to a text in its own character set, it is
+// converted as any text of a row is. So a blob comes as a text of the row
+// while it is short, and as the blob itself, in a column after the others,
+// only when it is longer.
+struct TAnyTableComparedSelect {
+    std::string List;
+    std::vector<std::string> Names;                 // upper-cased, in order
+    std::vector<qx::db::ColumnType> Types;          // as the table has them
+    std::vector<std::pair<size_t, size_t>> Longer;  // a blob's column, and where its longer text comes
+
+    // The row as the table holds it: the longer texts in their columns.
+    std::vector<qx::db::Value> Row(const std::vector<qx::db::Value>& Fetched) const {
+        std::vector<qx::db::Value> row(Fetched.begin(), Fetched.begin() + long(Names.size()));
+        for (const auto& [at, longer] : Longer)
+            if (row[at].isNull()) row[at] = Fetched[longer];
+        return row;
+    }
+};
+
+namespace {
+
+
+// Characters a blob's text may have to come in the row (a few kilobytes
+// with the others, well within a row's limit).
+constexpr int kInlineText = 1000;
+
+template <size_t N>
+TAnyTableComparedSelect makeComparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                           const std::string& Table, const char* const (&Compared)[N]) {
+    TAnyTableComparedSelect s;
+    std::string longer;
+    const std::map<std::string, std::string>& charsets = Statements.TextCharsets(Conn, Table);
+    for (const auto& [name, type] : Statements.Columns(Conn, Table)) {
+        if (std::find(std::begin(Compared), std::end(Compared), name) == std::end(Compared)) continue;
+        const auto t = qx::db::ColumnType(type);
+        if (!s.List.empty()) s.List += ", ";
+        const auto charset = charsets.find(name);
+        if (t == qx::db::ColumnType::TextBlob && charset != charsets.end() && isPlainUpperName(charset->second)) {
+            // Bytes bound the characters of every character set.
+            const std::string n = std::to_string(kInlineText);
+            s.List += "CASE WHEN OCTET_LENGTH(" + name + ") <= " + n + " THEN CAST(" + name + " AS VARCHAR(" + n +
+                      ") CHARACTER SET " + charset->second + ") END AS " + name;
+            longer += ", CASE WHEN OCTET_LENGTH(" + name + ") > " + n + " THEN " + name + " END";
+            s.Longer.emplace_back(s.Names.size(), 0);
+        } else {
+            s.List += name;
+        }
+        s.Names.push_back(name);
+        s.Types.push_back(t);
+    }
+    for (size_t i = 0; i < s.Longer.size(); ++i) s.Longer[i].second = s.Names.size() + i;
+    s.List += longer;
+    return s;
+}
+
+template <size_t N>
+const TAnyTableComparedSelect& comparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                              const std::string& Table, const char* const (&Compared)[N]) {
+    return Statements.Compared(Conn, Table, [&] { return makeComparedSelect(Statements, Conn, Table, Compared); });
+}
+
+// The comparison's columns of a table write (every text blob read costs).
+const TAnyTableComparedSelect& tableSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn) {
     static const char* const kCompared[] = {
         "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
         "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
         "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
         "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
-    std::string list;
-    for (const auto& [name, type] : statements().Columns(Conn, "DEFINESPRINANYTABLE"))
-        if (std::find(std::begin(kCompared), std::end(kCompared), name) != std::end(kCompared))
-            list += (list.empty() ? "" : ", ") + name;
-    return "SELECT " + list;
+    return comparedSelect(Statements, Conn, "DEFINESPRINANYTABLE", kCompared);
 }
+
+} // namespace
 
 int TShopAnyTableSprInfo::WriteTable() {
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
@@ -353,15 +417,15 @@ int TShopAnyTableSprInfo::WriteTable() {
 
     // The definition as stored, read by a prepared statement; only what
     // differs is written, by prepared statements too.
-    std::vector<std::string> columns;
+    const TAnyTableComparedSelect& select = tableSelect(statements(), conn);
+    const std::vector<std::string>& columns = select.Names;
     std::vector<qx::db::Value> row;
     bool found = false;
     inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& st = statements().Get(conn, tableSelect(conn) + where);
+        qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
         qx::db::Cursor c = st.open(tx);
-        for (const qx::db::ColumnInfo& col : c.columns()) columns.push_back(UpperCaseRus(col.name));
         // The first definition by Id, picked here: ordered by the server, the
         // plan would walk the whole table along its key.
         const int idAt = [&] {
@@ -372,7 +436,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         while (c.next())
             if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
                 found = true;
-                row = c.row();
+                row = select.Row(c.row());
             }
     });
     auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
@@ -473,6 +537,8 @@ TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 void TShopAnyTableStatements::Clear() {
     statements_.clear();
     columns_.clear();
+    charsets_.clear();
+    compared_.clear();
 }
 
 void TShopAnyTableStatements::Abandon() {
@@ -527,6 +593,8 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         statements_.clear();
         columns_.clear();
+        charsets_.clear();
+        compared_.clear();
         db_ = Conn.Name();
         generation_ = Conn.ConnectGeneration();
     }
@@ -565,6 +633,33 @@ const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns
     return cols;
 }
 
+const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(TqxSqlConnection& Conn,
+                                                                                const std::string& Table) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    const auto known = charsets_.find(Table);
+    if (known != charsets_.end()) return known->second;
+    auto& sets = charsets_[Table];
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement s(Conn.Attachment(),
+                            "SELECT r.rdb$field_name, c.rdb$character_set_name FROM rdb$relation_fields r "
+                            "JOIN rdb$fields f ON f.rdb$field_name = r.rdb$field_source "
+                            "JOIN rdb$character_sets c ON c.rdb$character_set_id = f.rdb$character_set_id "
+                            "WHERE r.rdb$relation_name = :T AND f.rdb$field_type = 261 AND f.rdb$field_sub_type = 1");
+        s.set("T", qx::db::Value(Table));
+        qx::db::Cursor c = s.open(tx);
+        while (c.next()) sets.emplace(UpperCaseRus(Trim(valueText(c.row()[0]))), Trim(valueText(c.row()[1])));
+    });
+    return sets;
+}
+
+const TAnyTableComparedSelect& TShopAnyTableStatements::Compared(TqxSqlConnection& Conn, const std::string& Table,
+                                                                 const std::function<TAnyTableComparedSelect()>& Make) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    auto& slot = compared_[Table];
+    if (!slot) slot = std::make_unique<TAnyTableComparedSelect>(Make());
+    return *slot;
+}
+
 qx::db::Value TShopAnyTableStatements::Select(TqxSqlConnection& Conn, const std::string& Sql,
                                               const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     qx::db::Value v;
@@ -575,6 +670,18 @@ qx::db::Value TShopAnyTableStatements::Select(TqxSqlConnection& Conn, const std:
         if (c.next() && !c.row().empty()) v = c.row()[0];
     });
     return v;
+}
+
+std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::Rows(
+    TqxSqlConnection& Conn, const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    std::vector<std::vector<qx::db::Value>> rows;
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        qx::db::Statement& s = Get(Conn, Sql);
+        for (const auto& [name, value] : Params) s.set(name, value);
+        qx::db::Cursor c = s.open(tx);
+        while (c.next()) rows.push_back(c.row());
+    });
+    return rows;
 }
 
 int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::string& Sql,
@@ -605,28 +712,25 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
                                             "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
                                             "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
                                             "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
-    std::string list;
-    for (const auto& [name, type] : statements().Columns(conn, "DEFINESPRFIELDS")) {
+    const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
+    for (const auto& [name, type] : columns)
         if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-        if (std::find(std::begin(kCompared), std::end(kCompared), name) != std::end(kCompared))
-            list += (list.empty() ? "" : ", ") + name;
-    }
+    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
+    cache->Columns = select.Names;
+    cache->Types = select.Types;
     inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = statements().Get(
-            conn, "SELECT " + list + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
+            conn, "SELECT " + select.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
         s.set("IdTypeSpr", qx::db::Value(idTypeSpr_));
         s.set("TableName", qx::db::Value(tableName_));
         qx::db::Cursor c = s.open(tx);
-        for (const qx::db::ColumnInfo& col : c.columns()) {
-            cache->Columns.push_back(UpperCaseRus(col.name));
-            cache->Types.push_back(col.type);
-        }
         const int name = cache->index("FIELDNAME");
         const int id = cache->index("ID");
         // The first row by Id of each field, picked here (see the table's read).
         while (c.next()) {
-            auto [it, added] = cache->Rows.emplace(valueText(c.row()[size_t(name)]), c.row());
-            if (!added && qx::db::intOf(c.row()[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = c.row();
+            std::vector<qx::db::Value> row = select.Row(c.row());
+            auto [it, added] = cache->Rows.try_emplace(valueText(row[size_t(name)]), row);
+            if (!added && qx::db::intOf(row[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = std::move(row);
         }
     });
     fields_ = std::move(cache);
@@ -833,14 +937,8 @@ int TShopAnyTableSprInfo::GetSettingGroupId(std::string_view Name) {
     // Compared here, not by the server's Upper, so that Cyrillic names match
     // whatever the column's collation.
     const std::string wanted = UpperCaseRus(Trim(Name));
-    TReadQuery q;
-    q.SetSQLConnection(&ConnectionByName(dataBaseName_));
-    q.SetSQL("SELECT Id, Name FROM SettingGroup ORDER BY Id");
-    const TSelectedRows rows = q.OpenRows();
-    for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const qx::db::Value& n = rows.Field(i, "Name");
-        if (!n.isNull() && UpperCaseRus(Trim(n.asString())) == wanted) return static_cast<int>(rows.Field(i, "Id").asInt64());
-    }
+    for (const auto& row : statements().Rows(ConnectionByName(dataBaseName_), "SELECT Id, Name FROM SettingGroup ORDER BY Id"))
+        if (!row[1].isNull() && UpperCaseRus(Trim(row[1].asString())) == wanted) return static_cast<int>(row[0].asInt64());
     if (!AllowInsert) return 0;
     const int id = generator().NextId("SettingGroup");
     if (!CommonQuery(dataBaseName_, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",

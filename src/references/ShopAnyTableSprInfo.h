@@ -42,6 +42,7 @@
 
 class TGenId;
 class TqxSqlConnection;
+struct TAnyTableComparedSelect;
 namespace qx::db {
 class Statement;
 }
@@ -67,15 +68,27 @@ public:
                          const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
                     const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // Every row of a query, the same way.
+    std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
+                                                 const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
     // The columns of one of the definition tables (upper-cased) with their
     // kinds (qx::db::ColumnType as int), read once.
     const std::vector<std::pair<std::string, int>>& Columns(TqxSqlConnection& Conn, const std::string& Table);
+    // The character set of each text blob column of that table (by the
+    // upper-cased column), read once from the catalogue.
+    const std::map<std::string, std::string>& TextCharsets(TqxSqlConnection& Conn, const std::string& Table);
+    // The select list the writer compares the rows of a table by, made by
+    // Make once.
+    const TAnyTableComparedSelect& Compared(TqxSqlConnection& Conn, const std::string& Table,
+                                           const std::function<TAnyTableComparedSelect()>& Make);
 
 private:
     std::string db_;
     uint64_t generation_ = 0;
     std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
+    std::map<std::string, std::map<std::string, std::string>> charsets_;
+    std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
 };
 
 class TShopAnyTableSprInfo {
@@ -185,7 +198,6 @@ private:
     TGenId& generator();
     TShopAnyTableStatements& statements();
     FieldCache& fields();
-    std::string tableSelect(TqxSqlConnection& Conn);
     int nextFieldId();
 
     std::string dataBaseName_;

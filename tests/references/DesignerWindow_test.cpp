@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
+#include "ui/grids/csStatusBar.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"

@@ -174,6 +174,32 @@ TEST_F(ShopAnyTableSprInfoTest, AStoredScriptWithoutItsEndMarkerKeepsTheAdminist
     EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 0);
 }
 
+TEST_F(ShopAnyTableSprInfoTest, StoredScriptsOfEveryLengthCompareAsStored) {
+    // A short script is read within its row, a long one as a blob: around the
+    // bound between them, with Cyrillic lines of the administrator's after the
+    // generated part, a run writes nothing and leaves the texts as they are.
+    TShopAnyTableSprInfo info;
+    const int id = writeClients(info);
+    for (const int length : {999, 1000, 1001, 4000}) {
+        auto script = [&](const char* Generated) {
+            Lines lines{"begin", kSystemScriptBegin, Generated, kSystemScriptEnd, "", "end"};
+            const int missing = length - Utf8Length(LinesToText(lines));
+            for (int i = 0; i < missing; ++i) lines[4] += i % 40 == 39 ? " " : "ж";
+            return LinesToText(lines);
+        };
+        const std::string table = script("  Init;"), field = script("Recalc;");
+        ASSERT_EQ(Utf8Length(table), length);
+        exec("UPDATE DefineSprInAnyTable SET OnActivateScript = :S WHERE Id = :Id", {{"S", table}, {"Id", id}});
+        exec("UPDATE DefineSprFields SET OnChangeScript = :S WHERE FieldName = 'PRICE'", {{"S", field}});
+        TShopAnyTableSprInfo::ResetCounters();
+        TShopAnyTableSprInfo again;
+        writeClients(again);
+        EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables + TShopAnyTableSprInfo::UpdatedFields, 0) << length;
+        EXPECT_EQ(value("SELECT OnActivateScript FROM DefineSprInAnyTable").asString(), table) << length;
+        EXPECT_EQ(value("SELECT OnChangeScript FROM DefineSprFields WHERE FieldName = 'PRICE'").asString(), field) << length;
+    }
+}
+
 TEST_F(ShopAnyTableSprInfoTest, GroupsAndDefinitionsAreFoundByName) {
     TShopAnyTableSprInfo info;
     const int group = info.GetSettingGroupId("Торговля");
