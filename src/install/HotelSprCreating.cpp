@@ -318,6 +318,13 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
                            Index{"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
                            Index{"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}}) {
         if (!tableExists(i.Table)) continue;
+        // A table laid out without one of the columns (the payments' group
+        // comes only with the older layout's extension) gets no index over
+        // it, rather than a failed statement on every run.
+        bool columns = true;
+        for (const std::string& c : SplitText(i.Columns, ','))
+            if (!column(i.Table, Trim(c))) columns = false;
+        if (!columns) continue;
         if (count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(std::string(i.Name))}}) > 0) continue;
         run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
     }

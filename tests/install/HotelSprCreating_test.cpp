@@ -450,10 +450,15 @@ TEST_F(HotelDatabaseSetTest, ASchemaObjectThatCannotBeMadeIsNamedAndTheOthersAre
     makeHotelDatabase();
     // A run with the tables there makes their indexes.
     ASSERT_TRUE(install().Errors().empty());
-    // The events lose the column of their index; another index is missing too.
+    // The events' group becomes a text blob, which no index can take; the
+    // extensions lose their group column, whose index is then not tried;
+    // another index is missing too.
     exec("DROP INDEX HOTEL_EVENTS_IDGROUP");
+    exec("DROP INDEX HOTEL_ACCOUNTEXTENS_GR");
     exec("DROP INDEX HOTEL_OBRATEMATRIX_IDX1");
     exec("ALTER TABLE HOTEL_EVENTS DROP IDGROUP");
+    exec("ALTER TABLE HOTEL_EVENTS ADD IDGROUP BLOB SUB_TYPE TEXT");
+    exec("ALTER TABLE HOTEL_ACCOUNTEXTENS DROP IDGROUP");
     // The services' column has its new name already; the definitions still have the old one.
     const int services = alias("HSHTLSVCS");
     exec("UPDATE DefineSprFields SET FieldName = 'IDEXTSVCS' WHERE FieldName = 'IDEXTENSERVICE' AND IdTypeSpr = :I",
@@ -468,6 +473,7 @@ TEST_F(HotelDatabaseSetTest, ASchemaObjectThatCannotBeMadeIsNamedAndTheOthersAre
                             [](const std::string& l) { return l.starts_with("Ошибка: HOTEL_EVENTS_IDGROUP: "); }))
         << reference_set_checks::joined(lines);
     EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'HOTEL_OBRATEMATRIX_IDX1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'HOTEL_ACCOUNTEXTENS_GR'"), 0);
     // No rename to make; both definitions follow the column.
     EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'HOTEL_HOTELSERVICES' AND "
                     "rdb$field_name = 'IDEXTENSERVICE'"),
