@@ -1709,9 +1709,8 @@ void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
 // ---------------------------------------------------------------------------
 // Writing
 
-void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     TNameValues& map = RowDayMaps[RowId];
-    const std::string row = std::to_string(RowId);
     int entry = 0;
     for (const auto& [day, value] : map)
         if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
@@ -1738,6 +1737,16 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         for (const auto& [day, value] : map)
             if (partInt(value, 3) == entry) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
     }
+}
+
+void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+    MergeRowWorkHours(RowId);
+    RefreshRowCells(RowId);
+}
+
+void TWorkTimeSheetByDay::RefreshRowCells(int RowId) {
+    const TNameValues& map = RowDayMaps[RowId];
+    const std::string row = std::to_string(RowId);
     if (periodFieldsFrom_ != DateBegin || periodFieldsTo_ != DateEnd || periodDayFields_.empty()) {
         periodDayFields_.clear();
         for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) periodDayFields_.push_back(DayField(d));
@@ -1820,7 +1829,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     };
     try {
         for (const TDaySheetRow& row : Rows) {
-            PrepareRow(row.Id);
+            // The row's maps are used up below and the window closes on
+            // success (a failure brings back the maps the cells were drawn
+            // from), so the cells' marks are left as they are.
+            MergeRowWorkHours(row.Id);
             TNameValues& map = RowDayMaps[row.Id];
             for (auto it = map.begin(); it != map.end();) it = it->second == "0,0,0,0" ? map.erase(it) : std::next(it);
             // Work hours: their total and the worked days.

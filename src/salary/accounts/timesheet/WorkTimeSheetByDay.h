@@ -193,6 +193,9 @@ public:
     // Merges the work-hours days of a row into one entry (its id kept, a
     // new one when none) and refreshes ZeroCells and EntryStartCells.
     void PrepareRow(int RowId);
+    // The two halves of PrepareRow: the merge and the cells' marks.
+    void MergeRowWorkHours(int RowId);
+    void RefreshRowCells(int RowId);
     // Runs just before the day rows are written (a test's failure).
     std::function<void()> BeforeDayRows;
 
