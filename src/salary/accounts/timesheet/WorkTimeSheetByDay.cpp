@@ -1709,6 +1709,26 @@ void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
 // ---------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+void keep(std::map<int, TNameValues>& List, std::map<int, std::optional<TNameValues>>& Undo, int Id, bool Take) {
+    const auto [slot, added] = Undo.try_emplace(Id);
+    if (!added) return;
+    const auto it = List.find(Id);
+    if (it == List.end()) return;
+    slot->second = Take ? std::move(it->second) : it->second;
+}
+
+} // namespace
+
+void TWorkTimeSheetByDay::KeepRecord(int Id, bool Take) {
+    if (keeping_) keep(PARecords, recordsUndo_, Id, Take);
+}
+
+void TWorkTimeSheetByDay::KeepDays(int Id, bool Take) {
+    if (keeping_) keep(PADayValues, daysUndo_, Id, Take);
+}
+
 void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     TNameValues& map = RowDayMaps[RowId];
     int entry = 0;
@@ -1723,6 +1743,8 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         if (tail.empty()) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         // Another entry of work hours on the row is merged into this one.
         if (const int other = partInt(value, 3); other != 0 && other != entry) {
+            KeepRecord(other, true);
+            KeepDays(other, true);
             PARecords.erase(other);
             PADayValues.erase(other);
         }
@@ -1732,6 +1754,7 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         any = true;
     }
     if (any) {
+        KeepDays(entry, true);
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
@@ -1793,31 +1816,42 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         ErrorText = "Нет службы табеля рабочего времени";
         return false;
     }
-    // The save works on copies: a failure leaves the sheet as it was.
-    std::map<int, TNameValues> records = PARecords, dayValues = PADayValues;
+    // The save works on a copy of the day maps, which it uses up, and keeps
+    // what it changes of the entries: a failure leaves the sheet as it was.
     std::map<int, TNameValues> maps = RowDayMaps;
     const int newIdBefore = newId_;
+    recordsUndo_.clear();
+    daysUndo_.clear();
+    keeping_ = true;
     const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
     const auto derivedColumn = [&](int C) {
         return C > 0 && (C == WorkDaySheetColumn || C == WorkHourSheetColumn || isNightOrOffWorkColumn(C));
     };
     line("Подготовка данных к записи");
-    for (auto it = records.begin(); it != records.end();) {
+    for (auto it = PARecords.begin(); it != PARecords.end();) {
         if (get(it->second, "RO") == "1") {
-            dayValues.erase(it->first);
-            it = records.erase(it);
+            KeepDays(it->first, true);
+            PADayValues.erase(it->first);
+            KeepRecord(it->first, true);
+            it = PARecords.erase(it);
         } else {
             ++it;
         }
     }
     std::swap(maps, RowDayMaps);
-    std::swap(records, PARecords);
-    std::swap(dayValues, PADayValues);
+    const auto undo = [](std::map<int, TNameValues>& List, TUndo& Undo) {
+        for (auto& [id, kept] : Undo) {
+            if (kept) List[id] = std::move(*kept);
+            else List.erase(id);
+        }
+        Undo.clear();
+    };
     // Back to the sheet as it was read when anything fails.
     const auto restore = [&] {
         std::swap(maps, RowDayMaps);
-        std::swap(records, PARecords);
-        std::swap(dayValues, PADayValues);
+        undo(PARecords, recordsUndo_);
+        undo(PADayValues, daysUndo_);
+        keeping_ = false;
         newId_ = newIdBefore;
     };
     // The schedules' hours of the days, looked up once each.
@@ -1866,6 +1900,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             }
             const std::string k = std::to_string(row.IdEmpKartBySeason), w = std::to_string(row.IdWTNorm);
             const auto derived = [&](int Id, int C, int I, int Kind, Currency T) {
+                KeepRecord(Id, true);
                 PARecords[Id] = {{"K", k},       {"W", w},       {"I", std::to_string(I)}, {"C", std::to_string(C)},
                                  {"TT", std::to_string(Kind)},     {"T", four(T)},           {"D1", ddmmyyyy(start)},
                                  {"D2", ddmmyyyy(end)},            {"X", "1"}};
@@ -1874,6 +1909,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (hoursEntry == 0) hoursEntry = --newId_;
                 derived(hoursEntry, WorkHourSheetColumn, 0, 2, hours);
             } else if (hoursEntry != 0) {
+                KeepRecord(hoursEntry, true);
                 PARecords.erase(hoursEntry);
             }
             // Days, night and off-work hours of the work hours.
@@ -1915,6 +1951,8 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 TDateTime b, e;
                 FindPeriodIO(row.Id, FieldNameToDate(first->first), b, e);
                 const int id = --newId_;
+                KeepRecord(id, true);
+                KeepDays(id, true);
                 if (c >= 1 && c != WorkDaySheetColumn && !isNightOrOffWorkColumn(c)) {
                     TNameValues& values = PADayValues[id];
                     for (TDateTime d = b; d <= e; d = d + 1)
@@ -1937,7 +1975,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         // Time entries with no time leave.
         for (auto it = PARecords.begin(); it != PARecords.end();) {
             if (derivedColumn(column(it->second)) && isZeroText(get(it->second, "T"))) {
+                KeepDays(it->first, true);
                 PADayValues.erase(it->first);
+                KeepRecord(it->first, true);
                 it = PARecords.erase(it);
             } else {
                 ++it;
@@ -2008,6 +2048,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (free != unbound.end()) {
                     const int temp = free->second;
                     unbound.erase(free);
+                    KeepRecord(id, false);
+                    KeepRecord(temp, false);
+                    KeepDays(id, false);
+                    KeepDays(temp, false);
                     PARecords[id] = PARecords[temp];
                     PARecords.erase(temp);
                     if (auto dv = PADayValues.find(temp); dv != PADayValues.end()) {
@@ -2028,6 +2072,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 continue;
             }
             // The record leaves the list below: its fields are taken, not copied.
+            KeepRecord(id, false);
             TNameValues r = std::move(record->second);
             if (get(r, "X") == "1") {
                 // A derived entry keeps its sums and percents.
@@ -2120,6 +2165,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::string error;
         if (!service->WriteSheetByDays(entryDays, readDayRows_, error)) throw std::runtime_error(error);
         tx.commit();
+        keeping_ = false;
+        recordsUndo_.clear();
+        daysUndo_.clear();
         // The rows written are newer than those read.
         readDayRows_.clear();
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,6 +296,16 @@ public:
     static std::string DayKey(TDateTime Date);
 
 private:
+    // While a save runs: an entry's record and days as they were before the
+    // save first changed them (none: it did not exist), so that a failure
+    // puts them back without the save copying every list first.
+    using TUndo = std::map<int, std::optional<TNameValues>>;
+    bool keeping_ = false;
+    TUndo recordsUndo_, daysUndo_;
+    // Keeps the entry's record (days) before a change; Take moves it out,
+    // for a change that replaces or erases it.
+    void KeepRecord(int Id, bool Take);
+    void KeepDays(int Id, bool Take);
     // Read steps.
     struct ReadState;
     void FillEmployeeFields(TDaySheetRow& Row, const ReadState& State, size_t R);
