@@ -1918,6 +1918,11 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
                 const std::string v = firstPart(value);
                 const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
+                // Plain hours, the usual day, need no split.
+                if (!v.empty() && v.find(':') == std::string::npos) {
+                    if (norm > Currency()) days += StrToMoney(v) / norm;
+                    continue;
+                }
                 const std::vector<std::string> p = SplitText(v, ':');
                 if (norm > Currency()) days += StrToMoney(p[0]) / norm;
                 if (p.size() >= 3) {
@@ -2151,12 +2156,18 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             TSalaryWorkTimeSheet::TEntryDays& days = entryDays[target];
             days.reserve(values.size());
             for (const auto& [date, value] : values) {
-                const std::vector<std::string> p = SplitText(value, ':');
                 const TDateTime d = parseDdMmYyyy(date);
                 const Currency norm = normOf(schedule, d);
+                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
+                // Plain hours, the usual day, need no split.
+                if (!value.empty() && value.find(':') == std::string::npos) {
+                    const Currency h = StrToMoney(value);
+                    days.push_back({d, {h, perDay(h), Currency(), Currency(), Currency(), Currency()}});
+                    continue;
+                }
+                const std::vector<std::string> p = SplitText(value, ':');
                 const Currency h = StrToMoney(p[0]), n = p.size() >= 3 ? StrToMoney(p[1]) : Currency(),
                                o = p.size() >= 3 ? StrToMoney(p[2]) : Currency();
-                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
                 days.push_back({d, {h, perDay(h), n, perDay(n), o, perDay(o)}});
             }
             std::sort(days.begin(), days.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
