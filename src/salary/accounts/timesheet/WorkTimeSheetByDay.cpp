@@ -1709,9 +1709,28 @@ void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
 // ---------------------------------------------------------------------------
 // Writing
 
-void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+namespace {
+
+void keep(std::map<int, TNameValues>& List, std::map<int, std::optional<TNameValues>>& Undo, int Id, bool Take) {
+    const auto [slot, added] = Undo.try_emplace(Id);
+    if (!added) return;
+    const auto it = List.find(Id);
+    if (it == List.end()) return;
+    slot->second = Take ? std::move(it->second) : it->second;
+}
+
+} // namespace
+
+void TWorkTimeSheetByDay::KeepRecord(int Id, bool Take) {
+    if (keeping_) keep(PARecords, recordsUndo_, Id, Take);
+}
+
+void TWorkTimeSheetByDay::KeepDays(int Id, bool Take) {
+    if (keeping_) keep(PADayValues, daysUndo_, Id, Take);
+}
+
+void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     TNameValues& map = RowDayMaps[RowId];
-    const std::string row = std::to_string(RowId);
     int entry = 0;
     for (const auto& [day, value] : map)
         if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
@@ -1724,6 +1743,8 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         if (tail.empty()) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
         // Another entry of work hours on the row is merged into this one.
         if (const int other = partInt(value, 3); other != 0 && other != entry) {
+            KeepRecord(other, true);
+            KeepDays(other, true);
             PARecords.erase(other);
             PADayValues.erase(other);
         }
@@ -1733,11 +1754,22 @@ void TWorkTimeSheetByDay::PrepareRow(int RowId) {
         any = true;
     }
     if (any) {
+        KeepDays(entry, true);
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
             if (partInt(value, 3) == entry) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
     }
+}
+
+void TWorkTimeSheetByDay::PrepareRow(int RowId) {
+    MergeRowWorkHours(RowId);
+    RefreshRowCells(RowId);
+}
+
+void TWorkTimeSheetByDay::RefreshRowCells(int RowId) {
+    const TNameValues& map = RowDayMaps[RowId];
+    const std::string row = std::to_string(RowId);
     if (periodFieldsFrom_ != DateBegin || periodFieldsTo_ != DateEnd || periodDayFields_.empty()) {
         periodDayFields_.clear();
         for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) periodDayFields_.push_back(DayField(d));
@@ -1784,31 +1816,42 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         ErrorText = "Нет службы табеля рабочего времени";
         return false;
     }
-    // The save works on copies: a failure leaves the sheet as it was.
-    std::map<int, TNameValues> records = PARecords, dayValues = PADayValues;
+    // The save works on a copy of the day maps, which it uses up, and keeps
+    // what it changes of the entries: a failure leaves the sheet as it was.
     std::map<int, TNameValues> maps = RowDayMaps;
     const int newIdBefore = newId_;
+    recordsUndo_.clear();
+    daysUndo_.clear();
+    keeping_ = true;
     const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
     const auto derivedColumn = [&](int C) {
         return C > 0 && (C == WorkDaySheetColumn || C == WorkHourSheetColumn || isNightOrOffWorkColumn(C));
     };
     line("Подготовка данных к записи");
-    for (auto it = records.begin(); it != records.end();) {
+    for (auto it = PARecords.begin(); it != PARecords.end();) {
         if (get(it->second, "RO") == "1") {
-            dayValues.erase(it->first);
-            it = records.erase(it);
+            KeepDays(it->first, true);
+            PADayValues.erase(it->first);
+            KeepRecord(it->first, true);
+            it = PARecords.erase(it);
         } else {
             ++it;
         }
     }
     std::swap(maps, RowDayMaps);
-    std::swap(records, PARecords);
-    std::swap(dayValues, PADayValues);
+    const auto undo = [](std::map<int, TNameValues>& List, TUndo& Undo) {
+        for (auto& [id, kept] : Undo) {
+            if (kept) List[id] = std::move(*kept);
+            else List.erase(id);
+        }
+        Undo.clear();
+    };
     // Back to the sheet as it was read when anything fails.
     const auto restore = [&] {
         std::swap(maps, RowDayMaps);
-        std::swap(records, PARecords);
-        std::swap(dayValues, PADayValues);
+        undo(PARecords, recordsUndo_);
+        undo(PADayValues, daysUndo_);
+        keeping_ = false;
         newId_ = newIdBefore;
     };
     // The schedules' hours of the days, looked up once each.
@@ -1820,7 +1863,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     };
     try {
         for (const TDaySheetRow& row : Rows) {
-            PrepareRow(row.Id);
+            // The row's maps are used up below and the window closes on
+            // success (a failure brings back the maps the cells were drawn
+            // from), so the cells' marks are left as they are.
+            MergeRowWorkHours(row.Id);
             TNameValues& map = RowDayMaps[row.Id];
             for (auto it = map.begin(); it != map.end();) it = it->second == "0,0,0,0" ? map.erase(it) : std::next(it);
             // Work hours: their total and the worked days.
@@ -1854,6 +1900,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             }
             const std::string k = std::to_string(row.IdEmpKartBySeason), w = std::to_string(row.IdWTNorm);
             const auto derived = [&](int Id, int C, int I, int Kind, Currency T) {
+                KeepRecord(Id, true);
                 PARecords[Id] = {{"K", k},       {"W", w},       {"I", std::to_string(I)}, {"C", std::to_string(C)},
                                  {"TT", std::to_string(Kind)},     {"T", four(T)},           {"D1", ddmmyyyy(start)},
                                  {"D2", ddmmyyyy(end)},            {"X", "1"}};
@@ -1862,6 +1909,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (hoursEntry == 0) hoursEntry = --newId_;
                 derived(hoursEntry, WorkHourSheetColumn, 0, 2, hours);
             } else if (hoursEntry != 0) {
+                KeepRecord(hoursEntry, true);
                 PARecords.erase(hoursEntry);
             }
             // Days, night and off-work hours of the work hours.
@@ -1870,6 +1918,11 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
                 const std::string v = firstPart(value);
                 const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
+                // Plain hours, the usual day, need no split.
+                if (!v.empty() && v.find(':') == std::string::npos) {
+                    if (norm > Currency()) days += StrToMoney(v) / norm;
+                    continue;
+                }
                 const std::vector<std::string> p = SplitText(v, ':');
                 if (norm > Currency()) days += StrToMoney(p[0]) / norm;
                 if (p.size() >= 3) {
@@ -1903,6 +1956,8 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 TDateTime b, e;
                 FindPeriodIO(row.Id, FieldNameToDate(first->first), b, e);
                 const int id = --newId_;
+                KeepRecord(id, true);
+                KeepDays(id, true);
                 if (c >= 1 && c != WorkDaySheetColumn && !isNightOrOffWorkColumn(c)) {
                     TNameValues& values = PADayValues[id];
                     for (TDateTime d = b; d <= e; d = d + 1)
@@ -1925,7 +1980,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         // Time entries with no time leave.
         for (auto it = PARecords.begin(); it != PARecords.end();) {
             if (derivedColumn(column(it->second)) && isZeroText(get(it->second, "T"))) {
+                KeepDays(it->first, true);
                 PADayValues.erase(it->first);
+                KeepRecord(it->first, true);
                 it = PARecords.erase(it);
             } else {
                 ++it;
@@ -1996,6 +2053,10 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 if (free != unbound.end()) {
                     const int temp = free->second;
                     unbound.erase(free);
+                    KeepRecord(id, false);
+                    KeepRecord(temp, false);
+                    KeepDays(id, false);
+                    KeepDays(temp, false);
                     PARecords[id] = PARecords[temp];
                     PARecords.erase(temp);
                     if (auto dv = PADayValues.find(temp); dv != PADayValues.end()) {
@@ -2016,6 +2077,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 continue;
             }
             // The record leaves the list below: its fields are taken, not copied.
+            KeepRecord(id, false);
             TNameValues r = std::move(record->second);
             if (get(r, "X") == "1") {
                 // A derived entry keeps its sums and percents.
@@ -2094,12 +2156,18 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             TSalaryWorkTimeSheet::TEntryDays& days = entryDays[target];
             days.reserve(values.size());
             for (const auto& [date, value] : values) {
-                const std::vector<std::string> p = SplitText(value, ':');
                 const TDateTime d = parseDdMmYyyy(date);
                 const Currency norm = normOf(schedule, d);
+                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
+                // Plain hours, the usual day, need no split.
+                if (!value.empty() && value.find(':') == std::string::npos) {
+                    const Currency h = StrToMoney(value);
+                    days.push_back({d, {h, perDay(h), Currency(), Currency(), Currency(), Currency()}});
+                    continue;
+                }
+                const std::vector<std::string> p = SplitText(value, ':');
                 const Currency h = StrToMoney(p[0]), n = p.size() >= 3 ? StrToMoney(p[1]) : Currency(),
                                o = p.size() >= 3 ? StrToMoney(p[2]) : Currency();
-                const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
                 days.push_back({d, {h, perDay(h), n, perDay(n), o, perDay(o)}});
             }
             std::sort(days.begin(), days.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
@@ -2108,6 +2176,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::string error;
         if (!service->WriteSheetByDays(entryDays, readDayRows_, error)) throw std::runtime_error(error);
         tx.commit();
+        keeping_ = false;
+        recordsUndo_.clear();
+        daysUndo_.clear();
         // The rows written are newer than those read.
         readDayRows_.clear();
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,6 +194,9 @@ public:
     // Merges the work-hours days of a row into one entry (its id kept, a
     // new one when none) and refreshes ZeroCells and EntryStartCells.
     void PrepareRow(int RowId);
+    // The two halves of PrepareRow: the merge and the cells' marks.
+    void MergeRowWorkHours(int RowId);
+    void RefreshRowCells(int RowId);
     // Runs just before the day rows are written (a test's failure).
     std::function<void()> BeforeDayRows;
 
@@ -292,6 +296,16 @@ public:
     static std::string DayKey(TDateTime Date);
 
 private:
+    // While a save runs: an entry's record and days as they were before the
+    // save first changed them (none: it did not exist), so that a failure
+    // puts them back without the save copying every list first.
+    using TUndo = std::map<int, std::optional<TNameValues>>;
+    bool keeping_ = false;
+    TUndo recordsUndo_, daysUndo_;
+    // Keeps the entry's record (days) before a change; Take moves it out,
+    // for a change that replaces or erases it.
+    void KeepRecord(int Id, bool Take);
+    void KeepDays(int Id, bool Take);
     // Read steps.
     struct ReadState;
     void FillEmployeeFields(TDaySheetRow& Row, const ReadState& State, size_t R);

@@ -386,6 +386,17 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
         return out;
     };
     const std::string before = versions();
+    // A save that fails leaves the sheet's lists as they were.
+    const auto failOnce = [&] {
+        const auto records = sheet->PARecords, days = sheet->PADayValues, maps = sheet->RowDayMaps;
+        sheet->BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
+        std::string error;
+        EXPECT_FALSE(sheet->WriteData(error));
+        sheet->BeforeDayRows = nullptr;
+        EXPECT_EQ(sheet->PARecords, records);
+        EXPECT_EQ(sheet->PADayValues, days);
+        EXPECT_EQ(sheet->RowDayMaps, maps);
+    };
     open();
     ASSERT_TRUE(save());
     EXPECT_EQ(versions(), before);
@@ -401,6 +412,7 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     ASSERT_TRUE(sheet->DeleteDay(row, field(4), reason)) << reason;
     // Someone adds an entry meanwhile.
     entry(777, 1, 24, 6, "27.03.2024", "27.03.2024", 1, 1);
+    failOnce();
     ASSERT_TRUE(save());
     EXPECT_EQ(entries(1), "21:19:01.03-31.03:2 22:152:01.03-31.03:0 24:2:13.03-14.03:1 24:1:27.03-27.03:1 ");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id IN (900, 901)"), 2);
@@ -414,6 +426,7 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     for (const TDaySheetRow* r : rowsOf(*sheet, "Иванов Иван Иванович"))
         for (int d = 1; d <= 31; ++d) sheet->DeleteDay(r->Id, field(d), reason);
     ASSERT_TRUE(sheet->IsCellReadOnly(first, day(1), reason));
+    failOnce();
     ASSERT_TRUE(save());
     EXPECT_EQ(entries(1), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = 101"), 0);
