@@ -300,6 +300,11 @@ int64_t TReferenceSetWork::Count(const std::string& Sql, const TSqlParamValues& 
     return v.isNull() ? 0 : v.asInt64();
 }
 
+TSelectedRows TReferenceSetWork::Select(const std::string& Sql, const TSqlParamValues& Params) {
+    if (!reads_) reads_ = std::make_unique<TPreparedStatements>(db_);
+    return reads_->Select(Sql, Params);
+}
+
 void TReferenceSetWork::Exec(const std::string& Sql, const TSqlParamValues& Params) {
     Statements().Execute(ConnectionByName(db_), Sql, Params);
 }
@@ -320,6 +325,13 @@ int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
 }
 
 void TReferenceSetWork::Forget() { Found.clear(); }
+
+void TReferenceSetWork::Once(std::string_view Name, const std::function<void()>& Work) {
+    const std::string key = "once:" + std::string(Name);
+    if (Found.count(key)) return;
+    Work();
+    Found.emplace(key, 1);
+}
 
 int TReferenceSetWork::SettingGroupId(std::string_view Name) {
     return remembered(*this, "group:" + UpperCaseRus(Trim(Name)), [&] {
