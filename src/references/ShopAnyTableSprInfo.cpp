@@ -528,6 +528,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         for (const auto& [c, v] : values) s.set(c, v);
         s.execute(tx);
     });
+    TShopAnyTableStatements::Wrote();
     return id;
 }
 
@@ -690,6 +691,7 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
     inTransaction(Conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
+        ++writes_;
         n = s.execute(tx);
     });
     return n;
