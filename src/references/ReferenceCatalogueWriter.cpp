@@ -301,8 +301,7 @@ int64_t TReferenceSetWork::Count(const std::string& Sql, const TSqlParamValues& 
 }
 
 TSelectedRows TReferenceSetWork::Select(const std::string& Sql, const TSqlParamValues& Params) {
-    if (!reads_) reads_ = std::make_unique<TPreparedStatements>(db_);
-    return reads_->Select(Sql, Params);
+    return Statements().Selected(ConnectionByName(db_), Sql, Params);
 }
 
 void TReferenceSetWork::Exec(const std::string& Sql, const TSqlParamValues& Params) {

@@ -71,8 +71,8 @@ public:
     std::vector<std::string> Script(const std::vector<std::string>& Lines);
 
     int64_t Count(const std::string& Sql, const TSqlParamValues& Params = {});
-    // Every row of a read, as SelectRows gives them, by a query kept
-    // prepared while the work lasts (the hooks read the same on every key).
+    // Every row of a read, as SelectRows gives them, by a statement kept
+    // prepared for the connection (the hooks read the same on every key and run).
     TSelectedRows Select(const std::string& Sql, const TSqlParamValues& Params = {});
     void Exec(const std::string& Sql, const TSqlParamValues& Params = {});
     bool TableExists(std::string_view Table);
@@ -96,7 +96,6 @@ public:
 private:
     std::string db_;
     std::unique_ptr<TGenId> ownGen_;
-    std::unique_ptr<TPreparedStatements> reads_;
 };
 
 // The definition part of a table (no fields); its id, 0 when it is missing

@@ -29,6 +29,7 @@
 // has; every value reaches SQL as a bound parameter.
 
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -74,6 +75,11 @@ public:
     // the same.
     static uint64_t Writes() { return writes_; }
     static void Wrote() { ++writes_; }
+    // Every row of a read with its column names, the values as a data set
+    // gives them (SelectRows), the same way; made again once this program
+    // changed a schema, as a data set's statement is.
+    TSelectedRows Selected(TqxSqlConnection& Conn, const std::string& Sql,
+                           const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
     // Every row of a query, the same way.
     std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
                                                  const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
@@ -96,6 +102,7 @@ private:
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
     static inline uint64_t writes_ = 0;
+    std::map<std::string, uint64_t> selectedSchema_;
 };
 
 class TShopAnyTableSprInfo {
