@@ -5,6 +5,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/Schema.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
@@ -216,12 +217,12 @@ TReferenceCatalogueHooks hotelHooks() {
         for (const std::string& l : lines) note(stepTitle(w) + ": " + l);
     };
     h.Steps["HOTELUSERTASKS"] = [](W& w) {
-        EnsureHotelUserTaskTables(w.Shop);
+        w.Once("HOTELUSERTASKTABLES", [&] { EnsureHotelUserTaskTables(w.Shop); });
         WriteHotelUserTasks(w);
     };
     h.Steps["HOTELSELLERS"] = sellers;
     h.Steps["HOTELREFERENCETASKS"] = [](W& w) {
-        EnsureHotelUserTaskTables(w.Shop);
+        w.Once("HOTELUSERTASKTABLES", [&] { EnsureHotelUserTaskTables(w.Shop); });
         WriteHotelReferenceTasks(w);
     };
     h.Steps["HOTELSEASONPRIORITY"] = seasonPriority;
@@ -284,8 +285,12 @@ TReferenceCatalogueHooks hotelHooks() {
 // database does not have are not made.
 void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
     TqxSqlConnection& conn = Shop.Connection();
-    // Each look into the catalogue by a statement kept prepared: the run looks
-    // every time, and finds everything there on every run but the first.
+    // Each look into the catalogue by a statement kept prepared, all in one
+    // transaction: the run looks every time, and finds everything there on
+    // every run but the first. What is missing is made after the looks, each
+    // statement committed on its own; none of them changes what another looks at.
+    std::vector<std::pair<std::string, std::string>> missing;
+    OwnGlobalTransaction looks(conn);
     auto count = [&](const std::string& Sql, const TSqlParamValues& P) {
         const V v = TShopAnyTableStatements::For(conn).Select(conn, Sql, P);
         return v.isNull() ? int64_t(0) : v.asInt64();
@@ -297,10 +302,7 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
                      {{"T", V(T)}, {"C", V(C)}}) > 0;
     };
-    auto run = [&](const std::string& Name, const std::string& Sql) {
-        std::string error;
-        if (!Shop.ExecSQLWithError(Sql, error)) Report.push_back("Ошибка: " + Name + ": " + error);
-    };
+    auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
     if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
         run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
     struct Index {
@@ -342,6 +344,11 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
     if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
         run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+    looks.commit();
+    for (const auto& [name, sql] : missing) {
+        std::string error;
+        if (!Shop.ExecSQLWithError(sql, error)) Report.push_back("Ошибка: " + name + ": " + error);
+    }
 }
 
 // What the end of a run needs of its start.
@@ -378,7 +385,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     TSelectedRows log;
     std::map<std::string, std::vector<V>> logRows;
     auto readLog = [&] {
-        log = SelectRows(W.Db(), fieldsOf, {{"I", V(LogId)}});
+        log = W.Select(fieldsOf, {{"I", V(LogId)}});
         logRows.clear();
         for (size_t r = 0; r < log.Rows.size(); ++r) logRows.emplace(text(log.Field(r, "FIELDNAME")), log.Rows[r]);
     };
@@ -406,7 +413,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         ++TShopAnyTableSprInfo::InsertedFields;
     }
     if (added) readLog();
-    const TSelectedRows source = SelectRows(W.Db(), fieldsOf, {{"I", V(SourceId)}});
+    const TSelectedRows source = W.Select(fieldsOf, {{"I", V(SourceId)}});
     // The columns are the table's own (the result's names), so they may stand in the statement.
     std::vector<size_t> copied;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
@@ -598,8 +605,7 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
 
     // One task of the references per hotel definition without one (its
     // code is the definition's id among the tasks of module 3).
-    const TSelectedRows defs = SelectRows(
-        W.Db(),
+    const TSelectedRows defs = W.Select(
         "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE from definesprinanytable d "
         "where (not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3) "
         "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
@@ -622,10 +628,9 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
         if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
             const V mode = SelectOneValue(W.Db(), "select KINDKAACCOUNTING from HOTEL_SETTINGS");
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
-                const TSelectedRows rows = SelectRows(W.Db(),
-                                                      "select Id, TableName, FilterText from DefineSprInAnyTable where "
-                                                      "AliasName = :A",
-                                                      {{"A", V(std::string(Alias))}});
+                const TSelectedRows rows = W.Select("select Id, TableName, FilterText from DefineSprInAnyTable where "
+                                                    "AliasName = :A",
+                                                    {{"A", V(std::string(Alias))}});
                 for (size_t r = 0; r < rows.Rows.size(); ++r) {
                     const bool tableOk = Trim(text(rows.Rows[r][1])) == Table;
                     const bool filterOk = Filter.isNull() || text(rows.Rows[r][2]) == Filter.asString();

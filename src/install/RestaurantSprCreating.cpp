@@ -239,7 +239,7 @@ void propertySet(TReferenceSetWork& W) {
 void workModes(TReferenceSetWork& W) {
     const TRestaurantSprCreating& st = state();
     std::map<int, std::string> stored;
-    for (const auto& row : SelectRows(W.Db(), "SELECT Id, Name FROM RESTAURANT_TASKS").Rows)
+    for (const auto& row : W.Select("SELECT Id, Name FROM RESTAURANT_TASKS").Rows)
         stored[int(row[0].asInt64())] = row[1].isNull() ? std::string() : TrimRight(row[1].asString());
     for (const WorkMode& m : kWorkModes) {
         if (m.Prefix == 'D' && !st.IsUseDelivery) continue;
@@ -279,8 +279,9 @@ TReferenceCatalogueHooks installerHooks() {
         workModes(w);
     };
     // The queue's tables, the standard printer models and the print
-    // server's procedures, before their definitions.
-    h.Steps["PRINTQUEUETABLES"] = [](W& w) { CreatePrintQueueSpr(w.Shop); };
+    // server's procedures, before their definitions: once a run, for the
+    // first of the keys that need them.
+    h.Steps["PRINTQUEUETABLES"] = [](W& w) { w.Once("PRINTQUEUETABLES", [&] { CreatePrintQueueSpr(w.Shop); }); };
     // The models, the cash registers' references (their printers' links),
     // then the printers, which name the models.
     h.Steps["PRINTERS"] = [](W& w) {

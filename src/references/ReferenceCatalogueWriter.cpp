@@ -300,6 +300,10 @@ int64_t TReferenceSetWork::Count(const std::string& Sql, const TSqlParamValues& 
     return v.isNull() ? 0 : v.asInt64();
 }
 
+TSelectedRows TReferenceSetWork::Select(const std::string& Sql, const TSqlParamValues& Params) {
+    return Statements().Selected(ConnectionByName(db_), Sql, Params);
+}
+
 void TReferenceSetWork::Exec(const std::string& Sql, const TSqlParamValues& Params) {
     Statements().Execute(ConnectionByName(db_), Sql, Params);
 }
@@ -313,13 +317,29 @@ bool TReferenceSetWork::TableExists(std::string_view Table) {
 
 int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
-    return remembered(*this, "definition:" + n, [&] {
+    // The links of many keys name a definition this database does not have:
+    // asked again only once something was written.
+    const uint64_t writes = TShopAnyTableStatements::Writes();
+    if (const auto it = Missing.find(n); it != Missing.end() && it->second == writes) return 0;
+    const int id = remembered(*this, "definition:" + n, [&] {
         return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));
     });
+    if (id <= 0) Missing[n] = writes;
+    return id;
 }
 
-void TReferenceSetWork::Forget() { Found.clear(); }
+void TReferenceSetWork::Forget() {
+    Found.clear();
+    Missing.clear();
+}
+
+void TReferenceSetWork::Once(std::string_view Name, const std::function<void()>& Work) {
+    const std::string key = "once:" + std::string(Name);
+    if (Found.count(key)) return;
+    Work();
+    Found.emplace(key, 1);
+}
 
 int TReferenceSetWork::SettingGroupId(std::string_view Name) {
     return remembered(*this, "group:" + UpperCaseRus(Trim(Name)), [&] {

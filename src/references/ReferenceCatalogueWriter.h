@@ -9,6 +9,7 @@
 #include "core/data/SelectRows.h"
 #include "references/ReferenceCatalogue.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ public:
     std::vector<std::string> Script(const std::vector<std::string>& Lines);
 
     int64_t Count(const std::string& Sql, const TSqlParamValues& Params = {});
+    // Every row of a read, as SelectRows gives them, by a statement kept
+    // prepared for the connection (the hooks read the same on every key and run).
+    TSelectedRows Select(const std::string& Sql, const TSqlParamValues& Params = {});
     void Exec(const std::string& Sql, const TSqlParamValues& Params = {});
     bool TableExists(std::string_view Table);
     // The definition of a table name or alias (the first by Id); 0 when none.
@@ -80,6 +84,14 @@ public:
     // rolled back transaction made is forgotten.
     void Forget();
     std::map<std::string, int, std::less<>> Found{};
+    // Definitions looked up in vain, with the writers' count of statements
+    // then (TShopAnyTableStatements::Writes): missing still while no
+    // statement ran since.
+    std::map<std::string, uint64_t, std::less<>> Missing{};
+    // Does Work once while the work lasts (again after Forget): a schema
+    // step that several keys of a run name and that nothing of the run
+    // takes away again.
+    void Once(std::string_view Name, const std::function<void()>& Work);
 
 private:
     std::string db_;

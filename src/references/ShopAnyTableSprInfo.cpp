@@ -8,6 +8,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
 #include "platform/os/NameValue.h"
 #include "platform/db/FieldReaders.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -528,6 +530,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         for (const auto& [c, v] : values) s.set(c, v);
         s.execute(tx);
     });
+    TShopAnyTableStatements::Wrote();
     return id;
 }
 
@@ -592,6 +595,7 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         statements_.clear();
+        selectedSchema_.clear();
         columns_.clear();
         charsets_.clear();
         compared_.clear();
@@ -684,12 +688,50 @@ std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::Rows(
     return rows;
 }
 
+TSelectedRows TShopAnyTableStatements::Selected(TqxSqlConnection& Conn, const std::string& Sql,
+                                               const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    TSelectedRows out;
+    inTransaction(Conn, [&](qx::db::Transaction& tx) {
+        const uint64_t schema = qx::db::Attachment::schemaGeneration();
+        qx::db::Statement* s = &Get(Conn, Sql);
+        auto& madeAt = selectedSchema_[Sql];
+        if (madeAt != schema) {
+            statements_.erase(Sql);
+            s = &Get(Conn, Sql);
+            madeAt = schema;
+        }
+        for (const auto& [name, value] : Params) s->set(name, value);
+        qx::db::Cursor c = s->open(tx);
+        std::vector<qx::db::FieldType> types;
+        // Two columns of one name: the second gets a suffix, as in a data set.
+        std::set<std::string> taken;
+        for (const qx::db::ColumnInfo& col : c.columns()) {
+            std::string name = col.name, folded = UpperCaseAnsi(name);
+            for (int n = 1; taken.count(folded) > 0; ++n) {
+                name = col.name + "_" + std::to_string(n);
+                folded = UpperCaseAnsi(name);
+            }
+            taken.insert(folded);
+            out.Columns.push_back(name);
+            types.push_back(FieldTypeOfColumn(col));
+        }
+        while (c.next()) {
+            std::vector<qx::db::Value> row;
+            row.reserve(types.size());
+            for (size_t k = 0; k < types.size(); ++k) row.push_back(qx::db::convertValue(c.row()[k], types[k], out.Columns[k]));
+            out.Rows.push_back(std::move(row));
+        }
+    });
+    return out;
+}
+
 int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::string& Sql,
                                          const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     int64_t n = 0;
     inTransaction(Conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
+        ++writes_;
         n = s.execute(tx);
     });
     return n;

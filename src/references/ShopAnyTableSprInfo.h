@@ -29,6 +29,7 @@
 // has; every value reaches SQL as a bound parameter.
 
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -68,6 +69,17 @@ public:
                          const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
                     const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // How many statements the writers of every connection ran (Execute and
+    // the definitions' own writes), counted for as long as the program
+    // runs: what a look-up found missing is missing still while it stays
+    // the same.
+    static uint64_t Writes() { return writes_; }
+    static void Wrote() { ++writes_; }
+    // Every row of a read with its column names, the values as a data set
+    // gives them (SelectRows), the same way; made again once this program
+    // changed a schema, as a data set's statement is.
+    TSelectedRows Selected(TqxSqlConnection& Conn, const std::string& Sql,
+                           const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
     // Every row of a query, the same way.
     std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
                                                  const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
@@ -89,6 +101,8 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
+    static inline uint64_t writes_ = 0;
+    std::map<std::string, uint64_t> selectedSchema_;
 };
 
 class TShopAnyTableSprInfo {

@@ -409,9 +409,9 @@ std::string ordersText() {
 // day; only that line goes, the lines the user added stay.
 void dropOldDateLine(TReferenceSetWork& W) {
     const char* old = "DATEBEGIN.DATETIME := Date-1;";
-    const TSelectedRows rows = SelectRows(W.Db(), "SELECT Id, OnActivateScript FROM DefineSprInAnyTable WHERE Upper(TableName) = "
-                                      "'RESTAURANT_ACCOUNTS' AND OnActivateScript LIKE :L",
-                                      {{"L", qx::db::Value(std::string("%") + old + "%")}});
+    const TSelectedRows rows = W.Select("SELECT Id, OnActivateScript FROM DefineSprInAnyTable WHERE Upper(TableName) = "
+                                        "'RESTAURANT_ACCOUNTS' AND OnActivateScript LIKE :L",
+                                        {{"L", qx::db::Value(std::string("%") + old + "%")}});
     for (const auto& row : rows.Rows) {
         std::vector<std::string> kept;
         for (const std::string& line : TextToLines(row[1].asString()))

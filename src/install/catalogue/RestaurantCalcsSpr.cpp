@@ -300,7 +300,7 @@ const GoodsField kGoodsFields[] = {
 };
 
 void goodsCards(TReferenceSetWork& W) {
-    const TSelectedRows categories = SelectRows(W.Db(), "select id from labelcategory where id in (3,38,40)");
+    const TSelectedRows categories = W.Select("select id from labelcategory where id in (3,38,40)");
     TShopAnyTableSprInfo info(W.Db(), &W.Gen());
     info.Clear();
     info.RaiseErrors = W.RaiseFieldErrors;

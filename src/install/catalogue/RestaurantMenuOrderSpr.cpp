@@ -168,9 +168,9 @@ void priceGroupOrder(TReferenceSetWork& W) {
     const std::vector<int64_t> entries{entry(W, file, "Переместить вверх", "Ctrl+Up"),
                                        entry(W, file, "Переместить вниз", "Ctrl+Down")};
     for (const char* table : kOrderedTables) {
-        const TSelectedRows rows = SelectRows(W.Db(), "SELECT FIRST 1 Id, ReportForms FROM DefineSprInAnyTable WHERE "
-                                                      "TableName = :T ORDER BY Id",
-                                              {{"T", V(std::string(table))}});
+        const TSelectedRows rows = W.Select("SELECT FIRST 1 Id, ReportForms FROM DefineSprInAnyTable WHERE "
+                                            "TableName = :T ORDER BY Id",
+                                            {{"T", V(std::string(table))}});
         if (rows.Empty()) {
             // A list of the restaurant written later in the pass gets its
             // entries in the second one.
@@ -182,8 +182,7 @@ void priceGroupOrder(TReferenceSetWork& W) {
         if (wanted != stored)
             W.Exec("UPDATE DefineSprInAnyTable SET ReportForms = :R WHERE Id = :Id", {{"R", V(wanted)}, {"Id", rows.Rows[0][0]}});
     }
-    const TSelectedRows users =
-        SelectRows(W.Db(), "SELECT Id, UserReportRight FROM Users WHERE (IsGroup > 0) OR (COALESCE(IdUserGroup, 0) = 0)");
+    const TSelectedRows users = W.Select("SELECT Id, UserReportRight FROM Users WHERE (IsGroup > 0) OR (COALESCE(IdUserGroup, 0) = 0)");
     for (const auto& row : users.Rows) {
         const std::string stored = text(row[1]);
         const std::string wanted = appended(stored, entries);

@@ -192,7 +192,7 @@ B|5|DATECHANGE|19||Дата изменения|120|hidden page=0|||||||
 void definePictureFolder(TReferenceSetWork& W) {
     if (!W.TableExists("COMMONVARIABLES")) return;
     std::string folder;
-    const TSelectedRows rows = SelectRows(W.Db(), "SELECT VarName, VarValue FROM CommonVariables ORDER BY Id");
+    const TSelectedRows rows = W.Select("SELECT VarName, VarValue FROM CommonVariables ORDER BY Id");
     bool defined = false;
     for (const auto& row : rows.Rows)
         if (!row[0].isNull() && UpperCaseRus(Trim(row[0].asString())) == "IMAGE_PATH") {
@@ -250,7 +250,7 @@ TReferenceCatalogueHooks hooks() {
     // The attribute reference of the goods' short names (0 without one).
     h.Values["MENUSHORTNAMEATTRIBUTE"] = [](W& w) {
         // Compared here: the column's collation may not upper-case Cyrillic.
-        for (const auto& row : SelectRows(w.Db(), "select Id, Name from DefineSprAttr order by Id").Rows)
+        for (const auto& row : w.Select("select Id, Name from DefineSprAttr order by Id").Rows)
             if (!row[1].isNull() && UpperCaseRus(Trim(row[1].asString())) == "КРАТКОЕ НАЗВАНИЕ ТОВАРА")
                 return std::to_string(row[0].asInt64());
         return std::string("0");
