@@ -36,7 +36,10 @@ TSelectedRows Rows(TqxSqlConnection& Conn, const std::string& Sql, const Params&
     q.SetSQLConnection(&Conn);
     q.SetSQL(Sql);
     for (const auto& [name, value] : P) q.ParamByName(name) = value;
-    return OpenRows(q);
+    // A query of no fields of its own: its rows need not become records.
+    TSelectedRows result;
+    result.Columns = q.ReadAllRows(result.Rows);
+    return result;
 }
 
 int64_t Exec(TcsViewQuery& Query, const Params& P) {

@@ -824,32 +824,33 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     const double saldo = rnd(rowSumma - paid - back);
                     const int docStatus = intOf(g(cStatus));
                     const TDateTime dateDoc = vdate(g(cDateDoc));
-                    std::vector<LinkValue> row = {
-                        LinkValue(id),
-                        dateParam(g(cSrokOpl)),
-                        dateParam(g(cDateDoc)),
-                        LinkValue(text(g(cNDoc))),
-                        LinkValue(ftext(cRecordColor)),
-                        LinkValue(ftext(cRecordFont)),
-                        LinkValue(ftext(cPrim)),
-                        LinkValue(ftext(cN_SF)),
-                        LinkValue(part),
-                        LinkValue(part),
-                        LinkValue(rowSumma),
-                        LinkValue(paid),
-                        LinkValue(back),
-                        LinkValue(saldo),
-                        LinkValue(rnd(saldo - part)),
-                        LinkValue(intOf(g(cIsInvoice))),
-                        LinkValue(fnum(cSummaNP)),
-                        LinkValue(fnum(cSummaNDS)),
-                        LinkValue(ftext(cNameType)),
-                        LinkValue(ftext(cNameSpr)),
-                        LinkValue(ftext(cMovesName)),
-                        cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue(),
-                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false)),
-                        LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true))};
+                    // Built in place: an initializer list would copy every value (its texts too).
+                    std::vector<LinkValue> row;
                     row.reserve(rowNames.size());
+                    row.push_back(LinkValue(id));
+                    row.push_back(dateParam(g(cSrokOpl)));
+                    row.push_back(dateParam(g(cDateDoc)));
+                    row.push_back(LinkValue(text(g(cNDoc))));
+                    row.push_back(LinkValue(ftext(cRecordColor)));
+                    row.push_back(LinkValue(ftext(cRecordFont)));
+                    row.push_back(LinkValue(ftext(cPrim)));
+                    row.push_back(LinkValue(ftext(cN_SF)));
+                    row.push_back(LinkValue(part));
+                    row.push_back(LinkValue(part));
+                    row.push_back(LinkValue(rowSumma));
+                    row.push_back(LinkValue(paid));
+                    row.push_back(LinkValue(back));
+                    row.push_back(LinkValue(saldo));
+                    row.push_back(LinkValue(rnd(saldo - part)));
+                    row.push_back(LinkValue(intOf(g(cIsInvoice))));
+                    row.push_back(LinkValue(fnum(cSummaNP)));
+                    row.push_back(LinkValue(fnum(cSummaNDS)));
+                    row.push_back(LinkValue(ftext(cNameType)));
+                    row.push_back(LinkValue(ftext(cNameSpr)));
+                    row.push_back(LinkValue(ftext(cMovesName)));
+                    row.push_back(cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue());
+                    row.push_back(LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false)));
+                    row.push_back(LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true)));
                     for (int c : cVat) row.emplace_back(fnum(c));
                     if (addInfo) {
                         row.emplace_back(text(g(cAddInfoDoc)));

@@ -144,9 +144,28 @@ bool TcsViewQuery::fetchMore() {
         values.reserve(row.size());
         for (size_t k = 0; k < row.size(); ++k)
             values.push_back(qx::db::convertValue(row[k], columnTypes_[k], defs[k].name));
-        addRecord(std::move(values));
+        if (rowsOut_) rowsOut_->push_back(std::move(values));
+        else addRecord(std::move(values));
     }
     return true;
+}
+
+std::vector<std::string> TcsViewQuery::ReadAllRows(std::vector<std::vector<qx::db::Value>>& Rows) {
+    if (active()) close();
+    rowsOut_ = &Rows;
+    try {
+        open();
+        while (fetchMore()) {
+        }
+    } catch (...) {
+        rowsOut_ = nullptr;
+        close();
+        throw;
+    }
+    rowsOut_ = nullptr;
+    std::vector<std::string> names = fieldNames();
+    close();
+    return names;
 }
 
 void TcsViewQuery::closeData() {

@@ -44,6 +44,12 @@ public:
     // Moves to the last record (fetches every row).
     void Last() { last(); }
 
+    // Opens, takes every row into Rows straight from the statement (the
+    // values as the fields would give them, no records kept) and closes
+    // again; returns the column names. For a query of no fields or handlers
+    // of its own, which give nothing a record would add.
+    std::vector<std::string> ReadAllRows(std::vector<std::vector<qx::db::Value>>& Rows);
+
     // A read query: its rows are never edited, inserted or deleted.
     bool canModify() const override { return false; }
     bool allFetched() const override { return !cursor_; }
@@ -84,6 +90,8 @@ private:
     std::unique_ptr<qx::db::Cursor> cursor_;
     std::unique_ptr<qx::db::Transaction> ownTransaction_;
     std::vector<qx::db::FieldType> columnTypes_;
+    // Where ReadAllRows takes the rows read (else they become records).
+    std::vector<std::vector<qx::db::Value>>* rowsOut_ = nullptr;
 };
 
 // The first field of the first row of a read on the main connection:

@@ -4,12 +4,22 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
 namespace qx::db {
 
 namespace {
+
+// A date or a stamp of a whole day in the years 1-9999 (no time, so none
+// cut off or rounded on the way to the file and back).
+bool wholeDay(const Value& v) {
+    if (!v.isDate() || v.datePart() == DatePart::Time) return false;
+    const double d = v.asDate()->Value;
+    constexpr double kFirst = -693593, kLast = 2958465;  // 01.01.0001, 31.12.9999
+    return d >= kFirst && d <= kLast && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+}
 
 // The engine's steps between two looks at the budget.
 constexpr int kStepsPerLook = 10'000;
@@ -142,6 +152,11 @@ bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& t
         if (rows[r].Values.size() != defs.size() || !at.emplace(rows[r].RowId, r).second) return false;
         for (size_t i = 0; i < defs.size(); ++i) {
             Value& v = rows[r].Values[i];
+            if (isDateType(defs[i].type) && wholeDay(v)) {
+                // Its text, "yyyy-mm-dd", reads back as the same day.
+                v = convertValue(std::move(v), defs[i].type, defs[i].name);
+                continue;
+            }
             std::optional<Value> back = LocalDatabase::readBackOf(std::move(v), affinity[i]);
             if (!back) return false;
             v = convertValue(std::move(*back), defs[i].type, defs[i].name);

@@ -100,6 +100,29 @@ TEST_F(ViewQueryTest, FirstOfTheRowsIsTheFirstRowsColumnOrNull) {
     EXPECT_TRUE(OpenRows(*q).First("Name").isNull());
 }
 
+TEST_F(ViewQueryTest, AllRowsTakenStraightAreTheRowsTheRecordsGive) {
+    const char* sql = "select l.*, g.Id, g.Name, null as Nothing from Label l left join Grp g on g.Id = l.IdGrp "
+                      "order by l.Id desc";
+    auto byRecords = query(sql);
+    const TSelectedRows expected = OpenRows(*byRecords);
+    auto straight = query(sql);
+    straight->PacketRecords = 2;  // every packet, not just the first
+    TSelectedRows got;
+    got.Columns = straight->ReadAllRows(got.Rows);
+    EXPECT_FALSE(straight->active());
+    EXPECT_EQ(straight->recordCount(), 0);
+    ASSERT_EQ(got.Columns, expected.Columns);
+    ASSERT_EQ(got.Rows.size(), 5u);
+    ASSERT_EQ(got.Rows.size(), expected.Rows.size());
+    for (size_t r = 0; r < got.Rows.size(); ++r)
+        for (size_t c = 0; c < got.Columns.size(); ++c) {
+            SCOPED_TRACE(got.Columns[c] + " of row " + std::to_string(r));
+            const qx::db::Value &a = got.Rows[r].at(c), &b = expected.Rows[r].at(c);
+            EXPECT_EQ(a.kind(), b.kind());
+            EXPECT_EQ(a.isNull() ? "null" : a.toString(), b.isNull() ? "null" : b.toString());
+        }
+}
+
 TEST_F(ViewQueryTest, RepeatedColumnNamesOfAJoinGetSuffixes) {
     auto q = query("select l.Id, g.Id, l.Name, g.Name, 7 as Id_1 from Label l join Grp g on g.Id = l.IdGrp "
                    "where l.Id = 4");

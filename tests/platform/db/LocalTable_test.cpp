@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -291,8 +292,11 @@ TEST_F(LocalTables, OpenedOverWrittenRowsAsAReadOfTheFile) {
         for (t.first(); !t.eof(); t.next())
             for (int i = 0; i < t.fieldCount(); ++i) {
                 const Value& v = t.field(i).value();
+                // A date by its number too: a millisecond or a day off shows.
+                char day[40] = "";
+                if (v.isDate()) std::snprintf(day, sizeof day, " %a", v.asDate()->Value);
                 out.push_back(t.field(i).name() + "=" + std::to_string(static_cast<int>(v.kind())) + ":" +
-                              (v.isNull() ? std::string("null") : v.toString()));
+                              (v.isNull() ? std::string("null") : v.toString()) + day);
             }
         return out;
     };
@@ -302,19 +306,23 @@ TEST_F(LocalTables, OpenedOverWrittenRowsAsAReadOfTheFile) {
         if (db.tableExists("Work")) db.dropTable("Work");
         db.execSql("CREATE TABLE Work (IdDoc Integer, SrokOpl Date, NDoc Char(10), Summa Numeric(19, 5), "
                    "Cena NUMERIC(15,4), Kol FLOAT, Note MEMO, Done BOOLEAN, Qty Integer, Blank Char(5), "
-                   "PRIMARY KEY (IdDoc, SrokOpl))");
+                   "Made DateTime, Due Date, PRIMARY KEY (IdDoc, SrokOpl))");
         db.execSql("CREATE INDEX Work_NDoc ON Work (NDoc)");
         const std::vector<std::vector<Value>> values = {
             {Value(3), Value::date(makeDateTime(2024, 3, 5), DatePart::Date), Value("00012"), Value(-0.0),
-             Value(Currency::fromDouble(45.5)), Value(2.0), Value("строка 1"), Value(true), Value(7), Value()},
+             Value(Currency::fromDouble(45.5)), Value(2.0), Value("строка 1"), Value(true), Value(7), Value(),
+             Value(makeDateTime(9999, 12, 31)), Value::date(makeDateTime(1899, 12, 25), DatePart::Date)},
             {Value(1), Value::date(makeDateTime(2024, 1, 9), DatePart::Date), Value("7"), Value(10.0),
-             Value(Currency::fromDouble(0.0001)), Value(1.5), Value(c.note), Value(false), Value(0), Value()},
-            {Value(1), Value(), Value(""), Value(0.1), Value(), Value(-3.25), Value(), Value(), Value(), Value()}};
+             Value(Currency::fromDouble(0.0001)), Value(1.5), Value(c.note), Value(false), Value(0), Value(),
+             Value(makeDateTime(2024, 1, 9, 13, 45, 10, 250)), Value::date(makeDateTime(1, 1, 1), DatePart::Date)},
+            {Value(1), Value(), Value(""), Value(0.1), Value(), Value(-3.25), Value(), Value(), Value(), Value(),
+             Value::date(makeDateTime(2024, 2, 29), DatePart::DateTime),
+             Value::date(makeDateTime(2024, 2, 29, 18, 30), DatePart::Date)}};
         std::vector<LocalTable::WrittenRow> written;
         db.startTransaction({"Work"});
         auto insert = db.prepareRepeated("INSERT INTO Work (IdDoc, SrokOpl, NDoc, Summa, Cena, Kol, Note, Done, Qty, "
-                                         "Blank) VALUES (:IdDoc, :SrokOpl, :NDoc, :Summa, :Cena, :Kol, :Note, :Done, "
-                                         ":Qty, :Blank)");
+                                         "Blank, Made, Due) VALUES (:IdDoc, :SrokOpl, :NDoc, :Summa, :Cena, :Kol, "
+                                         ":Note, :Done, :Qty, :Blank, :Made, :Due)");
         for (const auto& row : values) {
             insert->run(row);
             written.push_back({db.lastInsertRowId(), row});
