@@ -2076,40 +2076,42 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 }
                 continue;
             }
-            // The record leaves the list below: its fields are taken, not copied.
+            // The record leaves the list below: its fields are taken, not copied,
+            // and each is read once for the comparison and the update.
             KeepRecord(id, false);
-            TNameValues r = std::move(record->second);
-            if (get(r, "X") == "1") {
-                // A derived entry keeps its sums and percents.
-                r["S"] = moneyOf(field(i, fSumma)).toFixed(2);
-                r["P"] = four(moneyOf(field(i, fPercent)));
-                r["P1"] = four(moneyOf(field(i, fPercent1)));
-                r["DC"] = dateText(field(i, fCalc));
-            }
-            const bool same = intOf(field(i, fInOut)) == StrToIntSafe(get(r, "I")) &&
-                              moneyOf(field(i, fSumma)) == StrToMoney(get(r, "S")) &&
-                              moneyOf(field(i, fPercent)) == Currency::parse(get(r, "P")).value_or(Currency()) &&
-                              moneyOf(field(i, fPercent1)) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
-                              moneyOf(field(i, fTime)) == Currency::parse(get(r, "T")).value_or(Currency()) &&
-                              intOf(field(i, fTimeKind)) == StrToIntSafe(get(r, "TT")) &&
-                              c == column(r) && dateText(field(i, fBegin)) == get(r, "D1") &&
-                              dateText(field(i, fEnd)) == get(r, "D2") &&
-                              dateText(field(i, fCalc)) == get(r, "DC");
+            const TNameValues r = std::move(record->second);
+            const auto number = [&](const char* Name) { return Currency::parse(get(r, Name)).value_or(Currency()); };
+            // A derived entry keeps its sums, percents and date of calculation.
+            const bool kept = get(r, "X") == "1";
+            const int inOut = StrToIntSafe(get(r, "I")), timeKind = StrToIntSafe(get(r, "TT")), c2 = column(r);
+            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(get(r, "S"));
+            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number("P");
+            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number("P1");
+            const Currency time = number("T");
+            const std::string& begin = get(r, "D1");
+            const std::string& finish = get(r, "D2");
+            const std::string storedCalc = dateText(field(i, fCalc));
+            const std::string& calc = kept ? storedCalc : get(r, "DC");
+            const bool same = intOf(field(i, fInOut)) == inOut && moneyOf(field(i, fSumma)) == summa &&
+                              moneyOf(field(i, fPercent)) == percent && moneyOf(field(i, fPercent1)) == percent1 &&
+                              moneyOf(field(i, fTime)) == time && intOf(field(i, fTimeKind)) == timeKind && c == c2 &&
+                              dateText(field(i, fBegin)) == begin && dateText(field(i, fEnd)) == finish &&
+                              storedCalc == calc;
             if (!same) {
                 const int status = intOf(field(i, fStatus));
                 run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
                          "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
                          "DateCalc = :DC, Status = :Status where Id = :Id",
-                         {{"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
-                          {"S", qx::db::Value(StrToMoney(get(r, "S")))},
-                          {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
-                          {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
-                          {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
-                          {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
-                          {"C", qx::db::Value(column(r))},
-                          {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
-                          {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
-                          {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))},
+                         {{"I", qx::db::Value(inOut)},
+                          {"S", qx::db::Value(summa)},
+                          {"P", qx::db::Value(percent)},
+                          {"P1", qx::db::Value(percent1)},
+                          {"T", qx::db::Value(time)},
+                          {"TT", qx::db::Value(timeKind)},
+                          {"C", qx::db::Value(c2)},
+                          {"D1", dateValue(parseDdMmYyyy(begin))},
+                          {"D2", dateValue(parseDdMmYyyy(finish))},
+                          {"DC", dateValue(parseDdMmYyyy(calc))},
                           {"Status", qx::db::Value(status < 2 ? 0 : status)},
                           {"Id", qx::db::Value(id)}});
                 mark(cardSeason);
