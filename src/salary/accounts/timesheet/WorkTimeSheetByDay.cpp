@@ -1749,8 +1749,10 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
             PADayValues.erase(other);
         }
         const size_t comma = value.find(',');
-        if (value.compare(comma == std::string::npos ? value.size() : comma, std::string::npos, tail) != 0)
+        if (value.compare(comma == std::string::npos ? value.size() : comma, std::string::npos, tail) != 0) {
+            if (keeping_) rowMapsUndo_.try_emplace(RowId, map);
             value = firstPart(value) + tail;
+        }
         any = true;
     }
     if (any) {
@@ -1816,12 +1818,15 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         ErrorText = "Нет службы табеля рабочего времени";
         return false;
     }
-    // The save works on a copy of the day maps, which it uses up, and keeps
-    // what it changes of the entries: a failure leaves the sheet as it was.
-    std::map<int, TNameValues> maps = RowDayMaps;
+    // The save keeps what it changes of the entries and of the day maps: a
+    // failure leaves the sheet as it was.
     const int newIdBefore = newId_;
     recordsUndo_.clear();
     daysUndo_.clear();
+    rowMapsUndo_.clear();
+    std::vector<int> rowsWithoutMap;
+    for (const TDaySheetRow& row : Rows)
+        if (!RowDayMaps.count(row.Id)) rowsWithoutMap.push_back(row.Id);
     keeping_ = true;
     const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
     const auto derivedColumn = [&](int C) {
@@ -1838,7 +1843,6 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             ++it;
         }
     }
-    std::swap(maps, RowDayMaps);
     const auto undo = [](std::map<int, TNameValues>& List, TUndo& Undo) {
         for (auto& [id, kept] : Undo) {
             if (kept) List[id] = std::move(*kept);
@@ -1848,7 +1852,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     };
     // Back to the sheet as it was read when anything fails.
     const auto restore = [&] {
-        std::swap(maps, RowDayMaps);
+        for (auto& [id, kept] : rowMapsUndo_) RowDayMaps[id] = std::move(kept);
+        rowMapsUndo_.clear();
+        for (const int id : rowsWithoutMap) RowDayMaps.erase(id);
         undo(PARecords, recordsUndo_);
         undo(PADayValues, daysUndo_);
         keeping_ = false;
@@ -1863,21 +1869,22 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     };
     try {
         for (const TDaySheetRow& row : Rows) {
-            // The row's maps are used up below and the window closes on
-            // success (a failure brings back the maps the cells were drawn
-            // from), so the cells' marks are left as they are.
+            // The cells' marks are left as they are: the window closes on
+            // success, and a failure brings back the maps they were drawn from.
             MergeRowWorkHours(row.Id);
-            TNameValues& map = RowDayMaps[row.Id];
-            for (auto it = map.begin(); it != map.end();) it = it->second == "0,0,0,0" ? map.erase(it) : std::next(it);
+            // The map is only read: the days with no value and the work hours
+            // of no time are passed over.
+            const TNameValues& map = RowDayMaps[row.Id];
+            const auto workHours = [&](const std::string& V) {
+                return WorkHourSheetColumn > 0 && partInt(V, 1) == WorkHourSheetColumn;
+            };
+            const auto worked = [&](const std::string& V) { return StrToMoney(hoursOf(firstPart(V))) > Currency(); };
             // Work hours: their total and the worked days.
             TDateTime start = DateBegin, end = DateEnd, firstWorked = DateEnd, lastWorked = DateBegin;
             Currency hours;
             int hoursEntry = 0;
-            for (auto it = map.rbegin(); it != map.rend();) {
-                if (WorkHourSheetColumn <= 0 || partInt(it->second, 1) != WorkHourSheetColumn) {
-                    ++it;
-                    continue;
-                }
+            for (auto it = map.rbegin(); it != map.rend(); ++it) {
+                if (it->second == "0,0,0,0" || !workHours(it->second)) continue;
                 const Currency h = StrToMoney(hoursOf(firstPart(it->second)));
                 hours += h;
                 if (h > Currency()) {
@@ -1885,9 +1892,6 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                     const TDateTime d = FieldNameToDate(it->first);
                     firstWorked = std::min(firstWorked, d);
                     lastWorked = std::max(lastWorked, d);
-                    ++it;
-                } else {
-                    it = decltype(it)(map.erase(std::next(it).base()));
                 }
             }
             if (!noDate(row.DateOfEmployment) && row.DateOfEmployment > start)
@@ -1915,7 +1919,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             // Days, night and off-work hours of the work hours.
             Currency days, night, nightDays, off, offDays;
             for (const auto& [day, value] : map) {
-                if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
+                if (value == "0,0,0,0" || !workHours(value) || !worked(value)) continue;
                 const std::string v = firstPart(value);
                 const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
                 // Plain hours, the usual day, need no split.
@@ -1944,17 +1948,26 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 const bool byHours = get(ColumnTypes, "S_" + std::to_string(c)) != "1";
                 derived(--newId_, c, io, byHours ? 2 : 1, byHours ? h : d);
             }
-            // New entries from runs of days entered in the window.
-            while (!map.empty()) {
-                const auto first = map.begin();
-                const std::string value = first->second;
-                if (value.size() < 2 || value.compare(value.size() - 2, 2, ",0") != 0) {
-                    map.erase(first);
+            // New entries from runs of days entered in the window: a run goes
+            // on over the following days of its column and accrual, within
+            // its month.
+            const auto sameTail = [&](TDateTime D, std::string_view Tail) {
+                const auto f = map.find(DayKey(D));
+                if (f == map.end() || f->second == "0,0,0,0") return false;
+                const size_t comma = f->second.find(',');
+                return comma != std::string::npos && std::string_view(f->second).substr(comma) == Tail;
+            };
+            for (auto first = map.begin(); first != map.end();) {
+                const std::string& value = first->second;
+                if (value == "0,0,0,0" || value.size() < 2 || value.compare(value.size() - 2, 2, ",0") != 0) {
+                    ++first;
                     continue;
                 }
                 const int c = partInt(value, 1), io = partInt(value, 2);
-                TDateTime b, e;
-                FindPeriodIO(row.Id, FieldNameToDate(first->first), b, e);
+                const std::string_view tail = std::string_view(value).substr(value.find(','));
+                const TDateTime b = FieldNameToDate(first->first);
+                TDateTime e = b;
+                while ((e + 1).month() == e.month() && sameTail(e + 1, tail)) e = e + 1;
                 const int id = --newId_;
                 KeepRecord(id, true);
                 KeepDays(id, true);
@@ -1974,7 +1987,8 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                                      {"TT", byHours ? "2" : "1"},
                                      {"T", four(byHours ? lGetWorkHour(row.Id, e, b) : lGetWorkDay(row.Id, row.IdWTNorm, e, b))}};
                 }
-                for (TDateTime d = b; d <= e; d = d + 1) map.erase(DayKey(d));
+                const std::string last = DayKey(e);
+                first = last > first->first ? map.upper_bound(last) : std::next(first);
             }
         }
         // Time entries with no time leave.
@@ -2076,40 +2090,42 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 }
                 continue;
             }
-            // The record leaves the list below: its fields are taken, not copied.
+            // The record leaves the list below: its fields are taken, not copied,
+            // and each is read once for the comparison and the update.
             KeepRecord(id, false);
-            TNameValues r = std::move(record->second);
-            if (get(r, "X") == "1") {
-                // A derived entry keeps its sums and percents.
-                r["S"] = moneyOf(field(i, fSumma)).toFixed(2);
-                r["P"] = four(moneyOf(field(i, fPercent)));
-                r["P1"] = four(moneyOf(field(i, fPercent1)));
-                r["DC"] = dateText(field(i, fCalc));
-            }
-            const bool same = intOf(field(i, fInOut)) == StrToIntSafe(get(r, "I")) &&
-                              moneyOf(field(i, fSumma)) == StrToMoney(get(r, "S")) &&
-                              moneyOf(field(i, fPercent)) == Currency::parse(get(r, "P")).value_or(Currency()) &&
-                              moneyOf(field(i, fPercent1)) == Currency::parse(get(r, "P1")).value_or(Currency()) &&
-                              moneyOf(field(i, fTime)) == Currency::parse(get(r, "T")).value_or(Currency()) &&
-                              intOf(field(i, fTimeKind)) == StrToIntSafe(get(r, "TT")) &&
-                              c == column(r) && dateText(field(i, fBegin)) == get(r, "D1") &&
-                              dateText(field(i, fEnd)) == get(r, "D2") &&
-                              dateText(field(i, fCalc)) == get(r, "DC");
+            const TNameValues r = std::move(record->second);
+            const auto number = [&](const char* Name) { return Currency::parse(get(r, Name)).value_or(Currency()); };
+            // A derived entry keeps its sums, percents and date of calculation.
+            const bool kept = get(r, "X") == "1";
+            const int inOut = StrToIntSafe(get(r, "I")), timeKind = StrToIntSafe(get(r, "TT")), c2 = column(r);
+            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(get(r, "S"));
+            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number("P");
+            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number("P1");
+            const Currency time = number("T");
+            const std::string& begin = get(r, "D1");
+            const std::string& finish = get(r, "D2");
+            const std::string storedCalc = dateText(field(i, fCalc));
+            const std::string& calc = kept ? storedCalc : get(r, "DC");
+            const bool same = intOf(field(i, fInOut)) == inOut && moneyOf(field(i, fSumma)) == summa &&
+                              moneyOf(field(i, fPercent)) == percent && moneyOf(field(i, fPercent1)) == percent1 &&
+                              moneyOf(field(i, fTime)) == time && intOf(field(i, fTimeKind)) == timeKind && c == c2 &&
+                              dateText(field(i, fBegin)) == begin && dateText(field(i, fEnd)) == finish &&
+                              storedCalc == calc;
             if (!same) {
                 const int status = intOf(field(i, fStatus));
                 run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
                          "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
                          "DateCalc = :DC, Status = :Status where Id = :Id",
-                         {{"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
-                          {"S", qx::db::Value(StrToMoney(get(r, "S")))},
-                          {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
-                          {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
-                          {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
-                          {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
-                          {"C", qx::db::Value(column(r))},
-                          {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
-                          {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
-                          {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))},
+                         {{"I", qx::db::Value(inOut)},
+                          {"S", qx::db::Value(summa)},
+                          {"P", qx::db::Value(percent)},
+                          {"P1", qx::db::Value(percent1)},
+                          {"T", qx::db::Value(time)},
+                          {"TT", qx::db::Value(timeKind)},
+                          {"C", qx::db::Value(c2)},
+                          {"D1", dateValue(parseDdMmYyyy(begin))},
+                          {"D2", dateValue(parseDdMmYyyy(finish))},
+                          {"DC", dateValue(parseDdMmYyyy(calc))},
                           {"Status", qx::db::Value(status < 2 ? 0 : status)},
                           {"Id", qx::db::Value(id)}});
                 mark(cardSeason);
@@ -2179,6 +2195,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         keeping_ = false;
         recordsUndo_.clear();
         daysUndo_.clear();
+        rowMapsUndo_.clear();
+        // The day maps are written out.
+        for (const TDaySheetRow& row : Rows) RowDayMaps[row.Id].clear();
         // The rows written are newer than those read.
         readDayRows_.clear();
     } catch (const std::exception& e) {

@@ -302,6 +302,8 @@ private:
     using TUndo = std::map<int, std::optional<TNameValues>>;
     bool keeping_ = false;
     TUndo recordsUndo_, daysUndo_;
+    // A row's day map before the save's merge first changed it.
+    std::map<int, TNameValues> rowMapsUndo_;
     // Keeps the entry's record (days) before a change; Take moves it out,
     // for a change that replaces or erases it.
     void KeepRecord(int Id, bool Take);
