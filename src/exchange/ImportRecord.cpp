@@ -38,6 +38,22 @@ struct TImportStatements {
     // A table's columns and their types (upper case) as its first record read them.
     std::map<std::string, std::shared_ptr<const std::map<std::string, qx::db::FieldType>>, std::less<>> columns;
     std::unique_ptr<TPreparedStatements> writes_;
+    // The INSERTs made so far by table, each with the columns it writes (in
+    // the order of a record's given columns): a run writes the same few
+    // column sets row after row, and building the text again was a cost of
+    // every row.
+    struct TKeptInsert {
+        std::vector<std::string> columns;
+        std::string sql;
+    };
+    std::map<std::string, std::vector<TKeptInsert>, std::less<>> inserts;
+    // The names of the parameters of a record's write, V0, V1, ...
+    std::vector<std::string> paramNames;
+
+    const std::string& paramName(size_t Index) {
+        while (paramNames.size() <= Index) paramNames.push_back("V" + std::to_string(paramNames.size()));
+        return paramNames[Index];
+    }
 
     TPreparedStatements& writes() {
         if (!writes_) writes_ = std::make_unique<TPreparedStatements>(MainConnectionName);
@@ -81,6 +97,7 @@ void ReleaseImportStatements(TShop& Shop) {
     if (TImportStatements* s = Shop.Services.Find<TImportStatements>()) {
         s->reads.clear();
         s->columns.clear();
+        s->inserts.clear();
         s->writes_.reset();
     }
 }
@@ -189,38 +206,73 @@ int64_t TImportRecord::Id() const {
 
 const qx::db::DataSet* TImportRecord::Query() const { return found_ ? query_.get() : nullptr; }
 
-void TImportRecord::Post() {
-    if (values_.empty() && !isNew_) return;
+void TImportRecord::postNew() {
+    TImportStatements& s = shop_->Service<TImportStatements>();
+    const auto written = [this](const std::string& Column) { return types_ && types_->count(Column) > 0; };
     TSqlParamValues params;
-    params.reserve(values_.size() + 1);
-    std::string names, marks, sets;
-    int n = 0;
-    for (const auto& [column, value] : values_) {
-        if (!types_ || !types_->count(column)) continue;
-        std::string p = "V" + std::to_string(n++);
-        const std::string name = qx::db::sqlIdentifier(column);
-        if (isNew_) {
-            if (!names.empty()) {
+    params.reserve(values_.size());
+    for (const auto& [column, value] : values_)
+        if (written(column)) params.emplace_back(s.paramName(params.size()), value);
+    // The kept INSERT of the same columns, else a new one.
+    std::vector<TImportStatements::TKeptInsert>& kept = s.inserts[table_];
+    const std::string* sql = nullptr;
+    for (const TImportStatements::TKeptInsert& k : kept) {
+        if (k.columns.size() != params.size()) continue;
+        size_t i = 0;
+        for (const auto& [column, value] : values_) {
+            if (!written(column)) continue;
+            if (k.columns[i] != column) break;
+            ++i;
+        }
+        if (i == params.size()) {
+            sql = &k.sql;
+            break;
+        }
+    }
+    if (!sql) {
+        TImportStatements::TKeptInsert k;
+        std::string names, marks;
+        for (const auto& [column, value] : values_) {
+            if (!written(column)) continue;
+            if (!k.columns.empty()) {
                 names += ", ";
                 marks += ", ";
             }
-            names += name;
-            marks += ":" + p;
-        } else {
-            if (!sets.empty()) sets += ", ";
-            sets += name + " = :" + p;
+            names += qx::db::sqlIdentifier(column);
+            marks += ":" + s.paramName(k.columns.size());
+            k.columns.push_back(column);
         }
-        params.emplace_back(std::move(p), value);
+        k.sql = "INSERT INTO " + qx::db::sqlIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")";
+        kept.push_back(std::move(k));
+        sql = &kept.back().sql;
     }
-    const std::string table = qx::db::sqlIdentifier(table_);
+    s.writes().Exec(*sql, params);
+    isNew_ = false;
+    found_ = true;
+    for (auto& [column, value] : values_) stored_[column] = value;
+    values_.clear();
+}
+
+void TImportRecord::Post() {
+    if (values_.empty() && !isNew_) return;
     if (isNew_) {
-        shop_->Service<TImportStatements>().writes().Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")",
-                                                        params);
-        isNew_ = false;
-        found_ = true;
-    } else if (!sets.empty()) {
+        postNew();
+        return;
+    }
+    TImportStatements& s = shop_->Service<TImportStatements>();
+    TSqlParamValues params;
+    params.reserve(values_.size() + 1);
+    std::string sets;
+    for (const auto& [column, value] : values_) {
+        if (!types_ || !types_->count(column)) continue;
+        const std::string& p = s.paramName(params.size());
+        if (!sets.empty()) sets += ", ";
+        sets += qx::db::sqlIdentifier(column) + " = :" + p;
+        params.emplace_back(p, value);
+    }
+    if (!sets.empty()) {
         params.push_back({"QxId", Stored("ID")});
-        shop_->Service<TImportStatements>().writes().Exec("UPDATE " + table + " SET " + sets + " WHERE Id = :QxId", params);
+        s.writes().Exec("UPDATE " + qx::db::sqlIdentifier(table_) + " SET " + sets + " WHERE Id = :QxId", params);
     }
     for (auto& [column, value] : values_) stored_[column] = value;
     values_.clear();

@@ -64,6 +64,8 @@ public:
     const qx::db::DataSet* Query() const;
 
 private:
+    void postNew();
+
     TShop* shop_ = nullptr;
     std::string table_;
     // Shared by the run's records of the table.

@@ -115,7 +115,13 @@ qx::db::Statement& TSQLQuery::BoundStatement(bool CursorOpen) {
         statementGeneration_ = conn.ConnectGeneration();
         statementSchema_ = schema;
     }
-    for (const auto& [name, value] : params_) statement_->set(name, value);
+    // params_ and the statement's parameters are both the names of sql_,
+    // each once, in the order they first stand: bound by position, with no
+    // search by name for each of them on every execution.
+    if (statement_->paramCount() == params_.size())
+        for (size_t i = 0; i < params_.size(); ++i) statement_->setAt(i, params_[i].second);
+    else
+        for (const auto& [name, value] : params_) statement_->set(name, value);
     return *statement_;
 }
 
