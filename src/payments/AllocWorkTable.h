@@ -49,6 +49,9 @@ public:
         db_ = &LocalDatabaseOfFolder(Shop.TempDir, own_);
         Name = Base + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         if (!ClearLocalTableFile(*db_, Name)) throw std::runtime_error(Name);
+        // Only this allocation reads the table, and a file of its name left
+        // by a crash is cleared above before use: it is written unsynced.
+        db_->setScratch(Name);
     }
     ~TAllocTable() {
         EndFill(false);

@@ -367,6 +367,7 @@ void LocalDatabase::dropTable(std::string_view name) {
     fs::remove(f, ec);
     if (ec) throw LocalDbError("Не удается удалить файл " + f.string() + ": " + ec.message(), SQLITE_IOERR);
     fs::remove(fs::path(f.string() + "-journal"), ec);
+    std::erase_if(scratch_, [&](const std::string& s) { return sameName(s, t); });
 }
 
 void LocalDatabase::copyTable(std::string_view from, std::string_view to) {
@@ -478,10 +479,43 @@ void LocalDatabase::attach(const std::string& name, bool create) {
     if (rc != SQLITE_DONE) fail("Не удается подключить таблицу '" + name + "'", rc);
     attached_.push_front(name);
     attachedAs_[name] = ++attachings_;
+    const bool scratch =
+        std::any_of(scratch_.begin(), scratch_.end(), [&](const std::string& s) { return sameName(s, name); });
+    if (scratch) {
+        applyScratch(name);
+        return;
+    }
     // A committed write reaches the file before the call returns; the fewer
     // syncs keep appends of document rows fast.
     std::string pragma = "PRAGMA " + quoteIdentifier(name) + ".synchronous = NORMAL";
     sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+void LocalDatabase::setScratch(std::string_view name) {
+    tableFile(name);  // raises for a name that is no table's
+    if (std::none_of(scratch_.begin(), scratch_.end(), [&](const std::string& s) { return sameName(s, name); }))
+        scratch_.emplace_back(name);
+    const auto at =
+        std::find_if(attached_.begin(), attached_.end(), [&](const std::string& a) { return sameName(a, name); });
+    if (at == attached_.end()) return;  // applied when attached
+    if (txState_ == Tx::Active)
+        throw LocalDbError("Таблица '" + std::string(name) + "' уже в начатой транзакции", SQLITE_MISUSE);
+    applyScratch(*at);
+}
+
+void LocalDatabase::applyScratch(const std::string& name) {
+    Trusted own(*this);
+    // Nobody reads the file after a crash (setScratch), so neither the syncs
+    // nor a journal on disk protect anything.
+    for (const char* setting : {".synchronous = OFF", ".journal_mode = MEMORY"}) {
+        const std::string pragma = "PRAGMA " + quoteIdentifier(name) + setting;
+        char* err = nullptr;
+        if (sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string m = err ? err : "";
+            sqlite3_free(err);
+            throw LocalDbError("Таблица '" + name + "': " + m, SQLITE_ERROR);
+        }
+    }
 }
 
 void LocalDatabase::ensureAttached(const std::vector<std::string>& names, bool) {

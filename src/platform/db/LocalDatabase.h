@@ -81,6 +81,13 @@ public:
     // LocalDbError for names that are not plain names (letters, digits, _ $).
     std::filesystem::path tableFile(std::string_view name) const;
     void dropTable(std::string_view name);  // refuses while a LocalTable has it open
+    // Marks a table (made or to be made) whose file nobody reads after a
+    // crash of the program: a working table dropped when its work ends, with
+    // a name no later run takes over unseen. Its file is written without
+    // syncs and its journal kept in memory, so that committing it costs no
+    // wait for the disk; a rollback still undoes what the transaction wrote.
+    // A crash may leave the file unreadable.
+    void setScratch(std::string_view name);
     void copyTable(std::string_view from, std::string_view to);  // replaces `to`
     // Column definitions and indexes of a table (attaching it).
     std::vector<FieldDef> tableFields(std::string_view name);
@@ -169,6 +176,7 @@ private:
     void ensureAttached(const std::vector<std::string>& names, bool createFirst);
     void detach(const std::string& name);
     void detachAll();
+    void applyScratch(const std::string& name);
     void beginIfPending();
     int64_t run(std::string_view sql, const Params& params);
     std::unique_ptr<Prepared> prepareUnbound(std::string_view sql, std::vector<std::string>* tables);
@@ -181,6 +189,7 @@ private:
     sqlite3* db_ = nullptr;
     std::list<std::string> attached_;  // most recently used first
     std::map<std::string, uint64_t> attachedAs_;  // each attached file's attaching, numbered
+    std::vector<std::string> scratch_;  // see setScratch()
     uint64_t attachings_ = 0;
     uint64_t writes_ = 0;
     std::vector<std::string> txTables_;

@@ -218,6 +218,44 @@ TEST_F(LocalDb, TransactionsCommitOrRollBackTogether) {
     EXPECT_EQ(db.selectValue("SELECT count(*) FROM A").asInt64(), 1);
 }
 
+// A scratch table keeps its journal in memory (and its file unsynced), and
+// a rollback still undoes its rows; the plain tables beside it keep theirs on
+// disk. Dropped and made anew under the name, the table is a plain one.
+TEST_F(LocalDb, AScratchTableJournalsInMemoryAndStillRollsBack) {
+    auto journal = [this](const char* Table) {
+        return std::filesystem::exists(db.folder() / (std::string(Table) + ".db-journal"));
+    };
+    auto count = [this](const char* Table) {
+        return db.selectValue(std::string("SELECT count(*) FROM ") + Table).asInt64();
+    };
+    db.setScratch("Work");
+    db.execSql("CREATE TABLE Work (Id INTEGER)");
+    db.execSql("CREATE TABLE Kept (Id INTEGER)");
+    db.startTransaction({"Work", "Kept"});
+    db.execSql("INSERT INTO Work (Id) VALUES (1)");
+    db.execSql("INSERT INTO Kept (Id) VALUES (1)");
+    EXPECT_FALSE(journal("Work"));
+    EXPECT_TRUE(journal("Kept"));
+    db.rollback();
+    EXPECT_EQ(count("Work") + count("Kept"), 0);
+    db.execSql("INSERT INTO Work (Id) VALUES (2)");
+    EXPECT_EQ(count("Work"), 1);
+
+    db.dropTable("Work");
+    db.execSql("CREATE TABLE Work (Id INTEGER)");
+    db.startTransaction({"Work"});
+    db.execSql("INSERT INTO Work (Id) VALUES (3)");
+    EXPECT_TRUE(journal("Work"));
+    db.commit();
+    // Marked while attached, it takes the settings at once.
+    db.setScratch("Work");
+    db.startTransaction({"Work"});
+    db.execSql("INSERT INTO Work (Id) VALUES (4)");
+    EXPECT_FALSE(journal("Work"));
+    db.commit();
+    EXPECT_EQ(count("Work"), 2);
+}
+
 TEST_F(LocalDb, CyrillicTableAndColumnNamesWork) {
     db.execSql("CREATE TABLE Остатки (Код VARCHAR(10), Кол FLOAT)");
     db.execSql("INSERT INTO Остатки (Код, Кол) VALUES (:Код, :Кол)", params({{"Код", "А-1"}, {"Кол", 2.5}}));
