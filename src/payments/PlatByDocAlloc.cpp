@@ -417,20 +417,48 @@ namespace {
 using namespace payments_alloc;
 
 // The columns both passes read of a document, with the display list's
-// ("Main_" + name) and the limit list's ("Doc_" + name).
+// ("Main_" + name) and the limit list's ("Doc_" + name): only those a row of
+// the window is made of, the names of the counterparty's side (Side) among
+// them. The kind of movement comes as its id; its name is looked up apart
+// (movesNames).
 std::string passColumns(const std::vector<std::pair<std::string, int>>& Display,
-                        const std::vector<std::string>& Limits, bool AddInfo) {
+                        const std::vector<std::string>& Limits, bool AddInfo, const std::string& Side) {
     std::string sql =
-        "main.id AS IdDoc, main.id, main.idspr1, main.idspr2, main.datedoc, main.ndoc, main.prim, main.N_Sf,\n"
+        "main.id AS IdDoc, main.datedoc, main.ndoc, main.prim, main.N_Sf,\n"
         "main.summa, main.summa2, main.summaopl, main.summaBack, main.srokopl, main.SummaNDS, main.SummaNP, \n"
         "main.summa0, main.summa10, main.summa18, main.summa20, main.summaNDS10, main.summaNDS18, main.summaNDS20, \n"
-        "Main.IsInvoice, Main.NameType1, Main.NameType2, Main.NameSpr1, Main.NameSpr2, Main.IdMoves,\n"
+        "Main.IsInvoice, Main.NameType" + Side + ", Main.NameSpr" + Side + ", Main.IdMoves,\n"
         "Main.RecordColor, Main.RecordFont, Main.Status, \n"
-        "Main.SummaOplV, Main.SummaV, Main.SummaBackV, Moves.Name as MovesName";
+        "Main.SummaOplV, Main.SummaV, Main.SummaBackV";
     for (const auto& [name, length] : Display) sql += ", Main." + name + " as Main_" + unquoted(name);
     for (const std::string& name : Limits) sql += ", Main." + name + " as Doc_" + unquoted(name);
     if (AddInfo) sql += ", ma.N_DateDoc as Main_AddInfo_N_DateDoc,ma.N_Doc as Main_AddInfo_N_Doc";
     return sql;
+}
+
+// The names of the kinds of movement the rows name (column IdMoves), by id:
+// a few reads of the reference instead of a join made for every document.
+std::map<int64_t, std::string> movesNames(TqxSqlConnection& Conn, const TSelectedRows& Docs) {
+    std::map<int64_t, std::string> names;
+    const int c = Docs.IndexOf("IdMoves");
+    if (c < 0) return names;
+    std::set<int64_t> ids;
+    for (const std::vector<LinkValue>& r : Docs.Rows)
+        if (!r[static_cast<size_t>(c)].isNull()) ids.insert(r[static_cast<size_t>(c)].asInt64());
+    constexpr size_t kPerRead = 200;
+    for (auto it = ids.begin(); it != ids.end();) {
+        payments_sql::Params p;
+        std::string marks;
+        for (; it != ids.end() && p.size() < kPerRead; ++it) {
+            const std::string n = "Id" + std::to_string(p.size());
+            marks += (marks.empty() ? ":" : ", :") + n;
+            p.emplace_back(n, LinkValue(*it));
+        }
+        const TSelectedRows r = Rows(Conn, "SELECT Id, Name FROM Moves WHERE Id IN (" + marks + ")", p);
+        for (const std::vector<LinkValue>& row : r.Rows)
+            if (!row[0].isNull()) names[row[0].asInt64()] = row[1].isNull() ? std::string() : Trim(row[1].asString());
+    }
+    return names;
 }
 
 constexpr const char* kZeroAmount = "Cумма к разнесению = 0";  // the first letter is Latin, as users know it
@@ -677,7 +705,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             }
             const std::string addInfoJoin =
                 s.IsUseMainAddInfoTable ? " LEFT OUTER JOIN Main_AddInfo ma on ma.id = Main.Id" : "";
-            const std::string docColumns = passColumns(display, limits, s.IsUseMainAddInfoTable);
+            const std::string docColumns = passColumns(display, limits, s.IsUseMainAddInfoTable, K == 1 ? "1" : "2");
             const std::string debt = withSumma2 ? "COALESCE(main.Summa, 0) + COALESCE(main.Summa2, 0)"
                                                 : "COALESCE(main.Summa, 0)";
             std::string sql1, sql2;
@@ -702,13 +730,12 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             } else {
                 sql1 = "SELECT " + docColumns +
                        ", PlatByDoc.Summa AS SummaPlat, PlatByDoc.Id AS PlatByDoc_ID, PlatByDoc.SummaV AS SummaPlatV\n"
-                       "FROM (PlatByDoc LEFT OUTER JOIN Main ON PlatByDoc.IdDoc = Main.Id) "
-                       "LEFT OUTER JOIN Moves ON Main.IdMoves = Moves.Id" + addInfoJoin +
+                       "FROM PlatByDoc LEFT OUTER JOIN Main ON PlatByDoc.IdDoc = Main.Id" + addInfoJoin +
                        "\nWHERE PlatByDoc.IdPlat = :IdPlat AND PlatByDoc.TypeKontragent = :Kind\n  AND " + cp +
                        "\n  AND (Main.Status+0 > 0) AND (COALESCE(Main.typs, 0) = 0) AND (COALESCE(Main.IsInvoice, 0) = "
                        ":IsInvoice)";
                 sql2 = "SELECT " + docColumns +
-                       "\nFROM main LEFT OUTER JOIN Moves ON Main.IdMoves = Moves.Id" + addInfoJoin + "\nWHERE " + cp +
+                       "\nFROM main" + addInfoJoin + "\nWHERE " + cp +
                        "\n  AND (main.Status+0 > 0) AND (COALESCE(main.typs, 0) = 0) AND (COALESCE(Main.IsInvoice, 0) = "
                        ":IsInvoice)\n  AND main.Id <> :IdPlat"
                        "\n  AND (" + debt + " > COALESCE(main.SummaOpl, 0) OR COALESCE(main.SummaV, 0) > "
@@ -749,6 +776,11 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                           cNameType = at("NameType" + names), cNameSpr = at("NameSpr" + names),
                           cMovesName = at("MovesName"), cPlatByDocId = at("PlatByDoc_ID"),
                           cAddInfoDoc = at("Main_AddInfo_N_Doc"), cAddInfoDate = at("Main_AddInfo_N_DateDoc");
+                // Without the schedule the statements give the kind of
+                // movement by its id.
+                const std::map<int64_t, std::string> moves =
+                    schedule ? std::map<int64_t, std::string>() : movesNames(conn, docs);
+                const int cIdMoves = schedule ? -1 : at("IdMoves");
                 static constexpr const char* kVatColumns[] = {"Summa0",     "Summa10",    "Summa18",   "Summa20",
                                                               "SummaNDS10", "SummaNDS18", "SummaNDS20"};
                 std::vector<int> cVat, cDisplay;
@@ -847,7 +879,13 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     row.push_back(LinkValue(fnum(cSummaNDS)));
                     row.push_back(LinkValue(ftext(cNameType)));
                     row.push_back(LinkValue(ftext(cNameSpr)));
-                    row.push_back(LinkValue(ftext(cMovesName)));
+                    if (cIdMoves >= 0) {
+                        const LinkValue& m = g(cIdMoves);
+                        const auto name = m.isNull() ? moves.end() : moves.find(m.asInt64());
+                        row.push_back(LinkValue(name == moves.end() ? std::string() : name->second));
+                    } else {
+                        row.push_back(LinkValue(ftext(cMovesName)));
+                    }
                     row.push_back(cPlatByDocId >= 0 ? LinkValue(intOf(g(cPlatByDocId))) : LinkValue());
                     row.push_back(LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, false)));
                     row.push_back(LinkValue(CheckRestrict(K, docStatus, dateDoc, datePlat, platStatus, true)));

@@ -165,12 +165,20 @@ TEST_F(PlatByDocAllocTest, TheSidesAndTheSignDecideTheKindAndItsDocuments) {
 
 // The documents the payment pays already come first with their parts, the
 // open ones after them, each once; a document whose limit column differs
-// from the payment's is left out.
+// from the payment's is left out. Each row names the document's kind of
+// movement and the names of the payment's kind's side.
 TEST_F(PlatByDocAllocTest, ThePassesListEachDocumentOnceAndTheLimitListLeavesOthersOut) {
     addPayment(620, 100);
     addMain(621, 1, 4, 40, 70, "01.03.2024");
     addMain(622, 1, 4, 40, 50, "02.03.2024");
     addMain(623, 1, 4, 40, 60, "03.03.2024");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (6210, 'Продажа', '-', 0)");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (6220, 'Отгрузка', '-', 0)");
+    exec("UPDATE Main SET IdMoves = 6210, NameType2 = 'Банк-1', NameSpr2 = 'Счет-1' WHERE Id = 621");
+    exec("UPDATE Main SET IdMoves = 6220, NameType2 = 'Банк-2', NameSpr2 = 'Счет-2' WHERE Id = 622");
+    exec("UPDATE Main SET IdMoves = NULL WHERE Id = 623");
+    const std::map<int, std::vector<std::string>> names = {
+        {621, {"Продажа", "Банк-1", "Счет-1"}}, {622, {"Отгрузка", "Банк-2", "Счет-2"}}, {623, {"", "", ""}}};
     exec("UPDATE Main SET N_SF = 'K1' WHERE Id IN (620, 621, 622)");
     exec("UPDATE Main SET N_SF = 'K2' WHERE Id = 623");
     exec("INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, Summa, TypeKontragent, IsInvoice) VALUES (6201, 621, 620, 30, 2, 0)");
@@ -191,9 +199,14 @@ TEST_F(PlatByDocAllocTest, ThePassesListEachDocumentOnceAndTheLimitListLeavesOth
             auto& w = dynamic_cast<TfrmDocByPlat&>(f);
             allocated = w.SummaAllocated;
             qx::db::DataSet& d = *w.dat.dataSet();
-            for (d.first(); !d.eof(); d.next())
-                rows.push_back({static_cast<int>(d["IdDoc"].asInteger()), d["WasSumma"].asFloat(),
-                                d["SummaOpl"].asFloat(), d["SaldoDoc"].asFloat()});
+            for (d.first(); !d.eof(); d.next()) {
+                const int id = static_cast<int>(d["IdDoc"].asInteger());
+                rows.push_back({id, d["WasSumma"].asFloat(), d["SummaOpl"].asFloat(), d["SaldoDoc"].asFloat()});
+                EXPECT_EQ((std::vector<std::string>{Trim(d["MovesName"].asString()), Trim(d["NameType"].asString()),
+                                                    Trim(d["NameSpr"].asString())}),
+                          names.at(id))
+                    << id;
+            }
             w.BtnCancel1->click();
         });
         EXPECT_FALSE(pay().AllocatePayment(620, false));
@@ -203,6 +216,8 @@ TEST_F(PlatByDocAllocTest, ThePassesListEachDocumentOnceAndTheLimitListLeavesOth
         EXPECT_EQ(rows, expected);
         EXPECT_DOUBLE_EQ(allocated, 30);
     }
+    exec("UPDATE Main SET IdMoves = 0 WHERE Id IN (621, 622, 623)");
+    exec("DELETE FROM Moves WHERE Id IN (6210, 6220)");
 }
 
 // Confirming replaces the payment's links in one change: a link the
