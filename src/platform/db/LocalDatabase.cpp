@@ -651,11 +651,14 @@ void LocalDatabase::bindValue(sqlite3_stmt* stmt, int pos, const Value& value, c
     else if (v.is<Blob>()) {
         const std::string& b = v.get<Blob>().bytes;
         rc = sqlite3_bind_blob(stmt, pos, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    } else if (!v.isDate()) {
+        // The engine takes its own copy: the text is not copied before.
+        const std::string& t = v.get<std::string>();
+        rc = sqlite3_bind_text(stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     } else {
-        std::string t = !v.isDate()                         ? v.get<std::string>()
-                        : v.datePart() == DatePart::Date ? isoDate(v.asDateTime())
-                        : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
-                                                         : isoStamp(v.asDateTime());
+        const std::string t = v.datePart() == DatePart::Date ? isoDate(v.asDateTime())
+                              : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
+                                                               : isoStamp(v.asDateTime());
         rc = sqlite3_bind_text(stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) fail("Параметр :" + name, rc);

@@ -21,6 +21,38 @@ bool wholeDay(const Value& v) {
     return d >= kFirst && d <= kLast && d == std::trunc(d) && !(d == 0 && std::signbit(d));
 }
 
+// The plain values a read gives back as they went in (a zero into a
+// numeric column as +0, a whole number of money as its exact amount): taken
+// in place, as LocalDatabase::readBackOf and convertValue would give them,
+// without the round through both. False for anything else.
+bool takenInPlace(Value& v, FieldType type, char affinity) {
+    if (v.isNull()) return true;
+    switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: return affinity == 'T' && v.is<std::string>();
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt: return (affinity == 'I' || affinity == 'N') && inStorageForm(v, type);
+        case FieldType::Float: {
+            if (!v.is<double>() || (affinity != 'N' && affinity != 'R')) return false;
+            const double d = v.get<double>();
+            if (std::isnan(d) || (d == 0 && affinity == 'R' && std::signbit(d))) return false;
+            // A numeric column keeps a whole number as an integer: -0 reads as 0.
+            if (d == 0) v = Value(0.0);
+            return true;
+        }
+        case FieldType::Currency: {
+            if (!v.is<double>() || affinity != 'N') return false;
+            const double d = v.get<double>();
+            constexpr double kExact = 2251799813685248.0;  // 2^51: kept as an integer, as readBackOf says
+            if (!(d > -kExact && d < kExact) || d != std::trunc(d)) return false;
+            v = Value(Currency::fromRaw(static_cast<int64_t>(d) * 10000));
+            return true;
+        }
+        default: return false;
+    }
+}
+
 // The engine's steps between two looks at the budget.
 constexpr int kStepsPerLook = 10'000;
 
@@ -152,6 +184,7 @@ bool LocalTable::takeWritten(std::vector<WrittenRow>& rows, const std::string& t
         if (rows[r].Values.size() != defs.size() || !at.emplace(rows[r].RowId, r).second) return false;
         for (size_t i = 0; i < defs.size(); ++i) {
             Value& v = rows[r].Values[i];
+            if (takenInPlace(v, defs[i].type, affinity[i])) continue;
             if (isDateType(defs[i].type) && wholeDay(v)) {
                 // Its text, "yyyy-mm-dd", reads back as the same day.
                 v = convertValue(std::move(v), defs[i].type, defs[i].name);

@@ -317,7 +317,17 @@ TEST_F(LocalTables, OpenedOverWrittenRowsAsAReadOfTheFile) {
              Value(makeDateTime(2024, 1, 9, 13, 45, 10, 250)), Value::date(makeDateTime(1, 1, 1), DatePart::Date)},
             {Value(1), Value(), Value(""), Value(0.1), Value(), Value(-3.25), Value(), Value(), Value(), Value(),
              Value::date(makeDateTime(2024, 2, 29), DatePart::DateTime),
-             Value::date(makeDateTime(2024, 2, 29, 18, 30), DatePart::Date)}};
+             Value::date(makeDateTime(2024, 2, 29, 18, 30), DatePart::Date)},
+            // Numbers into money and numeric columns: whole, negative, signed
+            // zeros, a fraction, the largest of the field's integers.
+            {Value(5), Value::date(makeDateTime(2024, 4, 1), DatePart::Date), Value("8"), Value(1e15), Value(12.0),
+             Value(0.5), Value("x"), Value(true), Value(-5), Value("a"), Value(makeDateTime(2024, 4, 1)), Value()},
+            {Value(6), Value::date(makeDateTime(2024, 4, 2), DatePart::Date), Value(" 9 "), Value(-7.0), Value(-3.0),
+             Value(0.0), Value(), Value(), Value(2147483647), Value(), Value(), Value()},
+            {Value(7), Value::date(makeDateTime(2024, 4, 3), DatePart::Date), Value("10"), Value(0.0), Value(-0.0),
+             Value(), Value(), Value(), Value(-2147483647 - 1), Value(), Value(), Value()},
+            {Value(8), Value::date(makeDateTime(2024, 4, 4), DatePart::Date), Value("11"), Value(-0.5), Value(0.25),
+             Value(), Value(), Value(), Value(), Value(), Value(), Value()}};
         std::vector<LocalTable::WrittenRow> written;
         db.startTransaction({"Work"});
         auto insert = db.prepareRepeated("INSERT INTO Work (IdDoc, SrokOpl, NDoc, Summa, Cena, Kol, Note, Done, Qty, "
@@ -339,7 +349,7 @@ TEST_F(LocalTables, OpenedOverWrittenRowsAsAReadOfTheFile) {
         LocalTable read(db, "Work");
         read.open();
         EXPECT_EQ(got, show(read));
-        EXPECT_EQ(read.recordCount(), 3);
+        EXPECT_EQ(read.recordCount(), 7);
     }
 }
 
