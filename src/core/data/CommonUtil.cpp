@@ -8,6 +8,7 @@
 
 #include "core/data/NumberText.h"
 #include "core/data/StrProc.h"
+#include "platform/value/RoundedDecimal.h"
 
 namespace {
 
@@ -146,10 +147,7 @@ std::string capitalized(const std::string& s) {
 
 double RoundToDigits(int Digits, double X) {
     if (X == 0 || !std::isfinite(X)) return X;
-    std::string text = roundedDecimalText(X, Digits, moneyRule(Digits));
-    double r = 0;
-    std::from_chars(text.data(), text.data() + text.size(), r);
-    return r;
+    return roundedDecimal(X, Digits, moneyRule(Digits));
 }
 
 double RoundSqlMoney(double Sum) {

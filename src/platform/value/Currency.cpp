@@ -1,4 +1,5 @@
 #include "platform/value/Currency.h"
+#include "platform/value/RoundedDecimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -137,6 +138,47 @@ std::string roundedDecimalText(double x, int digits, RoundingRule rule) {
     out += whole;
     if (!fraction.empty()) out += "." + fraction;
     return out;
+}
+
+double roundedDecimal(double x, int digits, RoundingRule rule) {
+    if (!std::isfinite(x)) throw std::domain_error("not a finite number");
+    if (x == 0) return 0;
+    // The result is K / 10^digits for the integer K of the digits kept; with
+    // both exact doubles the division gives the double nearest to that
+    // decimal, as reading its text does. Fewer than fifteen digits kept, as
+    // roundedDecimalText reads them: K stays far below 2^53.
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits >= 0 && digits <= 15) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+        std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+        const bool negative = text.front() == '-';
+        if (negative) text.remove_prefix(1);
+        // "d.dddddddddddddde[+-]x": fifteen digits and the exponent.
+        char mantissa[15];
+        mantissa[0] = text[0];
+        for (int i = 1; i < 15; ++i) mantissa[i] = text[static_cast<std::size_t>(i) + 1];
+        std::string_view expText = text.substr(17);
+        if (expText.front() == '+') expText.remove_prefix(1);
+        int exponent = 0;
+        std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+        const int keep = exponent + 1 + digits;
+        if (keep < 0) return 0;
+        if (keep < 15) {
+            std::uint64_t kept = 0;
+            for (int i = 0; i < keep; ++i) kept = kept * 10 + static_cast<std::uint64_t>(mantissa[i] - '0');
+            const bool lastOdd = keep > 0 && (mantissa[keep - 1] - '0') % 2 == 1;
+            if (roundsUp(rule, std::string_view(mantissa + keep, static_cast<std::size_t>(15 - keep)), lastOdd)) ++kept;
+            if (kept == 0) return 0;
+            const double r = static_cast<double>(kept) / kPowers[digits];
+            return negative ? -r : r;
+        }
+    }
+    const std::string text = roundedDecimalText(x, digits, rule);
+    double r = 0;
+    std::from_chars(text.data(), text.data() + text.size(), r);
+    return r;
 }
 
 Currency Currency::fromDouble(double x, RoundingRule rule) {

@@ -1,8 +1,13 @@
 #include "platform/value/Currency.h"
+#include "platform/value/RoundedDecimal.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 
 TEST(Currency, ParsesAndPrintsExactDecimals) {
     struct Case {
@@ -73,6 +78,59 @@ TEST(Currency, RoundsHalvesByRule) {
         // The decimal text of a double rounds the same way.
         EXPECT_EQ(roundedDecimalText(std::stod(c.value), c.decimals, c.rule), c.expected) << c.value;
     }
+}
+
+// The rounded decimal as a double is, bit for bit, its text read back:
+// halves (2.675 meant as one), negatives, carries into a new digit, values
+// that round to zero, large amounts and many decimals, under every rule.
+TEST(Currency, TheRoundedDecimalIsItsTextReadBack) {
+    const struct Case {
+        double x;
+        int digits;
+        RoundingRule rule;
+        double expected;
+    } cases[] = {
+        {2.675, 2, RoundingRule::HalfAwayFromZero, 2.68},  {-2.675, 2, RoundingRule::HalfAwayFromZero, -2.68},
+        {2.665, 2, RoundingRule::HalfEven, 2.66},          {-2.665, 2, RoundingRule::HalfEven, -2.66},
+        {0.125, 2, RoundingRule::HalfTowardZero, 0.12},    {0.4449, 1, RoundingRule::AwayAboveFortyFive, 0.4},
+        {0.445, 2, RoundingRule::AwayAboveFortyFive, 0.45}, {0.0449, 1, RoundingRule::AwayAboveFortyFive, 0},
+        {0.0461, 1, RoundingRule::AwayAboveFortyFive, 0.1}, {999.995, 2, RoundingRule::HalfEven, 1000},        {-0.004, 2, RoundingRule::HalfEven, 0},
+        {0.005, 2, RoundingRule::HalfEven, 0},             {0.005, 2, RoundingRule::HalfAwayFromZero, 0.01},
+        {0.0004, 0, RoundingRule::HalfAwayFromZero, 0},    {1.5, 0, RoundingRule::HalfTowardZero, 1},
+        {12345678901.235, 2, RoundingRule::HalfEven, 12345678901.24},
+        {1234567890123456.0, 2, RoundingRule::HalfEven, 1234567890123456.0},
+        {0.1 + 0.2, 2, RoundingRule::TowardZero, 0.3},     {-7.77777, 4, RoundingRule::TowardZero, -7.7777},
+    };
+    auto fromText = [](double X, int Digits, RoundingRule Rule) {
+        const std::string t = roundedDecimalText(X, Digits, Rule);
+        double r = 0;
+        std::from_chars(t.data(), t.data() + t.size(), r);
+        return r;
+    };
+    auto same = [](double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(same(roundedDecimal(c.x, c.digits, c.rule), c.expected)) << c.x << " " << c.digits;
+        EXPECT_TRUE(same(roundedDecimal(c.x, c.digits, c.rule), fromText(c.x, c.digits, c.rule))) << c.x;
+    }
+    // A sweep of sums as the windows compute them (kopecks, their halves,
+    // sums and differences of them, thirds) against the text.
+    const RoundingRule rules[] = {RoundingRule::HalfEven, RoundingRule::HalfAwayFromZero, RoundingRule::TowardZero,
+                                  RoundingRule::HalfTowardZero, RoundingRule::AwayAboveFortyFive};
+    uint64_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int i = 0; i < 20000; ++i) {
+        const double scale[] = {1, 10, 100, 1000, 10000, 1e5, 1e6, 1e9};
+        const double a = static_cast<double>(static_cast<int64_t>(next() >> 24) % 100000000) / scale[next() % 8];
+        const double b = static_cast<double>(static_cast<int64_t>(next() >> 40) % 10000) / scale[next() % 8];
+        const double x[] = {a, -a, a + b, a - b, a / 3, (a + 0.005) * (next() % 2 ? 1 : -1), a * 1e6};
+        for (double v : x)
+            for (int digits = 0; digits <= 6; ++digits) {
+                const RoundingRule rule = rules[next() % 5];
+                ASSERT_TRUE(same(roundedDecimal(v, digits, rule), fromText(v, digits, rule)))
+                    << std::hexfloat << v << " " << digits << " " << static_cast<int>(rule);
+            }
+    }
+    EXPECT_THROW(roundedDecimal(std::numeric_limits<double>::infinity(), 2, RoundingRule::HalfEven), std::domain_error);
 }
 
 TEST(Currency, ConvertsFromDoubleByItsDecimalValue) {
