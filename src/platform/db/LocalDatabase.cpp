@@ -131,6 +131,15 @@ std::string isoDate(TDateTime dt) {
     // through here for every bound or taken value.
     int y, mo, d, h, mi, s, ms;
     splitDateTime(dt, y, mo, d, h, mi, s, ms);
+    if (y >= 0 && y <= 9999) {
+        // The digits put in place: the format's own reading costs more than
+        // the rest of a bound date.
+        const char text[10] = {char('0' + y / 1000),     char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                               char('0' + y % 10),       '-',                      char('0' + mo / 10),
+                               char('0' + mo % 10),      '-',                      char('0' + d / 10),
+                               char('0' + d % 10)};
+        return std::string(text, sizeof text);
+    }
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
     return std::string(buf, static_cast<size_t>(n));

@@ -191,6 +191,11 @@ TEST_F(LocalDb, StatementsTakeNamedParametersAndSumMoneyExactly) {
     EXPECT_EQ(db.execSql("DELETE FROM Doc WHERE Id > :Id", params({{"Id", 2}})), 2);
     EXPECT_THROW(db.execSql("DELETE FROM Doc WHERE Id = :Missing"), LocalDbError);
     EXPECT_TRUE(db.selectValue("SELECT Name FROM Doc WHERE Id = 99").isNull());
+    // Dates are kept as their ISO text, years below 1000 with their zeros.
+    EXPECT_EQ(db.selectValue("SELECT min(DateDoc) || '' FROM Doc").asString(), "2024-02-01");
+    db.execSql("INSERT INTO Doc (Id, DateDoc) VALUES (9, :D)",
+               params({{"D", Value::date(makeDateTime(99, 12, 31), DatePart::Date)}}));
+    EXPECT_EQ(db.selectValue("SELECT DateDoc || '' FROM Doc WHERE Id = 9").asString(), "0099-12-31");
 }
 
 TEST_F(LocalDb, JoinsAcrossMoreTablesThanCanBeAttachedAtOnce) {
