@@ -36,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> rowItems(const std::string& Lin
     return out;
 }
 
-std::string rowValue(const std::vector<std::pair<std::string, std::string>>& Items, const std::string& Name,
+std::string rowValue(const std::vector<std::pair<std::string, std::string>>& Items, std::string_view Name,
                      bool* Found = nullptr) {
     for (const auto& [n, v] : Items)
         if (n == Name) {
@@ -240,7 +240,9 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (priceShop <= 0) priceShop = shop_.CodeShop;
         for (const auto& [name, value] : items) {
             if (name.rfind("DOC.", 0) != 0) continue;
-            const std::string column = ReplaceSubStr("DOC.", name, "");
+            // Names are in upper case: one "DOC." in front is the common case.
+            const std::string column =
+                name.find("DOC.", 4) == std::string::npos ? name.substr(4) : ReplaceSubStr("DOC.", name, "");
             if (column == "KOL" || column == "INPUTKOL" || column == "INPUTKOLLARGE" || column == "IDDOC" ||
                 column == "IDLABEL" || column == "IDDOCINVOICE" || column == "IDDOCBACK" || column == "ID" ||
                 !row.HasColumn(column))
@@ -271,9 +273,10 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (fileId) RowIdMap[UpperCaseRus(Trim(given))] = id;
         row.Set("IDDOC", qx::db::Value(IdDoc));
         row.Set("IDLABEL", qx::db::Value(label));
-        for (const auto& [column, v] : std::vector<std::pair<const char*, int>>{
-                 {"IDDOCINVOICE", invoice.first}, {"IDROWINVOICE", invoice.second}, {"IDDOCBACK", back.first},
-                 {"IDROWBACK", back.second}})
+        for (const auto& [column, v] : {std::pair<const char*, int>{"IDDOCINVOICE", invoice.first},
+                                        std::pair<const char*, int>{"IDROWINVOICE", invoice.second},
+                                        std::pair<const char*, int>{"IDDOCBACK", back.first},
+                                        std::pair<const char*, int>{"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
         if (npDoc_ != IdDoc) {
             const TSelectedRows h =
