@@ -139,6 +139,12 @@ struct TGlobalDateRead {
     TcsViewQuery q;
 };
 
+// The read of a kind of objects' date of actuality alone, kept prepared
+// likewise: an import checks both kinds of every header.
+struct TTypeOperDateRead {
+    TcsViewQuery q;
+};
+
 } // namespace
 
 TDateTime TShopDoc::GetGlobalDateActual() {
@@ -187,7 +193,21 @@ TDateTime TShopDoc::rowDateActual(TcsViewQuery& Row, const std::string& Override
 TDateTime TShopDoc::GetTypeOperDateActual(int IdType) {
     const std::string name = "TYPE_OPER_" + std::to_string(IdType);
     if (auto it = DateActualOverrides.find(name); it != DateActualOverrides.end()) return StrToDateSafe(it->second);
-    return rowDateActual(shop_.GetTypeOper(IdType), name);
+    // The date alone, as the kind's row would give it: without the column
+    // the enterprise-wide date holds, without the row none.
+    bool hasColumn = false;
+    for (const TCatalogueField& f : CatalogueFields(shop_.Connection(), "TYPE_OPER"))
+        if (f.Name == "DATEACTUAL") hasColumn = true;
+    if (!hasColumn) return GetGlobalDateActual();
+    TcsViewQuery& q = shop_.Service<TTypeOperDateRead>().q;
+    q.close();
+    if (q.SQLConnection() != &shop_.Connection()) q.SetSQLConnection(&shop_.Connection());
+    if (q.SQLText().empty()) q.SetSQL("SELECT DateActual FROM Type_oper WHERE Id = :IdType");
+    q.Prepare();
+    OpenByParam(&q, "IdType", Variant(IdType));
+    const TDateTime date = q.isEmpty() ? TDateTime() : q["DateActual"].asDateTime();
+    q.close();
+    return date;
 }
 
 TDateTime TShopDoc::GetCommonSprDateActual(int IdSpr) {

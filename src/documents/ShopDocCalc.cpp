@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -465,6 +466,15 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
     }
 }
 
+namespace {
+
+// The header updates of writeTaxTotals by their text.
+struct TTaxTotalsWrites {
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> updates;
+};
+
+} // namespace
+
 void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTotals& T, bool RecalcHeader) {
     const bool isOrder = qx::db::intOf(H, "IsInvoice") == 1;
     bool differs = moneyField(H, "SummaNP") != T.SumNP || moneyField(H, "SummaNDS") != T.SumNDS + T.CostNDS ||
@@ -499,7 +509,25 @@ void TShopDoc::writeTaxTotals(const qx::db::DataSet& H, int IdDoc, const TDocTot
         }
     }
     sql += "\tWHERE Id = :IdDoc";
-    if (!exec(sql, p)) throw std::runtime_error(LastError);
+    // Kept prepared for the business object (a few texts at most): an import
+    // writes the totals of every document it brings.
+    std::unique_ptr<TcsViewQuery>& q = shop_.Service<TTaxTotalsWrites>().updates[sql];
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        if (!q) {
+            q = std::make_unique<TcsViewQuery>();
+            q->SetSQLConnection(&conn);
+            q->SetSQL(sql);
+        } else if (q->SQLConnection() != &conn) {
+            q->SetSQLConnection(&conn);
+        }
+        for (const auto& [name, value] : p) q->ParamByName(name) = qx::db::storedValue(value);
+        q->Prepare();
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        throw std::runtime_error(LastError);
+    }
 }
 
 namespace {

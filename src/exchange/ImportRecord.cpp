@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
 #include "exchange/ExchangeFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlText.h"
@@ -21,10 +22,14 @@ const qx::db::Value& nullValue() {
 
 
 // A column's name as the record keys it: names are mostly written in upper
-// case already, and folding the case of every name was a cost of its own.
-std::string columnKey(const std::string& Column) {
+// case already, and folding the case of every name (or copying it) was a
+// cost of its own. Folded is where a folded name is kept when one is needed.
+std::string_view columnKey(std::string_view Column, std::string& Folded) {
     for (const char c : Column)
-        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return UpperCaseRus(Column);
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) {
+            Folded = UpperCaseRus(std::string(Column));
+            return Folded;
+        }
     return Column;
 }
 
@@ -36,15 +41,19 @@ std::string columnKey(const std::string& Column) {
 struct TImportStatements {
     std::map<std::string, std::vector<std::unique_ptr<TcsViewQuery>>, std::less<>> reads;
     // A table's columns and their types (upper case) as its first record read them.
-    std::map<std::string, std::shared_ptr<const std::map<std::string, qx::db::FieldType>>, std::less<>> columns;
+    std::map<std::string, std::shared_ptr<const TImportRecord::TColumnTypes>, std::less<>> columns;
     std::unique_ptr<TPreparedStatements> writes_;
-    // The INSERTs made so far by table, each with the columns it writes (in
-    // the order of a record's given columns): a run writes the same few
-    // column sets row after row, and building the text again was a cost of
-    // every row.
+    // The INSERTs made so far by table, each for the columns a record was
+    // given (in their order) and prepared once: a run writes the same few
+    // column sets row after row, and building the text again, checking each
+    // column against the catalogue and finding the statement by its long
+    // text were costs of every row.
     struct TKeptInsert {
-        std::vector<std::string> columns;
-        std::string sql;
+        // The given columns, and for each whether the table has it (only
+        // those are written, bound to V0, V1, ... in their order).
+        std::vector<std::string> given;
+        std::vector<bool> written;
+        std::unique_ptr<TcsExecSQLQuery> query;
     };
     std::map<std::string, std::vector<TKeptInsert>, std::less<>> inserts;
     // The names of the parameters of a record's write, V0, V1, ...
@@ -137,7 +146,7 @@ bool TImportRecord::Open(TShop& Shop, const std::string& Table, const std::strin
     isNew_ = false;
     auto& known = Shop.Service<TImportStatements>().columns[table_];
     if (!known) {
-        auto types = std::make_shared<std::map<std::string, qx::db::FieldType>>();
+        auto types = std::make_shared<TImportRecord::TColumnTypes>();
         for (int i = 0; i < query_->fieldCount(); ++i) (*types)[UpperCaseRus(query_->field(i).name())] = query_->field(i).type();
         known = std::move(types);
     }
@@ -172,32 +181,45 @@ void TImportRecord::Append() {
     if (query_) query_->close();
 }
 
-const std::map<std::string, qx::db::FieldType>& TImportRecord::Columns() const {
-    static const std::map<std::string, qx::db::FieldType> none;
+const TImportRecord::TColumnTypes& TImportRecord::Columns() const {
+    static const TColumnTypes none;
     return types_ ? *types_ : none;
 }
 
-bool TImportRecord::HasColumn(const std::string& Column) const {
-    return types_ && types_->count(columnKey(Column)) > 0;
+bool TImportRecord::HasColumn(std::string_view Column) const {
+    std::string folded;
+    return types_ && types_->find(columnKey(Column, folded)) != types_->end();
 }
 
-qx::db::FieldType TImportRecord::TypeOf(const std::string& Column) const {
+qx::db::FieldType TImportRecord::TypeOf(std::string_view Column) const {
     if (!types_) return qx::db::FieldType::Unknown;
-    const auto it = types_->find(columnKey(Column));
+    std::string folded;
+    const auto it = types_->find(columnKey(Column, folded));
     return it == types_->end() ? qx::db::FieldType::Unknown : it->second;
 }
 
-const qx::db::Value& TImportRecord::Stored(const std::string& Column) const {
-    const auto it = stored_.find(columnKey(Column));
+const qx::db::Value& TImportRecord::Stored(std::string_view Column) const {
+    if (stored_.empty()) return nullValue();
+    std::string folded;
+    const auto it = stored_.find(columnKey(Column, folded));
     return it == stored_.end() ? nullValue() : it->second;
 }
 
-qx::db::Value TImportRecord::Get(const std::string& Column) const {
-    const auto it = values_.find(columnKey(Column));
-    return it != values_.end() ? it->second : Stored(Column);
+qx::db::Value TImportRecord::Get(std::string_view Column) const {
+    std::string folded;
+    const std::string_view key = columnKey(Column, folded);
+    if (const auto it = values_.find(key); it != values_.end()) return it->second;
+    if (const auto it = stored_.find(key); it != stored_.end()) return it->second;
+    return nullValue();
 }
 
-void TImportRecord::Set(const std::string& Column, qx::db::Value Value) { values_[columnKey(Column)] = std::move(Value); }
+void TImportRecord::Set(std::string_view Column, qx::db::Value Value) {
+    std::string folded;
+    const std::string_view key = columnKey(Column, folded);
+    const auto at = values_.lower_bound(key);
+    if (at != values_.end() && at->first == key) at->second = std::move(Value);
+    else values_.emplace_hint(at, std::string(key), std::move(Value));
+}
 
 int64_t TImportRecord::Id() const {
     const qx::db::Value v = Get("ID");
@@ -208,48 +230,54 @@ const qx::db::DataSet* TImportRecord::Query() const { return found_ ? query_.get
 
 void TImportRecord::postNew() {
     TImportStatements& s = shop_->Service<TImportStatements>();
-    const auto written = [this](const std::string& Column) { return types_ && types_->count(Column) > 0; };
-    TSqlParamValues params;
-    params.reserve(values_.size());
-    for (const auto& [column, value] : values_)
-        if (written(column)) params.emplace_back(s.paramName(params.size()), value);
-    // The kept INSERT of the same columns, else a new one.
+    // The kept INSERT of the same given columns, else a new one.
     std::vector<TImportStatements::TKeptInsert>& kept = s.inserts[table_];
-    const std::string* sql = nullptr;
-    for (const TImportStatements::TKeptInsert& k : kept) {
-        if (k.columns.size() != params.size()) continue;
+    TImportStatements::TKeptInsert* insert = nullptr;
+    for (TImportStatements::TKeptInsert& k : kept) {
+        if (k.given.size() != values_.size()) continue;
         size_t i = 0;
         for (const auto& [column, value] : values_) {
-            if (!written(column)) continue;
-            if (k.columns[i] != column) break;
+            if (k.given[i] != column) break;
             ++i;
         }
-        if (i == params.size()) {
-            sql = &k.sql;
+        if (i == values_.size()) {
+            insert = &k;
             break;
         }
     }
-    if (!sql) {
+    if (!insert) {
         TImportStatements::TKeptInsert k;
         std::string names, marks;
+        size_t count = 0;
         for (const auto& [column, value] : values_) {
-            if (!written(column)) continue;
-            if (!k.columns.empty()) {
+            const bool written = types_ && types_->count(column) > 0;
+            k.given.push_back(column);
+            k.written.push_back(written);
+            if (!written) continue;
+            if (count > 0) {
                 names += ", ";
                 marks += ", ";
             }
             names += qx::db::sqlIdentifier(column);
-            marks += ":" + s.paramName(k.columns.size());
-            k.columns.push_back(column);
+            marks += ":" + s.paramName(count++);
         }
-        k.sql = "INSERT INTO " + qx::db::sqlIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")";
+        k.query = std::make_unique<TcsExecSQLQuery>();
+        k.query->SetSQLConnection(&ConnectionByName(MainConnectionName));
+        k.query->SetSQL("INSERT INTO " + qx::db::sqlIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")");
+        k.query->Prepare();
         kept.push_back(std::move(k));
-        sql = &kept.back().sql;
+        insert = &kept.back();
     }
-    s.writes().Exec(*sql, params);
+    size_t i = 0, p = 0;
+    for (const auto& [column, value] : values_)
+        if (insert->written[i++]) insert->query->ParamAt(p++) = value;
+    insert->query->ExecSQL();
     isNew_ = false;
     found_ = true;
-    for (auto& [column, value] : values_) stored_[column] = value;
+    // A new record had nothing stored: what it wrote is now its row.
+    if (stored_.empty()) stored_.swap(values_);
+    else
+        for (auto& [column, value] : values_) stored_[column] = std::move(value);
     values_.clear();
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TShop;
 class TcsViewQuery;
@@ -44,15 +45,17 @@ public:
 
     const std::string& Table() const { return table_; }
     // The table's columns (upper case) and their types.
-    const std::map<std::string, qx::db::FieldType>& Columns() const;
-    bool HasColumn(const std::string& Column) const;
-    qx::db::FieldType TypeOf(const std::string& Column) const;
+    using TColumnTypes = std::map<std::string, qx::db::FieldType, std::less<>>;
+    using TColumnValues = std::map<std::string, qx::db::Value, std::less<>>;
+    const TColumnTypes& Columns() const;
+    bool HasColumn(std::string_view Column) const;
+    qx::db::FieldType TypeOf(std::string_view Column) const;
     // The value to be written, else the stored one (Null when none).
-    qx::db::Value Get(const std::string& Column) const;
-    const qx::db::Value& Stored(const std::string& Column) const;
-    void Set(const std::string& Column, qx::db::Value Value);
+    qx::db::Value Get(std::string_view Column) const;
+    const qx::db::Value& Stored(std::string_view Column) const;
+    void Set(std::string_view Column, qx::db::Value Value);
     // The columns given since the record was read.
-    const std::map<std::string, qx::db::Value>& Given() const { return values_; }
+    const TColumnValues& Given() const { return values_; }
     bool Dirty() const { return !values_.empty(); }
     int64_t Id() const;
 
@@ -69,8 +72,8 @@ private:
     TShop* shop_ = nullptr;
     std::string table_;
     // Shared by the run's records of the table.
-    std::shared_ptr<const std::map<std::string, qx::db::FieldType>> types_;
-    std::map<std::string, qx::db::Value> stored_, values_;
+    std::shared_ptr<const TColumnTypes> types_;
+    TColumnValues stored_, values_;
     std::unique_ptr<TcsViewQuery> query_;
     bool isNew_ = false, found_ = false;
 };

@@ -36,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> rowItems(const std::string& Lin
     return out;
 }
 
-std::string rowValue(const std::vector<std::pair<std::string, std::string>>& Items, const std::string& Name,
+std::string rowValue(const std::vector<std::pair<std::string, std::string>>& Items, std::string_view Name,
                      bool* Found = nullptr) {
     for (const auto& [n, v] : Items)
         if (n == Name) {
@@ -134,40 +134,47 @@ void TcsImportFromTextFile::calcImportedRow(TImportRecord& Row, int IdLabel) {
                                                 : std::pair(r.Rows[0][0], r.Rows[0][1]))
                     .first;
     }
-    auto money = [&](const char* Column) {
+    using namespace std::string_view_literals;
+    auto money = [&](std::string_view Column) {
         const qx::db::Value v = Row.Get(Column);
         return v.isEmpty() ? Currency() : v.toMoney();
     };
-    auto number = [&](const char* Column) {
+    auto number = [&](std::string_view Column) {
         const qx::db::Value v = Row.Get(Column);
         return v.isEmpty() ? 0.0 : v.asDouble();
     };
     TDocRow r;
-    r.Kol = number("KOL");
-    r.NP = number("NP");
-    r.NDS = number("NDS");
-    r.Proc_Nac = number("PROC_NAC");
-    const std::pair<Currency*, const char*> monies[] = {
-        {&r.Cena, "CENA"},          {&r.Cena_R, "CENA_R"},         {&r.CenaPrice, "CENAPRICE"},
-        {&r.CenaP, "CENAP"},        {&r.Summa, "SUMMA"},           {&r.SummaNP, "SUMMANP"},
-        {&r.SummaNDS, "SUMMANDS"},  {&r.SummaOutNDS, "SUMMAOUTNDS"}, {&r.SummaOutNP, "SUMMAOUTNP"},
-        {&r.CenaOutNDS, "CENAOUTNDS"}, {&r.Summa_Nac, "SUMMA_NAC"}, {&r.Cena_Nac, "CENA_NAC"},
-        {&r.Skidka, "SKIDKA"},      {&r.Nakidka, "NAKIDKA"},       {&r.CenaV, "CENAV"},
-        {&r.SummaV, "SUMMAV"}};
+    r.Kol = number("KOL"sv);
+    r.NP = number("NP"sv);
+    r.NDS = number("NDS"sv);
+    r.Proc_Nac = number("PROC_NAC"sv);
+    const std::pair<Currency*, std::string_view> monies[] = {
+        {&r.Cena, "CENA"sv},          {&r.Cena_R, "CENA_R"sv},         {&r.CenaPrice, "CENAPRICE"sv},
+        {&r.CenaP, "CENAP"sv},        {&r.Summa, "SUMMA"sv},           {&r.SummaNP, "SUMMANP"sv},
+        {&r.SummaNDS, "SUMMANDS"sv},  {&r.SummaOutNDS, "SUMMAOUTNDS"sv}, {&r.SummaOutNP, "SUMMAOUTNP"sv},
+        {&r.CenaOutNDS, "CENAOUTNDS"sv}, {&r.Summa_Nac, "SUMMA_NAC"sv}, {&r.Cena_Nac, "CENA_NAC"sv},
+        {&r.Skidka, "SKIDKA"sv},      {&r.Nakidka, "NAKIDKA"sv},       {&r.CenaV, "CENAV"sv},
+        {&r.SummaV, "SUMMAV"sv}};
     for (const auto& [value, column] : monies) *value = money(column);
     if (!rates->second.first.isEmpty()) r.LabelNDS = rates->second.first.asDouble();
     if (!rates->second.second.isEmpty()) r.LabelNP = rates->second.second.asDouble();
     if (!docTotals_->Add(r)) return;
-    const std::pair<const char*, qx::db::Value> computed[] = {
-        {"CENA", qx::db::Value(r.Cena)},           {"NP", qx::db::Value(r.NP)},
-        {"NDS", qx::db::Value(r.NDS)},             {"SUMMA", qx::db::Value(r.Summa)},
-        {"SUMMANDS", qx::db::Value(r.SummaNDS)},   {"SUMMANP", qx::db::Value(r.SummaNP)},
-        {"SUMMAOUTNDS", qx::db::Value(r.SummaOutNDS)}, {"SUMMAOUTNP", qx::db::Value(r.SummaOutNP)},
-        {"CENAOUTNDS", qx::db::Value(r.CenaOutNDS)}, {"SUMMA_NAC", qx::db::Value(r.Summa_Nac)},
-        {"PROC_NAC", qx::db::Value(r.Proc_Nac)},   {"CENA_NAC", qx::db::Value(r.Cena_Nac)},
-        {"SKIDKA", qx::db::Value(r.Skidka)}};
-    for (const auto& [column, value] : computed)
-        if (Row.HasColumn(column)) Row.Set(column, value);
+    std::pair<std::string_view, qx::db::Value> computed[] = {
+        {"CENA"sv, qx::db::Value(r.Cena)},           {"NP"sv, qx::db::Value(r.NP)},
+        {"NDS"sv, qx::db::Value(r.NDS)},             {"SUMMA"sv, qx::db::Value(r.Summa)},
+        {"SUMMANDS"sv, qx::db::Value(r.SummaNDS)},   {"SUMMANP"sv, qx::db::Value(r.SummaNP)},
+        {"SUMMAOUTNDS"sv, qx::db::Value(r.SummaOutNDS)}, {"SUMMAOUTNP"sv, qx::db::Value(r.SummaOutNP)},
+        {"CENAOUTNDS"sv, qx::db::Value(r.CenaOutNDS)}, {"SUMMA_NAC"sv, qx::db::Value(r.Summa_Nac)},
+        {"PROC_NAC"sv, qx::db::Value(r.Proc_Nac)},   {"CENA_NAC"sv, qx::db::Value(r.Cena_Nac)},
+        {"SKIDKA"sv, qx::db::Value(r.Skidka)}};
+    // The table's columns are the run's: which of them it has is found once.
+    if (calcColumnsOf_ != &Row.Columns()) {
+        calcColumns_.clear();
+        for (const auto& [column, value] : computed) calcColumns_.push_back(Row.HasColumn(column));
+        calcColumnsOf_ = &Row.Columns();
+    }
+    for (size_t i = 0; i < std::size(computed); ++i)
+        if (calcColumns_[i]) Row.Set(computed[i].first, std::move(computed[i].second));
 }
 
 // The header's totals of a document whose rows were all computed as they
@@ -240,7 +247,9 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (priceShop <= 0) priceShop = shop_.CodeShop;
         for (const auto& [name, value] : items) {
             if (name.rfind("DOC.", 0) != 0) continue;
-            const std::string column = ReplaceSubStr("DOC.", name, "");
+            // Names are in upper case: one "DOC." in front is the common case.
+            const std::string column =
+                name.find("DOC.", 4) == std::string::npos ? name.substr(4) : ReplaceSubStr("DOC.", name, "");
             if (column == "KOL" || column == "INPUTKOL" || column == "INPUTKOLLARGE" || column == "IDDOC" ||
                 column == "IDLABEL" || column == "IDDOCINVOICE" || column == "IDDOCBACK" || column == "ID" ||
                 !row.HasColumn(column))
@@ -271,9 +280,10 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         if (fileId) RowIdMap[UpperCaseRus(Trim(given))] = id;
         row.Set("IDDOC", qx::db::Value(IdDoc));
         row.Set("IDLABEL", qx::db::Value(label));
-        for (const auto& [column, v] : std::vector<std::pair<const char*, int>>{
-                 {"IDDOCINVOICE", invoice.first}, {"IDROWINVOICE", invoice.second}, {"IDDOCBACK", back.first},
-                 {"IDROWBACK", back.second}})
+        for (const auto& [column, v] : {std::pair<const char*, int>{"IDDOCINVOICE", invoice.first},
+                                        std::pair<const char*, int>{"IDROWINVOICE", invoice.second},
+                                        std::pair<const char*, int>{"IDDOCBACK", back.first},
+                                        std::pair<const char*, int>{"IDROWBACK", back.second}})
             if (row.HasColumn(column)) row.Set(column, qx::db::Value(v));
         if (npDoc_ != IdDoc) {
             const TSelectedRows h =

@@ -872,6 +872,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     rowIdsLeft_ = 0;
     npDoc_ = 0;
     labelRates_.clear();
+    calcColumnsOf_ = nullptr;
     docTotals_.reset();
     docTotalsDoc_ = 0;
     DocRowErrors.clear();

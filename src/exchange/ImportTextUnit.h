@@ -489,6 +489,10 @@ private:
     // an item the file writes is read again.
     std::map<int, std::pair<qx::db::Value, qx::db::Value>> labelRates_;
     void calcImportedRow(TImportRecord& Row, int IdLabel);
+    // Which of the computed columns the goods rows' table has, for the
+    // columns (a record's Columns()) they were found for.
+    const void* calcColumnsOf_ = nullptr;
+    std::vector<bool> calcColumns_;
     // The sums of document docTotalsDoc_'s rows as they were computed and
     // written; exact while every statement since its first row was one of
     // its rows computed so, and no goods item was written meanwhile. Then

@@ -1011,6 +1011,9 @@ int64_t Statement::execute(Transaction& tx) {
         for (unsigned i = 0; i < n && i < impl_->outSlots.size(); ++i)
             output_.push_back(readColumn(st, impl_->outSlots[i], outBuf.data(), attachment_->handle(), tx.handle()));
     }
+    // A savepoint touches no row: the engine is not asked to count them (a
+    // call of its own, and a run may take two savepoints per statement).
+    if (impl_->statementType == isc_info_sql_stmt_savepoint) return 0;
     const ISC_UINT64 affected = impl_->stmt->getAffectedRecords(&st);
     st.check();
     return static_cast<int64_t>(affected);

@@ -4,6 +4,9 @@
 #include "platform/os/Paths.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -39,17 +42,26 @@ std::string windowsEnvironmentVariable(std::string_view name)
 
 UserAccount currentUserAccount()
 {
+    // Read once per effective user: the program names its user on every
+    // line it logs, and the password database is a file read through.
+    static std::mutex mutex;
+    static std::optional<std::pair<uid_t, UserAccount>> kept;
+    const uid_t uid = geteuid();
+    const std::lock_guard lock(mutex);
+    if (kept && kept->first == uid)
+        return kept->second;
     UserAccount account;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry {};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
         if (found->pw_name)
             account.name = found->pw_name;
         if (found->pw_dir)
             account.home = found->pw_dir;
     }
+    kept.emplace(uid, account);
     return account;
 }
 

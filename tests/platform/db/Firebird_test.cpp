@@ -121,6 +121,23 @@ TEST_F(FirebirdTest, UpdateOfARowLockedByAnotherAttachmentIsALockConflict) {
     holder.rollback();
 }
 
+TEST_F(FirebirdTest, KeptSavepointStatementsCountNoRowsAndUndoOnlyTheirStatement) {
+    Transaction tx(att());
+    Statement take(att(), "SAVEPOINT S1"), release(att(), "RELEASE SAVEPOINT S1 ONLY");
+    Statement ins(att(), "INSERT INTO Goods (Id) VALUES (:Id)");
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_EQ(take.execute(tx), 0);
+        ins.set("Id", int64_t(id));
+        EXPECT_EQ(ins.execute(tx), 1);
+        if (id == 2) att().executeImmediate(tx, "ROLLBACK TO SAVEPOINT S1");
+        EXPECT_EQ(release.execute(tx), 0);
+    }
+    tx.commit();
+    Transaction reader(att(), {.readOnly = true});
+    EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods").asInt64(), 2);
+    EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods WHERE Id = 2").asInt64(), 0);
+}
+
 TEST_F(FirebirdTest, ErrorsCarryServerTextAndRollBackOnDestruction) {
     {
         Transaction tx(att());

@@ -32,6 +32,9 @@ TEST(Environment, CurrentUserAccountIsThePasswordDatabaseEntry)
     const UserAccount account = currentUserAccount();
     EXPECT_EQ(account.name, pw->pw_name);
     EXPECT_EQ(account.home, pw->pw_dir);
+    // Asked again (as the program does for every line it logs): the same entry.
+    EXPECT_EQ(currentUserAccount().name, account.name);
+    EXPECT_EQ(currentUserAccount().home, account.home);
 }
 
 TEST(Environment, ComputerNameIsComputernameVariableElseShortHostName)
