@@ -46,6 +46,11 @@ std::string stepTitle(const TReferenceSetWork& W) { return W.Key ? W.Key->Title 
 
 std::string text(const V& Value) { return Value.isNull() ? std::string() : Value.asString(); }
 
+// The writers' count of statements (TShopAnyTableStatements::Writes) when
+// the references' tasks were last written, kept with the work's remembered
+// look-ups (so that a step taken back forgets it); no definition is named so.
+constexpr const char* kReferenceTasksWritten = "reference tasks written";
+
 // The settings group of the hotel, made with its id when missing; the
 // generator stays above it.
 void ensureHotelGroup(TReferenceSetWork& W) {
@@ -178,7 +183,9 @@ void orphanFields(TReferenceSetWork& W) {
     for (const auto& [table, field] : {std::pair<const char*, const char*>{"HOTEL_ACCOUNTEXTENS", "IDGROUP"},
                                        {"HOTEL_AIMS", "AIMTYPE"}}) {
         const TSqlParamValues p{{"T", V(std::string(table))}, {"F", V(std::string(field))}};
-        const char* where = " from DefineSprFields where TableName = :T and FieldName = :F and coalesce(IdTypeSpr, 0) = 0";
+        // No definition: a zero or empty owner, each branch along the owner's index.
+        const char* where = " from DefineSprFields where ((IdTypeSpr = 0 and TableName = :T) or (IdTypeSpr is null and "
+                            "TableName = :T)) and FieldName = :F";
         if (W.Count(std::string("select count(*)") + where, p) == 0) continue;
         W.Exec(std::string("delete") + where, p);
         ++TShopAnyTableSprInfo::UpdatedFields;
@@ -222,6 +229,11 @@ TReferenceCatalogueHooks hotelHooks() {
     };
     h.Steps["HOTELSELLERS"] = sellers;
     h.Steps["HOTELREFERENCETASKS"] = [](W& w) {
+        // Nothing written since the tasks' own step wrote them (no definition
+        // and no task since): they are all there.
+        if (const auto at = w.Missing.find(kReferenceTasksWritten);
+            at != w.Missing.end() && at->second == TShopAnyTableStatements::Writes())
+            return;
         w.Once("HOTELUSERTASKTABLES", [&] { EnsureHotelUserTaskTables(w.Shop); });
         WriteHotelReferenceTasks(w);
     };
@@ -465,9 +477,9 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     }
 }
 
-void EnsureHotelUserTaskTables(TShop& Shop) {
-    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
-    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + Shop.DatabaseName());
+namespace {
+
+schema::Unit hotelTaskUnit() {
     schema::Unit u;
     u.name = "module_install";
     u.tables.push_back({"HOTEL_USERTASKS",
@@ -494,6 +506,53 @@ void EnsureHotelUserTaskTables(TShop& Shop) {
     // task and code, once for each task and function they keep.
     u.indexes.push_back({"HOTEL_USERTASKS_CODE", "HOTEL_USERTASKS", "IDMODULE, CODE", false});
     u.indexes.push_back({"HOTEL_USERTASKFUNCTIONS_TASK", "HOTEL_USERTASKFUNCTIONS", "IDTASK, CODE", false});
+    return u;
+}
+
+// One look into the catalogue for every table, column, generator and index
+// of the unit: how many of them are there (each name is the catalogue's
+// once). The names are the unit's own.
+std::pair<std::string, int64_t> unitLookUp(const schema::Unit& U) {
+    auto quoted = [](const std::string& Name) { return "'" + UpperCaseRus(Name) + "'"; };
+    auto list = [&](const std::vector<std::string>& Names) {
+        std::string l;
+        for (const std::string& n : Names) l += (l.empty() ? "" : ", ") + quoted(n);
+        return l;
+    };
+    std::vector<std::string> tables, generators, indexes;
+    std::string columns;
+    int64_t expected = 0;
+    for (const schema::Table& t : U.tables) {
+        tables.push_back(t.name);
+        std::vector<std::string> names;
+        for (const schema::Column& c : t.columns) names.push_back(c.name);
+        columns += std::string(columns.empty() ? "" : " or ") + "(rdb$relation_name = " + quoted(t.name) +
+                   " and rdb$field_name in (" + list(names) + "))";
+        expected += 1 + int64_t(names.size());
+    }
+    for (const schema::Generator& g : U.generators) generators.push_back(g.name);
+    for (const schema::Index& i : U.indexes) indexes.push_back(i.name);
+    expected += int64_t(generators.size() + indexes.size());
+    const std::string sql = "select (select count(*) from rdb$relations where rdb$relation_name in (" + list(tables) +
+                            ")) + (select count(*) from rdb$relation_fields where " + columns +
+                            ") + (select count(*) from rdb$generators where rdb$generator_name in (" + list(generators) +
+                            ")) + (select count(*) from rdb$indices where rdb$index_name in (" + list(indexes) +
+                            ")) from rdb$database";
+    return {sql, expected};
+}
+
+} // namespace
+
+void EnsureHotelUserTaskTables(TShop& Shop) {
+    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
+    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + Shop.DatabaseName());
+    const schema::Unit u = hotelTaskUnit();
+    // A database that has them all (every run but the first) is told so by
+    // one statement kept prepared; otherwise the schema check looks at each
+    // object and makes what is missing.
+    static const std::pair<std::string, int64_t> lookUp = unitLookUp(u);
+    const V found = TShopAnyTableStatements::For(*conn).Select(*conn, lookUp.first, {});
+    if (!found.isNull() && found.asInt64() == lookUp.second) return;
     schema::ensureSchema(conn->Attachment(), {u});
 }
 
@@ -501,32 +560,28 @@ namespace {
 
 class HotelTasks {
 public:
-    explicit HotelTasks(TReferenceSetWork& W) : w_(W) {}
+    explicit HotelTasks(TReferenceSetWork& W) : w_(W), rows_(W) {}
 
     // A front-desk task's id by code; made when missing (with the fixed id
     // when one is asked for and free).
     int64_t Task(int Code, const std::string& Name, int FixedId = 0) {
-        const TSqlParamValues k{{"C", V(Code)}};
-        if (w_.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", k) <= 0) {
-            const bool fixed = FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id",
-                                                       {{"Id", V(FixedId)}}) == 0;
-            const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
-            w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
-                    ":Name, 0)",
-                    {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, k[0], {"Name", V(Name)}});
-            // The generator goes past a fixed id, so that no later task takes it.
-            if (fixed) {
-                TGenId& gen = w_.Gen();
-                const int current = gen.CurrentId("HOTEL_USERTASKS");
-                if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
-            }
-            ++Added;
+        if (rows_.HasTask(1, Code)) return rows_.Task(1, Code);
+        const bool fixed =
+            FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id", {{"Id", V(FixedId)}}) == 0;
+        const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
+        w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
+                ":Name, 0)",
+                {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, {"C", V(Code)}, {"Name", V(Name)}});
+        // The generator goes past a fixed id, so that no later task takes it.
+        if (fixed) {
+            TGenId& gen = w_.Gen();
+            const int current = gen.CurrentId("HOTEL_USERTASKS");
+            if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
         }
-        return Existing(Code);
+        ++Added;
+        return rows_.AddedTask(1, Code);
     }
-    int64_t Existing(int Code) {
-        return w_.Count("select id from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", {{"C", V(Code)}});
-    }
+    int64_t Existing(int Code) { return rows_.Task(1, Code); }
     // The task of that id is the front desk's task of the name (the hotel
     // application makes it).
     bool TaskOfId(int64_t Id, const std::string& TaskName) {
@@ -534,19 +589,25 @@ public:
                         {{"Id", V(Id)}, {"N", V(TaskName)}}) > 0;
     }
     void Function(int64_t Task, int Code, const std::string& Name, const std::string& FunctionName) {
-        if (Task <= 0) return;
-        const TSqlParamValues f{{"F", V(Code)}, {"T", V(Task)}};
-        if (w_.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) return;
+        if (Task <= 0 || rows_.HasFunction(Task, Code)) return;
         w_.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                 "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
-                {{"Name", V(Name)}, f[0], f[1], {"FunctionName", V(FunctionName)}});
+                {{"Name", V(Name)}, {"F", V(Code)}, {"T", V(Task)}, {"FunctionName", V(FunctionName)}});
+        rows_.AddedFunction(Task, Code);
         ++Added;
     }
-    void Basic(int Code, const std::string& Name) { Added += AddHotelUserTask(w_, 1, Code, Name, false, false, false, false); }
+    void Basic(int Code, const std::string& Name) {
+        Added += AddHotelUserTask(w_, rows_, 1, Code, Name, false, false, false, false);
+    }
+    // A task of the references (module 3) per definition.
+    void Reference(int Id, const std::string& Name, bool Merge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+        Added += AddHotelUserTask(w_, rows_, 3, Id, Name, Merge, RestrictDelete, RestrictAdd, RestrictEdit);
+    }
     int Added = 0;
 
 private:
     TReferenceSetWork& w_;
+    THotelTaskRows rows_;
 };
 
 const char* const kMergeAliases[] = {"HSKA", "HSTA", "HSFRM", "HSPRSNS", "RSTVIPCUST"};
@@ -618,9 +679,10 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
         const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
         const bool merge = !restrictEdit && !restrictDelete &&
                            std::find(std::begin(kMergeAliases), std::end(kMergeAliases), alias) != std::end(kMergeAliases);
-        t.Added += AddHotelUserTask(W, 3, id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
+        t.Reference(id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
     }
     if (t.Added > 0) note("Добавлено задач справочников и их функций: " + std::to_string(t.Added));
+    W.Missing[kReferenceTasksWritten] = TShopAnyTableStatements::Writes();
 }
 
 void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
