@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <stdexcept>
 
 // The hotel catalogue's parts (HotelCatalogue*.cpp).
@@ -362,11 +361,6 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         if (!Shop.ExecSQLWithError(sql, error)) Report.push_back("Ошибка: " + name + ": " + error);
     }
 }
-
-// What the end of a run needs of its start.
-struct HotelEntry {
-    TShopMakeRights::TTreeNodes Before{};
-};
 
 bool hotelDatabase(TShop& Shop) {
     const V v = SelectOneValue(Shop.DatabaseName(),
@@ -768,25 +762,27 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
 // ---------------------------------------------------------------------------
 
 TReferenceSet HotelReferenceSet() {
-    auto entry = std::make_shared<HotelEntry>();
     TReferenceSet s;
     s.Process = kHotelProcess;
     s.Caption = "Формирование системных справочников гостиницы";
     s.ProgressCaption = "Формирование системных справочников гостиницы";
     s.DialogCaption = s.ProgressCaption;
     s.SettingGroup = [](TShop&) { return kHotelSettingGroup; };
-    s.Prepare = [entry](TReferenceSetWork& W) {
+    s.Prepare = [](TReferenceSetWork& W) {
         notes().clear();
         ensureHotelGroup(W);
-        if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
     };
-    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
+    s.Finish = [](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
         Report.insert(Report.end(), notes().begin(), notes().end());
         hotelSchema(Shop, Report);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.
         if (!Changed) return;
-        if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
+        // The tree as it was: nothing of a run but this rebuild writes it, so
+        // it is read here, by the runs that changed something, not by every run.
+        TShopMakeRights* rights = Shop.ShopMakeRights();
+        const TShopMakeRights::TTreeNodes before = rights ? rights->TreeNodes() : TShopMakeRights::TTreeNodes{};
+        if (RebuildRightsTree() && rights) rights->GrantNewNodesToAdministrator(before);
     };
     s.Hooks = hotelHooks();
     s.Catalogue = [](TReferenceCatalogue& C) {
