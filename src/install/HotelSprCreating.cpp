@@ -682,7 +682,9 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
 void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
     try {
         if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
-            const V mode = SelectOneValue(W.Db(), "select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            // By a statement kept prepared, as the data set reads it.
+            const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
                 const TSelectedRows rows = W.Select("select Id, TableName, FilterText from DefineSprInAnyTable where "
                                                     "AliasName = :A",
