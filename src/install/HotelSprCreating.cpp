@@ -56,9 +56,10 @@ void ensureHotelGroup(TReferenceSetWork& W) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", V(kHotelSettingGroup)}}) == 0)
         W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
                {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
-    TGenId& gen = W.Gen();
-    const int current = gen.CurrentId("SettingGroup");
-    if (current < kHotelSettingGroup) gen.GetNextId("SettingGroup", kHotelSettingGroup - current);
+    // Its value read by a statement kept prepared (the run's own draws
+    // prepare theirs once it draws one).
+    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    if (current < kHotelSettingGroup) W.Gen().GetNextId("SettingGroup", int(kHotelSettingGroup - current));
 }
 
 // The key's extensions: its template tables, each written under the

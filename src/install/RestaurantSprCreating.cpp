@@ -48,9 +48,9 @@ struct Entry {
 void ensureGroup(TReferenceSetWork& W, int Id, const std::string& Name) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", qx::db::Value(Id)}}) == 0)
         W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)", {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
-    TGenId& gen = W.Gen();
-    const int current = gen.CurrentId("SettingGroup");
-    if (current < Id) gen.GetNextId("SettingGroup", Id - current);
+    // Its value read by a statement kept prepared.
+    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    if (current < Id) W.Gen().GetNextId("SettingGroup", int(Id - current));
 }
 
 // A definition of the built-in catalogue written in the key's work.
