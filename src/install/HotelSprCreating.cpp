@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 // The hotel catalogue's parts (HotelCatalogue*.cpp).
@@ -307,55 +309,106 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         const V v = TShopAnyTableStatements::For(conn).Select(conn, Sql, P);
         return v.isNull() ? int64_t(0) : v.asInt64();
     };
-    auto tableExists = [&](const std::string& T) {
-        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
-    };
-    auto column = [&](const std::string& T, const std::string& C) {
-        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
-                     {{"T", V(T)}, {"C", V(C)}}) > 0;
-    };
-    auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
-    if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
-        run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
     struct Index {
         const char* Name;
         const char* Table;
         const char* Columns;
     };
-    for (const Index& i : {Index{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
-                           Index{"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
-                           Index{"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
-                           Index{"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
-                           Index{"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
-                           Index{"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
-                           Index{"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
-                           Index{"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
-                           Index{"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}}) {
-        if (!tableExists(i.Table)) continue;
-        // A table laid out without one of the columns (the payments' group
-        // comes only with the older layout's extension) gets no index over
-        // it, rather than a failed statement on every run.
-        bool columns = true;
-        for (const std::string& c : SplitText(i.Columns, ','))
-            if (!column(i.Table, Trim(c))) columns = false;
-        if (!columns) continue;
-        if (count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(std::string(i.Name))}}) > 0) continue;
-        run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+    static const Index kIndexes[] = {{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
+                                     {"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
+                                     {"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
+                                     {"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
+                                     {"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                                     {"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
+                                     {"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
+                                     {"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
+                                     {"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}};
+    // The tables, columns and indexes looked at, read at once first: when
+    // they show nothing missing (every run but the first) that is the
+    // answer; otherwise every object is looked at again by its own count
+    // before anything is made.
+    struct Known {
+        std::set<std::string> Tables, Columns, Indexes;
+    };
+    std::optional<Known> known;
+    auto tableExists = [&](const std::string& T) {
+        if (known) return known->Tables.count(T) > 0;
+        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
+    };
+    auto column = [&](const std::string& T, const std::string& C) {
+        if (known) return known->Columns.count(T + "." + C) > 0;
+        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
+                     {{"T", V(T)}, {"C", V(C)}}) > 0;
+    };
+    auto indexExists = [&](const std::string& N) {
+        if (known) return known->Indexes.count(N) > 0;
+        return count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(N)}}) > 0;
+    };
+    auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
+    auto look = [&] {
+        missing.clear();
+        if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
+            run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
+        for (const Index& i : kIndexes) {
+            if (!tableExists(i.Table)) continue;
+            // A table laid out without one of the columns (the payments' group
+            // comes only with the older layout's extension) gets no index over
+            // it, rather than a failed statement on every run.
+            bool columns = true;
+            for (const std::string& c : SplitText(i.Columns, ','))
+                if (!column(i.Table, Trim(c))) columns = false;
+            if (!columns) continue;
+            if (indexExists(i.Name)) continue;
+            run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+        }
+        // The cleaning tasks' package GUID holds a whole GUID with its braces.
+        if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                  "where r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and "
+                  "f.rdb$field_type in (14, 37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
+                  {}) > 0)
+            run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
+        // The group number on its domain, changed as Firebird changes a column's type.
+        if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
+            count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
+                  "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
+                  {}) == 0)
+            run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
+        if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
+            run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+    };
+    {
+        // The names are this function's own.
+        std::set<std::string> tables{"HOTEL_GROUPS", "HOTEL_HOTELSERVICES"}, columns{"GROUPNUMBER", "IDEXTSVCS", "IDEXTENSERVICE"};
+        std::string indexes;
+        for (const Index& i : kIndexes) {
+            tables.insert(i.Table);
+            for (const std::string& c : SplitText(i.Columns, ',')) columns.insert(Trim(c));
+            indexes += std::string(indexes.empty() ? "'" : ", '") + i.Name + "'";
+        }
+        auto list = [](const std::set<std::string>& Names) {
+            std::string l;
+            for (const std::string& n : Names) l += (l.empty() ? "'" : ", '") + n + "'";
+            return l;
+        };
+        TShopAnyTableStatements& st = TShopAnyTableStatements::For(conn);
+        Known k;
+        for (const auto& row :
+             st.Rows(conn, "select rdb$relation_name from rdb$relations where rdb$relation_name in (" + list(tables) + ")"))
+            k.Tables.insert(Trim(text(row[0])));
+        for (const auto& row : st.Rows(conn, "select rdb$relation_name, rdb$field_name from rdb$relation_fields where "
+                                             "rdb$relation_name in (" +
+                                                 list(tables) + ") and rdb$field_name in (" + list(columns) + ")"))
+            k.Columns.insert(Trim(text(row[0])) + "." + Trim(text(row[1])));
+        for (const auto& row :
+             st.Rows(conn, "select rdb$index_name from rdb$indices where rdb$index_name in (" + indexes + ")"))
+            k.Indexes.insert(Trim(text(row[0])));
+        known = std::move(k);
     }
-    // The cleaning tasks' package GUID holds a whole GUID with its braces.
-    if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source where "
-              "r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and f.rdb$field_type in (14, "
-              "37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
-              {}) > 0)
-        run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
-    // The group number on its domain, changed as Firebird changes a column's type.
-    if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
-        count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
-              "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
-              {}) == 0)
-        run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
-    if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
-        run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+    look();
+    if (!missing.empty()) {
+        known.reset();
+        look();
+    }
     looks.commit();
     for (const auto& [name, sql] : missing) {
         std::string error;
