@@ -779,15 +779,21 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
     for (const char* alias : {"HSTA", "HSKA"}) {
         const int id = W.FindIdTypeSpr(alias);
         if (id <= 0) continue;
-        auto has = [&](const char* Field) {
-            return W.Count("select count(*) from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
-                           "FieldName = :F",
-                           {{"I", V(id)}, {"F", V(std::string(Field))}}) > 0;
-        };
+        // The definition's field rows by name (listed, visible), read once and
+        // kept as the statements below change them: a look per field and
+        // change costs more than the read.
+        std::map<std::string, std::vector<std::pair<V, V>>> fields;
+        for (const auto& row : W.Select("select FieldName, ShowInReestr, IsVisible from DefineSprFields where TableName = "
+                                        "'ANYTABLE' and IdTypeSpr = :I",
+                                        {{"I", V(id)}})
+                                   .Rows)
+            if (!row[0].isNull()) fields[TrimRight(row[0].asString())].emplace_back(row[1], row[2]);
+        auto has = [&](const char* Field) { return fields.count(Field) > 0; };
         for (const char* f : {"IDCITY", "ISACTIVE", "IDCURRENCY", "IDTAX", "IDKA", "IDFIRM", "COMMENT", "DATEANUL", "LOGINANUL"}) {
             if (!has(f)) continue;
             W.Exec("delete from DefineSprFields where TableName = 'ANYTABLE' and FieldName = :F and IdTypeSpr = :I",
                    {{"I", V(id)}, {"F", V(std::string(f))}});
+            fields.erase(f);
             ++TShopAnyTableSprInfo::UpdatedFields;
         }
         auto rename = [&](const char* From, const char* To) {
@@ -796,16 +802,22 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
             W.Exec("update DefineSprFields set FieldName = :To where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
                    "FieldName = :From",
                    {{"I", V(id)}, {"From", V(std::string(From))}, {"To", V(std::string(To))}});
+            fields[To] = std::move(fields[From]);
+            fields.erase(From);
             ++TShopAnyTableSprInfo::UpdatedFields;
         };
         auto listedHidden = [&](const char* Field) {
-            const TSqlParamValues p{{"I", V(id)}, {"F", V(std::string(Field))}};
-            const char* where = " from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and FieldName = :F "
-                                "and (coalesce(ShowInReestr, 0) <> 1 or coalesce(IsVisible, 1) <> 0)";
-            if (W.Count(std::string("select count(*)") + where, p) == 0) return;
+            const auto rows = fields.find(Field);
+            if (rows == fields.end()) return;
+            // Listed (ShowInReestr 1) and hidden (IsVisible 0), a missing value taken as 0 and 1.
+            auto done = [](const std::pair<V, V>& r) {
+                return (r.first.isNull() ? 0 : r.first.asInt64()) == 1 && (r.second.isNull() ? 1 : r.second.asInt64()) == 0;
+            };
+            if (std::all_of(rows->second.begin(), rows->second.end(), done)) return;
             W.Exec("update DefineSprFields set ShowInReestr = 1, IsVisible = 0 where TableName = 'ANYTABLE' and "
                    "IdTypeSpr = :I and FieldName = :F",
-                   p);
+                   {{"I", V(id)}, {"F", V(std::string(Field))}});
+            for (auto& r : rows->second) r = {V(1), V(0)};
             ++TShopAnyTableSprInfo::UpdatedFields;
         };
         for (const char* f : {"DATECREATE", "LOGINCREATE", "DATECHANGE", "LOGINCHANGE"}) listedHidden(f);
