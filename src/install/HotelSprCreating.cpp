@@ -20,7 +20,8 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 // The hotel catalogue's parts (HotelCatalogue*.cpp).
@@ -46,15 +47,21 @@ std::string stepTitle(const TReferenceSetWork& W) { return W.Key ? W.Key->Title 
 
 std::string text(const V& Value) { return Value.isNull() ? std::string() : Value.asString(); }
 
+// The writers' count of statements (TShopAnyTableStatements::Writes) when
+// the references' tasks were last written, kept with the work's remembered
+// look-ups (so that a step taken back forgets it); no definition is named so.
+constexpr const char* kReferenceTasksWritten = "reference tasks written";
+
 // The settings group of the hotel, made with its id when missing; the
 // generator stays above it.
 void ensureHotelGroup(TReferenceSetWork& W) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", V(kHotelSettingGroup)}}) == 0)
         W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
                {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
-    TGenId& gen = W.Gen();
-    const int current = gen.CurrentId("SettingGroup");
-    if (current < kHotelSettingGroup) gen.GetNextId("SettingGroup", kHotelSettingGroup - current);
+    // Its value read by a statement kept prepared (the run's own draws
+    // prepare theirs once it draws one).
+    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    if (current < kHotelSettingGroup) W.Gen().GetNextId("SettingGroup", int(kHotelSettingGroup - current));
 }
 
 // The key's extensions: its template tables, each written under the
@@ -178,7 +185,9 @@ void orphanFields(TReferenceSetWork& W) {
     for (const auto& [table, field] : {std::pair<const char*, const char*>{"HOTEL_ACCOUNTEXTENS", "IDGROUP"},
                                        {"HOTEL_AIMS", "AIMTYPE"}}) {
         const TSqlParamValues p{{"T", V(std::string(table))}, {"F", V(std::string(field))}};
-        const char* where = " from DefineSprFields where TableName = :T and FieldName = :F and coalesce(IdTypeSpr, 0) = 0";
+        // No definition: a zero or empty owner, each branch along the owner's index.
+        const char* where = " from DefineSprFields where ((IdTypeSpr = 0 and TableName = :T) or (IdTypeSpr is null and "
+                            "TableName = :T)) and FieldName = :F";
         if (W.Count(std::string("select count(*)") + where, p) == 0) continue;
         W.Exec(std::string("delete") + where, p);
         ++TShopAnyTableSprInfo::UpdatedFields;
@@ -222,6 +231,11 @@ TReferenceCatalogueHooks hotelHooks() {
     };
     h.Steps["HOTELSELLERS"] = sellers;
     h.Steps["HOTELREFERENCETASKS"] = [](W& w) {
+        // Nothing written since the tasks' own step wrote them (no definition
+        // and no task since): they are all there.
+        if (const auto at = w.Missing.find(kReferenceTasksWritten);
+            at != w.Missing.end() && at->second == TShopAnyTableStatements::Writes())
+            return;
         w.Once("HOTELUSERTASKTABLES", [&] { EnsureHotelUserTaskTables(w.Shop); });
         WriteHotelReferenceTasks(w);
     };
@@ -295,66 +309,112 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         const V v = TShopAnyTableStatements::For(conn).Select(conn, Sql, P);
         return v.isNull() ? int64_t(0) : v.asInt64();
     };
-    auto tableExists = [&](const std::string& T) {
-        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
-    };
-    auto column = [&](const std::string& T, const std::string& C) {
-        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
-                     {{"T", V(T)}, {"C", V(C)}}) > 0;
-    };
-    auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
-    if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
-        run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
     struct Index {
         const char* Name;
         const char* Table;
         const char* Columns;
     };
-    for (const Index& i : {Index{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
-                           Index{"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
-                           Index{"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
-                           Index{"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
-                           Index{"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
-                           Index{"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
-                           Index{"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
-                           Index{"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
-                           Index{"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}}) {
-        if (!tableExists(i.Table)) continue;
-        // A table laid out without one of the columns (the payments' group
-        // comes only with the older layout's extension) gets no index over
-        // it, rather than a failed statement on every run.
-        bool columns = true;
-        for (const std::string& c : SplitText(i.Columns, ','))
-            if (!column(i.Table, Trim(c))) columns = false;
-        if (!columns) continue;
-        if (count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(std::string(i.Name))}}) > 0) continue;
-        run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+    static const Index kIndexes[] = {{"HOTEL_BUHDOCS_IDACCOUNT", "HOTEL_BUHDOCS", "IDACCOUNT"},
+                                     {"HOTEL_BUHDOCS_IDMAIN", "HOTEL_BUHDOCS", "IDMAIN"},
+                                     {"HOTEL_BUHDOCS_IDGROUP", "HOTEL_BUHDOCS", "IDGROUP"},
+                                     {"HOTEL_EVENTS_IDGROUP", "HOTEL_EVENTS", "IDGROUP"},
+                                     {"HOTEL_ACCOUNTEXTENS_GR", "HOTEL_ACCOUNTEXTENS", "IDGROUP"},
+                                     {"HOTEL_ACCOUNTPAYMENTS_GR", "HOTEL_ACCOUNTPAYMENTS", "IDGROUP"},
+                                     {"HOTEL_OBRATEMATRIX_IDX1", "HOTEL_OBRATEMATRIX", "IDRATEPLAN, IDHOTEL, DATEDOC"},
+                                     {"HOTEL_OBCHANNELHOTELS_IDHOTEL", "HOTEL_OBCHANNELHOTELS", "IDHOTEL, IDRATEPLAN"},
+                                     {"HOTEL_OBCHANNELHOTELS_IDCHANNEL", "HOTEL_OBCHANNELHOTELS", "IDCHANNEL"}};
+    // The tables, columns and indexes looked at, read at once first: when
+    // they show nothing missing (every run but the first) that is the
+    // answer; otherwise every object is looked at again by its own count
+    // before anything is made.
+    struct Known {
+        std::set<std::string> Tables, Columns, Indexes;
+    };
+    std::optional<Known> known;
+    auto tableExists = [&](const std::string& T) {
+        if (known) return known->Tables.count(T) > 0;
+        return count("select count(*) from rdb$relations where rdb$relation_name = :T", {{"T", V(T)}}) > 0;
+    };
+    auto column = [&](const std::string& T, const std::string& C) {
+        if (known) return known->Columns.count(T + "." + C) > 0;
+        return count("select count(*) from rdb$relation_fields where rdb$relation_name = :T and rdb$field_name = :C",
+                     {{"T", V(T)}, {"C", V(C)}}) > 0;
+    };
+    auto indexExists = [&](const std::string& N) {
+        if (known) return known->Indexes.count(N) > 0;
+        return count("select count(*) from rdb$indices where rdb$index_name = :N", {{"N", V(N)}}) > 0;
+    };
+    auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
+    auto look = [&] {
+        missing.clear();
+        if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
+            run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
+        for (const Index& i : kIndexes) {
+            if (!tableExists(i.Table)) continue;
+            // A table laid out without one of the columns (the payments' group
+            // comes only with the older layout's extension) gets no index over
+            // it, rather than a failed statement on every run.
+            bool columns = true;
+            for (const std::string& c : SplitText(i.Columns, ','))
+                if (!column(i.Table, Trim(c))) columns = false;
+            if (!columns) continue;
+            if (indexExists(i.Name)) continue;
+            run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
+        }
+        // The cleaning tasks' package GUID holds a whole GUID with its braces.
+        if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                  "where r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and "
+                  "f.rdb$field_type in (14, 37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
+                  {}) > 0)
+            run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
+        // The group number on its domain, changed as Firebird changes a column's type.
+        if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
+            count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
+                  "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
+                  {}) == 0)
+            run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
+        if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
+            run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+    };
+    {
+        // The names are this function's own.
+        std::set<std::string> tables{"HOTEL_GROUPS", "HOTEL_HOTELSERVICES"}, columns{"GROUPNUMBER", "IDEXTSVCS", "IDEXTENSERVICE"};
+        std::string indexes;
+        for (const Index& i : kIndexes) {
+            tables.insert(i.Table);
+            for (const std::string& c : SplitText(i.Columns, ',')) columns.insert(Trim(c));
+            indexes += std::string(indexes.empty() ? "'" : ", '") + i.Name + "'";
+        }
+        auto list = [](const std::set<std::string>& Names) {
+            std::string l;
+            for (const std::string& n : Names) l += (l.empty() ? "'" : ", '") + n + "'";
+            return l;
+        };
+        TShopAnyTableStatements& st = TShopAnyTableStatements::For(conn);
+        Known k;
+        for (const auto& row :
+             st.Rows(conn, "select rdb$relation_name from rdb$relations where rdb$relation_name in (" + list(tables) + ")"))
+            k.Tables.insert(Trim(text(row[0])));
+        for (const auto& row : st.Rows(conn, "select rdb$relation_name, rdb$field_name from rdb$relation_fields where "
+                                             "rdb$relation_name in (" +
+                                                 list(tables) + ") and rdb$field_name in (" + list(columns) + ")"))
+            k.Columns.insert(Trim(text(row[0])) + "." + Trim(text(row[1])));
+        for (const auto& row :
+             st.Rows(conn, "select rdb$index_name from rdb$indices where rdb$index_name in (" + indexes + ")"))
+            k.Indexes.insert(Trim(text(row[0])));
+        known = std::move(k);
     }
-    // The cleaning tasks' package GUID holds a whole GUID with its braces.
-    if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source where "
-              "r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and f.rdb$field_type in (14, "
-              "37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
-              {}) > 0)
-        run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
-    // The group number on its domain, changed as Firebird changes a column's type.
-    if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
-        count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
-              "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
-              {}) == 0)
-        run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
-    if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
-        run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
+    look();
+    if (!missing.empty()) {
+        known.reset();
+        look();
+    }
     looks.commit();
     for (const auto& [name, sql] : missing) {
         std::string error;
         if (!Shop.ExecSQLWithError(sql, error)) Report.push_back("Ошибка: " + name + ": " + error);
     }
 }
-
-// What the end of a run needs of its start.
-struct HotelEntry {
-    TShopMakeRights::TTreeNodes Before{};
-};
 
 bool hotelDatabase(TShop& Shop) {
     const V v = SelectOneValue(Shop.DatabaseName(),
@@ -465,9 +525,9 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     }
 }
 
-void EnsureHotelUserTaskTables(TShop& Shop) {
-    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
-    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + Shop.DatabaseName());
+namespace {
+
+schema::Unit hotelTaskUnit() {
     schema::Unit u;
     u.name = "module_install";
     u.tables.push_back({"HOTEL_USERTASKS",
@@ -494,6 +554,53 @@ void EnsureHotelUserTaskTables(TShop& Shop) {
     // task and code, once for each task and function they keep.
     u.indexes.push_back({"HOTEL_USERTASKS_CODE", "HOTEL_USERTASKS", "IDMODULE, CODE", false});
     u.indexes.push_back({"HOTEL_USERTASKFUNCTIONS_TASK", "HOTEL_USERTASKFUNCTIONS", "IDTASK, CODE", false});
+    return u;
+}
+
+// One look into the catalogue for every table, column, generator and index
+// of the unit: how many of them are there (each name is the catalogue's
+// once). The names are the unit's own.
+std::pair<std::string, int64_t> unitLookUp(const schema::Unit& U) {
+    auto quoted = [](const std::string& Name) { return "'" + UpperCaseRus(Name) + "'"; };
+    auto list = [&](const std::vector<std::string>& Names) {
+        std::string l;
+        for (const std::string& n : Names) l += (l.empty() ? "" : ", ") + quoted(n);
+        return l;
+    };
+    std::vector<std::string> tables, generators, indexes;
+    std::string columns;
+    int64_t expected = 0;
+    for (const schema::Table& t : U.tables) {
+        tables.push_back(t.name);
+        std::vector<std::string> names;
+        for (const schema::Column& c : t.columns) names.push_back(c.name);
+        columns += std::string(columns.empty() ? "" : " or ") + "(rdb$relation_name = " + quoted(t.name) +
+                   " and rdb$field_name in (" + list(names) + "))";
+        expected += 1 + int64_t(names.size());
+    }
+    for (const schema::Generator& g : U.generators) generators.push_back(g.name);
+    for (const schema::Index& i : U.indexes) indexes.push_back(i.name);
+    expected += int64_t(generators.size() + indexes.size());
+    const std::string sql = "select (select count(*) from rdb$relations where rdb$relation_name in (" + list(tables) +
+                            ")) + (select count(*) from rdb$relation_fields where " + columns +
+                            ") + (select count(*) from rdb$generators where rdb$generator_name in (" + list(generators) +
+                            ")) + (select count(*) from rdb$indices where rdb$index_name in (" + list(indexes) +
+                            ")) from rdb$database";
+    return {sql, expected};
+}
+
+} // namespace
+
+void EnsureHotelUserTaskTables(TShop& Shop) {
+    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
+    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + Shop.DatabaseName());
+    const schema::Unit u = hotelTaskUnit();
+    // A database that has them all (every run but the first) is told so by
+    // one statement kept prepared; otherwise the schema check looks at each
+    // object and makes what is missing.
+    static const std::pair<std::string, int64_t> lookUp = unitLookUp(u);
+    const V found = TShopAnyTableStatements::For(*conn).Select(*conn, lookUp.first, {});
+    if (!found.isNull() && found.asInt64() == lookUp.second) return;
     schema::ensureSchema(conn->Attachment(), {u});
 }
 
@@ -501,32 +608,28 @@ namespace {
 
 class HotelTasks {
 public:
-    explicit HotelTasks(TReferenceSetWork& W) : w_(W) {}
+    explicit HotelTasks(TReferenceSetWork& W) : w_(W), rows_(W) {}
 
     // A front-desk task's id by code; made when missing (with the fixed id
     // when one is asked for and free).
     int64_t Task(int Code, const std::string& Name, int FixedId = 0) {
-        const TSqlParamValues k{{"C", V(Code)}};
-        if (w_.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", k) <= 0) {
-            const bool fixed = FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id",
-                                                       {{"Id", V(FixedId)}}) == 0;
-            const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
-            w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
-                    ":Name, 0)",
-                    {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, k[0], {"Name", V(Name)}});
-            // The generator goes past a fixed id, so that no later task takes it.
-            if (fixed) {
-                TGenId& gen = w_.Gen();
-                const int current = gen.CurrentId("HOTEL_USERTASKS");
-                if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
-            }
-            ++Added;
+        if (rows_.HasTask(1, Code)) return rows_.Task(1, Code);
+        const bool fixed =
+            FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id", {{"Id", V(FixedId)}}) == 0;
+        const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
+        w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
+                ":Name, 0)",
+                {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, {"C", V(Code)}, {"Name", V(Name)}});
+        // The generator goes past a fixed id, so that no later task takes it.
+        if (fixed) {
+            TGenId& gen = w_.Gen();
+            const int current = gen.CurrentId("HOTEL_USERTASKS");
+            if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
         }
-        return Existing(Code);
+        ++Added;
+        return rows_.AddedTask(1, Code);
     }
-    int64_t Existing(int Code) {
-        return w_.Count("select id from HOTEL_USERTASKS where IDMODULE = 1 and code = :C", {{"C", V(Code)}});
-    }
+    int64_t Existing(int Code) { return rows_.Task(1, Code); }
     // The task of that id is the front desk's task of the name (the hotel
     // application makes it).
     bool TaskOfId(int64_t Id, const std::string& TaskName) {
@@ -534,19 +637,25 @@ public:
                         {{"Id", V(Id)}, {"N", V(TaskName)}}) > 0;
     }
     void Function(int64_t Task, int Code, const std::string& Name, const std::string& FunctionName) {
-        if (Task <= 0) return;
-        const TSqlParamValues f{{"F", V(Code)}, {"T", V(Task)}};
-        if (w_.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) return;
+        if (Task <= 0 || rows_.HasFunction(Task, Code)) return;
         w_.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                 "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
-                {{"Name", V(Name)}, f[0], f[1], {"FunctionName", V(FunctionName)}});
+                {{"Name", V(Name)}, {"F", V(Code)}, {"T", V(Task)}, {"FunctionName", V(FunctionName)}});
+        rows_.AddedFunction(Task, Code);
         ++Added;
     }
-    void Basic(int Code, const std::string& Name) { Added += AddHotelUserTask(w_, 1, Code, Name, false, false, false, false); }
+    void Basic(int Code, const std::string& Name) {
+        Added += AddHotelUserTask(w_, rows_, 1, Code, Name, false, false, false, false);
+    }
+    // A task of the references (module 3) per definition.
+    void Reference(int Id, const std::string& Name, bool Merge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+        Added += AddHotelUserTask(w_, rows_, 3, Id, Name, Merge, RestrictDelete, RestrictAdd, RestrictEdit);
+    }
     int Added = 0;
 
 private:
     TReferenceSetWork& w_;
+    THotelTaskRows rows_;
 };
 
 const char* const kMergeAliases[] = {"HSKA", "HSTA", "HSFRM", "HSPRSNS", "RSTVIPCUST"};
@@ -618,15 +727,18 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
         const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
         const bool merge = !restrictEdit && !restrictDelete &&
                            std::find(std::begin(kMergeAliases), std::end(kMergeAliases), alias) != std::end(kMergeAliases);
-        t.Added += AddHotelUserTask(W, 3, id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
+        t.Reference(id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
     }
     if (t.Added > 0) note("Добавлено задач справочников и их функций: " + std::to_string(t.Added));
+    W.Missing[kReferenceTasksWritten] = TShopAnyTableStatements::Writes();
 }
 
 void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
     try {
         if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
-            const V mode = SelectOneValue(W.Db(), "select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            // By a statement kept prepared, as the data set reads it.
+            const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
                 const TSelectedRows rows = W.Select("select Id, TableName, FilterText from DefineSprInAnyTable where "
                                                     "AliasName = :A",
@@ -667,15 +779,21 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
     for (const char* alias : {"HSTA", "HSKA"}) {
         const int id = W.FindIdTypeSpr(alias);
         if (id <= 0) continue;
-        auto has = [&](const char* Field) {
-            return W.Count("select count(*) from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
-                           "FieldName = :F",
-                           {{"I", V(id)}, {"F", V(std::string(Field))}}) > 0;
-        };
+        // The definition's field rows by name (listed, visible), read once and
+        // kept as the statements below change them: a look per field and
+        // change costs more than the read.
+        std::map<std::string, std::vector<std::pair<V, V>>> fields;
+        for (const auto& row : W.Select("select FieldName, ShowInReestr, IsVisible from DefineSprFields where TableName = "
+                                        "'ANYTABLE' and IdTypeSpr = :I",
+                                        {{"I", V(id)}})
+                                   .Rows)
+            if (!row[0].isNull()) fields[TrimRight(row[0].asString())].emplace_back(row[1], row[2]);
+        auto has = [&](const char* Field) { return fields.count(Field) > 0; };
         for (const char* f : {"IDCITY", "ISACTIVE", "IDCURRENCY", "IDTAX", "IDKA", "IDFIRM", "COMMENT", "DATEANUL", "LOGINANUL"}) {
             if (!has(f)) continue;
             W.Exec("delete from DefineSprFields where TableName = 'ANYTABLE' and FieldName = :F and IdTypeSpr = :I",
                    {{"I", V(id)}, {"F", V(std::string(f))}});
+            fields.erase(f);
             ++TShopAnyTableSprInfo::UpdatedFields;
         }
         auto rename = [&](const char* From, const char* To) {
@@ -684,16 +802,22 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
             W.Exec("update DefineSprFields set FieldName = :To where TableName = 'ANYTABLE' and IdTypeSpr = :I and "
                    "FieldName = :From",
                    {{"I", V(id)}, {"From", V(std::string(From))}, {"To", V(std::string(To))}});
+            fields[To] = std::move(fields[From]);
+            fields.erase(From);
             ++TShopAnyTableSprInfo::UpdatedFields;
         };
         auto listedHidden = [&](const char* Field) {
-            const TSqlParamValues p{{"I", V(id)}, {"F", V(std::string(Field))}};
-            const char* where = " from DefineSprFields where TableName = 'ANYTABLE' and IdTypeSpr = :I and FieldName = :F "
-                                "and (coalesce(ShowInReestr, 0) <> 1 or coalesce(IsVisible, 1) <> 0)";
-            if (W.Count(std::string("select count(*)") + where, p) == 0) return;
+            const auto rows = fields.find(Field);
+            if (rows == fields.end()) return;
+            // Listed (ShowInReestr 1) and hidden (IsVisible 0), a missing value taken as 0 and 1.
+            auto done = [](const std::pair<V, V>& r) {
+                return (r.first.isNull() ? 0 : r.first.asInt64()) == 1 && (r.second.isNull() ? 1 : r.second.asInt64()) == 0;
+            };
+            if (std::all_of(rows->second.begin(), rows->second.end(), done)) return;
             W.Exec("update DefineSprFields set ShowInReestr = 1, IsVisible = 0 where TableName = 'ANYTABLE' and "
                    "IdTypeSpr = :I and FieldName = :F",
-                   p);
+                   {{"I", V(id)}, {"F", V(std::string(Field))}});
+            for (auto& r : rows->second) r = {V(1), V(0)};
             ++TShopAnyTableSprInfo::UpdatedFields;
         };
         for (const char* f : {"DATECREATE", "LOGINCREATE", "DATECHANGE", "LOGINCHANGE"}) listedHidden(f);
@@ -706,25 +830,27 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
 // ---------------------------------------------------------------------------
 
 TReferenceSet HotelReferenceSet() {
-    auto entry = std::make_shared<HotelEntry>();
     TReferenceSet s;
     s.Process = kHotelProcess;
     s.Caption = "Формирование системных справочников гостиницы";
     s.ProgressCaption = "Формирование системных справочников гостиницы";
     s.DialogCaption = s.ProgressCaption;
     s.SettingGroup = [](TShop&) { return kHotelSettingGroup; };
-    s.Prepare = [entry](TReferenceSetWork& W) {
+    s.Prepare = [](TReferenceSetWork& W) {
         notes().clear();
         ensureHotelGroup(W);
-        if (W.Shop.ShopMakeRights()) entry->Before = W.Shop.ShopMakeRights()->TreeNodes();
     };
-    s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
+    s.Finish = [](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
         Report.insert(Report.end(), notes().begin(), notes().end());
         hotelSchema(Shop, Report);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.
         if (!Changed) return;
-        if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
+        // The tree as it was: nothing of a run but this rebuild writes it, so
+        // it is read here, by the runs that changed something, not by every run.
+        TShopMakeRights* rights = Shop.ShopMakeRights();
+        const TShopMakeRights::TTreeNodes before = rights ? rights->TreeNodes() : TShopMakeRights::TTreeNodes{};
+        if (RebuildRightsTree() && rights) rights->GrantNewNodesToAdministrator(before);
     };
     s.Hooks = hotelHooks();
     s.Catalogue = [](TReferenceCatalogue& C) {

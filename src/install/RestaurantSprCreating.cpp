@@ -48,9 +48,9 @@ struct Entry {
 void ensureGroup(TReferenceSetWork& W, int Id, const std::string& Name) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", qx::db::Value(Id)}}) == 0)
         W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)", {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
-    TGenId& gen = W.Gen();
-    const int current = gen.CurrentId("SettingGroup");
-    if (current < Id) gen.GetNextId("SettingGroup", Id - current);
+    // Its value read by a statement kept prepared.
+    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    if (current < Id) W.Gen().GetNextId("SettingGroup", int(Id - current));
 }
 
 // A definition of the built-in catalogue written in the key's work.
@@ -436,8 +436,8 @@ void RegisterReceiptPrintersItem() {
 
 // ---------------------------------------------------------------------------
 
-int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
-                      bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int Code, const std::string& Name,
+                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
     std::string prefix;
     std::vector<std::pair<int, std::string>> functions;
     if (Module == 1) {
@@ -463,22 +463,83 @@ int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::stri
     }
     int added = 0;
     const TSqlParamValues task{{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}};
-    if (W.Count("select count(id) from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task) <= 0) {
+    int64_t idTask = 0;
+    if (Rows.HasTask(Module, Code)) {
+        idTask = Rows.Task(Module, Code);
+    } else {
         W.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
                "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",
                {{"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1], {"Name", qx::db::Value(Name)}});
         ++added;
+        idTask = Rows.AddedTask(Module, Code);
     }
-    const int64_t idTask = W.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C", task);
     if (idTask <= 0) return added;
     for (const auto& [code, name] : functions) {
-        const TSqlParamValues f{{"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)}};
-        if (W.Count("select count(id) from HOTEL_USERTASKFUNCTIONS where CODE = :F and IDTASK = :T", f) > 0) continue;
+        if (Rows.HasFunction(idTask, code)) continue;
         W.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
-               {{"Name", qx::db::Value(name)}, f[0], f[1],
+               {{"Name", qx::db::Value(name)}, {"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)},
                 {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
+        Rows.AddedFunction(idTask, code);
         ++added;
     }
     return added;
+}
+
+int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
+                     bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+    THotelTaskRows rows(W);
+    return AddHotelUserTask(W, rows, Module, Code, Name, AllowMerge, RestrictDelete, RestrictAdd, RestrictEdit);
+}
+
+const std::map<int, int64_t>& THotelTaskRows::tasks(int Module) {
+    auto it = tasks_.find(Module);
+    if (it == tasks_.end()) {
+        // count(id) counts the rows with an id: so do these.
+        const TSelectedRows rows = w_.Select("select ID, CODE from HOTEL_USERTASKS where IDMODULE = :M and ID is not null and "
+                                             "CODE is not null",
+                                             {{"M", qx::db::Value(Module)}});
+        std::map<int, int64_t> byCode;
+        for (const auto& row : rows.Rows) {
+            const int64_t id = row[0].asInt64();
+            const auto [at, added] = byCode.try_emplace(int(row[1].asInt64()), id);
+            if (!added && id < at->second) at->second = id;
+        }
+        it = tasks_.emplace(Module, std::move(byCode)).first;
+    }
+    return it->second;
+}
+
+bool THotelTaskRows::HasTask(int Module, int Code) { return tasks(Module).count(Code) > 0; }
+
+int64_t THotelTaskRows::Task(int Module, int Code) {
+    const std::map<int, int64_t>& t = tasks(Module);
+    const auto code = t.find(Code);
+    return code == t.end() ? 0 : code->second;
+}
+
+int64_t THotelTaskRows::AddedTask(int Module, int Code) {
+    tasks(Module);
+    const int64_t id = w_.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C",
+                                {{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}});
+    tasks_[Module][Code] = id;
+    return id;
+}
+
+bool THotelTaskRows::HasFunction(int64_t Task, int Code) {
+    auto it = functions_.find(Task);
+    if (it == functions_.end()) {
+        const TSelectedRows rows = w_.Select(
+            "select CODE from HOTEL_USERTASKFUNCTIONS where IDTASK = :T and ID is not null and CODE is not null",
+            {{"T", qx::db::Value(Task)}});
+        std::set<int> codes;
+        for (const auto& row : rows.Rows) codes.insert(int(row[0].asInt64()));
+        it = functions_.emplace(Task, std::move(codes)).first;
+    }
+    return it->second.count(Code) > 0;
+}
+
+void THotelTaskRows::AddedFunction(int64_t Task, int Code) {
+    HasFunction(Task, Code);
+    functions_[Task].insert(Code);
 }

@@ -13,8 +13,12 @@
 
 #include "references/ReferenceSetRun.h"
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
+class TReferenceSetWork;
 class TShop;
 
 // What the entry read, for the definitions' hooks.
@@ -70,10 +74,38 @@ void RegisterReceiptPrintersItem();
 // the process with the marks.
 void RunReceiptPrintersDialog(TShop& Shop);
 
+// The hotel's task rows as one transaction of a work sees them: the tasks
+// of a module read together, the functions of a task read together, each
+// the first time it is asked for; what is added through it is added here
+// too. An installer asks for the same tasks and functions many times, and
+// finds them all there on every run but the first.
+class THotelTaskRows {
+public:
+    explicit THotelTaskRows(TReferenceSetWork& W) : w_(W) {}
+    THotelTaskRows(const THotelTaskRows&) = delete;
+    THotelTaskRows& operator=(const THotelTaskRows&) = delete;
+    bool HasTask(int Module, int Code);
+    // The task of the module and code (the first by Id); 0 when none.
+    int64_t Task(int Module, int Code);
+    // Whether the task has a function of the code.
+    bool HasFunction(int64_t Task, int Code);
+    // A task was inserted: its id is read back.
+    int64_t AddedTask(int Module, int Code);
+    void AddedFunction(int64_t Task, int Code);
+
+private:
+    const std::map<int, int64_t>& tasks(int Module);
+    TReferenceSetWork& w_;
+    std::map<int, std::map<int, int64_t>> tasks_;
+    std::map<int64_t, std::set<int>> functions_;
+};
+
 // A user task of the hotel application with its rights functions, each row
 // only when missing: module 1 the front desk ("ФронтДеск. "), 3 the
 // references ("Справочники. "); other modules write nothing. The
 // restrictions and the merge permission matter to module 3 only. Gives the
 // number of rows it added.
+int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int Code, const std::string& Name,
+                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);
 int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
-                      bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);
+                     bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);
