@@ -503,7 +503,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     int id = 0;
     if (!found) {
         ++InsertedTables;
-        id = generator().NextId("DefineSprInAnyTable");
+        id = statements().NextId(conn, generator(), "DefineSprInAnyTable", 8);
         // What is none is left to the column, as a new row leaves it.
         std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
         std::string names = "ID", params = ":ID";
@@ -531,6 +531,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         s.execute(tx);
     });
     TShopAnyTableStatements::Wrote();
+    if (!found) statements().Inserted(id);
     return id;
 }
 
@@ -539,6 +540,7 @@ TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 
 void TShopAnyTableStatements::Clear() {
     statements_.clear();
+    ids_.clear();
     columns_.clear();
     charsets_.clear();
     compared_.clear();
@@ -595,6 +597,7 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         statements_.clear();
+        ids_.clear();
         selectedSchema_.clear();
         columns_.clear();
         charsets_.clear();
@@ -760,6 +763,11 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
     cache->Columns = select.Names;
     cache->Types = select.Types;
+    // A definition inserted a moment ago, a new id from its generator, has no rows to read.
+    if (statements().TakeInserted(idTypeSpr_)) {
+        fields_ = std::move(cache);
+        return *fields_;
+    }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = statements().Get(
             conn, "SELECT " + select.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
@@ -779,15 +787,19 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     return *fields_;
 }
 
-int TShopAnyTableSprInfo::nextFieldId() {
-    // Ids are taken a few at a time; the ones a run leaves unused are a gap.
-    if (nextFieldId_ <= 0 || nextFieldId_ > lastFieldId_) {
-        constexpr int kBlock = 8;
-        nextFieldId_ = generator().GetNextId("DefineSprFields", kBlock);
-        if (nextFieldId_ <= 0) throw std::runtime_error("Не получен код для записи в DefineSprFields");
-        lastFieldId_ = nextFieldId_ + kBlock - 1;
+int TShopAnyTableStatements::NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    IdBlock& b = ids_[Table];
+    if (b.Left <= 0) {
+        b.Next = Gen.GetNextId(Table, Block);
+        if (b.Next <= 0) {
+            b = {};
+            throw std::runtime_error("Не получен код для записи в " + Table);
+        }
+        b.Left = Block;
     }
-    return nextFieldId_++;
+    --b.Left;
+    return b.Next++;
 }
 
 bool TShopAnyTableSprInfo::WriteField() {
@@ -886,7 +898,8 @@ bool TShopAnyTableSprInfo::WriteField() {
             std::string sql;
             int id = 0;
             if (insert) {
-                id = nextFieldId();
+                // Ids are taken a few at a time for the fields of many definitions.
+                id = statements().NextId(conn, generator(), "DefineSprFields", 32);
                 std::string columns = "ID", params = ":ID";
                 for (const auto& [c, v] : values) {
                     columns += ", " + c;
