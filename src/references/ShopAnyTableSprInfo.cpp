@@ -530,7 +530,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         for (const auto& [c, v] : values) s.set(c, v);
         s.execute(tx);
     });
-    TShopAnyTableStatements::Wrote();
+    TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
     if (!found) statements().Inserted(id);
     return id;
 }
@@ -793,7 +793,7 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
     inTransaction(Conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
-        ++writes_;
+        statementAt_ = ++writes_;
         n = s.execute(tx);
     });
     return n;

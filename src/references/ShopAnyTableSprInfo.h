@@ -75,6 +75,20 @@ public:
     // the same.
     static uint64_t Writes() { return writes_; }
     static void Wrote() { ++writes_; }
+    // A definition with this table and alias (upper-cased) was written.
+    static void WroteDefinition(const std::string& Table, const std::string& Alias) {
+        ++writes_;
+        definitionWrittenAt_[Table] = writes_;
+        if (!Alias.empty()) definitionWrittenAt_[Alias] = writes_;
+    }
+    // Whether a definition found by Name (a table or an alias, upper-cased)
+    // may have come since the count stood at Since: a statement of any text
+    // ran, or a definition of that name was written.
+    static bool MayHaveWritten(const std::string& Name, uint64_t Since) {
+        if (statementAt_ > Since) return true;
+        const auto it = definitionWrittenAt_.find(Name);
+        return it != definitionWrittenAt_.end() && it->second > Since;
+    }
     // The next id of a row of Table (a definition or a field) from its
     // generator, taken Block at a time for all the writers of the
     // connection; ForgetIds (a run's start) and a reconnect give up what is
@@ -120,6 +134,8 @@ private:
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
     static inline uint64_t writes_ = 0;
+    static inline uint64_t statementAt_ = 0;
+    static inline std::map<std::string, uint64_t> definitionWrittenAt_;
     int inserted_ = 0;
     struct IdBlock {
         int Next = 0, Left = 0;
