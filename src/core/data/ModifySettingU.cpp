@@ -474,6 +474,8 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
             addedInDefaults_.insert(key);
         } else {
             TcsExecSQLQuery& q = kept().Insert(kept().Own, conn, sql);
+            // As a query made now would take it (the main connection may have been opened again).
+            q.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
             fill(q);
             q.ExecSQL();
         }
