@@ -223,9 +223,8 @@ private:
 
     std::string tableName_ = "COMMONSETTING";
     std::unique_ptr<TcsViewQuery> query_;
-    // The statements the writers run again and again (AddSetting's insert,
-    // the look-ups of a table setting's row), each prepared once and kept
-    // until the table changes.
+    // The statements the writers run again and again (AddSetting's
+    // inserts), each prepared once and kept until the table changes.
     struct Kept;
     std::unique_ptr<Kept> kept_;
     Kept& kept();
