@@ -318,9 +318,10 @@ bool TReferenceSetWork::TableExists(std::string_view Table) {
 int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
     // The links of many keys name a definition this database does not have:
-    // asked again only once something was written.
+    // asked again only once a statement or a definition of that name was written.
     const uint64_t writes = TShopAnyTableStatements::Writes();
-    if (const auto it = Missing.find(n); it != Missing.end() && it->second == writes) return 0;
+    if (const auto it = Missing.find(n); it != Missing.end() && !TShopAnyTableStatements::MayHaveWritten(n, it->second))
+        return 0;
     const int id = remembered(*this, "definition:" + n, [&] {
         return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));

@@ -86,7 +86,7 @@ public:
     std::map<std::string, int, std::less<>> Found{};
     // Definitions looked up in vain, with the writers' count of statements
     // then (TShopAnyTableStatements::Writes): missing still while no
-    // statement ran since.
+    // statement ran since and no definition of that name was written.
     std::map<std::string, uint64_t, std::less<>> Missing{};
     // Does Work once while the work lasts (again after Forget): a schema
     // step that several keys of a run name and that nothing of the run

@@ -179,6 +179,8 @@ void TReferenceSetRun::Run() {
     finish_.clear();
     const TReferenceCatalogue& catalogue = ReferenceSetCatalogue(set_);
     TReferenceSetWork work(shop_, catalogue);
+    // Ids come in blocks within a run; none is kept from before it.
+    work.Statements().ForgetIds();
     const int group = set_.SettingGroup ? set_.SettingGroup(shop_) : 0;
     work.IdSettingGroup = group;
     SettingGroupGuard guard(shop_.csCommonSetting, group);

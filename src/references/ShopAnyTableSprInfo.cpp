@@ -503,7 +503,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     int id = 0;
     if (!found) {
         ++InsertedTables;
-        id = generator().NextId("DefineSprInAnyTable");
+        id = statements().NextId(conn, generator(), "DefineSprInAnyTable", 8);
         // What is none is left to the column, as a new row leaves it.
         std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
         std::string names = "ID", params = ":ID";
@@ -530,7 +530,8 @@ int TShopAnyTableSprInfo::WriteTable() {
         for (const auto& [c, v] : values) s.set(c, v);
         s.execute(tx);
     });
-    TShopAnyTableStatements::Wrote();
+    TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
+    if (!found) statements().Inserted(id);
     return id;
 }
 
@@ -539,6 +540,7 @@ TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 
 void TShopAnyTableStatements::Clear() {
     statements_.clear();
+    ids_.clear();
     columns_.clear();
     charsets_.clear();
     compared_.clear();
@@ -595,6 +597,7 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         statements_.clear();
+        ids_.clear();
         selectedSchema_.clear();
         columns_.clear();
         charsets_.clear();
@@ -608,6 +611,18 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
 }
 
 
+namespace {
+
+// The columns a field write sets, in the order WriteField gives their values
+// (the script last, where the table has it).
+constexpr const char* kFieldWritten[] = {
+    "IDTYPESPR", "TABLENAME", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+    "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER", "ISFORMULA", "DEFAULTVALUE",
+    "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT", "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT",
+    "PAGENUMBER", "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
+
+} // namespace
+
 struct TShopAnyTableSprInfo::FieldCache {
     int Id = 0;
     std::string Table;
@@ -615,11 +630,58 @@ struct TShopAnyTableSprInfo::FieldCache {
     std::vector<qx::db::ColumnType> Types;
     std::vector<std::string> Numbers;  // the table's number columns but Id
     std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
+    // A field write's statements and where its values go in a cached row,
+    // made once for the fields of a definition.
+    struct FieldWrite {
+        std::vector<std::string> Names;
+        std::vector<int> At;     // each value's column in the cached row (-1: not read)
+        std::vector<bool> Blob;  // the column is a blob
+        std::vector<int> ZeroedAt;
+        int IdAt = -1;
+        std::string Insert, Update;
+    };
+    std::optional<FieldWrite> Write;
 
     int index(std::string_view Column) const {
         for (size_t i = 0; i < Columns.size(); ++i)
             if (Columns[i] == Column) return int(i);
         return -1;
+    }
+
+    const FieldWrite& write(bool WithScript) {
+        if (Write) return *Write;
+        FieldWrite w;
+        for (const char* c : kFieldWritten)
+            if (WithScript || std::string_view(c) != "ONCHANGESCRIPT") w.Names.emplace_back(c);
+        for (const std::string& c : w.Names) {
+            const int i = index(c);
+            w.At.push_back(i);
+            w.Blob.push_back(i >= 0 && (Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
+                                        Types[size_t(i)] == qx::db::ColumnType::Blob));
+        }
+        w.IdAt = index("ID");
+        // The other number columns (the status among them) hold 0, not NULL.
+        std::vector<std::string> zeroed;
+        for (const std::string& c : Numbers)
+            if (std::find(w.Names.begin(), w.Names.end(), c) == w.Names.end()) {
+                zeroed.push_back(c);
+                if (const int i = index(c); i >= 0) w.ZeroedAt.push_back(i);
+            }
+        std::string columns = "ID", params = ":ID", set;
+        for (const std::string& c : w.Names) {
+            columns += ", " + c;
+            params += ", :" + c;
+            set += (set.empty() ? "" : ", ") + c + " = :" + c;
+        }
+        for (const std::string& c : zeroed) {
+            columns += ", " + c;
+            params += ", 0";
+            set += ", " + c + " = COALESCE(" + c + ", 0)";
+        }
+        w.Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
+        w.Update = "UPDATE DefineSprFields SET " + set + " WHERE ID = :ID";
+        Write = std::move(w);
+        return *Write;
     }
 };
 
@@ -731,7 +793,7 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
     inTransaction(Conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
-        ++writes_;
+        statementAt_ = ++writes_;
         n = s.execute(tx);
     });
     return n;
@@ -760,6 +822,11 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
     cache->Columns = select.Names;
     cache->Types = select.Types;
+    // A definition inserted a moment ago, a new id from its generator, has no rows to read.
+    if (statements().TakeInserted(idTypeSpr_)) {
+        fields_ = std::move(cache);
+        return *fields_;
+    }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& s = statements().Get(
             conn, "SELECT " + select.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
@@ -779,15 +846,19 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     return *fields_;
 }
 
-int TShopAnyTableSprInfo::nextFieldId() {
-    // Ids are taken a few at a time; the ones a run leaves unused are a gap.
-    if (nextFieldId_ <= 0 || nextFieldId_ > lastFieldId_) {
-        constexpr int kBlock = 8;
-        nextFieldId_ = generator().GetNextId("DefineSprFields", kBlock);
-        if (nextFieldId_ <= 0) throw std::runtime_error("Не получен код для записи в DefineSprFields");
-        lastFieldId_ = nextFieldId_ + kBlock - 1;
+int TShopAnyTableStatements::NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block) {
+    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    IdBlock& b = ids_[Table];
+    if (b.Left <= 0) {
+        b.Next = Gen.GetNextId(Table, Block);
+        if (b.Next <= 0) {
+            b = {};
+            throw std::runtime_error("Не получен код для записи в " + Table);
+        }
+        b.Left = Block;
     }
-    return nextFieldId_++;
+    --b.Left;
+    return b.Next++;
 }
 
 bool TShopAnyTableSprInfo::WriteField() {
@@ -848,73 +919,41 @@ bool TShopAnyTableSprInfo::WriteField() {
                      storedScript != generated;
         }
         if (insert || update) {
-            std::vector<std::pair<std::string, qx::db::Value>> values = {
-                {"IDTYPESPR", qx::db::Value(idTypeSpr_)},
-                {"TABLENAME", qx::db::Value(tableName_)},
-                {"FIELDNAME", qx::db::Value(fieldName_)},
-                {"FIELDTYPE", qx::db::Value(FieldType)},
-                {"FIELDLENGTH", qx::db::Value(FieldLength)},
-                {"LISTVALUES", qx::db::Value(ListValues)},
-                {"FIELDSPR", qx::db::Value(FieldSpr)},
-                {"SHOWINREESTR", qx::db::Value(ShowInReestr)},
-                {"IS_ALWAYS", qx::db::Value(Is_Always)},
-                {"FIELDKIND", qx::db::Value(FieldKind)},
-                {"PARENTFIELDSPR", qx::db::Value(ParentFieldSpr)},
-                {"TYPELETTER", qx::db::Value(TypeLetter)},
-                {"ISFORMULA", qx::db::Value(IsFormula)},
-                {"DEFAULTVALUE", qx::db::Value(DefaultValue)},
-                {"ADDITIONTABLENAME", qx::db::Value(addition)},
-                {"FIELDNOTE", qx::db::Value(FieldNote)},
-                {"FIELDHINT", qx::db::Value(FieldHint)},
-                {"ISUNIQUE", qx::db::Value(IsUnique)},
-                {"SHOWINPI", qx::db::Value(ShowInPI)},
-                {"ISVISIBLE", qx::db::Value(IsVisible)},
-                {"RELATIONFIELDFORPARENT", qx::db::Value(RelationFieldForParent)},
-                {"PAGENUMBER", qx::db::Value(PageNumber)},
-                {"ISVIRTUAL", qx::db::Value(IsVirtual)},
-                {"WIDTHINREESTR", qx::db::Value(WidthInReestr)},
-                {"NOMER", qx::db::Value(Nomer)},
+            // In the order of kFieldWritten.
+            std::vector<qx::db::Value> values = {
+                qx::db::Value(idTypeSpr_),   qx::db::Value(tableName_),     qx::db::Value(fieldName_),
+                qx::db::Value(FieldType),    qx::db::Value(FieldLength),    qx::db::Value(ListValues),
+                qx::db::Value(FieldSpr),     qx::db::Value(ShowInReestr),   qx::db::Value(Is_Always),
+                qx::db::Value(FieldKind),    qx::db::Value(ParentFieldSpr), qx::db::Value(TypeLetter),
+                qx::db::Value(IsFormula),    qx::db::Value(DefaultValue),   qx::db::Value(addition),
+                qx::db::Value(FieldNote),    qx::db::Value(FieldHint),      qx::db::Value(IsUnique),
+                qx::db::Value(ShowInPI),     qx::db::Value(IsVisible),      qx::db::Value(RelationFieldForParent),
+                qx::db::Value(PageNumber),   qx::db::Value(IsVirtual),      qx::db::Value(WidthInReestr),
+                qx::db::Value(Nomer),
             };
-            if (hasScript) values.emplace_back("ONCHANGESCRIPT", qx::db::Value(LinesToText(generated)));
-            auto written = [&](const std::string& Column) {
-                return std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
-            };
-            // The other number columns (the status among them) hold 0, not NULL.
-            std::vector<std::string> zeroed;
-            for (const std::string& c : cache.Numbers)
-                if (!written(c)) zeroed.push_back(c);
-            std::string sql;
+            if (hasScript) values.emplace_back(LinesToText(generated));
+            const FieldCache::FieldWrite& plan = cache.write(hasScript);
             int id = 0;
             if (insert) {
-                id = nextFieldId();
-                std::string columns = "ID", params = ":ID";
-                for (const auto& [c, v] : values) {
-                    columns += ", " + c;
-                    params += ", :" + c;
-                }
-                for (const std::string& c : zeroed) {
-                    columns += ", " + c;
-                    params += ", 0";
-                }
-                sql = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
+                // Ids are taken a few at a time for the fields of many definitions.
+                id = statements().NextId(conn, generator(), "DefineSprFields", 32);
             } else {
                 id = qx::db::intOf(stored("ID"));
-                std::string set;
-                for (const auto& [c, v] : values) set += (set.empty() ? "" : ", ") + c + " = :" + c;
-                for (const std::string& c : zeroed) set += ", " + c + " = COALESCE(" + c + ", 0)";
-                sql = "UPDATE DefineSprFields SET " + set + " WHERE ID = :ID";
             }
             // Empty texts of blob columns are stored as none (see the table's write).
-            for (auto& [c, v] : values) {
-                const int i = cache.index(c);
-                const bool blob = i >= 0 && (cache.Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
-                                             cache.Types[size_t(i)] == qx::db::ColumnType::Blob);
-                if (blob && !v.isNull() && v.asString().empty()) v = qx::db::Value::null();
-            }
+            for (size_t i = 0; i < values.size(); ++i)
+                if (plan.Blob[i] && !values[i].isNull() && values[i].asString().empty()) values[i] = qx::db::Value::null();
             inTransaction(conn, [&](qx::db::Transaction& tx) {
-                qx::db::Statement& s = statements().Get(conn, sql);
-                s.set("ID", qx::db::Value(id));
-                for (const auto& [c, v] : values) s.set(c, v);
+                qx::db::Statement& s = statements().Get(conn, insert ? plan.Insert : plan.Update);
+                // The insert names the id first, the update last; each other value once, in order.
+                const size_t n = values.size();
+                if (s.paramCount() == n + 1) {
+                    s.setAt(insert ? 0 : n, qx::db::Value(id));
+                    for (size_t i = 0; i < n; ++i) s.setAt(insert ? i + 1 : i, values[i]);
+                } else {
+                    s.set("ID", qx::db::Value(id));
+                    for (size_t i = 0; i < n; ++i) s.set(plan.Names[i], values[i]);
+                }
                 s.execute(tx);
             });
             if (insert) ++InsertedFields;
@@ -922,13 +961,11 @@ bool TShopAnyTableSprInfo::WriteField() {
             // What the next write of this writer compares with.
             std::vector<qx::db::Value> row(cache.Columns.size());
             if (!insert) row = found->second;
-            for (size_t i = 0; i < cache.Columns.size(); ++i) {
-                const std::string& c = cache.Columns[i];
-                if (c == "ID") row[i] = qx::db::Value(id);
-                for (const auto& [name, v] : values)
-                    if (name == c) row[i] = v;
-                if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end() && row[i].isNull()) row[i] = qx::db::Value(0);
-            }
+            for (size_t i = 0; i < values.size(); ++i)
+                if (plan.At[i] >= 0) row[size_t(plan.At[i])] = values[i];
+            if (plan.IdAt >= 0) row[size_t(plan.IdAt)] = qx::db::Value(id);
+            for (const int at : plan.ZeroedAt)
+                if (row[size_t(at)].isNull()) row[size_t(at)] = qx::db::Value(0);
             cache.Rows[fieldName_] = std::move(row);
         }
     } catch (...) {

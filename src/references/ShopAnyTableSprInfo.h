@@ -75,6 +75,38 @@ public:
     // the same.
     static uint64_t Writes() { return writes_; }
     static void Wrote() { ++writes_; }
+    // A definition with this table and alias (upper-cased) was written.
+    static void WroteDefinition(const std::string& Table, const std::string& Alias) {
+        ++writes_;
+        definitionWrittenAt_[Table] = writes_;
+        if (!Alias.empty()) definitionWrittenAt_[Alias] = writes_;
+    }
+    // Whether a definition found by Name (a table or an alias, upper-cased)
+    // may have come since the count stood at Since: a statement of any text
+    // ran, or a definition of that name was written.
+    static bool MayHaveWritten(const std::string& Name, uint64_t Since) {
+        if (statementAt_ > Since) return true;
+        const auto it = definitionWrittenAt_.find(Name);
+        return it != definitionWrittenAt_.end() && it->second > Since;
+    }
+    // The next id of a row of Table (a definition or a field) from its
+    // generator, taken Block at a time for all the writers of the
+    // connection; ForgetIds (a run's start) and a reconnect give up what is
+    // left, and the ids never used are a gap.
+    int NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block);
+    void ForgetIds() { ids_.clear(); }
+    // The definition the table writer has just inserted: until any other
+    // statement of the writers runs, it has no field rows, and the first
+    // field write after it need not look for them. Taken once.
+    void Inserted(int Id) {
+        inserted_ = Id;
+        insertedAt_ = writes_;
+    }
+    bool TakeInserted(int Id) {
+        const bool fresh = Id > 0 && inserted_ == Id && insertedAt_ == writes_;
+        inserted_ = 0;
+        return fresh;
+    }
     // Every row of a read with its column names, the values as a data set
     // gives them (SelectRows), the same way; made again once this program
     // changed a schema, as a data set's statement is.
@@ -102,6 +134,14 @@ private:
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
     static inline uint64_t writes_ = 0;
+    static inline uint64_t statementAt_ = 0;
+    static inline std::map<std::string, uint64_t> definitionWrittenAt_;
+    int inserted_ = 0;
+    struct IdBlock {
+        int Next = 0, Left = 0;
+    };
+    std::map<std::string, IdBlock> ids_;
+    uint64_t insertedAt_ = 0;
     std::map<std::string, uint64_t> selectedSchema_;
 };
 
@@ -212,7 +252,6 @@ private:
     TGenId& generator();
     TShopAnyTableStatements& statements();
     FieldCache& fields();
-    int nextFieldId();
 
     std::string dataBaseName_;
     TGenId* genId_ = nullptr;
@@ -220,8 +259,6 @@ private:
     std::string tableName_, aliasName_, fieldName_, fieldCode_;
     int idTypeSpr_ = 0;
     std::unique_ptr<FieldCache> fields_;
-    int nextFieldId_ = 0;
-    int lastFieldId_ = -1;
 };
 
 // The two marker lines of the generated part of an event script.

@@ -412,6 +412,8 @@ int InsertTableInfo(TShop& Shop, std::string_view Caption, std::string_view Tabl
             q["ImportDoUpdateRecord"].setAsInteger(1);
             if (PageCount > 0) q["InterfaceValues"].setAsString("PAGECOUNT=" + std::to_string(PageCount));
             q.Post();
+            // A link to this table looked up in vain before is looked up again.
+            TShopAnyTableStatements::WroteDefinition(UpperCaseRus(TableName), "");
         } else {
             const bool group = IdSettingGroup > 0 && q["IdSettingGroup"].asInteger() != IdSettingGroup;
             const bool caption = (q["Name"].isNull() ? std::string() : q["Name"].asString()) != Caption;

@@ -127,6 +127,33 @@ std::string SettingLinesText(const std::vector<std::string>& Lines) {
 
 // ------------------------------------------------------------------ store
 
+struct TcsCommonSetting::Kept {
+    // AddSetting's inserts by their text: in a transaction of their own (or
+    // the global one) and in the defaults transaction. A first start and an
+    // installer add hundreds of settings; each insert prepared anew costs
+    // more than the insert itself.
+    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> Own;
+    std::map<std::string, std::unique_ptr<TqxSQLQuery>> Joined;
+
+    template <class Q>
+    Q& Insert(std::map<std::string, std::unique_ptr<Q>>& Queries, TqxSqlConnection& Conn, const std::string& Sql) {
+        auto& q = Queries[Sql];
+        if (!q) {
+            q = std::make_unique<Q>();
+            q->SetSQL(Sql);
+        }
+        // Another connection of the same name (opened again) prepares it anew.
+        q->SetSQLConnection(&Conn);
+        if (!q->Prepared()) q->Prepare();
+        return *q;
+    }
+};
+
+TcsCommonSetting::Kept& TcsCommonSetting::kept() {
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    return *kept_;
+}
+
 // The workstation as the enterprise choice names it (a terminal client by its
 // own name); the business object may set the name it settled on.
 TcsCommonSetting::TcsCommonSetting() : ComputerName(WorkstationNameFrom(CurrentWorkstationEnvironment(), false)) {}
@@ -153,6 +180,7 @@ void TcsCommonSetting::SetTableName(std::string Name) {
     CacheLoaded = false;
     if (Name != tableName_) {
         FreeQuery();
+        kept_.reset();
         layout_ = {};
         idBlock_ = {};
     }
@@ -415,8 +443,6 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
         const std::string stored =
             VarType == skPassword ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value);
         auto fill = [&](TSQLQuery& q) {
-            q.SetSQLConnection(&conn);
-            q.SetSQL(sql);
             // Ids of the table come from its own generator, so that the settings
             // editor, which takes ids from the same one, never meets them again.
             if (hasId) q.ParamByName("Id") = qx::db::Value(nextRowId());
@@ -441,13 +467,15 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
             }
         };
         if (level != 0 && !conn.IsGlobalTransaction) {
-            TqxSQLQuery q;
+            TqxSQLQuery& q = kept().Insert(kept().Joined, conn, sql);
             fill(q);
             q.TransactionLevel = level;
             q.ExecSQL();
             addedInDefaults_.insert(key);
         } else {
-            TcsExecSQLQuery q;
+            TcsExecSQLQuery& q = kept().Insert(kept().Own, conn, sql);
+            // As a query made now would take it (the main connection may have been opened again).
+            q.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
             fill(q);
             q.ExecSQL();
         }

@@ -223,6 +223,11 @@ private:
 
     std::string tableName_ = "COMMONSETTING";
     std::unique_ptr<TcsViewQuery> query_;
+    // The statements the writers run again and again (AddSetting's
+    // inserts), each prepared once and kept until the table changes.
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+    Kept& kept();
     std::unique_ptr<TSortedList> cache_;
     std::unique_ptr<TGenId> ownGenId_;
     // The table's layout as AddSetting needs it, read once per table.

@@ -57,7 +57,15 @@ TReferenceSet SalaryReferenceSet() {
         // The salary module object and the menus see the new group, tables
         // and starter settings.
         if (!Changed && starter.empty()) return;
-        Shop.LoadSettingsAndModules();
+        if (Shop.csCommonSetting) {
+            // The settings the new tables bring are made together, as at a
+            // start (one transaction, not one per setting).
+            TSettingDefaultsScope defaults(*Shop.csCommonSetting);
+            Shop.LoadSettingsAndModules();
+            defaults.Commit();
+        } else {
+            Shop.LoadSettingsAndModules();
+        }
         if (RebuildRightsTree() && Shop.ShopMakeRights()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(entry->Before);
     };
     s.StepCaptions[kSalaryStarterStep] = kSalaryStarterCaption;
