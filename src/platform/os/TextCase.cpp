@@ -37,7 +37,8 @@ std::string foldText(std::string_view text, bool ToUpper, bool Cyrillic) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto b = static_cast<unsigned char>(out[i]);
         if (b < 0x80) {
-            out[i] = static_cast<char>(fold(b, ToUpper, Cyrillic));
+            // Of one byte only the Latin letters have pairs.
+            if (ToUpper ? b >= 'a' && b <= 'z' : b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b ^ 0x20);
         } else if (b >= 0xD0 && b <= 0xD2 && i + 1 < out.size() &&
                    (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
             const auto n = static_cast<unsigned char>(out[i + 1]);
