@@ -755,10 +755,9 @@ bool TcsShopGenOper::EvalFormula(const std::vector<std::string>& Lines, bool For
         std::erase(f.VariableNames, std::string("ADDPROVODKA"));
         bindPending();
         // Booleans of the database count as numbers 0 and 1.
-        for (const std::string& name : f.Interpretator->Variables.Names()) {
-            const Variant v = f.Interpretator->Variables.Get(name);
-            if (const bool* b = v.asBool()) f.Interpretator->Variables.Set(name, Variant(*b ? 1 : 0));
-        }
+        f.Interpretator->Variables.ForEach([](const std::string&, Variant& Value) {
+            if (const bool* b = Value.asBool()) Value = Variant(*b ? 1 : 0);
+        });
 
         std::string text;
         for (size_t i = 0; i < lines.size(); ++i) text += (i ? (form == Form::Query || form == Form::Procedure ? "\n" : " ") : "") + lines[i];

@@ -446,6 +446,9 @@ private:
     struct TSourceWindow {
         std::unique_ptr<TcsViewQuery> Query;
         TDateTime Dat2;
+        // The variables' names of the query's columns, made once: every
+        // window has the same columns.
+        std::vector<std::string> Names;
     };
     std::map<std::string, TSourceWindow> sources_;
     std::map<std::string, std::vector<TGenOperRow>> rowSets_;

@@ -22,6 +22,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -91,6 +92,10 @@ constexpr const char* kInsertEntry =
     "  Gen_id(BuhOper,1), :IdMain, :NDoc, :DateOper, :DateDoc, :DtSchet, :DtAnalitic, \n"
     "  :KtSchet, :KtAnalitic, :Name, :Summa, :IdBook, 0)";
 
+// The insert's parameters, in the order genDocument gives their values.
+constexpr std::array<const char*, 11> kInsertParams{"IdMain",  "NDoc",       "DateOper", "DateDoc", "DtSchet", "DtAnalitic",
+                                                    "KtSchet", "KtAnalitic", "Name",     "Summa",   "IdBook"};
+
 // Slots of the generator's kept statements.
 constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 23, kSlotStatement = 24,
               kSlotLockBlock = 27;
@@ -115,6 +120,9 @@ struct TcsShopGenOper::TRun {
     // The place in the list of the document being worked on, from 1.
     int Position = 0;
     std::unique_ptr<TcsViewQuery> Insert;
+    // The places of kInsertParams among the insert's parameters, once found.
+    std::array<size_t, kInsertParams.size()> InsertAt{};
+    bool InsertPlaces = false;
     // Per document: the global transaction holds its savepoint; its entries
     // still describe it (BuhState_Date did not move since the list was
     // read); it is still there.
@@ -493,17 +501,16 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
                 if (DocError || RoundMoney(e.Summa).isZero() || !Run.Exists || below) continue;
                 TcsViewQuery& q = *Run.Insert;
                 if (!q.Prepared()) q.Prepare();
-                q.ParamByName("IdMain") = id;
-                q.ParamByName("NDoc") = qx::db::textOf(List, "NDoc");
-                q.ParamByName("DateOper") = Variant::date(date, DatePart::Date);
-                q.ParamByName("DateDoc") = Variant::date(date, DatePart::Date);
-                q.ParamByName("DtSchet") = e.DtSchet;
-                q.ParamByName("DtAnalitic") = e.DtAnalitic;
-                q.ParamByName("KtSchet") = e.KtSchet;
-                q.ParamByName("KtAnalitic") = e.KtAnalitic;
-                q.ParamByName("Name") = e.Name;
-                q.ParamByName("Summa") = e.Summa;
-                q.ParamByName("IdBook") = e.IdBook;
+                // The insert's parameters are found by name once a run and
+                // then set by their places.
+                if (!Run.InsertPlaces) {
+                    for (size_t i = 0; i < kInsertParams.size(); ++i) Run.InsertAt[i] = q.ParamIndex(kInsertParams[i]);
+                    Run.InsertPlaces = true;
+                }
+                const Variant day = Variant::date(date, DatePart::Date);
+                const Variant values[] = {id,          qx::db::textOf(List, "NDoc"), day,    day,     e.DtSchet, e.DtAnalitic,
+                                          e.KtSchet,   e.KtAnalitic,                 e.Name, e.Summa, e.IdBook};
+                for (size_t i = 0; i < kInsertParams.size(); ++i) q.ParamAt(Run.InsertAt[i]) = values[i];
                 q.ExecSQL();
                 ++written;
             }

@@ -393,9 +393,11 @@ void TcsShopGenOper::LoadRowSets(const std::vector<TOperRow>& Rows) {
             else break;
         }
         std::vector<TGenOperRow>& set = rowSets_[kind];
-        // The variables' names, made once for the document's rows.
-        std::vector<std::string> names;
-        for (int i = 0; i < q.fieldCount(); ++i) names.push_back(kind + UpperCaseRus(q.field(i).name()));
+        std::vector<std::string>& names = source.Names;
+        if (names.size() != static_cast<size_t>(q.fieldCount())) {
+            names.clear();
+            for (int i = 0; i < q.fieldCount(); ++i) names.push_back(kind + UpperCaseRus(q.field(i).name()));
+        }
         for (; !q.eof() && qx::db::intOf(q, "IdMain") == id; q.next()) {
             TGenOperRow row;
             for (int i = 0; i < q.fieldCount(); ++i) {

@@ -179,8 +179,9 @@ void TcsParserFormula::CalcExpression(const std::string& Expression, std::string
         explicit Depth(int& D) : d(D) { ++d; }
         ~Depth() { --d; }
     } depth{calcDepth_};
-    for (const std::string& name : Interpretator->Variables.Names())
-        report.ScriptVariables.Set(name, Interpretator->Variables.Get(name));
+    std::as_const(Interpretator->Variables).ForEach([&](const std::string& Name, const Variant& Value) {
+        report.ScriptVariables.Set(Name, Value);
+    });
     report.OnGetValue = [this](const std::string& Name, Variant& Value) {
         if (OnGetValue) OnGetValue(Name, Value);
     };

@@ -7,8 +7,23 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// A name of Latin capitals, digits and signs only is its own key: the
+// formulas look their variables up by such names again and again, and
+// upper-casing each of them would cost more than the look-up.
+bool isOwnKey(std::string_view Name) {
+    return std::none_of(Name.begin(), Name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || (u >= 'a' && u <= 'z');
+    });
+}
+
+} // namespace
+
 const TReportVariables::Item* TReportVariables::find(std::string_view Name) const {
-    const std::string key = UpperCaseAnsi(Name);
+    std::string folded;
+    const std::string_view key = isOwnKey(Name) ? Name : std::string_view(folded = UpperCaseAnsi(Name));
     for (const Item& i : items_)
         if (i.key == key) return &i;
     return nullptr;

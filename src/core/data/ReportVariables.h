@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TReportVariables {
@@ -23,6 +24,16 @@ public:
     void Clear();
     std::vector<std::string> Names() const;
     bool Empty() const { return items_.empty(); }
+    // Each variable in the order of Names(): its name as first set and its
+    // value, which Visit may change.
+    template <class F>
+    void ForEach(F&& Visit) {
+        for (Item& i : items_) Visit(std::as_const(i.name), i.value);
+    }
+    template <class F>
+    void ForEach(F&& Visit) const {
+        for (const Item& i : items_) Visit(i.name, i.value);
+    }
 
 private:
     struct Item {
