@@ -142,6 +142,7 @@ B|1|NAME|0|250|MESSAGE|400|req uniq|||||||
 B|2|IDACCOUNT|2||Гостевой счет|50|req||3,HOTEL_ACCOUNTS|||||
 B|3|IDGROUP|2||Группа|50|||3,HOTEL_GROUPS|||||
 K|20|HOTELSTEP20|Шаг 20: Тарифные матрицы и тарифные планы|both
+P|before|HOTELFLAGS
 T|HSRTMX||||||0|builder|template
 B|20|IDROOM|2||Комната|60|uniq if=HOTELON_ISRATEMATRIXBYROOM||3,HOTEL_ROOMS|||||
 B|20|IDROOM|2||Комната|no:60|uniq hidden if=HOTELNOTON_ISRATEMATRIXBYROOM||3,HOTEL_ROOMS|||||
@@ -178,6 +179,7 @@ B|5|IDSPR90|2||Аналитика ОУ выручки|150|||3;HSCOMMONSPRV|||||
 B|6|ISWONDS|9||Освобожден от НДС (путевка)|50||||||||
 P|after|HOTELEXTENSIONS
 K|23|HOTELSTEP23|Шаг 23: Группы гостей и протоколы изменений|both
+P|before|HOTELFLAGS
 T|HOTEL_LOG_GROUPS|Отель. Группы гостей. Протоколы изменения|ID||HSLOGGRP||1|builder|noedit noadd
 T|HOTEL_LOG_ACCOUNTS|Отель. Гостевые счета. Протоколы изменения|ID||HSLOGACCNT||1|builder|noedit noadd
 T|HOTEL_GROUPS|Отель. Группы гостей|GROUPNAME|GROUPNUMBER|HSGRP||1|builder|noedit noadd
@@ -227,6 +229,7 @@ M|obsolete|IDRESERVEMETHOD
 M|obsolete|IDGROUPTYPE
 P|after|HOTELGROUPSLOG
 K|25|HOTELSTEP25|Шаг 25: Гостевые счета|both
+P|before|HOTELFLAGS
 T|HOTEL_ACCOUNTS||||||0|builder|template
 B|102|VOUCHER|0|15||100|if=!HOTELOFF_ISINPUTSUBJECT|||||||
 B|102|VOUCHER|0|15||no:100|hidden if=HOTELOFF_ISINPUTSUBJECT|||||||
@@ -316,6 +319,7 @@ T|HOTEL_ACCOUNTEXTENS|Отель. Гостевой счет. Дополните�
 B|100|IDGROUP|2||Группа|50|||3,HOTEL_GROUPS|||||
 P|after|HOTELORPHANFIELDS
 K|27|HOTELSTEP27|Шаг 27: On-Line бронирование|both
+P|before|HOTELFLAGS
 T|HOTEL_OBCHANNELS|Отель. On-Line бронирование. Каналы|NAME||HSOBCHNLS||2|builder|
 B|1|CHANNELNUM|3|9|Номер канала в системе|100|req|||||||
 B|2|NAME|0|20|Наименование|250|req|||||||
@@ -356,6 +360,7 @@ K|28|HOTELSTEP28|Шаг 28: Языки и источники информаци�
 T|HOTEL_LANGUAGES|Отель. Справочник. Языки|NAME||HSLNGGS||1|builder|
 T|HOTEL_SOURCES|Отель. Источник информации|NAME||HSSRC||1|builder|
 K|29|HOTELSTEP29|Шаг 29: Операции точек продаж и факты счетов|both
+P|before|HOTELFLAGS
 T|HOTEL_ACCOUNTPAYMENTS|Отель. Точки продаж. Операции|IDACCOUNT||HTPSPAYMENTS||1|builder|readonly
 B|2|IDHOTEL|2||Отель|100|||3,HOTEL_HOTELS|||||
 B|3|IDSALESPOINT|2||Точка продаж|100|||3,HOTEL_SALESPOINTS|||||

@@ -235,6 +235,7 @@ K|19|HOTELSTEP19|Шаг 19: Менеджеры|both
 T|HOTEL_MANAGERS|Отель. Справочник. Менеджеры|NAME||HTMNGRS||1|builder|
 B|1|NAME|0|50|ФИО|200|req uniq|||||||
 K|21|HOTELSTEP21|Шаг 21: Путевки и виды начислений|both
+P|before|HOTELFLAGS
 T|HOTEL_VOUCHERS|Отель. Путевки (Ваучеры)|CODE||HSVOUCRS||1|builder|noedit noadd
 B|1|CODE|0|15|Номер|150||||||||
 B|2|DATECREATE|19||Дата создания|120||||||||

@@ -1,5 +1,6 @@
 #include "install/HotelSprCreating.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ProcessReestrCommand.h"
 #include "core/data/ReadQuery.h"
@@ -88,9 +89,35 @@ void sellers(TReferenceSetWork& W) {
     ++TShopAnyTableSprInfo::UpdatedTables;
 }
 
+// The columns of a table the steps look at, by name as the catalogue keeps
+// them (trailing blanks cut), read once for each table while this program
+// changes no schema: another program's changes are seen at the next
+// connect, as with every catalogue the program keeps.
+const std::set<std::string>& tableColumns(TReferenceSetWork& W, const std::string& Table) {
+    struct Known {
+        std::string Db;
+        uint64_t Connect = 0, Schema = 0;
+        std::map<std::string, std::set<std::string>> Columns;
+    };
+    static Known known;
+    TqxSqlConnection& conn = ConnectionByName(W.Db());
+    const uint64_t schema = qx::db::Attachment::schemaGeneration();
+    if (known.Db != W.Db() || known.Connect != conn.ConnectGeneration() || known.Schema != schema)
+        known = Known{W.Db(), conn.ConnectGeneration(), schema, {}};
+    const auto at = known.Columns.find(Table);
+    if (at != known.Columns.end()) return at->second;
+    std::set<std::string> columns;
+    for (const auto& row :
+         W.Statements().Rows(conn, "select rdb$field_name from rdb$relation_fields where rdb$relation_name = :T", {{"T", V(Table)}})) {
+        std::string name = text(row[0]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        columns.insert(std::move(name));
+    }
+    return known.Columns.emplace(Table, std::move(columns)).first->second;
+}
+
 bool columnExists(TReferenceSetWork& W, const std::string& Table, const std::string& Column) {
-    return W.Count("select count(*) as cnt from rdb$relation_fields r where r.rdb$field_name = :F and r.rdb$relation_name = :T",
-                   {{"F", V(Column)}, {"T", V(Table)}}) > 0;
+    return tableColumns(W, Table).count(Column) > 0;
 }
 
 // A statement of a step that changes a definition row only when it would
@@ -215,6 +242,41 @@ bool integerBookingCode(TReferenceSetWork& W, const std::string& Table) {
                    {{"T", V(Table)}}) > 0;
 }
 
+// A step whose fields ask the settings flags many times reads them all at
+// once, the first time one is asked for, and keeps them while it lasts: the
+// step (its number) that marked them in the work's remembered look-ups, so
+// that a step taken back forgets them with the rest; the next step and the
+// same step's next pass read them again.
+constexpr const char* kFlagsStep = "hotel flags: step";
+constexpr const char* kFlagsRead = "hotel flags: read";
+const std::string kFlagPrefix = "hotel flag: ";
+
+void markStepFlags(TReferenceSetWork& W) {
+    W.Found.erase(kFlagsRead);
+    for (const char* f : kHotelFlags) W.Found.erase(kFlagPrefix + f);
+    if (W.Key) W.Found[kFlagsStep] = W.Key->No;
+}
+
+void readStepFlags(TReferenceSetWork& W) {
+    std::vector<std::string> present;
+    for (const char* f : kHotelFlags) {
+        if (columnExists(W, "HOTEL_SETTINGS", f)) present.emplace_back(f);
+        else W.Found[kFlagPrefix + f] = int(THotelFlag::Missing);
+    }
+    if (!present.empty()) {
+        std::string list;
+        for (const std::string& f : present) list += (list.empty() ? "" : ", ") + f;
+        const auto rows = W.Statements().Rows(ConnectionByName(W.Db()), "select first 1 " + list + " from hotel_settings");
+        // No row or none is off, as a read of one flag finds it.
+        for (size_t i = 0; i < present.size(); ++i) {
+            const bool on = !rows.empty() && i < rows.front().size() && !rows.front()[i].isNull() &&
+                            rows.front()[i].asInt64() == 1;
+            W.Found[kFlagPrefix + present[i]] = int(on ? THotelFlag::On : THotelFlag::Off);
+        }
+    }
+    W.Found[kFlagsRead] = 1;
+}
+
 TReferenceCatalogueHooks hotelHooks() {
     using W = TReferenceSetWork;
     TReferenceCatalogueHooks h;
@@ -240,6 +302,7 @@ TReferenceCatalogueHooks hotelHooks() {
         WriteHotelReferenceTasks(w);
     };
     h.Steps["HOTELSEASONPRIORITY"] = seasonPriority;
+    h.Steps["HOTELFLAGS"] = markStepFlags;
     h.Steps["HOTELOLDDEFINITIONS"] = oldDefinitions;
     h.Steps["HOTELPERIODS"] = [](W& w) {
         try {
@@ -432,8 +495,18 @@ THotelFlag HotelSettingFlag(TReferenceSetWork& W, const std::string& Column) {
     if (std::find_if(std::begin(kHotelFlags), std::end(kHotelFlags), [&](const char* f) { return c == f; }) ==
         std::end(kHotelFlags))
         throw std::logic_error("Нет настройки гостиницы " + Column);
+    // Within a step that reads them once (see readStepFlags), as its
+    // transaction saw them the first time one was asked for.
+    if (W.Key) {
+        const auto step = W.Found.find(kFlagsStep);
+        if (step != W.Found.end() && step->second == W.Key->No) {
+            if (!W.Found.count(kFlagsRead)) readStepFlags(W);
+            const auto at = W.Found.find(kFlagPrefix + c);
+            if (at != W.Found.end()) return THotelFlag(at->second);
+        }
+    }
     if (!columnExists(W, "HOTEL_SETTINGS", c)) return THotelFlag::Missing;
-    // Read at each use (a step may set it), by a statement kept prepared; no row or none is off.
+    // Else read at each use, by a statement kept prepared; no row or none is off.
     return W.Count("select first 1 " + c + " from hotel_settings") == 1 ? THotelFlag::On : THotelFlag::Off;
 }
 
