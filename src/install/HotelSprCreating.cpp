@@ -710,7 +710,10 @@ public:
                         {{"Id", V(Id)}, {"N", V(TaskName)}}) > 0;
     }
     void Function(int64_t Task, int Code, const std::string& Name, const std::string& FunctionName) {
-        if (Task <= 0 || rows_.HasFunction(Task, Code)) return;
+        if (Task <= 0) return;
+        // Every task named here is the front desk's: its functions come with its tasks.
+        rows_.ReadTasks(1);
+        if (rows_.HasFunction(Task, Code)) return;
         w_.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                 "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
                 {{"Name", V(Name)}, {"F", V(Code)}, {"T", V(Task)}, {"FunctionName", V(FunctionName)}});

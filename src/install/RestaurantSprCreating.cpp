@@ -495,15 +495,32 @@ int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::stri
 const std::map<int, int64_t>& THotelTaskRows::tasks(int Module) {
     auto it = tasks_.find(Module);
     if (it == tasks_.end()) {
-        // count(id) counts the rows with an id: so do these.
-        const TSelectedRows rows = w_.Select("select ID, CODE from HOTEL_USERTASKS where IDMODULE = :M and ID is not null and "
-                                             "CODE is not null",
-                                             {{"M", qx::db::Value(Module)}});
         std::map<int, int64_t> byCode;
-        for (const auto& row : rows.Rows) {
-            const int64_t id = row[0].asInt64();
-            const auto [at, added] = byCode.try_emplace(int(row[1].asInt64()), id);
+        // count(id) counts the rows with an id: so do these.
+        auto task = [&](const qx::db::Value& Id, const qx::db::Value& Code) {
+            if (Code.isNull()) return;
+            const int64_t id = Id.asInt64();
+            const auto [at, added] = byCode.try_emplace(int(Code.asInt64()), id);
             if (!added && id < at->second) at->second = id;
+        };
+        if (Module == 1) {
+            // The front desk's tasks are few and each is asked for its
+            // functions: those come with them, every task of the module
+            // with the functions it has (none when it has none).
+            const TSelectedRows rows = w_.Select(
+                "select t.ID, t.CODE, f.CODE from HOTEL_USERTASKS t left join HOTEL_USERTASKFUNCTIONS f on f.IDTASK = t.ID "
+                "and f.ID is not null and f.CODE is not null where t.IDMODULE = :M and t.ID is not null",
+                {{"M", qx::db::Value(Module)}});
+            for (const auto& row : rows.Rows) {
+                task(row[0], row[1]);
+                std::set<int>& codes = functions_[row[0].asInt64()];
+                if (!row[2].isNull()) codes.insert(int(row[2].asInt64()));
+            }
+        } else {
+            const TSelectedRows rows = w_.Select("select ID, CODE from HOTEL_USERTASKS where IDMODULE = :M and ID is not null and "
+                                                 "CODE is not null",
+                                                 {{"M", qx::db::Value(Module)}});
+            for (const auto& row : rows.Rows) task(row[0], row[1]);
         }
         it = tasks_.emplace(Module, std::move(byCode)).first;
     }

@@ -75,16 +75,20 @@ void RegisterReceiptPrintersItem();
 void RunReceiptPrintersDialog(TShop& Shop);
 
 // The hotel's task rows as one transaction of a work sees them: the tasks
-// of a module read together, the functions of a task read together, each
-// the first time it is asked for; what is added through it is added here
-// too. An installer asks for the same tasks and functions many times, and
-// finds them all there on every run but the first.
+// of a module read together, the functions of a task read together (those
+// of the front desk's tasks with the tasks), each the first time it is
+// asked for; what is added through it is added here too. An installer asks
+// for the same tasks and functions many times, and finds them all there on
+// every run but the first.
 class THotelTaskRows {
 public:
     explicit THotelTaskRows(TReferenceSetWork& W) : w_(W) {}
     THotelTaskRows(const THotelTaskRows&) = delete;
     THotelTaskRows& operator=(const THotelTaskRows&) = delete;
     bool HasTask(int Module, int Code);
+    // The module's tasks read now, if they were not (with their functions
+    // for the front desk, module 1).
+    void ReadTasks(int Module) { tasks(Module); }
     // The task of the module and code (the first by Id); 0 when none.
     int64_t Task(int Module, int Code);
     // Whether the task has a function of the code.
