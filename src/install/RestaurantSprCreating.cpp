@@ -368,6 +368,10 @@ void CreateRestaurantResourcesSpr(TReferenceSetWork& W) {
     const TReferenceSet* set = FindReferenceSet(kRestaurantProcess);
     if (!set) throw std::runtime_error("Набор справочников <" + std::string(kRestaurantProcess) + "> не подключен");
     TReferenceSetWork work(W.Shop, ReferenceSetCatalogue(*set));
+    // What the hotel's work found, and looked for in vain, in this same
+    // transaction holds for this one too (the links' look-ups by name).
+    work.Found = W.Found;
+    work.Missing = W.Missing;
     ensureGroup(work, kRestaurantSettingGroup, "Ресторан");
     TRestaurantSprCreating& st = state();
     const bool hotel = st.HotelMode;
