@@ -49,6 +49,17 @@ std::string stepTitle(const TReferenceSetWork& W) { return W.Key ? W.Key->Title 
 
 std::string text(const V& Value) { return Value.isNull() ? std::string() : Value.asString(); }
 
+// Two values the same as texts (both none, or the same text): numbers and
+// texts compared as they are, the rest by their texts.
+bool sameText(const V& A, const V& B) {
+    if (A.isNull() || B.isNull()) return A.isNull() == B.isNull();
+    if (const auto* a = A.asInt())
+        if (const auto* b = B.asInt()) return *a == *b;
+    if (const auto* a = A.asText())
+        if (const auto* b = B.asText()) return *a == *b;
+    return A.asString() == B.asString();
+}
+
 // The writers' count of statements (TShopAnyTableStatements::Writes) when
 // the references' tasks were last written, kept with the work's remembered
 // look-ups (so that a step taken back forgets it); no definition is named so.
@@ -583,7 +594,9 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     auto readLog = [&] {
         log = W.Select(fieldsOf, {{"I", V(LogId)}});
         logRows.clear();
-        for (size_t r = 0; r < log.Rows.size(); ++r) logRows.emplace(text(log.Field(r, "FIELDNAME")), log.Rows[r]);
+        const int name = log.IndexOf("FIELDNAME");
+        if (name < 0 && !log.Rows.empty()) throw std::out_of_range("FIELDNAME");
+        for (const auto& row : log.Rows) logRows.emplace(text(row[size_t(name)]), row);
     };
     readLog();
     bool added = false;
@@ -616,9 +629,14 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         const std::string name = UpperCaseRus(source.Columns[c]);
         if (name != "ID" && name != "IDTYPESPR") copied.push_back(c);
     }
+    // Each copied column's place among the log's, found once.
+    std::vector<int> logAt(source.Columns.size(), -1);
+    for (size_t c : copied) logAt[c] = log.IndexOf(source.Columns[c]);
+    const int nameAt = source.IndexOf("FIELDNAME");
+    if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
-        const std::string field = text(source.Field(r, "FIELDNAME"));
+        const std::string field = text(row[size_t(nameAt)]);
         const auto target = logRows.find(field);
         TSqlParamValues p;
         for (size_t c : copied) p.push_back({"P" + std::to_string(c), row[c]});
@@ -646,9 +664,11 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         // A row that already has the source's values is left as it is.
         bool differs = false;
         for (size_t c : copied) {
-            const int t = log.IndexOf(source.Columns[c]);
-            const V& now = t >= 0 ? target->second[size_t(t)] : V();
-            if (now.isNull() != row[c].isNull() || (!now.isNull() && now.asString() != row[c].asString())) differs = true;
+            const int t = logAt[c];
+            if (!sameText(t >= 0 ? target->second[size_t(t)] : V(), row[c])) {
+                differs = true;
+                break;
+            }
         }
         if (!differs) continue;
         std::string set;
