@@ -49,6 +49,13 @@ std::string stepTitle(const TReferenceSetWork& W) { return W.Key ? W.Key->Title 
 
 std::string text(const V& Value) { return Value.isNull() ? std::string() : Value.asString(); }
 
+// Every row of a read of numbers and names, the values as they are, by a
+// statement kept prepared (a select list of its own needs no new statement
+// once the schema changed).
+std::vector<std::vector<V>> rowsOf(TReferenceSetWork& W, const std::string& Sql, const TSqlParamValues& Params = {}) {
+    return W.Statements().Rows(ConnectionByName(W.Db()), Sql, Params);
+}
+
 // Two values the same as texts (both none, or the same text): numbers and
 // texts compared as they are, the rest by their texts.
 bool sameText(const V& A, const V& B) {
@@ -69,8 +76,8 @@ constexpr const char* kReferenceTasksWritten = "reference tasks written";
 // generator stays above it.
 void ensureHotelGroup(TReferenceSetWork& W) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", V(kHotelSettingGroup)}}) == 0)
-        W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
-               {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
+        ExecInstallerRows(W, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
+                          {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
     // Its value read by a statement kept prepared (the run's own draws
     // prepare theirs once it draws one).
     const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
@@ -584,6 +591,15 @@ THotelFlag HotelSettingFlag(TReferenceSetWork& W, const std::string& Column) {
     return W.Count("select first 1 " + c + " from hotel_settings") == 1 ? THotelFlag::On : THotelFlag::Off;
 }
 
+namespace {
+
+// A new field row's id, from the block the writers of the connection share.
+int fieldId(TReferenceSetWork& W) {
+    return W.Statements().NextId(ConnectionByName(W.Db()), W.Gen(), "DefineSprFields", 32);
+}
+
+} // namespace
+
 void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     if (SourceId <= 0 || LogId <= 0) return;
     const char* fieldsOf = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
@@ -599,6 +615,11 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         for (const auto& row : log.Rows) logRows.emplace(text(row[size_t(name)]), row);
     };
     readLog();
+    // The source's rows are others than the log's: the log's additions below
+    // do not change them (a definition that is its own log reads them again).
+    TSelectedRows source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    const int nameAt = source.IndexOf("FIELDNAME");
+    if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     bool added = false;
     struct Own {
         const char* Field;
@@ -610,19 +631,26 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                          Own{"ACTIONDATE", 19, nullptr, "Дата изменения"}}) {
         if (logRows.count(o.Field)) continue;
         added = true;
-        W.Exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
-               "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
-               ":L, 120, 1, 0, 0, :N, 1)",
-               {{"Id", V(W.Gen().NextId("definesprfields"))},
-                {"I", V(LogId)},
-                {"F", V(std::string(o.Field))},
-                {"T", V(o.Type)},
-                {"L", o.List ? V(std::string(o.List)) : V()},
-                {"N", V(std::string(o.Note))}});
+        ExecInstallerRows(W, "INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
+                             "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
+                             ":L, 120, 1, 0, 0, :N, 1)",
+                          {{"Id", V(fieldId(W))},
+                           {"I", V(LogId)},
+                           {"F", V(std::string(o.Field))},
+                           {"T", V(o.Type)},
+                           {"L", o.List ? V(std::string(o.List)) : V()},
+                           {"N", V(std::string(o.Note))}});
         ++TShopAnyTableSprInfo::InsertedFields;
     }
-    if (added) readLog();
-    const TSelectedRows source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    // The rows just added are read back only when a source field of their
+    // name is to be compared with them (a source of its own log's fields
+    // aside, no source has them).
+    if (added && (SourceId == LogId || std::any_of(source.Rows.begin(), source.Rows.end(), [&](const std::vector<V>& Row) {
+                      const std::string f = text(Row[size_t(nameAt)]);
+                      return f == "ACTIONID" || f == "ACTIONDATE";
+                  })))
+        readLog();
+    if (added && SourceId == LogId) source = W.Select(fieldsOf, {{"I", V(SourceId)}});
     // The columns are the table's own (the result's names), so they may stand in the statement.
     std::vector<size_t> copied;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
@@ -632,8 +660,6 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     // Each copied column's place among the log's, found once.
     std::vector<int> logAt(source.Columns.size(), -1);
     for (size_t c : copied) logAt[c] = log.IndexOf(source.Columns[c]);
-    const int nameAt = source.IndexOf("FIELDNAME");
-    if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
         const std::string field = text(row[size_t(nameAt)]);
@@ -646,10 +672,10 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                 columns += ", " + source.Columns[c];
                 values += ", :P" + std::to_string(c);
             }
-            const V id(W.Gen().NextId("definesprfields"));
+            const V id(fieldId(W));
             p.push_back({"Id", id});
             p.push_back({"I", V(LogId)});
-            W.Exec("INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")", p);
+            ExecInstallerRows(W, "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")", p);
             ++TShopAnyTableSprInfo::InsertedFields;
             // What a later row of the same field compares with.
             std::vector<V> inserted = row;
@@ -675,7 +701,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :P" + std::to_string(c);
         const int idAt = log.IndexOf("ID");
         p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
-        W.Exec("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
+        ExecInstallerRows(W, "UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
         ++TShopAnyTableSprInfo::UpdatedFields;
         for (size_t c : copied) target->second[c] = row[c];
     }
@@ -773,9 +799,9 @@ public:
         const bool fixed =
             FixedId > 0 && w_.Count("select count(*) from HOTEL_USERTASKS where ID = :Id", {{"Id", V(FixedId)}}) == 0;
         const int64_t id = fixed ? FixedId : w_.Count("select gen_id(HOTEL_USERTASKS, 1) from rdb$database");
-        w_.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
-                ":Name, 0)",
-                {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, {"C", V(Code)}, {"Name", V(Name)}});
+        ExecInstallerRows(w_, "INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES (:Id, :TaskName, 1, :C, "
+                              ":Name, 0)",
+                          {{"Id", V(id)}, {"TaskName", V("ФронтДеск. " + Name)}, {"C", V(Code)}, {"Name", V(Name)}});
         // The generator goes past a fixed id, so that no later task takes it.
         if (fixed) {
             TGenId& gen = w_.Gen();
@@ -783,7 +809,7 @@ public:
             if (current < FixedId) gen.GetNextId("HOTEL_USERTASKS", FixedId - current);
         }
         ++Added;
-        return rows_.AddedTask(1, Code);
+        return rows_.AddedTask(1, Code, id, !fixed);
     }
     int64_t Existing(int Code) { return rows_.Task(1, Code); }
     // The task of that id is the front desk's task of the name (the hotel
@@ -797,15 +823,17 @@ public:
         // Every task named here is the front desk's: its functions come with its tasks.
         rows_.ReadTasks(1);
         if (rows_.HasFunction(Task, Code)) return;
-        w_.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
-                "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
-                {{"Name", V(Name)}, {"F", V(Code)}, {"T", V(Task)}, {"FunctionName", V(FunctionName)}});
+        ExecInstallerRows(w_, "INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
+                              "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
+                          {{"Name", V(Name)}, {"F", V(Code)}, {"T", V(Task)}, {"FunctionName", V(FunctionName)}});
         rows_.AddedFunction(Task, Code);
         ++Added;
     }
     void Basic(int Code, const std::string& Name) {
         Added += AddHotelUserTask(w_, rows_, 1, Code, Name, false, false, false, false);
     }
+    // The references' task of a definition, as the caller read it.
+    void KnownReference(int Id, std::optional<int64_t> Task) { rows_.KnownTask(3, Id, Task); }
     // A task of the references (module 3) per definition.
     void Reference(int Id, const std::string& Name, bool Merge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
         Added += AddHotelUserTask(w_, rows_, 3, Id, Name, Merge, RestrictDelete, RestrictAdd, RestrictEdit);
@@ -873,14 +901,19 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
 
     // One task of the references per hotel definition without one (its
     // code is the definition's id among the tasks of module 3).
-    const TSelectedRows defs = W.Select(
-        "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE from definesprinanytable d "
+    // Each with its task (the first by Id; none when it has none), so that
+    // the references' tasks need not be read.
+    const std::vector<std::vector<V>> defs = rowsOf(
+        W,
+        "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE, (select min(u.id) from "
+        "hotel_usertasks u where u.code = d.id and u.idmodule = 3) from definesprinanytable d "
         "where (not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3) "
         "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
         "or d.Aliasname = 'HSKA' or d.Aliasname = 'HSTA' or d.Aliasname = 'HSFRM' or d.Aliasname = 'HSPRSNS' "
         "or d.Aliasname = 'RSTVIPCUST' order by d.id");
-    for (const auto& row : defs.Rows) {
+    for (const auto& row : defs) {
         const int id = int(row[0].asInt64());
+        t.KnownReference(id, row[6].isNull() ? std::nullopt : std::optional<int64_t>(row[6].asInt64()));
         const std::string alias = Trim(text(row[1]));
         auto flag = [&](size_t i) { return !row[i].isNull() && row[i].asInt64() != 0; };
         const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
@@ -899,19 +932,19 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
             const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
             const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
-                const TSelectedRows rows = W.Select("select Id, TableName, FilterText from DefineSprInAnyTable where "
-                                                    "AliasName = :A",
-                                                    {{"A", V(std::string(Alias))}});
-                for (size_t r = 0; r < rows.Rows.size(); ++r) {
-                    const bool tableOk = Trim(text(rows.Rows[r][1])) == Table;
-                    const bool filterOk = Filter.isNull() || text(rows.Rows[r][2]) == Filter.asString();
+                const std::vector<std::vector<V>> rows =
+                    rowsOf(W, "select Id, TableName, FilterText from DefineSprInAnyTable where AliasName = :A",
+                           {{"A", V(std::string(Alias))}});
+                for (size_t r = 0; r < rows.size(); ++r) {
+                    const bool tableOk = Trim(text(rows[r][1])) == Table;
+                    const bool filterOk = Filter.isNull() || text(rows[r][2]) == Filter.asString();
                     if (tableOk && filterOk) continue;
                     if (Filter.isNull())
                         W.Exec("update DefineSprInAnyTable set TableName = :T where Id = :Id",
-                               {{"T", V(Table)}, {"Id", rows.Rows[r][0]}});
+                               {{"T", V(Table)}, {"Id", rows[r][0]}});
                     else
                         W.Exec("update DefineSprInAnyTable set TableName = :T, FilterText = :F where Id = :Id",
-                               {{"T", V(Table)}, {"F", Filter}, {"Id", rows.Rows[r][0]}});
+                               {{"T", V(Table)}, {"F", Filter}, {"Id", rows[r][0]}});
                     ++TShopAnyTableSprInfo::UpdatedTables;
                     // Its table is another now: what the work found by table name is looked up again.
                     W.Forget();
@@ -944,10 +977,10 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
         // kept as the statements below change them: a look per field and
         // change costs more than the read.
         std::map<std::string, std::vector<std::pair<V, V>>> fields;
-        for (const auto& row : W.Select("select FieldName, ShowInReestr, IsVisible from DefineSprFields where TableName = "
-                                        "'ANYTABLE' and IdTypeSpr = :I",
-                                        {{"I", V(id)}})
-                                   .Rows)
+        for (const auto& row : rowsOf(W,
+                                      "select FieldName, ShowInReestr, IsVisible from DefineSprFields where TableName = "
+                                      "'ANYTABLE' and IdTypeSpr = :I",
+                                      {{"I", V(id)}}))
             if (!row[0].isNull()) fields[TrimRight(row[0].asString())].emplace_back(row[1], row[2]);
         auto has = [&](const char* Field) { return fields.count(Field) > 0; };
         for (const char* f : {"IDCITY", "ISACTIVE", "IDCURRENCY", "IDTAX", "IDKA", "IDFIRM", "COMMENT", "DATEANUL", "LOGINANUL"}) {

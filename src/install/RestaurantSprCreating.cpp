@@ -1,5 +1,6 @@
 #include "install/RestaurantSprCreating.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/MainConnectionName.h"
@@ -18,6 +19,7 @@
 #include "references/ReferenceCatalogueWriter.h"
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprCreate.h"
+#include "references/ShopAnyTableSprInfo.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
@@ -47,7 +49,8 @@ struct Entry {
 // above it, so that a group made later by name does not take the id.
 void ensureGroup(TReferenceSetWork& W, int Id, const std::string& Name) {
     if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", qx::db::Value(Id)}}) == 0)
-        W.Exec("INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)", {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
+        ExecInstallerRows(W, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
+                          {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
     // Its value read by a statement kept prepared.
     const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
     if (current < Id) W.Gen().GetNextId("SettingGroup", int(Id - current));
@@ -471,19 +474,19 @@ int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int
     if (Rows.HasTask(Module, Code)) {
         idTask = Rows.Task(Module, Code);
     } else {
-        W.Exec("INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
-               "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",
-               {{"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1], {"Name", qx::db::Value(Name)}});
+        ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
+                             "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",
+                          {{"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1], {"Name", qx::db::Value(Name)}});
         ++added;
-        idTask = Rows.AddedTask(Module, Code);
+        idTask = Rows.AddedTask(Module, Code, std::nullopt, true);
     }
     if (idTask <= 0) return added;
     for (const auto& [code, name] : functions) {
         if (Rows.HasFunction(idTask, code)) continue;
-        W.Exec("INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
-               "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
-               {{"Name", qx::db::Value(name)}, {"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)},
-                {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
+        ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
+                             "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
+                          {{"Name", qx::db::Value(name)}, {"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)},
+                           {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
         Rows.AddedFunction(idTask, code);
         ++added;
     }
@@ -495,6 +498,27 @@ int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::stri
     THotelTaskRows rows(W);
     return AddHotelUserTask(W, rows, Module, Code, Name, AllowMerge, RestrictDelete, RestrictAdd, RestrictEdit);
 }
+
+void ExecInstallerRows(TReferenceSetWork& W, const std::string& Sql, const TSqlParamValues& Params) {
+    TqxSqlConnection& conn = ConnectionByName(W.Db());
+    if (!conn.IsGlobalTransaction) {
+        W.Exec(Sql, Params);
+        return;
+    }
+    qx::db::Statement& s = W.Statements().Get(conn, Sql);
+    for (const auto& [name, value] : Params) s.set(name, value);
+    TShopAnyTableStatements::Wrote();
+    s.execute(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+}
+
+namespace {
+
+// The task rows' numbers, read as they are by a statement kept prepared.
+std::vector<std::vector<qx::db::Value>> taskRows(TReferenceSetWork& W, const std::string& Sql, const TSqlParamValues& Params) {
+    return W.Statements().Rows(ConnectionByName(W.Db()), Sql, Params);
+}
+
+} // namespace
 
 const std::map<int, int64_t>& THotelTaskRows::tasks(int Module) {
     auto it = tasks_.find(Module);
@@ -511,50 +535,69 @@ const std::map<int, int64_t>& THotelTaskRows::tasks(int Module) {
             // The front desk's tasks are few and each is asked for its
             // functions: those come with them, every task of the module
             // with the functions it has (none when it has none).
-            const TSelectedRows rows = w_.Select(
-                "select t.ID, t.CODE, f.CODE from HOTEL_USERTASKS t left join HOTEL_USERTASKFUNCTIONS f on f.IDTASK = t.ID "
-                "and f.ID is not null and f.CODE is not null where t.IDMODULE = :M and t.ID is not null",
-                {{"M", qx::db::Value(Module)}});
-            for (const auto& row : rows.Rows) {
+            for (const auto& row :
+                 taskRows(w_,
+                          "select t.ID, t.CODE, f.CODE from HOTEL_USERTASKS t left join HOTEL_USERTASKFUNCTIONS f on f.IDTASK = "
+                          "t.ID and f.ID is not null and f.CODE is not null where t.IDMODULE = :M and t.ID is not null",
+                          {{"M", qx::db::Value(Module)}})) {
                 task(row[0], row[1]);
                 std::set<int>& codes = functions_[row[0].asInt64()];
                 if (!row[2].isNull()) codes.insert(int(row[2].asInt64()));
             }
         } else {
-            const TSelectedRows rows = w_.Select("select ID, CODE from HOTEL_USERTASKS where IDMODULE = :M and ID is not null and "
-                                                 "CODE is not null",
-                                                 {{"M", qx::db::Value(Module)}});
-            for (const auto& row : rows.Rows) task(row[0], row[1]);
+            for (const auto& row : taskRows(w_,
+                                            "select ID, CODE from HOTEL_USERTASKS where IDMODULE = :M and ID is not null and "
+                                            "CODE is not null",
+                                            {{"M", qx::db::Value(Module)}}))
+                task(row[0], row[1]);
         }
         it = tasks_.emplace(Module, std::move(byCode)).first;
     }
     return it->second;
 }
 
-bool THotelTaskRows::HasTask(int Module, int Code) { return tasks(Module).count(Code) > 0; }
+const std::optional<int64_t>* THotelTaskRows::known(int Module, int Code) const {
+    // Once the module's tasks are read, they answer.
+    if (tasks_.count(Module)) return nullptr;
+    const auto m = known_.find(Module);
+    if (m == known_.end()) return nullptr;
+    const auto c = m->second.find(Code);
+    return c == m->second.end() ? nullptr : &c->second;
+}
+
+bool THotelTaskRows::HasTask(int Module, int Code) {
+    if (const std::optional<int64_t>* k = known(Module, Code)) return k->has_value();
+    return tasks(Module).count(Code) > 0;
+}
 
 int64_t THotelTaskRows::Task(int Module, int Code) {
+    if (const std::optional<int64_t>* k = known(Module, Code)) return k->value_or(0);
     const std::map<int, int64_t>& t = tasks(Module);
     const auto code = t.find(Code);
     return code == t.end() ? 0 : code->second;
 }
 
-int64_t THotelTaskRows::AddedTask(int Module, int Code) {
-    tasks(Module);
-    const int64_t id = w_.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C",
-                                {{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}});
-    tasks_[Module][Code] = id;
+void THotelTaskRows::KnownTask(int Module, int Code, std::optional<int64_t> Id) { known_[Module][Code] = Id; }
+
+int64_t THotelTaskRows::AddedTask(int Module, int Code, std::optional<int64_t> Id, bool New) {
+    const int64_t id = Id ? *Id
+                          : w_.Count("select id from HOTEL_USERTASKS where IDMODULE = :M and code = :C",
+                                     {{"M", qx::db::Value(Module)}, {"C", qx::db::Value(Code)}});
+    if (const auto t = tasks_.find(Module); t != tasks_.end()) t->second[Code] = id;
+    known_[Module][Code] = id;
+    // A new id from the generator: no function row names it yet.
+    if (New) functions_.try_emplace(id);
     return id;
 }
 
 bool THotelTaskRows::HasFunction(int64_t Task, int Code) {
     auto it = functions_.find(Task);
     if (it == functions_.end()) {
-        const TSelectedRows rows = w_.Select(
-            "select CODE from HOTEL_USERTASKFUNCTIONS where IDTASK = :T and ID is not null and CODE is not null",
-            {{"T", qx::db::Value(Task)}});
         std::set<int> codes;
-        for (const auto& row : rows.Rows) codes.insert(int(row[0].asInt64()));
+        for (const auto& row :
+             taskRows(w_, "select CODE from HOTEL_USERTASKFUNCTIONS where IDTASK = :T and ID is not null and CODE is not null",
+                      {{"T", qx::db::Value(Task)}}))
+            codes.insert(int(row[0].asInt64()));
         it = functions_.emplace(Task, std::move(codes)).first;
     }
     return it->second.count(Code) > 0;

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class TReferenceSetWork;
 class TShop;
@@ -74,6 +76,15 @@ void RegisterReceiptPrintersItem();
 // the process with the marks.
 void RunReceiptPrintersDialog(TShop& Shop);
 
+// A statement of the installers on rows that make no definition and
+// rename none (the hotel's tasks, the settings groups, a definition's field
+// rows): counted among the writers' statements as any is, but what the work
+// looked for in vain stays so (TReferenceSetWork::Missing) and is not asked
+// for again on its account. In the connection's global transaction; without
+// one, as any statement of the work.
+void ExecInstallerRows(TReferenceSetWork& W, const std::string& Sql,
+                       const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
+
 // The hotel's task rows as one transaction of a work sees them: the tasks
 // of a module read together, the functions of a task read together (those
 // of the front desk's tasks with the tasks), each the first time it is
@@ -91,16 +102,23 @@ public:
     void ReadTasks(int Module) { tasks(Module); }
     // The task of the module and code (the first by Id); 0 when none.
     int64_t Task(int Module, int Code);
+    // The task of the module and code as a read of the caller's found it
+    // (the first by Id; none: the module has no task of the code): asked
+    // for before the module's tasks are read, it stands for them.
+    void KnownTask(int Module, int Code, std::optional<int64_t> Id);
     // Whether the task has a function of the code.
     bool HasFunction(int64_t Task, int Code);
-    // A task was inserted: its id is read back.
-    int64_t AddedTask(int Module, int Code);
+    // A task was inserted with the id given, else its id is read back; one
+    // its generator gave (New) has no functions yet.
+    int64_t AddedTask(int Module, int Code, std::optional<int64_t> Id = std::nullopt, bool New = false);
     void AddedFunction(int64_t Task, int Code);
 
 private:
     const std::map<int, int64_t>& tasks(int Module);
+    const std::optional<int64_t>* known(int Module, int Code) const;
     TReferenceSetWork& w_;
     std::map<int, std::map<int, int64_t>> tasks_;
+    std::map<int, std::map<int, std::optional<int64_t>>> known_;
     std::map<int64_t, std::set<int>> functions_;
 };
 
