@@ -835,8 +835,9 @@ public:
     // The references' task of a definition, as the caller read it.
     void KnownReference(int Id, std::optional<int64_t> Task) { rows_.KnownTask(3, Id, Task); }
     // A task of the references (module 3) per definition.
-    void Reference(int Id, const std::string& Name, bool Merge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
-        Added += AddHotelUserTask(w_, rows_, 3, Id, Name, Merge, RestrictDelete, RestrictAdd, RestrictEdit);
+    void Reference(int Id, const std::string& Name, bool Merge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit,
+                   std::optional<int64_t> NewId = std::nullopt) {
+        Added += AddHotelUserTask(w_, rows_, 3, Id, Name, Merge, RestrictDelete, RestrictAdd, RestrictEdit, NewId);
     }
     int Added = 0;
 
@@ -911,15 +912,21 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
         "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
         "or d.Aliasname = 'HSKA' or d.Aliasname = 'HSTA' or d.Aliasname = 'HSFRM' or d.Aliasname = 'HSPRSNS' "
         "or d.Aliasname = 'RSTVIPCUST' order by d.id");
+    // The ids of the tasks to add drawn from their generator at once, in
+    // the order of the definitions, as one draw each would give them.
+    const int64_t toAdd = std::count_if(defs.begin(), defs.end(), [](const std::vector<V>& Row) { return Row[6].isNull(); });
+    int64_t nextId =
+        toAdd > 0 ? W.Count("select gen_id(HOTEL_USERTASKS, " + std::to_string(toAdd) + ") from rdb$database") - toAdd + 1 : 0;
     for (const auto& row : defs) {
         const int id = int(row[0].asInt64());
         t.KnownReference(id, row[6].isNull() ? std::nullopt : std::optional<int64_t>(row[6].asInt64()));
+        const std::optional<int64_t> newId = row[6].isNull() ? std::optional<int64_t>(nextId++) : std::nullopt;
         const std::string alias = Trim(text(row[1]));
         auto flag = [&](size_t i) { return !row[i].isNull() && row[i].asInt64() != 0; };
         const bool restrictEdit = flag(3), restrictAdd = flag(4), restrictDelete = flag(5);
         const bool merge = !restrictEdit && !restrictDelete &&
                            std::find(std::begin(kMergeAliases), std::end(kMergeAliases), alias) != std::end(kMergeAliases);
-        t.Reference(id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit);
+        t.Reference(id, text(row[2]), merge, restrictDelete, restrictAdd, restrictEdit, newId);
     }
     if (t.Added > 0) note("Добавлено задач справочников и их функций: " + std::to_string(t.Added));
     W.Missing[kReferenceTasksWritten] = TShopAnyTableStatements::Writes();

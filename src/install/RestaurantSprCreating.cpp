@@ -444,7 +444,7 @@ void RegisterReceiptPrintersItem() {
 // ---------------------------------------------------------------------------
 
 int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int Code, const std::string& Name,
-                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit) {
+                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit, std::optional<int64_t> NewId) {
     std::string prefix;
     std::vector<std::pair<int, std::string>> functions;
     if (Module == 1) {
@@ -473,6 +473,13 @@ int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int
     int64_t idTask = 0;
     if (Rows.HasTask(Module, Code)) {
         idTask = Rows.Task(Module, Code);
+    } else if (NewId) {
+        ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
+                             "(:Id, :TaskName, :M, :C, :Name, 0)",
+                          {{"Id", qx::db::Value(*NewId)}, {"TaskName", qx::db::Value(prefix + Name)}, task[0], task[1],
+                           {"Name", qx::db::Value(Name)}});
+        ++added;
+        idTask = Rows.AddedTask(Module, Code, *NewId, true);
     } else {
         ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKS (ID, TASKNAME, IDMODULE, CODE, NAME, STATUS) VALUES "
                              "(gen_id(HOTEL_USERTASKS, 1), :TaskName, :M, :C, :Name, 0)",

@@ -127,7 +127,10 @@ private:
 // references ("Справочники. "); other modules write nothing. The
 // restrictions and the merge permission matter to module 3 only. Gives the
 // number of rows it added.
+// NewId: the id a missing task takes (drawn from its generator by the
+// caller), else the generator gives it one as it is inserted.
 int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int Code, const std::string& Name,
-                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);
+                     bool AllowMerge, bool RestrictDelete, bool RestrictAdd, bool RestrictEdit,
+                     std::optional<int64_t> NewId = std::nullopt);
 int AddHotelUserTask(TReferenceSetWork& W, int Module, int Code, const std::string& Name, bool AllowMerge,
                      bool RestrictDelete, bool RestrictAdd, bool RestrictEdit);
