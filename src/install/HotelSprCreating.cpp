@@ -75,12 +75,16 @@ constexpr const char* kReferenceTasksWritten = "reference tasks written";
 // The settings group of the hotel, made with its id when missing; the
 // generator stays above it.
 void ensureHotelGroup(TReferenceSetWork& W) {
-    if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", V(kHotelSettingGroup)}}) == 0)
+    // The group and the generator's value read together by a statement kept
+    // prepared (the run's own draws prepare theirs once it draws one); the
+    // group's insert, of its own id, leaves the generator as it is.
+    const auto rows = rowsOf(W, "select (select count(*) from SettingGroup where Id = :Id), gen_id(SettingGroup, 0) from rdb$database",
+                             {{"Id", V(kHotelSettingGroup)}});
+    auto number = [&](size_t I) { return rows.empty() || rows[0][I].isNull() ? int64_t(0) : rows[0][I].asInt64(); };
+    if (number(0) == 0)
         ExecInstallerRows(W, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
                           {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
-    // Its value read by a statement kept prepared (the run's own draws
-    // prepare theirs once it draws one).
-    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    const int64_t current = number(1);
     if (current < kHotelSettingGroup) W.Gen().GetNextId("SettingGroup", int(kHotelSettingGroup - current));
 }
 
@@ -453,6 +457,13 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         const V v = TShopAnyTableStatements::For(conn).Select(conn, Sql, P);
         return v.isNull() ? int64_t(0) : v.asInt64();
     };
+    static const char* const kGenerator = "select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'";
+    static const char* const kShortGuid =
+        "select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+        "where r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and "
+        "f.rdb$field_type in (14, 37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38";
+    static const char* const kGroupDomain = "select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
+                                            "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'";
     struct Index {
         const char* Name;
         const char* Table;
@@ -473,6 +484,8 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
     // before anything is made.
     struct Known {
         std::set<std::string> Tables, Columns, Indexes;
+        // The generator's count, the short cleaning task GUIDs', the group numbers' on their domain.
+        int64_t Generator = 0, ShortGuid = 0, GroupDomain = 0;
     };
     std::optional<Known> known;
     auto tableExists = [&](const std::string& T) {
@@ -491,8 +504,7 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
     auto run = [&](const std::string& Name, const std::string& Sql) { missing.emplace_back(Name, Sql); };
     auto look = [&] {
         missing.clear();
-        if (count("select count(*) from rdb$generators where rdb$generator_name = 'HOTEL_BUHDOCS'", {}) == 0)
-            run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
+        if ((known ? known->Generator : count(kGenerator, {})) == 0) run("HOTEL_BUHDOCS", "CREATE GENERATOR HOTEL_BUHDOCS");
         for (const Index& i : kIndexes) {
             if (!tableExists(i.Table)) continue;
             // A table laid out without one of the columns (the payments' group
@@ -506,16 +518,10 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
             run(i.Name, std::string("CREATE INDEX ") + i.Name + " ON " + i.Table + " (" + i.Columns + ")");
         }
         // The cleaning tasks' package GUID holds a whole GUID with its braces.
-        if (count("select count(*) from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
-                  "where r.rdb$relation_name = 'HOTEL_CLEANTASKS' and r.rdb$field_name = 'GUIDCLEANTASK' and "
-                  "f.rdb$field_type in (14, 37) and coalesce(f.rdb$character_length, f.rdb$field_length) < 38",
-                  {}) > 0)
+        if ((known ? known->ShortGuid : count(kShortGuid, {})) > 0)
             run("HOTEL_CLEANTASKS.GUIDCLEANTASK", "ALTER TABLE HOTEL_CLEANTASKS ALTER GUIDCLEANTASK TYPE VARCHAR(38)");
         // The group number on its domain, changed as Firebird changes a column's type.
-        if (column("HOTEL_GROUPS", "GROUPNUMBER") &&
-            count("select count(*) as cnt from rdb$relation_fields r where rdb$field_source = 'CHAR10' and "
-                  "r.rdb$field_name = 'GROUPNUMBER' and r.rdb$relation_name = 'HOTEL_GROUPS'",
-                  {}) == 0)
+        if (column("HOTEL_GROUPS", "GROUPNUMBER") && (known ? known->GroupDomain : count(kGroupDomain, {})) == 0)
             run("HOTEL_GROUPS.GROUPNUMBER", "ALTER TABLE HOTEL_GROUPS ALTER COLUMN GROUPNUMBER TYPE CHAR10");
         if (column("HOTEL_HOTELSERVICES", "IDEXTSVCS") && !column("HOTEL_HOTELSERVICES", "IDEXTENSERVICE"))
             run("HOTEL_HOTELSERVICES.IDEXTSVCS", "ALTER TABLE HOTEL_HOTELSERVICES ALTER IDEXTSVCS TO IDEXTENSERVICE");
@@ -546,6 +552,14 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         for (const auto& row :
              st.Rows(conn, "select rdb$index_name from rdb$indices where rdb$index_name in (" + indexes + ")"))
             k.Indexes.insert(Trim(text(row[0])));
+        static const std::string kCounts = std::string("select (") + kGenerator + "), (" + kShortGuid + "), (" + kGroupDomain +
+                                           ") from rdb$database";
+        for (const auto& row : st.Rows(conn, kCounts)) {
+            auto number = [&](size_t I) { return row[I].isNull() ? int64_t(0) : row[I].asInt64(); };
+            k.Generator = number(0);
+            k.ShortGuid = number(1);
+            k.GroupDomain = number(2);
+        }
         known = std::move(k);
     }
     look();

@@ -48,11 +48,17 @@ struct Entry {
 // A settings group of a fixed id, made when missing; the generator stays
 // above it, so that a group made later by name does not take the id.
 void ensureGroup(TReferenceSetWork& W, int Id, const std::string& Name) {
-    if (W.Count("SELECT COUNT(*) FROM SettingGroup WHERE Id = :Id", {{"Id", qx::db::Value(Id)}}) == 0)
+    // The group and the generator's value read together by a statement kept
+    // prepared; the group's insert, of its own id, leaves the generator as it is.
+    const auto rows = W.Statements().Rows(
+        ConnectionByName(W.Db()),
+        "select (select count(*) from SettingGroup where Id = :Id), gen_id(SettingGroup, 0) from rdb$database",
+        {{"Id", qx::db::Value(Id)}});
+    auto number = [&](size_t I) { return rows.empty() || rows[0][I].isNull() ? int64_t(0) : rows[0][I].asInt64(); };
+    if (number(0) == 0)
         ExecInstallerRows(W, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
                           {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}});
-    // Its value read by a statement kept prepared.
-    const int64_t current = W.Count("select gen_id(SettingGroup, 0) from rdb$database");
+    const int64_t current = number(1);
     if (current < Id) W.Gen().GetNextId("SettingGroup", int(Id - current));
 }
 
