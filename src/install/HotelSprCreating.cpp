@@ -542,16 +542,21 @@ void hotelSchema(TShop& Shop, std::vector<std::string>& Report) {
         };
         TShopAnyTableStatements& st = TShopAnyTableStatements::For(conn);
         Known k;
-        for (const auto& row :
-             st.Rows(conn, "select rdb$relation_name from rdb$relations where rdb$relation_name in (" + list(tables) + ")"))
-            k.Tables.insert(Trim(text(row[0])));
-        for (const auto& row : st.Rows(conn, "select rdb$relation_name, rdb$field_name from rdb$relation_fields where "
+        // The tables, the columns (by table) and the indexes by one statement, each row marked with its kind.
+        for (const auto& row : st.Rows(conn, "select 1, rdb$relation_name, rdb$relation_name from rdb$relations where "
                                              "rdb$relation_name in (" +
-                                                 list(tables) + ") and rdb$field_name in (" + list(columns) + ")"))
-            k.Columns.insert(Trim(text(row[0])) + "." + Trim(text(row[1])));
-        for (const auto& row :
-             st.Rows(conn, "select rdb$index_name from rdb$indices where rdb$index_name in (" + indexes + ")"))
-            k.Indexes.insert(Trim(text(row[0])));
+                                                 list(tables) +
+                                                 ") union all select 2, rdb$relation_name, rdb$field_name from "
+                                                 "rdb$relation_fields where rdb$relation_name in (" +
+                                                 list(tables) + ") and rdb$field_name in (" + list(columns) +
+                                                 ") union all select 3, rdb$index_name, rdb$index_name from rdb$indices "
+                                                 "where rdb$index_name in (" +
+                                                 indexes + ")")) {
+            const int64_t kind = row[0].isNull() ? 0 : row[0].asInt64();
+            if (kind == 1) k.Tables.insert(Trim(text(row[1])));
+            else if (kind == 2) k.Columns.insert(Trim(text(row[1])) + "." + Trim(text(row[2])));
+            else if (kind == 3) k.Indexes.insert(Trim(text(row[1])));
+        }
         static const std::string kCounts = std::string("select (") + kGenerator + "), (" + kShortGuid + "), (" + kGroupDomain +
                                            ") from rdb$database";
         for (const auto& row : st.Rows(conn, kCounts)) {
