@@ -8,6 +8,8 @@
 namespace {
 
 const char* const kHotelAccountsCatalogue = R"CAT(
+# A step whose fields follow the hotel settings flags names HOTELFLAGS before it: the flags are
+# then read once for the step.
 K|5|HOTELSTEP05|Шаг 5: Бухгалтерские документы счетов|both
 T|HOTEL_BUHDOCS|Отель. Гостевые счета. Бухгалтерские документы счета|NAME||HSBDOCS||1|builder|readonly
 B|1|IDACCOUNT|2||Гостевой счет|150|req||3,HOTEL_ACCOUNTS|||||

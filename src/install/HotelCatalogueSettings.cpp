@@ -8,6 +8,8 @@
 namespace {
 
 const char* const kHotelSettingsCatalogue = R"CAT(
+# A step whose fields follow the hotel settings flags names HOTELFLAGS before it: the flags are
+# then read once for the step.
 K|1|HOTELSTEP01|Шаг 1: Справочники ресурсов|both
 P|before|HOTELRESOURCES
 K|2|HOTELSTEP02|Шаг 2: Диалоги параметров отчетов|both
