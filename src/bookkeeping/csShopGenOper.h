@@ -387,6 +387,13 @@ private:
     void lockBlock(TRun& Run, int IdDoc);
     void bindRunParams(TcsViewQuery& Query) const;
     void execInRun(const char* Sql);
+    // Sets the current document's savepoint unless it has one.
+    void takeSavepoint(TRun& Run);
+    // Whether the entry buffer may hold a document's rows (a run looks once).
+    bool bufferInUse();
+    // Writes the due entries of the current document.
+    void insertEntries(TRun& Run, const qx::db::DataSet& List, int IdDoc, TDateTime Date,
+                       const std::vector<const TEntry*>& Due);
     // DeleteOldEntries for a document whose savepoint was just set: the
     // check and the deletion run only when its locked row said it had
     // generated entries.
