@@ -412,6 +412,13 @@ private:
     std::optional<TDateTime> systemDate_;
     TDateTime systemDateActual();
     std::map<std::string, TTypicalOper> operCache_;
+    // The typical operations of a pair of codes as a run read them, every
+    // period (the exact pair; those of its first two characters once asked).
+    struct TPairOpers {
+        bool ExactRead = false, PrefixRead = false;
+        std::vector<std::vector<Variant>> Exact, Prefix;
+    };
+    std::map<std::string, TPairOpers> operPairs_;
     std::optional<bool> manualOffered_;
     std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;

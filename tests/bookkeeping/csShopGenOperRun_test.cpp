@@ -256,6 +256,26 @@ TEST_F(GenOperRunTest, AnEntryTheDatabaseRefusesTakesBackItsWholeDocumentOnly) {
               "Списание R1083");
 }
 
+// The typical operation of a pair is chosen by each document's date within
+// one run: the periods of the pair's operations are told apart per date.
+TEST_F(GenOperRunTest, ADocumentOfARunGetsTheTypicalOperationOfItsOwnDate) {
+    addSale(1081, "31.12.2024");
+    addSale(1082, "01.01.2025");
+    addSale(1083, "02.01.2024");
+    exec("INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1074, '41', '62', '01.01.2025', "
+         "'31.12.2025')");
+    exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
+         "VALUES (4, 1074, 'Отгрузка [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2)");
+    std::string error;
+    const bool done = gen().GenOper({1081, 1082, 1083}, error);
+    exec("DELETE FROM Codopa WHERE Id = 4");
+    exec("DELETE FROM Codop WHERE Id = 1074");
+    ASSERT_TRUE(done) << protocol();
+    EXPECT_EQ(entries(1081).size(), 2u);
+    EXPECT_EQ(entries(1083).size(), 2u);
+    EXPECT_EQ(entries(1082), (std::vector<std::string>{"90/0 41 1000.00 Отгрузка R1082 book 1 01.01.2025"}));
+}
+
 TEST_F(GenOperRunTest, TheListFileNamesEachDocumentByItsOwnCaption) {
     addSale(1081, "01.07.2024");
     addSale(1082, "02.07.2024");
