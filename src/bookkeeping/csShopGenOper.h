@@ -151,11 +151,17 @@ public:
     void DeleteListFile() const;
 
     // ---- formulas over a document ---------------------------------------------------
-    // The documents list of a run over the wrapped condition: Main with the
-    // codes, names and books of its objects of accounting and analytics,
-    // ordered by date and id. Within a run only the header columns that its
+    // The statement of the documents list of a run over the wrapped
+    // condition: Main with the codes and names of its analytics, ordered by
+    // date and id (SetDocumentList adds its objects of accounting). Within a run only the header columns that its
     // formulas name and the run itself reads are fetched (RunHeaderColumns).
     std::string DocumentListSql(const std::string& Condition) const;
+    // The run's list of documents on Condition in List (its connection and
+    // transaction set): the statement of DocumentListSql and, beside its
+    // columns, those of the objects of accounting (CodeType1, NameType1_,
+    // IdDtBuhBook and the second side's) and of the kind of movement
+    // (Moves_Name).
+    void SetDocumentList(TcsViewQuery& List, const std::string& Condition);
     // The columns of Main a run over the typical operations as they are now
     // needs ("Main.Id, Main.NDoc, ..."): the run's own and every one that a
     // text of Codop or Codopa names as MAIN.<column>; empty (all columns)

@@ -295,7 +295,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             list.SetSQLConnection(&conn);
             list.JoinTransactionLevel = static_cast<int16_t>(readLevel_);
             listColumns_ = RunHeaderColumns();
-            list.SetSQL(DocumentListSql(runCondition_));
+            SetDocumentList(list, runCondition_);
             bindRunParams(list);
             if (OnStepText) OnStepText("Открытие запроса: Список документов");
             list.open();
