@@ -114,7 +114,7 @@ std::string entryBlockSql(size_t Count) {
 
 // Slots of the generator's kept statements.
 constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 23, kSlotStatement = 24,
-              kSlotLockBlock = 27;
+              kSlotLockBlock = 27, kSlotLockedOld = 28;
 // The blocks of 1 .. kBlockEntries entries.
 constexpr int kSlotEntryBlock = 40;
 // Documents of a run locked by one statement: the next ones of the list
@@ -469,25 +469,38 @@ void TcsShopGenOper::lockBlock(TRun& Run, int IdDoc) {
             if (!v.isNull()) ids.push_back(static_cast<int>(v.asInt64()));
         }
     }
-    static const std::string sql = [] {
-        std::string text = "SELECT Id, BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = Main.Id AND "
-                           "BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id IN (";
+    auto idList = [] {
+        std::string text;
         for (int i = 0; i < kLockBlock; ++i) text += (i ? ", :Id" : ":Id") + std::to_string(i);
-        return text + ") WITH LOCK";
-    }();
-    TcsViewQuery& q = keptQuery(kSlotLockBlock, sql.c_str());
+        return text;
+    };
+    static const std::string sql = "SELECT Id, BuhState_Date FROM Main WHERE Id IN (" + idList() + ") WITH LOCK";
+    // Read once the block is locked, when no other workstation can give its
+    // documents entries any more: one look into the entries' index for the
+    // block instead of a sub-select for each locked row.
+    static const std::string oldSql =
+        "SELECT IdMain FROM BuhOper WHERE IdMain IN (" + idList() + ") AND IsManual = 0";
     // A short block repeats its last id.
-    for (int i = 0; i < kLockBlock; ++i)
-        q.ParamByName("Id" + std::to_string(i)) = ids[std::min<size_t>(static_cast<size_t>(i), ids.size() - 1)];
+    auto bind = [&](TcsViewQuery& Query) {
+        for (int i = 0; i < kLockBlock; ++i)
+            Query.ParamByName("Id" + std::to_string(i)) = ids[std::min<size_t>(static_cast<size_t>(i), ids.size() - 1)];
+    };
+    TcsViewQuery& q = keptQuery(kSlotLockBlock, sql.c_str());
+    bind(q);
     RetryOnLockConflict([&] {
         q.close();
         q.open();
         return 0;
     });
     Run.Locked.clear();
-    for (; !q.eof(); q.next())
-        Run.Locked[qx::db::intOf(q, "Id")] = {qx::db::dateOf(q, "BuhState_Date"), qx::db::intOf(q, "HasOld") != 0};
+    for (; !q.eof(); q.next()) Run.Locked[qx::db::intOf(q, "Id")] = {qx::db::dateOf(q, "BuhState_Date"), false};
     q.close();
+    TcsViewQuery& old = keptQuery(kSlotLockedOld, oldSql.c_str());
+    bind(old);
+    old.open();
+    for (; !old.eof(); old.next())
+        if (const auto it = Run.Locked.find(qx::db::intOf(old, "IdMain")); it != Run.Locked.end()) it->second.HasOld = true;
+    old.close();
     Run.LockedIds = std::move(ids);
 }
 
