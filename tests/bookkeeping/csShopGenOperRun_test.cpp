@@ -276,6 +276,19 @@ TEST_F(GenOperRunTest, ADocumentOfARunGetsTheTypicalOperationOfItsOwnDate) {
     EXPECT_EQ(entries(1082), (std::vector<std::string>{"90/0 41 1000.00 Отгрузка R1082 book 1 01.01.2025"}));
 }
 
+// Where the book is taken from the subject, a document without one keeps
+// the book of its objects of accounting.
+TEST_F(GenOperRunTest, ABookFromTheSubjectFallsBackToTheObjectsBook) {
+    addSale(1081, "01.07.2024");
+    set("IsCalcBookByIdSubject", "Да");
+    std::string error;
+    const bool done = gen().GenOper({1081}, error);
+    set("IsCalcBookByIdSubject", "Нет");
+    ASSERT_TRUE(done) << protocol();
+    EXPECT_EQ(entries(1081), (std::vector<std::string>{"62/1011 90 1000.00 Реализация R1081 book 1 01.07.2024",
+                                                       "90/0 41 1000.00 Списание R1081 book 1 01.07.2024"}));
+}
+
 TEST_F(GenOperRunTest, TheListFileNamesEachDocumentByItsOwnCaption) {
     addSale(1081, "01.07.2024");
     addSale(1082, "02.07.2024");
