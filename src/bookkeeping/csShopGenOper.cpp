@@ -437,24 +437,74 @@ void TcsShopGenOper::DeleteListFile() const {
 std::string TcsShopGenOper::DocumentListSql(const std::string& Condition) const {
     std::string sql =
         "SELECT " + (listColumns_.empty() ? std::string("Main.*") : listColumns_) +
-        ", T1.Code as CodeType1, T2.Code as CodeType2, \n"
-        "T1.Name as NameType1_, T2.Name as NameType2_, \n"
-        "T1.IdBuhBook as IdDtBuhBook, T2.IdBuhBook as IdKtBuhBook, \n"
-        "c1.Id_Type as IdTypeSpr1, c2.Id_Type as IdTypeSpr2, \n"
+        ", c1.Id_Type as IdTypeSpr1, c2.Id_Type as IdTypeSpr2, \n"
         "c1.Code as CodeSpr1, c2.Code as CodeSpr2, \n"
-        "c1.Name as NameSpr1_, c2.Name as NameSpr2_, \n";
+        "c1.Name as NameSpr1_, c2.Name as NameSpr2_";
     if (IsCalcBookByIdSubject)
-        sql += "(select IdBuhBook from CommonSpr where id = Main.IdSubject) as  IdBuhBookFromSubject, \n";
-    sql += "(SELECT Moves.Name FROM Moves WHERE Moves.Id = Main.IdMoves) AS Moves_Name \n"
-           "FROM (((Main \n"
-           "LEFT OUTER JOIN Type_oper T1 ON Main.IdType1 = T1.Id) \n"
-           "LEFT OUTER JOIN Type_oper T2 ON Main.IdType2 = T2.Id) \n"
+        sql += ", \n(select IdBuhBook from CommonSpr where id = Main.IdSubject) as  IdBuhBookFromSubject";
+    sql += " \nFROM (Main \n"
            "LEFT OUTER JOIN CommonSpr c1 ON Main.IdSpr1 = c1.Id) \n"
            "LEFT OUTER JOIN CommonSpr c2 ON Main.IdSpr2 = c2.Id \n"
            "WHERE " +
            Condition;
     if (MinStatusForGenOper > 0) sql += " AND Main.Status+0 >= " + std::to_string(MinStatusForGenOper);
     return sql + "\nORDER BY Main.DateDoc, Main.Id";
+}
+
+void TcsShopGenOper::SetDocumentList(TcsViewQuery& List, const std::string& Condition) {
+    List.SetSQL(DocumentListSql(Condition));
+    // The objects of accounting and the kinds of movement are few: read once
+    // in the list's transaction, their columns are looked up for each
+    // document instead of joined to every row of the list.
+    struct TLookup {
+        std::map<int64_t, std::vector<qx::db::Value>> Rows;
+        std::vector<qx::db::FieldDef> Defs;
+    };
+    auto read = [&](const char* Sql) {
+        TLookup l;
+        TcsViewQuery q;
+        q.SetSQLConnection(List.SQLConnection());
+        q.JoinTransactionLevel = List.JoinTransactionLevel;
+        q.SetSQL(Sql);
+        q.open();
+        for (int i = 1; i < q.fieldCount(); ++i) l.Defs.push_back(q.field(i).def());
+        for (; !q.eof(); q.next()) {
+            std::vector<qx::db::Value>& row = l.Rows[q.field(0).asLargeInt()];
+            for (int i = 1; i < q.fieldCount(); ++i) row.push_back(q.field(i).value());
+        }
+        return std::make_shared<const TLookup>(std::move(l));
+    };
+    const auto types = read("SELECT Id, Code, Name, IdBuhBook FROM Type_oper");
+    const auto moves = read("SELECT Id, Name FROM Moves");
+    // Named as the joins' columns came from the engine: the code, name and
+    // book of each side's object, the name of the movement.
+    static const struct {
+        const char* name;
+        const char* key;
+        bool move;
+        size_t column;
+    } kLooked[] = {{"CODETYPE1", "IdType1", false, 0},   {"CODETYPE2", "IdType2", false, 0},
+                   {"NAMETYPE1_", "IdType1", false, 1},  {"NAMETYPE2_", "IdType2", false, 1},
+                   {"IDDTBUHBOOK", "IdType1", false, 2}, {"IDKTBUHBOOK", "IdType2", false, 2},
+                   {"MOVES_NAME", "IdMoves", true, 0}};
+    for (const auto& c : kLooked) {
+        const qx::db::FieldDef& d = (c.move ? moves : types)->Defs[c.column];
+        List.addCalculatedField(c.name, d.type, d.size);
+    }
+    List.onCalcFields = [types, moves, keys = std::vector<int>(), places = std::vector<int>()](qx::db::DataSet& D) mutable {
+        if (places.empty())
+            for (const auto& c : kLooked) {
+                keys.push_back(D.fieldIndex(c.key));
+                places.push_back(D.fieldIndex(c.name));
+            }
+        for (size_t i = 0; i < std::size(kLooked); ++i) {
+            const auto& c = kLooked[i];
+            const qx::db::Field* key = keys[i] >= 0 ? &D.field(keys[i]) : nullptr;
+            const auto& rows = (c.move ? moves : types)->Rows;
+            const auto found = key && !key->isNull() ? rows.find(key->asLargeInt()) : rows.end();
+            D.field(places[i]).setValue(found == rows.end() ? qx::db::Value::null() : found->second[c.column]);
+        }
+    };
 }
 
 std::string TcsShopGenOper::RunHeaderColumns() {

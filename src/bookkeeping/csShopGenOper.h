@@ -151,11 +151,17 @@ public:
     void DeleteListFile() const;
 
     // ---- formulas over a document ---------------------------------------------------
-    // The documents list of a run over the wrapped condition: Main with the
-    // codes, names and books of its objects of accounting and analytics,
-    // ordered by date and id. Within a run only the header columns that its
+    // The statement of the documents list of a run over the wrapped
+    // condition: Main with the codes and names of its analytics, ordered by
+    // date and id (SetDocumentList adds its objects of accounting). Within a run only the header columns that its
     // formulas name and the run itself reads are fetched (RunHeaderColumns).
     std::string DocumentListSql(const std::string& Condition) const;
+    // The run's list of documents on Condition in List (its connection and
+    // transaction set): the statement of DocumentListSql and, beside its
+    // columns, those of the objects of accounting (CodeType1, NameType1_,
+    // IdDtBuhBook and the second side's) and of the kind of movement
+    // (Moves_Name).
+    void SetDocumentList(TcsViewQuery& List, const std::string& Condition);
     // The columns of Main a run over the typical operations as they are now
     // needs ("Main.Id, Main.NDoc, ..."): the run's own and every one that a
     // text of Codop or Codopa names as MAIN.<column>; empty (all columns)
@@ -387,6 +393,13 @@ private:
     void lockBlock(TRun& Run, int IdDoc);
     void bindRunParams(TcsViewQuery& Query) const;
     void execInRun(const char* Sql);
+    // Sets the current document's savepoint unless it has one.
+    void takeSavepoint(TRun& Run);
+    // Whether the entry buffer may hold a document's rows (a run looks once).
+    bool bufferInUse();
+    // Writes the due entries of the current document.
+    void insertEntries(TRun& Run, const qx::db::DataSet& List, int IdDoc, TDateTime Date,
+                       const std::vector<const TEntry*>& Due);
     // DeleteOldEntries for a document whose savepoint was just set: the
     // check and the deletion run only when its locked row said it had
     // generated entries.
@@ -405,6 +418,13 @@ private:
     std::optional<TDateTime> systemDate_;
     TDateTime systemDateActual();
     std::map<std::string, TTypicalOper> operCache_;
+    // The typical operations of a pair of codes as a run read them, every
+    // period (the exact pair; those of its first two characters once asked).
+    struct TPairOpers {
+        bool ExactRead = false, PrefixRead = false;
+        std::vector<std::vector<Variant>> Exact, Prefix;
+    };
+    std::map<std::string, TPairOpers> operPairs_;
     std::optional<bool> manualOffered_;
     std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;

@@ -96,30 +96,46 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::FindTypicalOper(const std::string& 
 TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& DtCode, const std::string& KtCode,
                                                               TDateTime DateDoc) {
     TTypicalOper r;
-    const std::string columns =
-        "SELECT id,Dt_schet,Kt_schet,Condition,LETMANUALOPERBYDOC,UseBuhOperBuffer,LetInvoice FROM Codop WHERE ";
+    // The periods are compared here: the operations of a pair are read once
+    // a run, not once for each date of its documents.
+    const std::string columns = "SELECT id,Dt_schet,Kt_schet,Condition,LETMANUALOPERBYDOC,UseBuhOperBuffer,LetInvoice,"
+                                "DateBegin,DateEnd FROM Codop WHERE ";
     const std::string ambiguous = "Невозможно однозначно определить типовую операцию проводок по дебету <" + DtCode +
                                   ">, по кредиту <" + KtCode + "> c датой документа " +
                                   FormatDateTime("dd.mm.yyyy", DateDoc) + ". Типовые операции: ";
     // Both lookups are kept prepared: a run asks for each pair on each date.
-    static const std::string exact =
-        columns + "DT_Schet = :Dt_Schet AND KT_Schet = :Kt_Schet AND DateBegin <= :DateDoc AND DateEnd >= :DateDoc";
-    static const std::string byPrefix =
-        columns + "DT_Schet LIKE :DtOper \nAND KT_Schet LIKE :KtOper\nAND DateBegin <= :DateDoc AND DateEnd >= :DateDoc";
-    TcsViewQuery& q = keptQuery(kSlotOperExact, exact.c_str());
-    q.ParamByName("Dt_Schet") = DtCode;
-    q.ParamByName("Kt_Schet") = KtCode;
-    q.ParamByName("DateDoc") = Variant::date(DateDoc, DatePart::Date);
-    q.open();
-    std::vector<int> ids;
-    std::vector<std::vector<Variant>> rows;
-    auto rowOf = [](const TcsViewQuery& Q) {
-        std::vector<Variant> row;
-        for (int i = 0; i < Q.fieldCount(); ++i) row.push_back(Q.field(i).value());
-        return row;
+    static const std::string exact = columns + "DT_Schet = :Dt_Schet AND KT_Schet = :Kt_Schet";
+    static const std::string byPrefix = columns + "DT_Schet LIKE :DtOper \nAND KT_Schet LIKE :KtOper";
+    // A period holds the date when both its ends are set and hold it, as
+    // the comparison of the statement with them would say.
+    const TDateTime day = DateDoc.datePart();
+    auto holds = [&](const std::vector<Variant>& Row) {
+        return !Row[7].isEmpty() && !Row[8].isEmpty() && Row[7].asDateTime() <= day && Row[8].asDateTime() >= day;
     };
-    for (; !q.eof(); q.next()) rows.push_back(rowOf(q));
-    q.close();
+    auto read = [&](TcsViewQuery& Q) {
+        std::vector<std::vector<Variant>> all;
+        Q.open();
+        for (; !Q.eof(); Q.next()) {
+            std::vector<Variant> row;
+            for (int i = 0; i < Q.fieldCount(); ++i) row.push_back(Q.field(i).value());
+            all.push_back(std::move(row));
+        }
+        Q.close();
+        return all;
+    };
+    const std::string pair = DtCode + "\x01" + KtCode;
+    TPairOpers fresh;
+    TPairOpers& known = runParams_ ? operPairs_[pair] : fresh;
+    if (!known.ExactRead) {
+        TcsViewQuery& q = keptQuery(kSlotOperExact, exact.c_str());
+        q.ParamByName("Dt_Schet") = DtCode;
+        q.ParamByName("Kt_Schet") = KtCode;
+        known.Exact = read(q);
+        known.ExactRead = true;
+    }
+    std::vector<std::vector<Variant>> rows;
+    for (const std::vector<Variant>& row : known.Exact)
+        if (holds(row)) rows.push_back(row);
     const std::vector<Variant>* chosen = nullptr;
     if (rows.size() > 1) {
         r.ErrorText = ambiguous;
@@ -130,26 +146,29 @@ TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& 
     std::vector<std::vector<Variant>> candidates;
     if (!chosen) {
         const std::string like = shop_.LikeSymbol.empty() ? "%" : shop_.LikeSymbol;
-        TcsViewQuery& p = keptQuery(kSlotOperByPrefix, byPrefix.c_str());
-        p.ParamByName("DtOper") = StrLeft(DtCode, 2) + like;
-        p.ParamByName("KtOper") = StrLeft(KtCode, 2) + like;
-        p.ParamByName("DateDoc") = Variant::date(DateDoc, DatePart::Date);
-        p.open();
+        if (!known.PrefixRead) {
+            TcsViewQuery& p = keptQuery(kSlotOperByPrefix, byPrefix.c_str());
+            p.ParamByName("DtOper") = StrLeft(DtCode, 2) + like;
+            p.ParamByName("KtOper") = StrLeft(KtCode, 2) + like;
+            known.Prefix = read(p);
+            known.PrefixRead = true;
+        }
         size_t best = 0;
         std::string tied;
         bool tie = false;
-        for (; !p.eof(); p.next()) {
-            const std::string dt = Trim(qx::db::textOf(p, "Dt_schet")), kt = Trim(qx::db::textOf(p, "Kt_schet"));
+        auto text = [](const Variant& V) { return V.isEmpty() ? std::string() : V.asString(); };
+        for (const std::vector<Variant>& row : known.Prefix) {
+            if (!holds(row)) continue;
+            const std::string dt = Trim(text(row[1])), kt = Trim(text(row[2]));
             if (!isPrefixOf(dt, DtCode) || !isPrefixOf(kt, KtCode)) continue;
             const size_t length = dt.size() + kt.size();
             if (length < 4 || length < best) continue;
-            tied += std::to_string(qx::db::intOf(p, "id")) + ",";
+            tied += std::to_string(row[0].asInt64()) + ",";
             tie = length == best;
             if (length > best) candidates.clear();
             best = length;
-            candidates.push_back(rowOf(p));
+            candidates.push_back(row);
         }
-        p.close();
         if (tie || candidates.size() > 1) {
             r.ErrorText = ambiguous + tied;
             return r;
@@ -191,6 +210,7 @@ void TcsShopGenOper::ResetRunCaches() {
     sameSchets_.clear();
     oldEntries_.reset();
     operCache_.clear();
+    operPairs_.clear();
     systemDate_.reset();
     bufferUsed_.reset();
     formulaSources_.clear();

@@ -85,24 +85,45 @@ constexpr const char* kOldEntriesCheck =
 
 constexpr const char* kDeleteEntries = "DELETE FROM BuhOper WHERE IdMain = :IdDoc and IsManual = 0";
 
-constexpr const char* kInsertEntry =
-    "INSERT INTO BuhOper (\n"
-    "  Id, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, \n"
-    "  KtSchet, KtAnalitic, Name, Summa, IdBook, IsManual) VALUES (\n"
-    "  Gen_id(BuhOper,1), :IdMain, :NDoc, :DateOper, :DateDoc, :DtSchet, :DtAnalitic, \n"
-    "  :KtSchet, :KtAnalitic, :Name, :Summa, :IdBook, 0)";
+// A document's entries go in one statement: a block of inserts, one for
+// each entry in the list's order (the ids follow it as they did entry by
+// entry). Its parameters take the columns' own types, so the values are
+// converted as a plain insert converts them. The document's columns stand
+// once; each entry's have its number.
+constexpr size_t kBlockEntries = 16;
+constexpr std::array<const char*, 4> kDocumentParams{"IdMain", "NDoc", "DateOper", "DateDoc"};
+constexpr std::array<const char*, 7> kEntryParams{"DtSchet", "DtAnalitic", "KtSchet", "KtAnalitic",
+                                                  "Name",    "Summa",      "IdBook"};
 
-// The insert's parameters, in the order genDocument gives their values.
-constexpr std::array<const char*, 11> kInsertParams{"IdMain",  "NDoc",       "DateOper", "DateDoc", "DtSchet", "DtAnalitic",
-                                                    "KtSchet", "KtAnalitic", "Name",     "Summa",   "IdBook"};
+std::string entryBlockSql(size_t Count) {
+    std::string head, body;
+    auto declare = [&](const std::string& Name, const char* Column) {
+        head += (head.empty() ? "" : ",\n  ") + Name + " TYPE OF COLUMN BuhOper." + Column + " = :" + Name;
+    };
+    for (const char* p : kDocumentParams) declare(p, p);
+    for (size_t i = 1; i <= Count; ++i) {
+        const std::string n = std::to_string(i);
+        for (const char* p : kEntryParams) declare(p + n, p);
+        body += "  INSERT INTO BuhOper (Id, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
+                "Name, Summa, IdBook, IsManual)\n"
+                "  VALUES (Gen_id(BuhOper,1), :IdMain, :NDoc, :DateOper, :DateDoc, :DtSchet" + n + ", :DtAnalitic" + n +
+                ", :KtSchet" + n + ", :KtAnalitic" + n + ", :Name" + n + ", :Summa" + n + ", :IdBook" + n + ", 0);\n";
+    }
+    return "EXECUTE BLOCK (\n  " + head + ")\nAS BEGIN\n" + body + "END";
+}
 
 // Slots of the generator's kept statements.
 constexpr int kSlotCheck = 20, kSlotDelete = 21, kSlotBuffer = 22, kSlotState = 23, kSlotStatement = 24,
-              kSlotLockBlock = 27;
+              kSlotLockBlock = 27, kSlotLockedOld = 28;
+// The blocks of 1 .. kBlockEntries entries.
+constexpr int kSlotEntryBlock = 40;
 // Documents of a run locked by one statement: the next ones of the list
 // with the current one.
 constexpr int kLockBlock = 32;
-// Each document's work is undone alone when it fails.
+// Each document's work is undone alone when it fails: a document that
+// writes more than one statement sets a savepoint before the first; one
+// whose only write is the statement of its entries needs none, as a
+// statement that fails leaves nothing behind.
 constexpr const char* kSavepoint = "SAVEPOINT GENOPER_DOC";
 constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT GENOPER_DOC";
 constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT GENOPER_DOC";
@@ -119,14 +140,15 @@ struct TcsShopGenOper::TRun {
     std::vector<std::string>* OutIds = nullptr;
     // The place in the list of the document being worked on, from 1.
     int Position = 0;
-    std::unique_ptr<TcsViewQuery> Insert;
-    // The places of kInsertParams among the insert's parameters, once found.
-    std::array<size_t, kInsertParams.size()> InsertAt{};
-    bool InsertPlaces = false;
-    // Per document: the global transaction holds its savepoint; its entries
-    // still describe it (BuhState_Date did not move since the list was
-    // read); it is still there.
+    // The places of the parameters of each block of entries by its size,
+    // once found: the document's, then each entry's.
+    std::map<size_t, std::vector<size_t>> BlockPlaces;
+    // Per document: it is locked in the global transaction to be written;
+    // it has set its own savepoint; its entries still describe it
+    // (BuhState_Date did not move since the list was read); it is still
+    // there.
     bool Writing = false;
+    bool DocSavepoint = false;
     // A document's savepoint stays until the next document sets its own
     // under the same name (which releases it) or the run ends: one
     // statement less per document.
@@ -273,7 +295,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             list.SetSQLConnection(&conn);
             list.JoinTransactionLevel = static_cast<int16_t>(readLevel_);
             listColumns_ = RunHeaderColumns();
-            list.SetSQL(DocumentListSql(runCondition_));
+            SetDocumentList(list, runCondition_);
             bindRunParams(list);
             if (OnStepText) OnStepText("Открытие запроса: Список документов");
             list.open();
@@ -282,9 +304,6 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             if (OnStepText) OnStepText("");
             DeleteListFile();
             if (!ProtocolFileName.empty()) run.ListFile = ListFileName();
-            run.Insert = std::make_unique<TcsViewQuery>();
-            run.Insert->SetSQLConnection(&conn);
-            run.Insert->SetSQL(kInsertEntry);
             run.List = &list;
             for (; !list.eof(); list.next()) {
                 ++processed;
@@ -305,7 +324,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             run.FlushList();
             WriteProtocol(std::string("ОШИБКА !!! ") + e.what());
             run.Error = true;
-            if (run.Writing && !CommitAtEnd) {
+            if (run.Writing && run.DocSavepoint && !CommitAtEnd) {
                 // The caller's transaction goes on: only this document's
                 // work is taken back.
                 try {
@@ -319,7 +338,6 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
         }
         list.close();
         if (oldEntries_) oldEntries_->close();
-        run.Insert.reset();
         runParams_ = nullptr;
         listColumns_.clear();
         sources_.clear();
@@ -383,9 +401,59 @@ void TcsShopGenOper::beginWriting(TRun& Run, const qx::db::DataSet& List, int Id
         if (!Run.Exists || qx::db::dateOf(q, "BuhState_Date") != qx::db::dateOf(List, "BuhState_Date")) Run.Actual = false;
         q.close();
     }
+    Run.Writing = true;
+    // The comparison writes the document's state before its entries.
+    if (LookIdentityOper) takeSavepoint(Run);
+}
+
+void TcsShopGenOper::takeSavepoint(TRun& Run) {
+    if (!Run.Writing || Run.DocSavepoint) return;
     execInRun(kSavepoint);
     Run.SavepointSet = true;
-    Run.Writing = true;
+    Run.DocSavepoint = true;
+}
+
+bool TcsShopGenOper::bufferInUse() {
+    // A run writes nothing into the buffer: while it was empty when the run
+    // looked first, there is nothing of a document's to delete.
+    if (!runParams_) return true;
+    if (!bufferUsed_)
+        bufferUsed_ = !SelectRows(shop_.DatabaseName(), "SELECT FIRST 1 Id FROM BuhOperBuffer", {}).Rows.empty();
+    return *bufferUsed_;
+}
+
+void TcsShopGenOper::insertEntries(TRun& Run, const qx::db::DataSet& List, int IdDoc, TDateTime Date,
+                                   const std::vector<const TEntry*>& Due) {
+    // More than one statement: the document's savepoint takes all of them
+    // back if one fails.
+    if (Due.size() > kBlockEntries) takeSavepoint(Run);
+    static const std::array<std::string, kBlockEntries> texts = [] {
+        std::array<std::string, kBlockEntries> t;
+        for (size_t i = 0; i < kBlockEntries; ++i) t[i] = entryBlockSql(i + 1);
+        return t;
+    }();
+    const Variant day = Variant::date(Date, DatePart::Date);
+    const Variant document[] = {IdDoc, qx::db::textOf(List, "NDoc"), day, day};
+    for (size_t from = 0; from < Due.size(); from += kBlockEntries) {
+        const size_t count = std::min(kBlockEntries, Due.size() - from);
+        TcsViewQuery& q = keptQuery(kSlotEntryBlock + static_cast<int>(count), texts[count - 1].c_str());
+        // The parameters are found by name once a run and then set by
+        // their places.
+        std::vector<size_t>& at = Run.BlockPlaces[count];
+        if (at.empty()) {
+            for (const char* p : kDocumentParams) at.push_back(q.ParamIndex(p));
+            for (size_t i = 1; i <= count; ++i)
+                for (const char* p : kEntryParams) at.push_back(q.ParamIndex(p + std::to_string(i)));
+        }
+        size_t k = 0;
+        for (const Variant& v : document) q.ParamAt(at[k++]) = v;
+        for (size_t i = from; i < from + count; ++i) {
+            const TEntry& e = *Due[i];
+            const Variant values[] = {e.DtSchet, e.DtAnalitic, e.KtSchet, e.KtAnalitic, e.Name, e.Summa, e.IdBook};
+            for (const Variant& v : values) q.ParamAt(at[k++]) = v;
+        }
+        q.ExecSQL();
+    }
 }
 
 void TcsShopGenOper::lockBlock(TRun& Run, int IdDoc) {
@@ -401,25 +469,38 @@ void TcsShopGenOper::lockBlock(TRun& Run, int IdDoc) {
             if (!v.isNull()) ids.push_back(static_cast<int>(v.asInt64()));
         }
     }
-    static const std::string sql = [] {
-        std::string text = "SELECT Id, BuhState_Date, (SELECT FIRST 1 1 FROM BuhOper WHERE BuhOper.IdMain = Main.Id AND "
-                           "BuhOper.IsManual = 0) AS HasOld FROM Main WHERE Id IN (";
+    auto idList = [] {
+        std::string text;
         for (int i = 0; i < kLockBlock; ++i) text += (i ? ", :Id" : ":Id") + std::to_string(i);
-        return text + ") WITH LOCK";
-    }();
-    TcsViewQuery& q = keptQuery(kSlotLockBlock, sql.c_str());
+        return text;
+    };
+    static const std::string sql = "SELECT Id, BuhState_Date FROM Main WHERE Id IN (" + idList() + ") WITH LOCK";
+    // Read once the block is locked, when no other workstation can give its
+    // documents entries any more: one look into the entries' index for the
+    // block instead of a sub-select for each locked row.
+    static const std::string oldSql =
+        "SELECT IdMain FROM BuhOper WHERE IdMain IN (" + idList() + ") AND IsManual = 0";
     // A short block repeats its last id.
-    for (int i = 0; i < kLockBlock; ++i)
-        q.ParamByName("Id" + std::to_string(i)) = ids[std::min<size_t>(static_cast<size_t>(i), ids.size() - 1)];
+    auto bind = [&](TcsViewQuery& Query) {
+        for (int i = 0; i < kLockBlock; ++i)
+            Query.ParamByName("Id" + std::to_string(i)) = ids[std::min<size_t>(static_cast<size_t>(i), ids.size() - 1)];
+    };
+    TcsViewQuery& q = keptQuery(kSlotLockBlock, sql.c_str());
+    bind(q);
     RetryOnLockConflict([&] {
         q.close();
         q.open();
         return 0;
     });
     Run.Locked.clear();
-    for (; !q.eof(); q.next())
-        Run.Locked[qx::db::intOf(q, "Id")] = {qx::db::dateOf(q, "BuhState_Date"), qx::db::intOf(q, "HasOld") != 0};
+    for (; !q.eof(); q.next()) Run.Locked[qx::db::intOf(q, "Id")] = {qx::db::dateOf(q, "BuhState_Date"), false};
     q.close();
+    TcsViewQuery& old = keptQuery(kSlotLockedOld, oldSql.c_str());
+    bind(old);
+    old.open();
+    for (; !old.eof(); old.next())
+        if (const auto it = Run.Locked.find(qx::db::intOf(old, "IdMain")); it != Run.Locked.end()) it->second.HasOld = true;
+    old.close();
     Run.LockedIds = std::move(ids);
 }
 
@@ -434,6 +515,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
     const int id = qx::db::intOf(List, "Id");
     if (DocumentProbe) DocumentProbe(id);
     Run.Writing = false;
+    Run.DocSavepoint = false;
     Run.Actual = true;
     Run.Exists = true;
     const TDateTime date = qx::db::dateOf(List, "DateDoc").datePart();
@@ -444,6 +526,9 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
     size_t oldCount = 0;
     int written = 0;
     std::string error;
+    // Old entries or those of the buffer deleted are a write before the
+    // entries': the savepoint comes first.
+    if (!LookIdentityOper && (Run.HasOld || bufferInUse())) takeSavepoint(Run);
     if (!LookIdentityOper && !deleteOldEntriesFirst(id, Run.HasOld, error)) {
         WriteDocProtocol("Ошибка при удалении старых проводок по документу: \r" + error);
         DocError = true;
@@ -492,33 +577,24 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
             }
         }
         if (!DocError && !unchanged) {
+            if (oper.UseBuhOperBuffer && bufferInUse()) takeSavepoint(Run);
             if (oper.UseBuhOperBuffer && !DeleteBufferEntries(id, error)) {
                 WriteDocProtocol("Ошибка при удалении старых проводок из буфера проводок по документу: \r" + error);
                 DocError = true;
             }
             const bool below = qx::db::intOf(List, "Status") < MinStatusForGenOper;
-            for (const TEntry& e : Entries) {
-                if (DocError || RoundMoney(e.Summa).isZero() || !Run.Exists || below) continue;
-                TcsViewQuery& q = *Run.Insert;
-                if (!q.Prepared()) q.Prepare();
-                // The insert's parameters are found by name once a run and
-                // then set by their places.
-                if (!Run.InsertPlaces) {
-                    for (size_t i = 0; i < kInsertParams.size(); ++i) Run.InsertAt[i] = q.ParamIndex(kInsertParams[i]);
-                    Run.InsertPlaces = true;
-                }
-                const Variant day = Variant::date(date, DatePart::Date);
-                const Variant values[] = {id,          qx::db::textOf(List, "NDoc"), day,    day,     e.DtSchet, e.DtAnalitic,
-                                          e.KtSchet,   e.KtAnalitic,                 e.Name, e.Summa, e.IdBook};
-                for (size_t i = 0; i < kInsertParams.size(); ++i) q.ParamAt(Run.InsertAt[i]) = values[i];
-                q.ExecSQL();
-                ++written;
-            }
+            std::vector<const TEntry*> due;
+            if (!DocError && Run.Exists && !below)
+                for (const TEntry& e : Entries)
+                    if (!RoundMoney(e.Summa).isZero()) due.push_back(&e);
+            if (!due.empty()) insertEntries(Run, List, id, date, due);
+            written = static_cast<int>(due.size());
         }
     }
     if (DocError) {
         Entries.clear();
-        if (Run.Writing) execInRun(kRollbackToSavepoint);
+        // Without a savepoint of its own the document has written nothing.
+        if (Run.DocSavepoint) execInRun(kRollbackToSavepoint);
         Run.Error = true;
         SetBuhState(0, id, error);
     } else {
@@ -530,6 +606,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
         }
     }
     Run.Writing = false;
+    Run.DocSavepoint = false;
     if (WriteDocActionInGenOper && !unchanged && shop_.User)
         shop_.User->WriteDocAction(322, id, 0, "Main",
                                    std::string(DocError ? "Генерация проводок завершена с ошибками. Типовая операция: "
@@ -621,13 +698,7 @@ bool TcsShopGenOper::deleteOldEntriesFirst(int IdDoc, bool HasOld, std::string& 
 
 bool TcsShopGenOper::DeleteBufferEntries(int IdDoc, std::string& Error) {
     Error.clear();
-    // A run writes nothing into the buffer: while it was empty when the run
-    // looked first, there is nothing of a document's to delete.
-    if (runParams_) {
-        if (!bufferUsed_)
-            bufferUsed_ = !SelectRows(shop_.DatabaseName(), "SELECT FIRST 1 Id FROM BuhOperBuffer", {}).Rows.empty();
-        if (!*bufferUsed_) return true;
-    }
+    if (!bufferInUse()) return true;
     TcsViewQuery& d = keptQuery(kSlotBuffer, "DELETE FROM BuhOperBuffer WHERE IdMain = :IdDoc ");
     d.ParamByName("IdDoc") = IdDoc;
     d.ExecSQL();

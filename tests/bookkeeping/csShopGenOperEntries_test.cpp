@@ -59,7 +59,7 @@ protected:
     }
     void openDocument(TcsViewQuery& List, int Id) {
         List.SetSQLConnection(conn);
-        List.SetSQL(gen().DocumentListSql("(Main.Id = " + std::to_string(Id) + ")"));
+        gen().SetDocumentList(List, "(Main.Id = " + std::to_string(Id) + ")");
         List.open();
         ASSERT_FALSE(List.isEmpty());
         gen().SetCurrentDocument(List);

@@ -215,6 +215,80 @@ TEST_F(GenOperRunTest, AFailureMidRunLeavesEveryDocumentAsBefore) {
     EXPECT_NE(protocol().find("ОШИБКА !!! сбой\n"), std::string::npos) << protocol();
 }
 
+// A document's entries are written together: one the database refuses
+// takes back every entry of its document, also where they need more than
+// one statement, and the documents before it keep theirs in the caller's
+// transaction.
+TEST_F(GenOperRunTest, AnEntryTheDatabaseRefusesTakesBackItsWholeDocumentOnly) {
+    addSale(1081, "01.07.2024");
+    addSale(1082, "02.07.2024");
+    // Twenty goods rows of their own rates make twenty entries and the
+    // write-off.
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdSpr2, Status, Summa, IsInvoice, BuhState, IdMoves) "
+         "VALUES (1083, 'R1083', '03.07.2024', 1001, 1002, 1011, 1, 200, 0, 0, 1021)");
+    for (int i = 1; i <= 20; ++i)
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) VALUES (:Id, 1083, 0, 1, 10, :Nds)",
+             {{"Id", 10830 + i}, {"Nds", i}});
+    exec("UPDATE Codopa SET NameOper = 'Реализация [DOC.NDS]' WHERE Id = 1");
+    exec("CREATE EXCEPTION E_GENOPER_PROBE 'refused'");
+    exec("CREATE TRIGGER GENOPER_PROBE FOR BuhOper BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdMain IN (1082, 1083) AND NEW.Name STARTING WITH 'Списание') THEN EXCEPTION E_GENOPER_PROBE; END");
+    for (const int refused : {1082, 1083}) {
+        exec("DELETE FROM BuhOper");
+        conn->StartGlobalTransaction();
+        std::string error;
+        EXPECT_FALSE(gen().GenOper({1081, refused}, error)) << refused;
+        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+        ASSERT_TRUE(conn->IsGlobalTransaction) << refused;
+        conn->CommitGlobalTransaction();
+        EXPECT_EQ(entries(1081).size(), 2u) << refused;
+        EXPECT_EQ(entries(refused).size(), 0u) << refused;
+    }
+    exec("DROP TRIGGER GENOPER_PROBE");
+    exec("DROP EXCEPTION E_GENOPER_PROBE");
+    std::string error;
+    ASSERT_TRUE(gen().GenOper({1083}, error)) << protocol();
+    const std::vector<std::string> made = entries(1083);
+    ASSERT_EQ(made.size(), 21u);
+    EXPECT_EQ(made.back(), "90/0 41 200.00 Списание R1083 book 1 03.07.2024");
+    // The ids follow the entries: the write-off, made last, has the greatest.
+    EXPECT_EQ(value("SELECT Name FROM BuhOper WHERE Id = (SELECT MAX(Id) FROM BuhOper)").asString(),
+              "Списание R1083");
+}
+
+// The typical operation of a pair is chosen by each document's date within
+// one run: the periods of the pair's operations are told apart per date.
+TEST_F(GenOperRunTest, ADocumentOfARunGetsTheTypicalOperationOfItsOwnDate) {
+    addSale(1081, "31.12.2024");
+    addSale(1082, "01.01.2025");
+    addSale(1083, "02.01.2024");
+    exec("INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1074, '41', '62', '01.01.2025', "
+         "'31.12.2025')");
+    exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
+         "VALUES (4, 1074, 'Отгрузка [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2)");
+    std::string error;
+    const bool done = gen().GenOper({1081, 1082, 1083}, error);
+    exec("DELETE FROM Codopa WHERE Id = 4");
+    exec("DELETE FROM Codop WHERE Id = 1074");
+    ASSERT_TRUE(done) << protocol();
+    EXPECT_EQ(entries(1081).size(), 2u);
+    EXPECT_EQ(entries(1083).size(), 2u);
+    EXPECT_EQ(entries(1082), (std::vector<std::string>{"90/0 41 1000.00 Отгрузка R1082 book 1 01.01.2025"}));
+}
+
+// Where the book is taken from the subject, a document without one keeps
+// the book of its objects of accounting.
+TEST_F(GenOperRunTest, ABookFromTheSubjectFallsBackToTheObjectsBook) {
+    addSale(1081, "01.07.2024");
+    set("IsCalcBookByIdSubject", "Да");
+    std::string error;
+    const bool done = gen().GenOper({1081}, error);
+    set("IsCalcBookByIdSubject", "Нет");
+    ASSERT_TRUE(done) << protocol();
+    EXPECT_EQ(entries(1081), (std::vector<std::string>{"62/1011 90 1000.00 Реализация R1081 book 1 01.07.2024",
+                                                       "90/0 41 1000.00 Списание R1081 book 1 01.07.2024"}));
+}
+
 TEST_F(GenOperRunTest, TheListFileNamesEachDocumentByItsOwnCaption) {
     addSale(1081, "01.07.2024");
     addSale(1082, "02.07.2024");

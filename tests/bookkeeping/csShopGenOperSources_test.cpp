@@ -118,7 +118,7 @@ protected:
         gen().SetSourceScope(Condition, Params);
         TcsViewQuery list;
         list.SetSQLConnection(conn);
-        list.SetSQL(gen().DocumentListSql(Condition));
+        gen().SetDocumentList(list, Condition);
         if (Params)
             for (const std::string& p : *Params) {
                 const std::string name = p.substr(0, p.find('='));
@@ -201,7 +201,7 @@ TEST_F(GenOperSourcesTest, ASourceIsReadInWindowsOfDaysAndReopensPastItsEnd) {
     gen().SetSourceScope(condition, &params);
     TcsViewQuery list;
     list.SetSQLConnection(conn);
-    list.SetSQL(gen().DocumentListSql(condition));
+    gen().SetDocumentList(list, condition);
     list.ParamByName("DAT1") = Variant::date(date(2024, 7, 1), DatePart::Date);
     list.ParamByName("DAT2") = Variant::date(date(2024, 7, 31), DatePart::Date);
     list.open();

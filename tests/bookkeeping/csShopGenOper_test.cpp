@@ -59,7 +59,7 @@ protected:
     // The documents list of a run, on document 931.
     void openDocument(TcsViewQuery& List) {
         List.SetSQLConnection(conn);
-        List.SetSQL(gen().DocumentListSql("(Main.Id = 931)"));
+        gen().SetDocumentList(List, "(Main.Id = 931)");
         List.open();
         ASSERT_FALSE(List.isEmpty());
         gen().SetCurrentDocument(List);

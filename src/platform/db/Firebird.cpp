@@ -711,6 +711,10 @@ struct Statement::Impl {
     InputLayout input;
     std::vector<ColumnInfo> columns;
     unsigned statementType = 0;
+    // Running it may change a schema (DDL, a procedure, a block that runs
+    // more than its own DML): the prepared statements of the program are
+    // then prepared anew.
+    bool changesSchema = false;
 
     ~Impl() { reset(); }
     void reset() {
@@ -798,6 +802,8 @@ void Statement::prepare(Transaction& tx) {
     st.check();
     impl_->statementType = impl_->stmt->getType(&st);
     st.check();
+    impl_->changesSchema = impl_->statementType == isc_info_sql_stmt_ddl ||
+                           (impl_->statementType == isc_info_sql_stmt_exec_procedure && !isPlainDmlBlock(sql_));
     impl_->outSlots = columnSlots(st, impl_->outMeta);
     impl_->columns = describe(st, impl_->outMeta, impl_->outSlots);
 }
@@ -996,8 +1002,7 @@ int64_t Statement::execute(Transaction& tx) {
         Cursor c = open(tx);
         return -1;
     }
-    if (impl_->statementType == isc_info_sql_stmt_ddl || impl_->statementType == isc_info_sql_stmt_exec_procedure)
-        tx.changedSchema();
+    if (impl_->changesSchema) tx.changedSchema();
     std::vector<unsigned char> outBuf;
     if (hasOutput) {
         outBuf.assign(impl_->outMeta->getMessageLength(&st), 0);

@@ -38,8 +38,9 @@ struct Token {
 };
 
 // The words and signs outside literals, comments and parentheses, in order
-// (a bracketed part stands as its two brackets).
-std::vector<Token> topLevelTokens(std::string_view s) {
+// (a bracketed part stands as its two brackets); with EveryDepth those inside
+// parentheses too.
+std::vector<Token> topLevelTokens(std::string_view s, bool EveryDepth = false) {
     std::vector<Token> out;
     int depth = 0;
     size_t i = 0;
@@ -57,7 +58,7 @@ std::vector<Token> topLevelTokens(std::string_view s) {
                 }
                 ++j;
             }
-            if (depth == 0) out.push_back({i, std::min(j + 1, s.size()) - i});
+            if (depth == 0 || EveryDepth) out.push_back({i, std::min(j + 1, s.size()) - i});
             i = j + 1;
         } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
             while (i < s.size() && s[i] != '\n') ++i;
@@ -65,22 +66,22 @@ std::vector<Token> topLevelTokens(std::string_view s) {
             const size_t end = s.find("*/", i + 2);
             i = end == std::string_view::npos ? s.size() : end + 2;
         } else if (c == '(') {
-            if (depth == 0) out.push_back({i, 1});
+            if (depth == 0 || EveryDepth) out.push_back({i, 1});
             ++depth;
             ++i;
         } else if (c == ')') {
             if (depth > 0) --depth;
-            if (depth == 0) out.push_back({i, 1});
+            if (depth == 0 || EveryDepth) out.push_back({i, 1});
             ++i;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
         } else if (wordChar(c)) {
             size_t j = i;
             while (j < s.size() && wordChar(s[j])) ++j;
-            if (depth == 0) out.push_back({i, j - i});
+            if (depth == 0 || EveryDepth) out.push_back({i, j - i});
             i = j;
         } else {
-            if (depth == 0) out.push_back({i, 1});
+            if (depth == 0 || EveryDepth) out.push_back({i, 1});
             ++i;
         }
     }
@@ -94,7 +95,30 @@ bool isWord(std::string_view s, const Token& t, std::string_view word) {
     return true;
 }
 
+// Where the body of an EXECUTE BLOCK starts (its AS at bracket depth 0);
+// npos for any other statement.
+size_t blockBodyPos(std::string_view sql) {
+    // Most statements are told apart by their first word alone.
+    size_t first = 0;
+    while (first < sql.size() && std::isspace(static_cast<unsigned char>(sql[first]))) ++first;
+    if (sql.size() - first < 7 || upper(sql[first]) != 'E' || upper(sql[first + 1]) != 'X') return std::string_view::npos;
+    const std::vector<Token> tokens = topLevelTokens(sql);
+    if (tokens.size() < 3 || !isWord(sql, tokens[0], "EXECUTE") || !isWord(sql, tokens[1], "BLOCK"))
+        return std::string_view::npos;
+    for (size_t k = 2; k < tokens.size(); ++k)
+        if (isWord(sql, tokens[k], "AS")) return tokens[k].pos;
+    return std::string_view::npos;
+}
+
 } // namespace
+
+bool isPlainDmlBlock(std::string_view sql) {
+    const size_t body = blockBodyPos(sql);
+    if (body == std::string_view::npos) return false;
+    for (const Token& t : topLevelTokens(sql.substr(body), true))
+        if (isWord(sql.substr(body), t, "EXECUTE") || isWord(sql.substr(body), t, "SELECT")) return false;
+    return true;
+}
 
 size_t trailingOrderByPos(std::string_view sql) {
     const std::vector<Token> tokens = topLevelTokens(sql);
@@ -151,6 +175,7 @@ std::string reversedOrderBy(std::string_view sql) {
 ParsedSql parseNamedParams(std::string_view sql) {
     ParsedSql out;
     out.text.reserve(sql.size());
+    const size_t body = blockBodyPos(sql);
     size_t i = 0;
     const size_t n = sql.size();
     while (i < n) {
@@ -189,8 +214,12 @@ ParsedSql parseNamedParams(std::string_view sql) {
         } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1])) {
             size_t j = i + 1;
             while (j < n && isNameChar(sql[j])) ++j;
-            out.names.emplace_back(sql.substr(i + 1, j - i - 1));
-            out.text.push_back('?');
+            if (body != std::string_view::npos && i > body) {
+                out.text.append(sql.substr(i, j - i));  // a variable of the block
+            } else {
+                out.names.emplace_back(sql.substr(i + 1, j - i - 1));
+                out.text.push_back('?');
+            }
             i = j;
         } else {
             out.text.push_back(c);

@@ -16,8 +16,16 @@ struct ParsedSql {
 // Finds ":Name" outside quoted texts and comments. Quoted texts are '...' and
 // "..." (dialect 1 takes both as strings; a doubled quote stays inside) and
 // the alternative form q'{...}' (any delimiter; ( [ { < close with their
-// pair). "::" followed by a name is a cast, not a parameter.
+// pair). "::" followed by a name is a cast, not a parameter. In an EXECUTE
+// BLOCK parameters stand only before its AS: in its body ":Name" is one of
+// the block's own variables and stays as written.
 ParsedSql parseNamedParams(std::string_view sql);
+
+// An EXECUTE BLOCK whose body names neither EXECUTE (a statement run from
+// text, a procedure) nor SELECT (which may read from a procedure): it does
+// only what its own DML does and changes no schema, as that DML would not
+// alone. False for any other statement.
+bool isPlainDmlBlock(std::string_view sql);
 
 // ASCII case-insensitive comparison of identifiers and parameter names.
 bool sameName(std::string_view a, std::string_view b);

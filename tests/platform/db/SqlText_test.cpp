@@ -27,6 +27,29 @@ TEST(SqlTextTest, NamedParametersAreFoundOutsideQuotesAndComments) {
     }
 }
 
+TEST(SqlTextTest, ABlocksBodyHasItsOwnVariablesNotParameters) {
+    const ParsedSql p = parseNamedParams("EXECUTE BLOCK (A INTEGER = :A, B VARCHAR(10) = :Name) RETURNS (X INTEGER) AS "
+                                         "DECLARE C INTEGER; BEGIN C = :A + 1; INSERT INTO T (X, Y) VALUES (:C, :B); END");
+    EXPECT_EQ(p.text, "EXECUTE BLOCK (A INTEGER = ?, B VARCHAR(10) = ?) RETURNS (X INTEGER) AS "
+                      "DECLARE C INTEGER; BEGIN C = :A + 1; INSERT INTO T (X, Y) VALUES (:C, :B); END");
+    EXPECT_EQ(p.names, (std::vector<std::string>{"A", "Name"}));
+    // Any other statement keeps every name a parameter, AS or not.
+    const ParsedSql q = parseNamedParams("SELECT :A AS X FROM T WHERE Y = :B");
+    EXPECT_EQ(q.names, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(SqlTextTest, ABlockOfPlainDmlIsToldFromOneThatRunsMore) {
+    EXPECT_TRUE(isPlainDmlBlock("execute block (A INTEGER = :A) as begin INSERT INTO T (X) VALUES (:A); "
+                                "UPDATE T SET Y = 1 WHERE X = :A; end"));
+    EXPECT_FALSE(isPlainDmlBlock("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP TABLE T'; END"));
+    EXPECT_FALSE(isPlainDmlBlock("EXECUTE BLOCK AS BEGIN EXECUTE PROCEDURE P; END"));
+    EXPECT_FALSE(isPlainDmlBlock("EXECUTE BLOCK AS BEGIN INSERT INTO T (X) VALUES ((SELECT Y FROM P)); END"));
+    // A word inside a literal is no statement.
+    EXPECT_TRUE(isPlainDmlBlock("EXECUTE BLOCK AS BEGIN INSERT INTO T (X) VALUES ('SELECT'); END"));
+    EXPECT_FALSE(isPlainDmlBlock("EXECUTE PROCEDURE P"));
+    EXPECT_FALSE(isPlainDmlBlock("INSERT INTO T (X) VALUES (1)"));
+}
+
 TEST(SqlTextTest, TheTrailingOrderIsTurnedRoundItemByItem) {
     const struct {
         const char* sql;
