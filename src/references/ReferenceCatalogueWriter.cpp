@@ -323,6 +323,7 @@ int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     if (const auto it = Missing.find(n); it != Missing.end() && !TShopAnyTableStatements::MayHaveWritten(n, it->second))
         return 0;
     const int id = remembered(*this, "definition:" + n, [&] {
+        if (const std::optional<int> kept = Statements().KeptDefinition(ConnectionByName(db_), n)) return *kept;
         return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));
     });

@@ -13,6 +13,7 @@
 #include "platform/db/FieldReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -405,6 +406,84 @@ const TAnyTableComparedSelect& tableSelect(TShopAnyTableStatements& Statements, 
 
 } // namespace
 
+struct TShopAnyTableStatements::Kept {
+    // The field table's count of changes when the kept rows were last read or written.
+    uint64_t FieldsAt = 0;
+    std::map<std::pair<int, std::string>, std::shared_ptr<TShopAnyTableSprInfo::FieldCache>> Fields;
+    // The same of the definitions' table, and the first id of each table
+    // name, each alias (upper-cased by the server), and each pair of them.
+    uint64_t DefinitionsAt = 0;
+    bool Definitions = false;
+    // Read once a definition was looked for in vain (a run that adds
+    // definitions); a run that finds every one reads them one by one.
+    bool WantDefinitions = false;
+    std::map<std::string, int, std::less<>> ByTable, ByAlias;
+    std::map<std::pair<std::string, std::string>, int> ByBoth;
+
+    void dropDefinitions() {
+        Definitions = false;
+        ByTable.clear();
+        ByAlias.clear();
+        ByBoth.clear();
+    }
+    // A definition of a table and alias as stored (compared as the server
+    // compares them: trailing spaces do not count; a null matches nothing).
+    void addDefinition(int Id, const qx::db::Value& Table, const qx::db::Value& Alias) {
+        auto text = [](const qx::db::Value& V) {
+            std::string t = V.asString();
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            return t;
+        };
+        auto first = [Id](int& At) {
+            if (At == 0 || Id < At) At = Id;
+        };
+        if (!Table.isNull()) first(ByTable[text(Table)]);
+        if (!Alias.isNull()) first(ByAlias[text(Alias)]);
+        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{text(Table), text(Alias)}]);
+    }
+    static int idOf(const std::map<std::string, int, std::less<>>& M, const std::string& Key) {
+        const auto it = M.find(Key);
+        return it == M.end() ? 0 : it->second;
+    }
+};
+
+namespace {
+
+constexpr const char* kFieldTable = "DEFINESPRFIELDS";
+constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
+
+// Only what a field write compares: every text blob read costs.
+const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+                                      "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
+                                      "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
+                                      "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
+                                      "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
+
+// Whether Sql is an UPDATE of Table (upper-cased) whose SET list names none
+// of Columns: it leaves those columns of every row, and which rows there
+// are, as they were. A SET list with anything but plain assignments (a
+// subquery) is taken to name every column.
+template <class Names>
+bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& Columns) {
+    std::string u;
+    for (const char c : Sql) {
+        const auto b = static_cast<unsigned char>(c);
+        const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
+        if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
+        u += t;
+    }
+    const std::string head = "UPDATE " + std::string(Table) + " SET ";
+    if (!u.starts_with(head)) return false;
+    const size_t where = u.find(" WHERE ", head.size());
+    const std::string set = u.substr(head.size(), where == std::string::npos ? std::string::npos : where - head.size());
+    if (set.find('(') != std::string::npos || set.find("SELECT") != std::string::npos) return false;
+    for (const auto& c : Columns)
+        if (set.find(c) != std::string::npos) return false;
+    return true;
+}
+
+} // namespace
+
 int TShopAnyTableSprInfo::WriteTable() {
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
     if (tableName_.empty()) throw std::invalid_argument("Не задано имя таблицы справочника");
@@ -423,7 +502,12 @@ int TShopAnyTableSprInfo::WriteTable() {
     const std::vector<std::string>& columns = select.Names;
     std::vector<qx::db::Value> row;
     bool found = false;
-    inTransaction(conn, [&](qx::db::Transaction& tx) {
+    // A definition the kept names do not have is not looked for.
+    const TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
+    const bool absent =
+        known && (aliasName_.empty() ? TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_) == 0
+                                     : known->ByBoth.find({tableName_, aliasName_}) == known->ByBoth.end());
+    if (!absent) inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
@@ -441,6 +525,8 @@ int TShopAnyTableSprInfo::WriteTable() {
                 row = select.Row(c.row());
             }
     });
+    if (!found && !known)
+        if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
     auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
         const std::string c = UpperCaseRus(Column);
         for (size_t i = 0; i < columns.size(); ++i)
@@ -528,7 +614,15 @@ int TShopAnyTableSprInfo::WriteTable() {
         qx::db::Statement& s = statements().Get(conn, sql);
         s.set("ID", qx::db::Value(id));
         for (const auto& [c, v] : values) s.set(c, v);
+        // The kept names hold after this write when they held before it.
+        TShopAnyTableStatements::Kept* kept = statements().keptDefinitions(conn);
         s.execute(tx);
+        if (kept) {
+            kept->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+            // A rewrite may change the alias: the names are read again.
+            if (found) kept->dropDefinitions();
+            else kept->addDefinition(id, qx::db::Value(tableName_), qx::db::Value(aliasName_));
+        }
     });
     TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
     if (!found) statements().Inserted(id);
@@ -539,6 +633,7 @@ TShopAnyTableStatements::TShopAnyTableStatements() = default;
 TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 
 void TShopAnyTableStatements::Clear() {
+    kept_.reset();
     statements_.clear();
     ids_.clear();
     columns_.clear();
@@ -596,6 +691,7 @@ TShopAnyTableStatements& TShopAnyTableStatements::For(TqxSqlConnection& Conn) {
 qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
+        kept_.reset();
         statements_.clear();
         ids_.clear();
         selectedSchema_.clear();
@@ -684,6 +780,52 @@ struct TShopAnyTableSprInfo::FieldCache {
         return *Write;
     }
 };
+
+TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
+    Kept* k = kept();
+    if (!k) return nullptr;
+    const uint64_t at = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+    if (k->Definitions && k->DefinitionsAt == at) return k;
+    if (!k->WantDefinitions) return nullptr;
+    const std::vector<std::vector<qx::db::Value>> rows =
+        Rows(Conn, "SELECT Id, TableName, Upper(AliasName) FROM DefineSprInAnyTable");
+    // The read may have found the connection opened again, and dropped what was kept.
+    k = kept();
+    if (!k) return nullptr;
+    k->dropDefinitions();
+    for (const auto& row : rows)
+        if (!row[0].isNull())
+            k->addDefinition(int(row[0].asInt64()), row[1], row[2]);
+    k->Definitions = true;
+    k->DefinitionsAt = at;
+    return k;
+}
+
+std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Conn, const std::string& Name) {
+    const Kept* k = keptDefinitions(Conn);
+    if (!k) return std::nullopt;
+    const int byTable = Kept::idOf(k->ByTable, Name), byAlias = Kept::idOf(k->ByAlias, Name);
+    return byTable == 0 ? byAlias : byAlias == 0 ? byTable : std::min(byTable, byAlias);
+}
+
+TShopAnyTableStatements::KeepRows::KeepRows(TShopAnyTableStatements& Statements) : statements_(Statements) {
+    ++statements_.keepers_;
+}
+
+TShopAnyTableStatements::KeepRows::~KeepRows() {
+    if (--statements_.keepers_ == 0) statements_.kept_.reset();
+}
+
+TShopAnyTableStatements::Kept* TShopAnyTableStatements::kept() {
+    if (keepers_ <= 0) return nullptr;
+    const uint64_t at = qx::db::Attachment::rowsGeneration(kFieldTable);
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    if (kept_->FieldsAt != at) {
+        kept_->Fields.clear();
+        kept_->FieldsAt = at;
+    }
+    return kept_.get();
+}
 
 TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
 
@@ -794,7 +936,22 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
         statementAt_ = ++writes_;
+        const uint64_t definitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+        const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
         n = s.execute(tx);
+        // A flag or a layout set on definitions or fields leaves what is kept of them as it was.
+        if (keepers_ > 0 && kept_) {
+            if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
+                updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"}))
+                kept_->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+            static const std::vector<std::string_view> fieldKey = [] {
+                std::vector<std::string_view> v{"IDTYPESPR", "TABLENAME"};
+                v.insert(v.end(), std::begin(kFieldCompared), std::end(kFieldCompared));
+                return v;
+            }();
+            if (kept_->FieldsAt == fieldsAt && updateLeaves(Sql, kFieldTable, fieldKey))
+                kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+        }
     });
     return n;
 }
@@ -806,24 +963,26 @@ TShopAnyTableStatements& TShopAnyTableSprInfo::statements() {
 // The definition's field rows, read once for the fields written after it.
 TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     if (fields_ && fields_->Id == idTypeSpr_ && fields_->Table == tableName_) return *fields_;
-    auto cache = std::make_unique<FieldCache>();
+    TShopAnyTableStatements::Kept* kept = statements().kept();
+    const std::pair<int, std::string> key{idTypeSpr_, tableName_};
+    if (kept)
+        if (const auto it = kept->Fields.find(key); it != kept->Fields.end()) {
+            fields_ = it->second;
+            return *fields_;
+        }
+    auto cache = std::make_shared<FieldCache>();
     cache->Id = idTypeSpr_;
     cache->Table = tableName_;
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
-    // Only what a field write compares: every text blob read costs.
-    static const char* const kCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
-                                            "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
-                                            "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
-                                            "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
-                                            "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
     const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
     for (const auto& [name, type] : columns)
         if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
+    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kFieldCompared);
     cache->Columns = select.Names;
     cache->Types = select.Types;
     // A definition inserted a moment ago, a new id from its generator, has no rows to read.
     if (statements().TakeInserted(idTypeSpr_)) {
+        if (kept) kept->Fields[key] = cache;
         fields_ = std::move(cache);
         return *fields_;
     }
@@ -842,6 +1001,7 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
             if (!added && qx::db::intOf(row[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = std::move(row);
         }
     });
+    if (kept) kept->Fields[key] = cache;
     fields_ = std::move(cache);
     return *fields_;
 }
@@ -954,7 +1114,11 @@ bool TShopAnyTableSprInfo::WriteField() {
                     s.set("ID", qx::db::Value(id));
                     for (size_t i = 0; i < n; ++i) s.set(plan.Names[i], values[i]);
                 }
+                // The kept rows hold after this write when they held before it: the
+                // row it writes is put into them below.
+                TShopAnyTableStatements::Kept* kept = statements().kept();
                 s.execute(tx);
+                if (kept) kept->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
             });
             if (insert) ++InsertedFields;
             else ++UpdatedFields;

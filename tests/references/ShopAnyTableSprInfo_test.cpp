@@ -109,6 +109,45 @@ TEST_F(ShopAnyTableSprInfoTest, WritingTheSameDefinitionTwiceChangesNothing) {
     EXPECT_EQ(snapshot(), first);
 }
 
+TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStatements) {
+    TShopAnyTableStatements& statements = TShopAnyTableStatements::For(*conn);
+    const TShopAnyTableStatements::KeepRows keep(statements);
+    // Before any definition was looked for in vain, the names are not read.
+    EXPECT_FALSE(statements.KeptDefinition(*conn, "CLIENTS").has_value());
+    TShopAnyTableSprInfo info;
+    const int id = writeClients(info);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CL").value_or(-1), id);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), 0);
+    const std::vector<std::string> first = snapshot();
+
+    // The kept fields are written again as they are: nothing is read, nothing changes.
+    TShopAnyTableSprInfo::ResetCounters();
+    TShopAnyTableSprInfo again;
+    EXPECT_EQ(writeClients(again), id);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields + TShopAnyTableSprInfo::InsertedFields, 0);
+
+    // A field changed by another statement is seen and written back.
+    exec("UPDATE DefineSprFields SET FieldNote = 'Другое' WHERE FieldName = 'NAME'");
+    TShopAnyTableSprInfo third;
+    writeClients(third);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields, 1);
+    EXPECT_EQ(snapshot(), first);
+
+    // A definition added by another statement is found by name.
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, AliasName) VALUES (:Id, 'SUPPLIERS', 'sp')",
+         {{"Id", qx::db::Value(id + 100)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), id + 100);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SP").value_or(-1), id + 100);
+
+    // A flag set by the writers' statement leaves the kept names; one that renames does not.
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET IsHideClosed = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET TableName = 'BUYERS' WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), 0);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "BUYERS").value_or(-1), id);
+}
+
 TEST_F(ShopAnyTableSprInfoTest, APageCountOfZeroLeavesTheStoredLayoutAlone) {
     TShopAnyTableSprInfo info;
     writeClients(info, 0);
