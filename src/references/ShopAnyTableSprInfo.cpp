@@ -395,13 +395,14 @@ const TAnyTableComparedSelect& comparedSelect(TShopAnyTableStatements& Statement
 }
 
 // The comparison's columns of a table write (every text blob read costs).
+const char* const kTableCompared[] = {
+    "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
+    "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
+    "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
+    "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
+
 const TAnyTableComparedSelect& tableSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn) {
-    static const char* const kCompared[] = {
-        "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
-        "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
-        "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
-        "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
-    return comparedSelect(Statements, Conn, "DEFINESPRINANYTABLE", kCompared);
+    return comparedSelect(Statements, Conn, "DEFINESPRINANYTABLE", kTableCompared);
 }
 
 } // namespace
@@ -419,9 +420,12 @@ struct TShopAnyTableStatements::Kept {
     bool WantDefinitions = false;
     std::map<std::string, int, std::less<>> ByTable, ByAlias;
     std::map<std::pair<std::string, std::string>, int> ByBoth;
+    // The compared rows of definitions (by Id) as a writer read or wrote them.
+    std::map<int, std::vector<qx::db::Value>> Rows;
 
     void dropDefinitions() {
         Definitions = false;
+        Rows.clear();
         ByTable.clear();
         ByAlias.clear();
         ByBoth.clear();
@@ -502,12 +506,19 @@ int TShopAnyTableSprInfo::WriteTable() {
     const std::vector<std::string>& columns = select.Names;
     std::vector<qx::db::Value> row;
     bool found = false;
-    // A definition the kept names do not have is not looked for.
-    const TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
-    const bool absent =
-        known && (aliasName_.empty() ? TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_) == 0
-                                     : known->ByBoth.find({tableName_, aliasName_}) == known->ByBoth.end());
-    if (!absent) inTransaction(conn, [&](qx::db::Transaction& tx) {
+    // A definition the kept names do not have is not looked for, and one
+    // whose row is kept is not read.
+    TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
+    int knownId = 0;
+    if (known && aliasName_.empty()) knownId = TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_);
+    else if (known)
+        if (const auto it = known->ByBoth.find({tableName_, aliasName_}); it != known->ByBoth.end()) knownId = it->second;
+    if (knownId > 0)
+        if (const auto it = known->Rows.find(knownId); it != known->Rows.end()) {
+            row = it->second;
+            found = true;
+        }
+    if ((!known || knownId > 0) && !found) inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
@@ -527,6 +538,13 @@ int TShopAnyTableSprInfo::WriteTable() {
     });
     if (!found && !known)
         if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
+    const int idColumn = [&] {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == "ID") return int(i);
+        return -1;
+    }();
+    if (found && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
+        known->Rows[qx::db::intOf(row[size_t(idColumn)])] = row;
     auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
         const std::string c = UpperCaseRus(Column);
         for (size_t i = 0; i < columns.size(); ++i)
@@ -623,6 +641,22 @@ int TShopAnyTableSprInfo::WriteTable() {
             if (found) kept->dropDefinitions();
             else kept->addDefinition(id, qx::db::Value(tableName_), qx::db::Value(aliasName_));
         }
+        // The new row as the table holds it, for the next write of it; not
+        // kept when a column left out of the insert takes a default.
+        if (kept && !found) {
+            const std::set<std::string>& defaulted = statements().defaulted(conn, kDefinitionTable);
+            std::vector<qx::db::Value> written(columns.size());
+            bool whole = true;
+            for (size_t i = 0; i < columns.size() && whole; ++i) {
+                const std::string& c = columns[i];
+                const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == c; });
+                if (c == "ID") written[i] = qx::db::Value(id);
+                else if (v != values.end()) written[i] = v->second;
+                else if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end()) written[i] = qx::db::Value(0);
+                else whole = defaulted.count(c) == 0;
+            }
+            if (whole) kept->Rows[id] = std::move(written);
+        }
     });
     TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
     if (!found) statements().Inserted(id);
@@ -637,6 +671,7 @@ void TShopAnyTableStatements::Clear() {
     statements_.clear();
     ids_.clear();
     columns_.clear();
+    defaulted_.clear();
     charsets_.clear();
     compared_.clear();
 }
@@ -696,6 +731,7 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
         ids_.clear();
         selectedSchema_.clear();
         columns_.clear();
+        defaulted_.clear();
         charsets_.clear();
         compared_.clear();
         db_ = Conn.Name();
@@ -806,6 +842,19 @@ std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Con
     if (!k) return std::nullopt;
     const int byTable = Kept::idOf(k->ByTable, Name), byAlias = Kept::idOf(k->ByAlias, Name);
     return byTable == 0 ? byAlias : byAlias == 0 ? byTable : std::min(byTable, byAlias);
+}
+
+const std::set<std::string>& TShopAnyTableStatements::defaulted(TqxSqlConnection& Conn, const std::string& Table) {
+    const auto it = defaulted_.find(Table);
+    if (it != defaulted_.end()) return it->second;
+    std::set<std::string> names;
+    for (const auto& row : Rows(Conn,
+                                "SELECT TRIM(rf.rdb$field_name) FROM rdb$relation_fields rf JOIN rdb$fields f ON "
+                                "f.rdb$field_name = rf.rdb$field_source WHERE rf.rdb$relation_name = :T AND "
+                                "(rf.rdb$default_source IS NOT NULL OR f.rdb$default_source IS NOT NULL)",
+                                {{"T", qx::db::Value(Table)}}))
+        if (!row[0].isNull()) names.insert(UpperCaseRus(row[0].asString()));
+    return defaulted_[Table] = std::move(names);
 }
 
 TShopAnyTableStatements::KeepRows::KeepRows(TShopAnyTableStatements& Statements) : statements_(Statements) {
@@ -942,8 +991,10 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
         // A flag or a layout set on definitions or fields leaves what is kept of them as it was.
         if (keepers_ > 0 && kept_) {
             if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
-                updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"}))
+                updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"})) {
                 kept_->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+                if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) kept_->Rows.clear();
+            }
             static const std::vector<std::string_view> fieldKey = [] {
                 std::vector<std::string_view> v{"IDTYPESPR", "TABLENAME"};
                 v.insert(v.end(), std::begin(kFieldCompared), std::end(kFieldCompared));

@@ -36,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,6 +176,9 @@ private:
     Kept* kept();
     // The same with the definitions' ids, names and aliases read.
     Kept* keptDefinitions(TqxSqlConnection& Conn);
+    // The columns of a table (upper-cased) that have a default, read once.
+    const std::set<std::string>& defaulted(TqxSqlConnection& Conn, const std::string& Table);
+    std::map<std::string, std::set<std::string>> defaulted_;
 };
 
 class TShopAnyTableSprInfo {

@@ -134,6 +134,18 @@ TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStat
     EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields, 1);
     EXPECT_EQ(snapshot(), first);
 
+    // So is a caption, and a flag set by the writers' statement on a column they compare.
+    TShopAnyTableSprInfo::ResetCounters();
+    exec("UPDATE DefineSprInAnyTable SET Name = 'Старое'");
+    TShopAnyTableSprInfo fourth;
+    writeClients(fourth);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 1);
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET HideInMenu = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    TShopAnyTableSprInfo fifth;
+    writeClients(fifth);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 2);
+    EXPECT_EQ(snapshot(), first);
+
     // A definition added by another statement is found by name.
     exec("INSERT INTO DefineSprInAnyTable (Id, TableName, AliasName) VALUES (:Id, 'SUPPLIERS', 'sp')",
          {{"Id", qx::db::Value(id + 100)}});
