@@ -253,6 +253,17 @@ void inTransaction(TqxSqlConnection& Conn, F&& Work) {
 
 std::string valueText(const qx::db::Value& V) { return V.isNull() ? std::string() : V.asString(); }
 
+bool isIntegerColumn(qx::db::ColumnType T) {
+    return T == qx::db::ColumnType::SmallInt || T == qx::db::ColumnType::Integer || T == qx::db::ColumnType::BigInt;
+}
+
+// Whether a stored value is the one a write would store (text as it stands, whole numbers by their value).
+bool sameValue(const qx::db::Value& Stored, const qx::db::Value& Written, qx::db::ColumnType Type) {
+    if (Stored.isNull() || Written.isNull()) return Stored.isNull() && Written.isNull();
+    if (isIntegerColumn(Type)) return qx::db::intOf(Stored) == qx::db::intOf(Written);
+    return Stored.asString() == Written.asString();
+}
+
 bool isNumberColumn(qx::db::ColumnType T) {
     using C = qx::db::ColumnType;
     return T == C::SmallInt || T == C::Integer || T == C::BigInt || T == C::Float || T == C::Double || T == C::Numeric;
@@ -770,7 +781,9 @@ struct TShopAnyTableSprInfo::FieldCache {
         std::vector<bool> Blob;  // the column is a blob
         std::vector<int> ZeroedAt;
         int IdAt = -1;
-        std::string Insert, Update;
+        std::string Insert;
+        // The update's part that keeps the other number columns at 0.
+        std::string ZeroedSet;
     };
     std::optional<FieldWrite> Write;
 
@@ -799,19 +812,17 @@ struct TShopAnyTableSprInfo::FieldCache {
                 zeroed.push_back(c);
                 if (const int i = index(c); i >= 0) w.ZeroedAt.push_back(i);
             }
-        std::string columns = "ID", params = ":ID", set;
+        std::string columns = "ID", params = ":ID";
         for (const std::string& c : w.Names) {
             columns += ", " + c;
             params += ", :" + c;
-            set += (set.empty() ? "" : ", ") + c + " = :" + c;
         }
         for (const std::string& c : zeroed) {
             columns += ", " + c;
             params += ", 0";
-            set += ", " + c + " = COALESCE(" + c + ", 0)";
+            w.ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
         }
         w.Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
-        w.Update = "UPDATE DefineSprFields SET " + set + " WHERE ID = :ID";
         Write = std::move(w);
         return *Write;
     }
@@ -1154,13 +1165,32 @@ bool TShopAnyTableSprInfo::WriteField() {
             // Empty texts of blob columns are stored as none (see the table's write).
             for (size_t i = 0; i < values.size(); ++i)
                 if (plan.Blob[i] && !values[i].isNull() && values[i].asString().empty()) values[i] = qx::db::Value::null();
+            // A rewrite sets the columns whose stored value differs (and the
+            // row's keys and zeroed numbers, as the whole update does): a text
+            // blob set costs a blob of its own.
+            std::vector<size_t> changed;
+            std::string sql = plan.Insert;
+            if (!insert) {
+                std::string set;
+                for (size_t i = 0; i < values.size(); ++i) {
+                    const int at = plan.At[i];
+                    const bool key = plan.Names[i] == "IDTYPESPR" || plan.Names[i] == "TABLENAME";
+                    if (!key && at >= 0 && sameValue(found->second[size_t(at)], values[i], cache.Types[size_t(at)])) continue;
+                    changed.push_back(i);
+                    set += (set.empty() ? "" : ", ") + plan.Names[i] + " = :" + plan.Names[i];
+                }
+                sql = "UPDATE DefineSprFields SET " + set + plan.ZeroedSet + " WHERE ID = :ID";
+            }
             inTransaction(conn, [&](qx::db::Transaction& tx) {
-                qx::db::Statement& s = statements().Get(conn, insert ? plan.Insert : plan.Update);
-                // The insert names the id first, the update last; each other value once, in order.
+                qx::db::Statement& s = statements().Get(conn, sql);
+                // The insert names the id first, then each other value once, in order.
                 const size_t n = values.size();
-                if (s.paramCount() == n + 1) {
-                    s.setAt(insert ? 0 : n, qx::db::Value(id));
-                    for (size_t i = 0; i < n; ++i) s.setAt(insert ? i + 1 : i, values[i]);
+                if (!insert) {
+                    s.set("ID", qx::db::Value(id));
+                    for (const size_t i : changed) s.set(plan.Names[i], values[i]);
+                } else if (s.paramCount() == n + 1) {
+                    s.setAt(0, qx::db::Value(id));
+                    for (size_t i = 0; i < n; ++i) s.setAt(i + 1, values[i]);
                 } else {
                     s.set("ID", qx::db::Value(id));
                     for (size_t i = 0; i < n; ++i) s.set(plan.Names[i], values[i]);
