@@ -855,6 +855,31 @@ std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Con
     return byTable == 0 ? byAlias : byAlias == 0 ? byTable : std::min(byTable, byAlias);
 }
 
+std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table,
+                                                               const std::string& Alias) {
+    const Kept* k = kept();
+    // Only names read already: a look-up alone is not worth reading them.
+    if (!k || !k->Definitions || k->DefinitionsAt != qx::db::Attachment::rowsGeneration(kDefinitionTable))
+        return std::nullopt;
+    (void)Conn;
+    return k->ByBoth.count({Table, Alias}) > 0;
+}
+
+std::optional<bool> TShopAnyTableStatements::KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field) {
+    const Kept* k = kept();
+    if (!k) return std::nullopt;
+    const auto it = k->Fields.find({IdTypeSpr, Kind});
+    if (it == k->Fields.end()) return std::nullopt;
+    // Compared as the server compares them: trailing spaces do not count.
+    auto rtrimmed = [](std::string_view S) {
+        while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
+        return S;
+    };
+    for (const auto& [name, row] : it->second->Rows)
+        if (rtrimmed(name) == rtrimmed(Field)) return true;
+    return false;
+}
+
 const std::set<std::string>& TShopAnyTableStatements::defaulted(TqxSqlConnection& Conn, const std::string& Table) {
     const auto it = defaulted_.find(Table);
     if (it != defaulted_.end()) return it->second;

@@ -132,6 +132,12 @@ public:
     // writers add to them (read again once other statements changed the
     // table); 0 when none; nullopt when no keeper lasts.
     std::optional<int> KeptDefinition(TqxSqlConnection& Conn, const std::string& Name);
+    // While a keeper lasts and the names are kept: whether a definition has
+    // this table name and alias (both upper-cased); nullopt otherwise.
+    std::optional<bool> KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table, const std::string& Alias);
+    // While a keeper lasts and the definition's field rows of the kind
+    // (TableName, upper-cased) are kept: whether one has this field name.
+    std::optional<bool> KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field);
     // Every row of a read with its column names, the values as a data set
     // gives them (SelectRows), the same way; made again once this program
     // changed a schema, as a data set's statement is.

@@ -119,6 +119,10 @@ TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStat
     EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
     EXPECT_EQ(statements.KeptDefinition(*conn, "CL").value_or(-1), id);
     EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), 0);
+    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CL"), std::optional<bool>(true));
+    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CLS"), std::optional<bool>(false));
+    EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "PRICE"), std::optional<bool>(true));
+    EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "WEIGHT"), std::optional<bool>(false));
     const std::vector<std::string> first = snapshot();
 
     // The kept fields are written again as they are: nothing is read, nothing changes.
@@ -129,6 +133,7 @@ TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStat
 
     // A field changed by another statement is seen and written back.
     exec("UPDATE DefineSprFields SET FieldNote = 'Другое' WHERE FieldName = 'NAME'");
+    EXPECT_FALSE(statements.KeptField(id, "ANYTABLE", "PRICE").has_value());
     TShopAnyTableSprInfo third;
     writeClients(third);
     EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields, 1);
