@@ -427,8 +427,10 @@ struct TShopAnyTableStatements::Kept {
     uint64_t DefinitionsAt = 0;
     bool Definitions = false;
     // Read once a definition was looked for in vain (a run that adds
-    // definitions); a run that finds every one reads them one by one.
+    // definitions), or after some look-ups by name; a run that finds every
+    // one and looks few up reads them one by one.
     bool WantDefinitions = false;
+    int LookUps = 0;
     std::map<std::string, int, std::less<>> ByTable, ByAlias;
     std::map<std::pair<std::string, std::string>, int> ByBoth;
     // The compared rows of definitions (by Id) as a writer read or wrote them.
@@ -466,6 +468,7 @@ namespace {
 
 constexpr const char* kFieldTable = "DEFINESPRFIELDS";
 constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
+constexpr int kLookUpsBeforeNames = 16;
 
 // Only what a field write compares: every text blob read costs.
 const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
@@ -849,6 +852,8 @@ TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlCo
 }
 
 std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Conn, const std::string& Name) {
+    // Reading the names costs some sixty look-ups by name.
+    if (Kept* w = kept(); w && ++w->LookUps > kLookUpsBeforeNames) w->WantDefinitions = true;
     const Kept* k = keptDefinitions(Conn);
     if (!k) return std::nullopt;
     const int byTable = Kept::idOf(k->ByTable, Name), byAlias = Kept::idOf(k->ByAlias, Name);
