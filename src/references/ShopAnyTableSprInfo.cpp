@@ -1048,6 +1048,17 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
     return n;
 }
 
+int64_t TShopAnyTableStatements::ExecuteOnFields(TqxSqlConnection& Conn, int IdTypeSpr, const std::string& Sql,
+                                                 const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+    const int64_t n = Execute(Conn, Sql, Params);
+    if (keepers_ > 0 && kept_ && kept_->FieldsAt == fieldsAt) {
+        std::erase_if(kept_->Fields, [&](const auto& e) { return e.first.first == IdTypeSpr; });
+        kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+    }
+    return n;
+}
+
 TShopAnyTableStatements& TShopAnyTableSprInfo::statements() {
     return TShopAnyTableStatements::For(ConnectionByName(dataBaseName_));
 }

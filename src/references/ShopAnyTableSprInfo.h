@@ -70,6 +70,10 @@ public:
                          const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
                     const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // Execute of a statement that changes field rows of the one definition
+    // IdTypeSpr only: what is kept of the others' stays.
+    int64_t ExecuteOnFields(TqxSqlConnection& Conn, int IdTypeSpr, const std::string& Sql,
+                            const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     // How many statements the writers of every connection ran (Execute and
     // the definitions' own writes), counted for as long as the program
     // runs: what a look-up found missing is missing still while it stays
