@@ -460,6 +460,13 @@ RowsChange changedRows(std::string_view Sql, std::string& Table) {
         return Table.empty() ? RowsChange::Any : RowsChange::Table;
     };
     if (w[0] == "SELECT" || w[0] == "WITH") return RowsChange::None;
+    // Objects that hold no rows and change none: generators, indexes, exceptions.
+    if ((w[0] == "CREATE" || w[0] == "ALTER" || w[0] == "SET" || w[0] == "RECREATE") && w.size() > 1 &&
+        (w[1] == "GENERATOR" || w[1] == "SEQUENCE" || w[1] == "INDEX" || w[1] == "EXCEPTION" ||
+         (w[1] == "UNIQUE" && w.size() > 2 && w[2] == "INDEX") ||
+         ((w[1] == "ASC" || w[1] == "ASCENDING" || w[1] == "DESC" || w[1] == "DESCENDING") && w.size() > 2 &&
+          w[2] == "INDEX")))
+        return RowsChange::None;
     if (w[0] == "SAVEPOINT" || w[0] == "RELEASE" || w[0] == "COMMIT" || w[0] == "SET") return RowsChange::None;
     if (w[0] == "INSERT" && w.size() > 1 && w[1] == "INTO") return name(2);
     if (w[0] == "DELETE" && w.size() > 1 && w[1] == "FROM") return name(2);
@@ -915,6 +922,7 @@ void Statement::prepare(Transaction& tx) {
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
     case isc_info_sql_stmt_savepoint:
+    case isc_info_sql_stmt_ddl:
         impl_->rows = changedRows(impl_->parsed.text, table);
         break;
     case isc_info_sql_stmt_select:

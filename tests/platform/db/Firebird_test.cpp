@@ -305,6 +305,13 @@ TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
     }
     EXPECT_GT(Attachment::rowsGeneration("NOTES"), notesNow);
 
+    // A generator or an index holds no rows: making one changes none; other DDL may change any.
+    const uint64_t beforeDdl = Attachment::rowsGeneration("NOTES");
+    db->exec({"CREATE GENERATOR NOTES_ID", "CREATE INDEX NOTES_TXT ON Notes (Txt)"});
+    EXPECT_EQ(Attachment::rowsGeneration("NOTES"), beforeDdl);
+    db->exec({"ALTER TABLE Notes ADD Extra INTEGER DEFAULT 0"});
+    EXPECT_GT(Attachment::rowsGeneration("NOTES"), beforeDdl);
+
     // A read-only transaction rolled back changes nothing; a procedure may change anything.
     const uint64_t before = Attachment::rowsGeneration("NOTES");
     {
