@@ -481,6 +481,34 @@ const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENG
 // of Columns: it leaves those columns of every row, and which rows there
 // are, as they were. A SET list with anything but plain assignments (a
 // subquery) is taken to name every column.
+// The Id an UPDATE's WHERE names as its only condition ("WHERE Id = :Id"), by its parameter.
+std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    std::string u;
+    for (const char c : Sql) {
+        const auto b = static_cast<unsigned char>(c);
+        const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
+        if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
+        u += t;
+    }
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+    const size_t at = u.rfind(" WHERE ID = :");
+    if (at == std::string::npos || u.find(" WHERE ") != at) return std::nullopt;
+    const std::string name = u.substr(at + 13);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        }))
+        return std::nullopt;
+    for (const auto& [n, v] : Params)
+        if (UpperCaseAnsi(n) == name && !v.isNull()) {
+            try {
+                return v.asInt64();
+            } catch (...) {
+                return std::nullopt;
+            }
+        }
+    return std::nullopt;
+}
+
 template <class Names>
 bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& Columns) {
     std::string u;
@@ -1034,7 +1062,11 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
             if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
                 updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"})) {
                 kept_->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
-                if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) kept_->Rows.clear();
+                if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) {
+                    // A row set by its Id is the only one it changes.
+                    if (const std::optional<int64_t> id = rowById(Sql, Params)) kept_->Rows.erase(int(*id));
+                    else kept_->Rows.clear();
+                }
             }
             static const std::vector<std::string_view> fieldKey = [] {
                 std::vector<std::string_view> v{"IDTYPESPR", "TABLENAME"};
