@@ -158,8 +158,15 @@ void moveAlias(TReferenceSetWork& W, const TRefSetTable& T, const std::string& O
     const std::string table = UpperCaseRus(Trim(T.Table));
     const std::string alias = UpperCaseRus(Trim(W.Expand(T.Alias)));
     const TSqlParamValues p{{"T", qx::db::Value(table)}, {"Old", qx::db::Value(UpperCaseRus(Old))}, {"New", qx::db::Value(alias)}};
-    if (W.Count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = :T AND Upper(AliasName) = :New", {p[0], p[2]}) > 0 ||
-        W.Count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = :T AND Upper(AliasName) = :Old", {p[0], p[1]}) == 0)
+    // The names this run keeps answer as the counts would.
+    auto has = [&](const std::string& Sql, const TSqlParamValues& Params, const std::string& Alias) {
+        if (const std::optional<bool> kept = W.Statements().KeptDefinitionOf(ConnectionByName(W.Db()), table, Alias))
+            return *kept;
+        return W.Count(Sql, Params) > 0;
+    };
+    if (has("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = :T AND Upper(AliasName) = :New", {p[0], p[2]}, alias) ||
+        !has("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = :T AND Upper(AliasName) = :Old", {p[0], p[1]},
+             UpperCaseRus(Old)))
         return;
     W.Exec("UPDATE DefineSprInAnyTable SET AliasName = :New WHERE TableName = :T AND Upper(AliasName) = :Old", p);
     ++TShopAnyTableSprInfo::UpdatedTables;
@@ -172,7 +179,9 @@ void statement(TReferenceSetWork& W, const TRefSetStatement& S, int IdTypeSpr) {
     case K::Obsolete: {
         const TSqlParamValues p{{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(UpperCaseRus(S.A))}};
         const char* where = " FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND FieldName = :F";
-        if (W.Count(std::string("SELECT COUNT(*)") + where, p) == 0) return;
+        // The field rows the writer keeps of the definition answer as the count would.
+        const std::optional<bool> kept = W.Statements().KeptField(IdTypeSpr, "ANYTABLE", UpperCaseRus(S.A));
+        if (kept ? !*kept : W.Count(std::string("SELECT COUNT(*)") + where, p) == 0) return;
         W.Exec(std::string("DELETE") + where, p);
         ++TShopAnyTableSprInfo::UpdatedFields;
         return;
@@ -323,6 +332,7 @@ int TReferenceSetWork::FindIdTypeSpr(std::string_view Name) {
     if (const auto it = Missing.find(n); it != Missing.end() && !TShopAnyTableStatements::MayHaveWritten(n, it->second))
         return 0;
     const int id = remembered(*this, "definition:" + n, [&] {
+        if (const std::optional<int> kept = Statements().KeptDefinition(ConnectionByName(db_), n)) return *kept;
         return int(Count("SELECT MIN(Id) FROM DefineSprInAnyTable WHERE TableName = :N OR Upper(AliasName) = :N",
                          {{"N", qx::db::Value(n)}}));
     });

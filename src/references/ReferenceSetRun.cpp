@@ -181,6 +181,8 @@ void TReferenceSetRun::Run() {
     TReferenceSetWork work(shop_, catalogue);
     // Ids come in blocks within a run; none is kept from before it.
     work.Statements().ForgetIds();
+    // The second pass writes the definitions of the first again.
+    const TShopAnyTableStatements::KeepRows keep(work.Statements());
     const int group = set_.SettingGroup ? set_.SettingGroup(shop_) : 0;
     work.IdSettingGroup = group;
     SettingGroupGuard guard(shop_.csCommonSetting, group);

@@ -13,6 +13,7 @@
 #include "platform/db/FieldReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -252,6 +253,17 @@ void inTransaction(TqxSqlConnection& Conn, F&& Work) {
 
 std::string valueText(const qx::db::Value& V) { return V.isNull() ? std::string() : V.asString(); }
 
+bool isIntegerColumn(qx::db::ColumnType T) {
+    return T == qx::db::ColumnType::SmallInt || T == qx::db::ColumnType::Integer || T == qx::db::ColumnType::BigInt;
+}
+
+// Whether a stored value is the one a write would store (text as it stands, whole numbers by their value).
+bool sameValue(const qx::db::Value& Stored, const qx::db::Value& Written, qx::db::ColumnType Type) {
+    if (Stored.isNull() || Written.isNull()) return Stored.isNull() && Written.isNull();
+    if (isIntegerColumn(Type)) return qx::db::intOf(Stored) == qx::db::intOf(Written);
+    return Stored.asString() == Written.asString();
+}
+
 bool isNumberColumn(qx::db::ColumnType T) {
     using C = qx::db::ColumnType;
     return T == C::SmallInt || T == C::Integer || T == C::BigInt || T == C::Float || T == C::Double || T == C::Numeric;
@@ -394,13 +406,126 @@ const TAnyTableComparedSelect& comparedSelect(TShopAnyTableStatements& Statement
 }
 
 // The comparison's columns of a table write (every text blob read costs).
+const char* const kTableCompared[] = {
+    "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
+    "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
+    "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
+    "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
+
 const TAnyTableComparedSelect& tableSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn) {
-    static const char* const kCompared[] = {
-        "ID", "TABLENAME", "ALIASNAME", "FILTERTEXT", "NAME", "FIELDNAME", "FIELDCODE", "IDSETTINGGROUP", "ISSYSTEM",
-        "HIDEINMENU", "ISVIRTUAL", "ISRESTRICTADD", "ISRESTRICTDELETE", "ISRESTRICTEDIT", "USEPACKETINPUT",
-        "PIFIELDNAME", "PIUSESPACE", "PIUSESECONDSPACE", "INTERFACEVALUES", "ONACTIVATESCRIPT", "ONCHANGEFOCUSSCRIPT",
-        "ONCHECKERRORSCRIPT", "ONDELETESCRIPT", "ONWRITEDATASCRIPT", "ONSHOWREESTRSCRIPT"};
-    return comparedSelect(Statements, Conn, "DEFINESPRINANYTABLE", kCompared);
+    return comparedSelect(Statements, Conn, "DEFINESPRINANYTABLE", kTableCompared);
+}
+
+} // namespace
+
+struct TShopAnyTableStatements::Kept {
+    // The field table's count of changes when the kept rows were last read or written.
+    uint64_t FieldsAt = 0;
+    std::map<std::pair<int, std::string>, std::shared_ptr<TShopAnyTableSprInfo::FieldCache>> Fields;
+    // The same of the definitions' table, and the first id of each table
+    // name, each alias (upper-cased by the server), and each pair of them.
+    uint64_t DefinitionsAt = 0;
+    bool Definitions = false;
+    // Read once a definition was looked for in vain (a run that adds
+    // definitions), or after some look-ups by name; a run that finds every
+    // one and looks few up reads them one by one.
+    bool WantDefinitions = false;
+    int LookUps = 0;
+    std::map<std::string, int, std::less<>> ByTable, ByAlias;
+    std::map<std::pair<std::string, std::string>, int> ByBoth;
+    // The compared rows of definitions (by Id) as a writer read or wrote them.
+    std::map<int, std::vector<qx::db::Value>> Rows;
+
+    void dropDefinitions() {
+        Definitions = false;
+        Rows.clear();
+        ByTable.clear();
+        ByAlias.clear();
+        ByBoth.clear();
+    }
+    // A definition of a table and alias as stored (compared as the server
+    // compares them: trailing spaces do not count; a null matches nothing).
+    void addDefinition(int Id, const qx::db::Value& Table, const qx::db::Value& Alias) {
+        auto text = [](const qx::db::Value& V) {
+            std::string t = V.asString();
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            return t;
+        };
+        auto first = [Id](int& At) {
+            if (At == 0 || Id < At) At = Id;
+        };
+        if (!Table.isNull()) first(ByTable[text(Table)]);
+        if (!Alias.isNull()) first(ByAlias[text(Alias)]);
+        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{text(Table), text(Alias)}]);
+    }
+    static int idOf(const std::map<std::string, int, std::less<>>& M, const std::string& Key) {
+        const auto it = M.find(Key);
+        return it == M.end() ? 0 : it->second;
+    }
+};
+
+namespace {
+
+constexpr const char* kFieldTable = "DEFINESPRFIELDS";
+constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
+constexpr int kLookUpsBeforeNames = 16;
+
+// Only what a field write compares: every text blob read costs.
+const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+                                      "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
+                                      "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
+                                      "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
+                                      "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
+
+// Whether Sql is an UPDATE of Table (upper-cased) whose SET list names none
+// of Columns: it leaves those columns of every row, and which rows there
+// are, as they were. A SET list with anything but plain assignments (a
+// subquery) is taken to name every column.
+// The Id an UPDATE's WHERE names as its only condition ("WHERE Id = :Id"), by its parameter.
+std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    std::string u;
+    for (const char c : Sql) {
+        const auto b = static_cast<unsigned char>(c);
+        const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
+        if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
+        u += t;
+    }
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+    const size_t at = u.rfind(" WHERE ID = :");
+    if (at == std::string::npos || u.find(" WHERE ") != at) return std::nullopt;
+    const std::string name = u.substr(at + 13);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        }))
+        return std::nullopt;
+    for (const auto& [n, v] : Params)
+        if (UpperCaseAnsi(n) == name && !v.isNull()) {
+            try {
+                return v.asInt64();
+            } catch (...) {
+                return std::nullopt;
+            }
+        }
+    return std::nullopt;
+}
+
+template <class Names>
+bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& Columns) {
+    std::string u;
+    for (const char c : Sql) {
+        const auto b = static_cast<unsigned char>(c);
+        const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
+        if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
+        u += t;
+    }
+    const std::string head = "UPDATE " + std::string(Table) + " SET ";
+    if (!u.starts_with(head)) return false;
+    const size_t where = u.find(" WHERE ", head.size());
+    const std::string set = u.substr(head.size(), where == std::string::npos ? std::string::npos : where - head.size());
+    if (set.find('(') != std::string::npos || set.find("SELECT") != std::string::npos) return false;
+    for (const auto& c : Columns)
+        if (set.find(c) != std::string::npos) return false;
+    return true;
 }
 
 } // namespace
@@ -423,7 +548,19 @@ int TShopAnyTableSprInfo::WriteTable() {
     const std::vector<std::string>& columns = select.Names;
     std::vector<qx::db::Value> row;
     bool found = false;
-    inTransaction(conn, [&](qx::db::Transaction& tx) {
+    // A definition the kept names do not have is not looked for, and one
+    // whose row is kept is not read.
+    TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
+    int knownId = 0;
+    if (known && aliasName_.empty()) knownId = TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_);
+    else if (known)
+        if (const auto it = known->ByBoth.find({tableName_, aliasName_}); it != known->ByBoth.end()) knownId = it->second;
+    if (knownId > 0)
+        if (const auto it = known->Rows.find(knownId); it != known->Rows.end()) {
+            row = it->second;
+            found = true;
+        }
+    if ((!known || knownId > 0) && !found) inTransaction(conn, [&](qx::db::Transaction& tx) {
         qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
@@ -441,6 +578,15 @@ int TShopAnyTableSprInfo::WriteTable() {
                 row = select.Row(c.row());
             }
     });
+    if (!found && !known)
+        if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
+    const int idColumn = [&] {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == "ID") return int(i);
+        return -1;
+    }();
+    if (found && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
+        known->Rows[qx::db::intOf(row[size_t(idColumn)])] = row;
     auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
         const std::string c = UpperCaseRus(Column);
         for (size_t i = 0; i < columns.size(); ++i)
@@ -528,7 +674,31 @@ int TShopAnyTableSprInfo::WriteTable() {
         qx::db::Statement& s = statements().Get(conn, sql);
         s.set("ID", qx::db::Value(id));
         for (const auto& [c, v] : values) s.set(c, v);
+        // The kept names hold after this write when they held before it.
+        TShopAnyTableStatements::Kept* kept = statements().keptDefinitions(conn);
         s.execute(tx);
+        if (kept) {
+            kept->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+            // A rewrite may change the alias: the names are read again.
+            if (found) kept->dropDefinitions();
+            else kept->addDefinition(id, qx::db::Value(tableName_), qx::db::Value(aliasName_));
+        }
+        // The new row as the table holds it, for the next write of it; not
+        // kept when a column left out of the insert takes a default.
+        if (kept && !found) {
+            const std::set<std::string>& defaulted = statements().defaulted(conn, kDefinitionTable);
+            std::vector<qx::db::Value> written(columns.size());
+            bool whole = true;
+            for (size_t i = 0; i < columns.size() && whole; ++i) {
+                const std::string& c = columns[i];
+                const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == c; });
+                if (c == "ID") written[i] = qx::db::Value(id);
+                else if (v != values.end()) written[i] = v->second;
+                else if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end()) written[i] = qx::db::Value(0);
+                else whole = defaulted.count(c) == 0;
+            }
+            if (whole) kept->Rows[id] = std::move(written);
+        }
     });
     TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
     if (!found) statements().Inserted(id);
@@ -539,9 +709,11 @@ TShopAnyTableStatements::TShopAnyTableStatements() = default;
 TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 
 void TShopAnyTableStatements::Clear() {
+    kept_.reset();
     statements_.clear();
     ids_.clear();
     columns_.clear();
+    defaulted_.clear();
     charsets_.clear();
     compared_.clear();
 }
@@ -596,10 +768,12 @@ TShopAnyTableStatements& TShopAnyTableStatements::For(TqxSqlConnection& Conn) {
 qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
+        kept_.reset();
         statements_.clear();
         ids_.clear();
         selectedSchema_.clear();
         columns_.clear();
+        defaulted_.clear();
         charsets_.clear();
         compared_.clear();
         db_ = Conn.Name();
@@ -638,7 +812,9 @@ struct TShopAnyTableSprInfo::FieldCache {
         std::vector<bool> Blob;  // the column is a blob
         std::vector<int> ZeroedAt;
         int IdAt = -1;
-        std::string Insert, Update;
+        std::string Insert;
+        // The update's part that keeps the other number columns at 0.
+        std::string ZeroedSet;
     };
     std::optional<FieldWrite> Write;
 
@@ -667,23 +843,107 @@ struct TShopAnyTableSprInfo::FieldCache {
                 zeroed.push_back(c);
                 if (const int i = index(c); i >= 0) w.ZeroedAt.push_back(i);
             }
-        std::string columns = "ID", params = ":ID", set;
+        std::string columns = "ID", params = ":ID";
         for (const std::string& c : w.Names) {
             columns += ", " + c;
             params += ", :" + c;
-            set += (set.empty() ? "" : ", ") + c + " = :" + c;
         }
         for (const std::string& c : zeroed) {
             columns += ", " + c;
             params += ", 0";
-            set += ", " + c + " = COALESCE(" + c + ", 0)";
+            w.ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
         }
         w.Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
-        w.Update = "UPDATE DefineSprFields SET " + set + " WHERE ID = :ID";
         Write = std::move(w);
         return *Write;
     }
 };
+
+TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
+    Kept* k = kept();
+    if (!k) return nullptr;
+    const uint64_t at = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+    if (k->Definitions && k->DefinitionsAt == at) return k;
+    if (!k->WantDefinitions) return nullptr;
+    const std::vector<std::vector<qx::db::Value>> rows =
+        Rows(Conn, "SELECT Id, TableName, Upper(AliasName) FROM DefineSprInAnyTable");
+    // The read may have found the connection opened again, and dropped what was kept.
+    k = kept();
+    if (!k) return nullptr;
+    k->dropDefinitions();
+    for (const auto& row : rows)
+        if (!row[0].isNull())
+            k->addDefinition(int(row[0].asInt64()), row[1], row[2]);
+    k->Definitions = true;
+    k->DefinitionsAt = at;
+    return k;
+}
+
+std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Conn, const std::string& Name) {
+    // Reading the names costs some sixty look-ups by name.
+    if (Kept* w = kept(); w && ++w->LookUps > kLookUpsBeforeNames) w->WantDefinitions = true;
+    const Kept* k = keptDefinitions(Conn);
+    if (!k) return std::nullopt;
+    const int byTable = Kept::idOf(k->ByTable, Name), byAlias = Kept::idOf(k->ByAlias, Name);
+    return byTable == 0 ? byAlias : byAlias == 0 ? byTable : std::min(byTable, byAlias);
+}
+
+std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table,
+                                                               const std::string& Alias) {
+    const Kept* k = kept();
+    // Only names read already: a look-up alone is not worth reading them.
+    if (!k || !k->Definitions || k->DefinitionsAt != qx::db::Attachment::rowsGeneration(kDefinitionTable))
+        return std::nullopt;
+    (void)Conn;
+    return k->ByBoth.count({Table, Alias}) > 0;
+}
+
+std::optional<bool> TShopAnyTableStatements::KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field) {
+    const Kept* k = kept();
+    if (!k) return std::nullopt;
+    const auto it = k->Fields.find({IdTypeSpr, Kind});
+    if (it == k->Fields.end()) return std::nullopt;
+    // Compared as the server compares them: trailing spaces do not count.
+    auto rtrimmed = [](std::string_view S) {
+        while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
+        return S;
+    };
+    for (const auto& [name, row] : it->second->Rows)
+        if (rtrimmed(name) == rtrimmed(Field)) return true;
+    return false;
+}
+
+const std::set<std::string>& TShopAnyTableStatements::defaulted(TqxSqlConnection& Conn, const std::string& Table) {
+    const auto it = defaulted_.find(Table);
+    if (it != defaulted_.end()) return it->second;
+    std::set<std::string> names;
+    for (const auto& row : Rows(Conn,
+                                "SELECT TRIM(rf.rdb$field_name) FROM rdb$relation_fields rf JOIN rdb$fields f ON "
+                                "f.rdb$field_name = rf.rdb$field_source WHERE rf.rdb$relation_name = :T AND "
+                                "(rf.rdb$default_source IS NOT NULL OR f.rdb$default_source IS NOT NULL)",
+                                {{"T", qx::db::Value(Table)}}))
+        if (!row[0].isNull()) names.insert(UpperCaseRus(row[0].asString()));
+    return defaulted_[Table] = std::move(names);
+}
+
+TShopAnyTableStatements::KeepRows::KeepRows(TShopAnyTableStatements& Statements) : statements_(Statements) {
+    ++statements_.keepers_;
+}
+
+TShopAnyTableStatements::KeepRows::~KeepRows() {
+    if (--statements_.keepers_ == 0) statements_.kept_.reset();
+}
+
+TShopAnyTableStatements::Kept* TShopAnyTableStatements::kept() {
+    if (keepers_ <= 0) return nullptr;
+    const uint64_t at = qx::db::Attachment::rowsGeneration(kFieldTable);
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    if (kept_->FieldsAt != at) {
+        kept_->Fields.clear();
+        kept_->FieldsAt = at;
+    }
+    return kept_.get();
+}
 
 TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
 
@@ -794,8 +1054,40 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
         statementAt_ = ++writes_;
+        const uint64_t definitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+        const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
         n = s.execute(tx);
+        // A flag or a layout set on definitions or fields leaves what is kept of them as it was.
+        if (keepers_ > 0 && kept_) {
+            if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
+                updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"})) {
+                kept_->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+                if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) {
+                    // A row set by its Id is the only one it changes.
+                    if (const std::optional<int64_t> id = rowById(Sql, Params)) kept_->Rows.erase(int(*id));
+                    else kept_->Rows.clear();
+                }
+            }
+            static const std::vector<std::string_view> fieldKey = [] {
+                std::vector<std::string_view> v{"IDTYPESPR", "TABLENAME"};
+                v.insert(v.end(), std::begin(kFieldCompared), std::end(kFieldCompared));
+                return v;
+            }();
+            if (kept_->FieldsAt == fieldsAt && updateLeaves(Sql, kFieldTable, fieldKey))
+                kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+        }
     });
+    return n;
+}
+
+int64_t TShopAnyTableStatements::ExecuteOnFields(TqxSqlConnection& Conn, int IdTypeSpr, const std::string& Sql,
+                                                 const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+    const int64_t n = Execute(Conn, Sql, Params);
+    if (keepers_ > 0 && kept_ && kept_->FieldsAt == fieldsAt) {
+        std::erase_if(kept_->Fields, [&](const auto& e) { return e.first.first == IdTypeSpr; });
+        kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+    }
     return n;
 }
 
@@ -806,24 +1098,26 @@ TShopAnyTableStatements& TShopAnyTableSprInfo::statements() {
 // The definition's field rows, read once for the fields written after it.
 TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     if (fields_ && fields_->Id == idTypeSpr_ && fields_->Table == tableName_) return *fields_;
-    auto cache = std::make_unique<FieldCache>();
+    TShopAnyTableStatements::Kept* kept = statements().kept();
+    const std::pair<int, std::string> key{idTypeSpr_, tableName_};
+    if (kept)
+        if (const auto it = kept->Fields.find(key); it != kept->Fields.end()) {
+            fields_ = it->second;
+            return *fields_;
+        }
+    auto cache = std::make_shared<FieldCache>();
     cache->Id = idTypeSpr_;
     cache->Table = tableName_;
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
-    // Only what a field write compares: every text blob read costs.
-    static const char* const kCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
-                                            "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
-                                            "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
-                                            "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
-                                            "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
     const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
     for (const auto& [name, type] : columns)
         if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kCompared);
+    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kFieldCompared);
     cache->Columns = select.Names;
     cache->Types = select.Types;
     // A definition inserted a moment ago, a new id from its generator, has no rows to read.
     if (statements().TakeInserted(idTypeSpr_)) {
+        if (kept) kept->Fields[key] = cache;
         fields_ = std::move(cache);
         return *fields_;
     }
@@ -842,6 +1136,7 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
             if (!added && qx::db::intOf(row[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = std::move(row);
         }
     });
+    if (kept) kept->Fields[key] = cache;
     fields_ = std::move(cache);
     return *fields_;
 }
@@ -943,18 +1238,41 @@ bool TShopAnyTableSprInfo::WriteField() {
             // Empty texts of blob columns are stored as none (see the table's write).
             for (size_t i = 0; i < values.size(); ++i)
                 if (plan.Blob[i] && !values[i].isNull() && values[i].asString().empty()) values[i] = qx::db::Value::null();
+            // A rewrite sets the columns whose stored value differs (and the
+            // row's keys and zeroed numbers, as the whole update does): a text
+            // blob set costs a blob of its own.
+            std::vector<size_t> changed;
+            std::string sql = plan.Insert;
+            if (!insert) {
+                std::string set;
+                for (size_t i = 0; i < values.size(); ++i) {
+                    const int at = plan.At[i];
+                    const bool key = plan.Names[i] == "IDTYPESPR" || plan.Names[i] == "TABLENAME";
+                    if (!key && at >= 0 && sameValue(found->second[size_t(at)], values[i], cache.Types[size_t(at)])) continue;
+                    changed.push_back(i);
+                    set += (set.empty() ? "" : ", ") + plan.Names[i] + " = :" + plan.Names[i];
+                }
+                sql = "UPDATE DefineSprFields SET " + set + plan.ZeroedSet + " WHERE ID = :ID";
+            }
             inTransaction(conn, [&](qx::db::Transaction& tx) {
-                qx::db::Statement& s = statements().Get(conn, insert ? plan.Insert : plan.Update);
-                // The insert names the id first, the update last; each other value once, in order.
+                qx::db::Statement& s = statements().Get(conn, sql);
+                // The insert names the id first, then each other value once, in order.
                 const size_t n = values.size();
-                if (s.paramCount() == n + 1) {
-                    s.setAt(insert ? 0 : n, qx::db::Value(id));
-                    for (size_t i = 0; i < n; ++i) s.setAt(insert ? i + 1 : i, values[i]);
+                if (!insert) {
+                    s.set("ID", qx::db::Value(id));
+                    for (const size_t i : changed) s.set(plan.Names[i], values[i]);
+                } else if (s.paramCount() == n + 1) {
+                    s.setAt(0, qx::db::Value(id));
+                    for (size_t i = 0; i < n; ++i) s.setAt(i + 1, values[i]);
                 } else {
                     s.set("ID", qx::db::Value(id));
                     for (size_t i = 0; i < n; ++i) s.set(plan.Names[i], values[i]);
                 }
+                // The kept rows hold after this write when they held before it: the
+                // row it writes is put into them below.
+                TShopAnyTableStatements::Kept* kept = statements().kept();
                 s.execute(tx);
+                if (kept) kept->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
             });
             if (insert) ++InsertedFields;
             else ++UpdatedFields;

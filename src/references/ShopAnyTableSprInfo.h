@@ -36,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ public:
                          const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     int64_t Execute(TqxSqlConnection& Conn, const std::string& Sql,
                     const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // Execute of a statement that changes field rows of the one definition
+    // IdTypeSpr only: what is kept of the others' stays.
+    int64_t ExecuteOnFields(TqxSqlConnection& Conn, int IdTypeSpr, const std::string& Sql,
+                            const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     // How many statements the writers of every connection ran (Execute and
     // the definitions' own writes), counted for as long as the program
     // runs: what a look-up found missing is missing still while it stays
@@ -107,6 +112,36 @@ public:
         inserted_ = 0;
         return fresh;
     }
+    // While a keeper lasts (a run of a reference set), the field rows of the
+    // definitions the writers of this connection read or wrote are kept for
+    // the next writer of the same definition (the second pass writes the
+    // same definitions again), and so are the names of the definitions
+    // once one was looked for in vain: they hold while no statement but
+    // the writers' own changed their table (qx::db::Attachment::
+    // rowsGeneration; a rollback counts as a change), or one of the
+    // writers' statements that sets other columns only.
+    class KeepRows {
+    public:
+        explicit KeepRows(TShopAnyTableStatements& Statements);
+        ~KeepRows();
+        KeepRows(const KeepRows&) = delete;
+        KeepRows& operator=(const KeepRows&) = delete;
+
+    private:
+        TShopAnyTableStatements& statements_;
+    };
+    // While a keeper lasts: the definition whose table name (upper-cased)
+    // or alias (upper-cased) is Name, the first by Id, from the ids, table
+    // names and aliases of every definition, read once and kept as the
+    // writers add to them (read again once other statements changed the
+    // table); 0 when none; nullopt when no keeper lasts.
+    std::optional<int> KeptDefinition(TqxSqlConnection& Conn, const std::string& Name);
+    // While a keeper lasts and the names are kept: whether a definition has
+    // this table name and alias (both upper-cased); nullopt otherwise.
+    std::optional<bool> KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table, const std::string& Alias);
+    // While a keeper lasts and the definition's field rows of the kind
+    // (TableName, upper-cased) are kept: whether one has this field name.
+    std::optional<bool> KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field);
     // Every row of a read with its column names, the values as a data set
     // gives them (SelectRows), the same way; made again once this program
     // changed a schema, as a data set's statement is.
@@ -143,6 +178,17 @@ private:
     std::map<std::string, IdBlock> ids_;
     uint64_t insertedAt_ = 0;
     std::map<std::string, uint64_t> selectedSchema_;
+    friend class TShopAnyTableSprInfo;
+    struct Kept;
+    int keepers_ = 0;
+    std::unique_ptr<Kept> kept_;
+    // The kept rows of the field table, dropped when others changed it.
+    Kept* kept();
+    // The same with the definitions' ids, names and aliases read.
+    Kept* keptDefinitions(TqxSqlConnection& Conn);
+    // The columns of a table (upper-cased) that have a default, read once.
+    const std::set<std::string>& defaulted(TqxSqlConnection& Conn, const std::string& Table);
+    std::map<std::string, std::set<std::string>> defaulted_;
 };
 
 class TShopAnyTableSprInfo {
@@ -246,6 +292,7 @@ public:
     static void MergeSystemScript(std::vector<std::string>& Stored, std::vector<std::string>& Generated);
 
 private:
+    friend class TShopAnyTableStatements;
     struct FieldCache;
     struct TableState;
     TableState compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get);
@@ -258,7 +305,7 @@ private:
     std::unique_ptr<TGenId> ownGenId_;
     std::string tableName_, aliasName_, fieldName_, fieldCode_;
     int idTypeSpr_ = 0;
-    std::unique_ptr<FieldCache> fields_;
+    std::shared_ptr<FieldCache> fields_;
 };
 
 // The two marker lines of the generated part of an event script.

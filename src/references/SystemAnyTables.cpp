@@ -200,14 +200,12 @@ public:
         }
         if (T.Table == "KKM_LIST") {
             // Only the system fields are opened; fields the administrator added stay as they are.
-            CommonQuery(db_,
-                        "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
-                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT', 'KINDKKM', 'FIELDLABELNAME', "
-                        "'PRINTLABELNAME', 'PRINTKOLINCHECK', 'ASKCHANGE', 'WRITEINFOTODOC', 'COUNTTITLEROW', "
-                        "'TITLETEXT', 'COUNTFOOTROW', 'FOOTTEXT', 'COUNTTITLEROWB', 'TITLETEXTB', 'COUNTFOOTROWB', "
-                        "'FOOTTEXTB') AND "
-                        "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
-                        {{"I", qx::db::Value(Id)}});
+            fieldsOf(Id, "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
+                         "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT', 'KINDKKM', 'FIELDLABELNAME', "
+                         "'PRINTLABELNAME', 'PRINTKOLINCHECK', 'ASKCHANGE', 'WRITEINFOTODOC', 'COUNTTITLEROW', "
+                         "'TITLETEXT', 'COUNTFOOTROW', 'FOOTTEXT', 'COUNTTITLEROWB', 'TITLETEXTB', 'COUNTFOOTROWB', "
+                         "'FOOTTEXTB') AND "
+                         "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)");
         } else if (T.Table == "KKM_SHIFTS") {
             if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = 'KKM_SHIFTS'") == 0)
                 CommonQuery(db_, "CREATE GENERATOR KKM_SHIFTS");
@@ -229,6 +227,18 @@ public:
     void runQuietly(const std::string& Sql) {
         std::string error;
         shop_.ExecSQLWithError(Sql, error);
+    }
+
+    // A statement on the field rows of one definition (:I), by the writers'
+    // statements, so that what they keep of the other definitions stays; a
+    // failure is left unsaid, as a quiet statement's is.
+    void fieldsOf(int Id, const std::string& Sql) {
+        TqxSqlConnection& conn = ConnectionByName(db_);
+        try {
+            TShopAnyTableStatements::For(conn).ExecuteOnFields(conn, Id, Sql, {{"I", qx::db::Value(Id)}});
+        } catch (...) {
+            LogSwallowedError("a statement on the fields of a built-in table's definition");
+        }
     }
 
     // Work a table needs after its fields are written.
@@ -274,10 +284,8 @@ public:
             q.Post();
         }
         q.close();
-        CommonQuery(db_,
-                    "UPDATE DefineSprFields SET PageNumber = 2, FieldType = 11 WHERE PageNumber = 0 AND TableName = "
-                    "'ANYTABLE' AND IdTypeSpr = :I AND FieldName = 'LABELCATEGORIES'",
-                    {{"I", qx::db::Value(Id)}});
+        fieldsOf(Id, "UPDATE DefineSprFields SET PageNumber = 2, FieldType = 11 WHERE PageNumber = 0 AND TableName = "
+                     "'ANYTABLE' AND IdTypeSpr = :I AND FieldName = 'LABELCATEGORIES'");
     }
 
     // The default sections of business analysis and a row per object of

@@ -109,6 +109,62 @@ TEST_F(ShopAnyTableSprInfoTest, WritingTheSameDefinitionTwiceChangesNothing) {
     EXPECT_EQ(snapshot(), first);
 }
 
+TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStatements) {
+    TShopAnyTableStatements& statements = TShopAnyTableStatements::For(*conn);
+    const TShopAnyTableStatements::KeepRows keep(statements);
+    // Before any definition was looked for in vain, the names are not read.
+    EXPECT_FALSE(statements.KeptDefinition(*conn, "CLIENTS").has_value());
+    TShopAnyTableSprInfo info;
+    const int id = writeClients(info);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CL").value_or(-1), id);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), 0);
+    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CL"), std::optional<bool>(true));
+    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CLS"), std::optional<bool>(false));
+    EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "PRICE"), std::optional<bool>(true));
+    EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "WEIGHT"), std::optional<bool>(false));
+    const std::vector<std::string> first = snapshot();
+
+    // The kept fields are written again as they are: nothing is read, nothing changes.
+    TShopAnyTableSprInfo::ResetCounters();
+    TShopAnyTableSprInfo again;
+    EXPECT_EQ(writeClients(again), id);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields + TShopAnyTableSprInfo::InsertedFields, 0);
+
+    // A field changed by another statement is seen and written back.
+    exec("UPDATE DefineSprFields SET FieldNote = 'Другое' WHERE FieldName = 'NAME'");
+    EXPECT_FALSE(statements.KeptField(id, "ANYTABLE", "PRICE").has_value());
+    TShopAnyTableSprInfo third;
+    writeClients(third);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedFields, 1);
+    EXPECT_EQ(snapshot(), first);
+
+    // So is a caption, and a flag set by the writers' statement on a column they compare.
+    TShopAnyTableSprInfo::ResetCounters();
+    exec("UPDATE DefineSprInAnyTable SET Name = 'Старое'");
+    TShopAnyTableSprInfo fourth;
+    writeClients(fourth);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 1);
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET HideInMenu = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    TShopAnyTableSprInfo fifth;
+    writeClients(fifth);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 2);
+    EXPECT_EQ(snapshot(), first);
+
+    // A definition added by another statement is found by name.
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName, AliasName) VALUES (:Id, 'SUPPLIERS', 'sp')",
+         {{"Id", qx::db::Value(id + 100)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), id + 100);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "SP").value_or(-1), id + 100);
+
+    // A flag set by the writers' statement leaves the kept names; one that renames does not.
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET IsHideClosed = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
+    statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET TableName = 'BUYERS' WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), 0);
+    EXPECT_EQ(statements.KeptDefinition(*conn, "BUYERS").value_or(-1), id);
+}
+
 TEST_F(ShopAnyTableSprInfoTest, APageCountOfZeroLeavesTheStoredLayoutAlone) {
     TShopAnyTableSprInfo info;
     writeClients(info, 0);

@@ -9,6 +9,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <clocale>
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <langinfo.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -389,6 +392,100 @@ void bumpSchemaGeneration() { schemaGenerationCounter.fetch_add(1, std::memory_o
 
 uint64_t Attachment::schemaGeneration() { return schemaGenerationCounter.load(std::memory_order_relaxed); }
 
+namespace {
+
+// The changes of rows, counted per table: each change takes the next number
+// of one sequence, kept by the table it names (or by all tables at once).
+std::atomic<uint64_t> rowsSequence{0};
+std::atomic<uint64_t> anyRowsAt{0};
+std::mutex rowsMutex;
+
+std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>, std::less<>>& rowsAt() {
+    static std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>, std::less<>> all;
+    return all;
+}
+
+// The counter of one table, made on first use; nullptr stands for every table.
+std::atomic<uint64_t>* rowsCounter(const std::string& Table) {
+    if (Table.empty()) return nullptr;
+    const std::lock_guard<std::mutex> lock(rowsMutex);
+    auto& c = rowsAt()[Table];
+    if (!c) c = std::make_unique<std::atomic<uint64_t>>(0);
+    return c.get();
+}
+
+void rowsChanged(std::atomic<uint64_t>* Table) {
+    const uint64_t at = rowsSequence.fetch_add(1, std::memory_order_relaxed) + 1;
+    (Table ? *Table : anyRowsAt).store(at, std::memory_order_relaxed);
+}
+
+// The words of a statement's text, upper-cased, split at spaces and
+// parentheses; a quoted name keeps its letters (without its quotes).
+std::vector<std::string> firstWords(std::string_view Sql, size_t Count) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (out.size() < Count && i < Sql.size()) {
+        const unsigned char c = static_cast<unsigned char>(Sql[i]);
+        if (std::isspace(c) || c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        std::string w;
+        if (c == '"') {
+            const size_t end = Sql.find('"', i + 1);
+            if (end == std::string_view::npos) break;
+            w = "\"" + std::string(Sql.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            while (i < Sql.size() && !std::isspace(static_cast<unsigned char>(Sql[i])) && Sql[i] != '(' && Sql[i] != ')')
+                w += static_cast<char>(std::toupper(static_cast<unsigned char>(Sql[i++])));
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+enum class RowsChange { None, Table, Any };
+
+// What a statement may change, by its leading words: the table it names
+// (Table set), nothing, or anything.
+RowsChange changedRows(std::string_view Sql, std::string& Table) {
+    Table.clear();
+    const std::vector<std::string> w = firstWords(Sql, 5);
+    if (w.empty()) return RowsChange::None;
+    auto name = [&](size_t At) {
+        if (At >= w.size() || w[At].empty()) return RowsChange::Any;
+        // A quoted name is the catalogue's as it stands; a plain one is upper-cased.
+        Table = w[At][0] == '"' ? w[At].substr(1) : w[At];
+        return Table.empty() ? RowsChange::Any : RowsChange::Table;
+    };
+    if (w[0] == "SELECT" || w[0] == "WITH") return RowsChange::None;
+    // Objects that hold no rows and change none: generators, indexes, exceptions.
+    if ((w[0] == "CREATE" || w[0] == "ALTER" || w[0] == "SET" || w[0] == "RECREATE") && w.size() > 1 &&
+        (w[1] == "GENERATOR" || w[1] == "SEQUENCE" || w[1] == "INDEX" || w[1] == "EXCEPTION" ||
+         (w[1] == "UNIQUE" && w.size() > 2 && w[2] == "INDEX") ||
+         ((w[1] == "ASC" || w[1] == "ASCENDING" || w[1] == "DESC" || w[1] == "DESCENDING") && w.size() > 2 &&
+          w[2] == "INDEX")))
+        return RowsChange::None;
+    if (w[0] == "SAVEPOINT" || w[0] == "RELEASE" || w[0] == "COMMIT" || w[0] == "SET") return RowsChange::None;
+    if (w[0] == "INSERT" && w.size() > 1 && w[1] == "INTO") return name(2);
+    if (w[0] == "DELETE" && w.size() > 1 && w[1] == "FROM") return name(2);
+    if (w[0] == "MERGE" && w.size() > 1 && w[1] == "INTO") return name(2);
+    if (w[0] == "UPDATE" && w.size() > 3 && w[1] == "OR" && w[2] == "INSERT" && w[3] == "INTO") return name(4);
+    if (w[0] == "UPDATE" && w.size() > 1 && w[1] != "OR") return name(1);
+    return RowsChange::Any;
+}
+
+} // namespace
+
+uint64_t Attachment::rowsGeneration(std::string_view Table) {
+    uint64_t at = anyRowsAt.load(std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(rowsMutex);
+    const auto it = rowsAt().find(Table);
+    if (it != rowsAt().end()) at = std::max(at, it->second->load(std::memory_order_relaxed));
+    return at;
+}
+
 void ShutdownEngine() noexcept {
     if (!engineStarted) return;
     // Ten seconds for the attachments still open to finish; none should be.
@@ -550,6 +647,12 @@ void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     } else if (words.rfind("SAVEPOINT ", 0) != 0 && words != "RELEASE SAVEPOINT") {
         tx.changedSchema();
     }
+    std::string table;
+    const RowsChange rows = changedRows(sql, table);
+    if (rows != RowsChange::None) {
+        rowsChanged(rows == RowsChange::Table ? rowsCounter(table) : nullptr);
+        tx.changedRows_ = true;
+    }
     handle()->execute(&st, tx.handle(), 0, text.c_str(), static_cast<unsigned>(dialect()),
                       nullptr, nullptr, nullptr, nullptr);
     st.check();
@@ -563,9 +666,11 @@ Transaction::Transaction(Attachment& attachment, const TransactionOptions& optio
 }
 
 Transaction::Transaction(Transaction&& o) noexcept
-    : attachment_(o.attachment_), options_(o.options_), tra_(o.tra_), changedSchema_(o.changedSchema_) {
+    : attachment_(o.attachment_), options_(o.options_), tra_(o.tra_), changedSchema_(o.changedSchema_),
+      changedRows_(o.changedRows_) {
     o.tra_ = nullptr;
     o.changedSchema_ = false;
+    o.changedRows_ = false;
 }
 
 Transaction::~Transaction() {
@@ -574,8 +679,15 @@ Transaction::~Transaction() {
         tra_->rollback(&st);
         if (st.failed()) tra_->release();
         tra_ = nullptr;
+        rolledBack();
     }
     ended();
+}
+
+void Transaction::rolledBack() {
+    if (!changedRows_) return;
+    changedRows_ = false;
+    rowsChanged(nullptr);
 }
 
 void Transaction::changedSchema() {
@@ -627,9 +739,11 @@ void Transaction::commit() {
         Status st2;
         t->rollback(&st2);
         if (st2.failed()) t->release();
+        rolledBack();
         st.raise();
     }
     tra_ = nullptr;
+    changedRows_ = false;
 }
 
 void Transaction::commitRetaining() {
@@ -648,6 +762,7 @@ void Transaction::rollback() {
     ITransaction* t = tra_;
     tra_ = nullptr;
     t->rollback(&st);
+    rolledBack();
     ended();
     if (st.failed()) {
         t->release();
@@ -715,6 +830,9 @@ struct Statement::Impl {
     // more than its own DML): the prepared statements of the program are
     // then prepared anew.
     bool changesSchema = false;
+    // What running it may change (rowsGeneration), and the table it names.
+    RowsChange rows = RowsChange::None;
+    std::atomic<uint64_t>* rowsOf = nullptr;
 
     ~Impl() { reset(); }
     void reset() {
@@ -804,6 +922,30 @@ void Statement::prepare(Transaction& tx) {
     st.check();
     impl_->changesSchema = impl_->statementType == isc_info_sql_stmt_ddl ||
                            (impl_->statementType == isc_info_sql_stmt_exec_procedure && !isPlainDmlBlock(sql_));
+    std::string table;
+    switch (impl_->statementType) {
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_savepoint:
+    case isc_info_sql_stmt_ddl:
+        impl_->rows = changedRows(impl_->parsed.text, table);
+        break;
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+        // A block that returns rows may change any.
+        impl_->rows = firstWords(impl_->parsed.text, 1) == std::vector<std::string>{"EXECUTE"} ? RowsChange::Any
+                                                                                           : RowsChange::None;
+        break;
+    case isc_info_sql_stmt_set_generator:
+    case isc_info_sql_stmt_start_trans:
+    case isc_info_sql_stmt_commit:
+        impl_->rows = RowsChange::None;
+        break;
+    default:
+        impl_->rows = RowsChange::Any;
+    }
+    impl_->rowsOf = impl_->rows == RowsChange::Table ? rowsCounter(table) : nullptr;
     impl_->outSlots = columnSlots(st, impl_->outMeta);
     impl_->columns = describe(st, impl_->outMeta, impl_->outSlots);
 }
@@ -988,6 +1130,10 @@ struct Cursor::Impl {
 
 int64_t Statement::execute(Transaction& tx) {
     prepare(tx);
+    if (impl_->rows != RowsChange::None) {
+        rowsChanged(impl_->rowsOf);
+        tx.changedRows_ = true;
+    }
     Status st;
     std::vector<const Value*> values;
     values.reserve(impl_->places.size());
@@ -1026,6 +1172,10 @@ int64_t Statement::execute(Transaction& tx) {
 
 Cursor Statement::open(Transaction& tx) {
     prepare(tx);
+    if (impl_->rows != RowsChange::None) {
+        rowsChanged(impl_->rowsOf);
+        tx.changedRows_ = true;
+    }
     Status st;
     std::vector<const Value*> values;
     values.reserve(impl_->places.size());

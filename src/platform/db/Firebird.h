@@ -90,6 +90,14 @@ public:
     // catalogue holds only while this stays; changes made by other programs
     // are seen at the next connect.
     static uint64_t schemaGeneration();
+    // Grows whenever a statement of this program may have changed rows of
+    // the table (its name upper-cased, as the catalogue has it), through any
+    // attachment: an INSERT, UPDATE, DELETE, MERGE or UPDATE OR INSERT that
+    // names it; any statement whose text does not tell what it changes (a
+    // procedure, a block, DDL, a return to a savepoint); a rollback of a
+    // transaction that changed anything. Rows the program keeps of a table
+    // hold only while this stays (a select is taken to change nothing).
+    static uint64_t rowsGeneration(std::string_view table);
 
     Firebird::IAttachment* handle() const;
 
@@ -134,11 +142,14 @@ private:
     // Work in it may have changed the schema: its end counts as a change.
     void changedSchema();
     void ended();
+    // A rollback takes back what it changed: every table counts as changed.
+    void rolledBack();
 
     Attachment* attachment_;
     TransactionOptions options_;
     Firebird::ITransaction* tra_ = nullptr;
     bool changedSchema_ = false;
+    bool changedRows_ = false;
 };
 
 enum class ColumnType {

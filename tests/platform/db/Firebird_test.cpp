@@ -270,6 +270,65 @@ TEST_F(FirebirdTest, TheSumOfAMoneyColumnIsExactMoney) {
 
 namespace {
 
+TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
+    db->exec({"CREATE TABLE Notes (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"});
+    const uint64_t goods = Attachment::rowsGeneration("GOODS"), notes = Attachment::rowsGeneration("NOTES");
+    {
+        Transaction tx(att());
+        Statement ins(att(), "insert into Goods(Id, Name) values (:Id, 'a')");
+        ins.set("Id", 1);
+        ins.execute(tx);
+        Statement read(att(), "SELECT COUNT(*) FROM Notes");
+        read.open(tx);
+        tx.commit();
+    }
+    EXPECT_GT(Attachment::rowsGeneration("GOODS"), goods);
+    EXPECT_EQ(Attachment::rowsGeneration("NOTES"), notes);
+
+    const uint64_t afterInsert = Attachment::rowsGeneration("GOODS");
+    {
+        Transaction tx(att());
+        Statement upd(att(), "UPDATE Notes SET Txt = 'b' WHERE Id = 1");
+        upd.execute(tx);
+        tx.commit();
+    }
+    EXPECT_EQ(Attachment::rowsGeneration("GOODS"), afterInsert);
+    EXPECT_GT(Attachment::rowsGeneration("NOTES"), notes);
+
+    // What a rolled back transaction changed comes back: every table counts as changed.
+    const uint64_t notesNow = Attachment::rowsGeneration("NOTES");
+    {
+        Transaction tx(att());
+        Statement del(att(), "DELETE FROM Goods");
+        del.execute(tx);
+        tx.rollback();
+    }
+    EXPECT_GT(Attachment::rowsGeneration("NOTES"), notesNow);
+
+    // A generator or an index holds no rows: making one changes none; other DDL may change any.
+    const uint64_t beforeDdl = Attachment::rowsGeneration("NOTES");
+    db->exec({"CREATE GENERATOR NOTES_ID", "CREATE INDEX NOTES_TXT ON Notes (Txt)"});
+    EXPECT_EQ(Attachment::rowsGeneration("NOTES"), beforeDdl);
+    db->exec({"ALTER TABLE Notes ADD Extra INTEGER DEFAULT 0"});
+    EXPECT_GT(Attachment::rowsGeneration("NOTES"), beforeDdl);
+
+    // A read-only transaction rolled back changes nothing; a procedure may change anything.
+    const uint64_t before = Attachment::rowsGeneration("NOTES");
+    {
+        Transaction tx(att(), {.readOnly = true});
+        Statement read(att(), "SELECT COUNT(*) FROM Goods");
+        read.open(tx);
+    }
+    EXPECT_EQ(Attachment::rowsGeneration("NOTES"), before);
+    {
+        Transaction tx(att());
+        Statement block(att(), "EXECUTE BLOCK AS BEGIN UPDATE Goods SET Name = 'c'; END");
+        block.execute(tx);
+        tx.commit();
+    }
+    EXPECT_GT(Attachment::rowsGeneration("NOTES"), before);
+}
+
 TEST(FirebirdService, BackupAndRestoreGiveANewFileWithTheRecordsAndDefinitions) {
     qx::test::FirebirdDatabase source("source.fdb");
     source.exec({"CREATE TABLE Doc (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
