@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -34,8 +35,10 @@ constexpr int kSales = 100;
 
 struct CostPriceBench : qx::bench::ShopBench {
     qx::test::TempDir logs;
+    const int goods;
 
-    CostPriceBench() {
+    explicit CostPriceBench(int Goods = kGoods) : goods(Goods) {
+        const std::string n = std::to_string(goods);
         shop.LogDir = logs.path().string() + "/";
         shop.MinDate = TDateTime::fromDate(2024, 1, 1);
         // Receipt documents 1..20 on 1..20 January, sale documents 101..200
@@ -49,24 +52,24 @@ struct CostPriceBench : qx::bench::ShopBench {
             "INSERT INTO Moves (Id, Name, TypeMove, Status, TypeCenaInSeb) VALUES (1, 'Приход', '+', 0, 1)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (2, 'Продажа', '-', 0)",
             "INSERT INTO LabelCategory (Id, Name, TypeCenaSeb) VALUES (1, 'ФИФО', 0)",
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1000) DO BEGIN "
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + n + ") DO BEGIN "
             "INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (:i, :i, 'Товар ' || :i, 0, 1); "
             "i = i + 1; END END",
             "EXECUTE BLOCK AS DECLARE d INTEGER = 1; DECLARE i INTEGER; BEGIN WHILE (d <= 20) DO BEGIN "
             "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, "
             "IsInvoice, Summa) VALUES (:d, :d, DATEADD(:d - 1 DAY TO CAST('01.01.2024' AS DATE)), 10, 0, 30, 0, 1, "
             "'+', 1, 0, 0); "
-            "i = 1; WHILE (i <= 1000) DO BEGIN "
+            "i = 1; WHILE (i <= " + n + ") DO BEGIN "
             "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, SummaNP, KolOutSeb, SumOut, CenaSeb, SummaSeb) "
-            "VALUES (:d * 1000 + :i, :d, :i, 10, 10 + :d, 100 + 10 * :d, 0, 0, 0, 0, 0); i = i + 1; END "
+            "VALUES (:d * " + n + " + :i, :d, :i, 10, 10 + :d, 100 + 10 * :d, 0, 0, 0, 0, 0); i = i + 1; END "
             "d = d + 1; END END",
             "EXECUTE BLOCK AS DECLARE d INTEGER = 101; DECLARE i INTEGER; BEGIN WHILE (d <= 200) DO BEGIN "
             "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, "
             "IsInvoice, Summa) VALUES (:d, :d, DATEADD(20 + (:d - 101) / 10 DAY TO CAST('01.01.2024' AS DATE)), 40, "
             "0, 10, 0, 2, '-', 1, 0, 0); "
-            "i = 1; WHILE (i <= 1000) DO BEGIN "
+            "i = 1; WHILE (i <= " + n + ") DO BEGIN "
             "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, SummaNP, KolOutSeb, SumOut, CenaSeb, SummaSeb) "
-            "VALUES (:d * 1000 + :i, :d, :i, 1, 50, 50, 0, 0, 0, 0, 0); i = i + 1; END "
+            "VALUES (:d * " + n + " + :i, :d, :i, 1, 50, 50, 0, 0, 0, 0, 0); i = i + 1; END "
             "d = d + 1; END END",
         });
     }
@@ -172,6 +175,28 @@ void CostPriceRunVsPreparedStatements(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[&] { b.ours(); }, [&] { b.raw(); }, [&] { b.reset(); }}, 3);
 }
 BENCHMARK(CostPriceRunVsPreparedStatements)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Our run's time per sale row over 100,000 and over 1,000,000 sale rows (ten
+// times the goods, the same documents), each on a database of its own: what
+// a row costs should not grow with the rows the run has already matched.
+// The ratio printed is the time per row at 1M over that at 100k.
+void CostPricePerSaleRowAt100kAnd1M(benchmark::State& state) {
+    double perRow[2] = {0, 0};
+    for (auto _ : state) {
+        int k = 0;
+        for (const int goods : {kGoods, kGoods * 10}) {
+            CostPriceBench b(goods);
+            const auto started = std::chrono::steady_clock::now();
+            b.ours();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            perRow[k++] = seconds * 1e6 / (double(goods) * kSales);
+        }
+    }
+    state.counters["us_per_row_100k"] = perRow[0];
+    state.counters["us_per_row_1M"] = perRow[1];
+    state.counters["ratio"] = perRow[0] > 0 ? perRow[1] / perRow[0] : 0;
+}
+BENCHMARK(CostPricePerSaleRowAt100kAnd1M)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
