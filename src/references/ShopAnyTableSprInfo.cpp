@@ -477,12 +477,9 @@ const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENG
                                       "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
                                       "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
 
-// Whether Sql is an UPDATE of Table (upper-cased) whose SET list names none
-// of Columns: it leaves those columns of every row, and which rows there
-// are, as they were. A SET list with anything but plain assignments (a
-// subquery) is taken to name every column.
-// The Id an UPDATE's WHERE names as its only condition ("WHERE Id = :Id"), by its parameter.
-std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+// A statement's text upper-cased, each run of white space one blank and
+// none in front, so that its clauses can be found by their words.
+std::string collapsedUpper(const std::string& Sql) {
     std::string u;
     for (const char c : Sql) {
         const auto b = static_cast<unsigned char>(c);
@@ -490,6 +487,12 @@ std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pa
         if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
         u += t;
     }
+    return u;
+}
+
+// The Id an UPDATE's WHERE names as its only condition ("WHERE Id = :Id"), by its parameter.
+std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    std::string u = collapsedUpper(Sql);
     while (!u.empty() && u.back() == ' ') u.pop_back();
     const size_t at = u.rfind(" WHERE ID = :");
     if (at == std::string::npos || u.find(" WHERE ") != at) return std::nullopt;
@@ -509,15 +512,13 @@ std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pa
     return std::nullopt;
 }
 
+// Whether Sql is an UPDATE of Table (upper-cased) whose SET list names none
+// of Columns: it leaves those columns of every row, and which rows there
+// are, as they were. A SET list with anything but plain assignments (a
+// subquery) is taken to name every column.
 template <class Names>
 bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& Columns) {
-    std::string u;
-    for (const char c : Sql) {
-        const auto b = static_cast<unsigned char>(c);
-        const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
-        if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
-        u += t;
-    }
+    const std::string u = collapsedUpper(Sql);
     const std::string head = "UPDATE " + std::string(Table) + " SET ";
     if (!u.starts_with(head)) return false;
     const size_t where = u.find(" WHERE ", head.size());
