@@ -106,6 +106,7 @@ void useUtf8FileNames() {
 }
 
 std::atomic<bool> engineStarted{false};
+std::atomic<bool> attachmentLost{false};
 
 IMaster* master() {
     static IMaster* m = [] {
@@ -158,7 +159,9 @@ public:
         legacy[k] = isc_arg_end;
         const int sqlCode = static_cast<int>(isc_sqlcode(legacy));
         wrapper_.init();
-        throw DbError(text, std::move(codes), sqlCode);
+        DbError error(text, std::move(codes), sqlCode);
+        if (error.isLostConnection()) attachmentLost = true;
+        throw error;
     }
 
 private:
@@ -485,6 +488,8 @@ uint64_t Attachment::rowsGeneration(std::string_view Table) {
     if (it != rowsAt().end()) at = std::max(at, it->second->load(std::memory_order_relaxed));
     return at;
 }
+
+bool AttachmentWasLost() noexcept { return attachmentLost; }
 
 void ShutdownEngine() noexcept {
     if (!engineStarted) return;

@@ -49,6 +49,10 @@ class Transaction;
 // so that no engine thread still runs (a killed attachment's clean-up) while
 // the program's exit unloads the engine's code under it.
 void ShutdownEngine() noexcept;
+// Whether an attachment of this program was taken from under it (killed on
+// the server, lost with it): the engine then keeps a thread that takes it
+// down and that its shutdown does not stop.
+bool AttachmentWasLost() noexcept;
 
 class Attachment {
 public:
