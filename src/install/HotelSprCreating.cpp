@@ -20,7 +20,6 @@
 #include "users/UserAdmin.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -86,68 +85,6 @@ void ensureHotelGroup(TReferenceSetWork& W) {
                           {{"Id", V(kHotelSettingGroup)}, {"Name", V(std::string("Отель"))}});
     const int64_t current = number(1);
     if (current < kHotelSettingGroup) W.Gen().GetNextId("SettingGroup", int(kHotelSettingGroup - current));
-}
-
-// The names the steps look definitions up by: the template tables, the
-// links of kind 3 as the catalogues write them (those a value gives are
-// left to the look-up), those of the resources the first step writes with
-// the restaurant's catalogue, and the hooks' own. Gathered once per catalogue.
-const std::set<std::string>& lookedUpNames(const TReferenceCatalogue& Hotel) {
-    static const TReferenceCatalogue* of = nullptr;
-    static std::set<std::string> names;
-    if (of == &Hotel) return names;
-    names = {"HOTEL_PERSONCREDENTIALS", "HOTEL_ACCOUNTSBYIDS", "HOTEL_AUTHORIZATIONCC", "HOTEL_PERIODS",
-             "HOTEL_SEASONTYPES",       "HOTEL_HOTELSERVICES", "HSGRP",                 "HSLOGGRP",
-             "HOTEL_ACCOUNTS",          "HSLOGACCNT",          "HSTA",                  "HSKA"};
-    auto table = [&](const TRefSetTable& T) {
-        if (CatalogueHasFlag(T.Options, "template")) names.insert(UpperCaseRus(Trim(T.Table)));
-        for (const TRefSetField& f : T.Fields) {
-            if (f.Ref.size() <= 2 || f.Ref[0] != '3' || f.Ref.find('{') != std::string::npos) continue;
-            std::string target = f.Ref.substr(2);
-            if (!target.empty() && target.back() == '?') target.pop_back();
-            if (target.empty() || target[0] == '@' || target[0] == '~' ||
-                std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                continue;
-            names.insert(UpperCaseRus(Trim(target)));
-        }
-    };
-    for (const TRefSetKey& k : Hotel.Keys())
-        for (const TRefSetTable& t : k.Tables) table(t);
-    for (const TRefSetTable& t : Hotel.Tables()) table(t);
-    if (const TReferenceSet* restaurant = FindReferenceSet(kRestaurantProcess))
-        for (const TRefSetTable& t : ReferenceSetCatalogue(*restaurant).Tables()) table(t);
-    of = &Hotel;
-    return names;
-}
-
-// The definitions by table name and by alias (upper-cased by the server),
-// the first by Id of each name, read at once before the steps and kept as
-// the work keeps a definition it found, or one it looked for in vain: the
-// steps' links and look-ups ask for some ninety names, a statement each.
-// A name read neither way is looked up as before when asked for.
-void rememberDefinitions(TReferenceSetWork& W) {
-    const uint64_t writes = TShopAnyTableStatements::Writes();
-    std::map<std::string, int64_t> first;
-    for (const auto& row : W.Statements().Rows(ConnectionByName(W.Db()),
-                                               "select Id, TableName, Upper(AliasName) from DefineSprInAnyTable")) {
-        if (row[0].isNull()) continue;
-        const int64_t id = row[0].asInt64();
-        for (size_t c = 1; c <= 2; ++c) {
-            if (row[c].isNull()) continue;
-            // Compared as the server compares texts: trailing blanks do not count.
-            std::string name = row[c].asString();
-            while (!name.empty() && name.back() == ' ') name.pop_back();
-            if (name.empty()) continue;
-            const auto [at, added] = first.try_emplace(std::move(name), id);
-            if (!added && id < at->second) at->second = id;
-        }
-    }
-    // Only what the look-up itself would keep: a name whose first definition
-    // has no valid id is asked for again.
-    for (const auto& [name, id] : first)
-        if (id > 0 && id <= std::numeric_limits<int>::max()) W.Found.emplace("definition:" + name, int(id));
-    for (const std::string& name : lookedUpNames(W.Catalogue))
-        if (!first.count(name)) W.Missing.emplace(name, writes);
 }
 
 // The key's extensions: its template tables, each written under the
@@ -1059,7 +996,9 @@ TReferenceSet HotelReferenceSet() {
     s.Prepare = [](TReferenceSetWork& W) {
         notes().clear();
         ensureHotelGroup(W);
-        rememberDefinitions(W);
+        // The steps' links and look-ups ask for some ninety definitions by
+        // name: the names of all are read at once.
+        W.Statements().WantDefinitions();
     };
     s.Finish = [](TShop& Shop, bool Changed, std::vector<std::string>& Report) {
         Report.insert(Report.end(), notes().begin(), notes().end());

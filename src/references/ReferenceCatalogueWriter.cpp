@@ -160,7 +160,7 @@ void moveAlias(TReferenceSetWork& W, const TRefSetTable& T, const std::string& O
     const TSqlParamValues p{{"T", qx::db::Value(table)}, {"Old", qx::db::Value(UpperCaseRus(Old))}, {"New", qx::db::Value(alias)}};
     // The names this run keeps answer as the counts would.
     auto has = [&](const std::string& Sql, const TSqlParamValues& Params, const std::string& Alias) {
-        if (const std::optional<bool> kept = W.Statements().KeptDefinitionOf(ConnectionByName(W.Db()), table, Alias))
+        if (const std::optional<bool> kept = W.Statements().KeptDefinitionOf(table, Alias))
             return *kept;
         return W.Count(Sql, Params) > 0;
     };

@@ -253,6 +253,12 @@ void inTransaction(TqxSqlConnection& Conn, F&& Work) {
 
 std::string valueText(const qx::db::Value& V) { return V.isNull() ? std::string() : V.asString(); }
 
+// A name as the server compares it: trailing blanks do not count.
+std::string_view withoutTrailingBlanks(std::string_view S) {
+    while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
+    return S;
+}
+
 bool isIntegerColumn(qx::db::ColumnType T) {
     return T == qx::db::ColumnType::SmallInt || T == qx::db::ColumnType::Integer || T == qx::db::ColumnType::BigInt;
 }
@@ -446,11 +452,7 @@ struct TShopAnyTableStatements::Kept {
     // A definition of a table and alias as stored (compared as the server
     // compares them: trailing spaces do not count; a null matches nothing).
     void addDefinition(int Id, const qx::db::Value& Table, const qx::db::Value& Alias) {
-        auto text = [](const qx::db::Value& V) {
-            std::string t = V.asString();
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            return t;
-        };
+        auto text = [](const qx::db::Value& V) { return std::string(withoutTrailingBlanks(V.asString())); };
         auto first = [Id](int& At) {
             if (At == 0 || Id < At) At = Id;
         };
@@ -889,13 +891,15 @@ std::optional<int> TShopAnyTableStatements::KeptDefinition(TqxSqlConnection& Con
     return byTable == 0 ? byAlias : byAlias == 0 ? byTable : std::min(byTable, byAlias);
 }
 
-std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table,
-                                                               const std::string& Alias) {
+void TShopAnyTableStatements::WantDefinitions() {
+    if (Kept* k = kept()) k->WantDefinitions = true;
+}
+
+std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(const std::string& Table, const std::string& Alias) {
     const Kept* k = kept();
     // Only names read already: a look-up alone is not worth reading them.
     if (!k || !k->Definitions || k->DefinitionsAt != qx::db::Attachment::rowsGeneration(kDefinitionTable))
         return std::nullopt;
-    (void)Conn;
     return k->ByBoth.count({Table, Alias}) > 0;
 }
 
@@ -904,13 +908,8 @@ std::optional<bool> TShopAnyTableStatements::KeptField(int IdTypeSpr, const std:
     if (!k) return std::nullopt;
     const auto it = k->Fields.find({IdTypeSpr, Kind});
     if (it == k->Fields.end()) return std::nullopt;
-    // Compared as the server compares them: trailing spaces do not count.
-    auto rtrimmed = [](std::string_view S) {
-        while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
-        return S;
-    };
     for (const auto& [name, row] : it->second->Rows)
-        if (rtrimmed(name) == rtrimmed(Field)) return true;
+        if (withoutTrailingBlanks(name) == withoutTrailingBlanks(Field)) return true;
     return false;
 }
 

@@ -136,9 +136,12 @@ public:
     // writers add to them (read again once other statements changed the
     // table); 0 when none; nullopt when no keeper lasts.
     std::optional<int> KeptDefinition(TqxSqlConnection& Conn, const std::string& Name);
+    // While a keeper lasts: the names are read at the first look-up by name,
+    // for a run that looks many up (rather than after some).
+    void WantDefinitions();
     // While a keeper lasts and the names are kept: whether a definition has
     // this table name and alias (both upper-cased); nullopt otherwise.
-    std::optional<bool> KeptDefinitionOf(TqxSqlConnection& Conn, const std::string& Table, const std::string& Alias);
+    std::optional<bool> KeptDefinitionOf(const std::string& Table, const std::string& Alias);
     // While a keeper lasts and the definition's field rows of the kind
     // (TableName, upper-cased) are kept: whether one has this field name.
     std::optional<bool> KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field);

@@ -119,8 +119,8 @@ TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStat
     EXPECT_EQ(statements.KeptDefinition(*conn, "CLIENTS").value_or(-1), id);
     EXPECT_EQ(statements.KeptDefinition(*conn, "CL").value_or(-1), id);
     EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), 0);
-    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CL"), std::optional<bool>(true));
-    EXPECT_EQ(statements.KeptDefinitionOf(*conn, "CLIENTS", "CLS"), std::optional<bool>(false));
+    EXPECT_EQ(statements.KeptDefinitionOf("CLIENTS", "CL"), std::optional<bool>(true));
+    EXPECT_EQ(statements.KeptDefinitionOf("CLIENTS", "CLS"), std::optional<bool>(false));
     EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "PRICE"), std::optional<bool>(true));
     EXPECT_EQ(statements.KeptField(id, "ANYTABLE", "WEIGHT"), std::optional<bool>(false));
     const std::vector<std::string> first = snapshot();

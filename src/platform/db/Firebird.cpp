@@ -619,26 +619,6 @@ int Attachment::databaseDialect() {
     return value;
 }
 
-namespace {
-
-// The leading words of a statement, upper-cased and single-spaced, as far as
-// they tell a savepoint statement.
-std::string leadingWords(std::string_view sql, int words) {
-    std::string out;
-    size_t i = 0;
-    while (words > 0) {
-        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-        if (i == sql.size()) break;
-        if (!out.empty()) out += ' ';
-        while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])))
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
-        --words;
-    }
-    return out;
-}
-
-} // namespace
-
 void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     Status st;
     const std::string text(sql);
@@ -646,10 +626,11 @@ void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     // one per statement, and the catalogue it keeps must survive them);
     // going back to one undoes a schema change only when the transaction
     // made one, which has already counted.
-    const std::string words = leadingWords(sql, 2);
-    if (words.rfind("ROLLBACK TO", 0) == 0) {
+    const std::vector<std::string> w = firstWords(sql, 2);
+    const bool two = w.size() == 2;
+    if (two && w[0] == "ROLLBACK" && w[1] == "TO") {
         if (tx.changedSchema_) tx.changedSchema();
-    } else if (words.rfind("SAVEPOINT ", 0) != 0 && words != "RELEASE SAVEPOINT") {
+    } else if (!(two && w[0] == "SAVEPOINT") && !(two && w[0] == "RELEASE" && w[1] == "SAVEPOINT")) {
         tx.changedSchema();
     }
     std::string table;
