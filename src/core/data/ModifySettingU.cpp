@@ -10,6 +10,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -237,12 +238,43 @@ std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view 
     return r;
 }
 
-std::optional<std::string> TcsCommonSetting::value(std::string_view Section, std::string_view VarName) {
+bool TcsCommonSetting::keyedBySectionAndName() {
+    const std::string asked = DatabaseName + "\n" + tableName_;
+    if (keyed_.has_value() && keyedTable_ == asked) return *keyed_;
+    // A unique index of exactly (Section, VarName), as the program makes it.
+    const TSelectedRows rows = SelectRows(
+        DatabaseName,
+        "SELECT i.rdb$index_name, TRIM(s.rdb$field_name) FROM rdb$indices i JOIN rdb$index_segments s ON "
+        "s.rdb$index_name = i.rdb$index_name WHERE i.rdb$relation_name = :T AND i.rdb$unique_flag = 1 AND "
+        "COALESCE(i.rdb$index_inactive, 0) = 0 ORDER BY i.rdb$index_name, s.rdb$field_position",
+        {{"T", qx::db::Value(UpperCaseRus(tableName_))}});
+    std::map<std::string, std::vector<std::string>> indexes;
+    for (const auto& r : rows.Rows) indexes[r[0].asString()].push_back(UpperCaseRus(r[1].asString()));
+    bool keyed = false;
+    for (const auto& [name, columns] : indexes)
+        if (columns == std::vector<std::string>{"SECTION", "VARNAME"}) keyed = true;
+    keyed_ = keyed;
+    keyedTable_ = asked;
+    return keyed;
+}
+
+std::optional<std::string> TcsCommonSetting::valueOrAdded(std::string_view Section, std::string_view VarName,
+                                                          const std::function<bool()>& Add) {
     if (CacheLoaded && cache_) {
         const int i = cache_->IndexOfKey(cacheKey(Section, VarName));
         if (i >= 0) return cache_->StringAt(i);
+        // A setting the loaded cache lacks is nearly always a new one: it is
+        // added at once, without a read before (an installer adds hundreds).
+        // The table's unique key turns away a row that another workstation
+        // or a statement made since the cache was read; that row is read then.
+        if (UpperCaseRus(tableName_) == "COMMONSETTING" && keyedBySectionAndName()) {
+            if (Add()) return std::nullopt;
+            if (auto row = readRow(Section, VarName)) return row->VarValue;
+            return std::nullopt;
+        }
     }
     if (auto row = readRow(Section, VarName)) return row->VarValue;
+    Add();
     return std::nullopt;
 }
 
@@ -250,24 +282,27 @@ std::optional<std::string> TcsCommonSetting::value(std::string_view Section, std
 
 bool TcsCommonSetting::ReadBool(std::string_view Section, std::string_view VarName, bool Default,
                                 std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return SettingTextIsTrue(*v);
-    AddSetting(Section, VarName, nullptr, skBool, SettingBoolText(Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skBool, SettingBoolText(Default), Caption);
+        }))
+        return SettingTextIsTrue(*v);
     return Default;
 }
 
 void TcsCommonSetting::ReadString(std::string_view Section, std::string_view VarName, std::string& Value,
                                   std::string_view Default, std::string_view Caption) {
-    if (auto v = value(Section, VarName)) {
+    if (auto v = valueOrAdded(Section, VarName,
+                              [&] { return AddSetting(Section, VarName, nullptr, skString, Default, Caption); })) {
         Value = Trim(*v);
         return;
     }
-    AddSetting(Section, VarName, nullptr, skString, Default, Caption);
     Value = Trim(Default);
 }
 
 void TcsCommonSetting::ReadPassword(std::string_view Section, std::string_view VarName, std::string& Value,
                                     std::string_view Default, std::string_view Caption) {
-    if (auto v = value(Section, VarName)) {
+    if (auto v = valueOrAdded(Section, VarName,
+                              [&] { return AddSetting(Section, VarName, nullptr, skPassword, Default, Caption); })) {
         if (auto plain = RevealSettingSecret(*v, secretContext(Section, VarName))) {
             Value = Trim(*plain);
             // One stored in clear (by an older version or by hand) is
@@ -280,55 +315,65 @@ void TcsCommonSetting::ReadPassword(std::string_view Section, std::string_view V
         }
         return;
     }
-    AddSetting(Section, VarName, nullptr, skPassword, Default, Caption);
     Value = Trim(Default);
 }
 
 int TcsCommonSetting::ReadInteger(std::string_view Section, std::string_view VarName, int Default,
                                   std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
-    AddSetting(Section, VarName, nullptr, skInteger, std::to_string(Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skInteger, std::to_string(Default), Caption);
+        }))
+        return StrToIntSafe(*v);
     return Default;
 }
 
 int TcsCommonSetting::ReadColor(std::string_view Section, std::string_view VarName, int Default,
                                 std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
-    AddSetting(Section, VarName, nullptr, skColor, std::to_string(Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skColor, std::to_string(Default), Caption);
+        }))
+        return StrToIntSafe(*v);
     return Default;
 }
 
 Currency TcsCommonSetting::ReadCurrency(std::string_view Section, std::string_view VarName, Currency Default,
                                         std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return RoundMoney(StrToMoney(*v));
-    AddSetting(Section, VarName, nullptr, skCurrency, RoundMoney(Default).toString(), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skCurrency, RoundMoney(Default).toString(), Caption);
+        }))
+        return RoundMoney(StrToMoney(*v));
     return Default;
 }
 
 double TcsCommonSetting::ReadFloat(std::string_view Section, std::string_view VarName, double Default,
                                    std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return StrToFloatSafe(*v);
-    AddSetting(Section, VarName, nullptr, skFloat, formatFloat(Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skFloat, formatFloat(Default), Caption);
+        }))
+        return StrToFloatSafe(*v);
     return Default;
 }
 
 TDateTime TcsCommonSetting::ReadDate(std::string_view Section, std::string_view VarName, TDateTime Default,
                                      std::string_view Caption) {
-    if (auto v = value(Section, VarName)) return StrToDateSafe(*v);
-    AddSetting(Section, VarName, nullptr, skDate, FormatDateTime("dd.mm.yyyy", Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            return AddSetting(Section, VarName, nullptr, skDate, FormatDateTime("dd.mm.yyyy", Default), Caption);
+        }))
+        return StrToDateSafe(*v);
     return Default;
 }
 
 int TcsCommonSetting::ReadChoice(std::string_view Section, std::string_view VarName, std::string_view Choices,
                                  int Default, std::string_view Caption) {
-    if (auto v = value(Section, VarName)) {
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            const std::vector<std::string> items = specLines(Choices);
+            return AddSetting(Section, VarName, &items, skChoice, std::to_string(Default), Caption);
+        })) {
         const std::string u = UpperCaseRus(Trim(*v));
         if (u == "ДА") return 1;
         if (u == "НЕТ") return 0;
         return StrToIntSafe(*v);
     }
-    const std::vector<std::string> items = specLines(Choices);
-    AddSetting(Section, VarName, &items, skChoice, std::to_string(Default), Caption);
     return Default;
 }
 
@@ -339,9 +384,11 @@ int TcsCommonSetting::ReadTableValue(std::string_view Section, std::string_view 
                  std::string(VarName) + "(Раздел: " + std::string(Section) + ")");
         return Default;
     }
-    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
-    const std::vector<std::string> lines = specLines(TableSpec);
-    AddSetting(Section, VarName, &lines, skTableValue, std::to_string(Default), Caption);
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            const std::vector<std::string> lines = specLines(TableSpec);
+            return AddSetting(Section, VarName, &lines, skTableValue, std::to_string(Default), Caption);
+        }))
+        return StrToIntSafe(*v);
     return Default;
 }
 
@@ -353,12 +400,13 @@ void TcsCommonSetting::ReadTableSet(std::string_view Section, std::string_view V
         Value = std::string(Default);
         return;
     }
-    if (auto v = value(Section, VarName)) {
+    if (auto v = valueOrAdded(Section, VarName, [&] {
+            const std::vector<std::string> lines = specLines(TableSpec);
+            return AddSetting(Section, VarName, &lines, skTableSet, Default, Caption);
+        })) {
         Value = Trim(*v);
         return;
     }
-    const std::vector<std::string> lines = specLines(TableSpec);
-    AddSetting(Section, VarName, &lines, skTableSet, Default, Caption);
     Value = std::string(Default);
 }
 

@@ -203,9 +203,13 @@ private:
         int VarType = 0;
         std::string VarValue, VarInfo, VarText;
     };
-    // The cached value (only while the cache is loaded), else the row's value;
-    // nothing when the setting does not exist.
-    std::optional<std::string> value(std::string_view Section, std::string_view VarName);
+    // The cached value (only while the cache is loaded), else the row's
+    // value; none when the setting did not exist and Add (which adds it with
+    // its default) was called.
+    std::optional<std::string> valueOrAdded(std::string_view Section, std::string_view VarName,
+                                            const std::function<bool()>& Add);
+    // The table turns away a second row of one section and name.
+    bool keyedBySectionAndName();
     std::optional<Row> readRow(std::string_view Section, std::string_view VarName);
     // Replaces a password stored in clear by its enciphered text.
     void protectStored(std::string_view Section, std::string_view VarName, const std::string& Clear);
@@ -227,6 +231,10 @@ private:
     // inserts), each prepared once and kept until the table changes.
     struct Kept;
     std::unique_ptr<Kept> kept_;
+    // Whether tableName_ of DatabaseName has the unique key of section and
+    // name, once asked.
+    std::optional<bool> keyed_;
+    std::string keyedTable_;
     Kept& kept();
     std::unique_ptr<TSortedList> cache_;
     std::unique_ptr<TGenId> ownGenId_;

@@ -206,6 +206,27 @@ TEST_F(CommonSettingTest, TheCacheAnswersWithoutReadingTheTable) {
     EXPECT_EQ(store.ReadInteger("кэш", "число", 0, ""), 6);
 }
 
+TEST_F(CommonSettingTest, ARowMadeAfterTheCacheWasReadIsReadNotMadeAgain) {
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПОЗЖЕ'");
+    store.LoadCache();
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (9101, 'ПОЗЖЕ', 'ЧИСЛО', 2, '7')");
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (9102, 'ПОЗЖЕ', 'ТЕКСТ', 1, 'есть')");
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (9103, 'ПОЗЖЕ', 'ФЛАГ', 0, 'Нет')");
+    boxes.clear();
+    EXPECT_EQ(store.ReadInteger("Позже", "Число", 1, ""), 7);
+    std::string text;
+    store.ReadString("Позже", "Текст", text, "нет", "");
+    EXPECT_EQ(text, "есть");
+    EXPECT_FALSE(store.ReadBool("Позже", "Флаг", true, ""));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ПОЗЖЕ'").asInt64(), 3);
+    // A new one is made with its default, once.
+    EXPECT_EQ(store.ReadInteger("Позже", "Новое", 4, "Новая"), 4);
+    EXPECT_EQ(store.ReadInteger("Позже", "Новое", 5, "Новая"), 4);
+    EXPECT_EQ(stored("ПОЗЖЕ", "НОВОЕ").value, "4");
+    store.FreeCache();
+}
+
 TEST_F(CommonSettingTest, ABadTableSpecShowsTheAttributeMessageAndReadsNothing) {
     EXPECT_EQ(store.ReadTableValue("Описание", "Bad", "TableName=;FieldId=Id;FieldName=Name", 3, ""), 3);
     std::string s;
