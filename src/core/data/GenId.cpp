@@ -74,6 +74,13 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
     // itself; set to 0 again at each draw it would be prepared again each time.
     const auto level = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
     if (level != 0 || query_->IsRestrictAutoTransaction) query_->TransactionLevel = level;
+    if (TableNameForSelect.empty()) {
+        // rdb$database has one row: the draw takes one call of the server.
+        std::vector<qx::db::Value> row;
+        if (!query_->SelectSingleton(row) || row.empty())
+            throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
+        return row[0].asInt64();
+    }
     const TSelectedRows rows = OpenRows(*query_);
     if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
     return rows.Field(0, "Id").asInt64();

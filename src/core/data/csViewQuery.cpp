@@ -168,6 +168,27 @@ std::vector<std::string> TcsViewQuery::ReadAllRows(std::vector<std::vector<qx::d
     return names;
 }
 
+bool TcsViewQuery::SelectSingleton(std::vector<qx::db::Value>& Row) {
+    if (active()) close();
+    ChooseReadTransaction();
+    TqxSqlConnection& conn = Connection();
+    const uint64_t generation = conn.ConnectGeneration();
+    bool found = false;
+    try {
+        qx::db::Transaction& tx = ReadTransaction();
+        qx::db::Statement& st = BoundStatement();
+        found = st.selectSingleton(tx);
+        Row = st.outputRow();
+    } catch (const std::exception& e) {
+        if (ownTransaction_) ownTransaction_.reset();
+        ReleaseStatementUnlessPrepared();
+        if (conn.ConnectGeneration() == generation) conn.CheckLostConnection(e);
+        throw;
+    }
+    closeData();
+    return found;
+}
+
 void TcsViewQuery::closeData() {
     cursor_.reset();
     if (ownTransaction_) {

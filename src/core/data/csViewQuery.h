@@ -50,6 +50,12 @@ public:
     // of its own, which give nothing a record would add.
     std::vector<std::string> ReadAllRows(std::vector<std::vector<qx::db::Value>>& Rows);
 
+    // Runs a statement that gives one row at most (a generator's draw from a
+    // one-row table) in the transaction an open would read in, with one call
+    // of the server; the row's values as the server gives them. False when
+    // there is none. The query must not be open.
+    bool SelectSingleton(std::vector<qx::db::Value>& Row);
+
     // A read query: its rows are never edited, inserted or deleted.
     bool canModify() const override { return false; }
     bool allFetched() const override { return !cursor_; }

@@ -1135,6 +1135,17 @@ int64_t Statement::execute(Transaction& tx) {
         return -1;
     }
     if (impl_->changesSchema) tx.changedSchema();
+    runWithOutput(tx, hasOutput);
+    // A savepoint touches no row: the engine is not asked to count them (a
+    // call of its own, and a run may take two savepoints per statement).
+    if (impl_->statementType == isc_info_sql_stmt_savepoint) return 0;
+    const ISC_UINT64 affected = impl_->stmt->getAffectedRecords(&st);
+    st.check();
+    return static_cast<int64_t>(affected);
+}
+
+void Statement::runWithOutput(Transaction& tx, bool hasOutput) {
+    Status st;
     std::vector<unsigned char> outBuf;
     if (hasOutput) {
         outBuf.assign(impl_->outMeta->getMessageLength(&st), 0);
@@ -1148,12 +1159,32 @@ int64_t Statement::execute(Transaction& tx) {
         for (unsigned i = 0; i < n && i < impl_->outSlots.size(); ++i)
             output_.push_back(readColumn(st, impl_->outSlots[i], outBuf.data(), attachment_->handle(), tx.handle()));
     }
-    // A savepoint touches no row: the engine is not asked to count them (a
-    // call of its own, and a run may take two savepoints per statement).
-    if (impl_->statementType == isc_info_sql_stmt_savepoint) return 0;
-    const ISC_UINT64 affected = impl_->stmt->getAffectedRecords(&st);
-    st.check();
-    return static_cast<int64_t>(affected);
+}
+
+bool Statement::selectSingleton(Transaction& tx) {
+    prepare(tx);
+    if (impl_->statementType != isc_info_sql_stmt_select)
+        throw std::logic_error("selectSingleton runs a SELECT, not: " + sql_.substr(0, 60));
+    if (impl_->rows != RowsChange::None) {
+        rowsChanged(impl_->rowsOf);
+        tx.changedRows_ = true;
+    }
+    Status st;
+    std::vector<const Value*> values;
+    values.reserve(impl_->places.size());
+    for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
+    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
+    output_.clear();
+    // One call of the engine where a cursor takes four (open, the row, the
+    // end, close).
+    try {
+        runWithOutput(tx, true);
+    } catch (const DbError& e) {
+        // No row: the engine's "no more rows" code.
+        if (e.sqlCode() == 100 || e.hasCode(isc_stream_eof)) return false;
+        throw;
+    }
+    return !output_.empty();
 }
 
 Cursor Statement::open(Transaction& tx) {

@@ -201,6 +201,9 @@ public:
     // leaves it in outputRow().
     int64_t execute(Transaction& tx);
     const std::vector<Value>& outputRow() const { return output_; }
+    // Runs a SELECT that gives one row at most, its row left in outputRow();
+    // false when it gives none. More rows than one are an error.
+    bool selectSingleton(Transaction& tx);
 
     // Opens a forward-only cursor over the rows of a SELECT.
     Cursor open(Transaction& tx);
@@ -209,6 +212,9 @@ public:
     const std::vector<ColumnInfo>& columns(Transaction& tx);
 
 private:
+    // Runs the prepared statement with its bound input, its output row (if
+    // it has one) into output_.
+    void runWithOutput(Transaction& tx, bool hasOutput);
     friend class Cursor;
     struct Impl;
     void prepare(Transaction& tx);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace qx::db;
@@ -136,6 +138,26 @@ TEST_F(FirebirdTest, KeptSavepointStatementsCountNoRowsAndUndoOnlyTheirStatement
     Transaction reader(att(), {.readOnly = true});
     EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods").asInt64(), 2);
     EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods WHERE Id = 2").asInt64(), 0);
+}
+
+TEST_F(FirebirdTest, ASingletonSelectGivesItsRowNoneOrAnError) {
+    db->exec({"INSERT INTO Goods (Id, Name) VALUES (1, 'Чай')", "INSERT INTO Goods (Id, Name) VALUES (2, 'Кофе')"});
+    Transaction tx(att());
+    Statement one(att(), "SELECT Name, Id FROM Goods WHERE Id = :Id");
+    for (const auto& [id, name] : std::vector<std::pair<int64_t, std::string>>{{2, "Кофе"}, {1, "Чай"}, {2, "Кофе"}}) {
+        one.set("Id", id);
+        ASSERT_TRUE(one.selectSingleton(tx));
+        ASSERT_EQ(one.outputRow().size(), 2u);
+        EXPECT_EQ(one.outputRow()[0].asString(), name);
+        EXPECT_EQ(one.outputRow()[1].asInt64(), id);
+    }
+    one.set("Id", int64_t(3));
+    EXPECT_FALSE(one.selectSingleton(tx));
+    EXPECT_TRUE(one.outputRow().empty());
+    Statement all(att(), "SELECT Id FROM Goods");
+    EXPECT_THROW(all.selectSingleton(tx), DbError);
+    Statement write(att(), "DELETE FROM Goods");
+    EXPECT_THROW(write.selectSingleton(tx), std::logic_error);
 }
 
 TEST_F(FirebirdTest, ErrorsCarryServerTextAndRollBackOnDestruction) {
