@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <clocale>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -1324,6 +1326,20 @@ void runService(const ConnectParams& params, const std::function<void(Status&, I
             if (buffer[0] != isc_info_svc_line) break;
             const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
             if (length == 0) break;  // the service has ended
+        }
+        // Its output may end a moment before the service itself does (a
+        // backup still closing its file): it is asked until it says it no
+        // longer runs, so that the file is whole when this returns.
+        const unsigned char running[] = {isc_info_svc_running};
+        for (int asked = 0; asked < 3000; ++asked) {
+            service->query(&st, 0, nullptr, sizeof running, running, static_cast<unsigned>(buffer.size()),
+                           buffer.data());
+            st.check();
+            if (buffer[0] != isc_info_svc_running) break;
+            const uint32_t value = uint32_t(buffer[1]) | (uint32_t(buffer[2]) << 8) | (uint32_t(buffer[3]) << 16) |
+                                   (uint32_t(buffer[4]) << 24);
+            if (value == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     } catch (...) {
         finish();
