@@ -859,13 +859,14 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
     // One task of the references per hotel definition without one (its
     // code is the definition's id among the tasks of module 3).
     // Each with its task (the first by Id; none when it has none), so that
-    // the references' tasks need not be read.
+    // the references' tasks need not be read. The group is asked before the
+    // tasks: most definitions are of other groups.
     const std::vector<std::vector<V>> defs = rowsOf(
         W,
         "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE, (select min(u.id) from "
         "hotel_usertasks u where u.code = d.id and u.idmodule = 3) from definesprinanytable d "
-        "where (not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3) "
-        "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
+        "where ((d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0 "
+        "and not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3)) "
         "or d.Aliasname = 'HSKA' or d.Aliasname = 'HSTA' or d.Aliasname = 'HSFRM' or d.Aliasname = 'HSPRSNS' "
         "or d.Aliasname = 'RSTVIPCUST' order by d.id");
     // The ids of the tasks to add drawn from their generator at once, in
