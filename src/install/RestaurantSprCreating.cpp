@@ -508,8 +508,10 @@ TReferenceSet RestaurantReferenceSet() {
     s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>&) {
         // A dish's technological information is a set of characteristics,
         // whose tables a fresh enterprise does not have yet.
+        // Each by a statement kept prepared for the connection (every run asks both).
         auto count = [](const char* Sql) {
-            const qx::db::Value v = SelectOneValue(MainConnectionName, Sql);
+            TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+            const qx::db::Value v = TShopAnyTableStatements::For(conn).Select(conn, Sql, {});
             return v.isNull() ? int64_t(0) : v.asInt64();
         };
         if (count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0 &&
