@@ -514,8 +514,10 @@ TReferenceSet RestaurantReferenceSet() {
             const qx::db::Value v = TShopAnyTableStatements::For(conn).Select(conn, Sql, {});
             return v.isNull() ? int64_t(0) : v.asInt64();
         };
-        if (count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0 &&
-            count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'") == 0)
+        // The catalogue first: once the tables are there (every run but the
+        // first) the definitions are not looked through.
+        if (count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'") == 0 &&
+            count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0)
             InstallPropertyTables(Shop);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.
