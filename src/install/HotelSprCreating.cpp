@@ -608,38 +608,42 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         readLog();
     if (added && SourceId == LogId) source = W.Select(fieldsOf, {{"I", V(SourceId)}});
     // The columns are the table's own (the result's names), so they may stand in the statement.
-    std::vector<size_t> copied;
+    std::vector<size_t> copied, ownColumns;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
         const std::string name = UpperCaseRus(source.Columns[c]);
-        if (name != "ID" && name != "IDTYPESPR") copied.push_back(c);
+        (name != "ID" && name != "IDTYPESPR" ? copied : ownColumns).push_back(c);
     }
-    // Each copied column's place among the log's, found once.
+    // Each copied column's place among the log's and its parameter's name,
+    // found once; the insert of a missing row is the same for every row.
     std::vector<int> logAt(source.Columns.size(), -1);
-    for (size_t c : copied) logAt[c] = log.IndexOf(source.Columns[c]);
+    std::vector<std::string> param(source.Columns.size());
+    std::string insertSql;
+    {
+        std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
+        for (size_t c : copied) {
+            logAt[c] = log.IndexOf(source.Columns[c]);
+            param[c] = "P" + std::to_string(c);
+            columns += ", " + source.Columns[c];
+            values += ", :" + param[c];
+        }
+        insertSql = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")";
+    }
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
         const std::string field = text(row[size_t(nameAt)]);
         const auto target = logRows.find(field);
         TSqlParamValues p;
-        for (size_t c : copied) p.push_back({"P" + std::to_string(c), row[c]});
+        p.reserve(copied.size() + 2);
+        for (size_t c : copied) p.push_back({param[c], row[c]});
         if (target == logRows.end()) {
-            std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
-            for (size_t c : copied) {
-                columns += ", " + source.Columns[c];
-                values += ", :P" + std::to_string(c);
-            }
             const V id(fieldId(W));
             p.push_back({"Id", id});
             p.push_back({"I", V(LogId)});
-            ExecInstallerRows(W, "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")", p);
+            ExecInstallerRows(W, insertSql, p);
             ++TShopAnyTableSprInfo::InsertedFields;
             // What a later row of the same field compares with.
             std::vector<V> inserted = row;
-            for (size_t c = 0; c < source.Columns.size(); ++c) {
-                const std::string name = UpperCaseRus(source.Columns[c]);
-                if (name == "ID") inserted[c] = id;
-                else if (name == "IDTYPESPR") inserted[c] = V(LogId);
-            }
+            for (size_t c : ownColumns) inserted[c] = UpperCaseRus(source.Columns[c]) == "ID" ? id : V(LogId);
             logRows.emplace(field, std::move(inserted));
             continue;
         }
@@ -654,7 +658,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         }
         if (!differs) continue;
         std::string set;
-        for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :P" + std::to_string(c);
+        for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :" + param[c];
         const int idAt = log.IndexOf("ID");
         p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
         ExecInstallerRows(W, "UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
@@ -859,13 +863,14 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
     // One task of the references per hotel definition without one (its
     // code is the definition's id among the tasks of module 3).
     // Each with its task (the first by Id; none when it has none), so that
-    // the references' tasks need not be read.
+    // the references' tasks need not be read. The group is asked before the
+    // tasks: most definitions are of other groups.
     const std::vector<std::vector<V>> defs = rowsOf(
         W,
         "select d.id, d.AliasName, d.name, d.isrestrictedit, d.isrestrictadd, d.ISRESTRICTDELETE, (select min(u.id) from "
         "hotel_usertasks u where u.code = d.id and u.idmodule = 3) from definesprinanytable d "
-        "where (not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3) "
-        "and (d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0) "
+        "where ((d.idsettinggroup = 11) and coalesce(d.hideinmenu, 0) = 0 "
+        "and not exists (select * from hotel_usertasks u where u.code = d.id and u.idmodule = 3)) "
         "or d.Aliasname = 'HSKA' or d.Aliasname = 'HSTA' or d.Aliasname = 'HSFRM' or d.Aliasname = 'HSPRSNS' "
         "or d.Aliasname = 'RSTVIPCUST' order by d.id");
     // The ids of the tasks to add drawn from their generator at once, in

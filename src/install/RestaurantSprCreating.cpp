@@ -29,7 +29,9 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 void QuaxelReferenceCatalogue_module_install(TReferenceCatalogue& Catalogue);
 
@@ -189,24 +191,114 @@ void raiseGenerator(TReferenceSetWork& W, const std::string& Table) {
     if (current < top) gen.GetNextId(Table, int(top - current));
 }
 
+// One look at the catalogue for everything the units make (their tables and
+// each table's columns, objects, generators and indexes): the statement and
+// how many rows of the catalogue it counts when all are there (each name is
+// the catalogue's once). None when a unit asks for what such a look cannot
+// tell (a column filled when added, an object of a kind the look does not
+// know): the schema check is then asked each time.
+std::optional<std::pair<std::string, int64_t>> unitsLookUp(const std::vector<schema::Unit>& Units) {
+    static const std::map<std::string, std::pair<const char*, const char*>> kKinds = {
+        {"VIEW", {"rdb$relations", "rdb$relation_name"}},      {"DOMAIN", {"rdb$fields", "rdb$field_name"}},
+        {"PROCEDURE", {"rdb$procedures", "rdb$procedure_name"}}, {"TRIGGER", {"rdb$triggers", "rdb$trigger_name"}},
+        {"EXCEPTION", {"rdb$exceptions", "rdb$exception_name"}}, {"CONSTRAINT", {"rdb$relation_constraints", "rdb$constraint_name"}},
+    };
+    auto quoted = [](const std::string& Name) { return "'" + UpperCaseRus(Name) + "'"; };
+    std::string sql;
+    int64_t expected = 0;
+    auto count = [&](const std::string& Table, const std::string& Where, int64_t Names) {
+        sql += std::string(sql.empty() ? "select " : " + ") + "(select count(*) from " + Table + " where " + Where + ")";
+        expected += Names;
+    };
+    for (const schema::Unit& u : Units) {
+        for (const schema::Table& t : u.tables) {
+            count("rdb$relations", "rdb$relation_name = " + quoted(t.name), 1);
+            std::string columns;
+            for (const schema::Column& c : t.columns) {
+                if (!c.fill.empty()) return std::nullopt;
+                columns += (columns.empty() ? "" : ", ") + quoted(c.name);
+            }
+            if (!columns.empty())
+                count("rdb$relation_fields",
+                      "rdb$relation_name = " + quoted(t.name) + " and rdb$field_name in (" + columns + ")",
+                      int64_t(t.columns.size()));
+        }
+        for (const schema::Object& o : u.objects) {
+            const auto kind = kKinds.find(UpperCaseRus(o.kind));
+            if (kind == kKinds.end() || o.optional) return std::nullopt;
+            count(kind->second.first, std::string(kind->second.second) + " = " + quoted(o.name), 1);
+        }
+        for (const schema::Generator& g : u.generators) count("rdb$generators", "rdb$generator_name = " + quoted(g.name), 1);
+        for (const schema::Index& i : u.indexes) count("rdb$indices", "rdb$index_name = " + quoted(i.name), 1);
+        // The seeds' probes are read once the tables are known to be there.
+        if (!u.seeds.empty()) return std::nullopt;
+    }
+    if (sql.empty()) return std::nullopt;
+    return std::make_pair(sql + " from rdb$database", expected);
+}
+
+// Whether everything the units make is there, by the look kept prepared.
+bool unitsThere(TReferenceSetWork& W, const std::optional<std::pair<std::string, int64_t>>& LookUp) {
+    return LookUp && W.Count(LookUp->first) == LookUp->second;
+}
+
 // The table of work modes and the generators of the modes and the logs,
 // each behind its own look into the catalogue, made and committed before
 // the waiters' rows write into the table.
-void workModeTable(TReferenceSetWork& W) {
-    TqxSqlConnection* conn = FindConnection(W.Shop.DatabaseName());
-    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + W.Shop.DatabaseName());
+std::vector<schema::Unit> workModeUnits() {
     // The domain first: a unit makes its tables before its other objects.
     schema::Unit domain;
     domain.name = "module_install";
     domain.objects.push_back({"domain", "CHAR60", "CREATE DOMAIN CHAR60 AS CHAR(60)"});
-    schema::ensureSchema(conn->Attachment(), {domain});
     schema::Unit u;
     u.name = "module_install";
     u.tables.push_back({"RESTAURANT_TASKS", {{"Id", "N_INTEGER NOT NULL"}, {"Name", "CHAR60"}}, "Id"});
     u.generators.push_back({"RESTAURANT_TASKS", "RESTAURANT_TASKS"});
     u.generators.push_back({"RESTAURANT_WAITERLOGS", ""});
     u.generators.push_back({"RESTAURANT_ACCOUNTLOGS", ""});
-    schema::ensureSchema(conn->Attachment(), {u});
+    return {domain, u};
+}
+
+void workModeTable(TReferenceSetWork& W) {
+    TqxSqlConnection* conn = FindConnection(W.Shop.DatabaseName());
+    if (!conn) throw std::runtime_error("Нет соединения с базой данных " + W.Shop.DatabaseName());
+    static const std::vector<schema::Unit> units = workModeUnits();
+    // A database that has them all (every run but the first) is told so by
+    // one statement kept prepared; otherwise the schema check looks at each
+    // object and makes what is missing.
+    static const auto lookUp = unitsLookUp(units);
+    if (unitsThere(W, lookUp)) return;
+    for (const schema::Unit& u : units) schema::ensureSchema(conn->Attachment(), {u});
+}
+
+// The print queue's tables and procedures, the standard printer models and
+// the models' generator above them: when the catalogue has every object,
+// every model is there and the generator stands at the models' ids or above
+// (every run but the first), nothing is to be made; otherwise the queue's
+// own check looks at each and makes what is missing.
+void printQueueTables(TReferenceSetWork& W) {
+    static const std::optional<std::pair<std::string, int64_t>> lookUp = [] {
+        schema::Unit tables = schema::printQueueSchema();
+        tables.seeds.clear();
+        return unitsLookUp({tables, schema::printQueueProceduresSchema()});
+    }();
+    static const std::pair<std::string, int64_t> rows = [] {
+        // Each model's probe counts it once, as the check asks (a count not 0).
+        std::string sql;
+        int64_t expected = 0;
+        for (const schema::Seed& s : schema::printQueueSchema().seeds) {
+            sql += std::string(sql.empty() ? "select " : " + ") + "(select count(*) from rdb$database where (" + s.probe +
+                   ") <> 0)";
+            ++expected;
+        }
+        sql += std::string(sql.empty() ? "select " : " + ") +
+               "(select count(*) from rdb$database where (select max(Id) from RESTAURANT_PRINTERMODELS) is null or "
+               "gen_id(RESTAURANT_PRINTERMODELS, 0) >= (select max(Id) from RESTAURANT_PRINTERMODELS))";
+        ++expected;
+        return std::make_pair(sql + " from rdb$database", expected);
+    }();
+    if (unitsThere(W, lookUp) && W.Count(rows.first) == rows.second) return;
+    CreatePrintQueueSpr(W.Shop);
 }
 
 // The technological card's property set, only where no set exists yet.
@@ -290,7 +382,7 @@ TReferenceCatalogueHooks installerHooks() {
     // The queue's tables, the standard printer models and the print
     // server's procedures, before their definitions: once a run, for the
     // first of the keys that need them.
-    h.Steps["PRINTQUEUETABLES"] = [](W& w) { w.Once("PRINTQUEUETABLES", [&] { CreatePrintQueueSpr(w.Shop); }); };
+    h.Steps["PRINTQUEUETABLES"] = [](W& w) { w.Once("PRINTQUEUETABLES", [&] { printQueueTables(w); }); };
     // The models, the cash registers' references (their printers' links),
     // then the printers, which name the models.
     h.Steps["PRINTERS"] = [](W& w) {
@@ -416,12 +508,16 @@ TReferenceSet RestaurantReferenceSet() {
     s.Finish = [entry](TShop& Shop, bool Changed, std::vector<std::string>&) {
         // A dish's technological information is a set of characteristics,
         // whose tables a fresh enterprise does not have yet.
+        // Each by a statement kept prepared for the connection (every run asks both).
         auto count = [](const char* Sql) {
-            const qx::db::Value v = SelectOneValue(MainConnectionName, Sql);
+            TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+            const qx::db::Value v = TShopAnyTableStatements::For(conn).Select(conn, Sql, {});
             return v.isNull() ? int64_t(0) : v.asInt64();
         };
-        if (count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0 &&
-            count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'") == 0)
+        // The catalogue first: once the tables are there (every run but the
+        // first) the definitions are not looked through.
+        if (count("SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROPERTYDEFINES'") == 0 &&
+            count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'RESTAURANT_PRICE'") > 0)
             InstallPropertyTables(Shop);
         // The new references get their sections, and the administrator who
         // keeps every right gets them.

@@ -88,6 +88,29 @@ TEST_F(FitnessSprTest, TheSetIsWrittenInItsOrderAndItsLinksForwardComeInTheSecon
     reference_set_checks::expectScriptsCompile();
 }
 
+// The mode's name a step's titles and fields ask for is the stored one,
+// also once the setting changed within the step.
+TEST_F(FitnessSprTest, TheModeNameWithinAStepFollowsTheSetting) {
+    printers(false).Run();  // the settings are made
+    setSetting("FITNESSMODENAME", "Фитнес");
+    const TReferenceCatalogue& c = ReferenceSetCatalogue(set());
+    const auto key = std::find_if(c.Keys().begin(), c.Keys().end(), [](const TRefSetKey& k) { return UpperCaseRus(k.Key) == "FITNESSSPR"; });
+    ASSERT_NE(key, c.Keys().end());
+    TReferenceSetWork w(*shop, c);
+    w.Key = &*key;
+    EXPECT_EQ(w.Expand("{@FITNESS_MODENAME}. Клиенты"), "Фитнес. Клиенты");
+    EXPECT_EQ(w.Expand("{@FITNESS_MODENAME}"), "Фитнес");
+    setSetting("FITNESSMODENAME", "Клуб");
+    EXPECT_EQ(w.Expand("{@FITNESS_MODENAME}"), "Клуб");
+    // A step taken back forgets what it read.
+    w.Forget();
+    EXPECT_EQ(w.Expand("{@FITNESS_MODENAME}"), "Клуб");
+    // Outside a step the setting is read at each ask.
+    w.Key = nullptr;
+    setSetting("FITNESSMODENAME", "Фитнес");
+    EXPECT_EQ(w.Expand("{@FITNESS_MODENAME}"), "Фитнес");
+}
+
 TEST_F(FitnessSprTest, WithoutTheGroupAndWithoutAddingTheDefinitionsKeepTheirGroup) {
     printers(false).Run();
     install({"FITNESSSPR"});

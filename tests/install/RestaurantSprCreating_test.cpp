@@ -121,6 +121,22 @@ TEST_F(RestaurantSprCreatingTest, ThePrintersLinksCompleteInTheSecondPassAndARer
     EXPECT_EQ(schemaObjects(), objects);
     EXPECT_EQ(reference_set_checks::rowsText("SELECT * FROM RESTAURANT_PRINTERMODELS ORDER BY Id"), models);
     EXPECT_EQ(reference_set_checks::checksums(), definitions);
+
+    // The models' generator set back below them goes past them again; a
+    // standard model taken away comes back; the rest stays as it is.
+    exec("SET GENERATOR RESTAURANT_PRINTERMODELS TO 3");
+    TReferenceSetRun third = printers();
+    third.Run();
+    EXPECT_TRUE(third.Errors().empty()) << reference_set_checks::joined(third.Errors());
+    EXPECT_EQ(count("SELECT GEN_ID(RESTAURANT_PRINTERMODELS, 0) FROM RDB$DATABASE"), 15);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT * FROM RESTAURANT_PRINTERMODELS ORDER BY Id"), models);
+    exec("DELETE FROM RESTAURANT_PRINTERMODELS WHERE Id = 7");
+    TReferenceSetRun fourth = printers();
+    fourth.Run();
+    EXPECT_TRUE(fourth.Errors().empty()) << reference_set_checks::joined(fourth.Errors());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RESTAURANT_PRINTERMODELS WHERE Id = 7"), 1);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT * FROM RESTAURANT_PRINTERMODELS ORDER BY Id"), models);
+    EXPECT_EQ(schemaObjects(), objects);
 }
 
 TEST_F(RestaurantSprCreatingTest, HotelUserTasksAreWrittenOnceWithTheirFunctions) {

@@ -11,6 +11,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "platform/db/Firebird.h"
 #include "references/ReferenceCatalogue.h"
 #include "references/ReferenceCatalogueWriter.h"
 #include "references/ShopAnyTableSprInfo.h"
@@ -335,15 +336,37 @@ const char* const kGroupName = "Абонемент";
 // its default while it is not there yet: the offered key's title needs it
 // before the run.
 std::string moduleSetting(TReferenceSetWork& W, const char* Section, const char* Key, const std::string& Default) {
-    // By a statement the run keeps prepared: the titles and fields ask it again and again.
+    // The titles and fields of a step ask it again and again: within a step
+    // it is read once, and again only after a statement of this program may
+    // have changed the settings (kept with the work's remembered look-ups,
+    // so that a step taken back forgets it).
+    const std::string name = UpperCaseRus(Section) + "/" + UpperCaseRus(Key);
+    const std::string step = "module setting: step " + name, rows = "module setting: rows " + name,
+                      kept = "module setting: value " + name;
+    const uint64_t generation = qx::db::Attachment::rowsGeneration("COMMONSETTING");
+    if (W.Key) {
+        const auto at = W.Found.find(step);
+        const auto read = W.Missing.find(rows);
+        const auto value = W.Bindings.find(kept);
+        if (at != W.Found.end() && at->second == W.Key->No && read != W.Missing.end() && read->second == generation &&
+            value != W.Bindings.end())
+            return value->second;
+    }
+    std::string value = Default;
+    // By a statement the run keeps prepared.
     const qx::db::Value v = W.Statements().Select(
         ConnectionByName(W.Db()),
         "SELECT VarValue FROM CommonSetting WHERE Upper(Section) = :S AND Upper(VarName) = :K AND IdSettingGroup = :G",
         {{"S", qx::db::Value(UpperCaseRus(Section))},
          {"K", qx::db::Value(UpperCaseRus(Key))},
          {"G", qx::db::Value(kRestaurantSettingGroup)}});
-    if (v.isNull()) return Default;
-    return v.asString();
+    if (!v.isNull()) value = v.asString();
+    if (W.Key) {
+        W.Found[step] = W.Key->No;
+        W.Missing[rows] = generation;
+        W.Bindings[kept] = value;
+    }
+    return value;
 }
 
 const TRefSetTable& fitnessTable(const TReferenceCatalogue& C, const char* Table, const char* Alias) {

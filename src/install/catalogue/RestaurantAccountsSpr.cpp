@@ -422,6 +422,33 @@ void dropOldDateLine(TReferenceSetWork& W) {
     }
 }
 
+// Whether no live definition of the hotel's sales points is there. Each
+// view of the accounts asks twice (its field shown or hidden), a look over
+// every definition each time: the answer is kept for the step, while no
+// statement ran and no definition of that table was written since (kept
+// with the work's remembered look-ups, so that a step taken back forgets it).
+bool noSalesPoints(TReferenceSetWork& W) {
+    static const std::string kTable = "HOTEL_SALESPOINTS";
+    static const std::string kStep = "sales points: step", kCount = "sales points: count", kAt = "sales points: read";
+    if (W.Key) {
+        const auto step = W.Found.find(kStep);
+        const auto count = W.Found.find(kCount);
+        const auto at = W.Missing.find(kAt);
+        if (step != W.Found.end() && step->second == W.Key->No && count != W.Found.end() && at != W.Missing.end() &&
+            !TShopAnyTableStatements::MayHaveWritten(kTable, at->second))
+            return count->second == 0;
+    }
+    const uint64_t writes = TShopAnyTableStatements::Writes();
+    const int64_t n = W.Count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'HOTEL_SALESPOINTS' AND "
+                              "COALESCE(Status, 0) >= 0");
+    if (W.Key) {
+        W.Found[kStep] = W.Key->No;
+        W.Found[kCount] = n > 0 ? 1 : 0;
+        W.Missing[kAt] = writes;
+    }
+    return n == 0;
+}
+
 TReferenceCatalogueHooks hooks() {
     using W = TReferenceSetWork;
     TReferenceCatalogueHooks h;
@@ -431,10 +458,7 @@ TReferenceCatalogueHooks hooks() {
     h.Conditions["GUESTACCOUNTS_FRIENDBONUS"] = [](W&) {
         return RestaurantSprCreating().IsUseFriendCard && RestaurantSprCreating().IsUseBonus;
     };
-    h.Conditions["GUESTACCOUNTS_NOSALESPOINTS"] = [](W& w) {
-        return w.Count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Upper(TableName) = 'HOTEL_SALESPOINTS' AND "
-                       "COALESCE(Status, 0) >= 0") == 0;
-    };
+    h.Conditions["GUESTACCOUNTS_NOSALESPOINTS"] = noSalesPoints;
     h.Values["GUESTACCOUNTS_PRIM1"] = [](W&) { return RestaurantSprCreating().OrderPrim1Caption; };
     h.Values["GUESTACCOUNTS_PRIM2"] = [](W&) { return RestaurantSprCreating().OrderPrim2Caption; };
     h.Lines["GUESTACCOUNTS_KKMPAYS"] = [](W&) {

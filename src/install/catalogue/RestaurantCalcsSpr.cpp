@@ -355,7 +355,9 @@ void hotelAliases(TReferenceSetWork& W) {
         const TSqlParamValues p{{"T", qx::db::Value(std::string(m[0]))},
                                 {"Old", qx::db::Value(std::string(m[1]))},
                                 {"New", qx::db::Value(std::string(m[2]))}};
-        const char* where = " where Upper(Tablename) = :T and AliasName = :Old";
+        // The old alias is upper-case: a row that has it has it upper-cased
+        // too, which finds the rows along the aliases' index.
+        const char* where = " where Upper(AliasName) = :Old and Upper(Tablename) = :T and AliasName = :Old";
         if (W.Count(std::string("select count(*) from DefineSprInAnyTable") + where, {p[0], p[1]}) == 0) continue;
         W.Exec(std::string("update DefineSprInAnyTable set AliasName = :New") + where, p);
         ++TShopAnyTableSprInfo::UpdatedTables;

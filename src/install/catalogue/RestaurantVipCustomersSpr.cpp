@@ -133,6 +133,13 @@ void moveOldLayout(TReferenceSetWork& W) {
     // looked through only where there is one, and up to the first found.
     const int64_t id = W.Count("SELECT FIRST 1 Id FROM DefineSprInAnyTable WHERE TableName = 'VIPCUSTOMER' ORDER BY Id");
     if (id <= 0) return;
+    // The clients' and the accounts' own definitions have it once they are
+    // written: their field rows are looked at first, along the indexes; the
+    // whole field table only when none of theirs has it.
+    if (W.Count("select first 1 1 from DefineSprInAnyTable d where d.TableName in ('VIPCUSTOMER', "
+                "'RESTAURANT_VIPCUSTOMERS') and exists (select * from DefineSprFields f where f.IdTypeSpr = d.Id and "
+                "f.TableName = 'ANYTABLE' and f.FieldName = 'IDVIPINFO')") > 0)
+        return;
     if (W.Count("select first 1 1 from definesprfields where fieldname = 'IDVIPINFO' and Tablename = 'ANYTABLE'") > 0) return;
     const TSqlParamValues p{{"I", qx::db::Value(id)}};
     for (const char* f : {"DISCOUNT", "CODE", "FIXEDPERCENT", "SALESBYFILIAL"})

@@ -58,10 +58,14 @@ TReferenceSet SalaryReferenceSet() {
         // and starter settings.
         if (!Changed && starter.empty()) return;
         if (Shop.csCommonSetting) {
-            // The settings the new tables bring are made together, as at a
-            // start (one transaction, not one per setting).
+            // The services read their settings again (the salary module
+            // object with its group, its services and the conditions of the
+            // menus on them); the trade core's own settings, read at the
+            // start, name none of the section's tables. The settings the new
+            // tables bring are made together, as at a start (one
+            // transaction, not one per setting).
             TSettingDefaultsScope defaults(*Shop.csCommonSetting);
-            Shop.LoadSettingsAndModules();
+            Shop.Services.ReloadSettings();
             defaults.Commit();
         } else {
             Shop.LoadSettingsAndModules();

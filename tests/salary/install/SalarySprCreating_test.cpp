@@ -15,6 +15,7 @@
 #include "references/ReferenceSetChecks.h"
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprCreate.h"
+#include "salary/payroll/ShopSalary.h"
 #include "shell/ProcessRunner.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/ShopRightsTree.h"
@@ -177,6 +178,49 @@ TEST_F(SalarySprCreatingTest, TheDesignersItemOffersTheSectionsReferencesAndInst
         EXPECT_TRUE(memos.empty());
         EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено справочников для обновления"});
     }
+}
+
+// The salary module object made before the section existed sees the new
+// group, its services and settings once the set is installed, and the menus'
+// conditions with it: a whole load of the settings afterwards finds nothing
+// more to make or to see.
+TEST_F(SalarySprCreatingTest, TheModuleObjectAndTheMenusSeeTheNewSectionAfterTheInstall) {
+    TShopSalary* salary = ShopSalary(*shop);
+    ASSERT_NE(salary, nullptr);
+    salary->ReadSettings(settings);
+    ASSERT_EQ(salary->GetIdSettingGroup(), 0);
+    EXPECT_EQ(qx::modules::HoldingConditions(*shop).count("SalaryGroup"), 0u);
+
+    TReferenceSetRun r = run(true, true);
+    r.Run();
+    EXPECT_TRUE(r.Errors().empty()) << (r.Errors().empty() ? "" : r.Errors()[0]);
+    const int g = group();
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(ShopSalary(*shop), salary);
+    EXPECT_EQ(salary->GetIdSettingGroup(), g);
+    EXPECT_NE(salary->Service(TSalaryServiceKind::PersonalAccounts), nullptr);
+    EXPECT_EQ(qx::modules::HoldingConditions(*shop).count("SalaryGroup"), 1u);
+    const TSelectedRows season = settingRow("УПРАВЛЕНИЕ ПЕРИОДАМИ", "IsSeasonByDivision");
+    ASSERT_EQ(season.Rows.size(), 1u);
+    EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE Id = :I", {{"I", season.Rows[0][0]}}).asInt64(), g);
+    EXPECT_EQ(salary->GetSettingValue("IsSeasonByDivision"), "0");
+
+    auto state = [&] {
+        std::vector<std::string> s{std::to_string(salary->GetIdSettingGroup()), salary->GetSettingValue("IdFirmDefault"),
+                                   salary->GetSettingValue("IsSeasonByDivision")};
+        for (size_t k = 0; k < kSalaryServiceKinds; ++k)
+            s.push_back(salary->Service(TSalaryServiceKind(k)) ? "service" : "none");
+        for (const std::string& c : qx::modules::HoldingConditions(*shop))
+            if (c.rfind("Salary", 0) == 0) s.push_back(c);
+        return s;
+    };
+    const std::vector<std::string> installed = state();
+    const int64_t groupSettings =
+        value("SELECT COUNT(*) FROM CommonSetting WHERE IdSettingGroup = :G", {{"G", g}}).asInt64();
+    EXPECT_GT(groupSettings, 0);
+    shop->LoadSettingsAndModules();
+    EXPECT_EQ(state(), installed);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSetting WHERE IdSettingGroup = :G", {{"G", g}}).asInt64(), groupSettings);
 }
 
 TEST_F(SalarySprCreatingTest, TheMarksOfPostDecideWhatIsWritten) {

@@ -415,8 +415,9 @@ TReferenceCatalogueHooks hooks() {
     // The analytic reference of the enterprise's own firms, as stored; a
     // value that is no id leaves the link without one.
     h.Values["SALARYOWNERS"] = [](W& w) {
+        // By a statement kept prepared: each field that links the firms asks it.
         const TSelectedRows r =
-            SelectRows(w.Db(), "SELECT VarValue FROM CommonSetting WHERE VarName = :N", {{"N", qx::db::Value("IDTYPESPROFOWNERS")}});
+            w.Select("SELECT VarValue FROM CommonSetting WHERE VarName = :N", {{"N", qx::db::Value("IDTYPESPROFOWNERS")}});
         const std::string v = r.Empty() ? std::string() : Trim(text(r.Rows[0][0]));
         return isDigits(v) ? v : std::string();
     };

@@ -418,8 +418,9 @@ void QuaxelReferenceCataloguePart_POtherOrderSpr(TReferenceCatalogue& Catalogue)
     // The trip's organization is picked from the first pick list over the
     // common references whose code is its name; 0 while there is none.
     hooks.Values["POTHER_ORGANIZATIONLIST"] = [](TReferenceSetWork& W) {
-        const TSelectedRows rows = SelectRows(
-            W.Db(), "SELECT Id FROM DefineAnySpr WHERE TableName = 'COMMONSPR' AND FieldCode = FieldName ORDER BY Id", {});
+        // By a statement kept prepared, as the other look-ups of the run.
+        const TSelectedRows rows =
+            W.Select("SELECT Id FROM DefineAnySpr WHERE TableName = 'COMMONSPR' AND FieldCode = FieldName ORDER BY Id", {});
         return rows.Empty() || rows.Rows[0][0].isNull() ? std::string("0") : std::to_string(rows.Rows[0][0].asInt64());
     };
     hooks.Lines["POTHER_CALCULATEDATEEND"] = [](TReferenceSetWork&) { return calculateDateEndLines(); };

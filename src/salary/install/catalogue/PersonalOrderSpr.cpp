@@ -674,9 +674,9 @@ bool isIdentifier(const std::string& S) {
 // a crafted setting would otherwise put code into every user's card.
 std::vector<std::string> changedFieldLines(TReferenceSetWork& W, const char* Section, const std::string& Alias,
                                            const char* Value) {
-    const TSelectedRows row = SelectRows(W.Db(),
-                                         "SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = 'CHANGEDFIELDLIST'",
-                                         {{"S", qx::db::Value(UpperCaseRus(Section))}});
+    // By a statement kept prepared: every order's card asks it.
+    const TSelectedRows row = W.Select("SELECT VarValue FROM CommonSetting WHERE Section = :S AND VarName = 'CHANGEDFIELDLIST'",
+                                       {{"S", qx::db::Value(UpperCaseRus(Section))}});
     const std::string list = row.Empty() || row.Rows[0][0].isNull() ? std::string() : row.Rows[0][0].asString();
     std::vector<std::string> fields;
     if (W.Key)
