@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace {
@@ -74,12 +75,21 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
     // itself; set to 0 again at each draw it would be prepared again each time.
     const auto level = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
     if (level != 0 || query_->IsRestrictAutoTransaction) query_->TransactionLevel = level;
-    if (TableNameForSelect.empty()) {
-        // rdb$database has one row: the draw takes one call of the server.
-        std::vector<qx::db::Value> row;
-        if (!query_->SelectSingleton(row) || row.empty())
-            throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
-        return row[0].asInt64();
+    std::string table = TableNameForSelect;
+    for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!manyRows_.count(table)) {
+        // The table has one row: the draw takes one call of the server.
+        try {
+            std::vector<qx::db::Value> row;
+            if (!query_->SelectSingleton(row) || row.empty())
+                throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
+            return row[0].asInt64();
+        } catch (const qx::db::DbError& e) {
+            // "multiple rows in singleton select": the table has more rows
+            // than one; it is read as a cursor from now on.
+            if (e.sqlCode() != -811) throw;
+            manyRows_.insert(table);
+        }
     }
     const TSelectedRows rows = OpenRows(*query_);
     if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,9 @@ private:
     // at its largest Id + Increment, any other at 0. False when it failed.
     bool createGenerator(const std::string& name, int increment);
     std::string selectTable() const;
+    // The tables read from (upper-cased) that turned out to hold more rows
+    // than one.
+    std::set<std::string> manyRows_;
 
     std::unique_ptr<TcsViewQuery> query_;
     // The id queries of other generators drawn from before, kept prepared:

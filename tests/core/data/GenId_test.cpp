@@ -62,6 +62,25 @@ TEST_F(TGenIdTest, AnIncrementReservesABlockAndReturnsItsFirstId) {
     EXPECT_EQ(gen.SQLText(), "Select GEN_ID(BLOCK_TEST,0) as Id from Setting");
 }
 
+TEST_F(TGenIdTest, ATableOfMoreRowsThanOneStillGivesEachIdOnce) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR ROWS_TEST"));
+    ASSERT_EQ(gen.SetGenerator("ROWS_TEST", 10), 10);
+    EXPECT_EQ(gen.NextId("ROWS_TEST"), 11);
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE TABLE TwoRows (Id INTEGER)"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO TwoRows (Id) VALUES (1)"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO TwoRows (Id) VALUES (2)"));
+    gen.TableNameForSelect = "TwoRows";
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(gen.NextId("ROWS_TEST"));
+    EXPECT_TRUE(boxes.empty());
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i], ids[i - 1]);
+    EXPECT_GT(ids.front(), 11);
+    EXPECT_GE(current("ROWS_TEST"), ids.back());
+    gen.TableNameForSelect = "rdb$database";
+    const int next = gen.NextId("ROWS_TEST");
+    EXPECT_EQ(current("ROWS_TEST"), next);
+}
+
 TEST_F(TGenIdTest, AFlaggedIdIsTheNextIdAsWell) {
     ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR FLAG_TEST"));
     ASSERT_EQ(gen.SetGenerator("FLAG_TEST", 10), 10);
