@@ -267,7 +267,22 @@ bool isIntegerColumn(qx::db::ColumnType T) {
 bool sameValue(const qx::db::Value& Stored, const qx::db::Value& Written, qx::db::ColumnType Type) {
     if (Stored.isNull() || Written.isNull()) return Stored.isNull() && Written.isNull();
     if (isIntegerColumn(Type)) return qx::db::intOf(Stored) == qx::db::intOf(Written);
+    if (const std::string *s = Stored.asText(), *w = Written.asText(); s && w) return *s == *w;
     return Stored.asString() == Written.asString();
+}
+
+// Whether a stored value reads as Text (none reads as an empty text).
+bool sameText(const qx::db::Value& Stored, std::string_view Text) {
+    if (Stored.isNull()) return Text.empty();
+    if (const std::string* s = Stored.asText()) return *s == Text;
+    return Stored.asString() == Text;
+}
+
+// A value that is a text with nothing in it.
+bool isEmptyText(const qx::db::Value& V) {
+    if (V.isNull()) return false;
+    if (const std::string* s = V.asText()) return s->empty();
+    return V.asString().empty();
 }
 
 bool isNumberColumn(qx::db::ColumnType T) {
@@ -473,7 +488,7 @@ constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
 constexpr int kLookUpsBeforeNames = 16;
 
 // Only what a field write compares: every text blob read costs.
-const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+constexpr const char* kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
                                       "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
                                       "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
                                       "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
@@ -719,6 +734,7 @@ void TShopAnyTableStatements::Clear() {
     defaulted_.clear();
     charsets_.clear();
     compared_.clear();
+    fieldLayout_.reset();
 }
 
 void TShopAnyTableStatements::Abandon() {
@@ -768,7 +784,7 @@ TShopAnyTableStatements& TShopAnyTableStatements::For(TqxSqlConnection& Conn) {
     return slot->statements;
 }
 
-qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
+void TShopAnyTableStatements::current(TqxSqlConnection& Conn) {
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         kept_.reset();
@@ -779,9 +795,14 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
         defaulted_.clear();
         charsets_.clear();
         compared_.clear();
+        fieldLayout_.reset();
         db_ = Conn.Name();
         generation_ = Conn.ConnectGeneration();
     }
+}
+
+qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
+    current(Conn);
     auto& s = statements_[Sql];
     if (!s) s = std::make_unique<qx::db::Statement>(Conn.Attachment(), Sql);
     return *s;
@@ -800,26 +821,36 @@ constexpr const char* kFieldWritten[] = {
 
 } // namespace
 
-struct TShopAnyTableSprInfo::FieldCache {
-    int Id = 0;
-    std::string Table;
+// Where the compared columns of a field write sit in kFieldCompared.
+consteval size_t fieldColumn(std::string_view Name) {
+    for (size_t i = 0; i < std::size(kFieldCompared); ++i)
+        if (Name == kFieldCompared[i]) return i;
+    throw "not a compared column";
+}
+
+// How the field writes of a connection read and write the field table: the
+// columns they compare, the read of a definition's rows, and the statements
+// and where their values go in a kept row. Made once for every definition
+// the connection's writers write, as the columns it comes from are read
+// once.
+struct TAnyTableFieldLayout {
+    TAnyTableComparedSelect Read;
     std::vector<std::string> Columns;  // upper-cased
     std::vector<qx::db::ColumnType> Types;
-    std::vector<std::string> Numbers;  // the table's number columns but Id
-    std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
-    // A field write's statements and where its values go in a cached row,
-    // made once for the fields of a definition.
-    struct FieldWrite {
-        std::vector<std::string> Names;
-        std::vector<int> At;     // each value's column in the cached row (-1: not read)
-        std::vector<bool> Blob;  // the column is a blob
-        std::vector<int> ZeroedAt;
-        int IdAt = -1;
-        std::string Insert;
-        // The update's part that keeps the other number columns at 0.
-        std::string ZeroedSet;
-    };
-    std::optional<FieldWrite> Write;
+    // Each column of kFieldCompared in a row (-1: the table has none).
+    std::array<int, std::size(kFieldCompared)> ComparedAt{};
+    bool HasScript = false;
+    std::string Select;  // a definition's field rows
+    std::vector<std::string> Names;
+    std::vector<int> At;     // each value's column in the cached row (-1: not read)
+    std::vector<bool> Blob;  // the column is a blob
+    std::vector<bool> Key;   // the row's keys, set by every rewrite
+    std::vector<std::string> Set;  // each column's assignment in an update
+    std::vector<int> ZeroedAt;
+    int IdAt = -1;
+    std::string Insert;
+    // The update's part that keeps the other number columns at 0.
+    std::string ZeroedSet;
 
     int index(std::string_view Column) const {
         for (size_t i = 0; i < Columns.size(); ++i)
@@ -827,40 +858,60 @@ struct TShopAnyTableSprInfo::FieldCache {
         return -1;
     }
 
-    const FieldWrite& write(bool WithScript) {
-        if (Write) return *Write;
-        FieldWrite w;
+    TAnyTableFieldLayout(const TAnyTableComparedSelect& Select_, const std::vector<std::pair<std::string, int>>& TableColumns)
+        : Read(Select_), Columns(Select_.Names), Types(Select_.Types) {
+        for (size_t k = 0; k < std::size(kFieldCompared); ++k) ComparedAt[k] = index(kFieldCompared[k]);
+        HasScript = index("ONCHANGESCRIPT") >= 0;
+        Select = "SELECT " + Select_.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName";
         for (const char* c : kFieldWritten)
-            if (WithScript || std::string_view(c) != "ONCHANGESCRIPT") w.Names.emplace_back(c);
-        for (const std::string& c : w.Names) {
+            if (HasScript || std::string_view(c) != "ONCHANGESCRIPT") Names.emplace_back(c);
+        for (const std::string& c : Names) {
             const int i = index(c);
-            w.At.push_back(i);
-            w.Blob.push_back(i >= 0 && (Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
-                                        Types[size_t(i)] == qx::db::ColumnType::Blob));
+            At.push_back(i);
+            Blob.push_back(i >= 0 && (Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
+                                      Types[size_t(i)] == qx::db::ColumnType::Blob));
+            Key.push_back(c == "IDTYPESPR" || c == "TABLENAME");
+            Set.push_back(c + " = :" + c);
         }
-        w.IdAt = index("ID");
+        IdAt = index("ID");
         // The other number columns (the status among them) hold 0, not NULL.
         std::vector<std::string> zeroed;
-        for (const std::string& c : Numbers)
-            if (std::find(w.Names.begin(), w.Names.end(), c) == w.Names.end()) {
+        for (const auto& [c, type] : TableColumns)
+            if (isNumberColumn(qx::db::ColumnType(type)) && c != "ID" &&
+                std::find(Names.begin(), Names.end(), c) == Names.end()) {
                 zeroed.push_back(c);
-                if (const int i = index(c); i >= 0) w.ZeroedAt.push_back(i);
+                if (const int i = index(c); i >= 0) ZeroedAt.push_back(i);
             }
         std::string columns = "ID", params = ":ID";
-        for (const std::string& c : w.Names) {
+        for (const std::string& c : Names) {
             columns += ", " + c;
             params += ", :" + c;
         }
         for (const std::string& c : zeroed) {
             columns += ", " + c;
             params += ", 0";
-            w.ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
+            ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
         }
-        w.Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
-        Write = std::move(w);
-        return *Write;
+        Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
     }
 };
+
+struct TShopAnyTableSprInfo::FieldCache {
+    int Id = 0;
+    std::string Table;
+    std::shared_ptr<const TAnyTableFieldLayout> Layout;
+    std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
+};
+
+const std::shared_ptr<const TAnyTableFieldLayout>& TShopAnyTableStatements::fieldLayout(TqxSqlConnection& Conn) {
+    current(Conn);
+    if (!fieldLayout_) {
+        const std::vector<std::pair<std::string, int>>& columns = Columns(Conn, kFieldTable);
+        const TAnyTableComparedSelect& select = comparedSelect(*this, Conn, kFieldTable, kFieldCompared);
+        fieldLayout_ = std::make_shared<const TAnyTableFieldLayout>(select, columns);
+    }
+    return fieldLayout_;
+}
 
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
     Kept* k = kept();
@@ -949,7 +1000,7 @@ TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
 
 const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns(TqxSqlConnection& Conn,
                                                                                  const std::string& Table) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     auto& cols = columns_[Table];
     if (cols.empty())
         inTransaction(Conn, [&](qx::db::Transaction& tx) {
@@ -961,7 +1012,7 @@ const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns
 
 const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(TqxSqlConnection& Conn,
                                                                                 const std::string& Table) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     const auto known = charsets_.find(Table);
     if (known != charsets_.end()) return known->second;
     auto& sets = charsets_[Table];
@@ -980,7 +1031,7 @@ const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(
 
 const TAnyTableComparedSelect& TShopAnyTableStatements::Compared(TqxSqlConnection& Conn, const std::string& Table,
                                                                  const std::function<TAnyTableComparedSelect()>& Make) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     auto& slot = compared_[Table];
     if (!slot) slot = std::make_unique<TAnyTableComparedSelect>(Make());
     return *slot;
@@ -1109,12 +1160,8 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     cache->Id = idTypeSpr_;
     cache->Table = tableName_;
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
-    const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
-    for (const auto& [name, type] : columns)
-        if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kFieldCompared);
-    cache->Columns = select.Names;
-    cache->Types = select.Types;
+    cache->Layout = statements().fieldLayout(conn);
+    const TAnyTableFieldLayout& layout = *cache->Layout;
     // A definition inserted a moment ago, a new id from its generator, has no rows to read.
     if (statements().TakeInserted(idTypeSpr_)) {
         if (kept) kept->Fields[key] = cache;
@@ -1122,17 +1169,16 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
         return *fields_;
     }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& s = statements().Get(
-            conn, "SELECT " + select.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
+        qx::db::Statement& s = statements().Get(conn, layout.Select);
         s.set("IdTypeSpr", qx::db::Value(idTypeSpr_));
         s.set("TableName", qx::db::Value(tableName_));
         qx::db::Cursor c = s.open(tx);
-        const int name = cache->index("FIELDNAME");
-        const int id = cache->index("ID");
+        const int name = layout.ComparedAt[fieldColumn("FIELDNAME")];
+        const int id = layout.ComparedAt[fieldColumn("ID")];
         // The first row by Id of each field, picked here (see the table's read).
         while (c.next()) {
-            std::vector<qx::db::Value> row = select.Row(c.row());
-            auto [it, added] = cache->Rows.try_emplace(valueText(row[size_t(name)]), row);
+            std::vector<qx::db::Value> row = layout.Read.Row(c.row());
+            auto [it, added] = cache->Rows.try_emplace(valueText(row[size_t(name)]), std::move(row));
             if (!added && qx::db::intOf(row[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = std::move(row);
         }
     });
@@ -1142,7 +1188,7 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
 }
 
 int TShopAnyTableStatements::NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     IdBlock& b = ids_[Table];
     if (b.Left <= 0) {
         b.Next = Gen.GetNextId(Table, Block);
@@ -1182,12 +1228,14 @@ bool TShopAnyTableSprInfo::WriteField() {
         checkName(conn, addition, "таблицы");
 
         FieldCache& cache = fields();
+        const TAnyTableFieldLayout& layout = *cache.Layout;
         const auto found = cache.Rows.find(fieldName_);
-        auto stored = [&](std::string_view Column) -> qx::db::Value {
-            const int i = cache.index(Column);
-            return found == cache.Rows.end() || i < 0 ? qx::db::Value() : found->second[size_t(i)];
+        static const qx::db::Value none;
+        auto stored = [&](size_t Compared) -> const qx::db::Value& {
+            const int i = layout.ComparedAt[Compared];
+            return found == cache.Rows.end() || i < 0 ? none : found->second[size_t(i)];
         };
-        const bool hasScript = cache.index("ONCHANGESCRIPT") >= 0;
+        const bool hasScript = layout.HasScript;
         std::vector<std::string> storedScript;
         bool insert = false, update = false;
         if (found == cache.Rows.end()) {
@@ -1196,64 +1244,90 @@ bool TShopAnyTableSprInfo::WriteField() {
                 insert = true;
             }
         } else if (AllowUpdate) {
-            const qx::db::Value script = stored("ONCHANGESCRIPT");
+            const qx::db::Value& script = stored(fieldColumn("ONCHANGESCRIPT"));
             if (!script.isNull() && !Trim(script.asString()).empty()) storedScript = TextToLines(Trim(script.asString()));
             MergeSystemScript(storedScript, generated);
-            update = qx::db::intOf(stored("FIELDTYPE")) != FieldType || Trim(valueText(stored("FIELDLENGTH"))) != Trim(FieldLength) ||
-                     Trim(valueText(stored("LISTVALUES"))) != Trim(ListValues) || valueText(stored("FIELDSPR")) != FieldSpr ||
-                     qx::db::intOf(stored("SHOWINREESTR")) != ShowInReestr || qx::db::intOf(stored("IS_ALWAYS")) != Is_Always ||
-                     qx::db::intOf(stored("FIELDKIND")) != FieldKind || valueText(stored("PARENTFIELDSPR")) != ParentFieldSpr ||
-                     qx::db::intOf(stored("TYPELETTER")) != TypeLetter || qx::db::intOf(stored("ISFORMULA")) != IsFormula ||
-                     valueText(stored("DEFAULTVALUE")) != DefaultValue ||
-                     valueText(stored("ADDITIONTABLENAME")) != addition || valueText(stored("FIELDNOTE")) != FieldNote ||
-                     valueText(stored("FIELDHINT")) != FieldHint || qx::db::intOf(stored("ISUNIQUE")) != IsUnique ||
-                     qx::db::intOf(stored("SHOWINPI")) != ShowInPI || qx::db::intOf(stored("ISVISIBLE")) != IsVisible ||
-                     valueText(stored("RELATIONFIELDFORPARENT")) != RelationFieldForParent ||
-                     qx::db::intOf(stored("PAGENUMBER")) != PageNumber || qx::db::intOf(stored("ISVIRTUAL")) != IsVirtual ||
-                     qx::db::intOf(stored("WIDTHINREESTR")) != WidthInReestr || qx::db::intOf(stored("NOMER")) != Nomer ||
-                     storedScript != generated;
+            update = qx::db::intOf(stored(fieldColumn("FIELDTYPE"))) != FieldType ||
+                     Trim(valueText(stored(fieldColumn("FIELDLENGTH")))) != Trim(FieldLength) ||
+                     Trim(valueText(stored(fieldColumn("LISTVALUES")))) != Trim(ListValues) ||
+                     !sameText(stored(fieldColumn("FIELDSPR")), FieldSpr) ||
+                     qx::db::intOf(stored(fieldColumn("SHOWINREESTR"))) != ShowInReestr ||
+                     qx::db::intOf(stored(fieldColumn("IS_ALWAYS"))) != Is_Always ||
+                     qx::db::intOf(stored(fieldColumn("FIELDKIND"))) != FieldKind ||
+                     !sameText(stored(fieldColumn("PARENTFIELDSPR")), ParentFieldSpr) ||
+                     qx::db::intOf(stored(fieldColumn("TYPELETTER"))) != TypeLetter ||
+                     qx::db::intOf(stored(fieldColumn("ISFORMULA"))) != IsFormula ||
+                     !sameText(stored(fieldColumn("DEFAULTVALUE")), DefaultValue) ||
+                     !sameText(stored(fieldColumn("ADDITIONTABLENAME")), addition) ||
+                     !sameText(stored(fieldColumn("FIELDNOTE")), FieldNote) || !sameText(stored(fieldColumn("FIELDHINT")), FieldHint) ||
+                     qx::db::intOf(stored(fieldColumn("ISUNIQUE"))) != IsUnique || qx::db::intOf(stored(fieldColumn("SHOWINPI"))) != ShowInPI ||
+                     qx::db::intOf(stored(fieldColumn("ISVISIBLE"))) != IsVisible ||
+                     !sameText(stored(fieldColumn("RELATIONFIELDFORPARENT")), RelationFieldForParent) ||
+                     qx::db::intOf(stored(fieldColumn("PAGENUMBER"))) != PageNumber ||
+                     qx::db::intOf(stored(fieldColumn("ISVIRTUAL"))) != IsVirtual ||
+                     qx::db::intOf(stored(fieldColumn("WIDTHINREESTR"))) != WidthInReestr ||
+                     qx::db::intOf(stored(fieldColumn("NOMER"))) != Nomer || storedScript != generated;
         }
         if (insert || update) {
             // In the order of kFieldWritten.
-            std::vector<qx::db::Value> values = {
-                qx::db::Value(idTypeSpr_),   qx::db::Value(tableName_),     qx::db::Value(fieldName_),
-                qx::db::Value(FieldType),    qx::db::Value(FieldLength),    qx::db::Value(ListValues),
-                qx::db::Value(FieldSpr),     qx::db::Value(ShowInReestr),   qx::db::Value(Is_Always),
-                qx::db::Value(FieldKind),    qx::db::Value(ParentFieldSpr), qx::db::Value(TypeLetter),
-                qx::db::Value(IsFormula),    qx::db::Value(DefaultValue),   qx::db::Value(addition),
-                qx::db::Value(FieldNote),    qx::db::Value(FieldHint),      qx::db::Value(IsUnique),
-                qx::db::Value(ShowInPI),     qx::db::Value(IsVisible),      qx::db::Value(RelationFieldForParent),
-                qx::db::Value(PageNumber),   qx::db::Value(IsVirtual),      qx::db::Value(WidthInReestr),
-                qx::db::Value(Nomer),
-            };
+            std::vector<qx::db::Value> values;
+            values.reserve(std::size(kFieldWritten));
+            values.emplace_back(idTypeSpr_);
+            values.emplace_back(tableName_);
+            values.emplace_back(fieldName_);
+            values.emplace_back(FieldType);
+            values.emplace_back(FieldLength);
+            values.emplace_back(ListValues);
+            values.emplace_back(FieldSpr);
+            values.emplace_back(ShowInReestr);
+            values.emplace_back(Is_Always);
+            values.emplace_back(FieldKind);
+            values.emplace_back(ParentFieldSpr);
+            values.emplace_back(TypeLetter);
+            values.emplace_back(IsFormula);
+            values.emplace_back(DefaultValue);
+            values.emplace_back(addition);
+            values.emplace_back(FieldNote);
+            values.emplace_back(FieldHint);
+            values.emplace_back(IsUnique);
+            values.emplace_back(ShowInPI);
+            values.emplace_back(IsVisible);
+            values.emplace_back(RelationFieldForParent);
+            values.emplace_back(PageNumber);
+            values.emplace_back(IsVirtual);
+            values.emplace_back(WidthInReestr);
+            values.emplace_back(Nomer);
             if (hasScript) values.emplace_back(LinesToText(generated));
-            const FieldCache::FieldWrite& plan = cache.write(hasScript);
+            const TAnyTableFieldLayout& plan = layout;
             int id = 0;
             if (insert) {
                 // Ids are taken a few at a time for the fields of many definitions.
                 id = statements().NextId(conn, generator(), "DefineSprFields", 32);
             } else {
-                id = qx::db::intOf(stored("ID"));
+                id = qx::db::intOf(stored(fieldColumn("ID")));
             }
             // Empty texts of blob columns are stored as none (see the table's write).
             for (size_t i = 0; i < values.size(); ++i)
-                if (plan.Blob[i] && !values[i].isNull() && values[i].asString().empty()) values[i] = qx::db::Value::null();
+                if (plan.Blob[i] && isEmptyText(values[i])) values[i] = qx::db::Value::null();
             // A rewrite sets the columns whose stored value differs (and the
             // row's keys and zeroed numbers, as the whole update does): a text
             // blob set costs a blob of its own.
             std::vector<size_t> changed;
-            std::string sql = plan.Insert;
+            std::string rewrite;
             if (!insert) {
-                std::string set;
+                rewrite = "UPDATE DefineSprFields SET ";
                 for (size_t i = 0; i < values.size(); ++i) {
                     const int at = plan.At[i];
-                    const bool key = plan.Names[i] == "IDTYPESPR" || plan.Names[i] == "TABLENAME";
-                    if (!key && at >= 0 && sameValue(found->second[size_t(at)], values[i], cache.Types[size_t(at)])) continue;
+                    if (!plan.Key[i] && at >= 0 && sameValue(found->second[size_t(at)], values[i], layout.Types[size_t(at)]))
+                        continue;
+                    if (!changed.empty()) rewrite += ", ";
                     changed.push_back(i);
-                    set += (set.empty() ? "" : ", ") + plan.Names[i] + " = :" + plan.Names[i];
+                    rewrite += plan.Set[i];
                 }
-                sql = "UPDATE DefineSprFields SET " + set + plan.ZeroedSet + " WHERE ID = :ID";
+                rewrite += plan.ZeroedSet;
+                rewrite += " WHERE ID = :ID";
             }
+            const std::string& sql = insert ? plan.Insert : rewrite;
             inTransaction(conn, [&](qx::db::Transaction& tx) {
                 qx::db::Statement& s = statements().Get(conn, sql);
                 // The insert names the id first, then each other value once, in order.
@@ -1276,15 +1350,15 @@ bool TShopAnyTableSprInfo::WriteField() {
             });
             if (insert) ++InsertedFields;
             else ++UpdatedFields;
-            // What the next write of this writer compares with.
-            std::vector<qx::db::Value> row(cache.Columns.size());
-            if (!insert) row = found->second;
+            // What the next write of this writer compares with: the stored
+            // row brought up to date in place, or the new one.
+            std::vector<qx::db::Value>& row = insert ? cache.Rows[fieldName_] : found->second;
+            if (insert) row.assign(layout.Columns.size(), qx::db::Value());
             for (size_t i = 0; i < values.size(); ++i)
-                if (plan.At[i] >= 0) row[size_t(plan.At[i])] = values[i];
+                if (plan.At[i] >= 0) row[size_t(plan.At[i])] = std::move(values[i]);
             if (plan.IdAt >= 0) row[size_t(plan.IdAt)] = qx::db::Value(id);
             for (const int at : plan.ZeroedAt)
                 if (row[size_t(at)].isNull()) row[size_t(at)] = qx::db::Value(0);
-            cache.Rows[fieldName_] = std::move(row);
         }
     } catch (...) {
         ok = false;
