@@ -262,13 +262,14 @@ std::string TReferenceSetWork::Expand(std::string_view Text) {
 
 bool TReferenceSetWork::Holds(std::string_view Condition) {
     const bool negated = Condition.starts_with("!");
-    const std::string c(negated ? Condition.substr(1) : Condition);
+    const std::string_view c = negated ? Condition.substr(1) : Condition;
     bool holds = false;
     if (c.starts_with("exists:")) {
         holds = TableExists(c.substr(7));
     } else {
         const auto hook = Catalogue.Hooks().Conditions.find(c);
-        if (hook == Catalogue.Hooks().Conditions.end()) throw std::logic_error("Каталог справочников: нет условия " + c);
+        if (hook == Catalogue.Hooks().Conditions.end())
+            throw std::logic_error("Каталог справочников: нет условия " + std::string(c));
         holds = hook->second(*this);
     }
     return negated ? !holds : holds;
@@ -277,10 +278,11 @@ bool TReferenceSetWork::Holds(std::string_view Condition) {
 std::vector<std::string> TReferenceSetWork::Script(const std::vector<std::string>& Lines) {
     std::vector<std::string> out;
     for (const std::string& l : Lines) {
-        const std::string t = Trim(l);
+        const std::string_view t = TrimmedView(l);
         if (t.starts_with("{@@") && t.ends_with("}")) {
             const auto hook = Catalogue.Hooks().Lines.find(t.substr(3, t.size() - 4));
-            if (hook == Catalogue.Hooks().Lines.end()) throw std::logic_error("Каталог справочников: нет строк " + t);
+            if (hook == Catalogue.Hooks().Lines.end())
+                throw std::logic_error("Каталог справочников: нет строк " + std::string(t));
             for (std::string& g : hook->second(*this)) out.push_back(std::move(g));
             continue;
         }

@@ -72,14 +72,32 @@ bool isMarker(const std::string& Line, std::string_view Word) {
            n.find("-SYSTEM " + std::string(Word) + "-", 1) != std::string::npos;
 }
 
+// The lines as TextToLines(TrimRight(LinesToText(Lines))) gives them (none
+// when nothing is left): in place while no line holds a line break of its
+// own, which the round trip would split at.
+void trimRightLines(std::vector<std::string>& Lines) {
+    const bool plain = std::none_of(Lines.begin(), Lines.end(), [](const std::string& l) {
+        return l.find_first_of("\r\n") != std::string::npos;
+    });
+    if (!plain) {
+        const std::string t = TrimRight(LinesToText(Lines));
+        Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+        return;
+    }
+    auto blank = [](unsigned char c) { return c <= ' '; };
+    while (!Lines.empty() && std::all_of(Lines.back().begin(), Lines.back().end(), blank)) Lines.pop_back();
+    if (Lines.empty()) return;
+    std::string& last = Lines.back();
+    while (blank(static_cast<unsigned char>(last.back()))) last.pop_back();
+}
+
 void unwrap(std::vector<std::string>& Lines) {
     if (Lines.size() < 2) return;
     const std::string last = UpperCaseRus(Lines.back());
     if (UpperCaseRus(Lines.front()) != "BEGIN" || (last != "END" && last != "END;")) return;
     Lines.erase(Lines.begin());
     Lines.pop_back();
-    const std::string t = TrimRight(LinesToText(Lines));
-    Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+    trimRightLines(Lines);
 }
 
 void wrap(std::vector<std::string>& Lines) {
@@ -229,8 +247,7 @@ void TShopAnyTableSprInfo::MergeSystemScript(std::vector<std::string>& Stored, s
         head.push_back(kSystemScriptEnd);
         result.insert(result.begin(), head.begin(), head.end());
     }
-    const std::string t = TrimRight(LinesToText(result));
-    result = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+    trimRightLines(result);
     wrap(result);
     wrap(Stored);
     Generated = std::move(result);
@@ -283,6 +300,16 @@ bool isEmptyText(const qx::db::Value& V) {
     if (V.isNull()) return false;
     if (const std::string* s = V.asText()) return s->empty();
     return V.asString().empty();
+}
+
+// Whether Upper is Name upper-cased as UpperCaseRus does it; a Latin name is
+// compared where it stands.
+bool isUpperOf(std::string_view Upper, std::string_view Name) {
+    if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return Upper == UpperCaseRus(Name);
+    return Upper.size() == Name.size() && std::equal(Name.begin(), Name.end(), Upper.begin(), [](char n, char u) {
+               return (n >= 'a' && n <= 'z' ? char(n - 'a' + 'A') : n) == u;
+           });
 }
 
 bool isNumberColumn(qx::db::ColumnType T) {
@@ -587,7 +614,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         // plan would walk the whole table along its key.
         const int idAt = [&] {
             for (size_t i = 0; i < columns.size(); ++i)
-                if (columns[i] == "ID") return int(i);
+                if (columns[i] == std::string_view("ID")) return int(i);
             return -1;
         }();
         while (c.next())
@@ -600,15 +627,14 @@ int TShopAnyTableSprInfo::WriteTable() {
         if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
     const int idColumn = [&] {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == "ID") return int(i);
+            if (columns[i] == std::string_view("ID")) return int(i);
         return -1;
     }();
     if (found && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
         known->Rows[qx::db::intOf(row[size_t(idColumn)])] = row;
     auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
-        const std::string c = UpperCaseRus(Column);
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == c) return found ? row[i] : qx::db::Value();
+            if (isUpperOf(columns[i], Column)) return found ? row[i] : qx::db::Value();
         return std::nullopt;
     };
     const TableState state = compareTable(found, stored);
@@ -652,7 +678,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         values.emplace_back(UpperCaseRus(sc.Column), t.empty() ? qx::db::Value::null() : qx::db::Value(t));
     }
     auto written = [&](const std::string& Column) {
-        return Column == "ID" ||
+        return Column == std::string_view("ID") ||
                std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
     };
     // The other number columns hold 0, not NULL.
@@ -710,7 +736,7 @@ int TShopAnyTableSprInfo::WriteTable() {
             for (size_t i = 0; i < columns.size() && whole; ++i) {
                 const std::string& c = columns[i];
                 const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == c; });
-                if (c == "ID") written[i] = qx::db::Value(id);
+                if (c == std::string_view("ID")) written[i] = qx::db::Value(id);
                 else if (v != values.end()) written[i] = v->second;
                 else if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end()) written[i] = qx::db::Value(0);
                 else whole = defaulted.count(c) == 0;
