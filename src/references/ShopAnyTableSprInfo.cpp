@@ -77,7 +77,7 @@ bool isMarker(const std::string& Line, std::string_view Word) {
 // own, which the round trip would split at.
 void trimRightLines(std::vector<std::string>& Lines) {
     const bool plain = std::none_of(Lines.begin(), Lines.end(), [](const std::string& l) {
-        return l.find_first_of("\r\n") != std::string::npos;
+        return std::any_of(l.begin(), l.end(), [](char c) { return c == '\r' || c == '\n'; });
     });
     if (!plain) {
         const std::string t = TrimRight(LinesToText(Lines));
@@ -323,14 +323,20 @@ namespace {
 
 // What a definition row holds of the columns a table write compares, read
 // either by the writer's prepared statement or by the dataset that writes.
-using TColumnValue = std::function<std::optional<qx::db::Value>(std::string_view Column)>;
+// None when the table has no such column.
+using TColumnValue = std::function<const qx::db::Value*(std::string_view Column)>;
 
 std::string columnText(const TColumnValue& Get, std::string_view Column) {
-    const std::optional<qx::db::Value> v = Get(Column);
+    const qx::db::Value* v = Get(Column);
     return !v || v->isNull() ? std::string() : v->asString();
 }
+// Whether the column reads as Text (as columnText gives it).
+bool columnIs(const TColumnValue& Get, std::string_view Column, std::string_view Text) {
+    const qx::db::Value* v = Get(Column);
+    return !v ? Text.empty() : sameText(*v, Text);
+}
 int columnInt(const TColumnValue& Get, std::string_view Column) {
-    const std::optional<qx::db::Value> v = Get(Column);
+    const qx::db::Value* v = Get(Column);
     return !v || v->isNull() ? 0 : static_cast<int>(v->asInt64());
 }
 
@@ -350,37 +356,41 @@ struct TShopAnyTableSprInfo::TableState {
     std::vector<std::string> InterfaceValues;
 };
 
-TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get) {
+TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<const qx::db::Value*(std::string_view)>& Get) {
     TableState st;
     st.Found = Found;
     for (const auto& [column, lines] :
          {std::pair{"OnActivateScript", &OnActivateScript}, {"OnChangeFocusScript", &OnChangeFocusScript},
           {"OnCheckErrorScript", &OnCheckErrorScript}, {"OnDeleteScript", &OnDeleteScript},
           {"OnWriteDataScript", &OnWriteDataScript}, {"OnShowReestrScript", &OnShowReestrScript}}) {
-        const std::optional<qx::db::Value> v = Get(column);
+        const qx::db::Value* v = Get(column);
         // A database without the column keeps working without its script.
         if (!v) continue;
         std::vector<std::string> stored;
-        if (Found && !v->isNull() && !Trim(v->asString()).empty()) stored = TextToLines(Trim(v->asString()));
+        if (Found && !v->isNull()) {
+            const std::string* text = v->asText();
+            const std::string other = text ? std::string() : v->asString();
+            if (const std::string_view t = TrimmedView(text ? *text : other); !t.empty()) stored = TextToLines(t);
+        }
         TableState::Script sc{column, trimmedLines(*lines), std::move(stored)};
         MergeSystemScript(sc.Stored, sc.Generated);
         st.Scripts.push_back(std::move(sc));
     }
-    const std::optional<qx::db::Value> iv = Get("InterfaceValues");
-    st.HasInterface = iv.has_value();
+    const qx::db::Value* iv = Get("InterfaceValues");
+    st.HasInterface = iv != nullptr;
     if (Found && iv && !iv->isNull()) st.InterfaceValues = TextToLines(iv->asString());
     if (!Found) return st;
     st.Id = columnInt(Get, "Id");
     const int group = IdSettingGroup == 0 ? columnInt(Get, "IdSettingGroup") : IdSettingGroup;
-    st.Differs = columnText(Get, "TableName") != tableName_ || Trim(columnText(Get, "AliasName")) != aliasName_ ||
-                 columnText(Get, "FilterText") != Trim(FilterText) || columnText(Get, "Name") != Name ||
-                 columnText(Get, "FieldName") != fieldName_ || columnText(Get, "FieldCode") != fieldCode_ ||
+    st.Differs = !columnIs(Get, "TableName", tableName_) || Trim(columnText(Get, "AliasName")) != aliasName_ ||
+                 !columnIs(Get, "FilterText", TrimmedView(FilterText)) || !columnIs(Get, "Name", Name) ||
+                 !columnIs(Get, "FieldName", fieldName_) || !columnIs(Get, "FieldCode", fieldCode_) ||
                  columnInt(Get, "IdSettingGroup") != group || columnInt(Get, "IsSystem") != IsSystem ||
                  columnInt(Get, "HideInMenu") != HideInMenu || columnInt(Get, "IsVirtual") != IsVirtual ||
                  columnInt(Get, "IsRestrictAdd") != (IsRestrictAdd ? 1 : 0) ||
                  columnInt(Get, "IsRestrictDelete") != (IsRestrictDelete ? 1 : 0) ||
                  columnInt(Get, "IsRestrictEdit") != (IsRestrictEdit ? 1 : 0) ||
-                 columnInt(Get, "UsePacketInput") != UsePacketInput || columnText(Get, "PIFieldName") != PIFieldName ||
+                 columnInt(Get, "UsePacketInput") != UsePacketInput || !columnIs(Get, "PIFieldName", PIFieldName) ||
                  columnInt(Get, "PIUseSpace") != PIUseSpace || columnInt(Get, "PIUseSecondSpace") != PIUseSecondSpace;
     // A page count of 0 says nothing about the layout: the stored one stands.
     if (PageCount > 0 && lineValue(st.InterfaceValues, "PAGECOUNT") != std::to_string(PageCount)) st.Differs = true;
@@ -591,7 +601,9 @@ int TShopAnyTableSprInfo::WriteTable() {
     // differs is written, by prepared statements too.
     const TAnyTableComparedSelect& select = tableSelect(statements(), conn);
     const std::vector<std::string>& columns = select.Names;
-    std::vector<qx::db::Value> row;
+    // The stored row: the kept one, or the one read now.
+    std::vector<qx::db::Value> readRow;
+    const std::vector<qx::db::Value>* row = &readRow;
     bool found = false;
     // A definition the kept names do not have is not looked for, and one
     // whose row is kept is not read.
@@ -602,7 +614,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         if (const auto it = known->ByBoth.find({tableName_, aliasName_}); it != known->ByBoth.end()) knownId = it->second;
     if (knownId > 0)
         if (const auto it = known->Rows.find(knownId); it != known->Rows.end()) {
-            row = it->second;
+            row = &it->second;
             found = true;
         }
     if ((!known || knownId > 0) && !found) inTransaction(conn, [&](qx::db::Transaction& tx) {
@@ -618,9 +630,9 @@ int TShopAnyTableSprInfo::WriteTable() {
             return -1;
         }();
         while (c.next())
-            if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
+            if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(readRow[size_t(idAt)]))) {
                 found = true;
-                row = select.Row(c.row());
+                readRow = select.Row(c.row());
             }
     });
     if (!found && !known)
@@ -630,12 +642,14 @@ int TShopAnyTableSprInfo::WriteTable() {
             if (columns[i] == std::string_view("ID")) return int(i);
         return -1;
     }();
-    if (found && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
-        known->Rows[qx::db::intOf(row[size_t(idColumn)])] = row;
-    auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
+    // A row read now is kept (one found kept is there already).
+    if (found && row == &readRow && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
+        known->Rows[qx::db::intOf(readRow[size_t(idColumn)])] = readRow;
+    static const qx::db::Value none;
+    auto stored = [&](std::string_view Column) -> const qx::db::Value* {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (isUpperOf(columns[i], Column)) return found ? row[i] : qx::db::Value();
-        return std::nullopt;
+            if (isUpperOf(columns[i], Column)) return found ? &(*row)[i] : &none;
+        return nullptr;
     };
     const TableState state = compareTable(found, stored);
     if (!found && !AllowInsert) return 0;

@@ -305,7 +305,7 @@ private:
     friend class TShopAnyTableStatements;
     struct FieldCache;
     struct TableState;
-    TableState compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get);
+    TableState compareTable(bool Found, const std::function<const qx::db::Value*(std::string_view)>& Get);
     TGenId& generator();
     TShopAnyTableStatements& statements();
     FieldCache& fields();
