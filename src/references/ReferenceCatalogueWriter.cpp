@@ -370,6 +370,8 @@ std::string CatalogueItemsText(TReferenceSetWork& Work, const std::string& Items
     const std::string items = Work.Expand(Items);
     // A text with its own line breaks is stored as it stands.
     if (items.find_first_of("\r\n") != std::string::npos) return items;
+    // One item is the text itself.
+    if (items.find(';') == std::string::npos) return items;
     return LinesToText(SplitText(items, ';'));
 }
 

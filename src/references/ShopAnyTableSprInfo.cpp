@@ -48,10 +48,43 @@ void checkName(TqxSqlConnection& Conn, const std::string& Name, const char* What
     throw std::invalid_argument(std::string("Недопустимое имя ") + What + " <" + Name + ">");
 }
 
+bool hasLineBreak(const std::string& Line) {
+    return std::any_of(Line.begin(), Line.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+bool isBlank(unsigned char C) { return C <= ' '; }
+
+// The lines as TextToLines(TrimRight(LinesToText(Lines))) gives them (none
+// when nothing is left): in place while no line holds a line break of its
+// own, which the round trip would split at.
+void trimRightLines(std::vector<std::string>& Lines) {
+    if (std::any_of(Lines.begin(), Lines.end(), hasLineBreak)) {
+        const std::string t = TrimRight(LinesToText(Lines));
+        Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+        return;
+    }
+    while (!Lines.empty() && std::all_of(Lines.back().begin(), Lines.back().end(), isBlank)) Lines.pop_back();
+    if (Lines.empty()) return;
+    std::string& last = Lines.back();
+    while (isBlank(static_cast<unsigned char>(last.back()))) last.pop_back();
+}
+
+// The lines of Trim(LinesToText(Lines)), the same way.
 std::vector<std::string> trimmedLines(const std::vector<std::string>& Lines) {
-    const std::string t = Trim(LinesToText(Lines));
-    if (t.empty()) return {};
-    return TextToLines(t);
+    if (std::any_of(Lines.begin(), Lines.end(), hasLineBreak)) {
+        const std::string t = Trim(LinesToText(Lines));
+        if (t.empty()) return {};
+        return TextToLines(t);
+    }
+    auto first = std::find_if(Lines.begin(), Lines.end(),
+                              [](const std::string& l) { return !std::all_of(l.begin(), l.end(), isBlank); });
+    if (first == Lines.end()) return {};
+    std::vector<std::string> out(first, Lines.end());
+    std::string& head = out.front();
+    head.erase(0, size_t(std::find_if(head.begin(), head.end(), [](char c) { return !isBlank(static_cast<unsigned char>(c)); }) -
+                         head.begin()));
+    trimRightLines(out);
+    return out;
 }
 
 bool isMarker(const std::string& Line, std::string_view Word) {
@@ -70,25 +103,6 @@ bool isMarker(const std::string& Line, std::string_view Word) {
     n = Trim(n);
     return n.size() >= 4 && n.starts_with("{-") && n.ends_with("-}") &&
            n.find("-SYSTEM " + std::string(Word) + "-", 1) != std::string::npos;
-}
-
-// The lines as TextToLines(TrimRight(LinesToText(Lines))) gives them (none
-// when nothing is left): in place while no line holds a line break of its
-// own, which the round trip would split at.
-void trimRightLines(std::vector<std::string>& Lines) {
-    const bool plain = std::none_of(Lines.begin(), Lines.end(), [](const std::string& l) {
-        return std::any_of(l.begin(), l.end(), [](char c) { return c == '\r' || c == '\n'; });
-    });
-    if (!plain) {
-        const std::string t = TrimRight(LinesToText(Lines));
-        Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
-        return;
-    }
-    auto blank = [](unsigned char c) { return c <= ' '; };
-    while (!Lines.empty() && std::all_of(Lines.back().begin(), Lines.back().end(), blank)) Lines.pop_back();
-    if (Lines.empty()) return;
-    std::string& last = Lines.back();
-    while (blank(static_cast<unsigned char>(last.back()))) last.pop_back();
 }
 
 void unwrap(std::vector<std::string>& Lines) {
@@ -305,11 +319,13 @@ bool isEmptyText(const qx::db::Value& V) {
 // Whether Upper is Name upper-cased as UpperCaseRus does it; a Latin name is
 // compared where it stands.
 bool isUpperOf(std::string_view Upper, std::string_view Name) {
+    // Upper-casing keeps a text's length in bytes.
+    if (Upper.size() != Name.size()) return false;
     if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return Upper == UpperCaseRus(Name);
-    return Upper.size() == Name.size() && std::equal(Name.begin(), Name.end(), Upper.begin(), [](char n, char u) {
-               return (n >= 'a' && n <= 'z' ? char(n - 'a' + 'A') : n) == u;
-           });
+    return std::equal(Name.begin(), Name.end(), Upper.begin(), [](char n, char u) {
+        return (n >= 'a' && n <= 'z' ? char(n - 'a' + 'A') : n) == u;
+    });
 }
 
 bool isNumberColumn(qx::db::ColumnType T) {
