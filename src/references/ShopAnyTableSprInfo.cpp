@@ -603,6 +603,7 @@ bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& C
 
 int TShopAnyTableSprInfo::WriteTable() {
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+    TShopAnyTableStatements& writers = TShopAnyTableStatements::For(conn);
     if (tableName_.empty()) throw std::invalid_argument("Не задано имя таблицы справочника");
     checkName(conn, tableName_, "таблицы");
     if (!aliasName_.empty() && !isPlainUpperName(aliasName_))
@@ -615,7 +616,7 @@ int TShopAnyTableSprInfo::WriteTable() {
 
     // The definition as stored, read by a prepared statement; only what
     // differs is written, by prepared statements too.
-    const TAnyTableComparedSelect& select = tableSelect(statements(), conn);
+    const TAnyTableComparedSelect& select = tableSelect(writers, conn);
     const std::vector<std::string>& columns = select.Names;
     // The stored row: the kept one, or the one read now.
     std::vector<qx::db::Value> readRow;
@@ -623,7 +624,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     bool found = false;
     // A definition the kept names do not have is not looked for, and one
     // whose row is kept is not read.
-    TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
+    TShopAnyTableStatements::Kept* known = writers.keptDefinitions(conn);
     int knownId = 0;
     if (known && aliasName_.empty()) knownId = TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_);
     else if (known)
@@ -634,7 +635,7 @@ int TShopAnyTableSprInfo::WriteTable() {
             found = true;
         }
     if ((!known || knownId > 0) && !found) inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
+        qx::db::Statement& st = writers.Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
         qx::db::Cursor c = st.open(tx);
@@ -652,14 +653,14 @@ int TShopAnyTableSprInfo::WriteTable() {
             }
     });
     if (!found && !known)
-        if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
+        if (TShopAnyTableStatements::Kept* k = writers.kept()) k->WantDefinitions = true;
     const int idColumn = [&] {
         for (size_t i = 0; i < columns.size(); ++i)
             if (columns[i] == std::string_view("ID")) return int(i);
         return -1;
     }();
     // A row read now is kept (one found kept is there already).
-    if (found && row == &readRow && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
+    if (found && row == &readRow && known && idColumn >= 0 && known == writers.kept() && known->Definitions)
         known->Rows[qx::db::intOf(readRow[size_t(idColumn)])] = readRow;
     static const qx::db::Value none;
     auto stored = [&](std::string_view Column) -> const qx::db::Value* {
@@ -713,7 +714,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     };
     // The other number columns hold 0, not NULL.
     std::vector<std::string> zeroed;
-    for (const auto& [name, type] : statements().Columns(conn, "DEFINESPRINANYTABLE")) {
+    for (const auto& [name, type] : writers.Columns(conn, "DEFINESPRINANYTABLE")) {
         const auto t = qx::db::ColumnType(type);
         using C = qx::db::ColumnType;
         if ((t == C::SmallInt || t == C::Integer || t == C::Float || t == C::Double || t == C::Numeric) && !written(name))
@@ -723,7 +724,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     int id = 0;
     if (!found) {
         ++InsertedTables;
-        id = statements().NextId(conn, generator(), "DefineSprInAnyTable", 8);
+        id = writers.NextId(conn, generator(), "DefineSprInAnyTable", 8);
         // What is none is left to the column, as a new row leaves it.
         std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
         std::string names = "ID", params = ":ID";
@@ -745,11 +746,11 @@ int TShopAnyTableSprInfo::WriteTable() {
         sql = "UPDATE DefineSprInAnyTable SET " + set + " WHERE ID = :ID";
     }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& s = statements().Get(conn, sql);
+        qx::db::Statement& s = writers.Get(conn, sql);
         s.set("ID", qx::db::Value(id));
         for (const auto& [c, v] : values) s.set(c, v);
         // The kept names hold after this write when they held before it.
-        TShopAnyTableStatements::Kept* kept = statements().keptDefinitions(conn);
+        TShopAnyTableStatements::Kept* kept = writers.keptDefinitions(conn);
         s.execute(tx);
         if (kept) {
             kept->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
@@ -760,7 +761,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         // The new row as the table holds it, for the next write of it; not
         // kept when a column left out of the insert takes a default.
         if (kept && !found) {
-            const std::set<std::string>& defaulted = statements().defaulted(conn, kDefinitionTable);
+            const std::set<std::string>& defaulted = writers.defaulted(conn, kDefinitionTable);
             std::vector<qx::db::Value> written(columns.size());
             bool whole = true;
             for (size_t i = 0; i < columns.size() && whole; ++i) {
@@ -775,7 +776,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         }
     });
     TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
-    if (!found) statements().Inserted(id);
+    if (!found) writers.Inserted(id);
     return id;
 }
 
@@ -1269,6 +1270,7 @@ bool TShopAnyTableSprInfo::WriteField() {
         std::vector<std::string> generated = trimmedLines(OnChangeScript);
         const std::string addition = UpperCaseRus(Trim(AdditionTableName));
         TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+        TShopAnyTableStatements& writers = TShopAnyTableStatements::For(conn);
         if (fieldName_.empty()) throw std::invalid_argument("Не задано имя поля");
         // A field name that is no plain identifier must be a column of its table.
         if (!isPlainUpperName(fieldName_)) {
@@ -1358,7 +1360,7 @@ bool TShopAnyTableSprInfo::WriteField() {
             int id = 0;
             if (insert) {
                 // Ids are taken a few at a time for the fields of many definitions.
-                id = statements().NextId(conn, generator(), "DefineSprFields", 32);
+                id = writers.NextId(conn, generator(), "DefineSprFields", 32);
             } else {
                 id = qx::db::intOf(stored(fieldColumn("ID")));
             }
@@ -1385,7 +1387,7 @@ bool TShopAnyTableSprInfo::WriteField() {
             }
             const std::string& sql = insert ? plan.Insert : rewrite;
             inTransaction(conn, [&](qx::db::Transaction& tx) {
-                qx::db::Statement& s = statements().Get(conn, sql);
+                qx::db::Statement& s = writers.Get(conn, sql);
                 // The insert names the id first, then each other value once, in order.
                 const size_t n = values.size();
                 if (!insert) {
@@ -1400,7 +1402,7 @@ bool TShopAnyTableSprInfo::WriteField() {
                 }
                 // The kept rows hold after this write when they held before it: the
                 // row it writes is put into them below.
-                TShopAnyTableStatements::Kept* kept = statements().kept();
+                TShopAnyTableStatements::Kept* kept = writers.kept();
                 s.execute(tx);
                 if (kept) kept->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
             });
