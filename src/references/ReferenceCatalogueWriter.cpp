@@ -19,6 +19,12 @@ namespace {
 bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
 
 int catalogueNumber(const std::string& S) {
+    // Most numbers are a few digits and nothing else.
+    if (!S.empty() && S.size() <= 9 && std::all_of(S.begin(), S.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int n = 0;
+        for (const char c : S) n = n * 10 + (c - '0');
+        return n;
+    }
     const std::string t = Trim(S);
     if (t.empty()) return 0;
     try {

@@ -49,7 +49,7 @@ void checkName(TqxSqlConnection& Conn, const std::string& Name, const char* What
 }
 
 bool hasLineBreak(const std::string& Line) {
-    return std::any_of(Line.begin(), Line.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return Line.find('\n') != std::string::npos || Line.find('\r') != std::string::npos;
 }
 
 bool isBlank(unsigned char C) { return C <= ' '; }
@@ -520,13 +520,26 @@ struct TShopAnyTableStatements::Kept {
     // A definition of a table and alias as stored (compared as the server
     // compares them: trailing spaces do not count; a null matches nothing).
     void addDefinition(int Id, const qx::db::Value& Table, const qx::db::Value& Alias) {
-        auto text = [](const qx::db::Value& V) { return std::string(withoutTrailingBlanks(V.asString())); };
+        // A text is read where it stands; another value by its text.
+        std::string ownTable, ownAlias;
+        auto text = [](const qx::db::Value& V, std::string& Own) -> std::string_view {
+            if (const std::string* s = V.asText()) return withoutTrailingBlanks(*s);
+            Own = V.asString();
+            return withoutTrailingBlanks(Own);
+        };
         auto first = [Id](int& At) {
             if (At == 0 || Id < At) At = Id;
         };
-        if (!Table.isNull()) first(ByTable[text(Table)]);
-        if (!Alias.isNull()) first(ByAlias[text(Alias)]);
-        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{text(Table), text(Alias)}]);
+        auto firstOf = [&](std::map<std::string, int, std::less<>>& M, std::string_view Key) {
+            const auto it = M.find(Key);
+            if (it == M.end()) M.emplace(std::string(Key), Id);
+            else first(it->second);
+        };
+        const std::string_view table = Table.isNull() ? std::string_view() : text(Table, ownTable);
+        const std::string_view alias = Alias.isNull() ? std::string_view() : text(Alias, ownAlias);
+        if (!Table.isNull()) firstOf(ByTable, table);
+        if (!Alias.isNull()) firstOf(ByAlias, alias);
+        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{std::string(table), std::string(alias)}]);
     }
     static int idOf(const std::map<std::string, int, std::less<>>& M, const std::string& Key) {
         const auto it = M.find(Key);
