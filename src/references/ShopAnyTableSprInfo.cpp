@@ -364,6 +364,7 @@ struct TShopAnyTableSprInfo::TableState {
     bool Differs = false;
     struct Script {
         const char* Column;
+        const char* Upper;  // the column as the statements name it
         std::vector<std::string> Generated;
         std::vector<std::string> Stored;
     };
@@ -375,10 +376,18 @@ struct TShopAnyTableSprInfo::TableState {
 TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<const qx::db::Value*(std::string_view)>& Get) {
     TableState st;
     st.Found = Found;
-    for (const auto& [column, lines] :
-         {std::pair{"OnActivateScript", &OnActivateScript}, {"OnChangeFocusScript", &OnChangeFocusScript},
-          {"OnCheckErrorScript", &OnCheckErrorScript}, {"OnDeleteScript", &OnDeleteScript},
-          {"OnWriteDataScript", &OnWriteDataScript}, {"OnShowReestrScript", &OnShowReestrScript}}) {
+    struct Column {
+        const char* Name;
+        const char* Upper;
+        std::vector<std::string>* Lines;
+    };
+    for (const auto& [column, upper, lines] :
+         {Column{"OnActivateScript", "ONACTIVATESCRIPT", &OnActivateScript},
+          Column{"OnChangeFocusScript", "ONCHANGEFOCUSSCRIPT", &OnChangeFocusScript},
+          Column{"OnCheckErrorScript", "ONCHECKERRORSCRIPT", &OnCheckErrorScript},
+          Column{"OnDeleteScript", "ONDELETESCRIPT", &OnDeleteScript},
+          Column{"OnWriteDataScript", "ONWRITEDATASCRIPT", &OnWriteDataScript},
+          Column{"OnShowReestrScript", "ONSHOWREESTRSCRIPT", &OnShowReestrScript}}) {
         const qx::db::Value* v = Get(column);
         // A database without the column keeps working without its script.
         if (!v) continue;
@@ -388,7 +397,7 @@ TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, 
             const std::string other = text ? std::string() : v->asString();
             if (const std::string_view t = TrimmedView(text ? *text : other); !t.empty()) stored = TextToLines(t);
         }
-        TableState::Script sc{column, trimmedLines(*lines), std::move(stored)};
+        TableState::Script sc{column, upper, trimmedLines(*lines), std::move(stored)};
         MergeSystemScript(sc.Stored, sc.Generated);
         st.Scripts.push_back(std::move(sc));
     }
@@ -719,7 +728,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     // much as reading a full one, and every card reads its definition.
     for (const TableState::Script& sc : state.Scripts) {
         const std::string t = LinesToText(sc.Generated);
-        values.emplace_back(UpperCaseRus(sc.Column), t.empty() ? qx::db::Value::null() : qx::db::Value(t));
+        values.emplace_back(sc.Upper, t.empty() ? qx::db::Value::null() : qx::db::Value(t));
     }
     auto written = [&](const std::string& Column) {
         return Column == std::string_view("ID") ||
