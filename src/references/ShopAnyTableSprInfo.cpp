@@ -751,11 +751,11 @@ int TShopAnyTableSprInfo::WriteTable() {
         std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
         std::string names = "ID", params = ":ID";
         for (const auto& [c, v] : values) {
-            names += ", " + c;
-            params += ", :" + c;
+            names.append(", ").append(c);
+            params.append(", :").append(c);
         }
         for (const std::string& c : zeroed) {
-            names += ", " + c;
+            names.append(", ").append(c);
             params += ", 0";
         }
         sql = "INSERT INTO DefineSprInAnyTable (" + names + ") VALUES (" + params + ")";
@@ -763,8 +763,8 @@ int TShopAnyTableSprInfo::WriteTable() {
         ++UpdatedTables;
         id = state.Id;
         std::string set;
-        for (const auto& [c, v] : values) set += (set.empty() ? "" : ", ") + c + " = :" + c;
-        for (const std::string& c : zeroed) set += ", " + c + " = COALESCE(" + c + ", 0)";
+        for (const auto& [c, v] : values) set.append(set.empty() ? "" : ", ").append(c).append(" = :").append(c);
+        for (const std::string& c : zeroed) set.append(", ").append(c).append(" = COALESCE(").append(c).append(", 0)");
         sql = "UPDATE DefineSprInAnyTable SET " + set + " WHERE ID = :ID";
     }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
