@@ -122,10 +122,24 @@ const char* const kScriptColumns[] = {"OnActivateScript", "OnChangeFocusScript",
 
 } // namespace
 
+namespace {
+
+// Calls Test on every word of a flags text split at single spaces (empty words included, as
+// SplitText gives them) until it returns true; no word is copied.
+template <typename Test>
+bool anyFlagWord(std::string_view Flags, Test&& T) {
+    for (size_t from = 0;;) {
+        const size_t p = Flags.find(' ', from);
+        if (T(Flags.substr(from, p == std::string_view::npos ? std::string_view::npos : p - from))) return true;
+        if (p == std::string_view::npos) return false;
+        from = p + 1;
+    }
+}
+
+} // namespace
+
 bool CatalogueHasFlag(std::string_view Flags, std::string_view Flag) {
-    for (const std::string& f : SplitText(Flags, ' '))
-        if (f == Flag) return true;
-    return false;
+    return anyFlagWord(Flags, [&](std::string_view f) { return f == Flag; });
 }
 
 std::string CatalogueLines(std::string_view Head, const std::vector<std::string>& Lines, std::string_view Indent) {
@@ -140,10 +154,13 @@ std::string CatalogueLines(std::string_view Head, const std::vector<std::string>
 }
 
 std::string CatalogueFlagValue(std::string_view Flags, std::string_view Name) {
-    const std::string prefix = std::string(Name) + "=";
-    for (const std::string& f : SplitText(Flags, ' '))
-        if (f.starts_with(prefix)) return f.substr(prefix.size());
-    return {};
+    std::string_view value;
+    const bool found = anyFlagWord(Flags, [&](std::string_view f) {
+        if (f.size() <= Name.size() || f[Name.size()] != '=' || !f.starts_with(Name)) return false;
+        value = f.substr(Name.size() + 1);
+        return true;
+    });
+    return found ? std::string(value) : std::string();
 }
 
 void TReferenceCatalogueHooks::Merge(const TReferenceCatalogueHooks& Other, std::string_view Origin) {
@@ -190,8 +207,17 @@ const TRefSetKey* TReferenceCatalogue::FindKey(std::string_view Key) const {
 
 const TRefSetTable* TReferenceCatalogue::FindTable(std::string_view TableName) const {
     const std::string n = UpperCaseRus(Trim(TableName));
+    // Upper-casing keeps a text's length in bytes, and a Latin name is
+    // compared where it stands.
+    auto isUpperOf = [&](const std::string& Name) {
+        if (Name.size() != n.size()) return false;
+        if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return UpperCaseRus(Name) == n;
+        return std::equal(Name.begin(), Name.end(), n.begin(),
+                          [](char a, char u) { return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == u; });
+    };
     for (const TRefSetTable& t : tables_)
-        if (UpperCaseRus(t.Table) == n) return &t;
+        if (isUpperOf(t.Table)) return &t;
     return nullptr;
 }
 

@@ -19,6 +19,12 @@ namespace {
 bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
 
 int catalogueNumber(const std::string& S) {
+    // Most numbers are a few digits and nothing else.
+    if (!S.empty() && S.size() <= 9 && std::all_of(S.begin(), S.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int n = 0;
+        for (const char c : S) n = n * 10 + (c - '0');
+        return n;
+    }
     const std::string t = Trim(S);
     if (t.empty()) return 0;
     try {
@@ -262,13 +268,14 @@ std::string TReferenceSetWork::Expand(std::string_view Text) {
 
 bool TReferenceSetWork::Holds(std::string_view Condition) {
     const bool negated = Condition.starts_with("!");
-    const std::string c(negated ? Condition.substr(1) : Condition);
+    const std::string_view c = negated ? Condition.substr(1) : Condition;
     bool holds = false;
     if (c.starts_with("exists:")) {
         holds = TableExists(c.substr(7));
     } else {
         const auto hook = Catalogue.Hooks().Conditions.find(c);
-        if (hook == Catalogue.Hooks().Conditions.end()) throw std::logic_error("Каталог справочников: нет условия " + c);
+        if (hook == Catalogue.Hooks().Conditions.end())
+            throw std::logic_error("Каталог справочников: нет условия " + std::string(c));
         holds = hook->second(*this);
     }
     return negated ? !holds : holds;
@@ -277,10 +284,11 @@ bool TReferenceSetWork::Holds(std::string_view Condition) {
 std::vector<std::string> TReferenceSetWork::Script(const std::vector<std::string>& Lines) {
     std::vector<std::string> out;
     for (const std::string& l : Lines) {
-        const std::string t = Trim(l);
+        const std::string_view t = TrimmedView(l);
         if (t.starts_with("{@@") && t.ends_with("}")) {
             const auto hook = Catalogue.Hooks().Lines.find(t.substr(3, t.size() - 4));
-            if (hook == Catalogue.Hooks().Lines.end()) throw std::logic_error("Каталог справочников: нет строк " + t);
+            if (hook == Catalogue.Hooks().Lines.end())
+                throw std::logic_error("Каталог справочников: нет строк " + std::string(t));
             for (std::string& g : hook->second(*this)) out.push_back(std::move(g));
             continue;
         }
@@ -368,6 +376,8 @@ std::string CatalogueItemsText(TReferenceSetWork& Work, const std::string& Items
     const std::string items = Work.Expand(Items);
     // A text with its own line breaks is stored as it stands.
     if (items.find_first_of("\r\n") != std::string::npos) return items;
+    // One item is the text itself.
+    if (items.find(';') == std::string::npos) return items;
     return LinesToText(SplitText(items, ';'));
 }
 

@@ -48,10 +48,43 @@ void checkName(TqxSqlConnection& Conn, const std::string& Name, const char* What
     throw std::invalid_argument(std::string("Недопустимое имя ") + What + " <" + Name + ">");
 }
 
+bool hasLineBreak(const std::string& Line) {
+    return Line.find('\n') != std::string::npos || Line.find('\r') != std::string::npos;
+}
+
+bool isBlank(unsigned char C) { return C <= ' '; }
+
+// The lines as TextToLines(TrimRight(LinesToText(Lines))) gives them (none
+// when nothing is left): in place while no line holds a line break of its
+// own, which the round trip would split at.
+void trimRightLines(std::vector<std::string>& Lines) {
+    if (std::any_of(Lines.begin(), Lines.end(), hasLineBreak)) {
+        const std::string t = TrimRight(LinesToText(Lines));
+        Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+        return;
+    }
+    while (!Lines.empty() && std::all_of(Lines.back().begin(), Lines.back().end(), isBlank)) Lines.pop_back();
+    if (Lines.empty()) return;
+    std::string& last = Lines.back();
+    while (isBlank(static_cast<unsigned char>(last.back()))) last.pop_back();
+}
+
+// The lines of Trim(LinesToText(Lines)), the same way.
 std::vector<std::string> trimmedLines(const std::vector<std::string>& Lines) {
-    const std::string t = Trim(LinesToText(Lines));
-    if (t.empty()) return {};
-    return TextToLines(t);
+    if (std::any_of(Lines.begin(), Lines.end(), hasLineBreak)) {
+        const std::string t = Trim(LinesToText(Lines));
+        if (t.empty()) return {};
+        return TextToLines(t);
+    }
+    auto first = std::find_if(Lines.begin(), Lines.end(),
+                              [](const std::string& l) { return !std::all_of(l.begin(), l.end(), isBlank); });
+    if (first == Lines.end()) return {};
+    std::vector<std::string> out(first, Lines.end());
+    std::string& head = out.front();
+    head.erase(0, size_t(std::find_if(head.begin(), head.end(), [](char c) { return !isBlank(static_cast<unsigned char>(c)); }) -
+                         head.begin()));
+    trimRightLines(out);
+    return out;
 }
 
 bool isMarker(const std::string& Line, std::string_view Word) {
@@ -78,8 +111,7 @@ void unwrap(std::vector<std::string>& Lines) {
     if (UpperCaseRus(Lines.front()) != "BEGIN" || (last != "END" && last != "END;")) return;
     Lines.erase(Lines.begin());
     Lines.pop_back();
-    const std::string t = TrimRight(LinesToText(Lines));
-    Lines = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+    trimRightLines(Lines);
 }
 
 void wrap(std::vector<std::string>& Lines) {
@@ -229,8 +261,7 @@ void TShopAnyTableSprInfo::MergeSystemScript(std::vector<std::string>& Stored, s
         head.push_back(kSystemScriptEnd);
         result.insert(result.begin(), head.begin(), head.end());
     }
-    const std::string t = TrimRight(LinesToText(result));
-    result = t.empty() ? std::vector<std::string>{} : TextToLines(t);
+    trimRightLines(result);
     wrap(result);
     wrap(Stored);
     Generated = std::move(result);
@@ -267,7 +298,34 @@ bool isIntegerColumn(qx::db::ColumnType T) {
 bool sameValue(const qx::db::Value& Stored, const qx::db::Value& Written, qx::db::ColumnType Type) {
     if (Stored.isNull() || Written.isNull()) return Stored.isNull() && Written.isNull();
     if (isIntegerColumn(Type)) return qx::db::intOf(Stored) == qx::db::intOf(Written);
+    if (const std::string *s = Stored.asText(), *w = Written.asText(); s && w) return *s == *w;
     return Stored.asString() == Written.asString();
+}
+
+// Whether a stored value reads as Text (none reads as an empty text).
+bool sameText(const qx::db::Value& Stored, std::string_view Text) {
+    if (Stored.isNull()) return Text.empty();
+    if (const std::string* s = Stored.asText()) return *s == Text;
+    return Stored.asString() == Text;
+}
+
+// A value that is a text with nothing in it.
+bool isEmptyText(const qx::db::Value& V) {
+    if (V.isNull()) return false;
+    if (const std::string* s = V.asText()) return s->empty();
+    return V.asString().empty();
+}
+
+// Whether Upper is Name upper-cased as UpperCaseRus does it; a Latin name is
+// compared where it stands.
+bool isUpperOf(std::string_view Upper, std::string_view Name) {
+    // Upper-casing keeps a text's length in bytes.
+    if (Upper.size() != Name.size()) return false;
+    if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return Upper == UpperCaseRus(Name);
+    return std::equal(Name.begin(), Name.end(), Upper.begin(), [](char n, char u) {
+        return (n >= 'a' && n <= 'z' ? char(n - 'a' + 'A') : n) == u;
+    });
 }
 
 bool isNumberColumn(qx::db::ColumnType T) {
@@ -281,14 +339,20 @@ namespace {
 
 // What a definition row holds of the columns a table write compares, read
 // either by the writer's prepared statement or by the dataset that writes.
-using TColumnValue = std::function<std::optional<qx::db::Value>(std::string_view Column)>;
+// None when the table has no such column.
+using TColumnValue = std::function<const qx::db::Value*(std::string_view Column)>;
 
 std::string columnText(const TColumnValue& Get, std::string_view Column) {
-    const std::optional<qx::db::Value> v = Get(Column);
+    const qx::db::Value* v = Get(Column);
     return !v || v->isNull() ? std::string() : v->asString();
 }
+// Whether the column reads as Text (as columnText gives it).
+bool columnIs(const TColumnValue& Get, std::string_view Column, std::string_view Text) {
+    const qx::db::Value* v = Get(Column);
+    return !v ? Text.empty() : sameText(*v, Text);
+}
 int columnInt(const TColumnValue& Get, std::string_view Column) {
-    const std::optional<qx::db::Value> v = Get(Column);
+    const qx::db::Value* v = Get(Column);
     return !v || v->isNull() ? 0 : static_cast<int>(v->asInt64());
 }
 
@@ -300,6 +364,7 @@ struct TShopAnyTableSprInfo::TableState {
     bool Differs = false;
     struct Script {
         const char* Column;
+        const char* Upper;  // the column as the statements name it
         std::vector<std::string> Generated;
         std::vector<std::string> Stored;
     };
@@ -308,37 +373,49 @@ struct TShopAnyTableSprInfo::TableState {
     std::vector<std::string> InterfaceValues;
 };
 
-TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get) {
+TShopAnyTableSprInfo::TableState TShopAnyTableSprInfo::compareTable(bool Found, const std::function<const qx::db::Value*(std::string_view)>& Get) {
     TableState st;
     st.Found = Found;
-    for (const auto& [column, lines] :
-         {std::pair{"OnActivateScript", &OnActivateScript}, {"OnChangeFocusScript", &OnChangeFocusScript},
-          {"OnCheckErrorScript", &OnCheckErrorScript}, {"OnDeleteScript", &OnDeleteScript},
-          {"OnWriteDataScript", &OnWriteDataScript}, {"OnShowReestrScript", &OnShowReestrScript}}) {
-        const std::optional<qx::db::Value> v = Get(column);
+    struct Column {
+        const char* Name;
+        const char* Upper;
+        std::vector<std::string>* Lines;
+    };
+    for (const auto& [column, upper, lines] :
+         {Column{"OnActivateScript", "ONACTIVATESCRIPT", &OnActivateScript},
+          Column{"OnChangeFocusScript", "ONCHANGEFOCUSSCRIPT", &OnChangeFocusScript},
+          Column{"OnCheckErrorScript", "ONCHECKERRORSCRIPT", &OnCheckErrorScript},
+          Column{"OnDeleteScript", "ONDELETESCRIPT", &OnDeleteScript},
+          Column{"OnWriteDataScript", "ONWRITEDATASCRIPT", &OnWriteDataScript},
+          Column{"OnShowReestrScript", "ONSHOWREESTRSCRIPT", &OnShowReestrScript}}) {
+        const qx::db::Value* v = Get(column);
         // A database without the column keeps working without its script.
         if (!v) continue;
         std::vector<std::string> stored;
-        if (Found && !v->isNull() && !Trim(v->asString()).empty()) stored = TextToLines(Trim(v->asString()));
-        TableState::Script sc{column, trimmedLines(*lines), std::move(stored)};
+        if (Found && !v->isNull()) {
+            const std::string* text = v->asText();
+            const std::string other = text ? std::string() : v->asString();
+            if (const std::string_view t = TrimmedView(text ? *text : other); !t.empty()) stored = TextToLines(t);
+        }
+        TableState::Script sc{column, upper, trimmedLines(*lines), std::move(stored)};
         MergeSystemScript(sc.Stored, sc.Generated);
         st.Scripts.push_back(std::move(sc));
     }
-    const std::optional<qx::db::Value> iv = Get("InterfaceValues");
-    st.HasInterface = iv.has_value();
+    const qx::db::Value* iv = Get("InterfaceValues");
+    st.HasInterface = iv != nullptr;
     if (Found && iv && !iv->isNull()) st.InterfaceValues = TextToLines(iv->asString());
     if (!Found) return st;
     st.Id = columnInt(Get, "Id");
     const int group = IdSettingGroup == 0 ? columnInt(Get, "IdSettingGroup") : IdSettingGroup;
-    st.Differs = columnText(Get, "TableName") != tableName_ || Trim(columnText(Get, "AliasName")) != aliasName_ ||
-                 columnText(Get, "FilterText") != Trim(FilterText) || columnText(Get, "Name") != Name ||
-                 columnText(Get, "FieldName") != fieldName_ || columnText(Get, "FieldCode") != fieldCode_ ||
+    st.Differs = !columnIs(Get, "TableName", tableName_) || Trim(columnText(Get, "AliasName")) != aliasName_ ||
+                 !columnIs(Get, "FilterText", TrimmedView(FilterText)) || !columnIs(Get, "Name", Name) ||
+                 !columnIs(Get, "FieldName", fieldName_) || !columnIs(Get, "FieldCode", fieldCode_) ||
                  columnInt(Get, "IdSettingGroup") != group || columnInt(Get, "IsSystem") != IsSystem ||
                  columnInt(Get, "HideInMenu") != HideInMenu || columnInt(Get, "IsVirtual") != IsVirtual ||
                  columnInt(Get, "IsRestrictAdd") != (IsRestrictAdd ? 1 : 0) ||
                  columnInt(Get, "IsRestrictDelete") != (IsRestrictDelete ? 1 : 0) ||
                  columnInt(Get, "IsRestrictEdit") != (IsRestrictEdit ? 1 : 0) ||
-                 columnInt(Get, "UsePacketInput") != UsePacketInput || columnText(Get, "PIFieldName") != PIFieldName ||
+                 columnInt(Get, "UsePacketInput") != UsePacketInput || !columnIs(Get, "PIFieldName", PIFieldName) ||
                  columnInt(Get, "PIUseSpace") != PIUseSpace || columnInt(Get, "PIUseSecondSpace") != PIUseSecondSpace;
     // A page count of 0 says nothing about the layout: the stored one stands.
     if (PageCount > 0 && lineValue(st.InterfaceValues, "PAGECOUNT") != std::to_string(PageCount)) st.Differs = true;
@@ -452,13 +529,26 @@ struct TShopAnyTableStatements::Kept {
     // A definition of a table and alias as stored (compared as the server
     // compares them: trailing spaces do not count; a null matches nothing).
     void addDefinition(int Id, const qx::db::Value& Table, const qx::db::Value& Alias) {
-        auto text = [](const qx::db::Value& V) { return std::string(withoutTrailingBlanks(V.asString())); };
+        // A text is read where it stands; another value by its text.
+        std::string ownTable, ownAlias;
+        auto text = [](const qx::db::Value& V, std::string& Own) -> std::string_view {
+            if (const std::string* s = V.asText()) return withoutTrailingBlanks(*s);
+            Own = V.asString();
+            return withoutTrailingBlanks(Own);
+        };
         auto first = [Id](int& At) {
             if (At == 0 || Id < At) At = Id;
         };
-        if (!Table.isNull()) first(ByTable[text(Table)]);
-        if (!Alias.isNull()) first(ByAlias[text(Alias)]);
-        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{text(Table), text(Alias)}]);
+        auto firstOf = [&](std::map<std::string, int, std::less<>>& M, std::string_view Key) {
+            const auto it = M.find(Key);
+            if (it == M.end()) M.emplace(std::string(Key), Id);
+            else first(it->second);
+        };
+        const std::string_view table = Table.isNull() ? std::string_view() : text(Table, ownTable);
+        const std::string_view alias = Alias.isNull() ? std::string_view() : text(Alias, ownAlias);
+        if (!Table.isNull()) firstOf(ByTable, table);
+        if (!Alias.isNull()) firstOf(ByAlias, alias);
+        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{std::string(table), std::string(alias)}]);
     }
     static int idOf(const std::map<std::string, int, std::less<>>& M, const std::string& Key) {
         const auto it = M.find(Key);
@@ -473,7 +563,7 @@ constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
 constexpr int kLookUpsBeforeNames = 16;
 
 // Only what a field write compares: every text blob read costs.
-const char* const kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
+constexpr const char* kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELDLENGTH", "LISTVALUES", "FIELDSPR",
                                       "SHOWINREESTR", "IS_ALWAYS", "FIELDKIND", "PARENTFIELDSPR", "TYPELETTER",
                                       "ISFORMULA", "DEFAULTVALUE", "ADDITIONTABLENAME", "FIELDNOTE", "FIELDHINT",
                                       "ISUNIQUE", "SHOWINPI", "ISVISIBLE", "RELATIONFIELDFORPARENT", "PAGENUMBER",
@@ -535,6 +625,7 @@ bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& C
 
 int TShopAnyTableSprInfo::WriteTable() {
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+    TShopAnyTableStatements& writers = TShopAnyTableStatements::For(conn);
     if (tableName_.empty()) throw std::invalid_argument("Не задано имя таблицы справочника");
     checkName(conn, tableName_, "таблицы");
     if (!aliasName_.empty() && !isPlainUpperName(aliasName_))
@@ -547,24 +638,26 @@ int TShopAnyTableSprInfo::WriteTable() {
 
     // The definition as stored, read by a prepared statement; only what
     // differs is written, by prepared statements too.
-    const TAnyTableComparedSelect& select = tableSelect(statements(), conn);
+    const TAnyTableComparedSelect& select = tableSelect(writers, conn);
     const std::vector<std::string>& columns = select.Names;
-    std::vector<qx::db::Value> row;
+    // The stored row: the kept one, or the one read now.
+    std::vector<qx::db::Value> readRow;
+    const std::vector<qx::db::Value>* row = &readRow;
     bool found = false;
     // A definition the kept names do not have is not looked for, and one
     // whose row is kept is not read.
-    TShopAnyTableStatements::Kept* known = statements().keptDefinitions(conn);
+    TShopAnyTableStatements::Kept* known = writers.keptDefinitions(conn);
     int knownId = 0;
     if (known && aliasName_.empty()) knownId = TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_);
     else if (known)
         if (const auto it = known->ByBoth.find({tableName_, aliasName_}); it != known->ByBoth.end()) knownId = it->second;
     if (knownId > 0)
         if (const auto it = known->Rows.find(knownId); it != known->Rows.end()) {
-            row = it->second;
+            row = &it->second;
             found = true;
         }
     if ((!known || knownId > 0) && !found) inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& st = statements().Get(conn, "SELECT " + select.List + where);
+        qx::db::Statement& st = writers.Get(conn, "SELECT " + select.List + where);
         st.set("TableName", qx::db::Value(tableName_));
         if (!aliasName_.empty()) st.set("AliasName", qx::db::Value(aliasName_));
         qx::db::Cursor c = st.open(tx);
@@ -572,29 +665,30 @@ int TShopAnyTableSprInfo::WriteTable() {
         // plan would walk the whole table along its key.
         const int idAt = [&] {
             for (size_t i = 0; i < columns.size(); ++i)
-                if (columns[i] == "ID") return int(i);
+                if (columns[i] == std::string_view("ID")) return int(i);
             return -1;
         }();
         while (c.next())
-            if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(row[size_t(idAt)]))) {
+            if (!found || (idAt >= 0 && qx::db::intOf(c.row()[size_t(idAt)]) < qx::db::intOf(readRow[size_t(idAt)]))) {
                 found = true;
-                row = select.Row(c.row());
+                readRow = select.Row(c.row());
             }
     });
     if (!found && !known)
-        if (TShopAnyTableStatements::Kept* k = statements().kept()) k->WantDefinitions = true;
+        if (TShopAnyTableStatements::Kept* k = writers.kept()) k->WantDefinitions = true;
     const int idColumn = [&] {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == "ID") return int(i);
+            if (columns[i] == std::string_view("ID")) return int(i);
         return -1;
     }();
-    if (found && known && idColumn >= 0 && known == statements().kept() && known->Definitions)
-        known->Rows[qx::db::intOf(row[size_t(idColumn)])] = row;
-    auto stored = [&](std::string_view Column) -> std::optional<qx::db::Value> {
-        const std::string c = UpperCaseRus(Column);
+    // A row read now is kept (one found kept is there already).
+    if (found && row == &readRow && known && idColumn >= 0 && known == writers.kept() && known->Definitions)
+        known->Rows[qx::db::intOf(readRow[size_t(idColumn)])] = readRow;
+    static const qx::db::Value none;
+    auto stored = [&](std::string_view Column) -> const qx::db::Value* {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == c) return found ? row[i] : qx::db::Value();
-        return std::nullopt;
+            if (isUpperOf(columns[i], Column)) return found ? &(*row)[i] : &none;
+        return nullptr;
     };
     const TableState state = compareTable(found, stored);
     if (!found && !AllowInsert) return 0;
@@ -634,15 +728,15 @@ int TShopAnyTableSprInfo::WriteTable() {
     // much as reading a full one, and every card reads its definition.
     for (const TableState::Script& sc : state.Scripts) {
         const std::string t = LinesToText(sc.Generated);
-        values.emplace_back(UpperCaseRus(sc.Column), t.empty() ? qx::db::Value::null() : qx::db::Value(t));
+        values.emplace_back(sc.Upper, t.empty() ? qx::db::Value::null() : qx::db::Value(t));
     }
     auto written = [&](const std::string& Column) {
-        return Column == "ID" ||
+        return Column == std::string_view("ID") ||
                std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
     };
     // The other number columns hold 0, not NULL.
     std::vector<std::string> zeroed;
-    for (const auto& [name, type] : statements().Columns(conn, "DEFINESPRINANYTABLE")) {
+    for (const auto& [name, type] : writers.Columns(conn, "DEFINESPRINANYTABLE")) {
         const auto t = qx::db::ColumnType(type);
         using C = qx::db::ColumnType;
         if ((t == C::SmallInt || t == C::Integer || t == C::Float || t == C::Double || t == C::Numeric) && !written(name))
@@ -652,16 +746,16 @@ int TShopAnyTableSprInfo::WriteTable() {
     int id = 0;
     if (!found) {
         ++InsertedTables;
-        id = statements().NextId(conn, generator(), "DefineSprInAnyTable", 8);
+        id = writers.NextId(conn, generator(), "DefineSprInAnyTable", 8);
         // What is none is left to the column, as a new row leaves it.
         std::erase_if(values, [](const auto& v) { return v.second.isNull(); });
         std::string names = "ID", params = ":ID";
         for (const auto& [c, v] : values) {
-            names += ", " + c;
-            params += ", :" + c;
+            names.append(", ").append(c);
+            params.append(", :").append(c);
         }
         for (const std::string& c : zeroed) {
-            names += ", " + c;
+            names.append(", ").append(c);
             params += ", 0";
         }
         sql = "INSERT INTO DefineSprInAnyTable (" + names + ") VALUES (" + params + ")";
@@ -669,16 +763,16 @@ int TShopAnyTableSprInfo::WriteTable() {
         ++UpdatedTables;
         id = state.Id;
         std::string set;
-        for (const auto& [c, v] : values) set += (set.empty() ? "" : ", ") + c + " = :" + c;
-        for (const std::string& c : zeroed) set += ", " + c + " = COALESCE(" + c + ", 0)";
+        for (const auto& [c, v] : values) set.append(set.empty() ? "" : ", ").append(c).append(" = :").append(c);
+        for (const std::string& c : zeroed) set.append(", ").append(c).append(" = COALESCE(").append(c).append(", 0)");
         sql = "UPDATE DefineSprInAnyTable SET " + set + " WHERE ID = :ID";
     }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& s = statements().Get(conn, sql);
+        qx::db::Statement& s = writers.Get(conn, sql);
         s.set("ID", qx::db::Value(id));
         for (const auto& [c, v] : values) s.set(c, v);
         // The kept names hold after this write when they held before it.
-        TShopAnyTableStatements::Kept* kept = statements().keptDefinitions(conn);
+        TShopAnyTableStatements::Kept* kept = writers.keptDefinitions(conn);
         s.execute(tx);
         if (kept) {
             kept->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
@@ -689,13 +783,13 @@ int TShopAnyTableSprInfo::WriteTable() {
         // The new row as the table holds it, for the next write of it; not
         // kept when a column left out of the insert takes a default.
         if (kept && !found) {
-            const std::set<std::string>& defaulted = statements().defaulted(conn, kDefinitionTable);
+            const std::set<std::string>& defaulted = writers.defaulted(conn, kDefinitionTable);
             std::vector<qx::db::Value> written(columns.size());
             bool whole = true;
             for (size_t i = 0; i < columns.size() && whole; ++i) {
                 const std::string& c = columns[i];
                 const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == c; });
-                if (c == "ID") written[i] = qx::db::Value(id);
+                if (c == std::string_view("ID")) written[i] = qx::db::Value(id);
                 else if (v != values.end()) written[i] = v->second;
                 else if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end()) written[i] = qx::db::Value(0);
                 else whole = defaulted.count(c) == 0;
@@ -704,7 +798,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         }
     });
     TShopAnyTableStatements::WroteDefinition(tableName_, aliasName_);
-    if (!found) statements().Inserted(id);
+    if (!found) writers.Inserted(id);
     return id;
 }
 
@@ -719,6 +813,7 @@ void TShopAnyTableStatements::Clear() {
     defaulted_.clear();
     charsets_.clear();
     compared_.clear();
+    fieldLayout_.reset();
 }
 
 void TShopAnyTableStatements::Abandon() {
@@ -768,7 +863,7 @@ TShopAnyTableStatements& TShopAnyTableStatements::For(TqxSqlConnection& Conn) {
     return slot->statements;
 }
 
-qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
+void TShopAnyTableStatements::current(TqxSqlConnection& Conn) {
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         kept_.reset();
@@ -779,9 +874,14 @@ qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const st
         defaulted_.clear();
         charsets_.clear();
         compared_.clear();
+        fieldLayout_.reset();
         db_ = Conn.Name();
         generation_ = Conn.ConnectGeneration();
     }
+}
+
+qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
+    current(Conn);
     auto& s = statements_[Sql];
     if (!s) s = std::make_unique<qx::db::Statement>(Conn.Attachment(), Sql);
     return *s;
@@ -800,26 +900,36 @@ constexpr const char* kFieldWritten[] = {
 
 } // namespace
 
-struct TShopAnyTableSprInfo::FieldCache {
-    int Id = 0;
-    std::string Table;
+// Where the compared columns of a field write sit in kFieldCompared.
+consteval size_t fieldColumn(std::string_view Name) {
+    for (size_t i = 0; i < std::size(kFieldCompared); ++i)
+        if (Name == kFieldCompared[i]) return i;
+    throw "not a compared column";
+}
+
+// How the field writes of a connection read and write the field table: the
+// columns they compare, the read of a definition's rows, and the statements
+// and where their values go in a kept row. Made once for every definition
+// the connection's writers write, as the columns it comes from are read
+// once.
+struct TAnyTableFieldLayout {
+    TAnyTableComparedSelect Read;
     std::vector<std::string> Columns;  // upper-cased
     std::vector<qx::db::ColumnType> Types;
-    std::vector<std::string> Numbers;  // the table's number columns but Id
-    std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
-    // A field write's statements and where its values go in a cached row,
-    // made once for the fields of a definition.
-    struct FieldWrite {
-        std::vector<std::string> Names;
-        std::vector<int> At;     // each value's column in the cached row (-1: not read)
-        std::vector<bool> Blob;  // the column is a blob
-        std::vector<int> ZeroedAt;
-        int IdAt = -1;
-        std::string Insert;
-        // The update's part that keeps the other number columns at 0.
-        std::string ZeroedSet;
-    };
-    std::optional<FieldWrite> Write;
+    // Each column of kFieldCompared in a row (-1: the table has none).
+    std::array<int, std::size(kFieldCompared)> ComparedAt{};
+    bool HasScript = false;
+    std::string Select;  // a definition's field rows
+    std::vector<std::string> Names;
+    std::vector<int> At;     // each value's column in the cached row (-1: not read)
+    std::vector<bool> Blob;  // the column is a blob
+    std::vector<bool> Key;   // the row's keys, set by every rewrite
+    std::vector<std::string> Set;  // each column's assignment in an update
+    std::vector<int> ZeroedAt;
+    int IdAt = -1;
+    std::string Insert;
+    // The update's part that keeps the other number columns at 0.
+    std::string ZeroedSet;
 
     int index(std::string_view Column) const {
         for (size_t i = 0; i < Columns.size(); ++i)
@@ -827,40 +937,60 @@ struct TShopAnyTableSprInfo::FieldCache {
         return -1;
     }
 
-    const FieldWrite& write(bool WithScript) {
-        if (Write) return *Write;
-        FieldWrite w;
+    TAnyTableFieldLayout(const TAnyTableComparedSelect& Select_, const std::vector<std::pair<std::string, int>>& TableColumns)
+        : Read(Select_), Columns(Select_.Names), Types(Select_.Types) {
+        for (size_t k = 0; k < std::size(kFieldCompared); ++k) ComparedAt[k] = index(kFieldCompared[k]);
+        HasScript = index("ONCHANGESCRIPT") >= 0;
+        Select = "SELECT " + Select_.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName";
         for (const char* c : kFieldWritten)
-            if (WithScript || std::string_view(c) != "ONCHANGESCRIPT") w.Names.emplace_back(c);
-        for (const std::string& c : w.Names) {
+            if (HasScript || std::string_view(c) != "ONCHANGESCRIPT") Names.emplace_back(c);
+        for (const std::string& c : Names) {
             const int i = index(c);
-            w.At.push_back(i);
-            w.Blob.push_back(i >= 0 && (Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
-                                        Types[size_t(i)] == qx::db::ColumnType::Blob));
+            At.push_back(i);
+            Blob.push_back(i >= 0 && (Types[size_t(i)] == qx::db::ColumnType::TextBlob ||
+                                      Types[size_t(i)] == qx::db::ColumnType::Blob));
+            Key.push_back(c == "IDTYPESPR" || c == "TABLENAME");
+            Set.push_back(c + " = :" + c);
         }
-        w.IdAt = index("ID");
+        IdAt = index("ID");
         // The other number columns (the status among them) hold 0, not NULL.
         std::vector<std::string> zeroed;
-        for (const std::string& c : Numbers)
-            if (std::find(w.Names.begin(), w.Names.end(), c) == w.Names.end()) {
+        for (const auto& [c, type] : TableColumns)
+            if (isNumberColumn(qx::db::ColumnType(type)) && c != "ID" &&
+                std::find(Names.begin(), Names.end(), c) == Names.end()) {
                 zeroed.push_back(c);
-                if (const int i = index(c); i >= 0) w.ZeroedAt.push_back(i);
+                if (const int i = index(c); i >= 0) ZeroedAt.push_back(i);
             }
         std::string columns = "ID", params = ":ID";
-        for (const std::string& c : w.Names) {
+        for (const std::string& c : Names) {
             columns += ", " + c;
             params += ", :" + c;
         }
         for (const std::string& c : zeroed) {
             columns += ", " + c;
             params += ", 0";
-            w.ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
+            ZeroedSet += ", " + c + " = COALESCE(" + c + ", 0)";
         }
-        w.Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
-        Write = std::move(w);
-        return *Write;
+        Insert = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + params + ")";
     }
 };
+
+struct TShopAnyTableSprInfo::FieldCache {
+    int Id = 0;
+    std::string Table;
+    std::shared_ptr<const TAnyTableFieldLayout> Layout;
+    std::map<std::string, std::vector<qx::db::Value>> Rows;  // by field name, the first by Id
+};
+
+const std::shared_ptr<const TAnyTableFieldLayout>& TShopAnyTableStatements::fieldLayout(TqxSqlConnection& Conn) {
+    current(Conn);
+    if (!fieldLayout_) {
+        const std::vector<std::pair<std::string, int>>& columns = Columns(Conn, kFieldTable);
+        const TAnyTableComparedSelect& select = comparedSelect(*this, Conn, kFieldTable, kFieldCompared);
+        fieldLayout_ = std::make_shared<const TAnyTableFieldLayout>(select, columns);
+    }
+    return fieldLayout_;
+}
 
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
     Kept* k = kept();
@@ -949,7 +1079,7 @@ TShopAnyTableSprInfo::~TShopAnyTableSprInfo() = default;
 
 const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns(TqxSqlConnection& Conn,
                                                                                  const std::string& Table) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     auto& cols = columns_[Table];
     if (cols.empty())
         inTransaction(Conn, [&](qx::db::Transaction& tx) {
@@ -961,7 +1091,7 @@ const std::vector<std::pair<std::string, int>>& TShopAnyTableStatements::Columns
 
 const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(TqxSqlConnection& Conn,
                                                                                 const std::string& Table) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     const auto known = charsets_.find(Table);
     if (known != charsets_.end()) return known->second;
     auto& sets = charsets_[Table];
@@ -980,7 +1110,7 @@ const std::map<std::string, std::string>& TShopAnyTableStatements::TextCharsets(
 
 const TAnyTableComparedSelect& TShopAnyTableStatements::Compared(TqxSqlConnection& Conn, const std::string& Table,
                                                                  const std::function<TAnyTableComparedSelect()>& Make) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     auto& slot = compared_[Table];
     if (!slot) slot = std::make_unique<TAnyTableComparedSelect>(Make());
     return *slot;
@@ -1109,12 +1239,8 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
     cache->Id = idTypeSpr_;
     cache->Table = tableName_;
     TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
-    const std::vector<std::pair<std::string, int>>& columns = statements().Columns(conn, "DEFINESPRFIELDS");
-    for (const auto& [name, type] : columns)
-        if (isNumberColumn(qx::db::ColumnType(type)) && name != "ID") cache->Numbers.push_back(name);
-    const TAnyTableComparedSelect& select = comparedSelect(statements(), conn, "DEFINESPRFIELDS", kFieldCompared);
-    cache->Columns = select.Names;
-    cache->Types = select.Types;
+    cache->Layout = statements().fieldLayout(conn);
+    const TAnyTableFieldLayout& layout = *cache->Layout;
     // A definition inserted a moment ago, a new id from its generator, has no rows to read.
     if (statements().TakeInserted(idTypeSpr_)) {
         if (kept) kept->Fields[key] = cache;
@@ -1122,17 +1248,16 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
         return *fields_;
     }
     inTransaction(conn, [&](qx::db::Transaction& tx) {
-        qx::db::Statement& s = statements().Get(
-            conn, "SELECT " + select.List + " FROM DefineSprFields WHERE IdTypeSpr = :IdTypeSpr AND TableName = :TableName");
+        qx::db::Statement& s = statements().Get(conn, layout.Select);
         s.set("IdTypeSpr", qx::db::Value(idTypeSpr_));
         s.set("TableName", qx::db::Value(tableName_));
         qx::db::Cursor c = s.open(tx);
-        const int name = cache->index("FIELDNAME");
-        const int id = cache->index("ID");
+        const int name = layout.ComparedAt[fieldColumn("FIELDNAME")];
+        const int id = layout.ComparedAt[fieldColumn("ID")];
         // The first row by Id of each field, picked here (see the table's read).
         while (c.next()) {
-            std::vector<qx::db::Value> row = select.Row(c.row());
-            auto [it, added] = cache->Rows.try_emplace(valueText(row[size_t(name)]), row);
+            std::vector<qx::db::Value> row = layout.Read.Row(c.row());
+            auto [it, added] = cache->Rows.try_emplace(valueText(row[size_t(name)]), std::move(row));
             if (!added && qx::db::intOf(row[size_t(id)]) < qx::db::intOf(it->second[size_t(id)])) it->second = std::move(row);
         }
     });
@@ -1142,7 +1267,7 @@ TShopAnyTableSprInfo::FieldCache& TShopAnyTableSprInfo::fields() {
 }
 
 int TShopAnyTableStatements::NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block) {
-    Get(Conn, "SELECT 1 FROM rdb$database");  // drops what an earlier attachment held
+    current(Conn);
     IdBlock& b = ids_[Table];
     if (b.Left <= 0) {
         b.Next = Gen.GetNextId(Table, Block);
@@ -1167,6 +1292,7 @@ bool TShopAnyTableSprInfo::WriteField() {
         std::vector<std::string> generated = trimmedLines(OnChangeScript);
         const std::string addition = UpperCaseRus(Trim(AdditionTableName));
         TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+        TShopAnyTableStatements& writers = TShopAnyTableStatements::For(conn);
         if (fieldName_.empty()) throw std::invalid_argument("Не задано имя поля");
         // A field name that is no plain identifier must be a column of its table.
         if (!isPlainUpperName(fieldName_)) {
@@ -1182,12 +1308,14 @@ bool TShopAnyTableSprInfo::WriteField() {
         checkName(conn, addition, "таблицы");
 
         FieldCache& cache = fields();
+        const TAnyTableFieldLayout& layout = *cache.Layout;
         const auto found = cache.Rows.find(fieldName_);
-        auto stored = [&](std::string_view Column) -> qx::db::Value {
-            const int i = cache.index(Column);
-            return found == cache.Rows.end() || i < 0 ? qx::db::Value() : found->second[size_t(i)];
+        static const qx::db::Value none;
+        auto stored = [&](size_t Compared) -> const qx::db::Value& {
+            const int i = layout.ComparedAt[Compared];
+            return found == cache.Rows.end() || i < 0 ? none : found->second[size_t(i)];
         };
-        const bool hasScript = cache.index("ONCHANGESCRIPT") >= 0;
+        const bool hasScript = layout.HasScript;
         std::vector<std::string> storedScript;
         bool insert = false, update = false;
         if (found == cache.Rows.end()) {
@@ -1196,66 +1324,92 @@ bool TShopAnyTableSprInfo::WriteField() {
                 insert = true;
             }
         } else if (AllowUpdate) {
-            const qx::db::Value script = stored("ONCHANGESCRIPT");
+            const qx::db::Value& script = stored(fieldColumn("ONCHANGESCRIPT"));
             if (!script.isNull() && !Trim(script.asString()).empty()) storedScript = TextToLines(Trim(script.asString()));
             MergeSystemScript(storedScript, generated);
-            update = qx::db::intOf(stored("FIELDTYPE")) != FieldType || Trim(valueText(stored("FIELDLENGTH"))) != Trim(FieldLength) ||
-                     Trim(valueText(stored("LISTVALUES"))) != Trim(ListValues) || valueText(stored("FIELDSPR")) != FieldSpr ||
-                     qx::db::intOf(stored("SHOWINREESTR")) != ShowInReestr || qx::db::intOf(stored("IS_ALWAYS")) != Is_Always ||
-                     qx::db::intOf(stored("FIELDKIND")) != FieldKind || valueText(stored("PARENTFIELDSPR")) != ParentFieldSpr ||
-                     qx::db::intOf(stored("TYPELETTER")) != TypeLetter || qx::db::intOf(stored("ISFORMULA")) != IsFormula ||
-                     valueText(stored("DEFAULTVALUE")) != DefaultValue ||
-                     valueText(stored("ADDITIONTABLENAME")) != addition || valueText(stored("FIELDNOTE")) != FieldNote ||
-                     valueText(stored("FIELDHINT")) != FieldHint || qx::db::intOf(stored("ISUNIQUE")) != IsUnique ||
-                     qx::db::intOf(stored("SHOWINPI")) != ShowInPI || qx::db::intOf(stored("ISVISIBLE")) != IsVisible ||
-                     valueText(stored("RELATIONFIELDFORPARENT")) != RelationFieldForParent ||
-                     qx::db::intOf(stored("PAGENUMBER")) != PageNumber || qx::db::intOf(stored("ISVIRTUAL")) != IsVirtual ||
-                     qx::db::intOf(stored("WIDTHINREESTR")) != WidthInReestr || qx::db::intOf(stored("NOMER")) != Nomer ||
-                     storedScript != generated;
+            update = qx::db::intOf(stored(fieldColumn("FIELDTYPE"))) != FieldType ||
+                     Trim(valueText(stored(fieldColumn("FIELDLENGTH")))) != Trim(FieldLength) ||
+                     Trim(valueText(stored(fieldColumn("LISTVALUES")))) != Trim(ListValues) ||
+                     !sameText(stored(fieldColumn("FIELDSPR")), FieldSpr) ||
+                     qx::db::intOf(stored(fieldColumn("SHOWINREESTR"))) != ShowInReestr ||
+                     qx::db::intOf(stored(fieldColumn("IS_ALWAYS"))) != Is_Always ||
+                     qx::db::intOf(stored(fieldColumn("FIELDKIND"))) != FieldKind ||
+                     !sameText(stored(fieldColumn("PARENTFIELDSPR")), ParentFieldSpr) ||
+                     qx::db::intOf(stored(fieldColumn("TYPELETTER"))) != TypeLetter ||
+                     qx::db::intOf(stored(fieldColumn("ISFORMULA"))) != IsFormula ||
+                     !sameText(stored(fieldColumn("DEFAULTVALUE")), DefaultValue) ||
+                     !sameText(stored(fieldColumn("ADDITIONTABLENAME")), addition) ||
+                     !sameText(stored(fieldColumn("FIELDNOTE")), FieldNote) || !sameText(stored(fieldColumn("FIELDHINT")), FieldHint) ||
+                     qx::db::intOf(stored(fieldColumn("ISUNIQUE"))) != IsUnique || qx::db::intOf(stored(fieldColumn("SHOWINPI"))) != ShowInPI ||
+                     qx::db::intOf(stored(fieldColumn("ISVISIBLE"))) != IsVisible ||
+                     !sameText(stored(fieldColumn("RELATIONFIELDFORPARENT")), RelationFieldForParent) ||
+                     qx::db::intOf(stored(fieldColumn("PAGENUMBER"))) != PageNumber ||
+                     qx::db::intOf(stored(fieldColumn("ISVIRTUAL"))) != IsVirtual ||
+                     qx::db::intOf(stored(fieldColumn("WIDTHINREESTR"))) != WidthInReestr ||
+                     qx::db::intOf(stored(fieldColumn("NOMER"))) != Nomer || storedScript != generated;
         }
         if (insert || update) {
             // In the order of kFieldWritten.
-            std::vector<qx::db::Value> values = {
-                qx::db::Value(idTypeSpr_),   qx::db::Value(tableName_),     qx::db::Value(fieldName_),
-                qx::db::Value(FieldType),    qx::db::Value(FieldLength),    qx::db::Value(ListValues),
-                qx::db::Value(FieldSpr),     qx::db::Value(ShowInReestr),   qx::db::Value(Is_Always),
-                qx::db::Value(FieldKind),    qx::db::Value(ParentFieldSpr), qx::db::Value(TypeLetter),
-                qx::db::Value(IsFormula),    qx::db::Value(DefaultValue),   qx::db::Value(addition),
-                qx::db::Value(FieldNote),    qx::db::Value(FieldHint),      qx::db::Value(IsUnique),
-                qx::db::Value(ShowInPI),     qx::db::Value(IsVisible),      qx::db::Value(RelationFieldForParent),
-                qx::db::Value(PageNumber),   qx::db::Value(IsVirtual),      qx::db::Value(WidthInReestr),
-                qx::db::Value(Nomer),
-            };
+            std::vector<qx::db::Value> values;
+            values.reserve(std::size(kFieldWritten));
+            values.emplace_back(idTypeSpr_);
+            values.emplace_back(tableName_);
+            values.emplace_back(fieldName_);
+            values.emplace_back(FieldType);
+            values.emplace_back(FieldLength);
+            values.emplace_back(ListValues);
+            values.emplace_back(FieldSpr);
+            values.emplace_back(ShowInReestr);
+            values.emplace_back(Is_Always);
+            values.emplace_back(FieldKind);
+            values.emplace_back(ParentFieldSpr);
+            values.emplace_back(TypeLetter);
+            values.emplace_back(IsFormula);
+            values.emplace_back(DefaultValue);
+            values.emplace_back(addition);
+            values.emplace_back(FieldNote);
+            values.emplace_back(FieldHint);
+            values.emplace_back(IsUnique);
+            values.emplace_back(ShowInPI);
+            values.emplace_back(IsVisible);
+            values.emplace_back(RelationFieldForParent);
+            values.emplace_back(PageNumber);
+            values.emplace_back(IsVirtual);
+            values.emplace_back(WidthInReestr);
+            values.emplace_back(Nomer);
             if (hasScript) values.emplace_back(LinesToText(generated));
-            const FieldCache::FieldWrite& plan = cache.write(hasScript);
+            const TAnyTableFieldLayout& plan = layout;
             int id = 0;
             if (insert) {
                 // Ids are taken a few at a time for the fields of many definitions.
-                id = statements().NextId(conn, generator(), "DefineSprFields", 32);
+                id = writers.NextId(conn, generator(), "DefineSprFields", 32);
             } else {
-                id = qx::db::intOf(stored("ID"));
+                id = qx::db::intOf(stored(fieldColumn("ID")));
             }
             // Empty texts of blob columns are stored as none (see the table's write).
             for (size_t i = 0; i < values.size(); ++i)
-                if (plan.Blob[i] && !values[i].isNull() && values[i].asString().empty()) values[i] = qx::db::Value::null();
+                if (plan.Blob[i] && isEmptyText(values[i])) values[i] = qx::db::Value::null();
             // A rewrite sets the columns whose stored value differs (and the
             // row's keys and zeroed numbers, as the whole update does): a text
             // blob set costs a blob of its own.
             std::vector<size_t> changed;
-            std::string sql = plan.Insert;
+            std::string rewrite;
             if (!insert) {
-                std::string set;
+                rewrite = "UPDATE DefineSprFields SET ";
                 for (size_t i = 0; i < values.size(); ++i) {
                     const int at = plan.At[i];
-                    const bool key = plan.Names[i] == "IDTYPESPR" || plan.Names[i] == "TABLENAME";
-                    if (!key && at >= 0 && sameValue(found->second[size_t(at)], values[i], cache.Types[size_t(at)])) continue;
+                    if (!plan.Key[i] && at >= 0 && sameValue(found->second[size_t(at)], values[i], layout.Types[size_t(at)]))
+                        continue;
+                    if (!changed.empty()) rewrite += ", ";
                     changed.push_back(i);
-                    set += (set.empty() ? "" : ", ") + plan.Names[i] + " = :" + plan.Names[i];
+                    rewrite += plan.Set[i];
                 }
-                sql = "UPDATE DefineSprFields SET " + set + plan.ZeroedSet + " WHERE ID = :ID";
+                rewrite += plan.ZeroedSet;
+                rewrite += " WHERE ID = :ID";
             }
+            const std::string& sql = insert ? plan.Insert : rewrite;
             inTransaction(conn, [&](qx::db::Transaction& tx) {
-                qx::db::Statement& s = statements().Get(conn, sql);
+                qx::db::Statement& s = writers.Get(conn, sql);
                 // The insert names the id first, then each other value once, in order.
                 const size_t n = values.size();
                 if (!insert) {
@@ -1270,21 +1424,21 @@ bool TShopAnyTableSprInfo::WriteField() {
                 }
                 // The kept rows hold after this write when they held before it: the
                 // row it writes is put into them below.
-                TShopAnyTableStatements::Kept* kept = statements().kept();
+                TShopAnyTableStatements::Kept* kept = writers.kept();
                 s.execute(tx);
                 if (kept) kept->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
             });
             if (insert) ++InsertedFields;
             else ++UpdatedFields;
-            // What the next write of this writer compares with.
-            std::vector<qx::db::Value> row(cache.Columns.size());
-            if (!insert) row = found->second;
+            // What the next write of this writer compares with: the stored
+            // row brought up to date in place, or the new one.
+            std::vector<qx::db::Value>& row = insert ? cache.Rows[fieldName_] : found->second;
+            if (insert) row.assign(layout.Columns.size(), qx::db::Value());
             for (size_t i = 0; i < values.size(); ++i)
-                if (plan.At[i] >= 0) row[size_t(plan.At[i])] = values[i];
+                if (plan.At[i] >= 0) row[size_t(plan.At[i])] = std::move(values[i]);
             if (plan.IdAt >= 0) row[size_t(plan.IdAt)] = qx::db::Value(id);
             for (const int at : plan.ZeroedAt)
                 if (row[size_t(at)].isNull()) row[size_t(at)] = qx::db::Value(0);
-            cache.Rows[fieldName_] = std::move(row);
         }
     } catch (...) {
         ok = false;

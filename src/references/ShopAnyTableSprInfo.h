@@ -40,11 +40,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TGenId;
 class TqxSqlConnection;
 struct TAnyTableComparedSelect;
+struct TAnyTableFieldLayout;
 namespace qx::db {
 class Statement;
 }
@@ -167,7 +169,7 @@ public:
 private:
     std::string db_;
     uint64_t generation_ = 0;
-    std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
+    std::unordered_map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
@@ -192,6 +194,11 @@ private:
     // The columns of a table (upper-cased) that have a default, read once.
     const std::set<std::string>& defaulted(TqxSqlConnection& Conn, const std::string& Table);
     std::map<std::string, std::set<std::string>> defaulted_;
+    // How the field writers read and write the field table, made once.
+    const std::shared_ptr<const TAnyTableFieldLayout>& fieldLayout(TqxSqlConnection& Conn);
+    std::shared_ptr<const TAnyTableFieldLayout> fieldLayout_;
+    // Drops what an earlier attachment of Conn held.
+    void current(TqxSqlConnection& Conn);
 };
 
 class TShopAnyTableSprInfo {
@@ -298,7 +305,7 @@ private:
     friend class TShopAnyTableStatements;
     struct FieldCache;
     struct TableState;
-    TableState compareTable(bool Found, const std::function<std::optional<qx::db::Value>(std::string_view)>& Get);
+    TableState compareTable(bool Found, const std::function<const qx::db::Value*(std::string_view)>& Get);
     TGenId& generator();
     TShopAnyTableStatements& statements();
     FieldCache& fields();

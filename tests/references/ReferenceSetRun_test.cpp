@@ -369,6 +369,21 @@ TEST_F(ReferenceSetRunTest, TheCommandLineTakesKeysInAnyCaseAndRefusesUnknownOne
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Тест закончен. Ошибок не найдено"), boxes.end());
 }
 
+TEST(ReferenceCatalogueTest, FlagsAreWholeWordsBetweenSingleSpaces) {
+    EXPECT_TRUE(CatalogueHasFlag("req uniq", "uniq"));
+    EXPECT_FALSE(CatalogueHasFlag("req uniq2", "uniq"));
+    EXPECT_FALSE(CatalogueHasFlag("requniq", "uniq"));
+    EXPECT_TRUE(CatalogueHasFlag("", ""));
+    EXPECT_TRUE(CatalogueHasFlag("a  b", ""));
+    EXPECT_FALSE(CatalogueHasFlag("a b", ""));
+    EXPECT_EQ(CatalogueFlagValue("req page=2 kind=3", "page"), "2");
+    EXPECT_EQ(CatalogueFlagValue("req page= kind=3", "page"), "");
+    EXPECT_EQ(CatalogueFlagValue("pages=2 page=3", "page"), "3");
+    EXPECT_EQ(CatalogueFlagValue("page=1 page=2", "page"), "1");
+    EXPECT_EQ(CatalogueFlagValue("if=!exists:X", "if"), "!exists:X");
+    EXPECT_EQ(CatalogueFlagValue("page", "page"), "");
+}
+
 TEST(ReferenceCatalogueTest, NamesNoHookHasAndLinesThatAreNoLinesAreRefused) {
     TReferenceCatalogueHooks hooks;
     hooks.Values["KNOWN"] = [](TReferenceSetWork&) { return std::string("1"); };

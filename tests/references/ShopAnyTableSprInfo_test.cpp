@@ -202,6 +202,11 @@ TEST_F(ShopAnyTableSprInfoTest, TheGeneratedPartIsMergedBetweenTheMarkers) {
          {"begin", "Before;", B, "Mine1;", "Mine2;", "end"},
          {"Gen;"},
          {"begin", "Before;", B, "Gen;", E, "Mine1;", "Mine2;", "end"}},
+        {"blank lines and blanks at the end are dropped",
+         {"begin", "Mine;  ", "", "  ", "end"},
+         {"Gen;", "", " "},
+         {"begin", B, "Gen;", "", " ", E, "Mine;", "end"}},
+        {"a stored line holding line breaks is split at them", {"begin", "A;\r\nB;  ", "end"}, {}, {"begin", "A;", "B;", "end"}},
     };
     for (const Case& c : cases) {
         Lines stored = c.Stored, generated = c.Generated;
