@@ -170,8 +170,14 @@ std::vector<std::string> TcsViewQuery::ReadAllRows(std::vector<std::vector<qx::d
 
 bool TcsViewQuery::SelectSingleton(std::vector<qx::db::Value>& Row) {
     if (active()) close();
-    ChooseReadTransaction();
+    // The transaction an open would choose, the statement kept prepared
+    // across them: a statement serves any transaction of its attachment (a
+    // draw of a generator per key of an installer would prepare it each time).
     TqxSqlConnection& conn = Connection();
+    if (!conn.IsGlobalTransaction && !conn.Connected()) conn.Open();
+    if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) TransactionLevel = conn.ReadOnlyTransDesc.TransactionID;
+    else if (conn.IsGlobalTransaction) TransactionLevel = conn.GlobalTransDesc.TransactionID;
+    if (JoinTransactionLevel > 0) TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
     const uint64_t generation = conn.ConnectGeneration();
     bool found = false;
     try {
