@@ -1116,7 +1116,7 @@ struct Cursor::Impl {
     }
 };
 
-int64_t Statement::execute(Transaction& tx) {
+void Statement::bindInput(Transaction& tx) {
     prepare(tx);
     if (impl_->rows != RowsChange::None) {
         rowsChanged(impl_->rowsOf);
@@ -1127,6 +1127,12 @@ int64_t Statement::execute(Transaction& tx) {
     values.reserve(impl_->places.size());
     for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
     buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
+    st.check();
+}
+
+int64_t Statement::execute(Transaction& tx) {
+    bindInput(tx);
+    Status st;
 
     output_.clear();
     const bool hasOutput = impl_->outMeta->getCount(&st) > 0;
@@ -1167,15 +1173,7 @@ bool Statement::selectSingleton(Transaction& tx) {
     prepare(tx);
     if (impl_->statementType != isc_info_sql_stmt_select)
         throw std::logic_error("selectSingleton runs a SELECT, not: " + sql_.substr(0, 60));
-    if (impl_->rows != RowsChange::None) {
-        rowsChanged(impl_->rowsOf);
-        tx.changedRows_ = true;
-    }
-    Status st;
-    std::vector<const Value*> values;
-    values.reserve(impl_->places.size());
-    for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
-    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
+    bindInput(tx);
     output_.clear();
     // One call of the engine where a cursor takes four (open, the row, the
     // end, close).
@@ -1190,16 +1188,8 @@ bool Statement::selectSingleton(Transaction& tx) {
 }
 
 Cursor Statement::open(Transaction& tx) {
-    prepare(tx);
-    if (impl_->rows != RowsChange::None) {
-        rowsChanged(impl_->rowsOf);
-        tx.changedRows_ = true;
-    }
+    bindInput(tx);
     Status st;
-    std::vector<const Value*> values;
-    values.reserve(impl_->places.size());
-    for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
-    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
 
     auto c = std::make_unique<Cursor::Impl>();
     c->att = attachment_->handle();

@@ -215,6 +215,9 @@ private:
     // Runs the prepared statement with its bound input, its output row (if
     // it has one) into output_.
     void runWithOutput(Transaction& tx, bool hasOutput);
+    // Prepares the statement if it is not, counts the rows it may change and
+    // puts the bound values into its input message.
+    void bindInput(Transaction& tx);
     friend class Cursor;
     struct Impl;
     void prepare(Transaction& tx);
