@@ -699,38 +699,6 @@ schema::Unit hotelTaskUnit() {
     return u;
 }
 
-// One look into the catalogue for every table, column, generator and index
-// of the unit: how many of them are there (each name is the catalogue's
-// once). The names are the unit's own.
-std::pair<std::string, int64_t> unitLookUp(const schema::Unit& U) {
-    auto quoted = [](const std::string& Name) { return "'" + UpperCaseRus(Name) + "'"; };
-    auto list = [&](const std::vector<std::string>& Names) {
-        std::string l;
-        for (const std::string& n : Names) l += (l.empty() ? "" : ", ") + quoted(n);
-        return l;
-    };
-    std::vector<std::string> tables, generators, indexes;
-    std::string columns;
-    int64_t expected = 0;
-    for (const schema::Table& t : U.tables) {
-        tables.push_back(t.name);
-        std::vector<std::string> names;
-        for (const schema::Column& c : t.columns) names.push_back(c.name);
-        columns += std::string(columns.empty() ? "" : " or ") + "(rdb$relation_name = " + quoted(t.name) +
-                   " and rdb$field_name in (" + list(names) + "))";
-        expected += 1 + int64_t(names.size());
-    }
-    for (const schema::Generator& g : U.generators) generators.push_back(g.name);
-    for (const schema::Index& i : U.indexes) indexes.push_back(i.name);
-    expected += int64_t(generators.size() + indexes.size());
-    const std::string sql = "select (select count(*) from rdb$relations where rdb$relation_name in (" + list(tables) +
-                            ")) + (select count(*) from rdb$relation_fields where " + columns +
-                            ") + (select count(*) from rdb$generators where rdb$generator_name in (" + list(generators) +
-                            ")) + (select count(*) from rdb$indices where rdb$index_name in (" + list(indexes) +
-                            ")) from rdb$database";
-    return {sql, expected};
-}
-
 } // namespace
 
 void EnsureHotelUserTaskTables(TShop& Shop) {
@@ -740,9 +708,11 @@ void EnsureHotelUserTaskTables(TShop& Shop) {
     // A database that has them all (every run but the first) is told so by
     // one statement kept prepared; otherwise the schema check looks at each
     // object and makes what is missing.
-    static const std::pair<std::string, int64_t> lookUp = unitLookUp(u);
-    const V found = TShopAnyTableStatements::For(*conn).Select(*conn, lookUp.first, {});
-    if (!found.isNull() && found.asInt64() == lookUp.second) return;
+    static const std::optional<schema::PresenceLookUp> lookUp = schema::presenceLookUp({u});
+    if (lookUp) {
+        const V found = TShopAnyTableStatements::For(*conn).Select(*conn, lookUp->sql, {});
+        if (!found.isNull() && found.asInt64() == lookUp->expected) return;
+    }
     schema::ensureSchema(conn->Attachment(), {u});
 }
 

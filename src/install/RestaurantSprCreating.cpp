@@ -191,55 +191,9 @@ void raiseGenerator(TReferenceSetWork& W, const std::string& Table) {
     if (current < top) gen.GetNextId(Table, int(top - current));
 }
 
-// One look at the catalogue for everything the units make (their tables and
-// each table's columns, objects, generators and indexes): the statement and
-// how many rows of the catalogue it counts when all are there (each name is
-// the catalogue's once). None when a unit asks for what such a look cannot
-// tell (a column filled when added, an object of a kind the look does not
-// know): the schema check is then asked each time.
-std::optional<std::pair<std::string, int64_t>> unitsLookUp(const std::vector<schema::Unit>& Units) {
-    static const std::map<std::string, std::pair<const char*, const char*>> kKinds = {
-        {"VIEW", {"rdb$relations", "rdb$relation_name"}},      {"DOMAIN", {"rdb$fields", "rdb$field_name"}},
-        {"PROCEDURE", {"rdb$procedures", "rdb$procedure_name"}}, {"TRIGGER", {"rdb$triggers", "rdb$trigger_name"}},
-        {"EXCEPTION", {"rdb$exceptions", "rdb$exception_name"}}, {"CONSTRAINT", {"rdb$relation_constraints", "rdb$constraint_name"}},
-    };
-    auto quoted = [](const std::string& Name) { return "'" + UpperCaseRus(Name) + "'"; };
-    std::string sql;
-    int64_t expected = 0;
-    auto count = [&](const std::string& Table, const std::string& Where, int64_t Names) {
-        sql += std::string(sql.empty() ? "select " : " + ") + "(select count(*) from " + Table + " where " + Where + ")";
-        expected += Names;
-    };
-    for (const schema::Unit& u : Units) {
-        for (const schema::Table& t : u.tables) {
-            count("rdb$relations", "rdb$relation_name = " + quoted(t.name), 1);
-            std::string columns;
-            for (const schema::Column& c : t.columns) {
-                if (!c.fill.empty()) return std::nullopt;
-                columns += (columns.empty() ? "" : ", ") + quoted(c.name);
-            }
-            if (!columns.empty())
-                count("rdb$relation_fields",
-                      "rdb$relation_name = " + quoted(t.name) + " and rdb$field_name in (" + columns + ")",
-                      int64_t(t.columns.size()));
-        }
-        for (const schema::Object& o : u.objects) {
-            const auto kind = kKinds.find(UpperCaseRus(o.kind));
-            if (kind == kKinds.end() || o.optional) return std::nullopt;
-            count(kind->second.first, std::string(kind->second.second) + " = " + quoted(o.name), 1);
-        }
-        for (const schema::Generator& g : u.generators) count("rdb$generators", "rdb$generator_name = " + quoted(g.name), 1);
-        for (const schema::Index& i : u.indexes) count("rdb$indices", "rdb$index_name = " + quoted(i.name), 1);
-        // The seeds' probes are read once the tables are known to be there.
-        if (!u.seeds.empty()) return std::nullopt;
-    }
-    if (sql.empty()) return std::nullopt;
-    return std::make_pair(sql + " from rdb$database", expected);
-}
-
 // Whether everything the units make is there, by the look kept prepared.
-bool unitsThere(TReferenceSetWork& W, const std::optional<std::pair<std::string, int64_t>>& LookUp) {
-    return LookUp && W.Count(LookUp->first) == LookUp->second;
+bool unitsThere(TReferenceSetWork& W, const std::optional<schema::PresenceLookUp>& LookUp) {
+    return LookUp && W.Count(LookUp->sql) == LookUp->expected;
 }
 
 // The table of work modes and the generators of the modes and the logs,
@@ -266,7 +220,7 @@ void workModeTable(TReferenceSetWork& W) {
     // A database that has them all (every run but the first) is told so by
     // one statement kept prepared; otherwise the schema check looks at each
     // object and makes what is missing.
-    static const auto lookUp = unitsLookUp(units);
+    static const auto lookUp = schema::presenceLookUp(units);
     if (unitsThere(W, lookUp)) return;
     for (const schema::Unit& u : units) schema::ensureSchema(conn->Attachment(), {u});
 }
@@ -277,10 +231,10 @@ void workModeTable(TReferenceSetWork& W) {
 // (every run but the first), nothing is to be made; otherwise the queue's
 // own check looks at each and makes what is missing.
 void printQueueTables(TReferenceSetWork& W) {
-    static const std::optional<std::pair<std::string, int64_t>> lookUp = [] {
+    static const std::optional<schema::PresenceLookUp> lookUp = [] {
         schema::Unit tables = schema::printQueueSchema();
         tables.seeds.clear();
-        return unitsLookUp({tables, schema::printQueueProceduresSchema()});
+        return schema::presenceLookUp({tables, schema::printQueueProceduresSchema()});
     }();
     static const std::pair<std::string, int64_t> rows = [] {
         // Each model's probe counts it once, as the check asks (a count not 0).

@@ -206,18 +206,9 @@ const TRefSetKey* TReferenceCatalogue::FindKey(std::string_view Key) const {
 }
 
 const TRefSetTable* TReferenceCatalogue::FindTable(std::string_view TableName) const {
-    const std::string n = UpperCaseRus(Trim(TableName));
-    // Upper-casing keeps a text's length in bytes, and a Latin name is
-    // compared where it stands.
-    auto isUpperOf = [&](const std::string& Name) {
-        if (Name.size() != n.size()) return false;
-        if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            return UpperCaseRus(Name) == n;
-        return std::equal(Name.begin(), Name.end(), n.begin(),
-                          [](char a, char u) { return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == u; });
-    };
+    const std::string_view n = TrimmedView(TableName);
     for (const TRefSetTable& t : tables_)
-        if (isUpperOf(t.Table)) return &t;
+        if (qx::os::sameTextRus(t.Table, n)) return &t;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
 #include "platform/db/FieldReaders.h"
 
 #include <algorithm>
@@ -314,18 +315,6 @@ bool isEmptyText(const qx::db::Value& V) {
     if (V.isNull()) return false;
     if (const std::string* s = V.asText()) return s->empty();
     return V.asString().empty();
-}
-
-// Whether Upper is Name upper-cased as UpperCaseRus does it; a Latin name is
-// compared where it stands.
-bool isUpperOf(std::string_view Upper, std::string_view Name) {
-    // Upper-casing keeps a text's length in bytes.
-    if (Upper.size() != Name.size()) return false;
-    if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return Upper == UpperCaseRus(Name);
-    return std::equal(Name.begin(), Name.end(), Upper.begin(), [](char n, char u) {
-        return (n >= 'a' && n <= 'z' ? char(n - 'a' + 'A') : n) == u;
-    });
 }
 
 bool isNumberColumn(qx::db::ColumnType T) {
@@ -687,7 +676,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     static const qx::db::Value none;
     auto stored = [&](std::string_view Column) -> const qx::db::Value* {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (isUpperOf(columns[i], Column)) return found ? &(*row)[i] : &none;
+            if (qx::os::sameTextRus(columns[i], Column)) return found ? &(*row)[i] : &none;
         return nullptr;
     };
     const TableState state = compareTable(found, stored);

@@ -8,7 +8,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace {
@@ -75,8 +74,7 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
     // itself; set to 0 again at each draw it would be prepared again each time.
     const auto level = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
     if (level != 0 || query_->IsRestrictAutoTransaction) query_->TransactionLevel = level;
-    std::string table = TableNameForSelect;
-    for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string table = qx::os::upperLatin(TableNameForSelect);
     if (!manyRows_.count(table)) {
         // The table has one row: the draw takes one call of the server.
         try {

@@ -301,6 +301,47 @@ private:
 
 } // namespace
 
+
+std::optional<PresenceLookUp> presenceLookUp(const std::vector<Unit>& units) {
+    static const std::map<std::string, std::pair<const char*, const char*>> kKinds = {
+        {"VIEW", {"rdb$relations", "rdb$relation_name"}},      {"DOMAIN", {"rdb$fields", "rdb$field_name"}},
+        {"PROCEDURE", {"rdb$procedures", "rdb$procedure_name"}}, {"TRIGGER", {"rdb$triggers", "rdb$trigger_name"}},
+        {"EXCEPTION", {"rdb$exceptions", "rdb$exception_name"}}, {"CONSTRAINT", {"rdb$relation_constraints", "rdb$constraint_name"}},
+    };
+    auto quoted = [](const std::string& Name) { return "'" + qx::os::upperRus(Name) + "'"; };
+    PresenceLookUp look;
+    auto count = [&](const std::string& Table, const std::string& Where, int64_t Names) {
+        look.sql += std::string(look.sql.empty() ? "select " : " + ") + "(select count(*) from " + Table + " where " + Where + ")";
+        look.expected += Names;
+    };
+    for (const Unit& u : units) {
+        for (const Table& t : u.tables) {
+            count("rdb$relations", "rdb$relation_name = " + quoted(t.name), 1);
+            std::string columns;
+            for (const Column& c : t.columns) {
+                if (!c.fill.empty()) return std::nullopt;
+                columns += (columns.empty() ? "" : ", ") + quoted(c.name);
+            }
+            if (!columns.empty())
+                count("rdb$relation_fields",
+                      "rdb$relation_name = " + quoted(t.name) + " and rdb$field_name in (" + columns + ")",
+                      int64_t(t.columns.size()));
+        }
+        for (const Object& o : u.objects) {
+            const auto kind = kKinds.find(qx::os::upperRus(o.kind));
+            if (kind == kKinds.end() || o.optional) return std::nullopt;
+            count(kind->second.first, std::string(kind->second.second) + " = " + quoted(o.name), 1);
+        }
+        for (const Generator& g : u.generators) count("rdb$generators", "rdb$generator_name = " + quoted(g.name), 1);
+        for (const Index& i : u.indexes) count("rdb$indices", "rdb$index_name = " + quoted(i.name), 1);
+        // The seeds' probes can be read only once the tables are known to be there.
+        if (!u.seeds.empty()) return std::nullopt;
+    }
+    if (look.sql.empty()) return std::nullopt;
+    look.sql += " from rdb$database";
+    return look;
+}
+
 Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure,
                     const std::function<void()>& beforeChange) {
     Runner r(att, onFailure, beforeChange);

@@ -12,7 +12,9 @@
 
 #include "platform/db/Firebird.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,18 @@ enum class OnFailure {
 // statement that changes the database.
 Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units, OnFailure onFailure = OnFailure::Raise,
                     const std::function<void()>& beforeChange = {});
+
+// One look at the catalogue for everything the units make (their tables and
+// each table's columns, objects, generators and indexes): a SELECT of one
+// count, and the count it gives when all are there (each name is the
+// catalogue's once). None when a unit asks for what such a look cannot tell
+// (a column filled when added, an optional object or one of a kind the look
+// does not know, seed rows): ensureSchema is then the only check.
+struct PresenceLookUp {
+    std::string sql;
+    int64_t expected = 0;
+};
+std::optional<PresenceLookUp> presenceLookUp(const std::vector<Unit>& units);
 
 // The objects of the data-access and common-services subsystem.
 Unit coreDataSchema();

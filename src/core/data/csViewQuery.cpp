@@ -71,17 +71,17 @@ void TcsViewQuery::StatementChanging() { close(); }
 
 // ----------------------------------------------------------------- reading
 
-void TcsViewQuery::ChooseReadTransaction() {
+void TcsViewQuery::ChooseReadTransaction(bool KeepStatement) {
     TqxSqlConnection& conn = Connection();
     if (!conn.IsGlobalTransaction && !conn.Connected()) conn.Open();
     if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) {
         const uint32_t ro = conn.ReadOnlyTransDesc.TransactionID;
         // A statement kept for one transaction level is prepared again for
         // the other; the query stays prepared.
-        if (TransactionLevel != ro) DropStatement();
+        if (TransactionLevel != ro && !KeepStatement) DropStatement();
         TransactionLevel = ro;
     } else if (conn.IsGlobalTransaction && TransactionLevel != conn.GlobalTransDesc.TransactionID) {
-        DropStatement();
+        if (!KeepStatement) DropStatement();
         TransactionLevel = conn.GlobalTransDesc.TransactionID;
     }
     if (JoinTransactionLevel > 0) TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
@@ -173,11 +173,8 @@ bool TcsViewQuery::SelectSingleton(std::vector<qx::db::Value>& Row) {
     // The transaction an open would choose, the statement kept prepared
     // across them: a statement serves any transaction of its attachment (a
     // draw of a generator per key of an installer would prepare it each time).
+    ChooseReadTransaction(true);
     TqxSqlConnection& conn = Connection();
-    if (!conn.IsGlobalTransaction && !conn.Connected()) conn.Open();
-    if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) TransactionLevel = conn.ReadOnlyTransDesc.TransactionID;
-    else if (conn.IsGlobalTransaction) TransactionLevel = conn.GlobalTransDesc.TransactionID;
-    if (JoinTransactionLevel > 0) TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
     const uint64_t generation = conn.ConnectGeneration();
     bool found = false;
     try {

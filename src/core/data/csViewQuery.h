@@ -90,7 +90,9 @@ private:
     // Picks the transaction to read in (the before-open rule); opens the
     // connection when needed. Returns the transaction, or nullptr when the
     // query is left to the driver.
-    void ChooseReadTransaction();
+    // KeepStatement: a statement prepared for another transaction is kept
+    // (one run by a single call, which no open cursor ties to its level).
+    void ChooseReadTransaction(bool KeepStatement = false);
     qx::db::Transaction& ReadTransaction();
 
     std::unique_ptr<qx::db::Cursor> cursor_;

@@ -1,5 +1,7 @@
 #include "platform/os/TextCase.h"
 
+#include <algorithm>
+
 namespace qx::os {
 
 namespace {
@@ -69,7 +71,15 @@ std::string lowerRus(std::string_view text) { return foldText(text, false, false
 std::string upperCyrillic(std::string_view text) { return foldText(text, true, true); }
 std::string lowerCyrillic(std::string_view text) { return foldText(text, false, true); }
 
-bool sameTextRus(std::string_view a, std::string_view b) { return a.size() == b.size() && upperRus(a) == upperRus(b); }
+bool sameTextRus(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    // Latin text folds a-z only: compared where it stands.
+    auto latin = [](std::string_view t) {
+        return std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    if (latin(a) && latin(b)) return sameTextLatin(a, b);
+    return upperRus(a) == upperRus(b);
+}
 
 void upperLatinInPlace(std::string& text) {
     for (char& c : text)
