@@ -66,10 +66,9 @@ TEST_F(TGenIdTest, ATableOfMoreRowsThanOneStillGivesEachIdOnce) {
     ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR ROWS_TEST"));
     ASSERT_EQ(gen.SetGenerator("ROWS_TEST", 10), 10);
     EXPECT_EQ(gen.NextId("ROWS_TEST"), 11);
-    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE TABLE TwoRows (Id INTEGER)"));
-    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO TwoRows (Id) VALUES (1)"));
-    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO TwoRows (Id) VALUES (2)"));
-    gen.TableNameForSelect = "TwoRows";
+    // The suite's setting groups are two rows.
+    ASSERT_GE(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM SettingGroup").asInt64(), 2);
+    gen.TableNameForSelect = "SettingGroup";
     std::vector<int> ids;
     for (int i = 0; i < 3; ++i) ids.push_back(gen.NextId("ROWS_TEST"));
     EXPECT_TRUE(boxes.empty());
