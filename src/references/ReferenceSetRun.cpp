@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -145,21 +146,30 @@ std::vector<std::string> TReferenceSetRun::SprList() {
 
 std::vector<TReferenceSetRow> TReferenceSetRun::DialogRows(const std::vector<std::string>& SprList) {
     // Title=Key lines, one per title: a title given again takes the later key.
-    std::vector<std::pair<std::string, std::string>> byTitle;
+    // Titles are upper-cased once each, not at every comparison.
+    struct Entry {
+        std::string Title, Key, Order;
+    };
+    std::vector<Entry> byTitle;
+    std::unordered_map<std::string, size_t> at;
     for (const std::string& line : SprList) {
         const size_t eq = line.find('=');
-        const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
-        const std::string title = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        auto it = std::find_if(byTitle.begin(), byTitle.end(),
-                               [&](const auto& p) { return CompareTextAnsi(p.first, title) == 0; });
-        if (it != byTitle.end()) it->second = key;
-        else byTitle.emplace_back(title, key);
+        std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+        std::string title = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        std::string upper = UpperCaseAnsi(title);
+        if (const auto it = at.find(upper); it != at.end()) {
+            byTitle[it->second].Key = std::move(key);
+            continue;
+        }
+        at.emplace(upper, byTitle.size());
+        byTitle.push_back({std::move(title), std::move(key), std::move(upper)});
     }
-    std::stable_sort(byTitle.begin(), byTitle.end(), [](const auto& a, const auto& b) {
-        return CompareTextAnsi(a.first + "=" + a.second, b.first + "=" + b.second) < 0;
-    });
+    // In the order of "Title=Key" compared without case.
+    for (Entry& e : byTitle) e.Order += "=" + UpperCaseAnsi(e.Key);
+    std::stable_sort(byTitle.begin(), byTitle.end(), [](const Entry& a, const Entry& b) { return a.Order < b.Order; });
     std::vector<TReferenceSetRow> rows;
-    for (const auto& [title, key] : byTitle) rows.push_back({key, title, true, true});
+    rows.reserve(byTitle.size());
+    for (Entry& e : byTitle) rows.push_back({std::move(e.Key), std::move(e.Title), true, true});
     return rows;
 }
 

@@ -549,6 +549,17 @@ namespace {
 
 constexpr const char* kFieldTable = "DEFINESPRFIELDS";
 constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
+
+// The two tables' counts of row changes, asked at every write.
+uint64_t definitionRowsAt() {
+    static const qx::db::RowsCount count(kDefinitionTable);
+    return qx::db::Attachment::rowsGeneration(count);
+}
+uint64_t fieldRowsAt() {
+    static const qx::db::RowsCount count(kFieldTable);
+    return qx::db::Attachment::rowsGeneration(count);
+}
+
 constexpr int kLookUpsBeforeNames = 16;
 
 // Only what a field write compares: every text blob read costs.
@@ -764,7 +775,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         TShopAnyTableStatements::Kept* kept = writers.keptDefinitions(conn);
         s.execute(tx);
         if (kept) {
-            kept->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+            kept->DefinitionsAt = definitionRowsAt();
             // A rewrite may change the alias: the names are read again.
             if (found) kept->dropDefinitions();
             else kept->addDefinition(id, qx::db::Value(tableName_), qx::db::Value(aliasName_));
@@ -984,7 +995,7 @@ const std::shared_ptr<const TAnyTableFieldLayout>& TShopAnyTableStatements::fiel
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
     Kept* k = kept();
     if (!k) return nullptr;
-    const uint64_t at = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+    const uint64_t at = definitionRowsAt();
     if (k->Definitions && k->DefinitionsAt == at) return k;
     if (!k->WantDefinitions) return nullptr;
     const std::vector<std::vector<qx::db::Value>> rows =
@@ -1017,7 +1028,7 @@ void TShopAnyTableStatements::WantDefinitions() {
 std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(const std::string& Table, const std::string& Alias) {
     const Kept* k = kept();
     // Only names read already: a look-up alone is not worth reading them.
-    if (!k || !k->Definitions || k->DefinitionsAt != qx::db::Attachment::rowsGeneration(kDefinitionTable))
+    if (!k || !k->Definitions || k->DefinitionsAt != definitionRowsAt())
         return std::nullopt;
     return k->ByBoth.count({Table, Alias}) > 0;
 }
@@ -1055,7 +1066,7 @@ TShopAnyTableStatements::KeepRows::~KeepRows() {
 
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::kept() {
     if (keepers_ <= 0) return nullptr;
-    const uint64_t at = qx::db::Attachment::rowsGeneration(kFieldTable);
+    const uint64_t at = fieldRowsAt();
     if (!kept_) kept_ = std::make_unique<Kept>();
     if (kept_->FieldsAt != at) {
         kept_->Fields.clear();
@@ -1173,14 +1184,14 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
         statementAt_ = ++writes_;
-        const uint64_t definitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
-        const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+        const uint64_t definitionsAt = definitionRowsAt();
+        const uint64_t fieldsAt = fieldRowsAt();
         n = s.execute(tx);
         // A flag or a layout set on definitions or fields leaves what is kept of them as it was.
         if (keepers_ > 0 && kept_) {
             if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
                 updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"})) {
-                kept_->DefinitionsAt = qx::db::Attachment::rowsGeneration(kDefinitionTable);
+                kept_->DefinitionsAt = definitionRowsAt();
                 if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) {
                     // A row set by its Id is the only one it changes.
                     if (const std::optional<int64_t> id = rowById(Sql, Params)) kept_->Rows.erase(int(*id));
@@ -1193,7 +1204,7 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
                 return v;
             }();
             if (kept_->FieldsAt == fieldsAt && updateLeaves(Sql, kFieldTable, fieldKey))
-                kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+                kept_->FieldsAt = fieldRowsAt();
         }
     });
     return n;
@@ -1201,11 +1212,11 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
 
 int64_t TShopAnyTableStatements::ExecuteOnFields(TqxSqlConnection& Conn, int IdTypeSpr, const std::string& Sql,
                                                  const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
-    const uint64_t fieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+    const uint64_t fieldsAt = fieldRowsAt();
     const int64_t n = Execute(Conn, Sql, Params);
     if (keepers_ > 0 && kept_ && kept_->FieldsAt == fieldsAt) {
         std::erase_if(kept_->Fields, [&](const auto& e) { return e.first.first == IdTypeSpr; });
-        kept_->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+        kept_->FieldsAt = fieldRowsAt();
     }
     return n;
 }
@@ -1259,12 +1270,13 @@ int TShopAnyTableStatements::NextId(TqxSqlConnection& Conn, TGenId& Gen, const s
     current(Conn);
     IdBlock& b = ids_[Table];
     if (b.Left <= 0) {
-        b.Next = Gen.GetNextId(Table, Block);
+        const int size = b.Size <= 0 ? Block : std::min(b.Size * 2, Block * 8);
+        b.Next = Gen.GetNextId(Table, size);
         if (b.Next <= 0) {
             b = {};
             throw std::runtime_error("Не получен код для записи в " + Table);
         }
-        b.Left = Block;
+        b.Left = b.Size = size;
     }
     --b.Left;
     return b.Next++;
@@ -1415,7 +1427,7 @@ bool TShopAnyTableSprInfo::WriteField() {
                 // row it writes is put into them below.
                 TShopAnyTableStatements::Kept* kept = writers.kept();
                 s.execute(tx);
-                if (kept) kept->FieldsAt = qx::db::Attachment::rowsGeneration(kFieldTable);
+                if (kept) kept->FieldsAt = fieldRowsAt();
             });
             if (insert) ++InsertedFields;
             else ++UpdatedFields;
@@ -1481,8 +1493,18 @@ int TShopAnyTableSprInfo::GetSettingGroupId(std::string_view Name) {
         if (!row[1].isNull() && UpperCaseRus(Trim(row[1].asString())) == wanted) return static_cast<int>(row[0].asInt64());
     if (!AllowInsert) return 0;
     const int id = generator().NextId("SettingGroup");
-    if (!CommonQuery(dataBaseName_, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)",
-                     {{"Id", qx::db::Value(id)}, {"Name", qx::db::Value(std::string(Name))}}))
+    // By the writers' statement kept for the connection (an installer adds
+    // several groups); no definition or field row changes by it.
+    TqxSqlConnection& conn = ConnectionByName(dataBaseName_);
+    try {
+        inTransaction(conn, [&](qx::db::Transaction& tx) {
+            qx::db::Statement& s = statements().Get(conn, "INSERT INTO SettingGroup (Id, Name) VALUES (:Id, :Name)");
+            s.set("Id", qx::db::Value(id));
+            s.set("Name", qx::db::Value(std::string(Name)));
+            s.execute(tx);
+        });
+    } catch (const std::exception&) {
         throw std::runtime_error("Не удалось добавить раздел настроек <" + std::string(Name) + ">");
+    }
     return id;
 }

@@ -97,9 +97,11 @@ public:
         return it != definitionWrittenAt_.end() && it->second > Since;
     }
     // The next id of a row of Table (a definition or a field) from its
-    // generator, taken Block at a time for all the writers of the
-    // connection; ForgetIds (a run's start) and a reconnect give up what is
-    // left, and the ids never used are a gap.
+    // generator, taken in blocks for all the writers of the connection: the
+    // first of Block ids, each next one twice the last, up to eight times
+    // Block (a large set asks the generator a few times, a small one leaves
+    // a small gap). ForgetIds (a run's start) and a reconnect give up what
+    // is left, and the ids never used are a gap.
     int NextId(TqxSqlConnection& Conn, TGenId& Gen, const std::string& Table, int Block);
     void ForgetIds() { ids_.clear(); }
     // The definition the table writer has just inserted: until any other
@@ -178,7 +180,7 @@ private:
     static inline std::map<std::string, uint64_t> definitionWrittenAt_;
     int inserted_ = 0;
     struct IdBlock {
-        int Next = 0, Left = 0;
+        int Next = 0, Left = 0, Size = 0;
     };
     std::map<std::string, IdBlock> ids_;
     uint64_t insertedAt_ = 0;

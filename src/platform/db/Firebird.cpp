@@ -483,6 +483,13 @@ RowsChange changedRows(std::string_view Sql, std::string& Table) {
 
 } // namespace
 
+RowsCount::RowsCount(std::string_view Table) : counter_(rowsCounter(std::string(Table))) {}
+
+uint64_t Attachment::rowsGeneration(const RowsCount& Table) {
+    const uint64_t any = anyRowsAt.load(std::memory_order_relaxed);
+    return Table.counter_ ? std::max(any, Table.counter_->load(std::memory_order_relaxed)) : any;
+}
+
 uint64_t Attachment::rowsGeneration(std::string_view Table) {
     uint64_t at = anyRowsAt.load(std::memory_order_relaxed);
     const std::lock_guard<std::mutex> lock(rowsMutex);

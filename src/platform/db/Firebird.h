@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,17 @@ void ShutdownEngine() noexcept;
 // the server, lost with it): the engine then keeps a thread that takes it
 // down and that its shutdown does not stop.
 bool AttachmentWasLost() noexcept;
+
+// One table's count of row changes (Attachment::rowsGeneration), found
+// once: a reader that asks it at every write looks nothing up.
+class RowsCount {
+public:
+    explicit RowsCount(std::string_view Table);
+
+private:
+    friend class Attachment;
+    const std::atomic<uint64_t>* counter_;
+};
 
 class Attachment {
 public:
@@ -102,6 +114,8 @@ public:
     // transaction that changed anything. Rows the program keeps of a table
     // hold only while this stays (a select is taken to change nothing).
     static uint64_t rowsGeneration(std::string_view table);
+    // The same for a table found once (see RowsCount): no look-up.
+    static uint64_t rowsGeneration(const RowsCount& table);
 
     Firebird::IAttachment* handle() const;
 
