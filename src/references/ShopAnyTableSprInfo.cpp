@@ -505,8 +505,11 @@ struct TShopAnyTableStatements::Kept {
     int LookUps = 0;
     std::map<std::string, int, std::less<>> ByTable, ByAlias;
     std::map<std::pair<std::string, std::string>, int> ByBoth;
-    // The compared rows of definitions (by Id) as a writer read or wrote them.
+    // The compared rows of definitions (by Id) as a writer read or wrote
+    // them, and the table's count of rewrites they are in step with: rows
+    // others add leave them as they are.
     std::map<int, std::vector<qx::db::Value>> Rows;
+    uint64_t RowsAt = 0;
 
     void dropDefinitions() {
         Definitions = false;
@@ -551,10 +554,12 @@ constexpr const char* kFieldTable = "DEFINESPRFIELDS";
 constexpr const char* kDefinitionTable = "DEFINESPRINANYTABLE";
 
 // The two tables' counts of row changes, asked at every write.
-uint64_t definitionRowsAt() {
+const qx::db::RowsCount& definitionRows() {
     static const qx::db::RowsCount count(kDefinitionTable);
-    return qx::db::Attachment::rowsGeneration(count);
+    return count;
 }
+uint64_t definitionRowsAt() { return qx::db::Attachment::rowsGeneration(definitionRows()); }
+uint64_t definitionRewritesAt() { return qx::db::Attachment::rewritesGeneration(definitionRows()); }
 uint64_t fieldRowsAt() {
     static const qx::db::RowsCount count(kFieldTable);
     return qx::db::Attachment::rowsGeneration(count);
@@ -776,6 +781,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         s.execute(tx);
         if (kept) {
             kept->DefinitionsAt = definitionRowsAt();
+            kept->RowsAt = definitionRewritesAt();
             // A rewrite may change the alias: the names are read again.
             if (found) kept->dropDefinitions();
             else kept->addDefinition(id, qx::db::Value(tableName_), qx::db::Value(aliasName_));
@@ -995,7 +1001,7 @@ const std::shared_ptr<const TAnyTableFieldLayout>& TShopAnyTableStatements::fiel
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlConnection& Conn) {
     Kept* k = kept();
     if (!k) return nullptr;
-    const uint64_t at = definitionRowsAt();
+    const uint64_t at = definitionRowsAt(), rewritten = definitionRewritesAt();
     if (k->Definitions && k->DefinitionsAt == at) return k;
     if (!k->WantDefinitions) return nullptr;
     const std::vector<std::vector<qx::db::Value>> rows =
@@ -1003,7 +1009,12 @@ TShopAnyTableStatements::Kept* TShopAnyTableStatements::keptDefinitions(TqxSqlCo
     // The read may have found the connection opened again, and dropped what was kept.
     k = kept();
     if (!k) return nullptr;
+    // Definitions others only added leave the kept rows as they were.
+    std::map<int, std::vector<qx::db::Value>> held;
+    if (k->RowsAt == rewritten) held = std::move(k->Rows);
     k->dropDefinitions();
+    k->Rows = std::move(held);
+    k->RowsAt = rewritten;
     for (const auto& row : rows)
         if (!row[0].isNull())
             k->addDefinition(int(row[0].asInt64()), row[1], row[2]);
@@ -1184,14 +1195,15 @@ int64_t TShopAnyTableStatements::Execute(TqxSqlConnection& Conn, const std::stri
         qx::db::Statement& s = Get(Conn, Sql);
         for (const auto& [name, value] : Params) s.set(name, value);
         statementAt_ = ++writes_;
-        const uint64_t definitionsAt = definitionRowsAt();
+        const uint64_t definitionsAt = definitionRowsAt(), rewritesAt = definitionRewritesAt();
         const uint64_t fieldsAt = fieldRowsAt();
         n = s.execute(tx);
         // A flag or a layout set on definitions or fields leaves what is kept of them as it was.
         if (keepers_ > 0 && kept_) {
-            if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt &&
+            if (kept_->Definitions && kept_->DefinitionsAt == definitionsAt && kept_->RowsAt == rewritesAt &&
                 updateLeaves(Sql, kDefinitionTable, std::array<std::string_view, 2>{"TABLENAME", "ALIASNAME"})) {
                 kept_->DefinitionsAt = definitionRowsAt();
+                kept_->RowsAt = definitionRewritesAt();
                 if (!updateLeaves(Sql, kDefinitionTable, kTableCompared)) {
                     // A row set by its Id is the only one it changes.
                     if (const std::optional<int64_t> id = rowById(Sql, Params)) kept_->Rows.erase(int(*id));

@@ -156,6 +156,17 @@ TEST_F(ShopAnyTableSprInfoTest, WhatAKeeperKeepsGivesWayToChangesMadeByOtherStat
          {{"Id", qx::db::Value(id + 100)}});
     EXPECT_EQ(statements.KeptDefinition(*conn, "SUPPLIERS").value_or(-1), id + 100);
     EXPECT_EQ(statements.KeptDefinition(*conn, "SP").value_or(-1), id + 100);
+    // What is kept of the others holds; a row rewritten before an insert is still seen.
+    TShopAnyTableSprInfo::ResetCounters();
+    TShopAnyTableSprInfo sixth;
+    writeClients(sixth);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables + TShopAnyTableSprInfo::UpdatedFields, 0);
+    exec("UPDATE DefineSprInAnyTable SET Name = 'Старое' WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    exec("INSERT INTO DefineSprInAnyTable (Id, TableName) VALUES (:Id, 'VENDORS')", {{"Id", qx::db::Value(id + 101)}});
+    TShopAnyTableSprInfo seventh;
+    writeClients(seventh);
+    EXPECT_EQ(TShopAnyTableSprInfo::UpdatedTables, 1);
+    EXPECT_EQ(snapshot().size(), first.size() + 2);
 
     // A flag set by the writers' statement leaves the kept names; one that renames does not.
     statements.Execute(*conn, "UPDATE DefineSprInAnyTable SET IsHideClosed = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});

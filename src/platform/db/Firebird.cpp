@@ -397,6 +397,12 @@ void bumpSchemaGeneration() { schemaGenerationCounter.fetch_add(1, std::memory_o
 
 uint64_t Attachment::schemaGeneration() { return schemaGenerationCounter.load(std::memory_order_relaxed); }
 
+// A table's two counts: its last change of any kind, and its last one that
+// may have altered or removed rows that were there.
+struct TableRowsCounts {
+    std::atomic<uint64_t> changed{0}, rewritten{0};
+};
+
 namespace {
 
 // The changes of rows, counted per table: each change takes the next number
@@ -405,23 +411,29 @@ std::atomic<uint64_t> rowsSequence{0};
 std::atomic<uint64_t> anyRowsAt{0};
 std::mutex rowsMutex;
 
-std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>, std::less<>>& rowsAt() {
-    static std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>, std::less<>> all;
+std::map<std::string, std::unique_ptr<TableRowsCounts>, std::less<>>& rowsAt() {
+    static std::map<std::string, std::unique_ptr<TableRowsCounts>, std::less<>> all;
     return all;
 }
 
-// The counter of one table, made on first use; nullptr stands for every table.
-std::atomic<uint64_t>* rowsCounter(const std::string& Table) {
+// The counters of one table, made on first use; nullptr stands for every table.
+TableRowsCounts* rowsCounter(const std::string& Table) {
     if (Table.empty()) return nullptr;
     const std::lock_guard<std::mutex> lock(rowsMutex);
     auto& c = rowsAt()[Table];
-    if (!c) c = std::make_unique<std::atomic<uint64_t>>(0);
+    if (!c) c = std::make_unique<TableRowsCounts>();
     return c.get();
 }
 
-void rowsChanged(std::atomic<uint64_t>* Table) {
+// Added: the change only added rows (an INSERT), the others are as they were.
+void rowsChanged(TableRowsCounts* Table, bool Added = false) {
     const uint64_t at = rowsSequence.fetch_add(1, std::memory_order_relaxed) + 1;
-    (Table ? *Table : anyRowsAt).store(at, std::memory_order_relaxed);
+    if (!Table) {
+        anyRowsAt.store(at, std::memory_order_relaxed);
+        return;
+    }
+    Table->changed.store(at, std::memory_order_relaxed);
+    if (!Added) Table->rewritten.store(at, std::memory_order_relaxed);
 }
 
 // The words of a statement's text, upper-cased, split at spaces and
@@ -450,10 +462,10 @@ std::vector<std::string> firstWords(std::string_view Sql, size_t Count) {
     return out;
 }
 
-enum class RowsChange { None, Table, Any };
+enum class RowsChange { None, Added, Table, Any };
 
 // What a statement may change, by its leading words: the table it names
-// (Table set), nothing, or anything.
+// (Table set; Added when it only adds rows to it), nothing, or anything.
 RowsChange changedRows(std::string_view Sql, std::string& Table) {
     Table.clear();
     const std::vector<std::string> w = firstWords(Sql, 5);
@@ -473,7 +485,10 @@ RowsChange changedRows(std::string_view Sql, std::string& Table) {
           w[2] == "INDEX")))
         return RowsChange::None;
     if (w[0] == "SAVEPOINT" || w[0] == "RELEASE" || w[0] == "COMMIT" || w[0] == "SET") return RowsChange::None;
-    if (w[0] == "INSERT" && w.size() > 1 && w[1] == "INTO") return name(2);
+    if (w[0] == "INSERT" && w.size() > 1 && w[1] == "INTO") {
+        const RowsChange r = name(2);
+        return r == RowsChange::Table ? RowsChange::Added : r;
+    }
     if (w[0] == "DELETE" && w.size() > 1 && w[1] == "FROM") return name(2);
     if (w[0] == "MERGE" && w.size() > 1 && w[1] == "INTO") return name(2);
     if (w[0] == "UPDATE" && w.size() > 3 && w[1] == "OR" && w[2] == "INSERT" && w[3] == "INTO") return name(4);
@@ -487,14 +502,19 @@ RowsCount::RowsCount(std::string_view Table) : counter_(rowsCounter(std::string(
 
 uint64_t Attachment::rowsGeneration(const RowsCount& Table) {
     const uint64_t any = anyRowsAt.load(std::memory_order_relaxed);
-    return Table.counter_ ? std::max(any, Table.counter_->load(std::memory_order_relaxed)) : any;
+    return Table.counter_ ? std::max(any, Table.counter_->changed.load(std::memory_order_relaxed)) : any;
+}
+
+uint64_t Attachment::rewritesGeneration(const RowsCount& Table) {
+    const uint64_t any = anyRowsAt.load(std::memory_order_relaxed);
+    return Table.counter_ ? std::max(any, Table.counter_->rewritten.load(std::memory_order_relaxed)) : any;
 }
 
 uint64_t Attachment::rowsGeneration(std::string_view Table) {
     uint64_t at = anyRowsAt.load(std::memory_order_relaxed);
     const std::lock_guard<std::mutex> lock(rowsMutex);
     const auto it = rowsAt().find(Table);
-    if (it != rowsAt().end()) at = std::max(at, it->second->load(std::memory_order_relaxed));
+    if (it != rowsAt().end()) at = std::max(at, it->second->changed.load(std::memory_order_relaxed));
     return at;
 }
 
@@ -645,7 +665,8 @@ void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     std::string table;
     const RowsChange rows = changedRows(sql, table);
     if (rows != RowsChange::None) {
-        rowsChanged(rows == RowsChange::Table ? rowsCounter(table) : nullptr);
+        rowsChanged(rows == RowsChange::Table || rows == RowsChange::Added ? rowsCounter(table) : nullptr,
+                    rows == RowsChange::Added);
         tx.changedRows_ = true;
     }
     handle()->execute(&st, tx.handle(), 0, text.c_str(), static_cast<unsigned>(dialect()),
@@ -827,7 +848,7 @@ struct Statement::Impl {
     bool changesSchema = false;
     // What running it may change (rowsGeneration), and the table it names.
     RowsChange rows = RowsChange::None;
-    std::atomic<uint64_t>* rowsOf = nullptr;
+    TableRowsCounts* rowsOf = nullptr;
 
     ~Impl() { reset(); }
     void reset() {
@@ -940,7 +961,8 @@ void Statement::prepare(Transaction& tx) {
     default:
         impl_->rows = RowsChange::Any;
     }
-    impl_->rowsOf = impl_->rows == RowsChange::Table ? rowsCounter(table) : nullptr;
+    impl_->rowsOf =
+        impl_->rows == RowsChange::Table || impl_->rows == RowsChange::Added ? rowsCounter(table) : nullptr;
     impl_->outSlots = columnSlots(st, impl_->outMeta);
     impl_->columns = describe(st, impl_->outMeta, impl_->outSlots);
 }
@@ -1126,7 +1148,7 @@ struct Cursor::Impl {
 void Statement::bindInput(Transaction& tx) {
     prepare(tx);
     if (impl_->rows != RowsChange::None) {
-        rowsChanged(impl_->rowsOf);
+        rowsChanged(impl_->rowsOf, impl_->rows == RowsChange::Added);
         tx.changedRows_ = true;
     }
     Status st;

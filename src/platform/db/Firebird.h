@@ -10,7 +10,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Value.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,15 +54,17 @@ void ShutdownEngine() noexcept;
 // down and that its shutdown does not stop.
 bool AttachmentWasLost() noexcept;
 
-// One table's count of row changes (Attachment::rowsGeneration), found
-// once: a reader that asks it at every write looks nothing up.
+struct TableRowsCounts;
+
+// One table's counts of row changes (Attachment::rowsGeneration), found
+// once: a reader that asks them at every write looks nothing up.
 class RowsCount {
 public:
     explicit RowsCount(std::string_view Table);
 
 private:
     friend class Attachment;
-    const std::atomic<uint64_t>* counter_;
+    const TableRowsCounts* counter_;
 };
 
 class Attachment {
@@ -116,6 +117,9 @@ public:
     static uint64_t rowsGeneration(std::string_view table);
     // The same for a table found once (see RowsCount): no look-up.
     static uint64_t rowsGeneration(const RowsCount& table);
+    // Grows as rowsGeneration does, but not by an INSERT: rows the program
+    // keeps by their key hold while this stays, though rows may have come.
+    static uint64_t rewritesGeneration(const RowsCount& table);
 
     Firebird::IAttachment* handle() const;
 

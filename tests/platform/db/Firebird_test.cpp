@@ -295,6 +295,9 @@ namespace {
 TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
     db->exec({"CREATE TABLE Notes (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"});
     const uint64_t goods = Attachment::rowsGeneration("GOODS"), notes = Attachment::rowsGeneration("NOTES");
+    // An insert only adds rows: the count of rewrites stays.
+    const RowsCount goodsRows("GOODS");
+    const uint64_t goodsRewrites = Attachment::rewritesGeneration(goodsRows);
     {
         Transaction tx(att());
         Statement ins(att(), "insert into Goods(Id, Name) values (:Id, 'a')");
@@ -305,6 +308,8 @@ TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
         tx.commit();
     }
     EXPECT_GT(Attachment::rowsGeneration("GOODS"), goods);
+    EXPECT_EQ(Attachment::rowsGeneration(goodsRows), Attachment::rowsGeneration("GOODS"));
+    EXPECT_EQ(Attachment::rewritesGeneration(goodsRows), goodsRewrites);
     EXPECT_EQ(Attachment::rowsGeneration("NOTES"), notes);
 
     const uint64_t afterInsert = Attachment::rowsGeneration("GOODS");
@@ -323,6 +328,7 @@ TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
         Transaction tx(att());
         Statement del(att(), "DELETE FROM Goods");
         del.execute(tx);
+        EXPECT_GT(Attachment::rewritesGeneration(goodsRows), goodsRewrites);
         tx.rollback();
     }
     EXPECT_GT(Attachment::rowsGeneration("NOTES"), notesNow);
