@@ -558,13 +558,27 @@ int fieldId(TReferenceSetWork& W) {
 
 void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     if (SourceId <= 0 || LogId <= 0) return;
-    const char* fieldsOf = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
+    TqxSqlConnection& conn = ConnectionByName(W.Db());
+    TShopAnyTableStatements& statements = W.Statements();
+    // Every column of the field table, as the writers know it, named in the
+    // read so that its statement stays prepared from run to run.
+    std::vector<std::string> columns;
+    for (const auto& [name, kind] : statements.Columns(conn, "DEFINESPRFIELDS")) columns.push_back(name);
+    std::string fieldsOf;
+    for (const std::string& c : columns) fieldsOf += (fieldsOf.empty() ? "select " : ", ") + c;
+    fieldsOf += " from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
+    auto fieldRows = [&](int Id) { return TSelectedRows{columns, statements.Rows(conn, fieldsOf, {{"I", V(Id)}})}; };
+    // The statements below change the log's field rows only: what the
+    // writers keep of the other definitions' rows stays.
+    auto writeLog = [&](const std::string& Sql, const TSqlParamValues& Params) {
+        statements.ExecuteOnFields(conn, LogId, Sql, Params);
+    };
     // The log's rows, read once, by field name (the first by Id): both
     // definitions' rows have the same columns.
     TSelectedRows log;
     std::map<std::string, std::vector<V>> logRows;
     auto readLog = [&] {
-        log = W.Select(fieldsOf, {{"I", V(LogId)}});
+        log = fieldRows(LogId);
         logRows.clear();
         const int name = log.IndexOf("FIELDNAME");
         if (name < 0 && !log.Rows.empty()) throw std::out_of_range("FIELDNAME");
@@ -573,7 +587,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     readLog();
     // The source's rows are others than the log's: the log's additions below
     // do not change them (a definition that is its own log reads them again).
-    TSelectedRows source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    TSelectedRows source = fieldRows(SourceId);
     const int nameAt = source.IndexOf("FIELDNAME");
     if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     bool added = false;
@@ -587,15 +601,15 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                          Own{"ACTIONDATE", 19, nullptr, "Дата изменения"}}) {
         if (logRows.count(o.Field)) continue;
         added = true;
-        ExecInstallerRows(W, "INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
-                             "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
-                             ":L, 120, 1, 0, 0, :N, 1)",
-                          {{"Id", V(fieldId(W))},
-                           {"I", V(LogId)},
-                           {"F", V(std::string(o.Field))},
-                           {"T", V(o.Type)},
-                           {"L", o.List ? V(std::string(o.List)) : V()},
-                           {"N", V(std::string(o.Note))}});
+        writeLog("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
+                 "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
+                 ":L, 120, 1, 0, 0, :N, 1)",
+                 {{"Id", V(fieldId(W))},
+                  {"I", V(LogId)},
+                  {"F", V(std::string(o.Field))},
+                  {"T", V(o.Type)},
+                  {"L", o.List ? V(std::string(o.List)) : V()},
+                  {"N", V(std::string(o.Note))}});
         ++TShopAnyTableSprInfo::InsertedFields;
     }
     // The rows just added are read back only when a source field of their
@@ -606,7 +620,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                       return f == "ACTIONID" || f == "ACTIONDATE";
                   })))
         readLog();
-    if (added && SourceId == LogId) source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    if (added && SourceId == LogId) source = fieldRows(SourceId);
     // The columns are the table's own (the result's names), so they may stand in the statement.
     std::vector<size_t> copied, ownColumns;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
@@ -639,7 +653,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
             const V id(fieldId(W));
             p.push_back({"Id", id});
             p.push_back({"I", V(LogId)});
-            ExecInstallerRows(W, insertSql, p);
+            writeLog(insertSql, p);
             ++TShopAnyTableSprInfo::InsertedFields;
             // What a later row of the same field compares with.
             std::vector<V> inserted = row;
@@ -661,7 +675,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :" + param[c];
         const int idAt = log.IndexOf("ID");
         p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
-        ExecInstallerRows(W, "UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
+        writeLog("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
         ++TShopAnyTableSprInfo::UpdatedFields;
         for (size_t c : copied) target->second[c] = row[c];
     }
