@@ -628,32 +628,30 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         (name != "ID" && name != "IDTYPESPR" ? copied : ownColumns).push_back(c);
     }
     // Each copied column's place among the log's and its parameter's name,
-    // found once; the insert of a missing row is the same for every row.
+    // found once; the insert of a missing row is the same for every row: the
+    // source's row copied as it is stored, under the log's new id.
     std::vector<int> logAt(source.Columns.size(), -1);
     std::vector<std::string> param(source.Columns.size());
     std::string insertSql;
     {
-        std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
+        std::string columns = "Id, IdTypeSpr", values = "CAST(:Id AS INTEGER), CAST(:I AS INTEGER)";
         for (size_t c : copied) {
             logAt[c] = log.IndexOf(source.Columns[c]);
             param[c] = "P" + std::to_string(c);
             columns += ", " + source.Columns[c];
-            values += ", :" + param[c];
+            values += ", " + source.Columns[c];
         }
-        insertSql = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")";
+        insertSql = "INSERT INTO DefineSprFields (" + columns + ") SELECT " + values + " FROM DefineSprFields WHERE Id = :S";
     }
+    const int sourceIdAt = source.IndexOf("ID");
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
         const std::string field = text(row[size_t(nameAt)]);
         const auto target = logRows.find(field);
-        TSqlParamValues p;
-        p.reserve(copied.size() + 2);
-        for (size_t c : copied) p.push_back({param[c], row[c]});
         if (target == logRows.end()) {
+            if (sourceIdAt < 0 || row[size_t(sourceIdAt)].isNull()) throw std::out_of_range("ID");
             const V id(fieldId(W));
-            p.push_back({"Id", id});
-            p.push_back({"I", V(LogId)});
-            writeLog(insertSql, p);
+            writeLog(insertSql, {{"Id", id}, {"I", V(LogId)}, {"S", row[size_t(sourceIdAt)]}});
             ++TShopAnyTableSprInfo::InsertedFields;
             // What a later row of the same field compares with.
             std::vector<V> inserted = row;
@@ -671,6 +669,9 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
             }
         }
         if (!differs) continue;
+        TSqlParamValues p;
+        p.reserve(copied.size() + 1);
+        for (size_t c : copied) p.push_back({param[c], row[c]});
         std::string set;
         for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :" + param[c];
         const int idAt = log.IndexOf("ID");
