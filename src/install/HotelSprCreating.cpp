@@ -881,10 +881,10 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
 void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
     try {
         if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
-            // By a statement kept prepared (a data set's is made again once
-            // the schema changed), the value as it is stored.
-            const auto modes = rowsOf(W, "select KINDKAACCOUNTING from HOTEL_SETTINGS");
-            const V mode = modes.empty() || modes.front().empty() ? V() : modes.front().front();
+            // By a statement kept prepared, as the data set reads it (made
+            // again once the schema changed: the column may have come back).
+            const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
+            const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
                 const std::vector<std::vector<V>> rows =
                     rowsOf(W, "select Id, TableName, FilterText from DefineSprInAnyTable where AliasName = :A",

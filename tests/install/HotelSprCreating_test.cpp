@@ -518,6 +518,19 @@ TEST_F(HotelDatabaseSetTest, TheSettlementModeMovesTheCounterpartsDefinitions) {
         EXPECT_EQ(where("HSKA"), c.ka) << (c.mode ? c.mode : "no column");
         EXPECT_EQ(where("HSTA"), c.ta) << (c.mode ? c.mode : "no column");
     }
+    // Within a run, whose writers keep the definitions' names, the same.
+    exec("ALTER TABLE HOTEL_SETTINGS ADD KINDKAACCOUNTING INTEGER");
+    exec("UPDATE HOTEL_SETTINGS SET KINDKAACCOUNTING = 0");
+    {
+        TReferenceSetWork run(*shop, ReferenceSetCatalogue(hotel()));
+        const TShopAnyTableStatements::KeepRows keep(run.Statements());
+        run.Statements().WantDefinitions();
+        std::vector<std::string> notes;
+        MoveHotelSettlementDefinitions(run, notes);
+        EXPECT_TRUE(notes.empty()) << reference_set_checks::joined(notes);
+        EXPECT_EQ(where("HSKA"), "HOTEL_KA|<null>|\n");
+        EXPECT_EQ(where("HSTA"), "HOTEL_TA|<null>|\n");
+    }
 }
 
 // The progress card's lines, each step's name as it is written.
