@@ -886,6 +886,11 @@ void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::strin
             const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
             const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
+                // The names the writers keep for the run show a definition of
+                // the alias missing (no alias upper-cases to it) without a
+                // look through every definition.
+                const std::optional<int> kept = W.Statements().KeptDefinition(ConnectionByName(W.Db()), Alias);
+                if (kept && *kept == 0) return;
                 const std::vector<std::vector<V>> rows =
                     rowsOf(W, "select Id, TableName, FilterText from DefineSprInAnyTable where AliasName = :A",
                            {{"A", V(std::string(Alias))}});
