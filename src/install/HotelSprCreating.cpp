@@ -558,13 +558,27 @@ int fieldId(TReferenceSetWork& W) {
 
 void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     if (SourceId <= 0 || LogId <= 0) return;
-    const char* fieldsOf = "select * from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
+    TqxSqlConnection& conn = ConnectionByName(W.Db());
+    TShopAnyTableStatements& statements = W.Statements();
+    // Every column of the field table, as the writers know it, named in the
+    // read so that its statement stays prepared from run to run.
+    std::vector<std::string> columns;
+    for (const auto& [name, kind] : statements.Columns(conn, "DEFINESPRFIELDS")) columns.push_back(name);
+    std::string fieldsOf;
+    for (const std::string& c : columns) fieldsOf += (fieldsOf.empty() ? "select " : ", ") + c;
+    fieldsOf += " from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
+    auto fieldRows = [&](int Id) { return TSelectedRows{columns, statements.Rows(conn, fieldsOf, {{"I", V(Id)}})}; };
+    // The statements below change the log's field rows only: what the
+    // writers keep of the other definitions' rows stays.
+    auto writeLog = [&](const std::string& Sql, const TSqlParamValues& Params) {
+        statements.ExecuteOnFields(conn, LogId, Sql, Params);
+    };
     // The log's rows, read once, by field name (the first by Id): both
     // definitions' rows have the same columns.
     TSelectedRows log;
     std::map<std::string, std::vector<V>> logRows;
     auto readLog = [&] {
-        log = W.Select(fieldsOf, {{"I", V(LogId)}});
+        log = fieldRows(LogId);
         logRows.clear();
         const int name = log.IndexOf("FIELDNAME");
         if (name < 0 && !log.Rows.empty()) throw std::out_of_range("FIELDNAME");
@@ -573,7 +587,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     readLog();
     // The source's rows are others than the log's: the log's additions below
     // do not change them (a definition that is its own log reads them again).
-    TSelectedRows source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    TSelectedRows source = fieldRows(SourceId);
     const int nameAt = source.IndexOf("FIELDNAME");
     if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     bool added = false;
@@ -587,15 +601,15 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                          Own{"ACTIONDATE", 19, nullptr, "Дата изменения"}}) {
         if (logRows.count(o.Field)) continue;
         added = true;
-        ExecInstallerRows(W, "INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
-                             "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
-                             ":L, 120, 1, 0, 0, :N, 1)",
-                          {{"Id", V(fieldId(W))},
-                           {"I", V(LogId)},
-                           {"F", V(std::string(o.Field))},
-                           {"T", V(o.Type)},
-                           {"L", o.List ? V(std::string(o.List)) : V()},
-                           {"N", V(std::string(o.Note))}});
+        writeLog("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, ListValues, "
+                 "WidthInReestr, ShowInReestr, Nomer, Status, FieldNote, PageNumber) VALUES (:Id, :I, 'ANYTABLE', :F, :T, '', "
+                 ":L, 120, 1, 0, 0, :N, 1)",
+                 {{"Id", V(fieldId(W))},
+                  {"I", V(LogId)},
+                  {"F", V(std::string(o.Field))},
+                  {"T", V(o.Type)},
+                  {"L", o.List ? V(std::string(o.List)) : V()},
+                  {"N", V(std::string(o.Note))}});
         ++TShopAnyTableSprInfo::InsertedFields;
     }
     // The rows just added are read back only when a source field of their
@@ -606,7 +620,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                       return f == "ACTIONID" || f == "ACTIONDATE";
                   })))
         readLog();
-    if (added && SourceId == LogId) source = W.Select(fieldsOf, {{"I", V(SourceId)}});
+    if (added && SourceId == LogId) source = fieldRows(SourceId);
     // The columns are the table's own (the result's names), so they may stand in the statement.
     std::vector<size_t> copied, ownColumns;
     for (size_t c = 0; c < source.Columns.size(); ++c) {
@@ -614,32 +628,30 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         (name != "ID" && name != "IDTYPESPR" ? copied : ownColumns).push_back(c);
     }
     // Each copied column's place among the log's and its parameter's name,
-    // found once; the insert of a missing row is the same for every row.
+    // found once; the insert of a missing row is the same for every row: the
+    // source's row copied as it is stored, under the log's new id.
     std::vector<int> logAt(source.Columns.size(), -1);
     std::vector<std::string> param(source.Columns.size());
     std::string insertSql;
     {
-        std::string columns = "Id, IdTypeSpr", values = ":Id, :I";
+        std::string columns = "Id, IdTypeSpr", values = "CAST(:Id AS INTEGER), CAST(:I AS INTEGER)";
         for (size_t c : copied) {
             logAt[c] = log.IndexOf(source.Columns[c]);
             param[c] = "P" + std::to_string(c);
             columns += ", " + source.Columns[c];
-            values += ", :" + param[c];
+            values += ", " + source.Columns[c];
         }
-        insertSql = "INSERT INTO DefineSprFields (" + columns + ") VALUES (" + values + ")";
+        insertSql = "INSERT INTO DefineSprFields (" + columns + ") SELECT " + values + " FROM DefineSprFields WHERE Id = :S";
     }
+    const int sourceIdAt = source.IndexOf("ID");
     for (size_t r = 0; r < source.Rows.size(); ++r) {
         const std::vector<V>& row = source.Rows[r];
         const std::string field = text(row[size_t(nameAt)]);
         const auto target = logRows.find(field);
-        TSqlParamValues p;
-        p.reserve(copied.size() + 2);
-        for (size_t c : copied) p.push_back({param[c], row[c]});
         if (target == logRows.end()) {
+            if (sourceIdAt < 0 || row[size_t(sourceIdAt)].isNull()) throw std::out_of_range("ID");
             const V id(fieldId(W));
-            p.push_back({"Id", id});
-            p.push_back({"I", V(LogId)});
-            ExecInstallerRows(W, insertSql, p);
+            writeLog(insertSql, {{"Id", id}, {"I", V(LogId)}, {"S", row[size_t(sourceIdAt)]}});
             ++TShopAnyTableSprInfo::InsertedFields;
             // What a later row of the same field compares with.
             std::vector<V> inserted = row;
@@ -657,11 +669,14 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
             }
         }
         if (!differs) continue;
+        TSqlParamValues p;
+        p.reserve(copied.size() + 1);
+        for (size_t c : copied) p.push_back({param[c], row[c]});
         std::string set;
         for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :" + param[c];
         const int idAt = log.IndexOf("ID");
         p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
-        ExecInstallerRows(W, "UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
+        writeLog("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
         ++TShopAnyTableSprInfo::UpdatedFields;
         for (size_t c : copied) target->second[c] = row[c];
     }
@@ -866,10 +881,16 @@ void WriteHotelReferenceTasks(TReferenceSetWork& W) {
 void MoveHotelSettlementDefinitions(TReferenceSetWork& W, std::vector<std::string>& Notes) {
     try {
         if (columnExists(W, "HOTEL_SETTINGS", "KINDKAACCOUNTING")) {
-            // By a statement kept prepared, as the data set reads it.
+            // By a statement kept prepared, as the data set reads it (made
+            // again once the schema changed: the column may have come back).
             const TSelectedRows modes = W.Select("select KINDKAACCOUNTING from HOTEL_SETTINGS");
             const V mode = modes.Rows.empty() || modes.Rows.front().empty() ? V() : modes.Rows.front().front();
             auto move = [&](const char* Alias, const std::string& Table, const V& Filter) {
+                // The names the writers keep for the run show a definition of
+                // the alias missing (no alias upper-cases to it) without a
+                // look through every definition.
+                const std::optional<int> kept = W.Statements().KeptDefinition(ConnectionByName(W.Db()), Alias);
+                if (kept && *kept == 0) return;
                 const std::vector<std::vector<V>> rows =
                     rowsOf(W, "select Id, TableName, FilterText from DefineSprInAnyTable where AliasName = :A",
                            {{"A", V(std::string(Alias))}});

@@ -77,11 +77,12 @@ void RegisterReceiptPrintersItem();
 void RunReceiptPrintersDialog(TShop& Shop);
 
 // A statement of the installers on rows that make no definition and
-// rename none (the hotel's tasks, the settings groups, a definition's field
-// rows): counted among the writers' statements as any is, but what the work
-// looked for in vain stays so (TReferenceSetWork::Missing) and is not asked
-// for again on its account. In the connection's global transaction; without
-// one, as any statement of the work.
+// rename none (the hotel's tasks, the settings groups): counted among the
+// writers' statements as any is, but what the work looked for in vain stays
+// so (TReferenceSetWork::Missing) and is not asked for again on its account.
+// In the connection's global transaction; without one, as any statement of
+// the work. Field rows are changed by the writers' ExecuteOnFields instead:
+// a statement of another text on them drops every definition's kept rows.
 void ExecInstallerRows(TReferenceSetWork& W, const std::string& Sql,
                        const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
 

@@ -218,6 +218,7 @@ TEST_F(HotelFreshSetTest, TheLogDefinitionFollowsItsSource) {
 T|HOTEL_GROUPS|Группы|NAME||HSGRPS|#11|1|builder|
 B|1|NAME|0|50|Наименование|150|req|||||||
 B|2|DATEBEGIN|19||Заезд|120||||||||
+B|3|KIND|10|20|Вид|70|||||Один\rДва|||
 T|HOTEL_LOG_GROUPS|Протоколы групп|ID||HSLOGGRPS|#11|1|builder|
 )CAT");
     c.Build();
@@ -229,7 +230,7 @@ T|HOTEL_LOG_GROUPS|Протоколы групп|ID||HSLOGGRPS|#11|1|builder|
                   "SELECT FieldName, FieldType, Nomer, FieldNote, ListValues, Is_Always FROM DefineSprFields WHERE "
                   "IdTypeSpr = " + std::to_string(log) + " ORDER BY Nomer, FieldName"),
               "ACTIONDATE|19|0|Дата изменения|<null>|0|\nACTIONID|10|0|Операция| \rИзменение\rДобавление\rУдаление|0|\n"
-              "NAME|0|1|Наименование|<null>|1|\nDATEBEGIN|19|2|Заезд|<null>|0|\n");
+              "NAME|0|1|Наименование|<null>|1|\nDATEBEGIN|19|2|Заезд|<null>|0|\nKIND|10|3|Вид|Один\rДва|0|\n");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields f JOIN DefineSprFields g ON g.Id = f.Id AND g.IdTypeSpr <> "
                     "f.IdTypeSpr"),
               0);
@@ -240,7 +241,7 @@ T|HOTEL_LOG_GROUPS|Протоколы групп|ID||HSLOGGRPS|#11|1|builder|
     exec("DELETE FROM DefineSprFields WHERE IdTypeSpr = :I AND FieldName = 'DATEBEGIN'", {{"I", source}});
     exec("UPDATE DefineSprFields SET FieldNote = 'Название' WHERE IdTypeSpr = :I AND FieldName = 'NAME'", {{"I", source}});
     CopyFieldsToLogSpr(w, source, log);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", log}}), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", log}}), 5);
     EXPECT_EQ(value("SELECT FieldNote FROM DefineSprFields WHERE IdTypeSpr = :I AND FieldName = 'NAME'", {{"I", log}})
                   .asString(),
               "Название");
@@ -517,6 +518,19 @@ TEST_F(HotelDatabaseSetTest, TheSettlementModeMovesTheCounterpartsDefinitions) {
         EXPECT_TRUE(notes.empty()) << reference_set_checks::joined(notes);
         EXPECT_EQ(where("HSKA"), c.ka) << (c.mode ? c.mode : "no column");
         EXPECT_EQ(where("HSTA"), c.ta) << (c.mode ? c.mode : "no column");
+    }
+    // Within a run, whose writers keep the definitions' names, the same.
+    exec("ALTER TABLE HOTEL_SETTINGS ADD KINDKAACCOUNTING INTEGER");
+    exec("UPDATE HOTEL_SETTINGS SET KINDKAACCOUNTING = 0");
+    {
+        TReferenceSetWork run(*shop, ReferenceSetCatalogue(hotel()));
+        const TShopAnyTableStatements::KeepRows keep(run.Statements());
+        run.Statements().WantDefinitions();
+        std::vector<std::string> notes;
+        MoveHotelSettlementDefinitions(run, notes);
+        EXPECT_TRUE(notes.empty()) << reference_set_checks::joined(notes);
+        EXPECT_EQ(where("HSKA"), "HOTEL_KA|<null>|\n");
+        EXPECT_EQ(where("HSTA"), "HOTEL_TA|<null>|\n");
     }
 }
 
