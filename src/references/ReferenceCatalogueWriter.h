@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TGenId;
@@ -81,13 +82,14 @@ public:
     // A settings group by name, made when missing.
     int SettingGroupId(std::string_view Name);
     // Found ids and tables are remembered while the work lasts; what a
-    // rolled back transaction made is forgotten.
+    // rolled back transaction made is forgotten. Hashed: the keys of one
+    // kind share their first letters.
     void Forget();
-    std::map<std::string, int, std::less<>> Found{};
+    std::unordered_map<std::string, int> Found{};
     // Definitions looked up in vain, with the writers' count of statements
     // then (TShopAnyTableStatements::Writes): missing still while no
     // statement ran since and no definition of that name was written.
-    std::map<std::string, uint64_t, std::less<>> Missing{};
+    std::unordered_map<std::string, uint64_t> Missing{};
     // Does Work once while the work lasts (again after Forget): a schema
     // step that several keys of a run name and that nothing of the run
     // takes away again.

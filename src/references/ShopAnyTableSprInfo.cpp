@@ -20,6 +20,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -503,8 +505,18 @@ struct TShopAnyTableStatements::Kept {
     // one and looks few up reads them one by one.
     bool WantDefinitions = false;
     int LookUps = 0;
-    std::map<std::string, int, std::less<>> ByTable, ByAlias;
-    std::map<std::pair<std::string, std::string>, int> ByBoth;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+    };
+    using Names = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+    // ByBoth by bothKey(table, alias).
+    Names ByTable, ByAlias, ByBoth;
+    static std::string bothKey(std::string_view Table, std::string_view Alias) {
+        std::string k;
+        k.reserve(Table.size() + Alias.size() + 1);
+        return k.append(Table).append(1, '\0').append(Alias);
+    }
     // The compared rows of definitions (by Id) as a writer read or wrote
     // them, and the table's count of rewrites they are in step with: rows
     // others add leave them as they are.
@@ -531,7 +543,7 @@ struct TShopAnyTableStatements::Kept {
         auto first = [Id](int& At) {
             if (At == 0 || Id < At) At = Id;
         };
-        auto firstOf = [&](std::map<std::string, int, std::less<>>& M, std::string_view Key) {
+        auto firstOf = [&](Names& M, std::string_view Key) {
             const auto it = M.find(Key);
             if (it == M.end()) M.emplace(std::string(Key), Id);
             else first(it->second);
@@ -540,9 +552,9 @@ struct TShopAnyTableStatements::Kept {
         const std::string_view alias = Alias.isNull() ? std::string_view() : text(Alias, ownAlias);
         if (!Table.isNull()) firstOf(ByTable, table);
         if (!Alias.isNull()) firstOf(ByAlias, alias);
-        if (!Table.isNull() && !Alias.isNull()) first(ByBoth[{std::string(table), std::string(alias)}]);
+        if (!Table.isNull() && !Alias.isNull()) firstOf(ByBoth, bothKey(table, alias));
     }
-    static int idOf(const std::map<std::string, int, std::less<>>& M, const std::string& Key) {
+    static int idOf(const Names& M, std::string_view Key) {
         const auto it = M.find(Key);
         return it == M.end() ? 0 : it->second;
     }
@@ -575,10 +587,12 @@ constexpr const char* kFieldCompared[] = {"ID", "FIELDNAME", "FIELDTYPE", "FIELD
                                       "ISVIRTUAL", "WIDTHINREESTR", "NOMER", "ONCHANGESCRIPT"};
 
 // A statement's text upper-cased, each run of white space one blank and
-// none in front, so that its clauses can be found by their words.
-std::string collapsedUpper(const std::string& Sql) {
+// none in front, so that its clauses can be found by their words; only its
+// first Limit characters of that where they are enough.
+std::string collapsedUpper(const std::string& Sql, size_t Limit = std::string::npos) {
     std::string u;
     for (const char c : Sql) {
+        if (u.size() >= Limit) break;
         const auto b = static_cast<unsigned char>(c);
         const char t = std::isspace(b) ? ' ' : static_cast<char>(std::toupper(b));
         if (t == ' ' && (u.empty() || u.back() == ' ')) continue;
@@ -615,9 +629,10 @@ std::optional<int64_t> rowById(const std::string& Sql, const std::vector<std::pa
 // subquery) is taken to name every column.
 template <class Names>
 bool updateLeaves(const std::string& Sql, std::string_view Table, const Names& Columns) {
-    const std::string u = collapsedUpper(Sql);
     const std::string head = "UPDATE " + std::string(Table) + " SET ";
-    if (!u.starts_with(head)) return false;
+    // Most statements are no such update: told by their first words.
+    if (!collapsedUpper(Sql, head.size()).starts_with(head)) return false;
+    const std::string u = collapsedUpper(Sql);
     const size_t where = u.find(" WHERE ", head.size());
     const std::string set = u.substr(head.size(), where == std::string::npos ? std::string::npos : where - head.size());
     if (set.find('(') != std::string::npos || set.find("SELECT") != std::string::npos) return false;
@@ -655,7 +670,7 @@ int TShopAnyTableSprInfo::WriteTable() {
     int knownId = 0;
     if (known && aliasName_.empty()) knownId = TShopAnyTableStatements::Kept::idOf(known->ByTable, tableName_);
     else if (known)
-        if (const auto it = known->ByBoth.find({tableName_, aliasName_}); it != known->ByBoth.end()) knownId = it->second;
+        knownId = TShopAnyTableStatements::Kept::idOf(known->ByBoth, TShopAnyTableStatements::Kept::bothKey(tableName_, aliasName_));
     if (knownId > 0)
         if (const auto it = known->Rows.find(knownId); it != known->Rows.end()) {
             row = &it->second;
@@ -735,17 +750,19 @@ int TShopAnyTableSprInfo::WriteTable() {
         const std::string t = LinesToText(sc.Generated);
         values.emplace_back(sc.Upper, t.empty() ? qx::db::Value::null() : qx::db::Value(t));
     }
-    auto written = [&](const std::string& Column) {
-        return Column == std::string_view("ID") ||
-               std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == Column; });
-    };
-    // The other number columns hold 0, not NULL.
+    // The other number columns hold 0, not NULL. (The names written are
+    // looked up by hash: the table has some fifty columns.)
     std::vector<std::string> zeroed;
-    for (const auto& [name, type] : writers.Columns(conn, "DEFINESPRINANYTABLE")) {
-        const auto t = qx::db::ColumnType(type);
-        using C = qx::db::ColumnType;
-        if ((t == C::SmallInt || t == C::Integer || t == C::Float || t == C::Double || t == C::Numeric) && !written(name))
-            zeroed.push_back(name);
+    {
+        std::unordered_set<std::string_view> written{"ID"};
+        for (const auto& v : values) written.insert(v.first);
+        for (const auto& [name, type] : writers.Columns(conn, kDefinitionTable)) {
+            const auto t = qx::db::ColumnType(type);
+            using C = qx::db::ColumnType;
+            if ((t == C::SmallInt || t == C::Integer || t == C::Float || t == C::Double || t == C::Numeric) &&
+                !written.count(name))
+                zeroed.push_back(name);
+        }
     }
     std::string sql;
     int id = 0;
@@ -790,14 +807,16 @@ int TShopAnyTableSprInfo::WriteTable() {
         // kept when a column left out of the insert takes a default.
         if (kept && !found) {
             const std::set<std::string>& defaulted = writers.defaulted(conn, kDefinitionTable);
+            std::unordered_map<std::string_view, const qx::db::Value*> byName;
+            for (const auto& [c, v] : values) byName.emplace(c, &v);
+            const std::unordered_set<std::string_view> zero(zeroed.begin(), zeroed.end());
             std::vector<qx::db::Value> written(columns.size());
             bool whole = true;
             for (size_t i = 0; i < columns.size() && whole; ++i) {
                 const std::string& c = columns[i];
-                const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == c; });
                 if (c == std::string_view("ID")) written[i] = qx::db::Value(id);
-                else if (v != values.end()) written[i] = v->second;
-                else if (std::find(zeroed.begin(), zeroed.end(), c) != zeroed.end()) written[i] = qx::db::Value(0);
+                else if (const auto v = byName.find(c); v != byName.end()) written[i] = *v->second;
+                else if (zero.count(c)) written[i] = qx::db::Value(0);
                 else whole = defaulted.count(c) == 0;
             }
             if (whole) kept->Rows[id] = std::move(written);
@@ -1041,7 +1060,7 @@ std::optional<bool> TShopAnyTableStatements::KeptDefinitionOf(const std::string&
     // Only names read already: a look-up alone is not worth reading them.
     if (!k || !k->Definitions || k->DefinitionsAt != definitionRowsAt())
         return std::nullopt;
-    return k->ByBoth.count({Table, Alias}) > 0;
+    return k->ByBoth.count(Kept::bothKey(Table, Alias)) > 0;
 }
 
 std::optional<bool> TShopAnyTableStatements::KeptField(int IdTypeSpr, const std::string& Kind, const std::string& Field) {

@@ -52,7 +52,9 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
     const std::string sql = "Select GEN_ID(" + qx::db::sqlIdentifier(name) + "," + std::to_string(increment) +
                             ") as Id from " + selectTable();
     if (query_->SQLText() != sql) {
-        constexpr size_t kKept = 16;
+        // A run of installers draws from a few dozen generators, some in
+        // blocks of several sizes: each statement is prepared once.
+        constexpr size_t kKept = 64;
         if (kept_.size() >= kKept) kept_.clear();
         std::unique_ptr<TcsViewQuery> next;
         if (const auto it = kept_.find(sql); it != kept_.end()) {
