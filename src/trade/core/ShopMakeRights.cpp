@@ -18,9 +18,14 @@ TShopMakeRights::TShopMakeRights(TShop& Shop) : shop_(Shop) {}
 TShopMakeRights::~TShopMakeRights() = default;
 
 TShopMakeRights::TTreeNodes TShopMakeRights::TreeNodes() const {
-    TcsViewQuery q;
-    q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT Parent, TypeOper FROM TreeTask");
+    if (!treeQuery_) {
+        treeQuery_ = std::make_unique<TcsViewQuery>();
+        treeQuery_->SetSQL("SELECT Parent, TypeOper FROM TreeTask");
+    }
+    TcsViewQuery& q = *treeQuery_;
+    if (q.SQLConnection() != &shop_.Connection()) q.SetSQLConnection(&shop_.Connection());
+    q.close();
+    if (!q.Prepared()) q.Prepare();
     const TSelectedRows r = OpenRows(q);
     TTreeNodes nodes;
     for (size_t i = 0; i < r.Rows.size(); ++i)

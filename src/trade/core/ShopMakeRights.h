@@ -65,4 +65,6 @@ private:
     TShop& shop_;
     std::unique_ptr<TcsExecSQLQuery> insertTreeTaskQuery_;
     std::unique_ptr<TcsViewQuery> tasksQuery_;
+    // Kept prepared: an installer reads the tree before and after its run.
+    mutable std::unique_ptr<TcsViewQuery> treeQuery_;
 };
