@@ -545,13 +545,18 @@ std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::
     const std::string table = qx::os::upperLatin(Trim(TableName));
     auto& cache = Connection.CatalogueFieldsCache();
     if (const auto it = cache.find(table); it != cache.end()) return it->second;
-    TcsViewQuery q;
-    q.SetSQLConnection(&Connection);
-    q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
-             "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
-             "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
+    // A run that checks the columns of several tables prepares the read once.
+    std::shared_ptr<TcsViewQuery>& kept = Connection.CatalogueFieldsQuery();
+    if (!kept) {
+        kept = std::make_shared<TcsViewQuery>();
+        kept->SetSQLConnection(&Connection);
+        kept->SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
+                     "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+                     "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
+    }
+    TcsViewQuery& q = *kept;
     q.ParamByName("TableName") = qx::db::Value(table);
-    const TSelectedRows rows = OpenRows(q);
+    const TSelectedRows rows = OpenKeptRows(q);
     std::vector<TCatalogueField> fields;
     for (const auto& r : rows.Rows)
         fields.push_back({r.at(0).asString(), r.at(1).isNull() ? 0 : static_cast<int>(r.at(1).asInt64())});

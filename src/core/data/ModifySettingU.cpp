@@ -129,15 +129,19 @@ std::string SettingLinesText(const std::vector<std::string>& Lines) {
 // ------------------------------------------------------------------ store
 
 struct TcsCommonSetting::Kept {
-    // AddSetting's inserts by their text: in a transaction of their own (or
-    // the global one) and in the defaults transaction. A first start and an
-    // installer add hundreds of settings; each insert prepared anew costs
-    // more than the insert itself.
+    // The writers' statements by their text (AddSetting's inserts,
+    // WriteValue's update, the change log's insert): in a transaction of
+    // their own (or the global one) and in a transaction the caller names.
+    // A first start and an installer add hundreds of settings; each
+    // statement prepared anew costs more than running it.
     std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> Own;
     std::map<std::string, std::unique_ptr<TqxSQLQuery>> Joined;
+    // The reads of the writers by their text (the name of a table value's
+    // row, WriteValue's old value), read by OpenKeptRows.
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> Reads;
 
     template <class Q>
-    Q& Insert(std::map<std::string, std::unique_ptr<Q>>& Queries, TqxSqlConnection& Conn, const std::string& Sql) {
+    Q& Statement(std::map<std::string, std::unique_ptr<Q>>& Queries, TqxSqlConnection& Conn, const std::string& Sql) {
         auto& q = Queries[Sql];
         if (!q) {
             q = std::make_unique<Q>();
@@ -439,15 +443,16 @@ std::string TcsCommonSetting::lookUpRowName(const std::vector<std::string>& Info
         const TSettingTableSpec spec = ParseSettingTableSpec(SettingLinesText(InfoLines));
         if (!spec.Valid()) return {};
         TqxSqlConnection& conn = connection();
-        TcsViewQuery q;
-        q.SetSQLConnection(&conn);
-        q.SetSQL("SELECT * FROM " + CheckedTableName(conn, spec.TableName) + "\nWHERE " +
-                 CheckedFieldName(conn, spec.TableName, spec.FieldId) + " = :Value");
-        CheckedFieldName(conn, spec.TableName, spec.FieldName);
+        // Only the name, by the checked names; the statement is kept for the
+        // next setting of the same table (an installer adds dozens of them).
+        const std::string sql = "SELECT " + CheckedFieldName(conn, spec.TableName, spec.FieldName) + " FROM " +
+                                CheckedTableName(conn, spec.TableName) + "\nWHERE " +
+                                CheckedFieldName(conn, spec.TableName, spec.FieldId) + " = :Value";
+        TcsViewQuery& q = kept().Statement(kept().Reads, conn, sql);
         q.ParamByName("Value") = qx::db::Value(std::string(Value));
-        const TSelectedRows rows = OpenRows(q);
+        const TSelectedRows rows = OpenKeptRows(q);
         if (rows.Empty()) return {};
-        return rows.Field(0, spec.FieldName).asString();
+        return rows.Rows[0][0].asString();
     } catch (...) {
         return {};
     }
@@ -515,13 +520,13 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
             }
         };
         if (level != 0 && !conn.IsGlobalTransaction) {
-            TqxSQLQuery& q = kept().Insert(kept().Joined, conn, sql);
+            TqxSQLQuery& q = kept().Statement(kept().Joined, conn, sql);
             fill(q);
             q.TransactionLevel = level;
             q.ExecSQL();
             addedInDefaults_.insert(key);
         } else {
-            TcsExecSQLQuery& q = kept().Insert(kept().Own, conn, sql);
+            TcsExecSQLQuery& q = kept().Statement(kept().Own, conn, sql);
             // As a query made now would take it (the main connection may have been opened again).
             q.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
             fill(q);
@@ -578,24 +583,21 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
         const std::string table = qx::db::sqlIdentifier(tableName_);
         WriteTransaction tx(conn, defaultsLevel());
 
-        TcsViewQuery old;
-        old.SetSQLConnection(&conn);
-        old.JoinTransactionLevel = static_cast<int16_t>(tx.Level());
-        old.SetSQL("SELECT VarType, VarValue FROM " + table +
-                   " WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+        TcsViewQuery& old = kept().Statement(
+            kept().Reads, conn,
+            "SELECT VarType, VarValue FROM " + table + " WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
         old.ParamByName("Section") = qx::db::Value(section);
         old.ParamByName("VarName") = qx::db::Value(name);
-        const TSelectedRows rows = OpenRows(old);
+        const TSelectedRows rows = OpenKeptRows(old, tx.Level());
         const bool secret = !rows.Empty() && !rows.Rows[0][0].isNull() && rows.Rows[0][0].asInt64() == skPassword;
         const std::string oldValue = rows.Empty() ? std::string() : rows.Rows[0][1].asString();
 
         const std::string stored =
             secret ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value);
-        TqxSQLQuery update;
-        update.SetSQLConnection(&conn);
+        TqxSQLQuery& update = kept().Statement(kept().Joined, conn,
+                                               "UPDATE " + table + " SET VarValue = :VarValue, VarNote = :VarNote " +
+                                                   "WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
         update.TransactionLevel = tx.Level();
-        update.SetSQL("UPDATE " + table + " SET VarValue = :VarValue, VarNote = :VarNote " +
-                      "WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
         update.ParamByName("VarValue") = qx::db::Value(stored);
         update.ParamByName("VarNote") = qx::db::Value(std::string(Note));
         update.ParamByName("Section") = qx::db::Value(section);
@@ -757,9 +759,8 @@ void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarN
         "INSERT INTO COMMONSETTINGAction (Id, Section, VarName, OldVarValue, NewVarValue, IdAction, Prim, "
         "ComputerName, IdUser, DateAction)\nVALUES (:Id, :Section, :VarName, :OldVarValue, :NewVarValue, "
         ":IdAction, :Prim, :ComputerName, :IdUser, :DateAction)";
+    TqxSqlConnection& conn = connection();
     auto fill = [&](TSQLQuery& q) {
-        q.SetSQLConnection(&connection());
-        q.SetSQL(sql);
         q.ParamByName("Id") = qx::db::Value(generator().NextId("COMMONSETTINGAction"));
         q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
         q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
@@ -772,13 +773,17 @@ void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarN
         q.ParamByName("DateAction") =
             qx::db::Value(TDateTime::now());
     };
+    // Kept prepared with the store's other statements: a settings editor's
+    // save and an installer's values each write a log row.
     if (TransactionLevel != 0) {
-        TqxSQLQuery q;
+        TqxSQLQuery& q = kept().Statement(kept().Joined, conn, sql);
         fill(q);
         q.TransactionLevel = TransactionLevel;
         q.ExecSQL();
     } else {
-        TcsExecSQLQuery q;
+        TcsExecSQLQuery& q = kept().Statement(kept().Own, conn, sql);
+        // As a query made now would take it (the main connection may have been opened again).
+        q.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
         fill(q);
         q.ExecSQL();
     }

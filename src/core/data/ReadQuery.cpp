@@ -44,6 +44,30 @@ TSelectedRows OpenRows(TcsViewQuery& Query) {
     return result;
 }
 
+TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel) {
+    TqxSqlConnection& conn = Query.Connection();
+    // As a new query would take it (the main connection may have been opened again).
+    Query.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
+    // A restricted query left to itself reads in a transaction of its own,
+    // as a new one does, never in one that an earlier read left it with.
+    if (Query.IsRestrictAutoTransaction && !conn.IsGlobalTransaction) Query.TransactionLevel = 0;
+    if (!Query.Prepared()) Query.Prepare();
+    Query.JoinTransactionLevel = static_cast<int16_t>(JoinLevel);
+    struct Unjoin {
+        TcsViewQuery& Query;
+        TqxSqlConnection& Conn;
+        ~Unjoin() {
+            if (Query.JoinTransactionLevel == 0) return;
+            Query.JoinTransactionLevel = 0;
+            if (Query.IsRestrictAutoTransaction && !Conn.IsGlobalTransaction) Query.TransactionLevel = 0;
+            else
+                Query.TransactionLevel =
+                    Conn.IsGlobalTransaction ? Conn.GlobalTransDesc.TransactionID : Conn.ReadOnlyTransDesc.TransactionID;
+        }
+    } unjoin{Query, conn};
+    return OpenRows(Query);
+}
+
 qx::db::Value SelectOneValue(std::string_view DatabaseName, std::string_view Sql,
                              const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     TcsViewQuery q;

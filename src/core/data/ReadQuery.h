@@ -6,6 +6,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,14 @@ struct TSelectedRows {
 
 // Opens the query, takes all its rows and closes it again.
 TSelectedRows OpenRows(TcsViewQuery& Query);
+
+// OpenRows for a query kept to read again and again with its statement
+// prepared once (Prepare is called when it is not). It reads where a new
+// query would: in the transaction JoinLevel names (0: none), else in the
+// connection's read transaction, the global one, or one of its own. After a
+// joined read it goes back to the transaction of a read without a join, so
+// that the next read keeps the statement instead of preparing it again.
+TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel = 0);
 
 // A read query whose whole result is taken at once.
 class TReadQuery : public TcsViewQuery {

@@ -49,6 +49,7 @@ constexpr uint32_t CustomIsolationReadWrite = 2;
 constexpr uint32_t CustomIsolationCommon = 16 + 32 + 256;
 
 class TqxSqlConnection;
+class TcsViewQuery;
 
 // A column of a table as the catalogue describes it.
 struct TCatalogueField {
@@ -175,6 +176,9 @@ public:
     // to this connection, for CatalogueFields: read once per connect and
     // read again after this program may have changed a schema.
     std::map<std::string, std::vector<TCatalogueField>, std::less<>>& CatalogueFieldsCache();
+    // The read of a table's columns behind it, kept with the connection so
+    // that its statement is prepared once (made by CatalogueFields).
+    std::shared_ptr<TcsViewQuery>& CatalogueFieldsQuery() { return catalogueQuery_; }
 
     // ---- datasets ----------------------------------------------------------------
     void RegisterDataSet(TConnectionDataSet* ds);
@@ -195,6 +199,9 @@ private:
     std::map<std::string, std::vector<TCatalogueField>, std::less<>> catalogueFields_;
     uint64_t catalogueConnect_ = 0;
     uint64_t catalogueSchema_ = 0;
+    // Last: it is a dataset of this connection and forgets it when the
+    // connection goes (ConnectionDestroyed) before it is destroyed itself.
+    std::shared_ptr<TcsViewQuery> catalogueQuery_;
 };
 
 // The main connection (the main window's RADerovi); nullptr before it is made.

@@ -314,6 +314,55 @@ TEST_F(CommonSettingTest, WriteValueBindsTheTextsAndLogsTheChange) {
     EXPECT_EQ(stored("ЗАПИСЬ", "ИМЯ").value, tricky);
 }
 
+// The writers and their reads keep their statements from one setting to the
+// next; they still read and write the right rows after the connection was
+// opened again, inside a global transaction and after it, and when reads run
+// in transactions of their own (a driver without read-only transactions).
+TEST_F(CommonSettingTest, KeptStatementsFollowTheConnectionAndItsTransactions) {
+    const std::string S = "ХРАНИМЫЕ";
+    auto logged = [&](const char* name) {
+        return SelectOneValue(MainConnectionName,
+                              "SELECT COUNT(*) FROM COMMONSETTINGAction WHERE Section = :S AND VarName = :N",
+                              {{"S", Value(S)}, {"N", Value(std::string(name))}})
+            .asInt64();
+    };
+    EXPECT_EQ(store.ReadTableValue(S, "Первая", kSpec, 1, ""), 1);
+    EXPECT_EQ(stored(S, "ПЕРВАЯ").text, "Молоко");
+    ASSERT_TRUE(store.WriteValue(S, "Первая", "2", ""));
+
+    conn->Close();
+    conn->Open();
+    EXPECT_EQ(store.ReadTableValue(S, "Вторая", kSpec, 2, ""), 2);
+    EXPECT_EQ(stored(S, "ВТОРАЯ").text, "Кефир");
+    ASSERT_TRUE(store.WriteValue(S, "Вторая", "1", ""));
+    EXPECT_EQ(stored(S, "ВТОРАЯ").value, "1");
+
+    conn->StartGlobalTransaction();
+    ASSERT_TRUE(store.WriteValue(S, "Первая", "3", ""));
+    EXPECT_EQ(store.ReadTableValue(S, "Третья", kSpec, 1, ""), 1);
+    conn->RollbackGlobalTransaction();
+    EXPECT_EQ(stored(S, "ПЕРВАЯ").value, "2");
+    EXPECT_FALSE(stored(S, "ТРЕТЬЯ").found);
+    EXPECT_EQ(store.ReadTableValue(S, "Третья", kSpec, 1, ""), 1);
+    EXPECT_EQ(stored(S, "ТРЕТЬЯ").text, "Молоко");
+
+    conn->IsROSupported = false;
+    conn->StartGlobalTransaction();
+    ASSERT_TRUE(store.WriteValue(S, "Первая", "4", ""));
+    EXPECT_EQ(store.ReadTableValue(S, "Четвертая", kSpec, 2, ""), 2);
+    conn->CommitGlobalTransaction();
+    ASSERT_TRUE(store.WriteValue(S, "Первая", "5", ""));
+    EXPECT_EQ(store.ReadTableValue(S, "Пятая", kSpec, 2, ""), 2);
+    conn->IsROSupported = true;
+    EXPECT_EQ(stored(S, "ПЕРВАЯ").value, "5");
+    EXPECT_EQ(stored(S, "ЧЕТВЕРТАЯ").text, "Кефир");
+    EXPECT_EQ(stored(S, "ПЯТАЯ").text, "Кефир");
+    // 1 to 2, 2 to 4 and 4 to 5; the change taken back left no row.
+    EXPECT_EQ(logged("ПЕРВАЯ"), 3);
+    EXPECT_EQ(logged("ВТОРАЯ"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(CommonSettingTest, PasswordsAreNeverWrittenInClear) {
     std::string s;
     store.ReadPassword("Пароли", "Почта", s, "", "Пароль почты");
