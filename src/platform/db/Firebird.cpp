@@ -655,11 +655,15 @@ void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
     // one per statement, and the catalogue it keeps must survive them);
     // going back to one undoes a schema change only when the transaction
     // made one, which has already counted.
+    // A plain read or change of rows changes no schema either (a statement
+    // prepared before it keeps its columns).
     const std::vector<std::string> w = firstWords(sql, 2);
     const bool two = w.size() == 2;
+    const bool rowsOnly = !w.empty() && (w[0] == "SELECT" || w[0] == "INSERT" || w[0] == "UPDATE" ||
+                                         w[0] == "DELETE" || w[0] == "MERGE");
     if (two && w[0] == "ROLLBACK" && w[1] == "TO") {
         if (tx.changedSchema_) tx.changedSchema();
-    } else if (!(two && w[0] == "SAVEPOINT") && !(two && w[0] == "RELEASE" && w[1] == "SAVEPOINT")) {
+    } else if (!rowsOnly && !(two && w[0] == "SAVEPOINT") && !(two && w[0] == "RELEASE" && w[1] == "SAVEPOINT")) {
         tx.changedSchema();
     }
     std::string table;

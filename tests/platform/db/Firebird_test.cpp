@@ -292,6 +292,23 @@ TEST_F(FirebirdTest, TheSumOfAMoneyColumnIsExactMoney) {
 
 namespace {
 
+TEST_F(FirebirdTest, AnImmediateChangeOfRowsKeepsTheSchemaWhereDdlDoesNot) {
+    const uint64_t before = Attachment::schemaGeneration();
+    {
+        Transaction tx(att());
+        att().executeImmediate(tx, "DELETE FROM Goods WHERE Id = -1");
+        att().executeImmediate(tx, "  update Goods set Name = Name where Id = -1");
+        tx.commit();
+    }
+    EXPECT_EQ(Attachment::schemaGeneration(), before);
+    {
+        Transaction tx(att());
+        att().executeImmediate(tx, "CREATE TABLE Spare (Id INTEGER)");
+        tx.commit();
+    }
+    EXPECT_GT(Attachment::schemaGeneration(), before);
+}
+
 TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
     db->exec({"CREATE TABLE Notes (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"});
     const uint64_t goods = Attachment::rowsGeneration("GOODS"), notes = Attachment::rowsGeneration("NOTES");
