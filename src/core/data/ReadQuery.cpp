@@ -48,6 +48,8 @@ TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel) {
     TqxSqlConnection& conn = Query.Connection();
     // As a new query would take it (the main connection may have been opened again).
     Query.IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
+    // Read whole here: the statement serves whichever transaction the read takes.
+    Query.KeepStatementAcrossTransactions = true;
     // A restricted query left to itself reads in a transaction of its own,
     // as a new one does, never in one that an earlier read left it with.
     if (Query.IsRestrictAutoTransaction && !conn.IsGlobalTransaction) Query.TransactionLevel = 0;
@@ -55,16 +57,13 @@ TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel) {
     Query.JoinTransactionLevel = static_cast<int16_t>(JoinLevel);
     struct Unjoin {
         TcsViewQuery& Query;
-        TqxSqlConnection& Conn;
         ~Unjoin() {
             if (Query.JoinTransactionLevel == 0) return;
+            // The joined transaction ends with its caller's work.
             Query.JoinTransactionLevel = 0;
-            if (Query.IsRestrictAutoTransaction && !Conn.IsGlobalTransaction) Query.TransactionLevel = 0;
-            else
-                Query.TransactionLevel =
-                    Conn.IsGlobalTransaction ? Conn.GlobalTransDesc.TransactionID : Conn.ReadOnlyTransDesc.TransactionID;
+            Query.TransactionLevel = 0;
         }
-    } unjoin{Query, conn};
+    } unjoin{Query};
     return OpenRows(Query);
 }
 

@@ -32,11 +32,10 @@ struct TSelectedRows {
 TSelectedRows OpenRows(TcsViewQuery& Query);
 
 // OpenRows for a query kept to read again and again with its statement
-// prepared once (Prepare is called when it is not). It reads where a new
-// query would: in the transaction JoinLevel names (0: none), else in the
-// connection's read transaction, the global one, or one of its own. After a
-// joined read it goes back to the transaction of a read without a join, so
-// that the next read keeps the statement instead of preparing it again.
+// prepared once (Prepare is called when it is not), whichever transaction a
+// read takes. It reads where a new query would: in the transaction
+// JoinLevel names (0: none), else in the connection's read transaction, the
+// global one, or one of its own.
 TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel = 0);
 
 // A read query whose whole result is taken at once.

@@ -96,7 +96,7 @@ qx::db::Transaction& TcsViewQuery::ReadTransaction() {
 }
 
 void TcsViewQuery::openData() {
-    ChooseReadTransaction();
+    ChooseReadTransaction(KeepStatementAcrossTransactions);
     TqxSqlConnection& conn = Connection();
     const uint64_t generation = conn.ConnectGeneration();
     try {

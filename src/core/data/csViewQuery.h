@@ -38,6 +38,11 @@ public:
     int16_t JoinTransactionLevel = 0;
     // Rows fetched at a time as the dataset is walked.
     int PacketRecords = 50;
+    // For a query read whole at every open, no cursor of it left open
+    // between reads: its statement stays prepared when a read takes another
+    // transaction than the one before (a statement serves any transaction
+    // of its attachment).
+    bool KeepStatementAcrossTransactions = false;
 
     void SetSQLConnection(TqxSqlConnection* Connection) override;
 
