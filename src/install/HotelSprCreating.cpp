@@ -587,7 +587,28 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     readLog();
     // The source's rows are others than the log's: the log's additions below
     // do not change them (a definition that is its own log reads them again).
-    TSelectedRows source = fieldRows(SourceId);
+    // A log with no rows yet (a fresh install) takes every source row as it
+    // is stored: unless two of them share a name or one has a name of the
+    // log's own fields, their ids and names are all the copy needs.
+    TSelectedRows source;
+    bool whole = true;
+    if (SourceId != LogId && log.Rows.empty()) {
+        source = TSelectedRows{{"ID", "FIELDNAME"},
+                               statements.Rows(conn,
+                                               "select ID, FIELDNAME from definesprfields where tablename = 'ANYTABLE' "
+                                               "and IDTYPESPR = :I order by Id",
+                                               {{"I", V(SourceId)}})};
+        std::set<std::string> names;
+        whole = false;
+        for (const auto& row : source.Rows) {
+            const std::string f = text(row[1]);
+            if (!names.insert(f).second || f == "ACTIONID" || f == "ACTIONDATE") {
+                whole = true;
+                break;
+            }
+        }
+    }
+    if (whole) source = fieldRows(SourceId);
     const int nameAt = source.IndexOf("FIELDNAME");
     if (nameAt < 0 && !source.Rows.empty()) throw std::out_of_range("FIELDNAME");
     bool added = false;
@@ -621,27 +642,27 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
                   })))
         readLog();
     if (added && SourceId == LogId) source = fieldRows(SourceId);
-    // The columns are the table's own (the result's names), so they may stand in the statement.
+    // The columns are the table's own (the writers' names), so they may stand in the statement.
     std::vector<size_t> copied, ownColumns;
-    for (size_t c = 0; c < source.Columns.size(); ++c) {
-        const std::string name = UpperCaseRus(source.Columns[c]);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const std::string name = UpperCaseRus(columns[c]);
         (name != "ID" && name != "IDTYPESPR" ? copied : ownColumns).push_back(c);
     }
     // Each copied column's place among the log's and its parameter's name,
     // found once; the insert of a missing row is the same for every row: the
     // source's row copied as it is stored, under the log's new id.
-    std::vector<int> logAt(source.Columns.size(), -1);
-    std::vector<std::string> param(source.Columns.size());
+    std::vector<int> logAt(columns.size(), -1);
+    std::vector<std::string> param(columns.size());
     std::string insertSql;
     {
-        std::string columns = "Id, IdTypeSpr", values = "CAST(:Id AS INTEGER), CAST(:I AS INTEGER)";
+        std::string names = "Id, IdTypeSpr", values = "CAST(:Id AS INTEGER), CAST(:I AS INTEGER)";
         for (size_t c : copied) {
-            logAt[c] = log.IndexOf(source.Columns[c]);
+            logAt[c] = log.IndexOf(columns[c]);
             param[c] = "P" + std::to_string(c);
-            columns += ", " + source.Columns[c];
-            values += ", " + source.Columns[c];
+            names += ", " + columns[c];
+            values += ", " + columns[c];
         }
-        insertSql = "INSERT INTO DefineSprFields (" + columns + ") SELECT " + values + " FROM DefineSprFields WHERE Id = :S";
+        insertSql = "INSERT INTO DefineSprFields (" + names + ") SELECT " + values + " FROM DefineSprFields WHERE Id = :S";
     }
     const int sourceIdAt = source.IndexOf("ID");
     for (size_t r = 0; r < source.Rows.size(); ++r) {
@@ -653,9 +674,11 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
             const V id(fieldId(W));
             writeLog(insertSql, {{"Id", id}, {"I", V(LogId)}, {"S", row[size_t(sourceIdAt)]}});
             ++TShopAnyTableSprInfo::InsertedFields;
-            // What a later row of the same field compares with.
+            // What a later row of the same field compares with (the names of
+            // rows read by name and id alone are each other's).
+            if (!whole) continue;
             std::vector<V> inserted = row;
-            for (size_t c : ownColumns) inserted[c] = UpperCaseRus(source.Columns[c]) == "ID" ? id : V(LogId);
+            for (size_t c : ownColumns) inserted[c] = UpperCaseRus(columns[c]) == "ID" ? id : V(LogId);
             logRows.emplace(field, std::move(inserted));
             continue;
         }
@@ -673,7 +696,7 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
         p.reserve(copied.size() + 1);
         for (size_t c : copied) p.push_back({param[c], row[c]});
         std::string set;
-        for (size_t c : copied) set += (set.empty() ? "" : ", ") + source.Columns[c] + " = :" + param[c];
+        for (size_t c : copied) set += (set.empty() ? "" : ", ") + columns[c] + " = :" + param[c];
         const int idAt = log.IndexOf("ID");
         p.push_back({"Id", idAt >= 0 ? target->second[size_t(idAt)] : V()});
         writeLog("UPDATE DefineSprFields SET " + set + " WHERE Id = :Id", p);
