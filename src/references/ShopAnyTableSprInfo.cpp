@@ -832,6 +832,7 @@ TShopAnyTableStatements::~TShopAnyTableStatements() = default;
 
 void TShopAnyTableStatements::Clear() {
     kept_.reset();
+    recent_ = {};
     statements_.clear();
     ids_.clear();
     columns_.clear();
@@ -892,6 +893,7 @@ void TShopAnyTableStatements::current(TqxSqlConnection& Conn) {
     // A connection opened again has a new attachment: what was prepared on the old one is gone.
     if (db_ != Conn.Name() || generation_ != Conn.ConnectGeneration()) {
         kept_.reset();
+        recent_ = {};
         statements_.clear();
         ids_.clear();
         selectedSchema_.clear();
@@ -907,9 +909,12 @@ void TShopAnyTableStatements::current(TqxSqlConnection& Conn) {
 
 qx::db::Statement& TShopAnyTableStatements::Get(TqxSqlConnection& Conn, const std::string& Sql) {
     current(Conn);
-    auto& s = statements_[Sql];
-    if (!s) s = std::make_unique<qx::db::Statement>(Conn.Attachment(), Sql);
-    return *s;
+    for (const Recent& r : recent_)
+        if (r.Sql && *r.Sql == Sql) return *r.Statement;
+    const auto it = statements_.try_emplace(Sql).first;
+    if (!it->second) it->second = std::make_unique<qx::db::Statement>(Conn.Attachment(), Sql);
+    recent_[recentNext_++ % recent_.size()] = {&it->first, it->second.get()};
+    return *it->second;
 }
 
 
@@ -1178,6 +1183,7 @@ TSelectedRows TShopAnyTableStatements::Selected(TqxSqlConnection& Conn, const st
         qx::db::Statement* s = &Get(Conn, Sql);
         auto& madeAt = selectedSchema_[Sql];
         if (madeAt != schema) {
+            recent_ = {};
             statements_.erase(Sql);
             s = &Get(Conn, Sql);
             madeAt = schema;

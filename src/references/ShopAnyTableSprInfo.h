@@ -32,6 +32,7 @@
 #include "core/data/ReadQuery.h"
 #include "platform/db/Value.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -172,6 +173,15 @@ private:
     std::string db_;
     uint64_t generation_ = 0;
     std::unordered_map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
+    // The last few statements asked for (their texts are the map's keys): a
+    // writer asks for the same ones again and again, and comparing a long
+    // text is cheaper than hashing it.
+    struct Recent {
+        const std::string* Sql = nullptr;
+        qx::db::Statement* Statement = nullptr;
+    };
+    std::array<Recent, 4> recent_{};
+    size_t recentNext_ = 0;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;
