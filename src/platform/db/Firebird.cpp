@@ -1001,27 +1001,39 @@ Carrier carrierOf(const Value& v, unsigned serverType) {
 unsigned varyingBytes(const Value& v) { return static_cast<unsigned>(std::max<size_t>(1, v.get<std::string>().size())); }
 
 // The kept layout serves when every parameter travels as it did and each
-// text fits the VARCHAR it had.
+// text fits the VARCHAR it had. A null travels in whatever the message has
+// in its place (only its flag is set): a parameter that is null in some
+// rows and not in others does not describe the message again and again.
 bool layoutFits(const InputLayout& layout, const std::vector<Carrier>& carriers,
                 const std::vector<const Value*>& values) {
-    if (!layout.meta || layout.carriers != carriers) return false;
-    for (size_t i = 0; i < carriers.size(); ++i)
+    if (!layout.meta || layout.carriers.size() != carriers.size()) return false;
+    for (size_t i = 0; i < carriers.size(); ++i) {
+        if (values[i]->isEmpty()) continue;
+        if (layout.carriers[i] != carriers[i]) return false;
         if (carriers[i] == Carrier::Varying && varyingBytes(*values[i]) > layout.capacities[i]) return false;
+    }
     return true;
 }
 
 // Describes the message anew from the engine's description. A VARCHAR keeps
 // the larger of its old and its new size, so that texts of changing length
-// do not describe the message again and again.
-void describeInput(Status& st, IMessageMetadata* serverMeta, const std::vector<Carrier>& carriers,
+// do not describe the message again and again; a null keeps the place its
+// parameter had.
+void describeInput(Status& st, IMessageMetadata* serverMeta, const std::vector<Carrier>& given,
                    const std::vector<const Value*>& values, InputLayout& layout) {
-    const unsigned n = static_cast<unsigned>(carriers.size());
+    const unsigned n = static_cast<unsigned>(given.size());
+    std::vector<Carrier> carriers = given;
     std::vector<unsigned> capacities(n, 0);
+    const bool same = layout.carriers.size() == n;
     for (unsigned i = 0; i < n; ++i) {
+        if (values[i]->isEmpty() && same) {
+            carriers[i] = layout.carriers[i];
+            capacities[i] = layout.capacities[i];
+            continue;
+        }
         if (carriers[i] != Carrier::Varying) continue;
         capacities[i] = varyingBytes(*values[i]);
-        if (i < layout.carriers.size() && layout.carriers[i] == Carrier::Varying)
-            capacities[i] = std::max(capacities[i], layout.capacities[i]);
+        if (same && layout.carriers[i] == Carrier::Varying) capacities[i] = std::max(capacities[i], layout.capacities[i]);
     }
     layout.clear();
     IMetadataBuilder* b = serverMeta->getBuilder(&st);

@@ -140,6 +140,35 @@ TEST_F(FirebirdTest, KeptSavepointStatementsCountNoRowsAndUndoOnlyTheirStatement
     EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods WHERE Id = 2").asInt64(), 0);
 }
 
+TEST_F(FirebirdTest, AParameterNullInSomeRowsAndNotInOthersKeepsEachRowsValue) {
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Name, Note) VALUES (:Id, :Name, :Note)");
+    const std::vector<std::pair<Value, Value>> rows = {{Value::null(), Value("первая заметка")},
+                                                       {Value("b"), Value::null()},
+                                                       {Value::null(), Value::null()},
+                                                       {Value("длиннее прежних"), Value("x")}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ins.set("Id", int64_t(i + 1));
+        ins.set("Name", rows[i].first);
+        ins.set("Note", rows[i].second);
+        ins.execute(tx);
+    }
+    Statement read(att(), "SELECT Name, Note FROM Goods ORDER BY Id");
+    Cursor c = read.open(tx);
+    for (const auto& [name, note] : rows) {
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.row()[0].isNull(), name.isNull());
+        if (!name.isNull()) {
+            EXPECT_EQ(c.row()[0].asString(), name.asString());
+        }
+        EXPECT_EQ(c.row()[1].isNull(), note.isNull());
+        if (!note.isNull()) {
+            EXPECT_EQ(c.row()[1].asString(), note.asString());
+        }
+    }
+    EXPECT_FALSE(c.next());
+}
+
 TEST_F(FirebirdTest, ASingletonSelectGivesItsRowNoneOrAnError) {
     db->exec({"INSERT INTO Goods (Id, Name) VALUES (1, 'Чай')", "INSERT INTO Goods (Id, Name) VALUES (2, 'Кофе')"});
     Transaction tx(att());
