@@ -43,9 +43,9 @@ std::string text(const qx::db::Value& V) { return V.isNull() ? std::string() : V
 
 // The live rows of a table with an Id and a Name, compared here so that
 // Cyrillic names match whatever the column's collation.
-int idByName(TReferenceSetWork& W, const std::string& Sql, const std::string& Name, bool Prefix) {
+int idByName(TReferenceSetWork& W, const std::string& Table, const std::string& Sql, const std::string& Name, bool Prefix) {
     const std::string wanted = UpperCaseRus(Trim(Name));
-    for (const auto& row : W.Statements().Rows(ConnectionByName(W.Db()), Sql)) {
+    for (const auto& row : W.Statements().RowsOfTable(ConnectionByName(W.Db()), Table, Sql)) {
         const std::string n = UpperCaseRus(Trim(text(row[1])));
         if (Prefix ? n.starts_with(wanted) : n == wanted) return row[0].isNull() ? 0 : int(row[0].asInt64());
     }
@@ -63,13 +63,14 @@ int remembered(TReferenceSetWork& W, const std::string& Key, F&& Find) {
 
 int pickListByName(TReferenceSetWork& W, const std::string& Name) {
     return remembered(W, "picklist:" + UpperCaseRus(Trim(Name)), [&] {
-        return idByName(W, "SELECT Id, Name FROM DefineAnySpr WHERE COALESCE(Status, 0) >= 0 ORDER BY Id", Name, true);
+        return idByName(W, "DEFINEANYSPR", "SELECT Id, Name FROM DefineAnySpr WHERE COALESCE(Status, 0) >= 0 ORDER BY Id", Name,
+                        true);
     });
 }
 
 int attributeByName(TReferenceSetWork& W, const std::string& Name) {
     return remembered(W, "attribute:" + UpperCaseRus(Trim(Name)),
-                      [&] { return idByName(W, "SELECT Id, Name FROM DefineSprAttr ORDER BY Id", Name, false); });
+                      [&] { return idByName(W, "DEFINESPRATTR", "SELECT Id, Name FROM DefineSprAttr ORDER BY Id", Name, false); });
 }
 
 int pickListOfTable(TReferenceSetWork& W, const std::string& Table, bool NoFilter) {
@@ -550,7 +551,7 @@ void EnsureCatalogueRow(TReferenceSetWork& Work, const TRefSetRow& Row) {
         if (!folder.empty() && std::all_of(folder.begin(), folder.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
             parent = catalogueNumber(folder);
         } else if (!folder.empty()) {
-            parent = idByName(Work, "SELECT Id, Description FROM ListScripts WHERE COALESCE(Name, '') = '' ORDER BY Id",
+            parent = idByName(Work, "LISTSCRIPTS", "SELECT Id, Description FROM ListScripts WHERE COALESCE(Name, '') = '' ORDER BY Id",
                               folder, false);
             if (parent <= 0) {
                 parent = Work.Gen().NextId("ListScripts");

@@ -835,6 +835,7 @@ void TShopAnyTableStatements::Clear() {
     recent_ = {};
     statements_.clear();
     ids_.clear();
+    tableRows_.clear();
     columns_.clear();
     defaulted_.clear();
     charsets_.clear();
@@ -896,6 +897,7 @@ void TShopAnyTableStatements::current(TqxSqlConnection& Conn) {
         recent_ = {};
         statements_.clear();
         ids_.clear();
+        tableRows_.clear();
         selectedSchema_.clear();
         columns_.clear();
         defaulted_.clear();
@@ -1096,7 +1098,10 @@ TShopAnyTableStatements::KeepRows::KeepRows(TShopAnyTableStatements& Statements)
 }
 
 TShopAnyTableStatements::KeepRows::~KeepRows() {
-    if (--statements_.keepers_ == 0) statements_.kept_.reset();
+    if (--statements_.keepers_ == 0) {
+        statements_.kept_.reset();
+        statements_.tableRows_.clear();
+    }
 }
 
 TShopAnyTableStatements::Kept* TShopAnyTableStatements::kept() {
@@ -1173,6 +1178,20 @@ std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::Rows(
         while (c.next()) rows.push_back(c.row());
     });
     return rows;
+}
+
+std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::RowsOfTable(TqxSqlConnection& Conn,
+                                                                            const std::string& Table,
+                                                                            const std::string& Sql) {
+    current(Conn);
+    if (!kept()) return Rows(Conn, Sql);
+    const uint64_t at = qx::db::Attachment::rowsGeneration(Table);
+    auto [it, added] = tableRows_.try_emplace(Sql);
+    if (added || it->second.first != at) {
+        it->second.second = Rows(Conn, Sql);
+        it->second.first = at;
+    }
+    return it->second.second;
 }
 
 TSelectedRows TShopAnyTableStatements::Selected(TqxSqlConnection& Conn, const std::string& Sql,
@@ -1526,7 +1545,8 @@ int TShopAnyTableSprInfo::GetSettingGroupId(std::string_view Name) {
     // Compared here, not by the server's Upper, so that Cyrillic names match
     // whatever the column's collation.
     const std::string wanted = UpperCaseRus(Trim(Name));
-    for (const auto& row : statements().Rows(ConnectionByName(dataBaseName_), "SELECT Id, Name FROM SettingGroup ORDER BY Id"))
+    for (const auto& row :
+         statements().RowsOfTable(ConnectionByName(dataBaseName_), "SETTINGGROUP", "SELECT Id, Name FROM SettingGroup ORDER BY Id"))
         if (!row[1].isNull() && UpperCaseRus(Trim(row[1].asString())) == wanted) return static_cast<int>(row[0].asInt64());
     if (!AllowInsert) return 0;
     const int id = generator().NextId("SettingGroup");

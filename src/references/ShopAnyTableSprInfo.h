@@ -158,6 +158,11 @@ public:
     // Every row of a query, the same way.
     std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
                                                  const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
+    // Rows of a query without parameters on one table (upper-cased): while
+    // rows are kept (a run), read again only once a statement of this
+    // program may have changed that table's rows.
+    std::vector<std::vector<qx::db::Value>> RowsOfTable(TqxSqlConnection& Conn, const std::string& Table,
+                                                        const std::string& Sql);
     // The columns of one of the definition tables (upper-cased) with their
     // kinds (qx::db::ColumnType as int), read once.
     const std::vector<std::pair<std::string, int>>& Columns(TqxSqlConnection& Conn, const std::string& Table);
@@ -182,6 +187,7 @@ private:
     };
     std::array<Recent, 4> recent_{};
     size_t recentNext_ = 0;
+    std::map<std::string, std::pair<uint64_t, std::vector<std::vector<qx::db::Value>>>> tableRows_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> columns_;
     std::map<std::string, std::map<std::string, std::string>> charsets_;
     std::map<std::string, std::unique_ptr<TAnyTableComparedSelect>> compared_;

@@ -845,10 +845,11 @@ void TcsCommonSetting::RollbackDefaults() {
 bool TcsCommonSetting::DefaultsOpen() { return defaultsLevel() != 0; }
 
 int TcsCommonSetting::nextRowId() {
-    if (defaultsLevel_ == 0) return generator().NextId(tableName_);
+    if (defaultsLevel_ == 0 && !connection().IsGlobalTransaction) return generator().NextId(tableName_);
     // Each taking from a generator writes its page synchronously; a start
-    // adding hundreds of rows takes their ids a block at a time. The ids of a
-    // block left over at the end are never used.
+    // adding hundreds of rows, or an installer adding them within its
+    // transactions, takes their ids a block at a time. The ids of a block
+    // left over at the end are never used.
     constexpr int kBlock = 64;
     if (idBlock_.Left == 0 || idBlock_.Table != tableName_) {
         const int first = generator().GetNextId(tableName_, kBlock);
