@@ -560,14 +560,16 @@ void CopyFieldsToLogSpr(TReferenceSetWork& W, int SourceId, int LogId) {
     if (SourceId <= 0 || LogId <= 0) return;
     TqxSqlConnection& conn = ConnectionByName(W.Db());
     TShopAnyTableStatements& statements = W.Statements();
-    // Every column of the field table, as the writers know it, named in the
-    // read so that its statement stays prepared from run to run.
+    // Every column of the field table, as the writers know it, read by a
+    // statement that stays prepared from run to run (short texts of its text
+    // blobs within the rows).
     std::vector<std::string> columns;
     for (const auto& [name, kind] : statements.Columns(conn, "DEFINESPRFIELDS")) columns.push_back(name);
-    std::string fieldsOf;
-    for (const std::string& c : columns) fieldsOf += (fieldsOf.empty() ? "select " : ", ") + c;
-    fieldsOf += " from definesprfields where tablename = 'ANYTABLE' and IDTYPESPR = :I order by Id";
-    auto fieldRows = [&](int Id) { return TSelectedRows{columns, statements.Rows(conn, fieldsOf, {{"I", V(Id)}})}; };
+    auto fieldRows = [&](int Id) {
+        return TSelectedRows{columns, statements.WholeRows(conn, "DEFINESPRFIELDS",
+                                                           "WHERE TableName = 'ANYTABLE' AND IdTypeSpr = :I ORDER BY Id",
+                                                           {{"I", V(Id)}})};
+    };
     // The statements below change the log's field rows only: what the
     // writers keep of the other definitions' rows stays.
     auto writeLog = [&](const std::string& Sql, const TSqlParamValues& Params) {

@@ -444,14 +444,15 @@ namespace {
 // with the others, well within a row's limit).
 constexpr int kInlineText = 1000;
 
-template <size_t N>
-TAnyTableComparedSelect makeComparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
-                                           const std::string& Table, const char* const (&Compared)[N]) {
+// The select list of the columns of Table that Wanted takes, in the table's order.
+template <class F>
+TAnyTableComparedSelect makeSelectOf(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                     const std::string& Table, F&& Wanted) {
     TAnyTableComparedSelect s;
     std::string longer;
     const std::map<std::string, std::string>& charsets = Statements.TextCharsets(Conn, Table);
     for (const auto& [name, type] : Statements.Columns(Conn, Table)) {
-        if (std::find(std::begin(Compared), std::end(Compared), name) == std::end(Compared)) continue;
+        if (!Wanted(name)) continue;
         const auto t = qx::db::ColumnType(type);
         if (!s.List.empty()) s.List += ", ";
         const auto charset = charsets.find(name);
@@ -471,6 +472,14 @@ TAnyTableComparedSelect makeComparedSelect(TShopAnyTableStatements& Statements, 
     for (size_t i = 0; i < s.Longer.size(); ++i) s.Longer[i].second = s.Names.size() + i;
     s.List += longer;
     return s;
+}
+
+template <size_t N>
+TAnyTableComparedSelect makeComparedSelect(TShopAnyTableStatements& Statements, TqxSqlConnection& Conn,
+                                           const std::string& Table, const char* const (&Compared)[N]) {
+    return makeSelectOf(Statements, Conn, Table, [&](const std::string& Name) {
+        return std::find(std::begin(Compared), std::end(Compared), Name) != std::end(Compared);
+    });
 }
 
 template <size_t N>
@@ -1177,6 +1186,18 @@ std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::Rows(
         qx::db::Cursor c = s.open(tx);
         while (c.next()) rows.push_back(c.row());
     });
+    return rows;
+}
+
+std::vector<std::vector<qx::db::Value>> TShopAnyTableStatements::WholeRows(
+    TqxSqlConnection& Conn, const std::string& Table, const std::string& Where,
+    const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    const TAnyTableComparedSelect& select = Compared(Conn, "*" + Table, [&] {
+        return makeSelectOf(*this, Conn, Table, [](const std::string&) { return true; });
+    });
+    std::vector<std::vector<qx::db::Value>> rows = Rows(Conn, "SELECT " + select.List + " FROM " + Table + " " + Where, Params);
+    if (!select.Longer.empty())
+        for (auto& row : rows) row = select.Row(row);
     return rows;
 }
 

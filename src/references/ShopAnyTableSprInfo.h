@@ -158,6 +158,12 @@ public:
     // Every row of a query, the same way.
     std::vector<std::vector<qx::db::Value>> Rows(TqxSqlConnection& Conn, const std::string& Sql,
                                                  const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});
+    // Every column of the rows of Table (upper-cased, one of the definition
+    // tables) that Where picks, in the table's order (as Columns gives
+    // them); short texts of text blobs come within the rows.
+    std::vector<std::vector<qx::db::Value>> WholeRows(TqxSqlConnection& Conn, const std::string& Table,
+                                                      const std::string& Where,
+                                                      const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     // Rows of a query without parameters on one table (upper-cased): while
     // rows are kept (a run), read again only once a statement of this
     // program may have changed that table's rows.
