@@ -24,9 +24,7 @@ TShopMakeRights::TTreeNodes TShopMakeRights::TreeNodes() const {
     }
     TcsViewQuery& q = *treeQuery_;
     if (q.SQLConnection() != &shop_.Connection()) q.SetSQLConnection(&shop_.Connection());
-    q.close();
-    if (!q.Prepared()) q.Prepare();
-    const TSelectedRows r = OpenRows(q);
+    const TSelectedRows r = OpenKeptRows(q);
     TTreeNodes nodes;
     for (size_t i = 0; i < r.Rows.size(); ++i)
         nodes.emplace(r.Field(i, "Parent").asString(), r.Field(i, "TypeOper").asString());
