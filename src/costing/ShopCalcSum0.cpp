@@ -270,11 +270,22 @@ bool TShopCalcSum0::HasExtraCosts() {
 }
 
 std::string TShopCalcSum0::PriceFieldOf(int IdShop) {
+    if (const auto it = priceFields_.find(IdShop); it != priceFields_.end()) return it->second;
     const std::string own = UpperCaseRus(Trim(
         SelectOneValue(shop().DatabaseName(), "SELECT FieldCenaInForSeb FROM Shops WHERE Id = :Id",
                        {{"Id", qx::db::Value(IdShop)}})
             .asString()));
-    return own.empty() ? FIELD_CENA_IN : own;
+    return priceFields_[IdShop] = own.empty() ? FIELD_CENA_IN : own;
+}
+
+TShopCalcSum0::GroupOpenings::GroupOpenings(TShopCalcSum0& Calc, int IdShop) : calc(Calc) {
+    TShopKart* kart = calc.shop().ShopKart;
+    std::unique_ptr<TShopKart> own;
+    if (!kart) {
+        own = std::make_unique<TShopKart>(calc.shop());
+        kart = own.get();
+    }
+    calc.cardOpenings_ = CardOpenings{IdShop, kart->GetKol0ByShopOfEveryLabel(IdShop)};
 }
 
 // ------------------------------------------------------------ named queries
@@ -562,14 +573,21 @@ bool TShopCalcSum0::LoadLayers(int IdShop, int IdSection, int IdLabel, int IdLab
     if (Method != BatchAverage) IdLabelByBatch = 0;
     const TDateTime minDate = shop().MinDate;
     TCalcValues rowValues;
-    auto cardOpening = [&](double Deduct) {
+    auto cardKol0 = [&] {
+        if (cardOpenings_ && cardOpenings_->IdShop == IdShop) {
+            const auto it = cardOpenings_->Kol.find(IdLabel);
+            return it == cardOpenings_->Kol.end() ? 0.0 : it->second;
+        }
         TShopKart* kart = shop().ShopKart;
         std::unique_ptr<TShopKart> own;
         if (!kart) {
             own = std::make_unique<TShopKart>(shop());
             kart = own.get();
         }
-        const double kol = kart->GetKol0ByShop(IdLabel, IdShop) - Deduct;
+        return kart->GetKol0ByShop(IdLabel, IdShop);
+    };
+    auto cardOpening = [&](double Deduct) {
+        const double kol = cardKol0() - Deduct;
         if (kol <= 0.000001) return;
         TCalcLayer& l = addLayer(Count);
         l.IdRowIn = -1;
@@ -1824,6 +1842,7 @@ bool TShopCalcSum0::Run(const std::string& Groups, bool Fast, TDateTime DateBegi
                           .asIntOr(0) > 0;
     clearProductionLists();
     CalculatedGoods.clear();
+    priceFields_.clear();
     if (shop().ShopKartByBatch) BatchAccounting = true;
     ProtocolFileName = UnusedFileName(
         (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) / ("CS_" + NowFileStamp() + ".PRT")).string());
@@ -2004,6 +2023,7 @@ bool TShopCalcSum0::costFifoGoods(int IdShop, const std::string& Objects, TDateT
     if (goods.Rows.empty()) return true;
     if (!PrepareDocQueries(IdShop, 0, Fifo, 0) || !PrepareRestQueries(IdShop, 0, Fifo, 0)) return false;
     const std::vector<int> sections = BuildSections(IdShop);
+    const GroupOpenings openings(*this, IdShop);
     bool ok = true;
     for (size_t n = 1; n < sections.size(); ++n) {
         progress.SetPosition(0);
@@ -2040,6 +2060,7 @@ bool TShopCalcSum0::costAverageGoods(int IdShop, const std::string& Objects, TDa
     TProgressForm& progress = Progress();
     progress.SetMaxValue(static_cast<int>(moved.Rows.size() + opening.Rows.size()));
     std::set<int> done;
+    const GroupOpenings openings(*this, IdShop);
     bool ok = true;
     int counter = 0;
     auto cost = [&](const TSelectedRows& Goods) {

@@ -22,8 +22,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TcsCommonSetting;
@@ -324,4 +326,23 @@ private:
     std::unique_ptr<TProgressForm> progress_;
     // The price each goods item was last costed at ("0.00###").
     std::map<int, std::string> labelPrices_;
+    // The price column of each group, read once a run.
+    std::map<int, std::string> priceFields_;
+    // The cards' opening quantities of the group whose goods are being
+    // costed one after the other, read at once (else each item reads its
+    // own).
+    struct CardOpenings {
+        int IdShop = 0;
+        std::unordered_map<int, double> Kol;
+    };
+    std::optional<CardOpenings> cardOpenings_;
+    // Reads the group's openings for the loop over its goods, and forgets
+    // them when it ends.
+    struct GroupOpenings {
+        GroupOpenings(TShopCalcSum0& Calc, int IdShop);
+        ~GroupOpenings() { calc.cardOpenings_.reset(); }
+        GroupOpenings(const GroupOpenings&) = delete;
+        GroupOpenings& operator=(const GroupOpenings&) = delete;
+        TShopCalcSum0& calc;
+    };
 };

@@ -60,7 +60,7 @@ protected:
     }
     void SetUp() override {
         DocumentsFixture::SetUp();
-        for (const char* t : {"CalcSum0", "CalcSum1", "Doc", "Main", "Kart", "TempKart", "CommonSetting"})
+        for (const char* t : {"CalcSum0", "CalcSum1", "Doc", "Main", "Kart", "TempKart", "LabelCena", "CommonSetting"})
             exec(std::string("DELETE FROM ") + t);
         if (settings.CacheLoaded) settings.LoadCache();
         MainShop = shop.get();
@@ -519,6 +519,34 @@ TEST_F(ShopCalcSum0FifoTest, ARunFromTheFirstDayOfTradeTakesInTheDayBefore) {
     exec("UPDATE Doc SET CenaSeb = 0 WHERE Id = 21");
     EXPECT_TRUE(c->Run("1", false, d(2), d(31)));
     EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 0);
+}
+
+// A group's run reads the cards' openings of all its goods at once; each
+// item gets what its own read would give it.
+TEST_F(ShopCalcSum0FifoTest, AGroupsRunOpensEachItemWithTheCardsItsOwnReadFinds) {
+    ASSERT_TRUE(shop->UseKol0InKart);
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 5, 101, 2, 0)");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (2, 5, 111, 1, 0)");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (3, 7, 201, 1, 0)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_P0) VALUES (5, 1, 4)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_P0) VALUES (7, 1, 5)");
+    receipt(1, d(5), {{5, 10, 10}, {6, 10, 11}, {7, 10, 12}});
+    sale(2, d(6), {{5, 7, 20}, {6, 1, 20}, {7, 3, 20}});
+    const std::vector<std::string> itemByItem = [&] {
+        cost({5, 6, 7});
+        return snapshot();
+    }();
+    exec("DELETE FROM CalcSum0");
+    exec("UPDATE Doc SET KolOutSeb = 0, SumOut = 0, CenaSeb = 0, SummaSeb = 0");
+    auto c = calc();
+    c->Unattended = true;
+    ASSERT_TRUE(c->Run("1", false, d(1), d(31)));
+    EXPECT_EQ(snapshot(), itemByItem);
+    // The openings were taken, the item without a card has none.
+    const std::vector<std::string> opened = records("IdRowIn = -1");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].rfind("-1>21 ", 0), 0u) << opened[0];
+    EXPECT_EQ(opened[1].rfind("-1>23 ", 0), 0u) << opened[1];
 }
 
 TEST_F(ShopCalcSum0FifoTest, AnItemFailingInExclusiveModeLeavesItsGroupAsItWas) {

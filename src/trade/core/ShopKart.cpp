@@ -269,6 +269,21 @@ double TShopKart::GetKol0ByShop(int IdLabel, int IdShop) {
                                     {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}})));
 }
 
+std::unordered_map<int, double> TShopKart::GetKol0ByShopOfEveryLabel(int IdShop) {
+    std::unordered_map<int, double> kol;
+    if (!shop_->UseKol0InKart || IdShop <= 0) return kol;
+    const TSelectedRows r = rows(shop_->DatabaseName(),
+                                 "SELECT Kart.IdLabel, SUM(Kart.kol0) as K FROM kart, commonspr, type_oper\n"
+                                 "WHERE kart.IdSection = CommonSpr.Id and \n"
+                                 "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
+                                 "Type_oper.has_row = 1 AND Kart.IdLabel > 0\n"
+                                 "GROUP BY Kart.IdLabel",
+                                 {{"IdShop", qx::db::Value(IdShop)}});
+    for (const auto& row : r.Rows)
+        if (const double k = r3(number(row.at(1))); k != 0) kol[static_cast<int>(row.at(0).asInt64())] = k;
+    return kol;
+}
+
 double TShopKart::GetKolTekFromDocs(int IdLabel, int IdSection) {
     double kol = r3(GetKartField(IdLabel, IdSection, "KOL0"));
     const int type = shop_->GetTypeOperBySpr(IdSection);

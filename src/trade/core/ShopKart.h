@@ -15,6 +15,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data/DateTime.h"
@@ -48,6 +49,9 @@ public:
     TcsViewQuery& OpenKart(int IdLabel, int IdSection);
     double GetKolTekByShop(int IdLabel, int IdShop);
     double GetKol0ByShop(int IdLabel, int IdShop);
+    // GetKol0ByShop of every goods item with an opening quantity in the
+    // group, read at once (the items without one are not in it).
+    std::unordered_map<int, double> GetKol0ByShopOfEveryLabel(int IdShop);
     double GetKolTekFromDocs(int IdLabel, int IdSection);
     double GetKolTekOnDate(int IdLabel, int IdSection, int IdTypeSection, TDateTime DateDoc);
     // Adds Delta to the current quantity, making the card row when missing
