@@ -278,14 +278,14 @@ std::string TShopCalcSum0::PriceFieldOf(int IdShop) {
     return priceFields_[IdShop] = own.empty() ? FIELD_CENA_IN : own;
 }
 
+TShopKart& TShopCalcSum0::kart() {
+    if (shop().ShopKart) return *shop().ShopKart;
+    if (!ownKart_) ownKart_ = std::make_unique<TShopKart>(shop());
+    return *ownKart_;
+}
+
 TShopCalcSum0::GroupOpenings::GroupOpenings(TShopCalcSum0& Calc, int IdShop) : calc(Calc) {
-    TShopKart* kart = calc.shop().ShopKart;
-    std::unique_ptr<TShopKart> own;
-    if (!kart) {
-        own = std::make_unique<TShopKart>(calc.shop());
-        kart = own.get();
-    }
-    calc.cardOpenings_ = CardOpenings{IdShop, kart->GetKol0ByShopOfEveryLabel(IdShop)};
+    calc.cardOpenings_ = CardOpenings{IdShop, calc.kart().GetKol0ByShopOfEveryLabel(IdShop)};
 }
 
 // ------------------------------------------------------------ named queries
@@ -578,13 +578,7 @@ bool TShopCalcSum0::LoadLayers(int IdShop, int IdSection, int IdLabel, int IdLab
             const auto it = cardOpenings_->Kol.find(IdLabel);
             return it == cardOpenings_->Kol.end() ? 0.0 : it->second;
         }
-        TShopKart* kart = shop().ShopKart;
-        std::unique_ptr<TShopKart> own;
-        if (!kart) {
-            own = std::make_unique<TShopKart>(shop());
-            kart = own.get();
-        }
-        return kart->GetKol0ByShop(IdLabel, IdShop);
+        return kart().GetKol0ByShop(IdLabel, IdShop);
     };
     auto cardOpening = [&](double Deduct) {
         const double kol = cardKol0() - Deduct;

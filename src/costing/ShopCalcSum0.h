@@ -34,6 +34,7 @@ class TcsViewQuery;
 class TProgressForm;
 class TShop;
 class TShopCalcSum0;
+class TShopKart;
 
 // Makes the calculation object for the menu, the command line and the
 // scheduler (a test gives its own).
@@ -326,6 +327,9 @@ private:
     std::unique_ptr<TProgressForm> progress_;
     // The price each goods item was last costed at ("0.00###").
     std::map<int, std::string> labelPrices_;
+    // The shop's card index, or one of our own where the shop has none.
+    TShopKart& kart();
+    std::unique_ptr<TShopKart> ownKart_;
     // The price column of each group, read once a run.
     std::map<int, std::string> priceFields_;
     // The cards' opening quantities of the group whose goods are being

@@ -29,6 +29,14 @@ namespace {
 
 constexpr double kServiceStock = 922337203685477.0;
 
+// The cards of the sections of a group's objects of accounting.
+constexpr const char* kGroupCards = "FROM kart, commonspr, type_oper\n"
+                                    "WHERE kart.IdSection = CommonSpr.Id and \n"
+                                    "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
+                                    "Type_oper.has_row = 1";
+// Of them, those of one goods item.
+constexpr const char* kOfLabel = " AND kart.IdLabel = :IdLabel";
+
 double r3(double v) { return RoundToDigits(3, v); }
 double r4(double v) { return RoundToDigits(4, v); }
 
@@ -251,21 +259,13 @@ double TShopKart::GetFreeKol(const Moves& Move, int IdLabel, int IdSection, doub
 }
 
 double TShopKart::GetKolTekByShop(int IdLabel, int IdShop) {
-    return number(SelectOneValue(shop_->DatabaseName(),
-                                 "SELECT SUM(Kart.koltek) FROM kart, commonspr, type_oper\n"
-                                 "WHERE kart.IdLabel = :IdLabel AND kart.IdSection = CommonSpr.Id and \n"
-                                 "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
-                                 "Type_oper.has_row = 1",
+    return number(SelectOneValue(shop_->DatabaseName(), std::string("SELECT SUM(Kart.koltek) ") + kGroupCards + kOfLabel,
                                  {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}}));
 }
 
 double TShopKart::GetKol0ByShop(int IdLabel, int IdShop) {
     if (!shop_->UseKol0InKart || IdLabel <= 0 || IdShop <= 0) return 0;
-    return r3(number(SelectOneValue(shop_->DatabaseName(),
-                                    "SELECT SUM(Kart.kol0) as K FROM kart, commonspr, type_oper\n"
-                                    "WHERE kart.IdLabel = :IdLabel AND kart.IdSection = CommonSpr.Id and \n"
-                                    "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
-                                    "Type_oper.has_row = 1",
+    return r3(number(SelectOneValue(shop_->DatabaseName(), std::string("SELECT SUM(Kart.kol0) as K ") + kGroupCards + kOfLabel,
                                     {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}})));
 }
 
@@ -273,11 +273,8 @@ std::unordered_map<int, double> TShopKart::GetKol0ByShopOfEveryLabel(int IdShop)
     std::unordered_map<int, double> kol;
     if (!shop_->UseKol0InKart || IdShop <= 0) return kol;
     const TSelectedRows r = rows(shop_->DatabaseName(),
-                                 "SELECT Kart.IdLabel, SUM(Kart.kol0) as K FROM kart, commonspr, type_oper\n"
-                                 "WHERE kart.IdSection = CommonSpr.Id and \n"
-                                 "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
-                                 "Type_oper.has_row = 1 AND Kart.IdLabel > 0\n"
-                                 "GROUP BY Kart.IdLabel",
+                                 std::string("SELECT Kart.IdLabel, SUM(Kart.kol0) as K ") + kGroupCards +
+                                     " AND Kart.IdLabel > 0\nGROUP BY Kart.IdLabel",
                                  {{"IdShop", qx::db::Value(IdShop)}});
     for (const auto& row : r.Rows)
         if (const double k = r3(number(row.at(1))); k != 0) kol[static_cast<int>(row.at(0).asInt64())] = k;
