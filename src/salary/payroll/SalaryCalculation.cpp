@@ -242,6 +242,10 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
                       FormatDateTime("dd.mm.yyyy hh:nn:ss", claim.HolderDateBegin()));
             return false;
         }
+        // The period was looked at before it was claimed: a closing that ran
+        // in between and let the claim go has left it closed, and its totals
+        // carried on. Under the claim its state is read again, locked.
+        RequireSeasonOpen(shop.Connection(), Season, "Неподходящий статус !!!");
         clearSeasonTaxes();
         ReadYearSeasons(DateBeginSeason);
         chains_.Clear();

@@ -449,6 +449,19 @@ bool TSalaryGenOper::GenOper(bool OnlyWorkingSeason) {
                 Errors.push_back("Период обрабатывается на рабочей станции " + claim.HolderComputer() + " с " +
                                  FormatDateTime("dd.mm.yyyy hh:nn:ss", claim.HolderDateBegin()));
             } else {
+                // The state the generation was let go on is read again under
+                // the claim: a period closed or taken back meanwhile on
+                // another workstation is not posted unasked.
+                const bool working = SeasonState == ssWorking;
+                TLockedState state = SeasonStateRow(IdSeason);
+                state.Allows = [&](const TSelectedRows& R) {
+                    return !R.Empty() && (intOf(R.First("SeasonState")) == ssWorking ||
+                                          (!OnlyWorkingSeason && !working));
+                };
+                state.Refusal = OnlyWorkingSeason
+                                    ? "Генерация проводок только по периоду в статусе <В работе>"
+                                    : "Статус периода изменен на другой рабочей станции. Повторите генерацию проводок";
+                RequireLockedState(shop.Connection(), state);
                 started = true;
                 // A script before or after that fails, or leaves an error,
                 // stops the generation.

@@ -52,6 +52,9 @@ std::vector<std::string> divisionItems(std::string_view List) {
     return items;
 }
 
+constexpr const char* kSeasonBusy =
+    "Период обрабатывается на другой рабочей станции. Повторите попытку позже";
+
 // The frame's progress window: a line per step, none without a screen.
 class Steps {
 public:
@@ -66,6 +69,58 @@ private:
 };
 
 } // namespace
+
+TLockedState SeasonStateRow(int IdSeason) {
+    return {.Table = "sl_SeasonList",
+            .KeyColumn = "Id",
+            .Key = qx::db::Value(IdSeason),
+            .Columns = "SeasonState, Status, Name, IsInArchive",
+            .Allows = {},
+            .Refusal = "Не найден указанный период (Id=" + std::to_string(IdSeason) + ")",
+            .Busy = kSeasonBusy};
+}
+
+namespace {
+
+// The period's row read and locked in Conn's writing transaction, refused
+// unless Allows takes its state.
+TSelectedRows requireSeason(TqxSqlConnection& Conn, int IdSeason, bool (*Allows)(int State), const std::string& Refusal,
+                            const std::string& Default) {
+    const TSelectedRows row = RequireLockedState(Conn, SeasonStateRow(IdSeason));
+    if (intOf(row.First("Status")) < 0 || !Allows(intOf(row.First("SeasonState")))) {
+        const std::string name = seasonText(row, 0, "Name");
+        std::string text = Refusal.empty() ? Default : Refusal;
+        if (const size_t at = text.find("%NAME%"); at != std::string::npos) text.replace(at, 6, name);
+        throw TStateRefused(text);
+    }
+    return row;
+}
+
+} // namespace
+
+TSelectedRows RequireSeasonOpen(TqxSqlConnection& Conn, int IdSeason, const std::string& Refusal) {
+    return requireSeason(
+        Conn, IdSeason, [](int State) { return State == ssWorking; }, Refusal,
+        "Для изменения данных статус периода \"%NAME%\" должен быть <В работе>");
+}
+
+TSelectedRows RequireSeasonNotClosed(TqxSqlConnection& Conn, int IdSeason, const std::string& Refusal) {
+    return requireSeason(
+        Conn, IdSeason, [](int State) { return State < ssClosed; }, Refusal,
+        "Период <%NAME%> закрыт. Изменение данных запрещено");
+}
+
+TSelectedRows RequireAccountSeasonOpen(TqxSqlConnection& Conn, int IdEmpKartBySeason, const std::string& Refusal) {
+    // An account never moves to another period: its period's id needs no lock.
+    const TSelectedRows account = SelectRows(Conn.Name(), "select IdSeason from sl_EmpKartBySeason where Id = :Id",
+                                             {{"Id", qx::db::Value(IdEmpKartBySeason)}});
+    if (account.Empty())
+        throw TStateRefused(!Refusal.empty() ? Refusal
+                                             : "Лицевой счет не найден (IdEmpKartBySeason=" +
+                                                   std::to_string(IdEmpKartBySeason) +
+                                                   "): период закрыт в архив или данные удалены");
+    return RequireSeasonOpen(Conn, intOf(account.First("IdSeason")), Refusal);
+}
 
 TSalarySeasons::TSalarySeasons(TShopSalary& Salary) : salary_(Salary) {
     TcsCommonSetting* settings = Salary.Shop().csCommonSetting;
@@ -199,6 +254,20 @@ bool TSalarySeasons::PrepareOperation(int Mode, TSeasonRow& Row) {
     return true;
 }
 
+bool TSalarySeasons::lockUnderClaim(int Mode, TSeasonRow& Row) {
+    // Between the first look and the claim another workstation may have
+    // changed the period and let its claim go: what it left is what counts,
+    // and with the row locked no write into the period comes in meanwhile.
+    RequireLockedState(salary_.Shop().Connection(), SeasonStateRow(IdSeason));
+    return PrepareOperation(Mode, Row);
+}
+
+void TSalarySeasons::releaseLaterClaims() {
+    std::vector<int> held;
+    held.swap(laterClaims_);
+    for (const int id : held) salary_.Shop().ReleaseProcess(ProcessIdOf(id));
+}
+
 bool TSalarySeasons::OpenSeason() {
     TShop& shop = salary_.Shop();
     reported_ = false;
@@ -222,7 +291,7 @@ bool TSalarySeasons::OpenSeason() {
             if (!claim.Claimed()) {
                 ErrorMessage = "Период обрабатывается на рабочей станции " + claim.HolderComputer() + " с " +
                                FormatDateTime("dd.mm.yyyy hh:nn:ss", claim.HolderDateBegin());
-            } else {
+            } else if (lockUnderClaim(1, row)) {
                 auto* accounts = salary_.Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts);
                 auto* sheet = salary_.Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
                 // Each builder stops the opening with its reason.

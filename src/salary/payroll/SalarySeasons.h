@@ -12,6 +12,7 @@
 //   s.IdSeason = id;
 //   if (s.OpenSeason()) ...   // "Период открыт !!!" shown
 
+#include "core/data/LockedState.h"
 #include "platform/value/DateTime.h"
 #include "salary/payroll/ShopSalary.h"
 
@@ -141,6 +142,19 @@ private:
     // ErrorMessage.
     bool runScript(int Id, const std::string& Line, const std::function<void(const std::string&)>& Progress);
 
+    // Under the claim of IdSeason, in its transaction: the period's row
+    // read again and locked, and what PrepareOperation checked for Mode
+    // checked again on it. False with ErrorMessage.
+    bool lockUnderClaim(int Mode, TSeasonRow& Row);
+    // The claims of later periods that the carry-over of balances took for
+    // its writes: held until the transaction that wrote them ended.
+    std::vector<int> laterClaims_;
+    void releaseLaterClaims();
+    struct LaterClaims {
+        TSalarySeasons& Seasons;
+        ~LaterClaims() { Seasons.releaseLaterClaims(); }
+    };
+
     TShopSalary& salary_;
     bool reported_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -148,6 +162,30 @@ private:
 
 // The service of the module object, null without one.
 TSalarySeasons* SalarySeasonsOf(TShopSalary& Salary);
+
+// Every write into a pay period reads the period's state again, its row
+// locked, in the transaction that writes (core/data/LockedState.h), before
+// it writes: the period is "В работе". The row stays locked until that
+// transaction ends, so a closing cannot begin meanwhile, and a write that
+// comes while the period is closed or calculated waits a few seconds and is
+// refused. Raises TStateRefused with Refusal (empty: "Для изменения данных
+// статус периода "<name>" должен быть <В работе>") when the period is not
+// open, and std::logic_error outside Conn's global transaction. Gives the
+// period's row: SeasonState, Status, Name, IsInArchive.
+TSelectedRows RequireSeasonOpen(TqxSqlConnection& Conn, int IdSeason, const std::string& Refusal = {});
+// The same for the writes that a period still being built takes too (its
+// opening, its documents): the period is not closed ("Создан" or "В
+// работе"); the default text is "Период <name> закрыт. Изменение данных
+// запрещено".
+TSelectedRows RequireSeasonNotClosed(TqxSqlConnection& Conn, int IdSeason, const std::string& Refusal = {});
+// RequireSeasonOpen for the period of a personal account
+// (sl_EmpKartBySeason.Id); an account that is gone (its period closed into
+// the archive, or deleted) is refused too.
+TSelectedRows RequireAccountSeasonOpen(TqxSqlConnection& Conn, int IdEmpKartBySeason, const std::string& Refusal = {});
+// The row of the period IdSeason as the writes and the period's own
+// operations lock it: SeasonState, Status, Name, IsInArchive; Allows and
+// Refusal are the caller's.
+TLockedState SeasonStateRow(int IdSeason);
 
 // Puts the script class TSalarySeasons into the salary classes.
 void RegisterSalarySeasonsScriptClass();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -307,11 +308,14 @@ bool TSalarySeasons::runOperation(const FrameTexts& Texts, int Mode,
         TSeasonRow row;
         if (Mode == 2) steps.Line("Вычисление количества нерассчитанных лицевых счетов");
         if (PrepareOperation(Mode, row)) {
+            // The claims the work takes of later periods go once its
+            // transaction has ended, after the claim of this one.
+            LaterClaims later(*this);
             TExclusiveProcess claim(shop, ProcessIdOf(IdSeason));
             if (!claim.Claimed()) {
                 ErrorMessage = "Период обрабатывается на рабочей станции " + claim.HolderComputer() + " с " +
                                FormatDateTime("dd.mm.yyyy hh:nn:ss", claim.HolderDateBegin());
-            } else if (Work(row, line, success) && ErrorMessage.empty()) {
+            } else if (lockUnderClaim(Mode, row) && Work(row, line, success) && ErrorMessage.empty()) {
                 claim.Commit();
                 ok = true;
             }
@@ -482,8 +486,12 @@ bool TSalarySeasons::ClearDataBeforeDate(TDateTime Date) {
             if (runScript(sIdScriptBeforeClear, "Выполнение скрипта <Перед очисткой базы>", line)) {
                 for (size_t i = 0; i < periods.Rows.size(); ++i) {
                     IdSeason = intOf(periods.Field(i, "Id"));
-                    const bool archived = intOf(periods.Field(i, "ISINARCHIVE")) == 1 &&
-                                          intOf(periods.Field(i, "SeasonState")) >= ssClosed;
+                    // Where its data lie is read again under the claim: the
+                    // period may have been closed to the archive or taken
+                    // back from it since the list was read.
+                    const TSelectedRows locked = RequireLockedState(shop.Connection(), SeasonStateRow(IdSeason));
+                    const bool archived = intOf(locked.First("IsInArchive")) == 1 &&
+                                          intOf(locked.First("SeasonState")) >= ssClosed;
                     std::string error;
                     if (!DeleteSeasonData(error, archived ? "Arc" : "", false, true)) {
                         ErrorMessage = Trim(periods.Field(i, "Name").isNull() ? std::string()
@@ -719,8 +727,17 @@ bool TSalarySeasons::DeleteSeasonData(std::string& ErrorText, const std::string&
 
 bool TSalarySeasons::RecalcLaterBalances(int Sign, std::string& ErrorText) {
     ErrorText.clear();
+    TShop& shop = salary_.Shop();
+    // Run on its own it ends its transaction itself, and the claims it took
+    // go with it; inside an operation they go when the operation's does.
+    struct Release {
+        TSalarySeasons& Seasons;
+        bool Own;
+        ~Release() {
+            if (Own) Seasons.releaseLaterClaims();
+        }
+    } release{*this, !shop.Connection().IsGlobalTransaction};
     try {
-        TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
         Progress p("Закрытие периода: Пересчет сальдо по более поздним периодам");
@@ -739,16 +756,40 @@ bool TSalarySeasons::RecalcLaterBalances(int Sign, std::string& ErrorText) {
         Repeated update(shop.Connection(),
                         "update sl_EmpKartBySeason set Balance0 = :Balance0, BalanceEnd = :Balance0 + coalesce(SumIn, 0) - "
                         "coalesce(SumOut, 0) - coalesce(SumGiven, 0), Status = 0 where Id = :IdEmpKartBySeason");
-        const TSelectedRows later = SelectRows(
-            database,
-            "select sl_SeasonList.Id as IdSeason, sl_SeasonList.SeasonState, sl_EmpKartBySeason.Id, "
-            "sl_EmpKartBySeason.IdEmployeeKart, \nsl_EmpKartBySeason.SumIn, sl_EmpKartBySeason.SumOut, "
-            "sl_EmpKartBySeason.SumGiven, \nsl_EmpKartBySeason.Balance0, sl_EmpKartBySeason.BalanceEnd, "
-            "\nsl_EmployeeKart.IdDivision\nfrom sl_SeasonList \nleft outer join sl_EmpKartBySeason on "
-            "sl_EmpKartBySeason.IdSeason = sl_SeasonList.Id\nleft outer join sl_EmployeeKart on sl_EmployeeKart.Id = "
-            "sl_EmpKartBySeason.IdEmployeeKart\nwhere sl_SeasonList.DateBegin > :DateEnd and sl_EmpKartBySeason.Id > "
-            "0\norder by sl_SeasonList.Id, sl_EmpKartBySeason.Id",
-            {{"DateEnd", Value(DateEnd)}});
+        const auto readLater = [&] {
+            return SelectRows(
+                database,
+                "select sl_SeasonList.Id as IdSeason, sl_SeasonList.SeasonState, sl_EmpKartBySeason.Id, "
+                "sl_EmpKartBySeason.IdEmployeeKart, \nsl_EmpKartBySeason.SumIn, sl_EmpKartBySeason.SumOut, "
+                "sl_EmpKartBySeason.SumGiven, \nsl_EmpKartBySeason.Balance0, sl_EmpKartBySeason.BalanceEnd, "
+                "\nsl_EmployeeKart.IdDivision\nfrom sl_SeasonList \nleft outer join sl_EmpKartBySeason on "
+                "sl_EmpKartBySeason.IdSeason = sl_SeasonList.Id\nleft outer join sl_EmployeeKart on sl_EmployeeKart.Id = "
+                "sl_EmpKartBySeason.IdEmployeeKart\nwhere sl_SeasonList.DateBegin > :DateEnd and sl_EmpKartBySeason.Id > "
+                "0\norder by sl_SeasonList.Id, sl_EmpKartBySeason.Id",
+                {{"DateEnd", Value(DateEnd)}});
+        };
+        TSelectedRows later = readLater();
+        // Every later period the balances flow through is claimed first: a
+        // workstation calculating, closing or reopening one of them would
+        // write its cards meanwhile, or be overwritten. Under the claims the
+        // periods' rows are locked and their cards read again.
+        std::set<int> periods;
+        for (size_t i = 0; i < later.Rows.size(); ++i)
+            if (carried.count(intOf(later.Field(i, "IdEmployeeKart")))) periods.insert(intOf(later.Field(i, "IdSeason")));
+        for (const int id : periods) {
+            if (std::find(laterClaims_.begin(), laterClaims_.end(), id) != laterClaims_.end()) continue;
+            std::string holder;
+            TDateTime since;
+            if (!shop.ClaimProcess(ProcessIdOf(id), holder, since)) {
+                const Value name = SelectOneValue(database, "select Name from sl_SeasonList where Id = :Id", {{"Id", Value(id)}});
+                throw TStateRefused("Период <" + (name.isNull() ? std::string() : Trim(name.asString())) +
+                                    "> обрабатывается на рабочей станции " + holder + " с " +
+                                    FormatDateTime("dd.mm.yyyy hh:nn:ss", since));
+            }
+            laterClaims_.push_back(id);
+            RequireLockedState(shop.Connection(), SeasonStateRow(id));
+        }
+        if (!periods.empty()) later = readLater();
         for (size_t i = 0; i < later.Rows.size(); ++i) {
             // The cards of employees the period has no card of keep their
             // own balances.
