@@ -8,8 +8,10 @@
 
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 
 #include <stdexcept>
@@ -186,11 +188,20 @@ void TSalaryPersonalAccounts::EditSaldo(int IdEmpKartBySeason) {
     const Variant typed = shop.GetConst("Summa");
     const Currency value = typed.isEmpty() ? Currency() : typed.toMoney();
     if (value == balance0) return;
-    const Currency balanceEnd = moneyOf(account.Field(0, "BalanceEnd"));
-    ExecStatement(database,
-                  "update sl_EmpKartBySeason set Balance0 = :B0, BalanceEnd = :BE, Status = 0 where Id = :Id",
-                  {{"B0", qx::db::Value(value)}, {"BE", qx::db::Value(balanceEnd + value - balance0)},
-                   {"Id", qx::db::Value(IdEmpKartBySeason)}});
+    // The form may have stood open while the period was closed or the
+    // account calculated: the period is read again where the balance is
+    // written, and the closing balance moves from what the account holds now.
+    try {
+        OwnGlobalTransaction tx(shop.Connection());
+        RequireAccountSeasonOpen(shop.Connection(), IdEmpKartBySeason, "Период должен быть со статусом <В работе>");
+        ExecStatement(database,
+                      "update sl_EmpKartBySeason set BalanceEnd = coalesce(BalanceEnd, 0) + :B0 - coalesce(Balance0, 0), "
+                      "Balance0 = :B0, Status = 0 where Id = :Id",
+                      {{"B0", qx::db::Value(value)}, {"Id", qx::db::Value(IdEmpKartBySeason)}});
+        tx.commit();
+    } catch (const TStateRefused& e) {
+        ::ShowWarning(e.what());
+    }
 }
 
 void TSalaryPersonalAccounts::ShowHolidaySchedule(int IdDivision, int SectionCode) {

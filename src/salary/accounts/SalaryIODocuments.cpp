@@ -6,6 +6,7 @@
 
 #include "salary/accounts/SalaryValues.h"
 #include "salary/payroll/SalaryCalculation.h"
+#include "salary/payroll/SalarySeasons.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/SelectRows.h"
@@ -33,7 +34,7 @@ bool changeDocumentStatus(TShopSalary& Salary, const std::function<void()>& Befo
     const int action = Close ? 5 : 6;
     try {
         const TSelectedRows doc = SelectRows(database,
-                                             "select d.Status, s.Name, s.SeasonState from sl_IODocument d left outer "
+                                             "select d.Status, d.IdSeason, s.Name, s.SeasonState from sl_IODocument d left outer "
                                              "join sl_SeasonList s on s.Id = d.IdSeason where d.Id = :Id",
                                              {{"Id", qx::db::Value(IdIODocument)}});
         if (IdIODocument <= 0 || doc.Empty()) {
@@ -52,6 +53,24 @@ bool changeDocumentStatus(TShopSalary& Salary, const std::function<void()>& Befo
         }
         OwnGlobalTransaction tx(shop.Connection());
         try {
+            // What was checked is read again, locked, where the rows are
+            // written: the period still in work, the document still in the
+            // status it leaves (two workstations closing it at once would
+            // otherwise keep the closed mark as the rows' status before).
+            RequireSeasonOpen(shop.Connection(), intOf(doc.Field(0, "IdSeason")),
+                              "Период <%NAME%> не в статусе <В работе>");
+            const int leaves = Close ? 0 : 2;
+            RequireLockedState(shop.Connection(),
+                               {.Table = "sl_IODocument",
+                                .KeyColumn = "Id",
+                                .Key = qx::db::Value(IdIODocument),
+                                .Columns = "Status",
+                                .Allows = [leaves](const TSelectedRows& R) {
+                                    return !R.Empty() && intOf(R.First("Status")) == leaves;
+                                },
+                                .Refusal = Close ? "Документ не может быть закрыт - несоответствие статуса в заголовке"
+                                                 : "Документ не может быть открыт - несоответствие статуса в заголовке",
+                                .Busy = "Документ обрабатывается на другой рабочей станции. Повторите попытку позже"});
             const TSqlParamValues id{{"Id", qx::db::Value(IdIODocument)}};
             // Each row keeps its mark while closed, so that a corrected row
             // is still corrected when the document is opened again.
@@ -120,6 +139,7 @@ bool TSalaryPersonalAccounts::DeleteIODocument(int IdDocument, std::string& ErrM
         }
         const TSqlParamValues id{{"Id", qx::db::Value(IdDocument)}};
         OwnGlobalTransaction tx(shop.Connection());
+        RequireSeasonNotClosed(shop.Connection(), season, "Период <%NAME%> закрыт . Изменение данных запрещено");
         // The accounts lose these rows: they are to be calculated again; the
         // rows' days and splits go with them.
         ExecStatement(database,

@@ -11,12 +11,14 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "users/User.h"
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace salary;
@@ -106,6 +108,8 @@ bool TSalaryPersonalAccounts::DeletePersonalAccount(int IdEmpKartBySeason) {
                                                      : std::string("Удалять лицевой счет ?");
             if (!AskQuestion("Удаление лицевого счета.", question)) return false;
             OwnGlobalTransaction tx(shop.Connection());
+            // The period may have been closed while the question was asked.
+            RequireSeasonOpen(shop.Connection(), intOf(account.Field(0, "IdSeason")), kNotWorking);
             const TSqlParamValues id{{"IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason)}};
             // The rows' days and account splits go with the rows.
             ExecStatement(database, "delete from sl_PersonalAccount where IdEmpKartBySeason = :IdEmpKartBySeason", id);
@@ -151,6 +155,11 @@ bool TSalaryPersonalAccounts::UpdateDataFromKart(std::string_view IdList, int Se
                        ids.Params);
         read = rows.Rows.size();
         OwnGlobalTransaction tx(shop.Connection());
+        // The list offers the command for a period it shows as open; the
+        // accounts are written only while their periods are not closed.
+        std::set<int> periods;
+        for (size_t i = 0; i < read; ++i) periods.insert(intOf(rows.Field(i, "IdSeason")));
+        for (const int period : periods) RequireSeasonNotClosed(shop.Connection(), period);
         for (size_t i = 0; i < read; ++i) {
             if (progress && i % 100 == 0) progress->Step(int(i), int(read), "Обработано %D записей из %D ");
             const int norm = intOf(rows.Field(i, "EmployeeKart_IdWTNorm"));

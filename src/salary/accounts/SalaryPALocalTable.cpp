@@ -14,6 +14,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -225,6 +226,9 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
         auto* sheet = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
         const bool byDays = sheet && sheet->IsSheetByDays;
         OwnGlobalTransaction tx(shop.Connection());
+        // The window read the account while its period was open; it is
+        // written back only while the period still is.
+        RequireAccountSeasonOpen(shop.Connection(), IdEmpKartBySeason);
         // The stored entries.
         const TSelectedRows stored = SelectRows(
             database,

@@ -13,6 +13,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/script/Ops.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 
@@ -371,6 +372,16 @@ bool TSalaryPersonalAccount::EditPA() {
     return true;
 }
 
+bool TSalaryPersonalAccount::requireOpenPeriod(const std::string& Heading) {
+    try {
+        RequireAccountSeasonOpen(salary_.Shop().Connection(), idEmpKartBySeason_);
+        return true;
+    } catch (const TStateRefused& e) {
+        SetErrorMessage(Heading + e.what());
+        return false;
+    }
+}
+
 void TSalaryPersonalAccount::markKartNotCalculated() {
     ExecStatement(salary_.Shop().DatabaseName(),
                   "update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status > 0",
@@ -385,8 +396,10 @@ bool TSalaryPersonalAccount::SavePA() {
     NullNumericFieldsToZero(*entry_);
     const int held = id_;
     try {
-        // The row, the account's mark and the days go together.
+        // The row, the account's mark and the days go together, into a
+        // period still open when they are written.
         OwnGlobalTransaction tx(salary_.Shop().Connection());
+        if (!requireOpenPeriod("TSalaryPersonalAccount.SavePA (Запись изменений): ")) return false;
         entry_->post();
         markKartNotCalculated();
         if (dayListChanged_) SaveHour();
@@ -431,6 +444,7 @@ bool TSalaryPersonalAccount::DeletePA() {
     const int held = id_;
     try {
         OwnGlobalTransaction tx(salary_.Shop().Connection());
+        if (!requireOpenPeriod(heading)) return false;
         const TSalaryWorkTimeSheet* sheet = timeSheet();
         if (sheet && sheet->IsSheetByDays && !isSheetColumn(entryInt("IdSheetColumn")))
             ExecStatement(salary_.Shop().DatabaseName(),
@@ -602,10 +616,15 @@ bool TSalaryPersonalAccount::SaveHour() {
     for (int i = 0; i < dayList_.Count(); ++i)
         values.SetString(std::to_string(id_) + "_" + dayList_.NameAt(i), dayList_.StringAt(i));
     std::string error;
+    // The days go into a period still open when they are written (inside
+    // SavePA its transaction, on their own one of theirs).
+    OwnGlobalTransaction tx(salary_.Shop().Connection());
+    if (!requireOpenPeriod(std::string(kClass) + "SaveHour: ")) return false;
     if (!sheet->WriteSheetByDays(IdList{id_}, TDateTime(), TDateTime(), values, error)) {
         SetErrorMessage(std::string(kClass) + "SaveHour: " + error);
         return false;
     }
+    tx.commit();
     // Written: a later save of this or another entry writes days only when
     // they change again.
     dayListChanged_ = false;

@@ -116,6 +116,9 @@ private:
     bool isSheetColumn(int IdSheetColumn) const;
     Currency dayPartByNorm(Currency NHour, TDateTime Dat);
     void markKartNotCalculated();
+    // In the writing transaction: the account's period read again, locked,
+    // and open; else false with the reason after Heading.
+    bool requireOpenPeriod(const std::string& Heading);
     TSalaryWorkTimeSheet* timeSheet() const;
     TcsQuery& makeQuery(std::unique_ptr<TcsQuery>& Query);
 

@@ -11,6 +11,7 @@
 #include "core/data/SortedList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "users/User.h"
@@ -251,6 +252,9 @@ bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_vi
         std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress("Открытие периода");
         if (progress) progress->Line("Чтение настроек");
         OwnGlobalTransaction tx(salary_.Shop().Connection());
+        // Never into a closed period (the opening builds one still being
+        // created, under its claim).
+        RequireSeasonNotClosed(salary_.Shop().Connection(), IdSeason);
         buildKartIndex(IdSeason, divisions, Options, DateBegin.datePart(), DateEnd.datePart(), progress.get());
         tx.commit();
         ClearExperienceCache();
@@ -590,6 +594,9 @@ bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) 
         ReadPrevSaldo(balances, IdList::ParseStrict(divisions.isEmpty() ? std::string() : divisions.asString()),
                       dateOf(season.Field(0, "DateBegin")), {}, progress.get());
         OwnGlobalTransaction tx(shop.Connection());
+        // The balances were read while the period was in work; they are
+        // written only while it still is.
+        RequireSeasonOpen(shop.Connection(), IdSeason, "Период должен быть со статусом <В работе>");
         const TSelectedRows accounts =
             SelectRows(database,
                        "select Id, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven from sl_EmpKartBySeason where "
@@ -736,6 +743,7 @@ bool TSalaryPersonalAccounts::MoveOrderRowsToBuffer(int IdSeason, std::string& E
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
+        RequireSeasonNotClosed(shop.Connection(), IdSeason);
         const TSelectedRows rows =
             SelectRows(database,
                        "select distinct pa.Id, eks.IdEmployeeKart, s.DateBegin from sl_SeasonList s "
@@ -788,6 +796,7 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
         const std::string database = shop.DatabaseName();
         const IdList divisions = IdList::ParseStrict(DivisionList);
         OwnGlobalTransaction tx(shop.Connection());
+        RequireSeasonNotClosed(shop.Connection(), IdSeason);
         std::string sql =
             "select b.Id, b.IdEmployeeKart, b.RecalcTime, b.IdInOut, b.IdSheetColumn, b.SheetTypeTime, b.DateBegin, "
             "b.DateEnd, eks.Id as IdEmpKartBySeason, ek.IdWTNorm as Kart_IdWTNorm from sl_PABuffer b "

@@ -10,6 +10,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
@@ -461,6 +462,7 @@ bool TSalaryWorkTimeSheet::CalcWTNormContents(int IdSeason, TDateTime DateBegin,
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
+        RequireSeasonNotClosed(shop.Connection(), IdSeason);
         // The days GetWorkDays counts: working days with hours, not closed.
         const TSelectedRows days =
             SelectRows(database,

@@ -538,6 +538,14 @@ bool DeleteSeason(int IdSeason) {
     if (!AskQuestion("Удаление периода расчета", "Удалить из списка периодов запись (" + name + ") ?")) return false;
     try {
         OwnGlobalTransaction tx(shop.Connection());
+        // The period may have been opened while the question was asked: its
+        // row is locked, so that no opening begins now, and what refers to
+        // it is looked at again.
+        RequireLockedState(shop.Connection(), SeasonStateRow(IdSeason));
+        if (!shop.Relation().CanDeleteExcept("sl_SeasonList", IdSeason, skip, error, 0)) {
+            ShowError("Ошибка при удалении периода расчета " + name + "\r" + error);
+            return false;
+        }
         const TSqlParamValues id{{"Id", qx::db::Value(IdSeason)}};
         ExecStatement(shop.DatabaseName(), "delete from sl_WTNormContents where IdSeason = :Id", id);
         ExecStatement(shop.DatabaseName(), "delete from sl_SeasonList where Id = :Id", id);

@@ -19,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/SalaryValues.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "salary/accounts/forms/ListWindowParts.h"
 #include "salary/accounts/forms/IODocumentPacketInput.h"
@@ -88,6 +89,15 @@ bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const 
         const int group = kind.Empty() ? 0 : intOf(kind.Field(0, "IdInOutGroup"));
         const int column = kind.Empty() ? 0 : intOf(kind.Field(0, "IdSheetColumn"));
         OwnGlobalTransaction tx(shop.Connection());
+        // The document and its rows go into a period not closed meanwhile,
+        // and leave one that is not either.
+        RequireSeasonNotClosed(shop.Connection(), H.IdSeason, "Период <%NAME%> закрыт . Изменение данных запрещено");
+        if (!H.IsNew) {
+            const db::Value was = SelectOneValue(database, "select IdSeason from sl_IODocument where Id = :Id",
+                                                 {{"Id", db::Value(H.IdDoc)}});
+            if (!was.isNull() && intOf(was) != H.IdSeason)
+                RequireSeasonNotClosed(shop.Connection(), intOf(was), "Период <%NAME%> закрыт . Изменение данных запрещено");
+        }
         const TSqlParamValues header{{"Id", db::Value(H.IdDoc)},
                                      {"IdSeason", db::Value(H.IdSeason)},
                                      {"NDoc", db::Value(H.NDoc)},

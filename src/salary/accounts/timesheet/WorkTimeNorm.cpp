@@ -5,6 +5,7 @@
 #include "core/data/ShopTransaction.h"
 #include "platform/value/FieldText.h"
 #include "salary/accounts/SalaryValues.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
@@ -128,6 +129,16 @@ void ReadWTNormByDays(TShop& Shop, TWTNormByDays& Data) {
 
 namespace {
 
+// Whether a period takes the totals of its schedules: its row read again,
+// locked, in the writing transaction, so that one closed since the window
+// read it takes nothing, and no closing begins while they are written.
+bool periodNotClosed(TShop& Shop, int IdSeason) {
+    TLockedState state = SeasonStateRow(IdSeason);
+    state.Allows = [](const TSelectedRows&) { return true; };
+    const TSelectedRows row = RequireLockedState(Shop.Connection(), state);
+    return !row.Empty() && intOf(row.First("Status")) >= 0 && intOf(row.First("SeasonState")) < ssClosed;
+}
+
 // The totals of the schedules in the periods lying wholly in the range.
 void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
     const std::string database = Shop.DatabaseName();
@@ -144,6 +155,7 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
     std::vector<int> ids;
     for (size_t p = 0; p < periods.Rows.size(); ++p) {
         const int id = intOf(periods.Field(p, "Id"));
+        if (!periodNotClosed(Shop, id)) continue;
         const TDateTime begin = dateOf(periods.Field(p, "DateBegin")), end = dateOf(periods.Field(p, "DateEnd"));
         std::vector<Total> t(Data.Schedules.size());
         TDateTime first, last;
@@ -167,6 +179,7 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
         totals[id] = std::move(t);
         ids.push_back(id);
     }
+    if (ids.empty()) return;
     std::map<int, size_t> column;
     for (size_t i = 0; i < Data.Schedules.size(); ++i) column[Data.Schedules[i].Id] = i;
     std::set<std::pair<int, size_t>> done;
@@ -359,9 +372,8 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormS
     OwnGlobalTransaction tx(Shop.Connection());
     // A period closed since the window read it takes nothing.
     std::set<int> open;
-    const TSelectedRows periods =
-        SelectRows(database, "select Id from sl_SeasonList where SeasonState < 2 and Id in (" + idsText(held) + ")");
-    for (size_t i = 0; i < periods.Rows.size(); ++i) open.insert(intOf(periods.Field(i, "Id")));
+    for (const int id : std::set<int>(held.begin(), held.end()))
+        if (periodNotClosed(Shop, id)) open.insert(id);
     if (Stage) Stage("Запись измененных данных");
     const TSelectedRows rows = SelectRows(
         database,
@@ -370,7 +382,7 @@ void SaveWTNormContents(TShop& Shop, const TWTNormContents& Data, const TWTNormS
             idsText(held) + ")\norder by sl_WTNormContents.Id");
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int period = intOf(rows.Field(i, "IdSeason")), norm = intOf(rows.Field(i, "IdWTNorm"));
-        if (!shown.count(norm)) continue;
+        if (!shown.count(norm) || !open.count(period)) continue;
         const auto e = entries.find({period, norm});
         if (e == entries.end()) {
             ExecStatement(database, "delete from sl_WTNormContents where Id = :Id", {{"Id", rows.Field(i, "Id")}});

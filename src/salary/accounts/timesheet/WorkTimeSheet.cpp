@@ -21,6 +21,7 @@
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
@@ -137,6 +138,9 @@ bool WriteWorkTimeSheetCells(int IdSeason, const std::string& TablePrefix, const
     try {
         if (Line) Line("Запись измененных данных");
         OwnGlobalTransaction tx(shop.Connection());
+        // Written only into a period still open, which no closing takes
+        // meanwhile.
+        RequireSeasonOpen(shop.Connection(), IdSeason);
         std::set<int> marked;
         const auto mark = [&](int Account) {
             if (!marked.insert(Account).second) return;

@@ -21,6 +21,7 @@
 #include "salary/accounts/SalaryPersonalAccounts.h"
 #include "salary/accounts/SalaryValues.h"
 #include "salary/accounts/SalaryWorkTimeSheet.h"
+#include "salary/payroll/SalarySeasons.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -2007,6 +2008,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         const std::string database = shop.DatabaseName();
         TPreparedStatements run(database);
         OwnGlobalTransaction tx(shop.Connection());
+        // The sheet was read while the period was open; it is written only
+        // into a period still open, which no closing takes meanwhile.
+        RequireSeasonOpen(shop.Connection(), IdSeason);
         std::set<int> marked;
         const auto mark = [&](int CardSeason) {
             if (!marked.insert(CardSeason).second) return;
