@@ -5,6 +5,8 @@
 
 #include "salary/accounts/timesheet/WorkTimeSheetByDay.h"
 
+#include "PeriodRace.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "platform/db/LocalDatabase.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -431,6 +434,46 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     EXPECT_EQ(entries(1), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PASheetByDays WHERE IdPersonalAccount = 101"), 0);
     EXPECT_EQ(entries(50), "24:5:26.02-02.03:1 ");
+}
+
+// A sheet read while March was open, saved against March's closing on
+// another workstation: at once (the closing under way) the save waits and
+// is refused, after the closing it is refused with the period's state, and
+// a closing stopped half-way lets it in. The sheet keeps what was typed.
+TEST_F(WorkTimeSheetByDayWriteTest, ASheetSavedWhileItsPeriodClosesNeverLandsInTheClosedPeriod) {
+    using qx::test::Meeting;
+    for (const Meeting m : qx::test::kMeetings) {
+        SCOPED_TRACE(qx::test::meetingName(m));
+        exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 10");
+        for (const char* t : {"sl_PersonalAccount", "sl_PASheetByDays", "ProcessesList"}) exec(std::string("DELETE FROM ") + t);
+        qx::test::SalaryWorkstation other(*conn);
+        qx::test::PeriodRaceProbes probes;
+        TWorkTimeSheetByDay& s = open();
+        const int row = s.Rows.at(0).Id;
+        for (int d : workDays()) ASSERT_TRUE(s.LetterClick(row, field(d), "S_22"));
+        std::string error;
+        bool saved = false, closed = false;
+        if (m == Meeting::AtOnce) {
+            probes.at(qx::test::kClosingProbe, [&] { saved = s.WriteData(error); });
+            closed = other.close(10, false);
+        } else {
+            closed = other.close(10, false, m == Meeting::StoppedHalfWay ? &probes : nullptr);
+            saved = s.WriteData(error);
+        }
+        EXPECT_EQ(closed, m != Meeting::StoppedHalfWay);
+        EXPECT_EQ(saved, m == Meeting::StoppedHalfWay) << error;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalAccount"), m == Meeting::StoppedHalfWay ? 2 : 0);
+        if (m == Meeting::AtOnce) {
+            EXPECT_EQ(error, "Период обрабатывается на другой рабочей станции. Повторите попытку позже");
+        }
+        if (m == Meeting::OneAfterTheOther) {
+            EXPECT_EQ(error, "Для изменения данных статус периода \"Март 2024\" должен быть <В работе>");
+        }
+        if (!saved) {
+            EXPECT_EQ(s.FindRow(row)->Cells.at(field(29)), "8");
+        }
+        EXPECT_EQ(qx::test::PeriodInvariants(MainConnectionName), (std::map<std::string, int64_t>{}));
+    }
 }
 
 TEST_F(WorkTimeSheetByDayWriteTest, DayRowsChangedElsewhereSinceTheReadAreBroughtInLineWithTheSheet) {
