@@ -273,25 +273,14 @@ std::string textOfFile(std::string bytes) {
     return qx::os::cp1251ToUtf8(bytes);
 }
 
-// What the cells read so far cost, against the limits of one file.
-class CellBudget {
-public:
-    CellBudget(const fs::path& file, const WorkbookLimits& limits) : file_(file), limits_(limits) {}
-    void take(const Variant& value) {
-        if (value.isEmpty()) return;
-        if (++cells_ > limits_.MaxCells) fileError(file_, "ячеек больше " + std::to_string(limits_.MaxCells));
-        if (const std::string* t = value.asText()) {
-            if (t->size() > limits_.MaxTextBytes - text_)
-                fileError(file_, "тексты ячеек длиннее " + std::to_string(limits_.MaxTextBytes) + " байт");
-            text_ += t->size();
-        }
-    }
-
-private:
-    const fs::path& file_;
-    const WorkbookLimits& limits_;
-    std::size_t cells_ = 0, text_ = 0;
-};
+// A cell read, against the file's budget: its value and its text. A limit
+// passed raises qx::os::ReadLimitError, which ReadWorkbook turns into the
+// file's error.
+void takeCell(qx::os::ReadBudget& budget, const Variant& value) {
+    if (value.isEmpty()) return;
+    budget.cells();
+    if (const std::string* t = value.asText()) budget.text(t->size());
+}
 
 // Fields of delimited lines, handed on row by row; a quoted field may hold
 // the delimiter, doubled quotes and line breaks. A quote that is never
@@ -371,7 +360,7 @@ std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, co
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
-    CellBudget budget(file, limits);
+    qx::os::ReadBudget budget(limits);
     int r = 0;
     std::size_t openQuote = 0;
     const bool closed = splitDelimited(
@@ -388,7 +377,7 @@ std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, co
                                     std::to_string(kMaxSheetCols) + ")");
             for (std::size_t c = 0; c < used; ++c) {
                 Variant value = CellValueOfText(fields[c]);
-                budget.take(value);
+                takeCell(budget, value);
                 sheet.setCell(r, static_cast<int>(c) + 1, std::move(value));
             }
         },
@@ -420,7 +409,7 @@ std::unique_ptr<Workbook> readDbf(const fs::path& file, const WorkbookLimits& li
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
     if (table.Fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
-    CellBudget budget(file, limits);
+    qx::os::ReadBudget budget(limits);
     for (std::size_t c = 0; c < table.Fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(table.Fields[c].Name));
     int r = 1;
     for (const TDbfRecord& rec : table.Records) {
@@ -446,7 +435,7 @@ std::unique_ptr<Workbook> readDbf(const fs::path& file, const WorkbookLimits& li
                 break;
             default: v = Variant(s);
             }
-            budget.take(v);
+            takeCell(budget, v);
             sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
         }
     }
@@ -540,7 +529,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     book->removeAllSheets();
-    CellBudget budget(file, limits);
+    qx::os::ReadBudget budget(limits);
     // A part is one sheet's: entries that name a part again would read it
     // once more each, and a small file could ask for any number of copies.
     std::set<std::string> partsTaken;
@@ -555,7 +544,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
         if (target == targets.end()) continue;  // a chart sheet or the like: no cells
         if (!partsTaken.insert(target->second).second)
             fileError(file, "часть " + target->second + " названа листом книги не один раз");
-        if (book->sheetCount() >= limits.MaxSheets) fileError(file, "листов больше " + std::to_string(limits.MaxSheets));
+        if (book->sheetCount() >= limits.MaxMembers) fileError(file, "листов больше " + std::to_string(limits.MaxMembers));
         Worksheet& sheet = book->addSheet(s.attribute("name").value());
         const pugi::xml_document doc = parseXml(parts, target->second, file, true);
         const pugi::xml_node ws = doc.child("worksheet");
@@ -612,7 +601,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
                         value = Variant(*f);
                     }
                 }
-                budget.take(value);
+                takeCell(budget, value);
                 sheet.setCell(at, std::move(value));
             }
         }
@@ -637,7 +626,7 @@ namespace {
 
 std::unique_ptr<Workbook> readByExtension(const fs::path& file, const WorkbookLimits& limits) {
     const std::string ext = lowerExtension(file);
-    if (ext == ".xls") return ReadXlsWorkbook(file);
+    if (ext == ".xls") return ReadXlsWorkbook(file, limits);
     if (ext == ".csv") return readDelimited(file, ',', limits);
     if (ext == ".txt") return readDelimited(file, '\t', limits);
     if (ext == ".dbf") return readDbf(file, limits);

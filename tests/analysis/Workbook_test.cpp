@@ -222,7 +222,7 @@ TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
     WorkbookLimits fewCells;
     fewCells.MaxCells = 1000;
     WorkbookLimits fewSheets;
-    fewSheets.MaxSheets = 10;
+    fewSheets.MaxMembers = 10;
     WorkbookLimits smallFile;
     smallFile.MaxFileBytes = 1000;
     std::vector<std::pair<std::string, std::string>> sameSheet, manySheets;
