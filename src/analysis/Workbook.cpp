@@ -394,50 +394,55 @@ std::optional<int> digitsValue(std::string_view s) {
     return v;
 }
 
+// Record by record: a table of any size costs the cells it holds, each
+// taken from the budget as it is made.
 std::unique_ptr<Workbook> readDbf(const fs::path& file, const WorkbookLimits& limits) {
-    std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && size > limits.MaxFileBytes)
-        fileError(file, "файл больше " + std::to_string(limits.MaxFileBytes) + " байт");
-    TDbfTable table;
-    try {
-        table = ReadDbfFile(file);
-    } catch (const std::exception& e) {
-        throw WorkbookFileError(e.what());
-    }
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
-    if (table.Fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
     qx::os::ReadBudget budget(limits);
-    for (std::size_t c = 0; c < table.Fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(table.Fields[c].Name));
-    int r = 1;
-    for (const TDbfRecord& rec : table.Records) {
-        if (rec.Deleted) continue;
-        if (++r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
-        for (std::size_t c = 0; c < table.Fields.size() && c < rec.Values.size(); ++c) {
-            const std::string& s = rec.Values[c];
-            Variant v;
-            switch (table.Fields[c].Type) {
-            case 'D':
-                if (s.size() != 8) break;
-                if (auto y = digitsValue(s.substr(0, 4)), m = digitsValue(s.substr(4, 2)), d = digitsValue(s.substr(6)); y && m && d)
-                    if (auto date = TDateTime::tryFromDate(*y, *m, *d)) v = Variant::date(*date, DatePart::Date);
-                break;
-            case 'L':
-                if (!s.empty() && std::string_view("TtYy").find(s[0]) != std::string_view::npos) v = Variant(true);
-                else if (!s.empty() && std::string_view("FfNn").find(s[0]) != std::string_view::npos) v = Variant(false);
-                break;
-            case 'N':
-            case 'F':
-                if (auto i = TextToInt(s)) v = Variant(*i);
-                else if (auto f = TextToFloat(s)) v = Variant(*f);
-                break;
-            default: v = Variant(s);
+    try {
+        TDbfReader reader(file, 866, limits);
+        const std::vector<TDbfField>& fields = reader.Header().Fields;
+        if (fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
+        for (std::size_t c = 0; c < fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(fields[c].Name));
+        int r = 1;
+        TDbfRecord rec;
+        while (reader.Next(rec)) {
+            if (rec.Deleted) continue;
+            if (++r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
+            for (std::size_t c = 0; c < fields.size() && c < rec.Values.size(); ++c) {
+                const std::string& s = rec.Values[c];
+                Variant v;
+                switch (fields[c].Type) {
+                case 'D':
+                    if (s.size() != 8) break;
+                    if (auto y = digitsValue(s.substr(0, 4)), m = digitsValue(s.substr(4, 2)), d = digitsValue(s.substr(6)); y && m && d)
+                        if (auto date = TDateTime::tryFromDate(*y, *m, *d)) v = Variant::date(*date, DatePart::Date);
+                    break;
+                case 'L':
+                    if (!s.empty() && std::string_view("TtYy").find(s[0]) != std::string_view::npos) v = Variant(true);
+                    else if (!s.empty() && std::string_view("FfNn").find(s[0]) != std::string_view::npos) v = Variant(false);
+                    break;
+                case 'N':
+                case 'F':
+                    if (auto i = TextToInt(s)) v = Variant(*i);
+                    else if (auto f = TextToFloat(s)) v = Variant(*f);
+                    break;
+                default: v = Variant(s);
+                }
+                takeCell(budget, v);
+                sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
             }
-            takeCell(budget, v);
-            sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
         }
+    } catch (const WorkbookFileError&) {
+        throw;
+    } catch (const qx::os::ReadLimitError& e) {
+        fileError(file, e.what());
+    } catch (const std::exception& e) {
+        // The table's own errors name the file.
+        throw WorkbookFileError(e.what());
     }
     return book;
 }
