@@ -725,8 +725,9 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
             if (col > 0) s->ColBreaks.push_back(col);
         }
     }
+    TExcelWriter writer;
     try {
-        TExcelWriter().Save(out, file.string());
+        writer.Save(out, file.string());
     } catch (const std::exception& e) {
         refuse(file.string(), e.what());
     }
@@ -742,6 +743,8 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
     if (any(&SheetLayout::hyperlinks)) dropped.push_back("гиперссылки");
     if (any(&SheetLayout::images)) dropped.push_back("рисунки");
     if (any(&SheetLayout::formulas)) dropped.push_back("формулы (записаны их значения)");
+    if (writer.CutTexts() > 0)
+        dropped.push_back(XLSCutTextsNote(writer));
     if (!dropped.empty()) {
         std::string text;
         for (const std::string& d : dropped) text += (text.empty() ? "" : ", ") + d;

@@ -4,6 +4,7 @@
 #include "analysis/XlsStreams.h"
 #include "analysis/xls/CompoundFile.h"
 #include "analysis/xls/ExcelWriter.h"
+#include "core/data/AppHooks.h"
 #include "support/BoundedRun.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
@@ -83,6 +84,31 @@ TEST(XlsFile, WorkbooksOfOursReadBackWithTheirValues) {
     const auto lines = qx::test::XlrdDump(file);
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|2|2|date|45366.0")) << qx::test::Joined(lines);
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|1|number|12.5"));
+}
+
+// Two sheets whose long names share their first 31 characters, one named
+// with characters a sheet name cannot hold, a cell of 40,000 characters:
+// the file is written as the format holds it and reads back in our reader,
+// and the error log says which texts were cut.
+TEST(XlsFile, NamesAndTextsPastTheFormatsLimitsAreWrittenSoTheFileReadsBack) {
+    qx::test::TempDir dir;
+    Workbook book("Книга");
+    book.sheet(0).setName("Остатки товаров по складам за январь 2024");
+    book.addSheet("Остатки товаров по складам за январь 2025");
+    book.addSheet("Приход/расход: итоги?");
+    book.sheet(0).setCell(1, 1, Variant(std::string(40000, 'x')));
+    std::vector<std::string> log;
+    const ErrorLogWriter previous = SetErrorLogWriter([&](const std::string& line) { log.push_back(line); });
+    const fs::path file = dir / "long.xls";
+    WriteWorkbook(book, file);
+    SetErrorLogWriter(previous);
+    const auto back = ReadWorkbook(file);
+    EXPECT_EQ(back->sheetNames(), (std::vector<std::string>{"Остатки товаров по складам за я", "Остатки товаров по складам (2)",
+                                                            "Приход_расход_ итоги_"}));
+    EXPECT_EQ(back->sheet(0).cell(1, 1).asString(), std::string(32767, 'x'));
+    EXPECT_EQ(log, (std::vector<std::string>{"Книга " + file.string() + " сохранена в формате Excel 97-2003 без: тексты длиннее "
+                                             "32767 знаков обрезаны до 32767 (ячеек: 1, первая: лист \"Остатки товаров по "
+                                             "складам за я\", ячейка A1)"}));
 }
 
 TEST(XlsFile, AWorkbookSavedByLibreOfficeReads) {

@@ -1,6 +1,7 @@
 #include "analysis/xls/XLSExport.h"
 
 #include "analysis/xls/ExcelWriter.h"
+#include "core/data/AppHooks.h"
 #include "core/report/Report.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/TextCase.h"
@@ -196,7 +197,9 @@ void TfrXLSExport::EndPage(const rep::PreparedPage& page) {
 
 void TfrXLSExport::WriteFile(const std::string& fileName) {
     // The old file is replaced only by a whole new one.
-    TExcelWriter().Save(*workbook_, fileName);
+    TExcelWriter writer;
+    writer.Save(*workbook_, fileName);
+    if (writer.CutTexts() > 0) WriteErrorLog("Файл " + fileName + " сохранён в формате Excel 97-2003: " + XLSCutTextsNote(writer));
     if (Flag("OpenAfterExport") && Opener()) Opener()(fileName);
 }
 
