@@ -836,7 +836,7 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     const bool frozen = sheet.FrozenRows > 0 || sheet.FrozenCols > 0;
     u16(s, 0x023E);  // WINDOW2
     u16(s, 18);
-    u16(s, (sheet.Index() == 0 ? 0x06B6 : 0x04B6) | (frozen ? 0x0108 : 0));
+    u16(s, ((sheet.Index() == 0 ? 0x06B6 : 0x04B6) & (sheet.ShowGridLines ? 0xFFFF : ~0x0002u)) | (frozen ? 0x0108 : 0));
     u16(s, 0);
     u16(s, 0);
     u16(s, 64);

@@ -183,6 +183,10 @@ void TfrXLSExport::AddObject(const rep::TfrPreparedReport& report, const rep::Pr
 void TfrXLSExport::EndPage(const rep::PreparedPage& page) {
     if (!pageSelected_ || !sheet_) return;
     sheet_->PageSetup.Orientation = page.landscape ? 1 : 0;
+    // The cells of a page are filled (white where the report has no
+    // colour), and the places between them are left out of the sheet: its
+    // grid lines would show there only, so a filled page shows none.
+    if (Flag("ColorFormat")) sheet_->ShowGridLines = false;
     TXLSRenderOptions options;
     options.FontFormat = Flag("FontFormat");
     options.ColorFormat = Flag("ColorFormat");

@@ -210,6 +210,8 @@ public:
     // Rows and columns frozen at the top and on the left (0: none).
     int FrozenRows = 0, FrozenCols = 0;
     bool Visible = true;
+    // The grid lines shown on the screen (printing them is the page setup's).
+    bool ShowGridLines = true;
     // Protected sheets keep their cells from being changed; the password's
     // 16-bit hash goes with it (0: none).
     bool Protected = false;
