@@ -223,11 +223,18 @@ bool TDbfReader::Next(TDbfRecord& Record) {
 }
 
 TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage, bool Records, const qx::os::ReadLimits& Limits) {
-    TDbfReader reader(File, DefaultCodePage, Limits);
-    TDbfTable t = reader.Header();
-    if (!Records) return t;
-    t.Records.reserve(reader.RecordCount());
-    TDbfRecord rec;
-    while (reader.Next(rec)) t.Records.push_back(std::move(rec));
-    return t;
+    try {
+        TDbfReader reader(File, DefaultCodePage, Limits);
+        TDbfTable t = reader.Header();
+        if (!Records) return t;
+        t.Records.reserve(reader.RecordCount());
+        TDbfRecord rec;
+        while (reader.Next(rec)) t.Records.push_back(std::move(rec));
+        return t;
+    } catch (const std::runtime_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Memory the table asked for, or the like: the file's own error.
+        throw std::runtime_error("Файл " + File.string() + ": " + e.what());
+    }
 }
