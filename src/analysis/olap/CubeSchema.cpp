@@ -12,6 +12,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace qx::olap {
 
@@ -36,68 +38,101 @@ bool validUtf8(std::string_view text) {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool endsName(char c) { return isBlank(c) || c == '/' || c == '>'; }
 
+// Whether the text from `at` on is a numeric character reference of a
+// character ("&#1234;", "&#x4D2;"): the parser would make bytes of any
+// number, and a value must stay text that reads back as it was written.
+bool characterReference(std::string_view s, size_t at) {
+    if (s.compare(at, 2, "&#") != 0) return false;
+    size_t i = at + 2;
+    const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+    if (hex) ++i;
+    uint32_t code = 0;
+    size_t digits = 0;
+    for (; i < s.size() && s[i] != ';'; ++i, ++digits) {
+        const char c = s[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0 || digits >= 8) return false;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+    }
+    return i < s.size() && digits > 0 && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
 // What the XML parser does not do itself: the text's first tag must be its
 // declaration, a "<" inside a tag and a text ending inside one are refused,
-// and element names match without letter case. The tags are walked once:
-// every element name is folded to upper case in a copy of the text (so that
-// the parser matches a closing tag to its element whatever its case), and
-// the names as written are kept in the order of their elements.
+// element names match without letter case, and a "&#" that is no reference
+// of a character stays as it is. The tags are walked once into a copy of the
+// text: every element name folded to upper case (so that the parser matches
+// a closing tag to its element whatever its case), the "&" of such a "&#"
+// written "&amp;", and the names as written kept in the order of their
+// elements.
 struct Tags {
     std::string text;
     std::vector<std::string> names;
 };
 
-Tags walkTags(std::string_view in) {
+Tags walkTags(std::string_view s) {
     Tags t;
-    t.text.assign(in);
-    std::string& s = t.text;
+    std::string& out = t.text;
+    out.reserve(s.size());
     bool declared = false;
     size_t at = 0;
-    while ((at = s.find('<', at)) != std::string::npos) {
-        if (s.compare(at, 4, "<!--") == 0) {
-            const size_t end = s.find("-->", at + 4);
-            if (end == std::string::npos) refuseSchema();
-            at = end + 3;
-            continue;
+    for (size_t lt; (lt = s.find('<', at)) != std::string_view::npos;) {
+        out.append(s, at, lt - at);
+        at = lt;
+        for (const auto& [open, close] : {std::pair{"<!--", "-->"}, std::pair{"<![CDATA[", "]]>"}}) {
+            if (s.compare(at, std::strlen(open), open) != 0) continue;
+            const size_t end = s.find(close, at + std::strlen(open));
+            if (end == std::string_view::npos) refuseSchema();
+            out.append(s, at, end + std::strlen(close) - at);
+            at = end + std::strlen(close);
+            break;
         }
-        if (s.compare(at, 9, "<![CDATA[") == 0) {
-            const size_t end = s.find("]]>", at + 9);
-            if (end == std::string::npos) refuseSchema();
-            at = end + 3;
-            continue;
+        if (at != lt) continue;
+        const bool element = declared && at + 1 < s.size() && s[at + 1] != '?' && s[at + 1] != '!';
+        if (!declared) {
+            if (s.compare(at + 1, 4, "?xml") != 0) refuseSchema();
+            declared = true;
         }
-        // The tag's end: the first ">" outside a quoted value.
-        size_t gt = at + 1;
+        out += '<';
+        size_t i = at + 1;
+        if (element) {
+            const bool closing = s[i] == '/';
+            if (closing) out += s[i++];
+            const size_t first = i;
+            while (i < s.size() && !endsName(s[i]) && s[i] != '<') ++i;
+            if (i == first) refuseSchema();
+            const std::string_view name = s.substr(first, i - first);
+            const std::string folded = os::upperRus(name);
+            out += folded.size() == name.size() ? std::string_view(folded) : name;
+            if (!closing) t.names.emplace_back(name);
+        }
+        // The rest of the tag, to the first ">" outside a quoted value.
         char quote = 0;
-        for (; gt < s.size(); ++gt) {
-            const char c = s[gt];
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
             if (c == '<') refuseSchema();
             if (quote) {
                 if (c == quote) quote = 0;
+                else if (c == '&' && s.compare(i, 2, "&#") == 0 && !characterReference(s, i)) {
+                    out += "&amp;";
+                    continue;
+                }
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '>') {
                 break;
             }
+            out += c;
         }
-        if (gt >= s.size()) refuseSchema();
-        if (!declared) {
-            if (s.compare(at + 1, 4, "?xml") != 0) refuseSchema();
-            declared = true;
-        } else if (s[at + 1] != '?' && s[at + 1] != '!') {
-            const bool closing = s[at + 1] == '/';
-            const size_t first = at + (closing ? 2 : 1);
-            size_t last = first;
-            while (last < gt && !endsName(s[last])) ++last;
-            if (last == first) refuseSchema();
-            const std::string name = s.substr(first, last - first);
-            const std::string folded = os::upperRus(name);
-            if (!closing) t.names.push_back(name);
-            if (folded.size() == name.size()) s.replace(first, name.size(), folded);
-        }
-        at = gt + 1;
+        if (i >= s.size()) refuseSchema();
+        out += '>';
+        at = i + 1;
     }
     if (!declared) refuseSchema();
+    out.append(s, at, std::string_view::npos);
     return t;
 }
 

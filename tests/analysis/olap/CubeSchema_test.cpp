@@ -101,6 +101,21 @@ TEST(CubeSchema, AValueThatLooksLikeAnotherAttributeReadsBackUnchanged) {
     }
 }
 
+// A "&#" that names no character (a number past Unicode, a surrogate, zero,
+// no digits) stays as it is written, as any other unknown "&" does: the
+// value reads back the same after it is written again.
+TEST(CubeSchema, AReferenceToNoCharacterStaysText) {
+    for (const char* ref : {"&#34333333333333333;", "&#xD800;", "&#0;", "&#;", "&#x110000;", "&#12"}) {
+        SCOPED_TRACE(ref);
+        const std::string text = std::string("<?xml version=\"1.0\"?><csCubeDimentionMap><RowItems><RowItem FieldName=\"N\" "
+                                             "FieldDisplayName=\"a") + ref + "b &#1105;\"/></RowItems></csCubeDimentionMap>";
+        const DimensionSchema s = ReadDimensionSchema(text);
+        ASSERT_EQ(s.RowItems.size(), 1u);
+        EXPECT_EQ(s.RowItems[0].FieldDisplayName, std::string("a") + ref + "b ё");
+        EXPECT_EQ(ReadDimensionSchema(WriteDimensionSchema(s)), s);
+    }
+}
+
 TEST(CubeSchema, ReadsNamesWithoutLetterCaseAndTheOldWaysOfValues) {
     const std::string text =
         "<?xml version=\"1.0\"?><CSCUBEDIMENTIONMAP><rowitems>"
