@@ -149,7 +149,15 @@ void TBonusServerPeer::serve() {
         if (fd < 0) continue;
         std::lock_guard<std::mutex> g(lock_);
         workers_.emplace_back([this, fd] {
-            handle(fd);
+            // A request the server cannot take ends in an answer that says
+            // so, never past the thread (which would end the program).
+            try {
+                handle(fd);
+            } catch (const std::exception& e) {
+                sendAll(fd, httpResponse("500 Internal Server Error", EncodeBsAnswer(error(500, std::string("Ошибка сервера: ") + e.what()))));
+            } catch (...) {
+                sendAll(fd, httpResponse("500 Internal Server Error", EncodeBsAnswer(error(500, "Ошибка сервера"))));
+            }
             ::close(fd);
         });
     }
@@ -214,8 +222,12 @@ void TBonusServerPeer::handle(int fd) {
     TBsRequest request;
     std::string text;
     bool applied = false;
-    if (!DecodeBsRequest(body, request)) {
-        text = EncodeBsAnswer(error(400, "Неверный запрос"));
+    // Requests are small: a receipt's rows, a card, a few moves.
+    qx::analysis::WorkbookLimits limits = BsReadLimits();
+    limits.MaxFileBytes = kMaxRequestBytes;
+    limits.MaxCells = 200'000;
+    if (std::string why; !DecodeBsRequest(body, request, &why, limits)) {
+        text = EncodeBsAnswer(error(400, "Неверный запрос", "Неверный запрос: " + why));
     } else {
         text = answer(path, token, request, applied);
     }
@@ -238,15 +250,20 @@ std::string TBonusServerPeer::answer(const std::string& path, const std::string&
             if (!token.empty() && t == token) known = true;
         if (!known) return EncodeBsAnswer(error(401, "Станция не зарегистрирована на сервере бонусной системы"));
     }
+    // A request id seen before gets the answer of its first booking, marked
+    // as given again; nothing is applied twice.
     if (!request.RequestId.empty()) {
         const auto kept = kept_.find(request.RequestId);
-        if (kept != kept_.end()) return kept->second;
+        if (kept != kept_.end()) {
+            TBsAnswer again = kept->second;
+            again.Repeated = true;
+            return EncodeBsAnswer(again);
+        }
     }
     const TBsAnswer a = dispatch(path, request, applied);
-    const std::string text = EncodeBsAnswer(a);
     if (applied) ++applied_[path];
-    if (!request.RequestId.empty() && applied) kept_[request.RequestId] = text;
-    return text;
+    if (!request.RequestId.empty() && applied) kept_[request.RequestId] = a;
+    return EncodeBsAnswer(a);
 }
 
 TBsRecord* TBonusServerPeer::findCard(std::string_view field, const std::string& value) {
