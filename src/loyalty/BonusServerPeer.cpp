@@ -493,10 +493,19 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
         return one(*c);
     }
     if (path == "/CertMoveEditor.Apply") {
-        // Every move or none: the rests are checked first.
+        // Every move or none: the rests are checked first, and a certificate
+        // pays a document once (a payment of no document, "<base>_0", is
+        // its own).
         std::map<int, Currency> rests;
         for (const TBsRecord& m : r.Records) {
             const int id = intOf(BsField(m, "CERT_ID"));
+            const std::string doc = textOf(BsField(m, "INFOSTR"));
+            const std::size_t cut = doc.find('_');
+            if (intOf(BsField(m, "OPERTYPE")) == 3 && cut != std::string::npos && intOf(Variant(doc.substr(cut + 1))) > 0)
+                for (std::size_t k = 0; k < certMoves_.size(); ++k)
+                    if (certMoveIds_[k] != r.RequestId && intOf(BsField(certMoves_[k], "OPERTYPE")) == 3 &&
+                        intOf(BsField(certMoves_[k], "CERT_ID")) == id && textOf(BsField(certMoves_[k], "INFOSTR")) == doc)
+                        return error(kBsConflict, "Оплата сертификатом по документу уже зарегистрирована");
             TBsRecord* c = nullptr;
             for (TBsRecord& x : certs_)
                 if (intOf(BsField(x, "ID")) == id) c = &x;
@@ -528,8 +537,32 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
                 }
             }
             certMoves_.push_back(m);
+            certMoveIds_.push_back(r.RequestId);
         }
         applied = true;
+        return a;
+    }
+    if (path == "/CertMoveEditor.Cancel") {
+        // The payments of a request taken back: each certificate gets its
+        // sum again, and the request may be made anew.
+        const std::string id = textOf(arg(r, 0));
+        applied = true;
+        for (std::size_t k = certMoves_.size(); k-- > 0;) {
+            if (certMoveIds_[k] != id || intOf(BsField(certMoves_[k], "OPERTYPE")) != 3) continue;
+            const int cert = intOf(BsField(certMoves_[k], "CERT_ID"));
+            const Currency sum = moneyOf(BsField(certMoves_[k], "SUMMA"));
+            certMoves_.erase(certMoves_.begin() + static_cast<std::ptrdiff_t>(k));
+            certMoveIds_.erase(certMoveIds_.begin() + static_cast<std::ptrdiff_t>(k));
+            bool spentElse = false;
+            for (const TBsRecord& m : certMoves_)
+                if (intOf(BsField(m, "CERT_ID")) == cert && intOf(BsField(m, "OPERTYPE")) == 3) spentElse = true;
+            for (TBsRecord& c : certs_)
+                if (intOf(BsField(c, "ID")) == cert) {
+                    BsSetField(c, "SumRest", Variant(moneyOf(BsField(c, "SumRest")) + sum));
+                    BsSetField(c, "CERTSTATE", Variant(spentElse ? 3 : 2));
+                }
+        }
+        kept_.erase(id);
         return a;
     }
     if (path == "/ManualOper.Apply") {

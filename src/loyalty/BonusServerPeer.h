@@ -130,6 +130,8 @@ private:
     std::vector<TBsRecord> certs_;
     std::vector<Sale> sales_;
     std::vector<TBsRecord> certMoves_;
+    // The request id each move came with.
+    std::vector<std::string> certMoveIds_;
     std::vector<TBsRecord> manualOps_;
     std::map<std::string, TBsAnswer> kept_;
     std::vector<std::pair<std::string, TBsRequest>> log_;

@@ -21,8 +21,6 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
-#include <openssl/rand.h>
-
 using namespace qx::ui;
 using qx::db::FieldType;
 
@@ -66,12 +64,6 @@ Variant numberOrNull(const Edit* e) {
     const std::string t = Trim(e->text());
     if (t.empty()) return Variant::null();
     return Variant(static_cast<std::int64_t>(StrToIntSafe(t)));
-}
-
-int runNumber() {
-    unsigned int n = 0;
-    RAND_bytes(reinterpret_cast<unsigned char*>(&n), sizeof n);
-    return static_cast<int>(n & 0x7fffffff);
 }
 
 std::string textOf(const qx::db::DataSet& d, const char* name) {
@@ -363,14 +355,13 @@ void TfmQuaxelCards::btnMakeManualOperClick() {
         bonus = own.get();
     }
     const Currency sum = manual_->Summa();
-    const int run = runNumber();
     tData.disableControls();
     for (tData.first(); !tData.eof(); tData.next()) {
         if (!tData["STATE"].isNull() && tData["STATE"].asInteger() != 0) continue;
         // Each card by its own programme's kind.
         const int kind = tData["BP_TYPE"].isNull() ? 0 : tData["BP_TYPE"].asInteger();
         const int id = tData["ID"].asInteger();
-        if (bonus->MakeManualOper(id, kind, run, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency())) {
+        if (bonus->MakeManualOper(id, kind, 0, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency())) {
             tData.edit();
             tData["STATE"].setAsInteger(1);
             tData.post();
@@ -565,11 +556,10 @@ qx::modules::Process BonusManualOperProcess() {
         }
         const int kind = StrToIntSafe(c.Values.Text("KIND"));
         const Currency sum = Currency::fromDouble(RoundToDigits(4, StrToFloatSafe(c.Values.Text("SUMMA"))));
-        const int run = runNumber();
         int failed = 0, done = 0;
         const std::vector<int> ids = cardIds(c.Values);
         for (int id : ids) {
-            if (!bonus->MakeManualOper(id, kind, run, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency()))
+            if (!bonus->MakeManualOper(id, kind, 0, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency()))
                 ++failed;
             if (c.Progress) c.Progress(++done, static_cast<int>(ids.size()));
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,16 @@ TEST_F(BonusClientTest, ASaleIsAppliedOnceWhateverAnswersAreLost) {
     EXPECT_EQ(card.GetField("BP_SummaBonus").toMoney(), before);
 }
 
+// The address space this process holds now (the engine and the suites
+// before may hold hundreds of megabytes): the cap of a bounded run is what
+// the reader may take on top of it.
+std::size_t addressSpaceNow() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
 // Answers from outside are read within a budget and never raise: a list
 // for a value is a bad answer, and 64 MB of empty records (21 million of
 // them, hundreds of bytes each once parsed) are refused before they are
@@ -175,7 +186,7 @@ TEST(BonusAnswers, ABadAnswerIsRefusedWithinTheBudgetAndTheProgramGoesOn) {
                 cards.Open({Variant(std::string("*"))});
                 return std::to_string(cards.ErrorCode()) + "|" + cards.ErrorMessage() + "|" + cards.ErrorNativeMessage();
             },
-            {.MemoryBytes = std::size_t{640} << 20});
+            {.MemoryBytes = addressSpaceNow() + (std::size_t{384} << 20)});
         ASSERT_TRUE(o.finished && !o.threw) << c.name << ": " << o.why() << " " << o.text;
         EXPECT_EQ(o.text.rfind(std::to_string(kBsBadAnswer) + "|Неверный ответ сервера бонусной системы|", 0), 0u)
             << c.name << ": " << o.text;
