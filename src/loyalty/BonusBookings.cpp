@@ -158,7 +158,11 @@ TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServ
         out.Answer.ErrorMessage = e.what();
         return out;
     } catch (const std::exception& e) {
-        out.Answer = bookingFailure(kBsUnreachable, std::string("запрос не записан в журнал: ") + e.what());
+        // Nothing is sent that the journal does not hold.
+        out.Answer = bookingFailure(kBsUnreachable, e.what());
+        out.Answer.ErrorMessage =
+            std::string("Запрос к серверу бонусной системы не отправлен: он не записан в журнал базы данных (") +
+            e.what() + ")";
         return out;
     }
     out.RequestId = t.id;
