@@ -502,6 +502,17 @@ std::vector<int> cardIds(const qx::modules::ProcessValues& v) { return v.Ids("CA
 
 } // namespace
 
+namespace {
+
+// An unattended run has no workstation equipment that read the bonus
+// server's settings: the command reads them itself.
+void readBonusLinkUnlessRead(TShop& Shop) {
+    if (!WorkstationBonusLink().Address.empty() || !Shop.csCommonSetting) return;
+    ReadBonusServerLink(*Shop.csCommonSetting, Shop.ComputerName);
+}
+
+} // namespace
+
 qx::modules::Process BonusSmsProcess() {
     using namespace qx::modules;
     Process p;
@@ -516,6 +527,7 @@ qx::modules::Process BonusSmsProcess() {
     p.Help = {"BONUSSMS 1,2,3 \"Текст\"  - SMS владельцам карт 1, 2 и 3"};
     p.Run = [](ProcessContext& c) {
         if (c.Shop.User && !c.Shop.User->HasRight(8007, 31)) throw ProcessRefused("Нет прав на отправку SMS");
+        readBonusLinkUnlessRead(c.Shop);
         std::vector<TSmsCard> cards;
         TCardInfo info;
         for (int id : cardIds(c.Values)) {
@@ -548,11 +560,14 @@ qx::modules::Process BonusManualOperProcess() {
     p.Kind = ProcessKind::Own;
     p.Run = [](ProcessContext& c) {
         if (c.Shop.User && !c.Shop.User->HasRight(8007, 33)) throw ProcessRefused("Нет прав на ручные операции");
+        readBonusLinkUnlessRead(c.Shop);
         TcsQuaxelBonus* bonus = WorkstationBonus();
         std::unique_ptr<TcsQuaxelBonus> own;
         if (!bonus) {
             own = std::make_unique<TcsQuaxelBonus>();
             bonus = own.get();
+            bonus->ComputerName = c.Shop.ComputerName;
+            if (c.Shop.User) bonus->OperatorName = c.Shop.User->UserName;
         }
         const int kind = StrToIntSafe(c.Values.Text("KIND"));
         const Currency sum = Currency::fromDouble(RoundToDigits(4, StrToFloatSafe(c.Values.Text("SUMMA"))));

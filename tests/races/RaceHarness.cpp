@@ -235,6 +235,7 @@ public:
         // The killed writer's time alone, over which the kill is spread.
         std::chrono::milliseconds alone{0};
         if (meeting_ == Meeting::StoppedHalfWay) {
+            if (row_.BeforeRound) row_.BeforeRound(e, true);
             const auto t0 = std::chrono::steady_clock::now();
             const RunReport r = e.Run(row_.Writers[0]);
             alone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
@@ -243,6 +244,7 @@ public:
         }
         for (int round = 1; round <= rounds; ++round) {
             if (round > 1) e.Restore();
+            if (row_.BeforeRound) row_.BeforeRound(e, false);
             std::ostringstream how;
             how << "round " << round << " of " << rounds << " (QX_RACE_SEED=" << seed << "), "
                 << qx::test::meetingName(meeting_) << ": ";

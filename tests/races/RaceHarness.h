@@ -98,6 +98,10 @@ struct RaceRow {
     // The killed writer is started again after the others ended, as its
     // user would; false where a second run has nothing left to do.
     bool RerunKilled = true;
+    // Before every round (the database restored), and before the killed
+    // writer's run alone (Alone; it must succeed): what a peer outside the
+    // database that the writers talk to starts from (a bonus server).
+    std::function<void(RaceEnterprise&, bool Alone)> BeforeRound{};
 };
 
 // The whole table.

@@ -4,6 +4,7 @@
 // database after every round. A new pair is a new row; its data and rules
 // go in the subsystem's own file beside this one.
 
+#include "LoyaltyRaceData.h"
 #include "RaceHarness.h"
 #include "ShopRaceData.h"
 
@@ -59,6 +60,19 @@ const std::vector<RaceRow>& RaceTable() {
              .Invariants = closed,
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(800)},
+            // ---- bonus server: a manual operation whose answers are lost
+            // and the run again of the same operation (a second workstation,
+            // or the first after its restart): the same request, one
+            // booking. The second run is the first's rerun, so a killed
+            // first is not run a third time.
+            {.Name = "AManualBonusOperationWhoseAnswerIsLostAndItsRunAgain",
+             .SetUp = loyalty::WithBonusServer,
+             .Writers = {command("manual operation", loyalty::ManualOperationWords()),
+                         command("its run again", loyalty::ManualOperationWords())},
+             .Invariants = {loyalty::NoRequestIdTwice(), loyalty::NoKeyHeldTwice(), loyalty::NoOperationBookedTwice()},
+             .Reports = loyalty::ManualOperationsSayTrue,
+             .RerunKilled = false,
+             .BeforeRound = loyalty::FreshServerLosingTheFirstAnswers},
             {.Name = "AClosingAndARunPostingNewDocumentsIntoItsDaysInOneTransaction",
              .Fault = "a document posted into the old days by a run under way when the closing starts stays in Main",
              .SetUp = Basics,
