@@ -613,6 +613,7 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
         m.Post();
         what += (what.empty() ? "" : ",") + std::to_string(c.Id) + "=" + c.PaySum.toFixed(4);
     }
+    if (listKey_.empty()) listKey_ = freshKey();
     const std::string key = IdDoc > 0 ? "C:3:" + doc : "C:3:" + doc + ":" + listKey_;
     const TBsBooked r = BookAtBonusServer({.Object = m.ObjectName(),
                                            .Method = "Apply",
@@ -655,6 +656,8 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
     // try that never got its answer, so never had its receipt).
     if (r.Was != TBsBooked::From::Booked)
         charged_ = Charged{.IdDoc = IdDoc, .RequestId = r.RequestId, .Certificates = certificates_};
+    // A receipt of no document paid: the next payment is another one.
+    listKey_.clear();
     setConst("BONUS_CERTBARCODE", Variant(CertBarCode));
     return 0;
 }

@@ -234,7 +234,7 @@ private:
     std::unique_ptr<TfrmQuaxelSaleCert, void (*)(TfrmQuaxelSaleCert*)> dialog_;
     std::vector<TcsCertObject> certificates_;
     // The payment list's own key for a receipt of no document: its tries
-    // are one payment.
+    // until one goes through are one payment.
     std::string listKey_;
     struct Charged {
         int IdDoc = 0;

@@ -168,6 +168,16 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
     }
     EXPECT_EQ(peer->certificateMoves().size(), 2u);
     EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(400));
+    // Receipts of no document, each its own payment however alike.
+    for (int i = 0; i < 2; ++i) {
+        TcsQuaxelSaleCert free;
+        oneCertificate(free, false, cert, "С-1000", "4600000001000");
+        free.ClearCertificates();
+        free.AddCertificate(cert, "С-1000", "4600000001000", Currency(400), Currency(100));
+        free.CertId = cert;
+        EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
+    }
+    EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(200));
     expectInvariants("server");
 }
 
