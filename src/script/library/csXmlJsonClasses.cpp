@@ -583,16 +583,15 @@ void registerDocument(Unit& u, ClassInfo* c) {
     const std::pair<const char*, std::string XmlDocState::*> texts[] = {
         {"IndentString", &XmlDocState::indent}, {"CommentString", &XmlDocState::comment},
         {"EncodingString", &XmlDocState::encoding}, {"VersionString", &XmlDocState::version}};
-    // Named captures: the clang of the fuzzing build takes no structured binding in a capture list.
-    for (auto [name, field] : texts)
-        u.addProperty(c, name, "String", getter([member = field](const Variant& v) { return Variant(docOf(v).*member); }),
-                      setter([member = field](const Variant& v, const Variant& x) { docOf(v).*member = toText(x); }));
+    for (auto [name, member] : texts)
+        u.addProperty(c, name, "String", getter([member](const Variant& v) { return Variant(docOf(v).*member); }),
+                      setter([member](const Variant& v, const Variant& x) { docOf(v).*member = toText(x); }));
     const std::pair<const char*, bool XmlDocState::*> flags[] = {
         {"Utf8Encoded", &XmlDocState::utf8Encoded}, {"WriteOnDefault", &XmlDocState::writeOnDefault},
         {"UseFullNodes", &XmlDocState::useFullNodes}};
-    for (auto [name, field] : flags)
-        u.addProperty(c, name, "Boolean", getter([member = field](const Variant& v) { return Variant(docOf(v).*member); }),
-                      setter([member = field](const Variant& v, const Variant& x) { docOf(v).*member = toBool(x); }));
+    for (auto [name, member] : flags)
+        u.addProperty(c, name, "Boolean", getter([member](const Variant& v) { return Variant(docOf(v).*member); }),
+                      setter([member](const Variant& v, const Variant& x) { docOf(v).*member = toBool(x); }));
     u.addProperty(c, "XmlFormat", "TXmlFormatType", getter([](const Variant& v) { return Variant(std::int64_t{docOf(v).format}); }),
                   setter([](const Variant& v, const Variant& x) { docOf(v).format = toInt(x) == 0 ? 0 : 1; }));
 }
