@@ -35,6 +35,21 @@ for t in "${targets[@]}"; do binaries+=("fuzz_$t"); done
 scripts/sanitize.sh --build-only "${binaries[@]}"
 mkdir -p "$out/fuzz-logs"
 
+# What a log's fault is: libFuzzer's or the sanitizer's error line (an
+# exception nobody caught with its text) and the first frame in the project's
+# own code.
+describe() {
+  local log=$1 error frame
+  error=$( { grep -m1 -E '^==[0-9]+== ?ERROR: ' "$log" || true; } | sed -E 's/^==[0-9]+== ?ERROR: //')
+  if grep -q '^terminate called' "$log"; then
+    error="$(grep -m1 '^terminate called' "$log" | sed 's/^terminate called after throwing //'): $(
+      { grep -m1 '^  what(): ' "$log" || true; } | sed 's/^  what(): *//')"
+  fi
+  frame=$( { grep -E '^ *#[0-9]+ 0x[0-9a-f]+ in ' "$log" || true; } | { grep -v -E 'fuzzer::|__sanitizer|compiler-rt' || true; } |
+    { grep -oE '[^ ]*/(src|fuzz)/[^ ]*\.(cpp|h)(:[0-9]+)?' || true; } | head -1 | sed -E 's#.*/((src|fuzz)/)#\1#')
+  echo "${error:-see $log}${frame:+ at $frame}"
+}
+
 # One target: its log, and one summary line "target runs seconds result".
 run_one() {
   local t=$1 log="$out/fuzz-logs/$1.log" corpus="$out/corpus/$1" dir="$findings/$1"
@@ -50,10 +65,9 @@ run_one() {
   [ -n "$runs" ] || runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
   local result="nothing found"
   if [ $status -ne 0 ]; then
-    local unit what
+    local unit
     unit=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
-    what=$(grep -m1 -E '^(SUMMARY: |==[0-9]+==ERROR: )' "$log" | sed 's/^==[0-9]*==//' || true)
-    result="found: ${unit:-no input written (exit $status)}: ${what:-see $log}"
+    result="found: ${unit:-no input written (exit $status)}: $(describe "$log")"
   fi
   printf '%s\t%s\t%s\t%s\n' "$t" "${runs:-?}" "$took" "$result" >"$out/fuzz-logs/$t.summary"
   echo "== fuzz_$t: ${runs:-?} runs in $took s, $result"
