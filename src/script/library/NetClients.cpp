@@ -339,7 +339,8 @@ Result Handle::perform(const Request& r) {
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
-    // Measured around the whole call, so at least what libcurl measured.
+    // Measured around the whole call; libcurl's own clock starts later and
+    // ends the request up to a millisecond early (it rounds up).
     const auto started = std::chrono::steady_clock::now();
     const CURLcode rc = curl_easy_perform(h);
     const auto elapsed = std::chrono::steady_clock::now() - started;
@@ -353,7 +354,7 @@ Result Handle::perform(const Request& r) {
     if (r.FileTime && curl_easy_getinfo(h, CURLINFO_FILETIME_T, &filetime) == CURLE_OK) res.FileTime = filetime;
     const char* entry = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) res.EntryPath = entry;
-    const bool wholeRequestEnded = elapsed >= std::chrono::seconds(wholeSeconds);
+    const bool wholeRequestEnded = elapsed + std::chrono::milliseconds(250) >= std::chrono::seconds(wholeSeconds);
     if (rc != CURLE_OK) {
         res.Error = errorText[0] ? errorText : curl_easy_strerror(rc);
         if (x.bodyTooLong || rc == CURLE_FILESIZE_EXCEEDED)
