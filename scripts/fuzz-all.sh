@@ -34,6 +34,9 @@ binaries=()
 for t in "${targets[@]}"; do binaries+=("fuzz_$t"); done
 scripts/sanitize.sh --build-only "${binaries[@]}"
 mkdir -p "$out/fuzz-logs"
+# The allocations libraries keep until the process ends (fontconfig's, the
+# engine's) are no leak of a reader: the same list as the tests'.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 
 # What a log's fault is: libFuzzer's or the sanitizer's error line (an
 # exception nobody caught with its text) and the first frame in the project's
