@@ -3,7 +3,7 @@
 # only when some are missing.
 #
 #   scripts/setup.sh            what the build, the tests and CI need
-#   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
+#   scripts/setup.sh sanitize   also clang 16 with its sanitizer and libFuzzer
 #                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
 #   scripts/setup.sh screenshots  also the X tools
 #                               that picture the screen (scripts/scenario-screenshots.sh)
@@ -26,7 +26,7 @@ packages=(
 )
 for extra in "$@"; do
   case "$extra" in
-    sanitize) packages+=(clang libclang-rt-dev) ;;
+    sanitize) packages+=(clang-16 libclang-rt-16-dev) ;;
     screenshots) packages+=(x11-apps x11-utils imagemagick) ;;
     *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
   esac
