@@ -8,6 +8,10 @@
     a Cyrillic letter's code moved by a fixed offset, or Latin a-z moved to
     capitals in a loop of its own;
 
+  - regular expressions (qx::os::Pattern in platform/os/Pattern.h, PCRE2
+    with a bound on the work of a match): std::regex, which recurses once
+    per character and has no such bound, is not used;
+
 and no catch-all block that swallows an exception without a word: an empty
 "catch (...) {}" logs what it swallowed (LogSwallowedError) or says in a
 comment why nothing can be done.
@@ -35,12 +39,14 @@ INT_OF_FIELD = re.compile(
 )
 CYRILLIC_CASE = re.compile(r"0x0?4[0-9A-Fa-f]{2}\b.*(?:return|=)\s*\w+\s*[-+]\s*(?:0x20|0x50|32|80)\b")
 EMPTY_CATCH_ALL = re.compile(r"catch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}")
+STD_REGEX = re.compile(r"#\s*include\s*<regex>|\bstd::(?:w?regex|regex_\w+)\b")
 LATIN_UPPER = re.compile(r">=\s*'a'\s*&&\s*\w+\s*<=\s*'z'\s*\)\s*(?:\w+\s*=|return)[^;]*(?:'A'|-\s*32\b)")
 
 CHECKS = [
     (INT_OF_FIELD, "qx::db::intOf (platform/db/FieldReaders.h)", {"src/platform/db/FieldReaders.cpp"}),
     (CYRILLIC_CASE, "the letter case of platform/os/TextCase.h", {"src/platform/os/TextCase.cpp"}),
     (LATIN_UPPER, "qx::os::upperLatin (platform/os/TextCase.h)", {"src/platform/os/TextCase.cpp"}),
+    (STD_REGEX, "qx::os::Pattern (platform/os/Pattern.h)", set()),
     (EMPTY_CATCH_ALL, "LogSwallowedError, or a comment that says why nothing can be done", set()),
 ]
 
@@ -83,6 +89,8 @@ def self_test():
         "    if (c >= 'a' && c <= 'z') return true;\n": 0,
         "    try {\n        close();\n    } catch (...) {\n    }\n": 1,
         "    } catch (...) {\n        // A destructor cannot raise.\n    }\n": 0,
+        "#include <regex>\nstatic const std::regex word(\"x\");\n": 2,
+        "    const qx::os::Pattern word(\"\\\\bNROW\\\\b\");\n": 0,
     }
     failed = 0
     for text, expected in planted.items():
