@@ -1,13 +1,14 @@
 #include "loyalty/BonusProtocol.h"
 
 #include "core/data/JSON.h"
+#include "platform/os/Base64.h"
 #include "platform/os/TextCase.h"
 #include "platform/value/DateTime.h"
-#include "script/library/csFileFunctions.h"
 
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -157,7 +158,7 @@ std::string EncodeBsAnswer(const TBsAnswer& a) {
     o.AddString("nativeMessage", a.NativeMessage);
     o.Add("records", recordsToJson(a.Records));
     o.AddInteger("count", a.Count);
-    if (!a.MemTable.empty()) o.AddString("memTable", Base64Encode(a.MemTable, false));
+    if (!a.MemTable.empty()) o.AddString("memTable", qx::os::EncodeBase64(a.MemTable));
     return o.JSONText();
 }
 
@@ -178,11 +179,9 @@ bool DecodeBsAnswer(std::string_view Text, TBsAnswer& a) {
                                                   : static_cast<long long>(a.Records.size());
     if (const TJSONbase* m = root->Field("memTable"); m && m->SelfType() != jsNull) {
         if (m->SelfType() != jsString) return false;
-        try {
-            a.MemTable = Base64Decode(std::get<std::string>(m->Value()));
-        } catch (const std::invalid_argument&) {
-            return false;
-        }
+        std::optional<std::string> bytes = qx::os::DecodeBase64(std::get<std::string>(m->Value()));
+        if (!bytes) return false;
+        a.MemTable = std::move(*bytes);
     }
     return true;
 }

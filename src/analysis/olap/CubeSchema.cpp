@@ -6,6 +6,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/os/Utf8.h"
 #include "platform/value/Variant.h"
+#include "platform/os/XmlText.h"
 
 #include <cctype>
 #include <charconv>
@@ -215,33 +216,7 @@ int SchemaInteger(std::string_view text) {
 }
 
 std::string SchemaEscape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&#34;";
-            break;
-        case '<':
-            out += "&#60;";
-            break;
-        case '>':
-            out += "&#62;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qx::os::XmlEscape(value, qx::os::XmlEscapeStyle::CharacterReferences);
 }
 
 const std::vector<std::string_view> kSchemaFieldTypeNames = {
