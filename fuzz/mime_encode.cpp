@@ -2,7 +2,7 @@
 // received mail, names, a body): writing it ends, within a size its texts
 // explain, and a subject of whole characters reads back as it was.
 
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 
 #include "core/data/StrProc.h"
 
