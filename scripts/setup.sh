@@ -20,8 +20,9 @@ packages=(
   libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
   libcups2-dev libcurl4-openssl-dev ca-certificates
   liblua5.4-dev libpcre2-dev
+  libgmime-3.0-dev libarchive-dev libzip-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
-  p7zip-full
+  p7zip-full 7zip
   python3-xlrd python3-olefile
 )
 for extra in "$@"; do

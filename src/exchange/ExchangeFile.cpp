@@ -3,8 +3,8 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
 #include "core/data/StrProc.h"
-#include "core/report/ReportObjects.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/Base64.h"
 
 #include <algorithm>
 #include <chrono>
@@ -508,7 +508,7 @@ void ReadBodies(const std::string& Text, const std::string& Table, std::vector<T
         }
         if (found != std::string::npos) {
             if (!column.empty())
-                Bodies.push_back({column, qx::report::DecodeBase64(std::string_view(Text).substr(gt + 1, found - gt - 1))});
+                Bodies.push_back({column, qx::os::DecodeBase64Lenient(std::string_view(Text).substr(gt + 1, found - gt - 1))});
             pos = U.find(open, found + closeTag.size());
         } else {
             Protocol.push_back("***** Ошибка при обработке BLOB поля <" + T + "." + column +

@@ -7,6 +7,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/os/Utf8.h"
 #include "platform/value/Variant.h"
+#include "platform/os/XmlText.h"
 
 #include <pugixml.hpp>
 
@@ -117,7 +118,8 @@ Tags walkTags(std::string_view s) {
             if (quote) {
                 if (c == quote) quote = 0;
                 else if (c == '&' && s.compare(i, 2, "&#") == 0 && !characterReference(s, i)) {
-                    out += "&amp;";
+                    // A "&#" that names no character is text: its "&" escaped.
+                    out += qx::os::XmlEscape("&");
                     continue;
                 }
             } else if (c == '"' || c == '\'') {
@@ -248,33 +250,7 @@ int SchemaInteger(std::string_view text) {
 }
 
 std::string SchemaEscape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&#34;";
-            break;
-        case '<':
-            out += "&#60;";
-            break;
-        case '>':
-            out += "&#62;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qx::os::XmlEscape(value, qx::os::XmlEscapeStyle::CharacterReferences);
 }
 
 const std::vector<std::string_view> kSchemaFieldTypeNames = {

@@ -1,5 +1,7 @@
 #include "script/library/NetClients.h"
 
+#include "platform/os/Base64.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -410,13 +412,7 @@ std::function<std::vector<std::string>()>& TrustedFingerprintsProvider() {
 std::vector<std::string> SecretForms(std::string_view user, std::string_view password) {
     std::vector<std::string> forms;
     if (password.empty()) return forms;
-    auto base64 = [](const std::string& bytes) {
-        std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        out.resize(static_cast<size_t>(std::max(0, n)));
-        return out;
-    };
+    auto base64 = [](const std::string& bytes) { return qx::os::EncodeBase64(bytes); };
     const std::string pass(password), name(user);
     forms.push_back(pass);
     // Inside a longer base64 token the password may start at any of three

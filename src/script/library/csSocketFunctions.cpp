@@ -22,7 +22,7 @@
 #include "core/script/Reflection.h"
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 #include "script/library/NetClients.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
@@ -1348,7 +1348,7 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
                 const std::string fn = mime::HeaderParam(line.substr(colon + 1), "filename");
                 if (!fn.empty()) name = fn;
             }
-            p->FileName = mime::DecodeHeaderText(name);
+            p->FileName = AttachmentBaseName(mime::DecodeHeaderText(name));
         }
         m.Parts.push_back(p);
         a[1] = partRef(p);

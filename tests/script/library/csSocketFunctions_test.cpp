@@ -11,7 +11,7 @@
 #include "core/data/Module.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 #include "script/library/NetClients.h"
 #include "script/library/csFunctions.h"
 
