@@ -1,0 +1,62 @@
+#include "core/data/LockedState.h"
+
+#include "core/data/DeadLockMessage.h"
+#include "core/data/StatementRetry.h"
+#include "core/data/StrProc.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/Firebird.h"
+#include "platform/db/SqlText.h"
+
+#include <sstream>
+
+namespace {
+
+constexpr const char* kBusy = "Данные обрабатываются на другой рабочей станции. Повторите попытку позже";
+
+// The names stand in the statement as they are: only plain identifiers.
+const std::string& checkedName(const std::string& Name) {
+    if (!qx::db::isPlainIdentifier(Name)) throw std::invalid_argument("Недопустимое имя в чтении состояния: " + Name);
+    return Name;
+}
+
+std::string lockStatement(const TLockedState& State) {
+    std::string columns;
+    std::istringstream in(State.Columns);
+    for (std::string item; std::getline(in, item, ',');)
+        columns += (columns.empty() ? "" : ", ") + checkedName(Trim(item));
+    if (columns.empty()) throw std::invalid_argument("Не указаны поля состояния таблицы " + State.Table);
+    return "SELECT " + columns + " FROM " + checkedName(State.Table) + " WHERE " + checkedName(State.KeyColumn) +
+           " = :StateKey WITH LOCK";
+}
+
+} // namespace
+
+TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State) {
+    if (Tx.options().readOnly) throw std::logic_error("Состояние читается с блокировкой только в пишущей транзакции");
+    qx::db::Statement st(Tx.attachment(), lockStatement(State));
+    st.set("StateKey", State.Key);
+    bool found = false;
+    try {
+        found = RetryOnLockConflict([&] { return st.selectSingleton(Tx); });
+    } catch (const std::exception& e) {
+        if (!IsLockConflict(e)) throw;
+        throw TStateRefused(State.Busy.empty() ? kBusy : State.Busy);
+    }
+    TSelectedRows rows;
+    for (const qx::db::ColumnInfo& c : st.columns(Tx)) rows.Columns.push_back(c.name);
+    if (found) rows.Rows.push_back(st.outputRow());
+    return rows;
+}
+
+TSelectedRows RequireLockedState(qx::db::Transaction& Tx, const TLockedState& State) {
+    TSelectedRows rows = LockStateRow(Tx, State);
+    const bool allowed = State.Allows ? State.Allows(rows) : !rows.Empty();
+    if (!allowed) throw TStateRefused(State.Refusal);
+    return rows;
+}
+
+TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& State) {
+    if (!Conn.IsGlobalTransaction || !Conn.InTransaction(Conn.GlobalTransDesc.TransactionID))
+        throw std::logic_error("Состояние " + State.Table + " читается вне транзакции, которая пишет");
+    return RequireLockedState(Conn.Transaction(Conn.GlobalTransDesc.TransactionID), State);
+}
