@@ -1,6 +1,7 @@
 #include "shell/SchemaUpgrade.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "shell/DatabaseSchema.h"
 
@@ -9,6 +10,12 @@ schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()
     for (const schema::Failure& f : report.failures) {
         WriteErrorLogBlock({"UpgradeSchema: " + f.object, f.statement, f.message});
         ShowStatementError(f.message, f.statement);
+    }
+    // Keys the data holds twice stop no start: the program works on, and
+    // the person who can clear them reads which they are.
+    for (const schema::Doubled& d : report.doubled) {
+        WriteErrorLogBlock({"UpgradeSchema: " + d.object, d.message()});
+        ShowWarning(d.message());
     }
     return report;
 }
