@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -50,13 +51,16 @@ ImportValue importValue(const TImportColumn& Column, const std::string& Text, qx
     case T::Integer:
     case T::LargeInt:
     case T::Boolean: {
-        if (!ParseExchangeNumber(Text, v) || v != std::trunc(v)) return ImportValue::Invalid;
-        const double limit = Column.Type == T::SmallInt ? 32767.0
-                             : Column.Type == T::Integer ? 2147483647.0
-                             : Column.Type == T::Boolean ? 1.0
-                                                         : 9.2e18;
-        if (std::fabs(v) > limit) return ImportValue::OutOfRange;
-        Value = qx::db::Value(int64_t(v));
+        // Read exactly: a double would change a number of more than 15 digits.
+        int64_t whole = 0;
+        bool tooLarge = false;
+        if (!ParseExchangeInteger(Text, whole, &tooLarge)) return tooLarge ? ImportValue::OutOfRange : ImportValue::Invalid;
+        const int64_t limit = Column.Type == T::SmallInt  ? 32767
+                              : Column.Type == T::Integer ? 2147483647
+                              : Column.Type == T::Boolean ? 1
+                                                          : std::numeric_limits<int64_t>::max();
+        if (whole > limit || whole < -limit) return ImportValue::OutOfRange;
+        Value = qx::db::Value(whole);
         return ImportValue::Ok;
     }
     case T::Float:
