@@ -586,11 +586,18 @@ void TcsImportFromTextFile::finishDocument(int IdDoc, int Wanted) {
         Moves move;
         const int idMoves = h.Rows[0][1].isNull() ? 0 : int(h.Rows[0][1].asInt64());
         if (idMoves > 0) shop_.ReadMoves(idMoves, move);
+        // The posting runs in the file's transaction: what it did before a
+        // step failed (the stock moved, the balance not) goes back with it.
+        savepoint("SAVEPOINT QX_IMPORT_POST");
         doc.ChangeStatus(IdDoc, 0, move, "Импорт из TXT файла " + FileName, error, false);
+        if (!error.empty()) savepoint("ROLLBACK TO SAVEPOINT QX_IMPORT_POST");
+        savepoint("RELEASE SAVEPOINT QX_IMPORT_POST ONLY");
         if (!error.empty()) {
+            // The document stays a draft; the file stays to be imported again.
             Protocol.push_back("***** Документ не проведен при импорте: " + error);
             Protocol.push_back("      строка " + std::to_string(docLine_) + ": MAIN (ID = " + std::to_string(IdDoc) + ")");
             docError(IdDoc);
+            ++RefusedCount;
             return;
         }
     }

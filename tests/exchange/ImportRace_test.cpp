@@ -8,6 +8,7 @@
 #include "exchange/ImportTextUnit.h"
 #include "ImportWorkstation.h"
 
+#include "core/data/DeadLockMessage.h"
 #include "core/data/FileUtils.h"
 #include "exchange/ImportSettings.h"
 #include "platform/os/CodePage.h"
@@ -225,6 +226,32 @@ TEST_F(ImportRaceTest, AFileTheExporterAppendsToIsNeitherDeletedUnreadNorReadInP
         << joined(protocol);
     EXPECT_FALSE(fs::exists(f)) << joined(protocol);
     expectInvariants(5, true);
+}
+
+// A posting that fails half-way, its section's balance held by another
+// workstation, takes back what it did: the stock stays the posted rows, the
+// document a draft, and the file is not taken as imported. Once the other
+// lets go, the file goes in whole.
+TEST_F(ImportRaceTest, APostingThatFailsHalfWayLeavesNoStockBehindAndKeepsTheFile) {
+    const fs::path f = file("held.txt", 1);
+    const int retries = DeadLockRetryCount;
+    DeadLockRetryCount = 1;
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction holding(other);
+        other.executeImmediate(holding, "UPDATE CommonSpr SET CurrentSaldo = CurrentSaldo WHERE Id = 8301");
+        auto here = import(f);
+        EXPECT_FALSE(here->FullyImported());
+        EXPECT_NE(joined(here->Protocol).find("***** Документ не проведен при импорте: "), std::string::npos)
+            << joined(here->Protocol);
+        EXPECT_EQ(number("SELECT Status FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner = 1"), 0);
+        holding.rollback();
+    }
+    DeadLockRetryCount = retries;
+    expectInvariants(1, false);
+    auto again = import(f);
+    EXPECT_TRUE(again->FullyImported()) << joined(again->Protocol);
+    expectInvariants(1, true);
 }
 
 // The other workstation's side of the races above: skipped unless one of
