@@ -163,7 +163,13 @@ int64_t RaceEnterprise::Count(const std::string& Sql, const TSqlParamValues& Par
 std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
     QuaxelProcess::Options o;
     o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
-    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    // "{HOME}" in a word is the home folder of this test (a file a row's
+    // set-up made there).
+    for (std::string word : W.Words) {
+        for (size_t at = word.find("{HOME}"); at != std::string::npos; at = word.find("{HOME}", at))
+            word.replace(at, 6, home_.string());
+        o.args.push_back(std::move(word));
+    }
     o.env = {{"QUAXEL_HOME", home_.string()},
              {"HOME", (sandbox_->root() / "user").string()},
              {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},
@@ -235,6 +241,7 @@ public:
         // The killed writer's time alone, over which the kill is spread.
         std::chrono::milliseconds alone{0};
         if (meeting_ == Meeting::StoppedHalfWay) {
+            if (row_.BeforeRound) row_.BeforeRound(e);
             const auto t0 = std::chrono::steady_clock::now();
             const RunReport r = e.Run(row_.Writers[0]);
             alone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
@@ -243,6 +250,7 @@ public:
         }
         for (int round = 1; round <= rounds; ++round) {
             if (round > 1) e.Restore();
+            if (row_.BeforeRound) row_.BeforeRound(e);
             std::ostringstream how;
             how << "round " << round << " of " << rounds << " (QX_RACE_SEED=" << seed << "), "
                 << qx::test::meetingName(meeting_) << ": ";

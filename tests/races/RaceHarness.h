@@ -53,7 +53,9 @@ class QuaxelProcess;
 namespace qx::races {
 
 // One writer: the program's unattended command (the words after the
-// program's options) and the name the reports give it.
+// program's options) and the name the reports give it. "{HOME}" in a word
+// stands for the home folder of the test's enterprise (RaceEnterprise::Home),
+// where a row's set-up may leave the files its commands read.
 struct Writer {
     std::string Name;
     std::vector<std::string> Words;
@@ -89,6 +91,9 @@ struct RaceRow {
     std::string Fault{};  // a known fault not fixed yet: the row's tests are registered disabled
     // The data of the round (run once; each round starts from a copy).
     std::function<void(RaceEnterprise&)> SetUp{};
+    // Run before each round's writers, after the database was put back: the
+    // files of the home a round changes (the copy holds only the database).
+    std::function<void(RaceEnterprise&)> BeforeRound{};
     // Two or three writers; the first is the one killed half-way.
     std::vector<Writer> Writers{};
     std::vector<Invariant> Invariants{};
