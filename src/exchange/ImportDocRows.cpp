@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -83,17 +82,16 @@ int TcsImportFromTextFile::LoadDocRows(std::string& Name, qx::db::LocalDatabase&
     if (Name.empty()) Name = ChooseImportTextFile(shop_);
     if (Name.empty()) return 0;
     FileName = Name;
-    std::string bytes;
-    {
-        std::ifstream in(Name, std::ios::binary);
-        if (!in) {
-            if (Show) ShowInfo("Файл '" + Name + "' не найден");
-            ImportErrors.push_back("Файл '" + Name + "' не найден");
-            return 0;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
+    // Read under the file's lock, as the import reads its files: no block
+    // another program appends is half in it.
+    std::string bytes, why;
+    TTakenFile taken;
+    std::error_code ec;
+    if (!fs::is_regular_file(Name, ec) || !ReadTakenFile(Name, bytes, taken, why, FileLockWaitMs)) {
+        const std::string text = why.empty() ? "Файл '" + Name + "' не найден" : "Файл '" + Name + "' не прочитан: " + why;
+        if (Show) ShowInfo(text);
+        ImportErrors.push_back(text);
+        return 0;
     }
     std::unique_ptr<TWaitMessage> wait;
     if (Show) {
