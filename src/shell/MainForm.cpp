@@ -606,6 +606,7 @@ bool TfrmMain::UpgradeSchema() {
         marker.Arm(error);
         if (!error.empty()) protocol("the upgrade runs without its mark: " + error);
     });
+    for (const schema::Doubled& d : Upgrade.doubled) protocol("schema: " + d.message());
     marker.Finish(Upgrade.failures.empty());
     if (Upgrade.failures.empty()) return true;
     endStart(TStartResult::Failed, "схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +

@@ -163,7 +163,13 @@ int64_t RaceEnterprise::Count(const std::string& Sql, const TSqlParamValues& Par
 std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
     QuaxelProcess::Options o;
     o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
-    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    // "{HOME}" in a word is the home folder of this test (a file a row's
+    // set-up made there).
+    for (std::string word : W.Words) {
+        for (size_t at = word.find("{HOME}"); at != std::string::npos; at = word.find("{HOME}", at))
+            word.replace(at, 6, home_.string());
+        o.args.push_back(std::move(word));
+    }
     o.env = {{"QUAXEL_HOME", home_.string()},
              {"HOME", (sandbox_->root() / "user").string()},
              {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},

@@ -53,7 +53,9 @@ class QuaxelProcess;
 namespace qx::races {
 
 // One writer: the program's unattended command (the words after the
-// program's options) and the name the reports give it.
+// program's options) and the name the reports give it. "{HOME}" in a word
+// stands for the home folder of the test's enterprise (RaceEnterprise::Home),
+// where a row's set-up may leave the files its commands read.
 struct Writer {
     std::string Name;
     std::vector<std::string> Words;
@@ -99,8 +101,9 @@ struct RaceRow {
     // user would; false where a second run has nothing left to do.
     bool RerunKilled = true;
     // Before every round (the database restored), and before the killed
-    // writer's run alone (Alone; it must succeed): what a peer outside the
-    // database that the writers talk to starts from (a bonus server).
+    // writer's run alone (Alone; it must succeed): what lies outside the
+    // database starts afresh (a bonus server the writers talk to, the files
+    // of the home a round changes: the copy holds only the database).
     std::function<void(RaceEnterprise&, bool Alone)> BeforeRound{};
 };
 

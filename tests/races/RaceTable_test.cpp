@@ -4,6 +4,7 @@
 // database after every round. A new pair is a new row; its data and rules
 // go in the subsystem's own file beside this one.
 
+#include "ExchangeRaceData.h"
 #include "LoyaltyRaceData.h"
 #include "RaceHarness.h"
 #include "ShopRaceData.h"
@@ -28,6 +29,10 @@ const std::vector<RaceRow>& RaceTable() {
         std::vector<Invariant> closed = documents;
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
             closed.push_back(i);
+        std::vector<Invariant> exported = documents;
+        for (const Invariant& i : {exchange::NoOriginTwice(), exchange::ImportedDocumentsAreWhole()}) exported.push_back(i);
+        std::vector<Invariant> imported = exported;
+        imported.push_back(exchange::EveryDocumentOfTheFileIsThere());
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -80,6 +85,25 @@ const std::vector<RaceRow>& RaceTable() {
              .Invariants = closed,
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(500)},
+
+            // ---- exchange-file import
+            {.Name = "TwoImportsOfOneExchangeFile",
+             .SetUp = exchange::Documents,
+             .Writers = {command("import 1", {"IMPORTFROMTEXTFILE", exchange::kImportFile, "/NOSHOW"}),
+                         command("import 2", {"IMPORTFROMTEXTFILE", exchange::kImportFile, "/NOSHOW"})},
+             .Invariants = imported,
+             .Reports = exchange::ImportsSayTrue,
+             .Spread = std::chrono::milliseconds(150)},
+            {.Name = "AnImportWhileTheExporterAppendsToItsFile",
+             .SetUp = exchange::Documents,
+             // The exporter is the one killed half-way: a document it left
+             // in part is not imported in part.
+             .Writers = {command("exporter", {"RUNSCRIPT", number(exchange::kExportDocuments)}),
+                         command("import", {"IMPORTFROMTEXTFILE", exchange::kExportFile, "/NOSHOW", "/DELETEAFTERIMPORT"})},
+             .Invariants = exported,
+             .Reports = exchange::NothingTheExporterWroteIsLost,
+             .Spread = std::chrono::milliseconds(300),
+             .BeforeRound = exchange::NoExportFile},
         };
     }();
     return table;

@@ -9,6 +9,8 @@ namespace {
 constexpr intptr_t kDeadlock = 335544336;
 constexpr intptr_t kLockConflict = 335544345;
 constexpr intptr_t kUpdateConflict = 335544451;
+constexpr intptr_t kNoDup = 335544349;
+constexpr intptr_t kUniqueKeyViolation = 335544665;
 constexpr intptr_t kBadDbHandle = 335544324;
 constexpr intptr_t kShutdown = 335544528;
 constexpr intptr_t kConnLost = 335544648;
@@ -29,6 +31,8 @@ bool DbError::hasCode(intptr_t code) const {
 bool DbError::isLockConflict() const {
     return hasCode(kLockConflict) || hasCode(kDeadlock) || hasCode(kUpdateConflict);
 }
+
+bool DbError::isUniqueViolation() const { return hasCode(kNoDup) || hasCode(kUniqueKeyViolation); }
 
 bool DbError::isLostConnection() const {
     for (intptr_t c : {kBadDbHandle, kShutdown, kConnLost, kNetworkError, kNetReadErr, kNetWriteErr,

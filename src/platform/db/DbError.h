@@ -21,6 +21,9 @@ public:
     // Another transaction holds the row (lock conflict, deadlock, update conflict):
     // worth waiting for and trying again.
     bool isLockConflict() const;
+    // A unique index or key refused the row: its key is another row's,
+    // committed or still in another transaction.
+    bool isUniqueViolation() const;
     // The attachment is gone (network failure, server shut down, attachment killed).
     bool isLostConnection() const;
 
