@@ -53,17 +53,19 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quaxel")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Business system for trading and service companies")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Business system for trading and service companies\n"
-    " A desktop program with a Russian-language user interface: goods documents\n"
-    " and stock, prices, cash desks and trade equipment, scripts and reports,\n"
-    " payments, bookkeeping and salary, over one Firebird database per\n"
-    " enterprise, and unattended runs of its commands on a schedule.")
+    "A desktop program with a Russian-language user interface: goods documents\n"
+    "and stock, prices, cash desks and trade equipment, scripts and reports,\n"
+    "payments, bookkeeping and salary, over one Firebird database per\n"
+    "enterprise, and unattended runs of its commands on a schedule.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quaxel developers <quaxel@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed with DESTDIR into the package's tree, so that the installation
+# sees its real prefix (the service unit names /usr/bin/quaxel).
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, qt6-translations-l10n, fonts-dejavu-core, fonts-dejavu-extra")
