@@ -5,6 +5,7 @@
 #
 #   cmake --install build --prefix /opt/quaxel     an installation anywhere
 #   scripts/package.sh                             build/package/quaxel_<version>_amd64.deb
+#   cpack --config build/CPackConfig.cmake -B DIR   the same into DIR, once the program is built
 
 # Folders are made for everybody to read and for the owner alone to change:
 # the program refuses an engine root that others could change.
@@ -72,5 +73,4 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, qt6-translations-l10n
 # Used when there: the card reader service, the archiver of scripts, the
 # desktop's opener of exported files, the certificates of TLS peers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd, p7zip-full, xdg-utils, ca-certificates")
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
 include(CPack)

@@ -18,5 +18,6 @@ fi
 # What the package holds: the program, its engine's module, the manual page
 # and the new enterprise's template (the rest is in the sources).
 cmake --build "$build_dir" --target quaxel quaxel_udr man_page database_template -j "$(nproc)"
-(cd "$build_dir" && cpack -G DEB)
+cpack --config "$build_dir/CPackConfig.cmake" -B "$build_dir/package" > "$build_dir/package.log" ||
+  { cat "$build_dir/package.log"; exit 1; }
 ls "$build_dir"/package/quaxel_*.deb

@@ -28,11 +28,13 @@ base="$folder/bookworm-base"
 root="$folder/bookworm-run"
 mkdir -p "$folder"
 
+# The steps' times go to the script's own output, whatever a step's is.
+exec 3>&1
 step() {
   local name=$1 started=$SECONDS
   shift
   "$@"
-  echo "== $name took $((SECONDS - started)) s"
+  echo "== $name took $((SECONDS - started)) s" >&3
 }
 fail() {
   echo "FAILED: $*" >&2

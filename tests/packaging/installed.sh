@@ -8,7 +8,7 @@
 #   installed.sh CASE        (ctest runs each case; "prefix" first, "cleanup" last)
 #
 # From ctest: QUAXEL_BUILD (the build tree), QUAXEL_SOURCE (the sources),
-# CMAKE_COMMAND, QUAXEL_PREFIX_FILE (where "prefix" leaves the prefix's path).
+# CMAKE_COMMAND, CPACK_COMMAND, QUAXEL_PREFIX_FILE (where "prefix" leaves the prefix's path).
 set -euo pipefail
 
 case_name=${1:?usage: installed.sh CASE}
@@ -21,6 +21,39 @@ fail() {
 # Whether the file holds the text (fixed string).
 holds() { grep -qF -- "$2" "$1"; }
 
+if [ "$case_name" = package ]; then
+  # The Debian package of this build tree: its Depends are the packages of
+  # the libraries its programs link (as ldd finds those they name) and the engine, and
+  # nothing of the build or the tests; the service unit names /usr/bin/quaxel.
+  work=$(mktemp -d "${TMPDIR:-/tmp}/quaxel-package.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  "$CPACK_COMMAND" --config "$QUAXEL_BUILD/CPackConfig.cmake" -B "$work" > "$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
+  deb=$(ls "$work"/quaxel_*_amd64.deb)
+  depends=" $(dpkg-deb --field "$deb" Depends | sed -E 's/ \([^)]*\)//g; s/,/ /g') "
+  for needed in firebird3.0-server-core qt6-translations-l10n fonts-dejavu-core libfbclient2 libqt6widgets6; do
+    case "$depends" in *" $needed "*) ;; *) fail "the package does not depend on $needed:$depends" ;; esac
+  done
+  for word in $depends; do
+    case "$word" in *-dev | libgtest* | libgmock* | libbenchmark* | cmake | g++*) fail "the package depends on $word" ;; esac
+  done
+  dpkg-deb -x "$deb" "$work/tree"
+  for elf in usr/bin/quaxel usr/lib/quaxel/firebird/udr/libquaxel_udr.so; do
+    [ -f "$work/tree/$elf" ] || fail "the package lacks /$elf"
+    # The libraries it names itself (its NEEDED entries), where ldd finds them.
+    ldd "$work/tree/$elf" > "$work/ldd"
+    for needed in $(readelf --dynamic "$work/tree/$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      library=$(awk -v name="$needed" '$1 == name && $3 ~ /^\// { print $3 }' "$work/ldd")
+      [ -n "$library" ] || fail "/$elf: ldd does not find $needed"
+      owner=$(dpkg -S "$(readlink -f "$library")" 2> /dev/null || dpkg -S "$library" 2> /dev/null || true)
+      owner=${owner%%:*}
+      [ -n "$owner" ] || fail "no package has $library"
+      case "$depends" in *" $owner "*) ;; *) fail "/$elf links $library of $owner, which the package does not depend on" ;; esac
+    done
+  done
+  grep -q '^ExecStart=/usr/bin/quaxel ' "$work/tree/usr/share/systemd/user/quaxel-task@.service" ||
+    fail "the package's unit does not start /usr/bin/quaxel"
+  exit 0
+fi
 if [ "$case_name" = prefix ]; then
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/quaxel-prefix.XXXXXX")
   "$CMAKE_COMMAND" --install "$QUAXEL_BUILD" --prefix "$prefix" > "$prefix.log" ||
