@@ -10,9 +10,15 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The cube file's limits, smaller, so that a run stays far below the
+  // fuzzer's memory limit: every size the reader takes from the file must be
+  // checked against them before it is allocated.
+  qx::os::ReadLimits limits = qx::olap::CubeFileLimits();
+  limits.MaxUnpackedBytes = 8u << 20;
+  limits.MaxCells = 200000;
   qx::olap::THierCube cube;
   try {
-    cube.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    cube.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size), limits);
   } catch (const qx::olap::CubeError&) {
     return 0;
   }

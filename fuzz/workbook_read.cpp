@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.MaxUnpackedBytes = 8u << 20;
     limits.MaxCells = 200000;
     limits.MaxTextBytes = 8u << 20;
-    limits.MaxSheets = 64;
+    limits.MaxMembers = 64;
     // The reader takes a file: each input goes into one of a folder that
     // goes when the run ends.
     struct Folder {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         try {
             const auto book = ReadWorkbook(file, limits);
-            check(book->sheetCount() >= 1 && book->sheetCount() <= limits.MaxSheets);
+            check(book->sheetCount() >= 1 && book->sheetCount() <= limits.MaxMembers);
             std::size_t cells = 0;
             for (int i = 0; i < book->sheetCount(); ++i) {
                 const Worksheet& sheet = book->sheet(i);

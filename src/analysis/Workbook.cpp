@@ -273,25 +273,14 @@ std::string textOfFile(std::string bytes) {
     return qx::os::cp1251ToUtf8(bytes);
 }
 
-// What the cells read so far cost, against the limits of one file.
-class CellBudget {
-public:
-    CellBudget(const fs::path& file, const WorkbookLimits& limits) : file_(file), limits_(limits) {}
-    void take(const Variant& value) {
-        if (value.isEmpty()) return;
-        if (++cells_ > limits_.MaxCells) fileError(file_, "ячеек больше " + std::to_string(limits_.MaxCells));
-        if (const std::string* t = value.asText()) {
-            if (t->size() > limits_.MaxTextBytes - text_)
-                fileError(file_, "тексты ячеек длиннее " + std::to_string(limits_.MaxTextBytes) + " байт");
-            text_ += t->size();
-        }
-    }
-
-private:
-    const fs::path& file_;
-    const WorkbookLimits& limits_;
-    std::size_t cells_ = 0, text_ = 0;
-};
+// A cell read, against the file's budget: its value and its text. A limit
+// passed raises qx::os::ReadLimitError, which ReadWorkbook turns into the
+// file's error.
+void takeCell(qx::os::ReadBudget& budget, const Variant& value) {
+    if (value.isEmpty()) return;
+    budget.cells();
+    if (const std::string* t = value.asText()) budget.text(t->size());
+}
 
 // Fields of delimited lines, handed on row by row; a quoted field may hold
 // the delimiter, doubled quotes and line breaks. A quote that is never
@@ -371,7 +360,7 @@ std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, co
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
-    CellBudget budget(file, limits);
+    qx::os::ReadBudget budget(limits);
     int r = 0;
     std::size_t openQuote = 0;
     const bool closed = splitDelimited(
@@ -388,7 +377,7 @@ std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter, co
                                     std::to_string(kMaxSheetCols) + ")");
             for (std::size_t c = 0; c < used; ++c) {
                 Variant value = CellValueOfText(fields[c]);
-                budget.take(value);
+                takeCell(budget, value);
                 sheet.setCell(r, static_cast<int>(c) + 1, std::move(value));
             }
         },
@@ -405,50 +394,55 @@ std::optional<int> digitsValue(std::string_view s) {
     return v;
 }
 
+// Record by record: a table of any size costs the cells it holds, each
+// taken from the budget as it is made.
 std::unique_ptr<Workbook> readDbf(const fs::path& file, const WorkbookLimits& limits) {
-    std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && size > limits.MaxFileBytes)
-        fileError(file, "файл больше " + std::to_string(limits.MaxFileBytes) + " байт");
-    TDbfTable table;
-    try {
-        table = ReadDbfFile(file);
-    } catch (const std::exception& e) {
-        throw WorkbookFileError(e.what());
-    }
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
     sheet.setName(sheetNameOfFile(file));
-    if (table.Fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
-    CellBudget budget(file, limits);
-    for (std::size_t c = 0; c < table.Fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(table.Fields[c].Name));
-    int r = 1;
-    for (const TDbfRecord& rec : table.Records) {
-        if (rec.Deleted) continue;
-        if (++r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
-        for (std::size_t c = 0; c < table.Fields.size() && c < rec.Values.size(); ++c) {
-            const std::string& s = rec.Values[c];
-            Variant v;
-            switch (table.Fields[c].Type) {
-            case 'D':
-                if (s.size() != 8) break;
-                if (auto y = digitsValue(s.substr(0, 4)), m = digitsValue(s.substr(4, 2)), d = digitsValue(s.substr(6)); y && m && d)
-                    if (auto date = TDateTime::tryFromDate(*y, *m, *d)) v = Variant::date(*date, DatePart::Date);
-                break;
-            case 'L':
-                if (!s.empty() && std::string_view("TtYy").find(s[0]) != std::string_view::npos) v = Variant(true);
-                else if (!s.empty() && std::string_view("FfNn").find(s[0]) != std::string_view::npos) v = Variant(false);
-                break;
-            case 'N':
-            case 'F':
-                if (auto i = TextToInt(s)) v = Variant(*i);
-                else if (auto f = TextToFloat(s)) v = Variant(*f);
-                break;
-            default: v = Variant(s);
+    qx::os::ReadBudget budget(limits);
+    try {
+        TDbfReader reader(file, 866, limits);
+        const std::vector<TDbfField>& fields = reader.Header().Fields;
+        if (fields.size() > static_cast<std::size_t>(kMaxSheetCols)) fileError(file, "полей больше, чем вмещает лист");
+        for (std::size_t c = 0; c < fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(fields[c].Name));
+        int r = 1;
+        TDbfRecord rec;
+        while (reader.Next(rec)) {
+            if (rec.Deleted) continue;
+            if (++r > kMaxSheetRows) fileError(file, "строк больше, чем вмещает лист (" + std::to_string(kMaxSheetRows) + ")");
+            for (std::size_t c = 0; c < fields.size() && c < rec.Values.size(); ++c) {
+                const std::string& s = rec.Values[c];
+                Variant v;
+                switch (fields[c].Type) {
+                case 'D':
+                    if (s.size() != 8) break;
+                    if (auto y = digitsValue(s.substr(0, 4)), m = digitsValue(s.substr(4, 2)), d = digitsValue(s.substr(6)); y && m && d)
+                        if (auto date = TDateTime::tryFromDate(*y, *m, *d)) v = Variant::date(*date, DatePart::Date);
+                    break;
+                case 'L':
+                    if (!s.empty() && std::string_view("TtYy").find(s[0]) != std::string_view::npos) v = Variant(true);
+                    else if (!s.empty() && std::string_view("FfNn").find(s[0]) != std::string_view::npos) v = Variant(false);
+                    break;
+                case 'N':
+                case 'F':
+                    if (auto i = TextToInt(s)) v = Variant(*i);
+                    else if (auto f = TextToFloat(s)) v = Variant(*f);
+                    break;
+                default: v = Variant(s);
+                }
+                takeCell(budget, v);
+                sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
             }
-            budget.take(v);
-            sheet.setCell(r, static_cast<int>(c) + 1, std::move(v));
         }
+    } catch (const WorkbookFileError&) {
+        throw;
+    } catch (const qx::os::ReadLimitError& e) {
+        fileError(file, e.what());
+    } catch (const std::exception& e) {
+        // The table's own errors name the file.
+        throw WorkbookFileError(e.what());
     }
     return book;
 }
@@ -540,7 +534,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     book->removeAllSheets();
-    CellBudget budget(file, limits);
+    qx::os::ReadBudget budget(limits);
     // A part is one sheet's: entries that name a part again would read it
     // once more each, and a small file could ask for any number of copies.
     std::set<std::string> partsTaken;
@@ -555,7 +549,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
         if (target == targets.end()) continue;  // a chart sheet or the like: no cells
         if (!partsTaken.insert(target->second).second)
             fileError(file, "часть " + target->second + " названа листом книги не один раз");
-        if (book->sheetCount() >= limits.MaxSheets) fileError(file, "листов больше " + std::to_string(limits.MaxSheets));
+        if (book->sheetCount() >= limits.MaxMembers) fileError(file, "листов больше " + std::to_string(limits.MaxMembers));
         Worksheet& sheet = book->addSheet(s.attribute("name").value());
         const pugi::xml_document doc = parseXml(parts, target->second, file, true);
         const pugi::xml_node ws = doc.child("worksheet");
@@ -612,7 +606,7 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file, const WorkbookLimits& l
                         value = Variant(*f);
                     }
                 }
-                budget.take(value);
+                takeCell(budget, value);
                 sheet.setCell(at, std::move(value));
             }
         }
@@ -637,7 +631,7 @@ namespace {
 
 std::unique_ptr<Workbook> readByExtension(const fs::path& file, const WorkbookLimits& limits) {
     const std::string ext = lowerExtension(file);
-    if (ext == ".xls") return ReadXlsWorkbook(file);
+    if (ext == ".xls") return ReadXlsWorkbook(file, limits);
     if (ext == ".csv") return readDelimited(file, ',', limits);
     if (ext == ".txt") return readDelimited(file, '\t', limits);
     if (ext == ".dbf") return readDbf(file, limits);

@@ -9,6 +9,7 @@
 
 #include "analysis/SheetLayout.h"
 #include "core/data/Variant.h"
+#include "platform/os/ReadBudget.h"
 
 #include <filesystem>
 #include <map>
@@ -139,20 +140,13 @@ private:
     int activeSheet_ = 0;
 };
 
-// What reading one file may cost. Files come from anywhere, and a few
-// kilobytes can ask for gigabytes (a packed part that inflates without end,
-// one long text in every cell): a file past a limit is refused, its message
-// naming the file and the limit.
-struct WorkbookLimits {
-    std::size_t MaxFileBytes = 512u << 20;
-    // The parts of an .xlsx as they inflate, all together.
-    std::size_t MaxUnpackedBytes = 512u << 20;
-    std::size_t MaxCells = 10'000'000;
-    // The texts of all cells together (a shared text counts in every cell
-    // that shows it).
-    std::size_t MaxTextBytes = 256u << 20;
-    int MaxSheets = 1024;
-};
+// What reading one file may cost (the limits every reader of outside bytes
+// takes). Files come from anywhere, and a few kilobytes can ask for
+// gigabytes (a packed part that inflates without end, one long text in every
+// cell): a file past a limit is refused, its message naming the file and the
+// limit. MaxMembers bounds the sheets; MaxUnpackedBytes the parts of an
+// .xlsx as they inflate, all together.
+using WorkbookLimits = qx::os::ReadLimits;
 
 // Reads a file by its extension (".xlsx", ".xlsm", ".xls", ".csv", ".txt",
 // ".dbf"). A text file becomes one sheet named after the file; a dBASE table

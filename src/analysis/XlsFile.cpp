@@ -360,7 +360,30 @@ Globals readGlobals(std::string_view stream) {
     throw BadRecord{"книга обрезана: нет конца её общей части"};
 }
 
-void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, Worksheet& sheet) {
+// Each sheet's records are its own. Entries that name one place again, or a
+// place inside the records of another sheet, would read the same cells once
+// more each: a small file could ask for any number of copies. One walk over
+// the record headers, each sheet's up to the next sheet's start.
+void checkSheetPlaces(std::string_view stream, const std::vector<Globals::Sheet>& sheets) {
+    std::vector<const Globals::Sheet*> byPlace;
+    for (const Globals::Sheet& s : sheets) byPlace.push_back(&s);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](const auto* a, const auto* b) { return a->pos < b->pos; });
+    for (std::size_t i = 0; i + 1 < byPlace.size(); ++i) {
+        const Globals::Sheet& s = *byPlace[i];
+        const Globals::Sheet& next = *byPlace[i + 1];
+        if (next.pos == s.pos) throw BadRecord{"листы \"" + s.name + "\" и \"" + next.name + "\" названы на одних записях"};
+        std::size_t at = s.pos;
+        bool ended = false;
+        while (!ended && at + 4 <= stream.size() && at < next.pos) {
+            ended = get16(stream, at) == 0x000A;  // the sheet's end
+            at += 4 + get16(stream, at + 2);
+        }
+        if (at > next.pos || (!ended && at == next.pos))
+            throw BadRecord{"лист \"" + next.name + "\" начинается внутри записей листа \"" + s.name + "\""};
+    }
+}
+
+void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, Worksheet& sheet, qx::os::ReadBudget& budget) {
     if (info.pos >= stream.size()) throw BadRecord{"лист \"" + info.name + "\" за концом файла"};
     Records records(stream, info.pos);
     Record r;
@@ -371,10 +394,28 @@ void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, 
     };
     SheetLayout& layout = sheet.layout();
     layout.visible = info.visible;
+    // Every value and every styled cell is taken from the budget before it
+    // is made: a text of the string table, or a look, may be shown by any
+    // number of cells, each with its own copy.
     auto styled = [&](unsigned row, unsigned col, unsigned xf) {
-        if (const auto& look = g.lookOf(xf)) layout.looks[{int(row) + 1, int(col) + 1}] = *look;
+        const auto& look = g.lookOf(xf);
+        if (!look) return;
+        auto [at, added] = layout.looks.try_emplace({int(row) + 1, int(col) + 1});
+        if (added) {
+            budget.cells();
+            budget.text(look->FontName.size() + look->NumberFormat.size());
+        }
+        at->second = *look;
     };
-    auto put = [&](unsigned row, unsigned col, Variant v) { sheet.setCell(int(row) + 1, int(col) + 1, std::move(v)); };
+    auto take = [&](const Variant& v) {
+        if (v.isEmpty()) return;
+        budget.cells();
+        if (const std::string* t = v.asText()) budget.text(t->size());
+    };
+    auto put = [&](unsigned row, unsigned col, Variant v) {
+        take(v);
+        sheet.setCell(int(row) + 1, int(col) + 1, std::move(v));
+    };
     while (records.next(r)) {
         const std::string_view d = r.data;
         switch (r.id) {
@@ -383,7 +424,12 @@ void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, 
             cell(d, 10);
             const std::uint32_t index = get32(d, 6);
             if (index >= g.strings.size()) throw BadRecord{"ссылка на строку за концом таблицы строк"};
-            put(get16(d, 0), get16(d, 2), Variant(g.strings[index]));
+            const std::string& text = g.strings[index];
+            if (!text.empty()) {
+                budget.cells();
+                budget.text(text.size());
+            }
+            sheet.setCell(int(get16(d, 0)) + 1, int(get16(d, 2)) + 1, Variant(text));
             styled(get16(d, 0), get16(d, 2), get16(d, 4));
             break;
         }
@@ -503,9 +549,10 @@ void readSheet(std::string_view stream, Globals& g, const Globals::Sheet& info, 
 
 } // namespace
 
-std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string& name) {
-    if (bytes.size() > kMaxXlsFileBytes) refuse(name, "файл больше " + std::to_string(kMaxXlsFileBytes >> 20) + " МБ");
+std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string& name, const WorkbookLimits& limits) {
     try {
+        qx::os::ReadBudget budget(limits);
+        budget.file(bytes.size());
         const qx::xls::CompoundFileReader container(bytes);
         if (!container.HasStream("Workbook")) {
             if (container.HasStream("Book")) refuse(name, "книга Excel 5.0/95 не читается; сохраните её в формате Excel 97-2003 или XLSX");
@@ -513,9 +560,12 @@ std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string
         }
         const std::string stream = container.ReadStream("Workbook");
         Globals g = readGlobals(stream);
+        if (g.sheets.size() > static_cast<std::size_t>(std::max(limits.MaxMembers, 0)))
+            refuse(name, "листов больше " + std::to_string(limits.MaxMembers));
+        checkSheetPlaces(stream, g.sheets);
         auto book = std::make_unique<Workbook>(fs::path(name).filename().string());
         book->removeAllSheets();
-        for (const Globals::Sheet& s : g.sheets) readSheet(stream, g, s, book->addSheet(s.name));
+        for (const Globals::Sheet& s : g.sheets) readSheet(stream, g, s, book->addSheet(s.name), budget);
         if (book->sheetCount() == 0) book->addSheet();
         return book;
     } catch (const qx::xls::CompoundFileError& e) {
@@ -525,20 +575,20 @@ std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string
     } catch (const WorkbookFileError&) {
         throw;
     } catch (const std::exception& e) {
-        // Two sheets of one name and the like: the file is at fault.
+        // A limit passed, two sheets of one name and the like: the file is at fault.
         refuse(name, e.what());
     }
 }
 
-std::unique_ptr<Workbook> ReadXlsWorkbook(const fs::path& file) {
+std::unique_ptr<Workbook> ReadXlsWorkbook(const fs::path& file, const WorkbookLimits& limits) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec) refuse(file.string(), "файл не найден или не читается");
-    if (size > kMaxXlsFileBytes) refuse(file.string(), "файл больше " + std::to_string(kMaxXlsFileBytes >> 20) + " МБ");
+    if (size > limits.MaxFileBytes) refuse(file.string(), "файл больше " + std::to_string(limits.MaxFileBytes) + " байт");
     std::ifstream in(file, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) refuse(file.string(), "файл не читается");
-    auto book = ReadXlsBytes(bytes, file.string());
+    auto book = ReadXlsBytes(bytes, file.string(), limits);
     book->setPath(file);
     return book;
 }
@@ -675,8 +725,9 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
             if (col > 0) s->ColBreaks.push_back(col);
         }
     }
+    TExcelWriter writer;
     try {
-        TExcelWriter().Save(out, file.string());
+        writer.Save(out, file.string());
     } catch (const std::exception& e) {
         refuse(file.string(), e.what());
     }
@@ -692,6 +743,8 @@ void WriteXlsWorkbook(const Workbook& book, const fs::path& file) {
     if (any(&SheetLayout::hyperlinks)) dropped.push_back("гиперссылки");
     if (any(&SheetLayout::images)) dropped.push_back("рисунки");
     if (any(&SheetLayout::formulas)) dropped.push_back("формулы (записаны их значения)");
+    if (writer.CutTexts() > 0)
+        dropped.push_back(XLSCutTextsNote(writer));
     if (!dropped.empty()) {
         std::string text;
         for (const std::string& d : dropped) text += (text.empty() ? "" : ", ") + d;

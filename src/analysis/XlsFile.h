@@ -21,12 +21,13 @@
 
 namespace qx::analysis {
 
-// The largest .xls file that is read.
-inline constexpr std::size_t kMaxXlsFileBytes = std::size_t(256) << 20;
-
-std::unique_ptr<Workbook> ReadXlsWorkbook(const std::filesystem::path& file);
+// Within the limits: the file's bytes, the sheets (MaxMembers), the cells
+// (values and styled cells) and their texts, a text of the string table
+// counting in every cell that shows it; two sheets on the same records are
+// refused.
+std::unique_ptr<Workbook> ReadXlsWorkbook(const std::filesystem::path& file, const WorkbookLimits& limits = {});
 // The same from the file's bytes; `name` is the file named in errors.
-std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string& name);
+std::unique_ptr<Workbook> ReadXlsBytes(std::string_view bytes, const std::string& name, const WorkbookLimits& limits = {});
 // Every sheet with its cells: numbers as numbers, dates and times with a
 // date format, texts, Booleans as "ИСТИНА"/"ЛОЖЬ". Raises WorkbookFileError
 // (a cell beyond 65536 rows or 256 columns, a file that cannot be written).

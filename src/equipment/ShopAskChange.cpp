@@ -299,6 +299,8 @@ bool TAskChangeModel::Confirm() {
     }
     if (!quaxelBonus()) {
         giveBack();
+        // The certificates' payment goes back with it.
+        if (SaleCert) SaleCert->GiveBackPayment();
         Note = "Не прошла операция в системе Кваксел.Бонус";
         return false;
     }
@@ -385,14 +387,29 @@ bool TAskChangeModel::platTerminal() {
 }
 
 bool TAskChangeModel::platSaleCert() {
-    if (alreadyPaid("BONUSCERTACTION", "По этому документу уже зарегистрирована оплата на сервере подарочных сертификатов"))
-        return false;
+    // What the document's certificates paid before, in the server's log or
+    // the local moves: the cashier says whether this is a second payment.
+    // The certificate object reads it again, locked, where it writes.
+    bool repeat = false;
+    if (IdDoc > 0 && SaleCert && KindCheck != 2) {
+        const TcsQuaxelSaleCert::TDocumentPaid paid = SaleCert->DocumentPaid(IdDoc, IdOwnerBase);
+        if (paid.Net >= kKopeck || paid.Waiting) {
+            const std::string question =
+                paid.Net >= kKopeck
+                    ? "По этому документу уже зарегистрирована оплата на сервере подарочных сертификатов"
+                    : "По этому документу отправлена оплата на сервер подарочных сертификатов, ответ сервера не "
+                      "получен. Повторная оплата отправит тот же запрос: сертификат не будет списан дважды";
+            if (ShowQuest(question + "\r\nВы хотите провести платеж повторно?") != 1) return false;
+            repeat = true;
+        }
+    }
     for (int id : CertificateKinds)
         for (const TAskChangeKind& k : Kinds) {
             if (k.Id != id || k.Amount <= Currency()) continue;
             if (!SaleCert) return false;
             // A return cannot go back to a certificate: that kind refuses.
-            const int result = KindCheck == 2 ? SaleCert->ReturnBySaleCert() : SaleCert->PayBySaleCert(IdDoc, IdOwnerBase);
+            const int result =
+                KindCheck == 2 ? SaleCert->ReturnBySaleCert() : SaleCert->PayBySaleCert(IdDoc, IdOwnerBase, repeat);
             if (result != 0) return false;
         }
     return true;
@@ -461,6 +478,7 @@ bool TShopAskChange::Execute() {
     ClearResult();
     // The payment of an earlier receipt is settled by now.
     charges_.clear();
+    if (TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment; e && e->SaleCert) e->SaleCert->PaymentDone();
     if (!form_) form_ = qx::ui::makeForm<TfrmAskChange>(nullptr);
     // A change window left on the screen goes first.
     if (form_->visible()) form_->CloseChangeWindow();
@@ -551,7 +569,14 @@ void TShopAskChange::ReverseCardPayments() {
     }
     charges_.clear();
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->SaleCert) e->SaleCert->GiveBackPayment();
     if (e && e->Bonus) e->Bonus->CancelSale();
+}
+
+std::vector<TCardCharge> TShopAskChange::TakeCardCharges() {
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->SaleCert) e->SaleCert->PaymentDone();
+    return std::exchange(charges_, {});
 }
 
 void ForgetBonusCard(TShop& Shop) {
@@ -562,6 +587,7 @@ void ForgetBonusCard(TShop& Shop) {
 void TShopAskChange::CardPaymentsDone() {
     charges_.clear();
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->SaleCert) e->SaleCert->PaymentDone();
     if (e && e->Bonus) e->Bonus->SaleDone();
 }
 
@@ -581,6 +607,9 @@ struct AskChangeFunctions : qx::script::Module {
                 pay.SummaCheck = a.at(1).toMoney();
                 pay.PayList = qx::script::toText(a.at(2));
                 pay.KindCheck = 1;
+                // A payment of no document: the last receipt's document
+                // would have the certificates and the terminal ask of it.
+                pay.IdDoc = 0;
                 return Variant(pay.Execute());
             },
             "KKM", "Вывод формы ввода наличных");

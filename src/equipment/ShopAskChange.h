@@ -175,13 +175,16 @@ public:
     void FillPayList();
     // The card charges of the last payment: given back through the
     // terminal when its receipt fails, forgotten when it is printed. The
-    // bonus sale registered with the payment goes the same way.
+    // certificates' payment and the bonus sale registered with the payment
+    // go the same way.
     void ReverseCardPayments();
     void CardPaymentsDone();
     const std::vector<TCardCharge>& CardCharges() const { return charges_; }
     // The charges of a receipt whose end is not known yet are set aside
-    // (neither given back nor forgotten) and brought back when it is.
-    std::vector<TCardCharge> TakeCardCharges() { return std::exchange(charges_, {}); }
+    // (neither given back nor forgotten) and brought back when it is. Its
+    // certificates' payment stands: paying the document again asks of it
+    // and takes it, rather than charging the certificate again.
+    std::vector<TCardCharge> TakeCardCharges();
     void RestoreCardCharges(std::vector<TCardCharge> Charges) { charges_ = std::move(Charges); }
 
     // The dialog (made on the first Execute).

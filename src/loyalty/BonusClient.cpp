@@ -148,7 +148,8 @@ TBsAnswer CallBonusServer(const TBonusServerLink& Link, std::string_view Object,
     }
     if (res.Status >= 400) return failure(kBsHttpError, res.StatusLine);
     TBsAnswer a;
-    if (!DecodeBsAnswer(received, a)) return failure(kBsBadAnswer, "ответ не в формате протокола");
+    std::string why;
+    if (!DecodeBsAnswer(received, a, &why)) return failure(kBsBadAnswer, "ответ не в формате протокола: " + why);
     return a;
 }
 

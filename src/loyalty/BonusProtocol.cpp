@@ -7,7 +7,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -20,10 +22,16 @@ std::unique_ptr<TJSONbase> recordToJson(const TBsRecord& r) {
     return o;
 }
 
+bool scalar(const TJSONbase* item) { return item && item->SelfType() != jsList && item->SelfType() != jsObject; }
+
+// A record's values are plain: a list or an object is no value of the protocol.
 bool recordFromJson(const TJSONbase* item, TBsRecord& r) {
     if (!item || item->SelfType() != jsObject) return false;
     r.clear();
-    for (int i = 0; i < item->Count(); ++i) r.emplace_back(item->NameOf(i), BsValueFromJson(item->Child(i)));
+    for (int i = 0; i < item->Count(); ++i) {
+        if (!scalar(item->Child(i))) return false;
+        r.emplace_back(item->NameOf(i), BsValueFromJson(item->Child(i)));
+    }
     return true;
 }
 
@@ -50,12 +58,30 @@ std::string textOf(const TJSONbase* item) {
     return std::get<std::string>(item->Value());
 }
 
-std::unique_ptr<TJSONarray> parse(std::string_view text) {
+// Refuses a text past the budget before it is parsed; the parser's own
+// errors go to the caller's catch.
+std::unique_ptr<TJSONarray> parse(std::string_view text, const qx::analysis::WorkbookLimits& limits) {
+    if (text.size() > limits.MaxFileBytes || text.size() > limits.MaxTextBytes)
+        throw std::length_error("текст длиннее " + std::to_string(std::min(limits.MaxFileBytes, limits.MaxTextBytes)) +
+                                " байт");
+    if (TJSONarray::ItemBound(text) > limits.MaxCells)
+        throw std::length_error("записей и значений больше " + std::to_string(limits.MaxCells));
+    return TJSONarray::CreateFromString(text, limits.MaxCells);
+}
+
+// A reader's failure of any kind is its own answer: false and the reason.
+template <class Read>
+bool guarded(std::string* why, Read read) {
+    std::string reason;
     try {
-        return TJSONarray::CreateFromString(text);
-    } catch (const TJSONError&) {
-        return nullptr;
+        if (read(reason)) return true;
+    } catch (const std::bad_alloc&) {
+        reason = "не хватает памяти";
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
+    if (why) *why = reason.empty() ? "текст не в формате протокола" : reason;
+    return false;
 }
 
 } // namespace
@@ -110,7 +136,7 @@ std::unique_ptr<TJSONbase> BsValueToJson(const Variant& v) {
 }
 
 Variant BsValueFromJson(const TJSONbase* item) {
-    if (!item) return Variant::null();
+    if (!scalar(item)) return Variant::null();
     const TJSONvalue v = item->Value();
     switch (item->SelfType()) {
     case jsBool:
@@ -137,17 +163,37 @@ std::string EncodeBsRequest(const TBsRequest& r) {
     return o.JSONText();
 }
 
-bool DecodeBsRequest(std::string_view Text, TBsRequest& r) {
-    const std::unique_ptr<TJSONarray> root = parse(Text);
-    if (!root || root->SelfType() != jsObject) return false;
-    r = {};
-    r.Station = textOf(root->Field("station"));
-    r.RequestId = textOf(root->Field("requestId"));
-    if (const TJSONbase* args = root->Field("args")) {
-        if (args->SelfType() != jsList) return false;
-        for (int i = 0; i < args->Count(); ++i) r.Args.push_back(BsValueFromJson(args->Child(i)));
-    }
-    return recordsFromJson(root->Field("records"), r.Records);
+qx::analysis::WorkbookLimits BsReadLimits() {
+    qx::analysis::WorkbookLimits l;
+    l.MaxFileBytes = l.MaxTextBytes = 64u << 20;
+    // About 50,000 cards of the card list with every field.
+    l.MaxCells = 2'000'000;
+    return l;
+}
+
+bool DecodeBsRequest(std::string_view Text, TBsRequest& r, std::string* Why) {
+    return DecodeBsRequest(Text, r, Why, BsReadLimits());
+}
+
+bool DecodeBsRequest(std::string_view Text, TBsRequest& r, std::string* Why, const qx::analysis::WorkbookLimits& Limits) {
+    return guarded(Why, [&](std::string& why) {
+        const std::unique_ptr<TJSONarray> root = parse(Text, Limits);
+        if (!root || root->SelfType() != jsObject) return false;
+        r = {};
+        r.Station = textOf(root->Field("station"));
+        r.RequestId = textOf(root->Field("requestId"));
+        if (const TJSONbase* args = root->Field("args")) {
+            if (args->SelfType() != jsList) return false;
+            for (int i = 0; i < args->Count(); ++i) {
+                if (!scalar(args->Child(i))) {
+                    why = "аргумент - список или объект";
+                    return false;
+                }
+                r.Args.push_back(BsValueFromJson(args->Child(i)));
+            }
+        }
+        return recordsFromJson(root->Field("records"), r.Records);
+    });
 }
 
 std::string EncodeBsAnswer(const TBsAnswer& a) {
@@ -157,34 +203,39 @@ std::string EncodeBsAnswer(const TBsAnswer& a) {
     o.AddString("nativeMessage", a.NativeMessage);
     o.Add("records", recordsToJson(a.Records));
     o.AddInteger("count", a.Count);
+    if (a.Repeated) o.AddBoolean("repeated", true);
     if (!a.MemTable.empty()) o.AddString("memTable", Base64Encode(a.MemTable, false));
     return o.JSONText();
 }
 
-bool DecodeBsAnswer(std::string_view Text, TBsAnswer& a) {
-    const std::unique_ptr<TJSONarray> root = parse(Text);
-    if (!root || root->SelfType() != jsObject) return false;
-    const TJSONbase* code = root->Field("errorCode");
-    if (!code || code->SelfType() != jsInt) return false;
-    a = {};
-    const std::int64_t c = std::get<std::int64_t>(code->Value());
-    if (c < INT32_MIN || c > INT32_MAX) return false;
-    a.ErrorCode = static_cast<int>(c);
-    a.ErrorMessage = textOf(root->Field("errorMessage"));
-    a.NativeMessage = textOf(root->Field("nativeMessage"));
-    if (!recordsFromJson(root->Field("records"), a.Records)) return false;
-    const TJSONbase* count = root->Field("count");
-    a.Count = count && count->SelfType() == jsInt ? std::get<std::int64_t>(count->Value())
-                                                  : static_cast<long long>(a.Records.size());
-    if (const TJSONbase* m = root->Field("memTable"); m && m->SelfType() != jsNull) {
-        if (m->SelfType() != jsString) return false;
-        try {
+bool DecodeBsAnswer(std::string_view Text, TBsAnswer& a, std::string* Why) {
+    return DecodeBsAnswer(Text, a, Why, BsReadLimits());
+}
+
+bool DecodeBsAnswer(std::string_view Text, TBsAnswer& a, std::string* Why, const qx::analysis::WorkbookLimits& Limits) {
+    return guarded(Why, [&](std::string&) {
+        const std::unique_ptr<TJSONarray> root = parse(Text, Limits);
+        if (!root || root->SelfType() != jsObject) return false;
+        const TJSONbase* code = root->Field("errorCode");
+        if (!code || code->SelfType() != jsInt) return false;
+        a = {};
+        const std::int64_t c = std::get<std::int64_t>(code->Value());
+        if (c < INT32_MIN || c > INT32_MAX) return false;
+        a.ErrorCode = static_cast<int>(c);
+        a.ErrorMessage = textOf(root->Field("errorMessage"));
+        a.NativeMessage = textOf(root->Field("nativeMessage"));
+        if (!recordsFromJson(root->Field("records"), a.Records)) return false;
+        const TJSONbase* count = root->Field("count");
+        a.Count = count && count->SelfType() == jsInt ? std::get<std::int64_t>(count->Value())
+                                                      : static_cast<long long>(a.Records.size());
+        if (const TJSONbase* repeated = root->Field("repeated"); repeated && repeated->SelfType() == jsBool)
+            a.Repeated = std::get<bool>(repeated->Value());
+        if (const TJSONbase* m = root->Field("memTable"); m && m->SelfType() != jsNull) {
+            if (m->SelfType() != jsString) return false;
             a.MemTable = Base64Decode(std::get<std::string>(m->Value()));
-        } catch (const std::invalid_argument&) {
-            return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string BsRecordsDigest(const std::vector<TBsRecord>& Records) {

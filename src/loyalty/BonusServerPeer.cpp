@@ -149,7 +149,15 @@ void TBonusServerPeer::serve() {
         if (fd < 0) continue;
         std::lock_guard<std::mutex> g(lock_);
         workers_.emplace_back([this, fd] {
-            handle(fd);
+            // A request the server cannot take ends in an answer that says
+            // so, never past the thread (which would end the program).
+            try {
+                handle(fd);
+            } catch (const std::exception& e) {
+                sendAll(fd, httpResponse("500 Internal Server Error", EncodeBsAnswer(error(500, std::string("Ошибка сервера: ") + e.what()))));
+            } catch (...) {
+                sendAll(fd, httpResponse("500 Internal Server Error", EncodeBsAnswer(error(500, "Ошибка сервера"))));
+            }
             ::close(fd);
         });
     }
@@ -214,8 +222,12 @@ void TBonusServerPeer::handle(int fd) {
     TBsRequest request;
     std::string text;
     bool applied = false;
-    if (!DecodeBsRequest(body, request)) {
-        text = EncodeBsAnswer(error(400, "Неверный запрос"));
+    // Requests are small: a receipt's rows, a card, a few moves.
+    qx::analysis::WorkbookLimits limits = BsReadLimits();
+    limits.MaxFileBytes = kMaxRequestBytes;
+    limits.MaxCells = 200'000;
+    if (std::string why; !DecodeBsRequest(body, request, &why, limits)) {
+        text = EncodeBsAnswer(error(400, "Неверный запрос", "Неверный запрос: " + why));
     } else {
         text = answer(path, token, request, applied);
     }
@@ -238,15 +250,20 @@ std::string TBonusServerPeer::answer(const std::string& path, const std::string&
             if (!token.empty() && t == token) known = true;
         if (!known) return EncodeBsAnswer(error(401, "Станция не зарегистрирована на сервере бонусной системы"));
     }
+    // A request id seen before gets the answer of its first booking, marked
+    // as given again; nothing is applied twice.
     if (!request.RequestId.empty()) {
         const auto kept = kept_.find(request.RequestId);
-        if (kept != kept_.end()) return kept->second;
+        if (kept != kept_.end()) {
+            TBsAnswer again = kept->second;
+            again.Repeated = true;
+            return EncodeBsAnswer(again);
+        }
     }
     const TBsAnswer a = dispatch(path, request, applied);
-    const std::string text = EncodeBsAnswer(a);
     if (applied) ++applied_[path];
-    if (!request.RequestId.empty() && applied) kept_[request.RequestId] = text;
-    return text;
+    if (!request.RequestId.empty() && applied) kept_[request.RequestId] = a;
+    return EncodeBsAnswer(a);
 }
 
 TBsRecord* TBonusServerPeer::findCard(std::string_view field, const std::string& value) {
@@ -476,10 +493,19 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
         return one(*c);
     }
     if (path == "/CertMoveEditor.Apply") {
-        // Every move or none: the rests are checked first.
+        // Every move or none: the rests are checked first, and a certificate
+        // pays a document once (a payment of no document, "<base>_0", is
+        // its own).
         std::map<int, Currency> rests;
         for (const TBsRecord& m : r.Records) {
             const int id = intOf(BsField(m, "CERT_ID"));
+            const std::string doc = textOf(BsField(m, "INFOSTR"));
+            const std::size_t cut = doc.find('_');
+            if (intOf(BsField(m, "OPERTYPE")) == 3 && cut != std::string::npos && intOf(Variant(doc.substr(cut + 1))) > 0)
+                for (std::size_t k = 0; k < certMoves_.size(); ++k)
+                    if (certMoveIds_[k] != r.RequestId && intOf(BsField(certMoves_[k], "OPERTYPE")) == 3 &&
+                        intOf(BsField(certMoves_[k], "CERT_ID")) == id && textOf(BsField(certMoves_[k], "INFOSTR")) == doc)
+                        return error(kBsConflict, "Оплата сертификатом по документу уже зарегистрирована");
             TBsRecord* c = nullptr;
             for (TBsRecord& x : certs_)
                 if (intOf(BsField(x, "ID")) == id) c = &x;
@@ -511,8 +537,32 @@ TBsAnswer TBonusServerPeer::dispatch(const std::string& path, const TBsRequest& 
                 }
             }
             certMoves_.push_back(m);
+            certMoveIds_.push_back(r.RequestId);
         }
         applied = true;
+        return a;
+    }
+    if (path == "/CertMoveEditor.Cancel") {
+        // The payments of a request taken back: each certificate gets its
+        // sum again, and the request may be made anew.
+        const std::string id = textOf(arg(r, 0));
+        applied = true;
+        for (std::size_t k = certMoves_.size(); k-- > 0;) {
+            if (certMoveIds_[k] != id || intOf(BsField(certMoves_[k], "OPERTYPE")) != 3) continue;
+            const int cert = intOf(BsField(certMoves_[k], "CERT_ID"));
+            const Currency sum = moneyOf(BsField(certMoves_[k], "SUMMA"));
+            certMoves_.erase(certMoves_.begin() + static_cast<std::ptrdiff_t>(k));
+            certMoveIds_.erase(certMoveIds_.begin() + static_cast<std::ptrdiff_t>(k));
+            bool spentElse = false;
+            for (const TBsRecord& m : certMoves_)
+                if (intOf(BsField(m, "CERT_ID")) == cert && intOf(BsField(m, "OPERTYPE")) == 3) spentElse = true;
+            for (TBsRecord& c : certs_)
+                if (intOf(BsField(c, "ID")) == cert) {
+                    BsSetField(c, "SumRest", Variant(moneyOf(BsField(c, "SumRest")) + sum));
+                    BsSetField(c, "CERTSTATE", Variant(spentElse ? 3 : 2));
+                }
+        }
+        kept_.erase(id);
         return a;
     }
     if (path == "/ManualOper.Apply") {

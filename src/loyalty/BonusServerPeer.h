@@ -4,7 +4,8 @@
 // every object of the protocol (loyalty/BonusProtocol.h) over a store in
 // memory: cards, programmes, certificates, sales, certificate moves and
 // manual operations, seeded with a few of each. It keeps the answer of every
-// request id, so a repeated request applies nothing. Tests start one of
+// request id, so a repeated request applies nothing and gets the first
+// booking's answer again (marked "repeated"). Tests start one of
 // their own and inject faults; with device simulators on, the program starts
 // one as "Симулятор сервера бонусов".
 //
@@ -129,8 +130,10 @@ private:
     std::vector<TBsRecord> certs_;
     std::vector<Sale> sales_;
     std::vector<TBsRecord> certMoves_;
+    // The request id each move came with.
+    std::vector<std::string> certMoveIds_;
     std::vector<TBsRecord> manualOps_;
-    std::map<std::string, std::string> kept_;
+    std::map<std::string, TBsAnswer> kept_;
     std::vector<std::pair<std::string, TBsRequest>> log_;
     std::map<std::string, int> applied_;
     std::set<std::string> droppedFields_;

@@ -70,6 +70,43 @@ Unit loyaltySchema() {
                          {"SUMMA", "NMONEY"},
                          {"IDDOC", "INTEGER"}},
                         "ID"});
+    // A certificate pays a document once: its payments are looked up by
+    // the document, and a second charge of one certificate for one document
+    // is refused by the key (payments of no document and sales are outside
+    // it).
+    u.indexes.push_back({.name = "BONUS_CERTMOVES_DOC", .table = "BONUS_CERTMOVES", .columns = "IDDOC"});
+    u.indexes.push_back(
+        {.name = "BONUS_CERTMOVES_PAID",
+         .table = "BONUS_CERTMOVES",
+         .columns = "",
+         .unique = true,
+         .computedBy = "CASE WHEN OPERTYPE = 3 AND IDDOC > 0 THEN IDDOC || '_' || IDCERT END",
+         .doubled = "SELECT IDDOC, IDCERT, COUNT(*) FROM BONUS_CERTMOVES WHERE OPERTYPE = 3 AND IDDOC > 0 "
+                    "GROUP BY IDDOC, IDCERT HAVING COUNT(*) > 1"});
+    // Requests that book money at the bonus server, written before they are
+    // sent: a request whose answer was lost is sent again as it was, under
+    // its id (unique), and the server answers it with its first booking.
+    // HOLDS is what the request books while it waits for its answer (and,
+    // for a document's payment, while it stands booked): one request at a
+    // time holds it.
+    u.tables.push_back({"BONUS_REQUESTS",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"REQUESTID", "VARCHAR(250) NOT NULL"},
+                         {"BOOKS", "VARCHAR(250)"},
+                         {"HOLDS", "VARCHAR(250)"},
+                         {"PATH", "VARCHAR(60)"},
+                         {"BODY", "BLOB SUB_TYPE TEXT"},
+                         {"STATE", "INTEGER"},
+                         {"ERRORCODE", "INTEGER"},
+                         {"IDDOC", "INTEGER"},
+                         {"COMPUTERNAME", "VARCHAR(60)"},
+                         {"OPERATORNAME", "VARCHAR(100)"},
+                         {"DATESENT", "TIMESTAMP"},
+                         {"DATEANSWER", "TIMESTAMP"}},
+                        "ID"});
+    u.generators.push_back({"BONUS_REQUESTS", "BONUS_REQUESTS"});
+    u.indexes.push_back({.name = "BONUS_REQUESTS_ID", .table = "BONUS_REQUESTS", .columns = "REQUESTID", .unique = true});
+    u.indexes.push_back({.name = "BONUS_REQUESTS_HOLDS", .table = "BONUS_REQUESTS", .columns = "HOLDS", .unique = true});
     u.generators.push_back({"BONUS_CERTMOVES", "BONUS_CERTMOVES"});
     u.generators.push_back({"BONUSCERTACTION", "BONUSCERTACTION"});
     u.objects.push_back({"exception", "BONUS_CERT_NOREST", "CREATE EXCEPTION BONUS_CERT_NOREST 'Недостаточно средств на сертификате'"});
@@ -85,6 +122,19 @@ Unit loyaltySchema() {
                          "     WHERE ID = NEW.IDCERT AND CERTSTATE IN (2, 3) AND SUMREST - NEW.SUMMA > -0.00005;\n"
                          "    IF (ROW_COUNT = 0) THEN EXCEPTION BONUS_CERT_NOREST;\n"
                          "  END\n"
+                         "END"});
+    // A payment given back (its receipt failed) returns its sum to the
+    // certificate, which is active again, or partly spent while other
+    // payments of it stand.
+    u.objects.push_back({"trigger", "BONUS_CERTMOVES_AD",
+                         "CREATE TRIGGER BONUS_CERTMOVES_AD FOR BONUS_CERTMOVES ACTIVE AFTER DELETE POSITION 0 AS\n"
+                         "BEGIN\n"
+                         "  IF (OLD.OPERTYPE = 3) THEN\n"
+                         "    UPDATE BONUS_CERT SET SUMREST = SUMREST + OLD.SUMMA,\n"
+                         "           CERTSTATE = CASE WHEN EXISTS (SELECT 1 FROM BONUS_CERTMOVES m\n"
+                         "                                          WHERE m.IDCERT = OLD.IDCERT AND m.OPERTYPE = 3)\n"
+                         "                            THEN 3 ELSE 2 END\n"
+                         "     WHERE ID = OLD.IDCERT;\n"
                          "END"});
     return u;
 }

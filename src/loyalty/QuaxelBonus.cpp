@@ -5,6 +5,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "loyalty/BonusBookings.h"
 #include "loyalty/BonusReturn.h"
 #include "loyalty/QuaxelBsCardEditor.h"
 #include "loyalty/QuaxelCards.h"
@@ -12,7 +13,11 @@
 #include "loyalty/frmQuaxelSaleCert.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/SelectRows.h"
+#include "core/data/LockedState.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/Firebird.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 #include "platform/db/DataSet.h"
@@ -21,7 +26,10 @@
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 
+#include <openssl/rand.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -239,11 +247,23 @@ bool TcsQuaxelBonus::MakeManualOper(int ACardId, int, int InfoA, int InfoB, Curr
     op.SetField("COMPUTERNAME", Variant(ComputerName));
     op.SetField("INFOSTR", Variant(std::to_string(InfoA) + "_" + std::to_string(InfoB)));
     op.Post();
-    op.Apply("M:" + std::to_string(InfoA) + "_" + std::to_string(InfoB) + ":" + std::to_string(ACardId));
-    if (op.ErrorCode() != 0) {
-        ShowError(op.ErrorMessage());
+    // What it books: this database's card and the two sums. An operation
+    // whose answer was lost waits under it, and running it again sends that
+    // request again, which the server books once.
+    const std::string books = "M:" + std::to_string(MainShop ? MainShop->IdOwnerBase : 0) + ":" +
+                              std::to_string(ACardId) + ":" + Bonus.toFixed(4) + ":" + Purchases.toFixed(4);
+    const TBsBooked r = BookAtBonusServer(
+        {.Object = op.ObjectName(), .Method = "Apply", .Records = op.Records(), .Books = books, .Key = books});
+    if (r.Answer.ErrorCode != 0) {
+        ShowError(r.Answer.ErrorCode == kBsNoAnswer
+                      ? r.Answer.ErrorMessage + ".\nОперация могла быть выполнена. Выполните ее еще раз: дважды она не "
+                                                "будет выполнена"
+                      : r.Answer.ErrorMessage);
         return false;
     }
+    if (r.Was == TBsBooked::From::Waiting && r.Answer.Repeated)
+        ShowInfo("Операция по карте " + std::to_string(ACardId) +
+                 " была выполнена раньше (ответ сервера тогда не был получен); повторно она не выполнена");
     return true;
 }
 
@@ -326,6 +346,18 @@ constexpr const char* kInsertMove =
 constexpr const char* kNoBonusServer = "Сервер подарочных сертификатов не подключен";
 
 TcsQuaxelSaleCert* (*saleCertSource)() = nullptr;
+
+std::string freshKey() {
+    unsigned char raw[8];
+    RAND_bytes(raw, sizeof raw);
+    std::string hex;
+    char two[3];
+    for (unsigned char c : raw) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    return hex;
+}
 
 } // namespace
 
@@ -442,7 +474,10 @@ int TcsQuaxelSaleCert::registerSale(Currency Summa) {
     m.SetField("TRADE_NAME", Variant(Branch.BranchName));
     m.SetField("SUMMA", Variant(amount));
     m.Post();
-    m.Apply("C:2:0_0:" + std::to_string(CertId));
+    // Sold once: the certificate with its sum (a sale tried again after a
+    // lost answer is the same request).
+    m.Apply("C:2:" + std::to_string(MainShop ? MainShop->IdOwnerBase : 0) + ":" + std::to_string(CertId) + "=" +
+            amount.toFixed(4));
     writeUserAction(CertId, "Продажа сертификата. " + m.ErrorMessage(), "BONUS_CERT", 1);
     if (m.ErrorCode() != 0) {
         ShowError(m.ErrorMessage());
@@ -484,6 +519,7 @@ bool TcsQuaxelSaleCert::AskPayment(Currency& PaySum, Currency CheckSum) {
     dialog_->PaySum = dialog_->CheckSum = CheckSum;
     dialog_->SetMode(0);
     reset();
+    listKey_ = freshKey();
     if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
         PaySum = dialog_->PaySum;
         Confirmed = true;
@@ -496,7 +532,7 @@ bool TcsQuaxelSaleCert::AskPayment(Currency& PaySum, Currency CheckSum) {
     return false;
 }
 
-int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
+int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConfirmed) {
     setConst("BONUS_CERTBARCODE", Variant(std::string()));
     setConst("BONUS_CERTBARCODES", Variant(std::string()));
     if (CertId < 1 || certificates_.empty()) return 1;
@@ -506,17 +542,50 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
         // The receipt's certificates are one payment: all moves or none.
         try {
             if (!MainShop) throw std::runtime_error("нет соединения с базой данных");
-            OwnGlobalTransaction t(MainShop->Connection());
+            TqxSqlConnection& conn = MainShop->Connection();
+            OwnGlobalTransaction t(conn);
+            qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+            Charged charged{.IdDoc = IdDoc, .Certificates = certificates_};
             for (const TcsCertObject& c : certificates_) {
-                ExecStatement(databaseName(), kInsertMove,
-                              {{"OPERTYPE", Variant(3)},
-                               {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
-                               {"IDCERT", Variant(c.Id)},
-                               {"SUMMA", Variant(c.PaySum)},
-                               {"IdDoc", Variant(IdDoc)}});
+                // Every charge of a certificate is written under its row's
+                // lock, so what the document holds of it is read as it
+                // stands when this one writes.
+                RequireLockedState(conn, {.Table = "BONUS_CERT",
+                                          .KeyColumn = "ID",
+                                          .Key = qx::db::Value(c.Id),
+                                          .Columns = "CERTSTATE",
+                                          .Allows = {},
+                                          .Refusal = "сертификат № " + c.Code + " не найден",
+                                          .Busy = "сертификат № " + c.Code +
+                                                  " принимается в оплату на другой рабочей станции"});
+                if (IdDoc > 0) {
+                    qx::db::Statement paid(conn.Attachment(), "SELECT ID FROM BONUS_CERTMOVES WHERE IDDOC = :IdDoc AND "
+                                                              "IDCERT = :IdCert AND OPERTYPE = 3");
+                    paid.set("IdDoc", qx::db::Value(IdDoc));
+                    paid.set("IdCert", qx::db::Value(c.Id));
+                    if (paid.selectSingleton(tx)) {
+                        if (!RepeatConfirmed)
+                            throw TStateRefused("сертификат № " + c.Code + " уже принят в оплату этого документа");
+                        // The charge that stands is this payment's; an
+                        // earlier payment made it, and only what this one
+                        // charges goes back if its receipt fails.
+                        barCodes += "," + c.BarCode;
+                        continue;
+                    }
+                }
+                qx::db::Statement ins(conn.Attachment(), std::string(kInsertMove) + " RETURNING ID");
+                ins.set("OPERTYPE", qx::db::Value(3));
+                ins.set("IDTRADINGOBJECT", qx::db::Value(Branch.IdBranch));
+                ins.set("IDCERT", qx::db::Value(c.Id));
+                ins.set("SUMMA", qx::db::Value(c.PaySum));
+                ins.set("IdDoc", qx::db::Value(IdDoc));
+                ins.execute(tx);
+                charged.Moves.push_back(ins.outputRow().at(0).asInt64());
                 barCodes += "," + c.BarCode;
             }
+            if (StepProbe) StepProbe("charged");
             t.commit();
+            if (!charged.Moves.empty()) charged_ = std::move(charged);
         } catch (const std::exception& e) {
             ShowError(std::string("Оплата сертификатом не прошла: ") + e.what());
             return 2;
@@ -525,10 +594,13 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
         return 0;
     }
     // On the server too: one request for every certificate of the receipt,
-    // applied whole or refused whole.
+    // applied whole or refused whole. Its id is what it pays: the document
+    // and each certificate with its sum; a receipt of no document pays under
+    // its payment list's own key, so that only its own tries are one.
     TCertMoveEditor& m = MoveEditor();
     m.Clear();
-    std::string ids;
+    const std::string doc = std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc);
+    std::string what;
     for (const TcsCertObject& c : certificates_) {
         m.Insert();
         m.SetField("DATEDOC", Variant::date(TDateTime::now(), DatePart::DateTime));
@@ -537,27 +609,123 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase) {
         m.SetField("TRADE_CODE", Variant(std::to_string(Branch.IdBranch)));
         m.SetField("TRADE_NAME", Variant(Branch.BranchName));
         m.SetField("SUMMA", Variant(c.PaySum));
-        m.SetField("INFOSTR", Variant(std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc)));
+        m.SetField("INFOSTR", Variant(doc));
         m.Post();
-        ids += (ids.empty() ? "" : ",") + std::to_string(c.Id);
+        what += (what.empty() ? "" : ",") + std::to_string(c.Id) + "=" + c.PaySum.toFixed(4);
     }
-    m.Apply("C:3:" + std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc) + ":" + ids);
-    if (m.ErrorCode() != 0) ReportError("TcsQuaxelSaleCert", "PayBySaleCert", m.ErrorMessage(), false);
-    for (const TcsCertObject& c : certificates_) {
-        try {
-            WriteCertAction(IdDoc, 1, m.ErrorCode(), c.PaySum, c.BarCode, c.Code);
-        } catch (const std::exception& e) {
-            ReportError("TcsQuaxelSaleCert", "WriteCertAction", e.what(), false);
+    if (listKey_.empty()) listKey_ = freshKey();
+    const std::string key = IdDoc > 0 ? "C:3:" + doc : "C:3:" + doc + ":" + listKey_;
+    const TBsBooked r = BookAtBonusServer({.Object = m.ObjectName(),
+                                           .Method = "Apply",
+                                           .Records = m.Records(),
+                                           .Books = "C:3:" + doc + ":" + what,
+                                           .Key = key,
+                                           .KeepsKey = true,
+                                           .IdDoc = IdDoc},
+                                          RepeatConfirmed || IdDoc <= 0);
+    for (const TcsCertObject& c : certificates_) barCodes += "," + c.BarCode;
+    if (r.Was == TBsBooked::From::Held) {
+        ShowError(r.HeldBooks.rfind("C:3:" + doc + ":", 0) == 0 && r.HeldBooks != "C:3:" + doc + ":" + what &&
+                          RepeatConfirmed
+                      ? std::string("По этому документу уже зарегистрирована оплата другими сертификатами. Отмените "
+                                    "ее, чтобы оплатить документ иначе")
+                      : std::string("Оплата сертификатом по этому документу уже регистрируется на сервере подарочных "
+                                    "сертификатов с другой рабочей станции"));
+        return kBsConflict;
+    }
+    const int code = r.Answer.ErrorCode;
+    if (code > 0) ReportError("TcsQuaxelSaleCert", "PayBySaleCert", r.Answer.ErrorMessage, false);
+    // A payment that stood already is logged once, when it was made.
+    if (r.Was != TBsBooked::From::Booked)
+        for (const TcsCertObject& c : certificates_) {
+            try {
+                WriteCertAction(IdDoc, 1, code, c.PaySum, c.BarCode, c.Code);
+            } catch (const std::exception& e) {
+                ReportError("TcsQuaxelSaleCert", "WriteCertAction", e.what(), false);
+            }
         }
-        barCodes += "," + c.BarCode;
-    }
     setConst("BONUS_CERTBARCODES", Variant(barCodes));
-    if (m.ErrorCode() != 0) {
-        ShowError(m.ErrorMessage());
-        return m.ErrorCode();
+    if (code != 0) {
+        ShowError(code == kBsNoAnswer ? r.Answer.ErrorMessage +
+                                            ".\nОплата могла пройти. Повторите ее: сертификат не будет списан дважды"
+                                      : r.Answer.ErrorMessage);
+        return code;
     }
+    // A payment that stood already was made by an earlier one: this one
+    // gives back only what it booked itself (or sent again for an earlier
+    // try that never got its answer, so never had its receipt).
+    if (r.Was != TBsBooked::From::Booked)
+        charged_ = Charged{.IdDoc = IdDoc, .RequestId = r.RequestId, .Certificates = certificates_};
+    // A receipt of no document paid: the next payment is another one.
+    listKey_.clear();
     setConst("BONUS_CERTBARCODE", Variant(CertBarCode));
     return 0;
+}
+
+TcsQuaxelSaleCert::TDocumentPaid TcsQuaxelSaleCert::DocumentPaid(int IdDoc, int IdOwnerBase) {
+    TDocumentPaid paid;
+    if (IdDoc <= 0 || !MainShop) return paid;
+    const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    if (UseLocalData) {
+        paid.Net = SelectOneValue(databaseName(),
+                                  "SELECT COALESCE(SUM(SUMMA), 0) FROM BONUS_CERTMOVES WHERE IDDOC = :IdDoc AND OPERTYPE = 3",
+                                  doc)
+                       .toMoney();
+        return paid;
+    }
+    // Payments less what went back, of the moves that went through.
+    paid.Net = SelectOneValue(databaseName(),
+                              "SELECT COALESCE(SUM(CASE WHEN KindOper = 1 THEN Summa ELSE -Summa END), 0) FROM "
+                              "BONUSCERTACTION WHERE IdDoc = :IdDoc AND ErrorCode = 0 AND KindOper IN (1, 2)",
+                              doc)
+                   .toMoney();
+    paid.Waiting = BookingHolding("C:3:" + std::to_string(IdOwnerBase) + "_" + std::to_string(IdDoc)).State ==
+                   TBsHolding::Waiting;
+    return paid;
+}
+
+bool TcsQuaxelSaleCert::GiveBackPayment() {
+    if (!charged_) return true;
+    const Charged c = std::move(*charged_);
+    charged_.reset();
+    Currency sum;
+    for (const TcsCertObject& x : c.Certificates) sum += x.PaySum;
+    auto manually = [&](const std::string& why) {
+        const std::string text = "Верните оплату сертификатом вручную: " + sum.toFixed(2) + " (" + why + ")";
+        ShowError(text);
+        if (c.IdDoc > 0) writeUserAction(c.IdDoc, text, "MAIN", 16);
+        return false;
+    };
+    if (UseLocalData) {
+        try {
+            if (!MainShop) throw std::runtime_error("нет соединения с базой данных");
+            TqxSqlConnection& conn = MainShop->Connection();
+            OwnGlobalTransaction t(conn);
+            qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+            // The database gives each certificate its sum back.
+            for (std::int64_t id : c.Moves) {
+                qx::db::Statement del(conn.Attachment(), "DELETE FROM BONUS_CERTMOVES WHERE ID = :Id AND OPERTYPE = 3");
+                del.set("Id", qx::db::Value(id));
+                RetryOnLockConflict([&] { return del.execute(tx); });
+            }
+            t.commit();
+        } catch (const std::exception& e) {
+            return manually(e.what());
+        }
+        if (c.IdDoc > 0) writeUserAction(c.IdDoc, "Оплата сертификатом возвращена: " + sum.toFixed(2), "MAIN", 16);
+        return true;
+    }
+    TCertMoveEditor& m = MoveEditor();
+    m.Cancel(c.RequestId);
+    if (m.ErrorCode() != 0) return manually(m.ErrorMessage());
+    try {
+        BookingGivenBack(c.RequestId);
+        for (const TcsCertObject& x : c.Certificates) WriteCertAction(c.IdDoc, 2, 0, x.PaySum, x.BarCode, x.Code);
+    } catch (const std::exception& e) {
+        ReportError("TcsQuaxelSaleCert", "GiveBackPayment", e.what(), false);
+    }
+    if (c.IdDoc > 0) writeUserAction(c.IdDoc, "Оплата сертификатом возвращена: " + sum.toFixed(2), "MAIN", 16);
+    return true;
 }
 
 int TcsQuaxelSaleCert::ReturnBySaleCert() {

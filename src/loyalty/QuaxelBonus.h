@@ -15,8 +15,11 @@
 #include "loyalty/BonusClient.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TcsCommonSetting;
@@ -177,8 +180,26 @@ public:
     // The payment dialog's first step: the certificates and what they pay.
     bool AskPayment(Currency& PaySum, Currency CheckSum);
     // The second step: the payment registered, all certificates as one (0
-    // done, else the failure's code).
-    int PayBySaleCert(int IdDoc, int IdOwnerBase);
+    // done, else the failure's code). A certificate pays a document once:
+    // what the document's earlier payment charged stands, and is this
+    // payment only when RepeatConfirmed (the cashier was asked of it and
+    // wants to pay again); otherwise, found in the writing transaction, it
+    // refuses this payment (another workstation paid the document).
+    int PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConfirmed = false);
+    // What the document's certificates paid before: the sum that stands
+    // (payments less what went back), and whether a payment still waits for
+    // the server's answer. Either is the cashier's question before paying.
+    struct TDocumentPaid {
+        Currency Net;
+        bool Waiting = false;
+    };
+    TDocumentPaid DocumentPaid(int IdDoc, int IdOwnerBase);
+    // What the last payment charged: given back when its receipt fails
+    // (false when something could not go back: shown and logged), forgotten
+    // when the receipt stands.
+    bool GiveBackPayment();
+    void PaymentDone() { charged_.reset(); }
+    bool HasPaymentToGiveBack() const { return charged_.has_value(); }
     // A return cannot go back to a certificate: says so, 1.
     int ReturnBySaleCert();
 
@@ -199,6 +220,10 @@ public:
     // How the dialog takes the scanner and gives it back (the equipment's).
     std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> TakeScaner;
     std::function<void(const void* Owner)> ReleaseScaner;
+    // Called inside the local payment's writing transaction ("charged":
+    // every move written, not yet committed); tests meet another
+    // workstation there.
+    std::function<void(std::string_view Step)> StepProbe;
 
 private:
     void reset();
@@ -208,6 +233,18 @@ private:
     std::unique_ptr<TCertMoveEditor> moves_;
     std::unique_ptr<TfrmQuaxelSaleCert, void (*)(TfrmQuaxelSaleCert*)> dialog_;
     std::vector<TcsCertObject> certificates_;
+    // The payment list's own key for a receipt of no document: its tries
+    // until one goes through are one payment.
+    std::string listKey_;
+    struct Charged {
+        int IdDoc = 0;
+        // Local variant: the moves written.
+        std::vector<std::int64_t> Moves = {};
+        // Server variant: the booking.
+        std::string RequestId = {};
+        std::vector<TcsCertObject> Certificates = {};
+    };
+    std::optional<Charged> charged_;
 };
 
 // The workstation's objects, as the equipment that owns them tells (none

@@ -21,8 +21,6 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
-#include <openssl/rand.h>
-
 using namespace qx::ui;
 using qx::db::FieldType;
 
@@ -66,12 +64,6 @@ Variant numberOrNull(const Edit* e) {
     const std::string t = Trim(e->text());
     if (t.empty()) return Variant::null();
     return Variant(static_cast<std::int64_t>(StrToIntSafe(t)));
-}
-
-int runNumber() {
-    unsigned int n = 0;
-    RAND_bytes(reinterpret_cast<unsigned char*>(&n), sizeof n);
-    return static_cast<int>(n & 0x7fffffff);
 }
 
 std::string textOf(const qx::db::DataSet& d, const char* name) {
@@ -363,14 +355,13 @@ void TfmQuaxelCards::btnMakeManualOperClick() {
         bonus = own.get();
     }
     const Currency sum = manual_->Summa();
-    const int run = runNumber();
     tData.disableControls();
     for (tData.first(); !tData.eof(); tData.next()) {
         if (!tData["STATE"].isNull() && tData["STATE"].asInteger() != 0) continue;
         // Each card by its own programme's kind.
         const int kind = tData["BP_TYPE"].isNull() ? 0 : tData["BP_TYPE"].asInteger();
         const int id = tData["ID"].asInteger();
-        if (bonus->MakeManualOper(id, kind, run, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency())) {
+        if (bonus->MakeManualOper(id, kind, 0, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency())) {
             tData.edit();
             tData["STATE"].setAsInteger(1);
             tData.post();
@@ -511,6 +502,17 @@ std::vector<int> cardIds(const qx::modules::ProcessValues& v) { return v.Ids("CA
 
 } // namespace
 
+namespace {
+
+// An unattended run has no workstation equipment that read the bonus
+// server's settings: the command reads them itself.
+void readBonusLinkUnlessRead(TShop& Shop) {
+    if (!WorkstationBonusLink().Address.empty() || !Shop.csCommonSetting) return;
+    ReadBonusServerLink(*Shop.csCommonSetting, Shop.ComputerName);
+}
+
+} // namespace
+
 qx::modules::Process BonusSmsProcess() {
     using namespace qx::modules;
     Process p;
@@ -525,6 +527,7 @@ qx::modules::Process BonusSmsProcess() {
     p.Help = {"BONUSSMS 1,2,3 \"Текст\"  - SMS владельцам карт 1, 2 и 3"};
     p.Run = [](ProcessContext& c) {
         if (c.Shop.User && !c.Shop.User->HasRight(8007, 31)) throw ProcessRefused("Нет прав на отправку SMS");
+        readBonusLinkUnlessRead(c.Shop);
         std::vector<TSmsCard> cards;
         TCardInfo info;
         for (int id : cardIds(c.Values)) {
@@ -557,19 +560,21 @@ qx::modules::Process BonusManualOperProcess() {
     p.Kind = ProcessKind::Own;
     p.Run = [](ProcessContext& c) {
         if (c.Shop.User && !c.Shop.User->HasRight(8007, 33)) throw ProcessRefused("Нет прав на ручные операции");
+        readBonusLinkUnlessRead(c.Shop);
         TcsQuaxelBonus* bonus = WorkstationBonus();
         std::unique_ptr<TcsQuaxelBonus> own;
         if (!bonus) {
             own = std::make_unique<TcsQuaxelBonus>();
             bonus = own.get();
+            bonus->ComputerName = c.Shop.ComputerName;
+            if (c.Shop.User) bonus->OperatorName = c.Shop.User->UserName;
         }
         const int kind = StrToIntSafe(c.Values.Text("KIND"));
         const Currency sum = Currency::fromDouble(RoundToDigits(4, StrToFloatSafe(c.Values.Text("SUMMA"))));
-        const int run = runNumber();
         int failed = 0, done = 0;
         const std::vector<int> ids = cardIds(c.Values);
         for (int id : ids) {
-            if (!bonus->MakeManualOper(id, kind, run, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency()))
+            if (!bonus->MakeManualOper(id, kind, 0, 0, kind != 0 ? sum : Currency(), kind == 0 ? sum : Currency()))
                 ++failed;
             if (c.Progress) c.Progress(++done, static_cast<int>(ids.size()));
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/DbfFile.h"
+#include "core/data/DbfFixtures.h"
 #include "core/data/qxZip.h"
 #include "platform/value/NumberText.h"
 #include "support/BoundedRun.h"
@@ -222,7 +223,7 @@ TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
     WorkbookLimits fewCells;
     fewCells.MaxCells = 1000;
     WorkbookLimits fewSheets;
-    fewSheets.MaxSheets = 10;
+    fewSheets.MaxMembers = 10;
     WorkbookLimits smallFile;
     smallFile.MaxFileBytes = 1000;
     std::vector<std::pair<std::string, std::string>> sameSheet, manySheets;
@@ -248,6 +249,9 @@ TEST(WorkbookFiles, HostileFilesAreRefusedWithinABudget) {
         {"columns.csv", std::string(300000, ',') + "x\r\n", {}, "столбцов больше, чем вмещает лист (16384)"},
         {"tabs.txt", "1\t2\r\n" + std::string(20000, '\t') + "x", {}, "в строке 2 столбцов больше"},
         {"large.csv", std::string(2000, 'a'), smallFile, "файл больше 1000 байт"},
+        // 2000 fields of no bytes in 44000 records: 88 million values of nothing.
+        {"empty-fields.dbf", qx::test::craftedDbf(2000, 0, 44000, 44000), {}, "поле F0 нулевой длины"},
+        {"cells.dbf", qx::test::craftedDbf(20, 1, 5000, 5000), fewCells, "ячеек больше 1000"},
     };
     for (const Case& c : cases) {
         const auto file = dir / c.file;

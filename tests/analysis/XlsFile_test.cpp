@@ -1,8 +1,11 @@
 #include "analysis/XlsFile.h"
 
 #include "analysis/XlsFixtures.h"
+#include "analysis/XlsStreams.h"
 #include "analysis/xls/CompoundFile.h"
 #include "analysis/xls/ExcelWriter.h"
+#include "core/data/AppHooks.h"
+#include "support/BoundedRun.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
 
@@ -13,33 +16,10 @@
 using namespace qx::analysis;
 namespace fs = std::filesystem;
 
+using namespace qx::test::biff;
+
 namespace {
 
-void u16(std::string& s, unsigned v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void u32(std::string& s, std::uint32_t v) {
-    u16(s, v & 0xFFFF);
-    u16(s, v >> 16);
-}
-void record(std::string& s, unsigned id, const std::string& data) {
-    u16(s, id);
-    u16(s, static_cast<unsigned>(data.size()));
-    s += data;
-}
-std::string bof(unsigned version, unsigned type) {
-    std::string d;
-    u16(d, version);
-    u16(d, type);
-    d.append(12, '\0');
-    return d;
-}
-std::string container(const std::string& stream, const char* name = "Workbook") {
-    std::string out;
-    qx::xls::WriteCompoundFile(name, stream, [&](const char* d, std::size_t n) { out.append(d, n); });
-    return out;
-}
 // Globals with a string table of `strings` declared and the given bytes of
 // it, one sheet whose first cell points at string 0.
 std::string streamWithStrings(std::uint32_t count, const std::string& table) {
@@ -104,6 +84,31 @@ TEST(XlsFile, WorkbooksOfOursReadBackWithTheirValues) {
     const auto lines = qx::test::XlrdDump(file);
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|2|2|date|45366.0")) << qx::test::Joined(lines);
     EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|1|number|12.5"));
+}
+
+// Two sheets whose long names share their first 31 characters, one named
+// with characters a sheet name cannot hold, a cell of 40,000 characters:
+// the file is written as the format holds it and reads back in our reader,
+// and the error log says which texts were cut.
+TEST(XlsFile, NamesAndTextsPastTheFormatsLimitsAreWrittenSoTheFileReadsBack) {
+    qx::test::TempDir dir;
+    Workbook book("Книга");
+    book.sheet(0).setName("Остатки товаров по складам за январь 2024");
+    book.addSheet("Остатки товаров по складам за январь 2025");
+    book.addSheet("Приход/расход: итоги?");
+    book.sheet(0).setCell(1, 1, Variant(std::string(40000, 'x')));
+    std::vector<std::string> log;
+    const ErrorLogWriter previous = SetErrorLogWriter([&](const std::string& line) { log.push_back(line); });
+    const fs::path file = dir / "long.xls";
+    WriteWorkbook(book, file);
+    SetErrorLogWriter(previous);
+    const auto back = ReadWorkbook(file);
+    EXPECT_EQ(back->sheetNames(), (std::vector<std::string>{"Остатки товаров по складам за я", "Остатки товаров по складам (2)",
+                                                            "Приход_расход_ итоги_"}));
+    EXPECT_EQ(back->sheet(0).cell(1, 1).asString(), std::string(32767, 'x'));
+    EXPECT_EQ(log, (std::vector<std::string>{"Книга " + file.string() + " сохранена в формате Excel 97-2003 без: тексты длиннее "
+                                             "32767 знаков обрезаны до 32767 (ячеек: 1, первая: лист \"Остатки товаров по "
+                                             "складам за я\", ячейка A1)"}));
 }
 
 TEST(XlsFile, AWorkbookSavedByLibreOfficeReads) {
@@ -191,4 +196,54 @@ TEST(XlsFile, AStringGoesOnInTheNextRecordWithItsOwnOptionByte) {
     s[bound] = static_cast<char>(at & 0xFF);
     s[bound + 1] = static_cast<char>(at >> 8);
     EXPECT_EQ(ReadXlsBytes(container(s), "a.xls")->sheet(0).cell(1, 1).asString(), "abcд");
+}
+
+// Each file is a few hundred kilobytes that ask for gigabytes: one text of
+// the string table shown by every cell, one sheet's records named by a
+// thousand sheet entries or by an entry inside them, more cells or sheets
+// than the limits the caller gave. The reader refuses it, naming the file
+// and what it passed, inside a child whose memory is capped, and goes on to
+// read the next file.
+TEST(XlsFile, HostileFilesAreRefusedWithinTheWorkbookLimits) {
+    qx::test::TempDir dir;
+    WorkbookLimits fewCells;
+    fewCells.MaxCells = 1000;
+    WorkbookLimits fewSheets;
+    fewSheets.MaxMembers = 10;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        WorkbookLimits limits;
+        const char* why;
+    };
+    const Case cases[] = {
+        // 60,000 characters in 30,000 cells: 1.8 GB of copies.
+        {"shared.xls", workbookOfOneText(std::string(60000, 'x'), 30000, {0}), {}, "тексты ячеек длиннее 268435456 байт"},
+        {"same-records.xls", workbookOfOneText("abc", 600, std::vector<int>(1000, 0)), {}, "названы на одних записях"},
+        {"inside.xls", workbookOfOneText("abc", 600, {0, 0}, 5), {}, "лист \"S1\" начинается внутри записей листа \"S0\""},
+        {"cells.xls", workbookOfOneText("abc", 5000, {0}), fewCells, "ячеек больше 1000"},
+        {"sheets.xls", workbookOfOneText("abc", 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), fewSheets, "листов больше 10"},
+    };
+    const fs::path good = dir / "good.xls";
+    { std::ofstream(good, std::ios::binary) << workbookOfOneText("good", 1, {0}); }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        { std::ofstream(file, std::ios::binary) << c.bytes; }
+        EXPECT_LT(fs::file_size(file), 512u << 10);
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+            std::string said;
+            try {
+                ReadWorkbook(file, c.limits);
+                said = "read";
+            } catch (const WorkbookFileError& e) {
+                said = e.what();
+            }
+            return said + "|" + ReadWorkbook(good)->sheet(0).cell(1, 1).asString();
+        });
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_EQ(o.text.rfind("Файл " + file.string() + ": ", 0), 0u) << o.text;
+        EXPECT_NE(o.text.find(c.why), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find("|good"), std::string::npos) << o.text;
+    }
 }

@@ -8,12 +8,14 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
+#include "analysis/XlsStreams.h"
 #include "support/BoundedRun.h"
 #include "support/TempDir.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Containers.h"
 
+#include <fstream>
 #include <tuple>
 
 using namespace qx::ui;
@@ -194,6 +196,23 @@ TEST_F(ExcelControlTest, OpeningTheOpenFileAgainFailsAndKeepsTheWorkbook) {
     EXPECT_TRUE(excel->Close());
     EXPECT_EQ(excel->FileName(), "");
     EXPECT_TRUE(excel->OpenFile(file));
+}
+
+// An .xls whose one text of 60,000 characters is shown by 30,000 cells
+// (1.8 GB of copies, more again in the grid) is refused within the workbook
+// limits: the control says why and goes on with the next file.
+TEST_F(ExcelControlTest, AHostileXlsIsRefusedWithinTheLimitsAndTheNextFileOpens) {
+    const std::string hostile = (dir / "shared.xls").string();
+    { std::ofstream(hostile, std::ios::binary) << qx::test::biff::workbookOfOneText(std::string(60000, 'x'), 30000, {0}); }
+    const std::string good = sampleFile();
+    const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+        const bool opened = excel->OpenFile(hostile);
+        std::string out = (opened ? "opened;" : "refused;") + (messages.empty() ? std::string() : messages.back());
+        if (excel->OpenFile(good) && excel->GetWorkSheetByName("Данные")) out += ";" + excel->CurrentSheet()->cell(2, 3).asString();
+        return out;
+    });
+    ASSERT_TRUE(o.finished && !o.threw) << o.why();
+    EXPECT_EQ(o.text, "refused;Файл " + hostile + ": тексты ячеек длиннее 268435456 байт;23");
 }
 
 TEST_F(ExcelControlTest, WithoutACurrentSheetTheReadsSayWhichSheetIsMissing) {

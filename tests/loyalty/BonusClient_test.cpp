@@ -1,9 +1,13 @@
 #include "loyalty/BonusClient.h"
+#include "core/data/JSON.h"
 #include "loyalty/BonusServerPeer.h"
+#include "script/library/NetClients.h"
+#include "support/BoundedRun.h"
 #include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,88 @@ TEST_F(BonusClientTest, ASaleIsAppliedOnceWhateverAnswersAreLost) {
     TCardInfo card(&link);
     card.Open("1001");
     EXPECT_EQ(card.GetField("BP_SummaBonus").toMoney(), before);
+}
+
+// The address space this process holds now (the engine and the suites
+// before may hold hundreds of megabytes): the cap of a bounded run is what
+// the reader may take on top of it.
+std::size_t addressSpaceNow() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Answers from outside are read within a budget and never raise: a list
+// for a value is a bad answer, and 64 MB of empty records (21 million of
+// them, hundreds of bytes each once parsed) are refused before they are
+// parsed, in a process capped far below what parsing them would take.
+TEST(BonusAnswers, ABadAnswerIsRefusedWithinTheBudgetAndTheProgramGoesOn) {
+    std::string records = "{\"errorCode\":0,\"records\":[";
+    const std::size_t bound = TBonusServerLink{}.MaxAnswerBytes;
+    while (records.size() + 8 < bound) records += "{},";
+    records += "{}]}";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a list for a value", R"({"errorCode":0,"records":[{"CODE":["1001"]}]})", "не в формате протокола"},
+        {"an object for a value", R"({"errorCode":0,"records":[{"CODE":{"a":1}}]})", "не в формате протокола"},
+        {"21 million empty records", records, "записей и значений больше 2000000"},
+    };
+    for (const Case& c : cases) {
+        qx::test::LoopbackPeer http;
+        http.expect("\r\n\r\n").answer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + c.body)
+            .closeConnection()
+            .start();
+        const TBonusServerLink link{.Address = "http://127.0.0.1:" + std::to_string(http.port()), .TimeoutSeconds = 20};
+        const qx::test::BoundedOutcome o = qx::test::RunBounded(
+            [&] {
+                TCardInfoByFilter cards(&link);
+                cards.Open({Variant(std::string("*"))});
+                return std::to_string(cards.ErrorCode()) + "|" + cards.ErrorMessage() + "|" + cards.ErrorNativeMessage();
+            },
+            {.MemoryBytes = addressSpaceNow() + (std::size_t{384} << 20)});
+        ASSERT_TRUE(o.finished && !o.threw) << c.name << ": " << o.why() << " " << o.text;
+        EXPECT_EQ(o.text.rfind(std::to_string(kBsBadAnswer) + "|Неверный ответ сервера бонусной системы|", 0), 0u)
+            << c.name << ": " << o.text;
+        EXPECT_NE(o.text.find(c.why), std::string::npos) << c.name << ": " << o.text;
+    }
+    // The reader itself, on the bytes: false with the reason, nothing raised.
+    TBsAnswer a;
+    std::string why;
+    EXPECT_FALSE(DecodeBsAnswer(R"({"errorCode":0,"records":[{"A":[1]}]})", a, &why));
+    EXPECT_FALSE(DecodeBsAnswer(R"({"errorCode":0,"memTable":"%%%"})", a, &why));
+    EXPECT_FALSE(why.empty());
+    // A parser that forgives missing commas still meets the bound.
+    EXPECT_GE(TJSONarray::ItemBound("[{}{}{}]"), 4u);
+    EXPECT_GE(TJSONarray::ItemBound(R"({"a":1 "b":[true null]})"), 5u);
+}
+
+// A request the loopback server cannot read gets an answer that says so;
+// its thread does not end the program, and the next request is served.
+TEST_F(BonusClientTest, TheLoopbackServerAnswersARequestItCannotRead) {
+    for (const char* body : {R"({"requestId":"r","records":[{"CARD_Id":[1]}]})", R"({"args":[{"a":1}]})", "[{}{}"}) {
+        const std::string text = body;
+        qx::net::Request r;
+        r.Url = peer.address() + "/ManualOper.Apply";
+        r.Post = true;
+        r.Upload = &text;
+        r.TimeoutSeconds = 5;
+        qx::net::Handle h;
+        const qx::net::Result res = h.perform(r);
+        ASSERT_TRUE(res.ok()) << body << ": " << res.Error;
+        TBsAnswer a;
+        ASSERT_TRUE(DecodeBsAnswer(res.Body, a)) << res.Body;
+        EXPECT_EQ(a.ErrorCode, 400) << body;
+    }
+    EXPECT_TRUE(peer.manualOperations().empty());
+    TCardInfo card(&link);
+    card.Open("1001");
+    EXPECT_EQ(card.ErrorCode(), 0);
 }
 
 } // namespace

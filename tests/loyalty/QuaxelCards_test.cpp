@@ -162,6 +162,52 @@ TEST_F(CardListTest, SmsGoesToValidNumbersAndSaysWhichFailed) {
     f.close();
 }
 
+// A manual operation whose answer was lost after the server booked it is
+// reported as not done, and the card stays unserved; run again, it is the
+// same request, which the server answers with its first booking: the card
+// gets its bonus once. A new operation on the card later is one more.
+TEST_F(CardListTest, AManualOperationRunAgainAfterALostAnswerIsBookedOnce) {
+    TfmQuaxelCards& f = open();
+    f.edtCardCode->setText("1001");
+    f.btnFind->click();
+    f.btnAdd->click();
+    ASSERT_EQ(f.tData.recordCount(), 1);
+    auto run = [&] {
+        app().responder().whenShown("frmQuaxelCardsManualOper").action([](Form& d) {
+            auto& m = dynamic_cast<TfrmQuaxelCardsManualOper&>(d);
+            m.edtSumma->setText("100");
+            m.btnOk->click();
+        });
+        f.btnMakeManualOper->click();
+    };
+    peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/ManualOper.Apply");
+    run();
+    EXPECT_EQ(states(f), std::vector<int>{0});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Нет ответа от сервера бонусной системы", 0), 0u) << boxes.back();
+    EXPECT_NE(boxes.back().find("дважды она не будет выполнена"), std::string::npos) << boxes.back();
+    EXPECT_EQ(peer->manualOperations().size(), 1u);
+    run();
+    EXPECT_EQ(states(f), std::vector<int>{1});
+    EXPECT_EQ(peer->manualOperations().size(), 1u);
+    EXPECT_EQ(BsField(peer->card(1), "BP_SummaBonus").toMoney(), Currency(600));
+    const std::vector<TBsRequest> sent = peer->requests("/ManualOper.Apply");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].RequestId, sent[2].RequestId);
+    EXPECT_EQ(sent[0].RequestId.rfind("M:0:1:100.0000:0.0000:", 0), 0u) << sent[0].RequestId;
+    EXPECT_EQ(value("SELECT COUNT(*) || ':' || MIN(STATE) || ':' || COALESCE(MIN(HOLDS), '-') FROM BONUS_REQUESTS "
+                    "WHERE BOOKS = 'M:0:1:100.0000:0.0000'")
+                  .asString(),
+              "1:1:-");
+    // Served: the card is skipped; added again, it gets a new operation.
+    f.btnClear->click();
+    f.btnAdd->click();
+    run();
+    EXPECT_EQ(peer->manualOperations().size(), 2u);
+    EXPECT_EQ(BsField(peer->card(1), "BP_SummaBonus").toMoney(), Currency(700));
+    f.close();
+}
+
 TEST_F(CardListTest, WithoutTheExportRightBothSaveButtonsAreOff) {
     user.Rights.SetText("3=,8007,\r\n8007=,31,33,\r\n");
     TfmQuaxelCards& f = open();

@@ -12,6 +12,9 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "core/data/Schema.h"
+#include "loyalty/LoyaltySchema.h"
+#include "platform/db/ClientDataSet.h"
 #include "references/SystemAnyTables.h"
 #include "shell/SectionDispatcher.h"
 
@@ -284,6 +287,160 @@ TEST_F(SaleCertTest, Section92ShowsACertificateInCheckMode) {
     EXPECT_EQ(state, 1);
     EXPECT_EQ(rest, "1 000.00");
     shop->Devices = nullptr;
+}
+
+// A receipt of 300.00 paid by a certificate whose payment fails after the
+// certificate was charged (the bonus server refuses the sale) gives the
+// charge back, and confirmed again it charges once. Paid again later, the
+// cashier is asked; "no" pays nothing, "yes" takes the charge that stands.
+// Both variants: the certificate in the enterprise's tables and on the
+// server. However often it is confirmed, the certificate gives 300.00.
+TEST_F(SaleCertTest, AFailedCertificatePaymentConfirmedAgainChargesOnce) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, IsUsePlatTerminal, Status) "
+         "VALUES (1, '01', 'Сертификат', 'Сертификат', 2, 0, 2, 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, IsUsePlatTerminal, Status) "
+         "VALUES (2, '02', 'Наличные', 'Наличные', 0, 1, 0, 0)");
+    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
+         "VALUES (1, 'L-1', '2900000000015', 2, 1000, 1)");
+    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
+         "VALUES (2, 'L-2', '2900000000022', 2, 500, 1)");
+    const int server = peer->addCertificate("С-1000", "4600000001000", 2, Currency(1000));
+    qx::db::ClientDataSet rows;
+    rows.addFieldDef("Id", qx::db::FieldType::Integer);
+    rows.addFieldDef("Kol", qx::db::FieldType::Integer);
+    rows.addFieldDef("Code", qx::db::FieldType::String, 20);
+    for (const char* f : {"Cena", "Summa", "CenaPrice"}) rows.addFieldDef(f, qx::db::FieldType::Float);
+    rows.createDataSet();
+    rows.appendRecord({11, 1, std::string("A1"), 300.0, 300.0, 300.0});
+    for (bool local : {true, false}) {
+        const char* variant = local ? "local" : "server";
+        TcsEquipment equipment;
+        shop->Devices = &equipment;
+        equipment.SaleCert->UseLocalData = local;
+        equipment.SaleCert->PayFullSumma = false;
+        equipment.Bonus->CardAccepted = true;
+        equipment.Bonus->CardId = 1;
+        const int doc = local ? 70 : 71;
+        std::string code = local ? "2900000000015" : "4600000001000";
+        auto rest = [&] {
+            return local ? value("SELECT SUMREST FROM BONUS_CERT WHERE ID = 1").toMoney()
+                         : BsField(peer->certificate(server), "SumRest").toMoney();
+        };
+        auto pay = [&](int confirmations, std::string* note = nullptr) {
+            TShopAskChange ask(*shop);
+            ask.Clear();
+            ask.IdDoc = doc;
+            ask.SummaFullCheck = ask.SummaCheck = Currency(300);
+            ask.PayList = "1,2";
+            ask.KindCheck = 1;
+            ask.UseBonus = true;
+            ask.BonusRows = &rows;
+            app().responder().whenShown("frmQuaxelSaleCert").action([&](Form& f) {
+                read(f, code);
+                dynamic_cast<TfrmQuaxelSaleCert&>(f).btnOk->click();
+            });
+            auto& s = app().responder().whenShown("frmAskChange");
+            for (int i = 0; i < confirmations; ++i) s.key(vk::Return, shift::Ctrl);
+            s.action([note](Form& f) {
+                if (note) *note = dynamic_cast<TfrmAskChange&>(f).Model.Note;
+            }).result(mr::Cancel);
+            const bool paid = ask.Execute();
+            if (paid) ask.CardPaymentsDone();  // the receipt is printed
+            return paid;
+        };
+        // The sale refused once: the first confirmation fails after the
+        // certificate was charged, the second pays.
+        peer->injectFault(TBonusServerPeer::Fault::Garbage, 1, "/SaleEditor.Apply");
+        EXPECT_TRUE(pay(2)) << variant;
+        EXPECT_EQ(rest(), Currency(700)) << variant;
+        if (local) {
+            EXPECT_EQ(value("SELECT COUNT(*) || ':' || CAST(SUM(SUMMA) AS NUMERIC(9,2)) FROM BONUS_CERTMOVES "
+                            "WHERE IDDOC = 70 AND OPERTYPE = 3")
+                          .asString(),
+                      "1:300.00");
+            EXPECT_EQ(value("SELECT COUNT(*) FROM BONUSCERTACTION").asInt64(), 0);
+        } else {
+            EXPECT_EQ(peer->certificateMoves().size(), 1u);
+            // Paid, given back, paid: what stands is one payment.
+            EXPECT_EQ(value("SELECT CAST(SUM(CASE WHEN KindOper = 1 THEN Summa ELSE -Summa END) AS NUMERIC(9,2)) "
+                            "FROM BONUSCERTACTION WHERE IdDoc = 71 AND ErrorCode = 0")
+                          .toMoney(),
+                      Currency(300));
+        }
+        // Paid again (the local certificate, partly spent, pays no more:
+        // another one): asked, and "no" pays nothing.
+        boxes.clear();
+        answer = 2;
+        std::string note;
+        code = local ? "2900000000022" : "4600000001000";
+        EXPECT_FALSE(pay(1, &note)) << variant;
+        EXPECT_EQ(note, "Не прошла оплата подарочным сертификатом") << variant;
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front(), "По этому документу уже зарегистрирована оплата на сервере подарочных сертификатов\r\n"
+                                 "Вы хотите провести платеж повторно?")
+            << variant;
+        EXPECT_EQ(value("SELECT SUMREST FROM BONUS_CERT WHERE ID = 2").toMoney(), Currency(500));
+        // "Yes" on the server: the charge that stands is the payment.
+        answer = 1;
+        if (!local) {
+            EXPECT_TRUE(pay(1)) << variant;
+            EXPECT_EQ(rest(), Currency(700)) << variant;
+            EXPECT_EQ(peer->certificateMoves().size(), 1u);
+        }
+        shop->Devices = nullptr;
+    }
+}
+
+// Another workstation's payment of the same document by the same
+// certificate, found in the writing transaction, refuses the second one:
+// the certificate is charged once.
+TEST_F(SaleCertTest, TheLocalChargeIsReadAgainWhereItIsWritten) {
+    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
+         "VALUES (1, 'L-1', '2900000000015', 2, 1000, 1)");
+    TcsQuaxelSaleCert cert;
+    cert.UseLocalData = true;
+    cert.AddCertificate(1, "L-1", "2900000000015", Currency(1000), Currency(300));
+    cert.CertId = 1;
+    // Written meanwhile by the other workstation, after this one's check.
+    exec("INSERT INTO BONUS_CERTMOVES (ID, DATEDOC, DATEDOCSYS, OPERTYPE, IDTRADINGOBJECT, IDCERT, SUMMA, IDDOC) "
+         "VALUES (GEN_ID(BONUS_CERTMOVES, 1), CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 3, 1, 1, 300, 90)");
+    EXPECT_EQ(cert.PayBySaleCert(90, 3), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Оплата сертификатом не прошла: сертификат № L-1 уже принят в оплату этого документа");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BONUS_CERTMOVES WHERE IDDOC = 90").asInt64(), 1);
+    EXPECT_EQ(value("SELECT SUMREST FROM BONUS_CERT WHERE ID = 1").toMoney(), Currency(700));
+    // The key of the schema holds where the program is not asked.
+    EXPECT_FALSE(CommonQuery(MainConnectionName,
+                             "INSERT INTO BONUS_CERTMOVES (ID, OPERTYPE, IDCERT, SUMMA, IDDOC) VALUES "
+                             "(GEN_ID(BONUS_CERTMOVES, 1), 3, 1, 300, 90)"));
+    // A payment of no document is its own each time.
+    EXPECT_EQ(cert.PayBySaleCert(0, 3), 0);
+    cert.AddCertificate(1, "L-1", "2900000000015", Currency(700), Currency(100));
+    cert.CertId = 1;
+    EXPECT_EQ(cert.PayBySaleCert(0, 3), 0);
+    EXPECT_EQ(value("SELECT SUMREST FROM BONUS_CERT WHERE ID = 1").toMoney(), Currency(300));
+}
+
+// The upgrade of a database whose payments hold a certificate twice for one
+// document makes no key, says which rows are doubled and goes on; once they
+// are put right, the key is made.
+TEST_F(SaleCertTest, TheUpgradeReportsDoubledChargesInsteadOfFailing) {
+    qx::db::Attachment& att = shop->Connection().Attachment();
+    qx::db::executeSql(att, "DROP INDEX BONUS_CERTMOVES_PAID");
+    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST) VALUES (5, 'L-5', '2900000000053', 2, 1000)");
+    for (int i = 0; i < 2; ++i)
+        exec("INSERT INTO BONUS_CERTMOVES (ID, OPERTYPE, IDCERT, SUMMA, IDDOC) VALUES "
+             "(GEN_ID(BONUS_CERTMOVES, 1), 3, 5, 300, 60)");
+    schema::Report r = schema::ensureSchema(att, {schema::loyaltySchema()}, schema::OnFailure::Continue);
+    EXPECT_TRUE(r.failures.empty());
+    ASSERT_EQ(r.doubled.size(), 1u);
+    EXPECT_EQ(r.doubled[0], "index BONUS_CERTMOVES_PAID: IDDOC = 60, IDCERT = 5 (2 раза)");
+    exec("DELETE FROM BONUS_CERTMOVES WHERE ID = (SELECT MAX(ID) FROM BONUS_CERTMOVES)");
+    r = schema::ensureSchema(att, {schema::loyaltySchema()}, schema::OnFailure::Continue);
+    EXPECT_TRUE(r.doubled.empty());
+    EXPECT_EQ(r.created, std::vector<std::string>{"index BONUS_CERTMOVES_PAID"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "analysis/olap/CubeFile.h"
 
 #include "core/data/qxZip.h"
+#include "platform/os/ReadBudget.h"
 
 #include <cstring>
 #include <limits>
@@ -331,16 +332,22 @@ std::string WriteCubeFile(const CubeFileContents& contents) {
     return std::move(file.bytes());
 }
 
-CubeFileRead ReadCubeFile(std::string_view bytes) {
-    if (bytes.size() < sizeof kMagic + 12 || bytes.size() > kMaxCubeFileBytes ||
-        std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        refuseFile();
+namespace {
+
+CubeFileRead readCubeFile(std::string_view bytes, const qx::os::ReadLimits& limits) {
+    qx::os::ReadBudget budget(limits);
+    budget.file(bytes.size());
+    if (bytes.size() < sizeof kMagic + 12 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) refuseFile();
     Reader head(bytes.substr(sizeof kMagic, 12));
     if (head.u32() != kVersion) refuseFile();
     const uint64_t unpackedSize = head.u64();
-    if (unpackedSize > kMaxCubeDataBytes) refuseFile();
-    std::vector<uint8_t> unpacked;
     const std::string_view packed = bytes.substr(sizeof kMagic + 12);
+    // The size the file claims is checked against what its packed bytes can
+    // inflate to (deflate packs at most 1032 bytes into one) and against the
+    // budget before anything is made for it.
+    if (unpackedSize > uint64_t(packed.size()) * 1032 + 64) refuseFile();
+    budget.unpacked(unpackedSize);
+    std::vector<uint8_t> unpacked;
     try {
         DecompressBuffer(packed.data(), packed.size(), unpacked, static_cast<size_t>(unpackedSize),
                          static_cast<size_t>(unpackedSize));
@@ -361,6 +368,10 @@ CubeFileRead ReadCubeFile(std::string_view bytes) {
         if (columns && d->FactCount > r.left() / columns) refuseFile();
         for (size_t i = 0; i < columns; ++i) d->Columns.push_back(CubeFileCodec::readColumn(r, d->FactCount));
         const size_t dims = r.count(40);
+        // Facts of a column or a dimension take bytes of the file apiece;
+        // facts of neither take none, so their count is the budget's to bound
+        // (the layout gives every fact a place of its own).
+        if (columns == 0 && dims == 0) budget.cells(d->FactCount);
         for (size_t i = 0; i < dims; ++i) {
             CubeDimension dim;
             readEntry(r, dim.Def);
@@ -407,6 +418,26 @@ CubeFileRead ReadCubeFile(std::string_view bytes) {
     }
     if (!r.done()) refuseFile();
     return out;
+}
+
+} // namespace
+
+qx::os::ReadLimits CubeFileLimits() {
+    qx::os::ReadLimits limits;
+    limits.MaxFileBytes = static_cast<size_t>(kMaxCubeFileBytes);
+    limits.MaxUnpackedBytes = static_cast<size_t>(kMaxCubeDataBytes);
+    return limits;
+}
+
+CubeFileRead ReadCubeFile(std::string_view bytes, const qx::os::ReadLimits& limits) {
+    try {
+        return readCubeFile(bytes, limits);
+    } catch (const CubeError&) {
+        throw;
+    } catch (const std::exception&) {
+        // A limit passed, or memory the file asked for: the file is refused.
+        refuseFile();
+    }
 }
 
 } // namespace qx::olap

@@ -11,6 +11,7 @@
 
 #include "analysis/olap/CubeData.h"
 #include "analysis/olap/DimensionMap.h"
+#include "platform/os/ReadBudget.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,17 @@ struct CubeFileRead {
     std::shared_ptr<CubeData> Data;
 };
 
+// The limits of a cube file: 1 GiB on disk, 4 GiB unpacked, and of facts
+// that hold no value (a cube without columns and dimensions) as many as the
+// budget's cells.
+qx::os::ReadLimits CubeFileLimits();
+
 std::string WriteCubeFile(const CubeFileContents& contents);
-// Raises CubeError(kCubeFileFormatError) for anything that is not a whole cube file.
-CubeFileRead ReadCubeFile(std::string_view bytes);
+// Raises CubeError(kCubeFileFormatError) for anything that is not a whole
+// cube file, and for one past the limits: every count and size is checked
+// against what is left of the file and against the budget before anything
+// is made for it.
+CubeFileRead ReadCubeFile(std::string_view bytes, const qx::os::ReadLimits& limits = CubeFileLimits());
 
 // Reads and writes the parts of the data that are private to their classes.
 class CubeFileCodec;

@@ -2,22 +2,22 @@
 
 #include "analysis/olap/CubeTypes.h"
 #include "analysis/olap/SummarySettings.h"
+#include "core/data/XmlNesting.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/TextCase.h"
 #include "platform/os/Utf8.h"
 #include "platform/value/Variant.h"
 
+#include <pugixml.hpp>
+
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace qx::olap {
 
 namespace {
-
-// Schema texts are small; these bounds only keep a hostile one from costing
-// the program its memory or its stack.
-constexpr size_t kMaxSchemaBytes = size_t(64) << 20;
-constexpr size_t kMaxSchemaDepth = 64;
 
 [[noreturn]] void refuseSchema() { throw CubeError(kSchemaFormatError); }
 
@@ -36,109 +36,134 @@ bool validUtf8(std::string_view text) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool endsName(char c) { return isBlank(c) || c == '/' || c == '>'; }
 
-std::string decodeValue(std::string_view v) {
-    std::string out;
-    out.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != '&') {
-            out += v[i];
-            continue;
-        }
-        const size_t semi = v.find(';', i + 1);
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out += '&';
-            continue;
-        }
-        const std::string_view entity = v.substr(i + 1, semi - i - 1);
-        std::string replacement;
-        if (entity == "quot") replacement = "\"";
-        else if (entity == "amp") replacement = "&";
-        else if (entity == "lt") replacement = "<";
-        else if (entity == "gt") replacement = ">";
-        else if (entity == "apos") replacement = "'";
-        else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            uint32_t code = 0;
-            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-            if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && code > 0 &&
-                code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
-                os::appendUtf8(replacement, code);
-        }
-        if (replacement.empty()) {
-            out += '&';
-            continue;
-        }
-        out += replacement;
-        i = semi;
+// Whether the text from `at` on is a numeric character reference of a
+// character ("&#1234;", "&#x4D2;"): the parser would make bytes of any
+// number, and a value must stay text that reads back as it was written.
+bool characterReference(std::string_view s, size_t at) {
+    if (s.compare(at, 2, "&#") != 0) return false;
+    size_t i = at + 2;
+    const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+    if (hex) ++i;
+    uint32_t code = 0;
+    size_t digits = 0;
+    for (; i < s.size() && s[i] != ';'; ++i, ++digits) {
+        const char c = s[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0 || digits >= 8) return false;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
     }
-    return out;
+    return i < s.size() && digits > 0 && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
-class XmlParser {
-public:
-    explicit XmlParser(std::string_view text) : text_(text) {}
-
-    SchemaElement parse() {
-        SchemaElement document;
-        std::vector<SchemaElement*> open{&document};
-        bool declared = false;
-        while (pos_ < text_.size()) {
-            const size_t lt = text_.find('<', pos_);
-            if (lt == std::string_view::npos) break;  // text after the last tag is ignored
-            if (text_.compare(lt, 4, "<!--") == 0) {
-                const size_t end = text_.find("-->", lt + 4);
-                if (end == std::string_view::npos) refuseSchema();
-                pos_ = end + 3;
-                continue;
-            }
-            size_t gt = lt + 1;
-            while (gt < text_.size() && text_[gt] != '>') {
-                if (text_[gt] == '<') refuseSchema();
-                ++gt;
-            }
-            if (gt >= text_.size()) refuseSchema();
-            const std::string_view tag = text_.substr(lt + 1, gt - lt - 1);
-            pos_ = gt + 1;
-            if (!declared) {
-                if (tag.substr(0, 4) != "?xml") refuseSchema();
-                declared = true;
-                continue;
-            }
-            if (tag.empty()) refuseSchema();
-            if (tag[0] == '?' || tag[0] == '!') continue;  // further declarations
-            if (tag[0] == '/') {
-                std::string_view name = tag.substr(1);
-                while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
-                if (open.size() < 2 || !os::sameTextRus(open.back()->Name, name)) refuseSchema();
-                open.pop_back();
-                continue;
-            }
-            const bool empty = tag.back() == '/';
-            const std::string_view body = empty ? tag.substr(0, tag.size() - 1) : tag;
-            size_t nameEnd = 0;
-            while (nameEnd < body.size() && !isBlank(body[nameEnd])) ++nameEnd;
-            if (nameEnd == 0) refuseSchema();
-            SchemaElement e;
-            e.Name = std::string(body.substr(0, nameEnd));
-            e.AttributeText = std::string(body.substr(nameEnd));
-            for (char& c : e.AttributeText)
-                if (isBlank(c)) c = ' ';
-            open.back()->Children.push_back(std::move(e));
-            if (!empty) {
-                if (open.size() > kMaxSchemaDepth) refuseSchema();
-                open.push_back(&open.back()->Children.back());
-            }
-        }
-        if (!declared || document.Children.empty()) refuseSchema();
-        return std::move(document.Children.front());
-    }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
+// What the XML parser does not do itself: the text's first tag must be its
+// declaration, a "<" inside a tag and a text ending inside one are refused,
+// element names match without letter case, and a "&#" that is no reference
+// of a character stays as it is. The tags are walked once into a copy of the
+// text: every element name folded to upper case (so that the parser matches
+// a closing tag to its element whatever its case), the "&" of such a "&#"
+// written "&amp;", and the names as written kept in the order of their
+// elements.
+struct Tags {
+    std::string text;
+    std::vector<std::string> names;
 };
+
+Tags walkTags(std::string_view s) {
+    Tags t;
+    std::string& out = t.text;
+    out.reserve(s.size());
+    bool declared = false;
+    size_t at = 0;
+    for (size_t lt; (lt = s.find('<', at)) != std::string_view::npos;) {
+        out.append(s, at, lt - at);
+        at = lt;
+        for (const auto& [open, close] : {std::pair{"<!--", "-->"}, std::pair{"<![CDATA[", "]]>"}}) {
+            if (s.compare(at, std::strlen(open), open) != 0) continue;
+            const size_t end = s.find(close, at + std::strlen(open));
+            if (end == std::string_view::npos) refuseSchema();
+            out.append(s, at, end + std::strlen(close) - at);
+            at = end + std::strlen(close);
+            break;
+        }
+        if (at != lt) continue;
+        const bool element = declared && at + 1 < s.size() && s[at + 1] != '?' && s[at + 1] != '!';
+        if (!declared) {
+            if (s.compare(at + 1, 4, "?xml") != 0) refuseSchema();
+            declared = true;
+        }
+        out += '<';
+        size_t i = at + 1;
+        if (element) {
+            const bool closing = s[i] == '/';
+            if (closing) out += s[i++];
+            const size_t first = i;
+            while (i < s.size() && !endsName(s[i]) && s[i] != '<') ++i;
+            if (i == first) refuseSchema();
+            const std::string_view name = s.substr(first, i - first);
+            const std::string folded = os::upperRus(name);
+            out += folded.size() == name.size() ? std::string_view(folded) : name;
+            if (!closing) t.names.emplace_back(name);
+        }
+        // The rest of the tag, to the first ">" outside a quoted value.
+        char quote = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '<') refuseSchema();
+            if (quote) {
+                if (c == quote) quote = 0;
+                else if (c == '&' && s.compare(i, 2, "&#") == 0 && !characterReference(s, i)) {
+                    out += "&amp;";
+                    continue;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+            out += c;
+        }
+        if (i >= s.size()) refuseSchema();
+        out += '>';
+        at = i + 1;
+    }
+    if (!declared) refuseSchema();
+    out.append(s, at, std::string_view::npos);
+    return t;
+}
+
+// The element and what lies below it, in the order the tags come (the
+// order of `names`).
+void takeElement(const pugi::xml_node& node, SchemaElement& out, const std::vector<std::string>& names, size_t& next) {
+    out.Name = next < names.size() ? names[next] : node.name();
+    ++next;
+    for (const pugi::xml_attribute a : node.attributes()) out.Attributes.emplace_back(a.name(), a.value());
+    for (const pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element) continue;
+        out.Children.emplace_back();
+        takeElement(c, out.Children.back(), names, next);
+    }
+}
+
+SchemaElement parseSchema(std::string_view text, const os::ReadLimits& limits) {
+    const Tags tags = walkTags(text);
+    pugi::xml_document doc;
+    // Values are taken as written but for their references: no blanks are
+    // folded, so that every value the writer escapes reads back as it was.
+    if (!doc.load_buffer(tags.text.data(), tags.text.size(), pugi::parse_escapes | pugi::parse_cdata)) refuseSchema();
+    const pugi::xml_node root = doc.document_element();
+    if (!root) refuseSchema();
+    // The walk below recurses, once per level.
+    if (XmlNestingDeeperThan(doc, limits.MaxNesting)) refuseSchema();
+    SchemaElement out;
+    size_t next = 0;
+    takeElement(root, out, tags.names, next);
+    return out;
+}
 
 void writeAttr(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -155,18 +180,15 @@ const SchemaElement* findChild(const SchemaElement& e, std::string_view name) { 
 } // namespace
 
 std::string SchemaElement::Attribute(std::string_view name) const {
-    const std::string wanted = " " + os::upperRus(name) + "=\"";
-    const std::string folded = os::upperRus(AttributeText);
-    // The text folds letter for letter, so places in it are places in the original.
-    const size_t at = folded.find(wanted);
-    if (at == std::string::npos) return {};
-    const size_t start = at + wanted.size();
-    const size_t end = AttributeText.find('"', start);
-    return decodeValue(std::string_view(AttributeText).substr(start, end == std::string::npos ? std::string::npos : end - start));
+    for (const auto& [n, v] : Attributes)
+        if (os::sameTextRus(n, name)) return v;
+    return {};
 }
 
 bool SchemaElement::HasAttribute(std::string_view name) const {
-    return os::upperRus(AttributeText).find(" " + os::upperRus(name) + "=\"") != std::string::npos;
+    for (const auto& a : Attributes)
+        if (os::sameTextRus(a.first, name)) return true;
+    return false;
 }
 
 const SchemaElement* SchemaElement::Child(std::string_view name) const {
@@ -175,13 +197,24 @@ const SchemaElement* SchemaElement::Child(std::string_view name) const {
     return nullptr;
 }
 
-SchemaElement ParseSchemaXml(std::string_view text) {
-    if (text.size() > kMaxSchemaBytes) refuseSchema();
-    if (!validUtf8(text)) {
-        const std::string converted = os::cp1251ToUtf8(text);
-        return XmlParser(converted).parse();
+os::ReadLimits SchemaLimits() {
+    os::ReadLimits limits;
+    limits.MaxFileBytes = size_t(64) << 20;
+    limits.MaxNesting = 64;
+    return limits;
+}
+
+SchemaElement ParseSchemaXml(std::string_view text, const os::ReadLimits& limits) {
+    if (text.size() > limits.MaxFileBytes) refuseSchema();
+    try {
+        if (!validUtf8(text)) return parseSchema(os::cp1251ToUtf8(text), limits);
+        return parseSchema(text, limits);
+    } catch (const CubeError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Memory the text asked for, or the like: the text is refused.
+        refuseSchema();
     }
-    return XmlParser(text).parse();
 }
 
 std::optional<bool> SchemaBoolean(std::string_view text) {
@@ -337,8 +370,8 @@ std::string WriteDimensionSchema(const DimensionSchema& schema) {
     return out;
 }
 
-DimensionSchema ReadDimensionSchema(std::string_view text) {
-    const SchemaElement root = ParseSchemaXml(text);
+DimensionSchema ReadDimensionSchema(std::string_view text, const os::ReadLimits& limits) {
+    const SchemaElement root = ParseSchemaXml(text, limits);
     DimensionSchema s;
     for (int c = 0; c < 5; ++c) {
         const SchemaElement* cont = findChild(root, kContainers[c]);
@@ -429,8 +462,8 @@ std::string WriteSummarySchema(const SummarySchema& schema) {
     return out;
 }
 
-SummarySchema ReadSummarySchema(std::string_view text) {
-    const SchemaElement root = ParseSchemaXml(text);
+SummarySchema ReadSummarySchema(std::string_view text, const os::ReadLimits& limits) {
+    const SchemaElement root = ParseSchemaXml(text, limits);
     SummarySchema s;
     const SchemaElement* items = root.Child("SummaryItems");
     if (!items) return s;

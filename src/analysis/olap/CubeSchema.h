@@ -13,22 +13,24 @@
 // end. In values "&" is written "&amp;" and the double quote, "<", ">", CR
 // and LF as decimal character references.
 //
-// Reading: a parser of our own that takes what those writers write and what
-// older texts hold. Names of elements and attributes are matched without
-// letter case; an attribute is found as a blank, its name, "=" and a double
-// quote, its value runs to the next double quote and is decoded once
-// ("&amp;", "&quot;", "&lt;", "&gt;", "&apos;" and numeric references;
-// anything else, a bare "&" among them, stays as it is). A text that is not
-// valid UTF-8 is read as code page 1251. The parser refuses with "Invalid
-// file format" a text whose first tag is no XML declaration, a "<" inside a
-// tag, a text ending inside a tag, a closing tag naming another element than
-// the open one, and texts nested or sized past its bounds.
+// Reading: the XML parser (pugixml), with what older texts need besides:
+// the text's first tag must be the declaration, a "<" inside a tag and a
+// text ending inside one are refused ("Invalid file format"), names of
+// elements and attributes match without letter case, and a text that is not
+// valid UTF-8 is read as code page 1251. Attributes are read as attributes,
+// in double or single quotes, each value decoded once ("&amp;", "&quot;",
+// "&lt;", "&gt;", "&apos;" and numeric references; anything else, a bare
+// "&" among them, stays as it is) and otherwise taken as written, so that
+// whatever the writers write reads back unchanged. A text past the limits
+// (its size, its nesting) is refused as well.
 
 #include "platform/db/Field.h"
+#include "platform/os/ReadBudget.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qx::olap {
@@ -42,7 +44,8 @@ inline constexpr const char* kSchemaFormatError = "Invalid file format";
 
 struct SchemaElement {
     std::string Name;
-    std::string AttributeText;  // as written between the name and the tag's end
+    // Names and decoded values, in the order of the tag.
+    std::vector<std::pair<std::string, std::string>> Attributes;
     std::vector<SchemaElement> Children;
 
     // The decoded value of an attribute; empty when it is absent.
@@ -52,8 +55,11 @@ struct SchemaElement {
     const SchemaElement* Child(std::string_view name) const;
 };
 
+// What a schema text may cost: 64 MB, 64 levels of elements.
+qx::os::ReadLimits SchemaLimits();
+
 // The root element of a schema text; raises CubeError(kSchemaFormatError).
-SchemaElement ParseSchemaXml(std::string_view text);
+SchemaElement ParseSchemaXml(std::string_view text, const qx::os::ReadLimits& limits = SchemaLimits());
 
 // Booleans as schema texts hold them: "True"/"False" in any case, or a
 // number (0 false). None for anything else.
@@ -100,7 +106,7 @@ struct DimensionSchema {
 
 std::string WriteDimensionSchema(const DimensionSchema& schema);
 // Raises CubeError(kSchemaFormatError) for a text the parser refuses.
-DimensionSchema ReadDimensionSchema(std::string_view text);
+DimensionSchema ReadDimensionSchema(std::string_view text, const qx::os::ReadLimits& limits = SchemaLimits());
 // The names of an Attributes text: each name that a comma follows.
 std::vector<std::string> SchemaAttributeNames(std::string_view attributes);
 
@@ -139,7 +145,7 @@ struct SummarySchema {
 std::string WriteSummarySchema(const SummarySchema& schema);
 // Raises CubeError(kSchemaFormatError) for a text the parser refuses and
 // EConvertError for a Boolean that must be one and is not.
-SummarySchema ReadSummarySchema(std::string_view text);
+SummarySchema ReadSummarySchema(std::string_view text, const qx::os::ReadLimits& limits = SchemaLimits());
 
 // The schema of summary settings: per total one function per function it
 // has (a calculated total one), 14 derived values under each (the last

@@ -167,8 +167,8 @@ void THierCube::SaveToFile(const std::filesystem::path& path, const std::string&
     os::replaceFile(path, SaveToBytes(description));
 }
 
-std::string THierCube::LoadFromBytes(std::string_view bytes) {
-    CubeFileRead read = ReadCubeFile(bytes);
+std::string THierCube::LoadFromBytes(std::string_view bytes, const qx::os::ReadLimits& limits) {
+    CubeFileRead read = ReadCubeFile(bytes, limits);
     map_ = std::move(read.Map);
     keyFields_ = std::move(read.KeyFields);
     for (const auto& e : map_) nextOrder_ = std::max(nextOrder_, e->GroupOrder + 1);
@@ -178,18 +178,18 @@ std::string THierCube::LoadFromBytes(std::string_view bytes) {
     return read.Description;
 }
 
-std::string THierCube::LoadFromFile(const std::filesystem::path& path) {
+std::string THierCube::LoadFromFile(const std::filesystem::path& path, const qx::os::ReadLimits& limits) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CubeError("Не удалось открыть файл куба " + path.string());
     // A cube file is read whole; one past the reader's limit is refused there.
     in.seekg(0, std::ios::end);
     const auto size = static_cast<std::streamoff>(in.tellg());
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxCubeFileBytes) throw CubeError(kCubeFileFormatError);
+    if (size < 0 || static_cast<uint64_t>(size) > limits.MaxFileBytes) throw CubeError(kCubeFileFormatError);
     in.seekg(0);
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), size);
     if (!in) throw CubeError(kCubeFileFormatError);
-    return LoadFromBytes(bytes);
+    return LoadFromBytes(bytes, limits);
 }
 
 int THierCube::Subscribe(Listener listener) {

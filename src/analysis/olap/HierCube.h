@@ -7,6 +7,7 @@
 // layouts that follow it when its data or its map changed.
 
 #include "analysis/olap/CubeData.h"
+#include "analysis/olap/CubeFile.h"
 #include "analysis/olap/DimensionMap.h"
 
 #include <filesystem>
@@ -86,12 +87,13 @@ public:
     // Cube files: the map, the key fields and the built data with a
     // description. Saving an inactive cube raises CubeError; loading a file
     // that is not a whole cube file raises "Неверный формат файла куба" and
-    // keeps the cube as it was. LoadFromFile returns the description.
+    // keeps the cube as it was, and so does a file past the limits.
+    // LoadFromFile returns the description.
     void SaveToFile(const std::filesystem::path& path, const std::string& description) const;
-    std::string LoadFromFile(const std::filesystem::path& path);
+    std::string LoadFromFile(const std::filesystem::path& path, const qx::os::ReadLimits& limits = CubeFileLimits());
     // The same through memory.
     std::string SaveToBytes(const std::string& description) const;
-    std::string LoadFromBytes(std::string_view bytes);
+    std::string LoadFromBytes(std::string_view bytes, const qx::os::ReadLimits& limits = CubeFileLimits());
 
     using Listener = std::function<void(CubeChange)>;
     int Subscribe(Listener listener);

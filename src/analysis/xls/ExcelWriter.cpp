@@ -203,7 +203,11 @@ int TExcelWriter::mapNewColor(XLSColor color) {
 void TExcelWriter::checkSheets(const TXLSWorkbook& book) const {
     for (int i = 0; i < book.SheetCount(); ++i) {
         const TXLSWorksheet& sheet = *book.Sheets(i);
-        if (qx::os::utf16Length(sheet.Name) > 31) refuse(sheet, "имя листа длиннее 31 знака");
+        // SetName makes names that fit; one given to Name directly may not.
+        if (qx::os::utf16Length(sheet.Name) > kXLSMaxSheetNameLength) refuse(sheet, "имя листа длиннее 31 знака");
+        if (sheet.Name.empty() || XLSSheetName(sheet.Name) != sheet.Name) refuse(sheet, "недопустимое имя листа");
+        for (int k = 0; k < i; ++k)
+            if (qx::os::sameTextRus(book.Sheets(k)->Name, sheet.Name)) refuse(sheet, "имя листа повторяется");
         for (int k = 0; k < sheet.RowCount(); ++k) {
             const int row = sheet.Rows(k)->Index;
             if (row < 0 || row >= kXLSMaxRows) outside(sheet, 0, row);
@@ -330,9 +334,17 @@ void TExcelWriter::collectRanges() {
             // the rest of the record is taken out again and split.
             const std::size_t textAt = sst_.size();
             qx::os::appendUtf16le(sst_, text);
-            const std::size_t bytes = sst_.size() - textAt;
-            if (bytes / 2 > 65535)
-                refuse(sheet, "текст ячейки " + cellName(r.Left, r.Top) + " длиннее 65535 знаков");
+            std::size_t bytes = sst_.size() - textAt;
+            // A cell holds 32767 characters: a longer text keeps its first
+            // ones (never half a surrogate pair), and the callers say so.
+            if (bytes / 2 > kXLSMaxCellTextLength) {
+                bytes = kXLSMaxCellTextLength * 2;
+                const unsigned last = static_cast<unsigned char>(sst_[textAt + bytes - 2]) |
+                                      static_cast<unsigned>(static_cast<unsigned char>(sst_[textAt + bytes - 1])) << 8;
+                if (last >= 0xD800 && last <= 0xDBFF) bytes -= 2;
+                sst_.resize(textAt + bytes);
+                if (cutTexts_++ == 0) firstCutText_ = "лист \"" + sheet.Name + "\", ячейка " + cellName(r.Left, r.Top);
+            }
             set16(sst_, countAt, static_cast<unsigned>(bytes / 2));
             if (bytes <= kLimit - recLen) {
                 recLen += bytes;
@@ -824,7 +836,7 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
     const bool frozen = sheet.FrozenRows > 0 || sheet.FrozenCols > 0;
     u16(s, 0x023E);  // WINDOW2
     u16(s, 18);
-    u16(s, (sheet.Index() == 0 ? 0x06B6 : 0x04B6) | (frozen ? 0x0108 : 0));
+    u16(s, ((sheet.Index() == 0 ? 0x06B6 : 0x04B6) & (sheet.ShowGridLines ? 0xFFFF : ~0x0002u)) | (frozen ? 0x0108 : 0));
     u16(s, 0);
     u16(s, 0);
     u16(s, 64);
@@ -877,6 +889,8 @@ void TExcelWriter::writeSheet(std::string& s, const TXLSWorksheet& sheet, std::s
 
 std::string TExcelWriter::WorkbookStream(const TXLSWorkbook& workbook) {
     checkSheets(workbook);
+    cutTexts_ = 0;
+    firstCutText_.clear();
     workbook_ = &workbook;
     resetPalette();
     std::size_t ranges = 0;
@@ -934,6 +948,12 @@ void TExcelWriter::Save(const TXLSWorkbook& workbook, const std::string& fileNam
     } catch (const std::runtime_error& e) {
         throw ExcelWriteError(e.what());
     }
+}
+
+std::string XLSCutTextsNote(const TExcelWriter& writer) {
+    return "тексты длиннее " + std::to_string(kXLSMaxCellTextLength) + " знаков обрезаны до " +
+           std::to_string(kXLSMaxCellTextLength) + " (ячеек: " + std::to_string(writer.CutTexts()) + ", первая: " +
+           writer.FirstCutText() + ")";
 }
 
 } // namespace qx::xls

@@ -7,10 +7,12 @@
 // index, merged cells, page setup).
 //
 // Save checks the workbook against the file format's limits first (65536
-// rows, 256 columns, the lengths of names and texts) and writes nothing when
-// something does not fit. The file is written under a temporary name beside
-// the target and put in its place only when it is whole: a failure leaves
-// the old file as it was.
+// rows, 256 columns, sheet names that fit and are one sheet's each, the
+// lengths of names and texts) and writes nothing when something does not
+// fit; a cell's text longer than the 32767 characters a cell holds is cut to
+// them, and CutTexts says how many were. The file is written under a
+// temporary name beside the target and put in its place only when it is
+// whole: a failure leaves the old file as it was.
 
 #include "analysis/xls/XLSWorkbook.h"
 #include "platform/os/FileReplace.h"
@@ -53,6 +55,12 @@ public:
     // The bytes of the stream "Workbook" (what Save puts into the compound
     // file, before the padding).
     std::string WorkbookStream(const TXLSWorkbook& workbook);
+
+    // After a write: how many cells held a text longer than the 32767
+    // characters a cell of the format holds (each was written with its first
+    // 32767), and the first of them ("лист "Отчёт", ячейка B2").
+    std::size_t CutTexts() const { return cutTexts_; }
+    const std::string& FirstCutText() const { return firstCutText_; }
 
     // Palette index of a colour for the file being written (8 to 63): the
     // slot that holds it, else a slot given to it, else 8 (black) when none
@@ -126,6 +134,13 @@ private:
     // Per sheet: where its BOF is and where its directory entry keeps it.
     std::vector<std::size_t> sheetBof_, sheetDirectory_;
     std::size_t streamBase_ = 0;
+    std::size_t cutTexts_ = 0;
+    std::string firstCutText_;
 };
+
+// What a write did to texts longer than a cell holds, for the callers'
+// notes: "тексты длиннее 32767 знаков обрезаны до 32767 (ячеек: 3, первая:
+// лист "Отчёт", ячейка B2)".
+std::string XLSCutTextsNote(const TExcelWriter& writer);
 
 } // namespace qx::xls

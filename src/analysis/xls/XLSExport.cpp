@@ -1,6 +1,7 @@
 #include "analysis/xls/XLSExport.h"
 
 #include "analysis/xls/ExcelWriter.h"
+#include "core/data/AppHooks.h"
 #include "core/report/Report.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/TextCase.h"
@@ -182,6 +183,10 @@ void TfrXLSExport::AddObject(const rep::TfrPreparedReport& report, const rep::Pr
 void TfrXLSExport::EndPage(const rep::PreparedPage& page) {
     if (!pageSelected_ || !sheet_) return;
     sheet_->PageSetup.Orientation = page.landscape ? 1 : 0;
+    // The cells of a page are filled (white where the report has no
+    // colour), and the places between them are left out of the sheet: its
+    // grid lines would show there only, so a filled page shows none.
+    if (Flag("ColorFormat")) sheet_->ShowGridLines = false;
     TXLSRenderOptions options;
     options.FontFormat = Flag("FontFormat");
     options.ColorFormat = Flag("ColorFormat");
@@ -196,7 +201,9 @@ void TfrXLSExport::EndPage(const rep::PreparedPage& page) {
 
 void TfrXLSExport::WriteFile(const std::string& fileName) {
     // The old file is replaced only by a whole new one.
-    TExcelWriter().Save(*workbook_, fileName);
+    TExcelWriter writer;
+    writer.Save(*workbook_, fileName);
+    if (writer.CutTexts() > 0) WriteErrorLog("Файл " + fileName + " сохранён в формате Excel 97-2003: " + XLSCutTextsNote(writer));
     if (Flag("OpenAfterExport") && Opener()) Opener()(fileName);
 }
 

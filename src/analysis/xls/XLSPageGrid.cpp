@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace qx::xls {
 
@@ -83,22 +84,30 @@ TCellVal XLSBlankCell() {
 
 // ------------------------------------------------------------------ objects
 
-void TXLSPageGrid::Clear() {
+void TXLSPageGrid::ClearPage() {
     grid_.clear();
+    rowOfTop_.clear();
+}
+
+void TXLSPageGrid::Clear() {
+    ClearPage();
     template_.clear();
 }
 
 void TXLSPageGrid::AddObject(TCellVal cell) {
-    for (const TCellRow& row : grid_)
-        for (const TCellVal& c : row)
-            if (c.Left == cell.Left && c.Top == cell.Top && c.Value == cell.Value) return;
-    for (TCellRow& row : grid_) {
-        if (row.empty() || row.front().Top != cell.Top) continue;
-        auto at = std::find_if(row.begin(), row.end(), [&](const TCellVal& c) { return c.Left > cell.Left; });
-        row.insert(at, std::move(cell));
+    // While objects arrive a row holds the objects of one top, ordered by
+    // their left: the row of the top is found at once, and a duplicate (same
+    // place, same text) can only stand among its cells of that left.
+    auto [place, added] = rowOfTop_.try_emplace(cell.Top, grid_.size());
+    if (added) {
+        grid_.push_back({std::move(cell)});
         return;
     }
-    grid_.push_back({std::move(cell)});
+    TCellRow& row = grid_[place->second];
+    const auto after = std::upper_bound(row.begin(), row.end(), cell.Left, [](int left, const TCellVal& c) { return left < c.Left; });
+    for (auto it = after; it != row.begin() && (it - 1)->Left == cell.Left;)
+        if ((--it)->Value == cell.Value) return;
+    row.insert(after, std::move(cell));
 }
 
 // ------------------------------------------------------------------ passes
@@ -133,14 +142,11 @@ void TXLSPageGrid::SlideIntoFrame(TCellRow& row, std::size_t s) {
 }
 
 void TXLSPageGrid::SortRows() {
-    for (std::size_t i = 0; i + 1 < grid_.size(); ++i)
-        for (std::size_t j = i + 1; j < grid_.size(); ++j) {
-            if (grid_[j].empty() || grid_[i].empty() || grid_[j].front().Top >= grid_[i].front().Top) continue;
-            const std::size_t n = std::max(grid_[i].size(), grid_[j].size());
-            grid_[i].resize(n);
-            grid_[j].resize(n);
-            std::swap(grid_[i], grid_[j]);
-        }
+    // Rows by their top; each row has a top of its own, and the rows are
+    // made equally long right after.
+    auto top = [](const TCellRow& r) { return r.empty() ? std::numeric_limits<int>::min() : r.front().Top; };
+    std::stable_sort(grid_.begin(), grid_.end(), [&](const TCellRow& a, const TCellRow& b) { return top(a) < top(b); });
+    rowOfTop_.clear();
 }
 
 void TXLSPageGrid::EqualizeRows() {
@@ -330,9 +336,12 @@ void TXLSPageGrid::BuildRanges(TXLSWorksheet& sheet, int rowOffset, const TXLSRe
             const double w = std::min(template_[r].Width * 0.535 * 5 / 18, 255.0);
             sheet.Col(static_cast<int>(r))->Width = static_cast<int>(std::lround(w * 256));
         }
+    // The cells the page holds; a blank cell of the grid (a place no object
+    // of the page stands on) is left out of the sheet.
     for (std::size_t q = 0; q < grid_.size(); ++q) {
         const int row = rowOffset + static_cast<int>(q);
         for (std::size_t r = 0; r < grid_[q].size(); ++r) {
+            if (!grid_[q][r].Value) continue;
             TXLSRange* range = sheet.Range(static_cast<int>(r), row, static_cast<int>(r), row);
             range->SetText(" ");
             RenderCell(grid_[q][r], *range, options);

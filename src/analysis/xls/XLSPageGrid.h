@@ -8,6 +8,8 @@
 // longest full row, gap rows for vertical space, blank cells filled) that
 // becomes ranges of the sheet with their values, number formats, fonts,
 // alignment, borders, fills, row heights, column widths and merged cells.
+// Only the cells the page's objects stand on become ranges: a page of a few
+// objects far apart costs its objects, not the grid between them.
 //
 // Positions and sizes are the report's page units (pixels).
 
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qx::xls {
@@ -80,7 +83,7 @@ public:
     // `rowOffset` on; the column template stays for the next page of the run.
     void BuildRanges(TXLSWorksheet& sheet, int rowOffset, const TXLSRenderOptions& options);
     // Empties the page (the column template stays).
-    void ClearPage() { grid_.clear(); }
+    void ClearPage();
     // Empties the page and the column template.
     void Clear();
 
@@ -103,6 +106,8 @@ private:
 
     TarrCellVal grid_;
     TCellRow template_;
+    // While objects arrive: the row of each top.
+    std::unordered_map<int, std::size_t> rowOfTop_;
 };
 
 // Renders one cell into a range: look, then value and number format.

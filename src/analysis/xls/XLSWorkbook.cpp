@@ -1,6 +1,7 @@
 #include "analysis/xls/XLSWorkbook.h"
 
 #include "platform/os/TextCase.h"
+#include "platform/os/Utf16.h"
 #include "platform/os/Utf8.h"
 
 #include <algorithm>
@@ -211,7 +212,39 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook* workbook) : Workbook(workbook) {
 
 TXLSWorksheet::~TXLSWorksheet() = default;
 
-void TXLSWorksheet::SetName(std::string_view text) { Name = XLSLimitText(text, 31); }
+std::string XLSSheetName(std::string_view text) {
+    // The characters a sheet name cannot hold, and an apostrophe at either
+    // end, become "_".
+    std::string name = XLSLimitText(text, kXLSMaxSheetNameLength);
+    for (char& c : name)
+        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
+    if (!name.empty() && name.front() == '\'') name.front() = '_';
+    if (!name.empty() && name.back() == '\'') name.back() = '_';
+    // The length counts UTF-16 units: a character beyond them takes two.
+    while (qx::os::utf16Length(name) > kXLSMaxSheetNameLength) {
+        std::size_t last = name.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80) --last;
+        name.resize(last);
+    }
+    return name;
+}
+
+void TXLSWorksheet::SetName(std::string_view text) {
+    std::string name = XLSSheetName(text);
+    if (name.empty()) return;
+    // Names are one sheet's each, letter case aside: a name another sheet
+    // has (two long names cut to the same 31 characters) takes a number.
+    auto taken = [&](const std::string& n) {
+        if (!Workbook) return false;
+        return std::any_of(Workbook->sheets_.begin(), Workbook->sheets_.end(),
+                           [&](const auto& s) { return s.get() != this && qx::os::sameTextRus(s->Name, n); });
+    };
+    for (int k = 2; taken(name); ++k) {
+        const std::string suffix = " (" + std::to_string(k) + ")";
+        name = XLSSheetName(XLSLimitText(text, kXLSMaxSheetNameLength - suffix.size()) + suffix);
+    }
+    Name = std::move(name);
+}
 
 int TXLSWorksheet::Index() const {
     if (!Workbook) return -1;

@@ -210,6 +210,8 @@ public:
     // Rows and columns frozen at the top and on the left (0: none).
     int FrozenRows = 0, FrozenCols = 0;
     bool Visible = true;
+    // The grid lines shown on the screen (printing them is the page setup's).
+    bool ShowGridLines = true;
     // Protected sheets keep their cells from being changed; the password's
     // 16-bit hash goes with it (0: none).
     bool Protected = false;
@@ -217,7 +219,10 @@ public:
     // Page breaks before these rows and columns.
     std::vector<int> RowBreaks, ColBreaks;
 
-    // The first 31 characters, trimmed.
+    // The first 31 characters, trimmed, as a sheet name may hold them
+    // (XLSSheetName); a name another sheet of the workbook has (letter case
+    // aside) gets " (2)", " (3)" ... within the 31. An empty name leaves the
+    // name as it was.
     void SetName(std::string_view text);
     // The position in the workbook; -1 without one.
     int Index() const;
@@ -334,5 +339,13 @@ std::uint16_t XLSPasswordHash(std::string_view password);
 // The first `count` characters of a UTF-8 text, with characters of code 32
 // or less trimmed from both ends.
 std::string XLSLimitText(std::string_view text, std::size_t count);
+
+// The most characters of a sheet name, and of a cell's text.
+inline constexpr std::size_t kXLSMaxSheetNameLength = 31;
+inline constexpr std::size_t kXLSMaxCellTextLength = 32767;
+
+// A sheet name of a text: its first 31 characters trimmed, "[", "]", ":",
+// "*", "?", "/", "\" and an apostrophe at either end as "_".
+std::string XLSSheetName(std::string_view text);
 
 } // namespace qx::xls

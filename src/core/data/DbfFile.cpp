@@ -132,56 +132,109 @@ std::string dbfText(std::string_view bytes, int codePage) {
 
 } // namespace
 
-TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage, bool Records) {
-    const std::string name = File.string();
+TDbfReader::TDbfReader(const std::filesystem::path& File, int DefaultCodePage, const qx::os::ReadLimits& Limits)
+    : name_(File.string()), budget_(Limits) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(File, ec)) throw std::runtime_error("Файл не найден: " + name);
-    std::ifstream f(File, std::ios::binary);
-    if (!f) throw std::runtime_error("Не удалось открыть файл " + name);
-    std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const auto notDbf = [&] { return std::runtime_error("Файл " + name + " не является таблицей dBASE"); };
-    if (in.size() < 33) throw notDbf();
+    if (!std::filesystem::is_regular_file(File, ec)) throw std::runtime_error("Файл не найден: " + name_);
+    const std::uintmax_t fileSize = std::filesystem::file_size(File, ec);
+    if (ec) throw std::runtime_error("Не удалось открыть файл " + name_);
+    try {
+        budget_.file(fileSize);
+    } catch (const qx::os::ReadLimitError& e) {
+        throw std::runtime_error("Файл " + name_ + ": " + e.what());
+    }
+    in_.open(File, std::ios::binary);
+    if (!in_) throw std::runtime_error("Не удалось открыть файл " + name_);
+    const auto notDbf = [&](const std::string& why = {}) {
+        return std::runtime_error("Файл " + name_ + " не является таблицей dBASE" + (why.empty() ? "" : ": " + why));
+    };
+    std::string head(32, '\0');
+    if (fileSize < 33 || !in_.read(head.data(), 32)) throw notDbf();
     // dBASE III and IV, with or without memo files (FoxBASE+ writes 0x03 too).
-    const unsigned char version = static_cast<unsigned char>(in[0]) & 0x07;
+    const unsigned char version = static_cast<unsigned char>(head[0]) & 0x07;
     if (version != 3 && version != 4) throw notDbf();
-    TDbfTable t;
-    t.CodePage = DbfCodePageOfLanguage(static_cast<unsigned char>(in[29]), DefaultCodePage);
-    const std::uint32_t count = dbfGetLE(in, 4, 4);
-    const std::size_t headerSize = dbfGetLE(in, 8, 2);
-    const std::size_t recordSize = dbfGetLE(in, 10, 2);
-    if (headerSize < 33 || headerSize > in.size() || recordSize < 1) throw notDbf();
-    std::vector<std::size_t> offsets;
+    header_.CodePage = DbfCodePageOfLanguage(static_cast<unsigned char>(head[29]), DefaultCodePage);
+    const std::uint32_t count = dbfGetLE(head, 4, 4);
+    const std::size_t headerSize = dbfGetLE(head, 8, 2);
+    recordSize_ = dbfGetLE(head, 10, 2);
+    if (headerSize < 33 || headerSize > fileSize || recordSize_ < 1) throw notDbf();
+    std::string fields(headerSize - 32, '\0');
+    if (!in_.read(fields.data(), static_cast<std::streamsize>(fields.size()))) throw notDbf();
     std::size_t offset = 1;
-    for (std::size_t at = 32; at + 32 <= headerSize && in[at] != '\x0D'; at += 32) {
+    for (std::size_t at = 0; at + 32 <= fields.size() && fields[at] != '\x0D'; at += 32) {
         TDbfField field;
-        const std::size_t end = in.find('\0', at);
-        field.Name = Trim(dbfText(std::string_view(in).substr(at, std::min<std::size_t>(end == std::string::npos ? 11 : end - at, 11)),
-                                  t.CodePage));
-        field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(in[at + 11])));
-        field.Length = static_cast<unsigned char>(in[at + 16]);
-        field.Decimals = static_cast<unsigned char>(in[at + 17]);
-        offsets.push_back(offset);
+        const std::size_t end = fields.find('\0', at);
+        field.Name = Trim(dbfText(std::string_view(fields).substr(at, std::min<std::size_t>(end == std::string::npos ? 11 : end - at, 11)),
+                                  header_.CodePage));
+        field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[at + 11])));
+        field.Length = static_cast<unsigned char>(fields[at + 16]);
+        field.Decimals = static_cast<unsigned char>(fields[at + 17]);
+        // Each value takes bytes of its record: a field of none would make a
+        // value of every record out of nothing.
+        if (field.Length == 0) throw notDbf("поле " + field.Name + " нулевой длины");
+        offsets_.push_back(offset);
         offset += static_cast<std::size_t>(field.Length);
-        t.Fields.push_back(std::move(field));
+        header_.Fields.push_back(std::move(field));
     }
-    if (t.Fields.empty() || offset > recordSize) throw notDbf();
-    if (!Records) return t;
-    t.Records.reserve(std::min<std::size_t>(count, (in.size() - headerSize) / recordSize));
-    for (std::uint32_t r = 0; r < count; ++r) {
-        const std::size_t at = headerSize + static_cast<std::size_t>(r) * recordSize;
-        if (at + recordSize > in.size() || in[at] == '\x1A') break;
-        TDbfRecord rec;
-        rec.Deleted = in[at] == '*';
-        rec.Values.reserve(t.Fields.size());
-        for (std::size_t i = 0; i < t.Fields.size(); ++i) {
-            const std::string_view raw = std::string_view(in).substr(at + offsets[i], static_cast<std::size_t>(t.Fields[i].Length));
-            const char type = t.Fields[i].Type;
-            if (type == 'C' || type == 'M')
-                rec.Values.push_back(TrimRight(dbfText(raw, t.CodePage)));
-            else
-                rec.Values.push_back(Trim(std::string(raw)));
+    if (header_.Fields.empty() || offset > recordSize_) throw notDbf();
+    count_ = std::min<std::size_t>(count, static_cast<std::size_t>((fileSize - headerSize) / recordSize_));
+    in_.seekg(static_cast<std::streamoff>(headerSize));
+    record_.resize(recordSize_);
+}
+
+bool TDbfReader::Next(TDbfRecord& Record) {
+    if (read_ >= count_) return false;
+    if (!in_.read(record_.data(), static_cast<std::streamsize>(recordSize_))) {
+        if (in_.bad()) throw std::runtime_error("Ошибка чтения файла " + name_);
+        count_ = read_;  // shorter than it was when opened: what is there is read
+        return false;
+    }
+    if (record_[0] == '\x1A') {
+        count_ = read_;
+        return false;
+    }
+    ++read_;
+    const auto limit = [&](auto take) {
+        try {
+            take();
+        } catch (const qx::os::ReadLimitError& e) {
+            throw std::runtime_error("Файл " + name_ + ": " + e.what());
         }
-        t.Records.push_back(std::move(rec));
+    };
+    limit([&] { budget_.cells(header_.Fields.size()); });
+    Record.Deleted = record_[0] == '*';
+    Record.Values.clear();
+    Record.Values.reserve(header_.Fields.size());
+    for (std::size_t i = 0; i < header_.Fields.size(); ++i) {
+        const std::string_view raw =
+            std::string_view(record_).substr(offsets_[i], static_cast<std::size_t>(header_.Fields[i].Length));
+        const char type = header_.Fields[i].Type;
+        if (type == 'C' || type == 'M')
+            Record.Values.push_back(TrimRight(dbfText(raw, header_.CodePage)));
+        else
+            Record.Values.push_back(Trim(std::string(raw)));
     }
-    return t;
+    // The texts of one record are at most twice its bytes: what a record
+    // costs is known before the next is read.
+    std::size_t bytes = 0;
+    for (const std::string& v : Record.Values) bytes += v.size();
+    limit([&] { budget_.text(bytes); });
+    return true;
+}
+
+TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage, bool Records, const qx::os::ReadLimits& Limits) {
+    try {
+        TDbfReader reader(File, DefaultCodePage, Limits);
+        TDbfTable t = reader.Header();
+        if (!Records) return t;
+        t.Records.reserve(reader.RecordCount());
+        TDbfRecord rec;
+        while (reader.Next(rec)) t.Records.push_back(std::move(rec));
+        return t;
+    } catch (const std::runtime_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Memory the table asked for, or the like: the file's own error.
+        throw std::runtime_error("Файл " + File.string() + ": " + e.what());
+    }
 }

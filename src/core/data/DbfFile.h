@@ -10,8 +10,11 @@
 // or 1251 (0 and unknown bytes: the reader's default).
 
 #include "core/data/Variant.h"
+#include "platform/os/ReadBudget.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,9 +56,37 @@ struct TDbfTable {
 // 866, 0x57 and 0xC9 code page 1251), Default for any other.
 int DbfCodePageOfLanguage(unsigned char Language, int Default);
 
-// Reads a whole file, opened for reading only, so a catalogue another
-// program holds open is read as well. Records==false stops after the field
-// descriptions. Raises std::runtime_error naming the file when it is
-// missing, cannot be read or is no dBASE table; a file cut short gives the
-// records it holds whole.
-TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage = 866, bool Records = true);
+// A table read record by record, so that a reader keeps one record in
+// memory at a time. The file is opened for reading only, so a catalogue
+// another program holds open is read as well. The header is checked against
+// the file first (its size, the fields, every field at least one byte of its
+// record; a record count past the file's end gives the records the file
+// holds whole), and every record's values are taken from the budget before
+// they are made: the fields as cells, their texts as text bytes. Raises
+// std::runtime_error naming the file when it is missing, cannot be read, is
+// no dBASE table or passes a limit.
+class TDbfReader {
+public:
+    TDbfReader(const std::filesystem::path& File, int DefaultCodePage = 866, const qx::os::ReadLimits& Limits = {});
+
+    // The fields and the code page (no records).
+    const TDbfTable& Header() const { return header_; }
+    // How many records the file holds whole (at most the header's count).
+    std::size_t RecordCount() const { return count_; }
+    // The next record; false after the last (or at the end-of-file mark).
+    bool Next(TDbfRecord& Record);
+
+private:
+    std::string name_;
+    std::ifstream in_;
+    TDbfTable header_;
+    std::vector<std::size_t> offsets_;
+    std::size_t recordSize_ = 0, count_ = 0, read_ = 0;
+    std::string record_;
+    qx::os::ReadBudget budget_;
+};
+
+// Reads a whole file through TDbfReader. Records==false stops after the
+// field descriptions.
+TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage = 866, bool Records = true,
+                      const qx::os::ReadLimits& Limits = {});

@@ -557,6 +557,33 @@ TJSONarray::~TJSONarray() = default;
 
 std::unique_ptr<TJSONarray> TJSONarray::CreateFromString(std::string_view s) { return Parser(s).Run(); }
 
+std::unique_ptr<TJSONarray> TJSONarray::CreateFromString(std::string_view s, std::size_t MaxItems) {
+  if (ItemBound(s) > MaxItems) throw TJSONError("More than " + std::to_string(MaxItems) + " items in the text");
+  return Parser(s).Run();
+}
+
+// Every item begins with a bracket, a quote, or the first character of a
+// number or a keyword; member names count as items too, so the bound holds
+// also for the separators the parser forgives.
+std::size_t TJSONarray::ItemBound(std::string_view s) {
+  auto word = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '+' ||
+           c == '.';
+  };
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') {
+      ++n;
+      for (++i; i < s.size() && s[i] != '"'; ++i)
+        if (s[i] == '\\') ++i;
+    } else if (c == '[' || c == '{' || (word(c) && (i == 0 || !word(s[i - 1])))) {
+      ++n;
+    }
+  }
+  return n;
+}
+
 TJSONvalue TJSONarray::Value() const { throw TJSONError(kNoOwnValue); }
 void TJSONarray::Assign(Stored) { throw TJSONError(kNoOwnValue); }
 

@@ -141,6 +141,12 @@ public:
   // The root of the parsed text (a TJSONlist or a TJSONobject), or null for
   // an empty or blank text. Malformed text raises TJSONError.
   static std::unique_ptr<TJSONarray> CreateFromString(std::string_view s);
+  // The same for a text from outside, within a budget of items: a text that
+  // may hold more than MaxItems is refused (TJSONError) before any item is
+  // made, since an item of two bytes ("{}") costs hundreds once parsed.
+  static std::unique_ptr<TJSONarray> CreateFromString(std::string_view s, std::size_t MaxItems);
+  // At least the number of items the text holds, counted without making any.
+  static std::size_t ItemBound(std::string_view s);
 
   // Nesting deeper than this is refused by the parser: a hostile answer must
   // not exhaust the stack.

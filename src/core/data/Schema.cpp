@@ -203,6 +203,29 @@ int engineMajor(Attachment& att) {
 
 constexpr int kNameRetries = 200;
 
+// The keys a unique index would refuse, as the user reads them: the first
+// ten, each its columns and how often it is held.
+std::string doubledKeys(Attachment& att, const std::string& sql) {
+    Transaction tx(att, {.readOnly = true});
+    Statement st(att, sql);
+    Cursor c = st.open(tx);
+    std::string keys;
+    int shown = 0, more = 0;
+    while (c.next()) {
+        if (shown == 10) {
+            ++more;
+            continue;
+        }
+        const std::vector<ColumnInfo>& columns = c.columns();
+        std::string key;
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i)
+            key += (i ? ", " : "") + columns[i].name + " = " + (c[i].isNull() ? std::string("NULL") : c[i].asString());
+        keys += (shown++ ? "; " : "") + key + " (" + c[columns.size() - 1].asString() + " раза)";
+    }
+    if (more) keys += "; и еще " + std::to_string(more);
+    return keys;
+}
+
 // A name the engine generated itself (RDB$PRIMARY7, INTEG_12, ...) is
 // already taken.
 bool isEngineNameTaken(std::string_view message) {
@@ -455,6 +478,13 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
             r.step("index " + ix.name, [&] {
                 r.lookUp("index " + ix.name);
                 if (catalogue.has("INDEX", ix.name)) return;
+                if (!ix.doubled.empty()) {
+                    r.lookUp(ix.doubled);
+                    if (std::string keys = doubledKeys(att, ix.doubled); !keys.empty()) {
+                        r.report.doubled.push_back("index " + ix.name + ": " + keys);
+                        return;
+                    }
+                }
                 r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + (ix.descending ? "DESCENDING " : "") + "INDEX " + sqlIdentifier(ix.name) +
                       " ON " + sqlIdentifier(ix.table) +
                       (ix.computedBy.empty() ? " (" + ix.columns + ")" : " COMPUTED BY (" + ix.computedBy + ")"));

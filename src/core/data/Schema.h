@@ -52,6 +52,12 @@ struct Index {
     // An expression index (columns empty): "UPPER(Code)" serves a look-up
     // that ignores the letter case.
     std::string computedBy = {};
+    // For a unique index over rows written before it: a SELECT of the keys
+    // held more than once, the key's columns and then the count. While it
+    // finds any, the index is not made and the keys are reported (Report's
+    // doubled); the rows are money or documents, the user's to put right,
+    // and the next run tries again.
+    std::string doubled = {};
 };
 
 // A statement that runs when a catalogue probe says its object is missing:
@@ -100,7 +106,10 @@ struct Failure {
 struct Report {
     std::vector<std::string> created;  // "table CommonSetting", "column Label.NDS", ...
     std::vector<Failure> failures;     // with OnFailure::Continue
-    bool upToDate() const { return created.empty() && failures.empty(); }
+    // Unique indexes left unmade for keys the rows hold more than once:
+    // "index X: IDDOC = 60, IDCERT = 5 (2 раза); ..." (either way of failing).
+    std::vector<std::string> doubled;
+    bool upToDate() const { return created.empty() && failures.empty() && doubled.empty(); }
 };
 
 enum class OnFailure {

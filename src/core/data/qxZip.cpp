@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -25,6 +26,9 @@ std::string zlibMessage(int code) {
 
 // zlib counts in 32-bit units; feed larger inputs in pieces.
 constexpr std::size_t kMaxChunk = 1u << 30;
+
+// The most one byte of a deflate stream inflates to.
+constexpr std::size_t kMaxInflateRatio = 1032;
 
 } // namespace
 
@@ -72,7 +76,11 @@ void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint
     // One byte of room past the limit tells a stream that ends exactly at it
     // from one that goes on.
     const std::size_t cap = MaxBytes + 1 > MaxBytes ? MaxBytes + 1 : MaxBytes;
-    std::size_t step = std::min(Estimate > 0 ? Estimate : roundUp256(InBytes), cap);
+    // The expected size comes from outside as often as not: a few bytes may
+    // claim gigabytes. Deflate packs at most 1032 bytes into one, so room
+    // is never made for more than the input can inflate to.
+    const std::size_t possible = InBytes > (SIZE_MAX - 1024) / kMaxInflateRatio ? SIZE_MAX : InBytes * kMaxInflateRatio + 1024;
+    std::size_t step = std::min({Estimate > 0 ? Estimate : roundUp256(InBytes), cap, possible});
     Out.assign(step, 0);
     auto next = static_cast<const Bytef*>(In);
     std::size_t left = InBytes;

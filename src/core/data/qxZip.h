@@ -39,7 +39,8 @@ void CompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_
 // Inflates a zlib stream into Out. A few kilobytes can inflate to gigabytes,
 // so the caller says how much it is ready to take: data that would inflate
 // to more than MaxBytes raises EZDecompressionError (code Z_BUF_ERROR)
-// without growing Out past it. Estimate, when not 0, is the expected size.
+// without growing Out past it. Estimate, when not 0, is the expected size;
+// no more room is made at once than InBytes can inflate to.
 // Damaged or cut-off data raises EZDecompressionError; empty input gives empty output.
 void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t MaxBytes,
                       std::size_t Estimate = 0);

@@ -6,6 +6,8 @@
 #include "analysis/cube/csCube.h"
 #include "analysis/cube/frmCube.h"
 #include "CubeWindowFixture.h"
+#include "analysis/olap/HostileCubeFiles.h"
+#include "support/BoundedRun.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditControls.h"
@@ -205,6 +207,35 @@ TEST_F(CubeViewerMenusTest, CubeAndStateFilesSaveAndLoadAndCloseEmptiesTheCube) 
     // Built again from the database.
     click({"Работа с Кубом", "Загрузка из базы данных"});
     EXPECT_TRUE(cube->Active());
+}
+
+// "Загрузка Куба из файла" of a few bytes that claim gigabytes: the
+// reader's error goes to the program's exception handler, within a capped
+// child, and the window loads the next, good file.
+TEST_F(CubeViewerMenusTest, AHostileCubeFileIsRefusedWithTheReadersMessageAndTheNextOneLoads) {
+    const std::string good = (dir.path() / "good.cub").string();
+    nextFile = good;
+    click({"Работа с Кубом", "Сохранение Куба в файле"});
+    const int rows = cube->Grid()->Layout().DataRowCount();
+    for (const std::string& bytes : {cubetest::cubeClaimingFourGiB(), cubetest::cubeOfEmptyFacts(3'000'000'000u)}) {
+        nextFile = (dir.path() / "bad.cub").string();
+        { std::ofstream(nextFile, std::ios::binary) << bytes; }
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+            std::string out;
+            try {
+                click({"Работа с Кубом", "Загрузка Куба из файла"});
+                out = "loaded";
+            } catch (const CubeError& e) {
+                out = e.what();
+            }
+            nextFile = good;
+            click({"Работа с Кубом", "Загрузка Куба из файла"});
+            return out + ";" + (cube->Active() ? "active" : "inactive") + ";" +
+                   std::to_string(cube->Grid()->Layout().DataRowCount());
+        });
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_EQ(o.text, "Неверный формат файла куба;active;" + std::to_string(rows));
+    }
 }
 
 TEST_F(CubeViewerMenusTest, TheBreakdownFollowsTheMouseAndInputDataShowsTheDescription) {

@@ -2,10 +2,15 @@
 #include "analysis/cube/csCube.h"
 #include "analysis/cube/frDesCube.h"
 #include "CubeWindowFixture.h"
+#include "analysis/olap/HostileCubeFiles.h"
+#include "support/BoundedRun.h"
+#include "support/TempDir.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace qx::olap;
 
@@ -108,4 +113,39 @@ TEST_F(CubeReportObjectTest, TheEditFactTableHandlerMayCancelTheRecordsWindow) {
     EXPECT_EQ(asked, 1);
     EXPECT_GT(key, 0) << "the key of the cell's first record";
     EXPECT_EQ(qx::ui::app().responder().log().size(), 0u) << "no window";
+}
+
+// A report's cube told to load a file of a few bytes that claims gigabytes
+// (4 GiB unpacked; 3·10^9 facts of nothing) shows the load's error box and
+// answers False within a capped child, and loads the next, good file.
+TEST_F(CubeReportObjectTest, LoadingAHostileFileShowsTheErrorAndTheNextFileLoads) {
+    qx::report::TfrReport r;
+    qx::report::TfrPage& page = r.AddPage();
+    page.Add<RowsObject>("Query1");
+    auto* object = page.Add<TfrDesCube>("csCube1");
+    object->SetDataSetName("Query1");
+    TcsCube& cube = object->Cube();
+    cube.BuildDimensionMap();
+    cube.DefineFieldAsDimension("CLIENT", TDimGroup::dgRow);
+    cube.DefineFieldAsSummary("SUMMA");
+    ASSERT_TRUE(cube.LoadCubeFromDatabase());
+    qx::test::TempDir dir;
+    const std::string good = (dir.path() / "good.cub").string();
+    ASSERT_TRUE(cube.SaveCubeToFile(good));
+    for (const std::string& bytes : {cubetest::cubeClaimingFourGiB(), cubetest::cubeOfEmptyFacts(3'000'000'000u)}) {
+        const std::string bad = (dir.path() / "bad.cub").string();
+        { std::ofstream(bad, std::ios::binary) << bytes; }
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+            std::vector<Variant> args{Variant(bad)};
+            Variant result;
+            object->CallMethod("LoadFromFile", args, result);
+            std::string out = result.asString() + ";" + (boxes.empty() ? std::string() : boxes.back());
+            args = {Variant(good)};
+            object->CallMethod("LoadFromFile", args, result);
+            return out + ";" + result.asString() + ";" + std::to_string(cube.Grid()->Layout().DataRowCount());
+        });
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_EQ(o.text, "False;Ошибка: Ошибка при попытке загрузить файл " + bad + ";True;" +
+                              std::to_string(cube.Grid()->Layout().DataRowCount()));
+    }
 }

@@ -2,6 +2,8 @@
 #include "analysis/olap/CubeLayout.h"
 #include "analysis/olap/HierCube.h"
 #include "CubeTestData.h"
+#include "HostileCubeFiles.h"
+#include "support/BoundedRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,4 +73,48 @@ TEST_F(CubeFiles, ADamagedOrForeignFileIsRefusedAndTheCubeKept) {
         EXPECT_EQ(target.Data()->Dimensions.at(0).Def.FieldName, "MONTHDOC");
     }
     EXPECT_THROW(THierCube().SaveToBytes("inactive"), CubeError);
+}
+
+// A few bytes that claim gigabytes are refused before anything is made for
+// the claim: 31 bytes whose header says 4 GiB unpacked (once allocated and
+// zeroed before inflating), and 40 that hold 3·10^9 facts of no column and
+// no dimension (once laid out into 2.9 GB and std::bad_alloc). The reader
+// answers with its own error inside a child whose memory is capped, and the
+// cube goes on to load a good file; a few such facts still load.
+TEST_F(CubeFiles, AFileClaimingMoreThanItHoldsIsRefusedWithinABudget) {
+    auto sales = query(kSales);
+    THierCube cube;
+    cube.SetDataSet(sales.get());
+    cube.BuildDimensionMap();
+    cube.DefineFieldAsDimension("CLIENT", TDimGroup::dgRow);
+    cube.DefineFieldAsSummary("SUMMA");
+    cube.SetActive(true);
+    const std::string good = cube.SaveToBytes("хороший");
+    const std::string claim = cubeClaimingFourGiB();
+    const std::string facts = cubeOfEmptyFacts(3'000'000'000u);
+    EXPECT_EQ(claim.size(), 31u);
+    EXPECT_LE(facts.size(), 48u);
+    THierCube reference;
+    reference.LoadFromBytes(good);
+    const std::string rows = std::to_string(CubeLayout(reference).DataRowCount());
+    for (const std::string* bad : {&claim, &facts}) {
+        const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
+            THierCube target;
+            std::string said;
+            try {
+                target.LoadFromBytes(*bad);
+                CubeLayout layout(target);
+                said = "loaded " + std::to_string(layout.DataRowCount());
+            } catch (const CubeError& e) {
+                said = e.what();
+            }
+            said += "|" + target.LoadFromBytes(good);
+            return said + " " + std::to_string(CubeLayout(target).DataRowCount());
+        });
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_EQ(o.text, "Неверный формат файла куба|хороший " + rows);
+    }
+    THierCube few;
+    few.LoadFromBytes(cubeOfEmptyFacts(5));
+    EXPECT_EQ(few.Data()->FactCount, 5u);
 }

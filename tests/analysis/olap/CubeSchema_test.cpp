@@ -71,6 +71,51 @@ TEST(CubeSchema, DimensionSchemaRoundTripsAwkwardTexts) {
     }
 }
 
+// Attributes are read as attributes: a value that ends as the next
+// attribute's name begins (" FieldType=", " Name=") or holds a whole
+// attribute's text shifts nothing, and every schema written reads back as
+// it was.
+TEST(CubeSchema, AValueThatLooksLikeAnotherAttributeReadsBackUnchanged) {
+    for (const char* value : {"x FieldType=", "a Name=", "x FieldName=\"B\" ", " DimensionTable=\"T\"", "\t tab\tand blanks ",
+                              "x IsVisible=", "FieldDisplayName="}) {
+        SCOPED_TRACE(value);
+        DimensionSchema s;
+        DimensionSchemaItem it = item("NAME", value, 0);
+        it.DimensionTable = value;
+        it.Attributes = std::string(value) + ",";
+        s.RowItems.push_back(it);
+        DimensionSchemaItem total = item(value, value, 3);
+        total.FormatString = value;
+        s.TotalItems.push_back(total);
+        EXPECT_EQ(ReadDimensionSchema(WriteDimensionSchema(s)), s);
+        SummarySchema sum;
+        SummarySchemaItem si;
+        si.FieldName = value;
+        si.FieldDisplayName = value;
+        si.IsCalculated = true;
+        si.Formula = value;
+        si.Functions.push_back({true, std::vector<SummarySchemaSubFunction>(14)});
+        si.Functions[0].SubFunctions[3] = {value, true};
+        sum.Items.push_back(si);
+        EXPECT_EQ(ReadSummarySchema(WriteSummarySchema(sum)), sum);
+    }
+}
+
+// A "&#" that names no character (a number past Unicode, a surrogate, zero,
+// no digits) stays as it is written, as any other unknown "&" does: the
+// value reads back the same after it is written again.
+TEST(CubeSchema, AReferenceToNoCharacterStaysText) {
+    for (const char* ref : {"&#34333333333333333;", "&#xD800;", "&#0;", "&#;", "&#x110000;", "&#12"}) {
+        SCOPED_TRACE(ref);
+        const std::string text = std::string("<?xml version=\"1.0\"?><csCubeDimentionMap><RowItems><RowItem FieldName=\"N\" "
+                                             "FieldDisplayName=\"a") + ref + "b &#1105;\"/></RowItems></csCubeDimentionMap>";
+        const DimensionSchema s = ReadDimensionSchema(text);
+        ASSERT_EQ(s.RowItems.size(), 1u);
+        EXPECT_EQ(s.RowItems[0].FieldDisplayName, std::string("a") + ref + "b ё");
+        EXPECT_EQ(ReadDimensionSchema(WriteDimensionSchema(s)), s);
+    }
+}
+
 TEST(CubeSchema, ReadsNamesWithoutLetterCaseAndTheOldWaysOfValues) {
     const std::string text =
         "<?xml version=\"1.0\"?><CSCUBEDIMENTIONMAP><rowitems>"
@@ -90,7 +135,7 @@ TEST(CubeSchema, ReadsNamesWithoutLetterCaseAndTheOldWaysOfValues) {
     EXPECT_TRUE(a.EnableRangeTransformation);
     EXPECT_EQ(a.MemberCount, 0);
     EXPECT_EQ(a.DefaultSorting, 0);
-    EXPECT_EQ(a.DefaultAttribute, "") << "single quotes are not found";
+    EXPECT_EQ(a.DefaultAttribute, "Q") << "an attribute in single quotes is an attribute as well";
     EXPECT_EQ(s.RowItems[1].TypeRangeTransformation, 0);
     EXPECT_FALSE(s.RowItems[1].EnableRangeTransformation);
     EXPECT_TRUE(s.ColItems.empty());

@@ -367,8 +367,68 @@ TEST(ExcelWriter, WhatDoesNotFitIsRefusedBeforeWriting) {
         }
         EXPECT_FALSE(fs::exists(file));
     }
+    // Names given to Name directly, past what SetName makes.
+    for (const char* name : {"a/b", "", "'x"}) {
+        TXLSWorkbook book;
+        book.AddSheet()->Name = name;
+        EXPECT_THROW(TExcelWriter().WorkbookStream(book), ExcelWriteError) << name;
+    }
+    TXLSWorkbook twice;
+    twice.AddSheet()->Name = "Отчёт";
+    twice.AddSheet()->Name = "ОТЧЁТ";
+    EXPECT_THROW(TExcelWriter().WorkbookStream(twice), ExcelWriteError);
+}
+
+// A cell holds 32767 characters: a text of 40,000 (or 70,000, once refused
+// as a whole) is written with its first 32767, never half of a character of
+// two UTF-16 units, and the writer counts the cells it cut.
+TEST(ExcelWriter, ATextLongerThanACellHoldsKeepsItsFirst32767Characters) {
+    qx::test::TempDir dir;
     TXLSWorkbook book;
-    TXLSRange* r = book.AddSheet()->Range(0, 0, 0, 0);
-    r->SetValue(Variant(std::string(70000, 'a')));
-    EXPECT_THROW(TExcelWriter().WorkbookStream(book), ExcelWriteError);
+    TXLSWorksheet* sheet = book.AddSheet();
+    sheet->SetName("Тексты");
+    sheet->Range(0, 0, 0, 0)->SetValue(Variant(std::string(40000, 'a')));
+    sheet->Range(0, 1, 0, 1)->SetValue(Variant(std::string(70000, 'b')));
+    // U+1F600 is two units: one that would end on its first unit goes whole.
+    sheet->Range(0, 2, 0, 2)->SetValue(Variant(std::string(32766, 'c') + "\xF0\x9F\x98\x80" + "ddd"));
+    sheet->Range(0, 3, 0, 3)->SetValue(Variant(std::string(32767, 'e')));
+    const fs::path file = dir / "long.xls";
+    TExcelWriter writer;
+    writer.Save(book, file.string());
+    EXPECT_EQ(writer.CutTexts(), 3u);
+    EXPECT_EQ(writer.FirstCutText(), "лист \"Тексты\", ячейка A1");
+    EXPECT_EQ(XLSCutTextsNote(writer),
+              "тексты длиннее 32767 знаков обрезаны до 32767 (ячеек: 3, первая: лист \"Тексты\", ячейка A1)");
+    const auto lines = qx::test::XlrdDump(file);
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|0|0|text|" + std::string(32767, 'a'))) << lines.size();
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|0|text|" + std::string(32767, 'b')));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|2|0|text|" + std::string(32766, 'c')));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|3|0|text|" + std::string(32767, 'e')));
+}
+
+// Sheet names as the format holds them: forbidden characters and an
+// apostrophe at either end become "_", and names that come out alike (two
+// long names with the same first 31 characters, letter case aside) are
+// numbered, so that the file opens in other readers and in ours.
+TEST(ExcelWriter, SheetNamesAreValidAndOneSheetsEach) {
+    qx::test::TempDir dir;
+    TXLSWorkbook book;
+    const std::string longName = "Остатки товаров по складам за январь";
+    for (const std::string& name : {longName + " 2024", longName + " 2025", std::string("ОСТАТКИ ТОВАРОВ ПО СКЛАДАМ ЗА ЯН"),
+                                    std::string("a/b:c*d?[e]\\f"), std::string("'цитата'")})
+        book.AddSheet()->SetName(name);
+    std::vector<std::string> names;
+    for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.Sheets(i)->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Остатки товаров по складам за я", "Остатки товаров по складам (2)",
+                                               "ОСТАТКИ ТОВАРОВ ПО СКЛАДАМ (3)", "a_b_c_d__e__f", "_цитата_"}));
+    // A sheet named again keeps a name that is its own already.
+    book.Sheets(0)->SetName(longName);
+    EXPECT_EQ(book.Sheets(0)->Name, "Остатки товаров по складам за я");
+    const fs::path file = dir / "names.xls";
+    TExcelWriter().Save(book, file.string());
+    const auto lines = qx::test::XlrdDump(file);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind("sheet|" + std::to_string(i) + "|" + names[i] + "|", 0) == 0;
+        })) << names[i];
 }

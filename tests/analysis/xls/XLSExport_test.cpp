@@ -10,6 +10,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
+#include "support/BoundedRun.h"
 #include "support/ReportPages.h"
 #include "support/TempDir.h"
 #include "support/XlsRead.h"
@@ -288,4 +289,57 @@ TEST_F(XLSExportTest, MailSendsOneSheetWithoutTheDialogAndOpensNothing) {
     EXPECT_EQ(qx::test::LinesWith(lines, "sheet|").size(), 1u) << qx::test::Joined(lines);
     EXPECT_TRUE(qx::test::HasLine(lines, "sheet|0|Report|5|1"));
     form->close();
+}
+
+// A report whose pages are one full row of 250 memos over 300 rows of one
+// memo each: the grid of a page is 250 columns wide in every row, and its
+// 74,700 blank cells a page were all written (a 2 MB prepared report made a
+// 152 MB file with 1.87 GB). Only the cells the memos stand on become cells
+// of the sheet: the file holds the memos, and the export runs within a
+// capped child and goes on to the next one.
+TEST_F(XLSExportTest, OnlyTheCellsThePagesHoldAreWritten) {
+    constexpr int kColumns = 250, kRows = 300;
+    auto report = [&](int pages) {
+        rep::TfrPreparedReport r;
+        for (int p = 0; p < pages; ++p) {
+            r.Pages.emplace_back();
+            r.Pages.back().width = 794, r.Pages.back().height = 1123;
+            for (int c = 0; c < kColumns; ++c) memo(r, r.Pages.back(), 10.0f * float(c), 0, 10, 20, "h" + std::to_string(c));
+            for (int i = 0; i < kRows; ++i)
+                memo(r, r.Pages.back(), 0, 20 + 20.0f * float(i), 10, 20, std::to_string(p) + "-" + std::to_string(i));
+        }
+        return r;
+    };
+    filter->SetFlag("OpenAfterExport", false);
+    filter->SetFlag("BreakPage", false);
+    const rep::TfrPreparedReport big = report(60);
+    const fs::path file = dir / "wide.xls";
+    const qx::test::BoundedOutcome o = qx::test::RunBounded(
+        [&] {
+            filter->BeginDoc(big.PageCount());
+            for (int p = 0; p < big.PageCount(); ++p) {
+                filter->BeginPage(p + 1);
+                for (const rep::PreparedObject& object : big.Pages[static_cast<std::size_t>(p)].objects) filter->AddObject(big, object);
+                filter->EndPage(big.Pages[static_cast<std::size_t>(p)]);
+            }
+            const TXLSWorksheet& sheet = *filter->Workbook()->Sheets(0);
+            const std::string said = std::to_string(sheet.RangeCount()) + " " + std::to_string(sheet.LastRow + 1) + " " +
+                                     (sheet.ShowGridLines ? "grid" : "no grid");
+            filter->WriteFile(file.string());
+            filter->Export(pagesOf({3}), (dir / "next.xls").string());
+            return said + " " + std::to_string(fs::file_size(dir / "next.xls") > 0);
+        },
+        {std::size_t{512} << 20, 60});
+    ASSERT_TRUE(o.finished && !o.threw) << o.why();
+    EXPECT_EQ(o.text, std::to_string(60 * (kColumns + kRows)) + " " + std::to_string(60 * (kRows + 1)) + " no grid 1");
+    EXPECT_LT(fs::file_size(file), std::uintmax_t{2} << 20);
+    // One such page as another reader sees it: the memos, and nothing
+    // where the grid has no memo.
+    const fs::path one = dir / "one.xls";
+    filter->Export(report(1), one.string());
+    const auto lines = qx::test::XlrdDump(one);
+    EXPECT_TRUE(qx::test::HasLine(lines, "sheet|0|Report|" + std::to_string(kRows + 1) + "|" + std::to_string(kColumns)));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|0|249|text|h249"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|300|0|text|0-299"));
+    EXPECT_TRUE(qx::test::HasLine(lines, "cell|0|1|1|empty|")) << qx::test::LinesWith(lines, "cell|0|1|1|").size();
 }

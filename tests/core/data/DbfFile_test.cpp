@@ -2,8 +2,10 @@
 // the field descriptions, deleted records and the two Cyrillic code pages.
 
 #include "core/data/DbfFile.h"
+#include "core/data/DbfFixtures.h"
 
 #include "platform/os/CodePage.h"
+#include "support/BoundedRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,54 @@ TEST(DbfFile, AMissingOrForeignFileIsRefusedWithItsName) {
     EXPECT_EQ(DbfCodePageOfLanguage(0x65, 1251), 866);
     EXPECT_EQ(DbfCodePageOfLanguage(0x57, 866), 1251);
     EXPECT_EQ(DbfCodePageOfLanguage(0x00, 1251), 1251);
+}
+
+// Each file asks for far more than it holds: 2000 fields of no bytes, whose
+// value of every record once came out of nothing (108 KB took 823 MB, 1 MB
+// 4 GB and then "iconv cannot convert"); more records claimed than the file
+// holds; more values than the budget gives. The reader refuses or reads
+// what is there, inside a child whose memory is capped, and reads the next
+// file.
+TEST(DbfFile, AHeaderClaimingMoreThanTheFileHoldsIsCheckedBeforeTheRecordsAreMade) {
+    qx::test::TempDir dir("quaxel-dbf");
+    const auto good = dir.path() / "good.dbf";
+    WriteDbfFile(good, kFields, rows());
+    qx::os::ReadLimits fewCells;
+    fewCells.MaxCells = 10000;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        qx::os::ReadLimits limits;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"empty-fields.dbf", qx::test::craftedDbf(2000, 0, 44000, 44000), {}, "не является таблицей dBASE: поле F0 нулевой длины"},
+        {"empty-fields-1mb.dbf", qx::test::craftedDbf(2000, 0, 1000000, 1000000), {}, "не является таблицей dBASE: поле F0 нулевой длины"},
+        {"count.dbf", qx::test::craftedDbf(3, 5, 0xFFFFFFFFu, 2), {}, "2 records"},
+        {"cells.dbf", qx::test::craftedDbf(2000, 1, 50, 50), fewCells, "ячеек больше 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = dir.path() / c.file;
+        writeBytes(file, c.bytes);
+        const qx::test::BoundedOutcome o = qx::test::RunBounded(
+            [&] {
+                std::string said;
+                try {
+                    said = std::to_string(ReadDbfFile(file, 866, true, c.limits).Records.size()) + " records";
+                } catch (const std::runtime_error& e) {
+                    said = e.what();
+                }
+                return said + "|" + ReadDbfFile(good).Records.at(0).Values.at(1);
+            },
+            {std::size_t{256} << 20, 20});
+        ASSERT_TRUE(o.finished && !o.threw) << o.why();
+        EXPECT_NE(o.text.find(c.said), std::string::npos) << o.text;
+        if (std::string_view(c.said) != "2 records") {
+            EXPECT_NE(o.text.find(file.string()), std::string::npos) << o.text;
+        }
+        EXPECT_NE(o.text.find("|Война и мир"), std::string::npos) << o.text;
+    }
 }
 
 } // namespace

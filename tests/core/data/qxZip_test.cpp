@@ -68,6 +68,20 @@ TEST(qxZip, InflatingPastTheCallersLimitIsRefused) {
     EXPECT_EQ(DecompressString(CompressString(""), 0), "");
 }
 
+// The expected size is the caller's word for bytes from outside: a few bytes
+// that claim 4 GiB get no more room than they can inflate to.
+TEST(qxZip, AClaimedSizeIsTakenOnlyAsFarAsTheInputCanInflate) {
+    const std::size_t claim = std::size_t{4} << 30;
+    const std::string small = CompressString(std::string(100, 'a'));
+    ASSERT_LT(small.size(), 31u);
+    std::vector<std::uint8_t> out;
+    DecompressBuffer(small.data(), small.size(), out, claim, claim);
+    EXPECT_EQ(out.size(), 100u);
+    const std::string damaged = small.substr(0, small.size() - 6) + std::string(37 - small.size(), '\x7F');
+    EXPECT_THROW(DecompressBuffer(damaged.data(), damaged.size(), out, claim, claim), EZDecompressionError);
+    EXPECT_LE(out.capacity(), 37u * 1032 + 1024);
+}
+
 namespace {
 
 // A zip file of one stored member, its CRC as given.
