@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
             << "Run the task file \\fI~/.config/Quaxel/tasks/NAME.qx\\fR on a schedule:\n"
             << "\\fBsystemctl \\-\\-user enable \\-\\-now quaxel\\-task@NAME.timer\\fR.\n"
             << ".SH SEE ALSO\n"
-            << "The documentation of the program: README.md, docs/running.md and docs/server.md.\n";
+            << "The documentation installed with the program, \\fI/usr/share/doc/quaxel/\\fR: README.md,\n"
+            << "docs/running.md (unattended runs, schedules, the check) and docs/server.md (several\n"
+            << "workstations on a Firebird server).\n";
         std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
         file << out.str();
         if (!file.flush()) throw std::runtime_error(std::string("cannot write ") + argv[1]);
