@@ -1,6 +1,6 @@
 // A message a script fills with texts from anywhere (a subject read from a
 // received mail, names, a body): writing it ends, within a size its texts
-// explain, and a subject of whole characters reads back as it was.
+// and parts explain, and a subject of whole characters reads back as it was.
 
 #include "script/library/MimeMessage.h"
 
@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.Boundary = "=_fuzz_boundary";
     m.Date = "Tue, 17 Mar 2026 10:30:00 +0300";
     const std::string written = m.Encode(false);
-    check(written.size() <= 16 * size + 4096);
+    // Each text at most 16 times its bytes (a name goes into two headers,
+    // each encoded), each part its headers and boundary line on top, and the
+    // message's own headers.
+    check(written.size() <= 16 * size + 512 * m.Parts.size() + 4096);
     MimeMessage back;
     back.Decode(written, false);
     if (wholeUtf8(m.Subject) && m.Subject.find_first_of("\r\n") == std::string::npos && m.Subject.find("=?") == std::string::npos &&

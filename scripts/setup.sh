@@ -7,7 +7,7 @@
 #                               libraries it links (scripts/run.sh: runtime build)
 #   scripts/setup.sh build      what building the program and its package needs
 #   scripts/setup.sh test       runtime, build, and the tests' peers and oracles
-#   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
+#   scripts/setup.sh sanitize   also clang 16 with its sanitizer and libFuzzer
 #                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
 #   scripts/setup.sh screenshots  also the X tools
 #                               that picture the screen (scripts/scenario-screenshots.sh)
@@ -61,7 +61,7 @@ for group in "${groups[@]}"; do
     runtime) packages+=("${runtime[@]}") ;;
     build) packages+=("${build[@]}") ;;
     test) packages+=("${test[@]}") ;;
-    sanitize) packages+=("${test[@]}" clang libclang-rt-dev) ;;
+    sanitize) packages+=("${test[@]}" clang-16 libclang-rt-16-dev) ;;
     screenshots) packages+=("${test[@]}" x11-apps x11-utils imagemagick) ;;
     *) echo "setup.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac

@@ -135,6 +135,52 @@ TEST(CommandLine, ATaskFileIsReadOnlyWhenNobodyElseMayChangeIt) {
     }
 }
 
+// Nor is a file in a folder someone else could change: each folder up the
+// path as resolved, and the one holding a link of the path as given, belongs
+// to the user or root and only a sticky one may be written by others.
+TEST(CommandLine, ATaskFileIsReadOnlyWhenNobodyElseMayChangeItsFolders) {
+    qx::test::TempDir temp;
+    const fs::path dir = fs::canonical(temp.path());  // the folders as the refusals name them
+    const fs::path safe = dir / "safe", open = dir / "open", shared = dir / "shared", sticky = dir / "sticky",
+                   foreign = dir / "foreign";
+    for (const fs::path& d : {safe, open, shared, sticky, foreign}) {
+        fs::create_directory(d);
+        std::ofstream(d / "task.qx") << "RunScript 5\n";
+        ::chmod((d / "task.qx").c_str(), 0644);
+    }
+    ::chmod(safe.c_str(), 0755);
+    ::chmod(open.c_str(), 0777);
+    ::chmod(shared.c_str(), 0775);
+    ::chmod(sticky.c_str(), 01777);
+    fs::create_directory_symlink(open, dir / "to-open");
+    fs::create_directory_symlink(safe, dir / "to-safe");
+    fs::create_directory_symlink(safe, open / "to-safe");
+    std::string text, why;
+    for (const fs::path& file : {safe / "task.qx", sticky / "task.qx", dir / "to-safe" / "task.qx"}) {
+        EXPECT_TRUE(ReadTaskFile(file.string(), text, why)) << file << ": " << why;
+        EXPECT_EQ(text, "RunScript 5\n");
+    }
+    const std::string others = "> могут изменять другие пользователи (снимите право записи: chmod go-w ";
+    const std::pair<fs::path, std::string> refused[] = {
+        {open / "task.qx", "папку <" + open.string() + others + open.string() + ")"},
+        {shared / "task.qx", "папку <" + shared.string() + others + shared.string() + ")"},
+        // The link leads into a folder others may change.
+        {dir / "to-open" / "task.qx", "папку <" + open.string() + others + open.string() + ")"},
+        // The link leads to a sound folder, but others may put another link in its place.
+        {open / "to-safe" / "task.qx",
+         "папку <" + open.string() + others + open.string() + "), в ней ссылка <" + (open / "to-safe").string() + ">"}};
+    for (const auto& [file, reason] : refused) {
+        EXPECT_FALSE(ReadTaskFile(file.string(), text, why)) << file;
+        EXPECT_EQ(why, reason) << file;
+        EXPECT_TRUE(text.empty());
+    }
+    // Another user's folder (only root can make one here).
+    if (::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0) {
+        EXPECT_FALSE(ReadTaskFile((foreign / "task.qx").string(), text, why));
+        EXPECT_EQ(why, "папка <" + foreign.string() + "> принадлежит другому пользователю (65534)");
+    }
+}
+
 TEST(CommandLine, CalcSum0Periods) {
     const TDateTime today = TDateTime::fromDate(2024, 6, 15);
     const struct {

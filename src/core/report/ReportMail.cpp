@@ -125,7 +125,8 @@ void SendMail(const MailSettings& s, const MailMessage& m) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(curl, CURLOPT_READDATA, &up);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.TimeoutSeconds);
+    // The whole sending ends in its time: none given is the default one, not none.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.TimeoutSeconds > 0 ? s.TimeoutSeconds : MailSettings{}.TimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

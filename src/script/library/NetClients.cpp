@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 namespace qx::net {
@@ -197,6 +198,25 @@ int DefaultTimeoutSeconds() {
     return seconds > 0 ? seconds : 30;
 }
 
+std::function<int()>& DefaultRequestTimeoutSecondsProvider() {
+    static std::function<int()> provider;
+    return provider;
+}
+
+int DefaultRequestTimeoutSeconds() {
+    const int seconds = DefaultRequestTimeoutSecondsProvider() ? DefaultRequestTimeoutSecondsProvider()() : 0;
+    return seconds > 0 ? seconds : 60 * kDefaultRequestTimeoutMinutes;
+}
+
+namespace {
+
+// "10 мин" for whole minutes, else "45 с".
+std::string durationText(long seconds) {
+    return seconds % 60 == 0 ? std::to_string(seconds / 60) + " мин" : std::to_string(seconds) + " с";
+}
+
+} // namespace
+
 Result Handle::perform(const Request& r) {
     Result res;
     CURL* h = easy(curl_);
@@ -260,7 +280,10 @@ Result Handle::perform(const Request& r) {
         if (tls == 2) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         else if (tls == 3) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     }
-    if (r.TimeoutSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, r.TimeoutSeconds);
+    // A peer that sends a byte now and then passes the wait above; the whole
+    // request still ends.
+    const long wholeSeconds = r.TimeoutSeconds > 0 ? r.TimeoutSeconds : DefaultRequestTimeoutSeconds();
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 1000L * wholeSeconds);
 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
@@ -316,7 +339,11 @@ Result Handle::perform(const Request& r) {
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
+    // Measured around the whole call; libcurl's own clock starts later and
+    // ends the request up to a millisecond early (it rounds up).
+    const auto started = std::chrono::steady_clock::now();
     const CURLcode rc = curl_easy_perform(h);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     res.Code = rc;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -327,12 +354,18 @@ Result Handle::perform(const Request& r) {
     if (r.FileTime && curl_easy_getinfo(h, CURLINFO_FILETIME_T, &filetime) == CURLE_OK) res.FileTime = filetime;
     const char* entry = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) res.EntryPath = entry;
+    const bool wholeRequestEnded = elapsed + std::chrono::milliseconds(250) >= std::chrono::seconds(wholeSeconds);
     if (rc != CURLE_OK) {
         res.Error = errorText[0] ? errorText : curl_easy_strerror(rc);
         if (x.bodyTooLong || rc == CURLE_FILESIZE_EXCEEDED)
             res.Error = "Ответ сервера длиннее " + std::to_string(x.maxBody) + " байт";
         else if (x.headersTooLong)
             res.Error = "Заголовки ответа сервера длиннее " + std::to_string(kMaxHeaderBytes) + " байт";
+        else if (rc == CURLE_OPERATION_TIMEDOUT && wholeRequestEnded)
+            res.Error = "Запрос к серверу не завершился за " + durationText(wholeSeconds) +
+                        (r.TimeoutSeconds > 0 ? std::string()
+                                              : std::string(" (общая настройка ") + RequestTimeoutName + " раздела " +
+                                                    RequestTimeoutSection + ", в минутах)");
         else if (rc == CURLE_OPERATION_TIMEDOUT)
             res.Error = "Сервер не ответил за отведённое время (" + res.Error + ")";
         else if (rc == CURLE_USE_SSL_FAILED && tlsForLogin)

@@ -1559,6 +1559,14 @@ int NetTimeoutSeconds() {
                                                   "Время ожидания ответа сервера Интернет-клиентами скриптов, секунд");
 }
 
+int NetRequestTimeoutSeconds() {
+    if (!MainShop || !MainShop->csCommonSetting) return 60 * qx::net::kDefaultRequestTimeoutMinutes;
+    const int minutes = MainShop->csCommonSetting->ReadInteger(
+        qx::net::RequestTimeoutSection, qx::net::RequestTimeoutName, qx::net::kDefaultRequestTimeoutMinutes,
+        "Наибольшее время одного запроса Интернет-клиентов скриптов, минут");
+    return 60 * (minutes > 0 ? minutes : qx::net::kDefaultRequestTimeoutMinutes);
+}
+
 std::vector<std::string> TrustedCertificateFingerprints() {
     std::string text;
     if (MainShop && MainShop->csCommonSetting)
@@ -1570,6 +1578,7 @@ std::vector<std::string> TrustedCertificateFingerprints() {
 void RegisterSocketFunctions() {
     if (!qx::net::TrustedFingerprintsProvider()) qx::net::TrustedFingerprintsProvider() = TrustedCertificateFingerprints;
     if (!qx::net::DefaultTimeoutSecondsProvider()) qx::net::DefaultTimeoutSecondsProvider() = NetTimeoutSeconds;
+    if (!qx::net::DefaultRequestTimeoutSecondsProvider()) qx::net::DefaultRequestTimeoutSecondsProvider() = NetRequestTimeoutSeconds;
     qx::script::registerModuleClass("TcsSocketFunctions", [](Unit& u) { return std::make_unique<TcsSocketFunctions>(u); });
 }
 
