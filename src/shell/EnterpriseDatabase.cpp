@@ -138,7 +138,13 @@ void finishDatabaseTemplate(const qx::db::ConnectParams& params) {
 std::string newDatabaseTemplateName() {
     const std::string exe = qx::os::executablePath();
     if (exe.empty()) return {};
-    return (fs::path(exe).parent_path() / kTemplateName).string();
+    const std::string beside = (fs::path(exe).parent_path() / kTemplateName).string();
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+    // An installed program keeps it with its other files.
+    if (const std::string installed = qx::os::installedFilesFolder(exe); !installed.empty())
+        if (const std::string kept = (fs::path(installed) / kTemplateName).string(); fs::exists(kept, ec)) return kept;
+    return beside;
 }
 
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
@@ -175,9 +181,19 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         // A template stamped by its maker with this very schema is a finished
         // database with forced writes on: its copy needs no check.
         bool finished = false;
+        // The copy is the enterprise's own file, with the rights the engine
+        // gives a database it makes, whatever the template's are (an
+        // installed one is readable by everybody).
+        auto copyTemplate = [&] {
+            fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+            fs::permissions(halfMade,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write,
+                            fs::perm_options::replace);
+        };
         if (fromTemplate && templateIsCurrent(templateFile, allSchemaUnits())) {
             try {
-                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                copyTemplate();
                 copied = finished = true;
             } catch (const std::exception&) {
                 fs::remove(halfMade, ignored);
@@ -185,7 +201,7 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         }
         if (!copied && fromTemplate) {
             try {
-                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                copyTemplate();
                 qx::db::Attachment att = qx::db::Attachment::attach(temporary);
                 report = schema::ensureSchema(att, allSchemaUnits());
                 att.detach();

@@ -35,9 +35,9 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params);
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile);
 
 // The finished empty database the build leaves beside the program
-// ("NewEnterprise.fdb" in the executable's folder), made by
-// createEnterpriseDatabase itself and finished by finishDatabaseTemplate;
-// "" when the program's path is unknown.
+// ("NewEnterprise.fdb" in the executable's folder; an installed program has
+// it in <prefix>/lib/quaxel/), made by createEnterpriseDatabase itself and
+// finished by finishDatabaseTemplate; "" when the program's path is unknown.
 std::string newDatabaseTemplateName();
 
 // Leaves a database just made by createEnterpriseDatabase as a template

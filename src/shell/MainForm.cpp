@@ -383,6 +383,8 @@ void TfrmMain::endStart(TStartResult Result, std::string Text) {
     FailureText = std::move(Text);
     // A start that failed leaves no business object behind.
     if (Result == TStartResult::Failed) {
+        // Into the error logs; the program's entry says it on standard error.
+        WriteErrorLogBlock({"****************** " + NowToStr() + " Запуск не выполнен: " + FailureText}, false);
         if (MainShop == shop_.get()) MainShop = nullptr;
         shop_.reset();
     }
@@ -637,9 +639,18 @@ void TfrmMain::ExecuteParamCommands() {
     // Without the service account's valid login nothing runs.
     if (!User.IsLogged) {
         CommandProtocol.push_back("ОШИБКА: " + LoginState);
+        LogCommandFailures();
         return;
     }
     CommandsOk = ::ExecuteParamCommands(ProgramArgs, CommandProtocol, User);
+    LogCommandFailures();
+}
+
+void TfrmMain::LogCommandFailures() const {
+    // The protocol goes to standard output; what failed also goes to the
+    // error logs (and, with their echo, to standard error).
+    for (const std::string& line : CommandProtocol)
+        if (line.rfind("ОШИБКА: ", 0) == 0) WriteErrorLog(line);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,3 +1,5 @@
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
@@ -5,11 +7,13 @@
 #include "users/UserPassword.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
+#include "shell/EnterpriseDatabase.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "shell/RegisterRights.h"
 #include "shell/ScriptHost.h"
+#include "shell/SmartCard.h"
 #include "users/ServiceAccount.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/csCommonBitmap.h"
@@ -255,41 +259,7 @@ int runCommands(const std::string& home, const std::string& credentials, const s
 }
 
 void printUsage() {
-    std::printf(
-        "Usage: quaxel [--version | --help | --sections | --check] [--credentials FILE] [--enterprise NAME]\n"
-        "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
-        "       quaxel --create-enterprise NAME [DATABASE]\n"
-        "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
-        "  (no arguments)       start the program on screen\n"
-        "  --version            print the program's version\n"
-        "  --sections           list the sections of the menus: code, module, caption and\n"
-        "                       whether its item opens a window (or is hidden, and why); with\n"
-        "                       --enterprise NAME [--credentials FILE] also the registers of\n"
-        "                       that enterprise that no menu shows for want of a rights group\n"
-        "  --check              open the enterprise database without a window (on the first\n"
-        "                       start: create the demo enterprise), print its state and exit;\n"
-        "                       0 when all is well; the service account (see below) logs in\n"
-        "                       and the login is reported\n"
-        "  --add-enterprise     add an enterprise over an existing database, or change the\n"
-        "                       database of an existing one: a file path, or host:path and\n"
-        "                       host/port:path for a Firebird server; --password-stdin reads\n"
-        "                       the database password from the first line of standard input\n"
-        "  --create-enterprise  add an enterprise with a new database file (default\n"
-        "                       NAME.fdb in the home folder)\n"
-        "  --set-password       set the password of an account from the first line of\n"
-        "                       standard input (the first administrator's way in without a\n"
-        "                       display)\n"
-        "  --enterprise NAME    the enterprise to open (NAME.DEF in the home folder); without\n"
-        "                       it the one chosen last, else the first\n"
-        "       quaxel [--credentials FILE] [--enterprise NAME] COMMAND [ARGUMENTS...]\n"
-        "       quaxel [--credentials FILE] [--enterprise NAME] EXECUTE TASKFILE\n"
-        "  COMMAND              run one command unattended as the service account\n"
-        "                       (HELP lists the commands); EXECUTE runs a task file;\n"
-        "                       0 only when every command succeeded\n"
-        "The service account's file (\"code=\" and \"password=\" lines, mode 0600) is\n"
-        "~/.config/Quaxel/service-account unless --credentials names another.\n"
-        "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
-        "\"bin\" stepped over) when it holds Setting.ini, else ~/quaxel.\n");
+    std::fputs(ProgramUsage(), stdout);
 }
 
 // The start-up without a screen: every box is answered by its default and
@@ -323,6 +293,19 @@ int check(const std::string& home, const std::string& credentials, const std::st
     std::printf("%s\n", start.ScriptHostState.c_str());
     std::printf("login: %s\n", start.LoginState.c_str());
     printPrintQueue();
+    // The embedded engine is the program's own: without its card cipher the
+    // installation is broken. A server is given the module by its
+    // administrator, where the card login is used.
+    const TCardCipherTest cipher = TestCardCipher(att);
+    const bool local = isLocalDatabase(start.RADerovi.Params.database);
+    std::printf("card cipher: %s%s\n", cipher.Text.c_str(),
+                cipher.Passed || local ? "" : " (the card login needs the module on the database server)");
+    std::fflush(stdout);
+    if (!cipher.Passed && local) {
+        printTerminal(stderr, "quaxel: the card cipher of the program's database engine: " + cipher.Text);
+        return 1;
+    }
+    std::printf("all well\n");
     return 0;
 }
 
@@ -468,6 +451,11 @@ RunOptions takeRunOptions(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What goes wrong goes to standard error as well as to the error logs,
+    // from the start on: a service manager's journal or a scheduler's mail
+    // keeps it (before the home's logs are known, standard error alone).
+    EchoErrorLogToStandardError(true);
+    SetErrorLogWriter([](const std::string& line) { WriteErrorLogBlock({line}); });
     const std::vector<std::string> args(argv, argv + argc);
     std::string command = args.size() > 1 ? args[1] : "";
     try {

@@ -10,6 +10,8 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
 
@@ -80,13 +82,34 @@ bool isLostConnection(const std::exception_ptr& e) {
 }
 
 
-void writeBlock(const std::vector<std::string>& lines, bool workstationFirst) {
+std::atomic<bool> echoToStandardError{false};
+
+// The block as one write to standard error: its lines without the empty ones
+// and without the row of stars that opens a record.
+void echoBlock(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        std::string_view l = line;
+        if (l.starts_with(kStars)) l.remove_prefix(kStars.size());
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        if (l.empty()) continue;
+        text += "quaxel: ";
+        text += l;
+        text += '\n';
+    }
+    if (text.empty()) return;
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void writeBlock(const std::vector<std::string>& lines, bool workstationFirst, bool echo = true) {
     std::string first, second;
     {
         std::lock_guard lock(stateMutex);
         first = workstationFirst ? workstationLog : programLog;
         second = workstationFirst ? programLog : workstationLog;
     }
+    if (echo && echoToStandardError) echoBlock(lines);
     if (!first.empty()) AppendBlockToLog(first, lines);
     if (!second.empty()) AppendBlockToLog(second, lines);
 }
@@ -125,7 +148,9 @@ void InitErrorLogs(std::string_view homeFolder, std::string_view errorFolder, st
     SetErrorLogWriter([](const std::string& line) { writeBlock({line}, false); });
 }
 
-void WriteErrorLogBlock(const std::vector<std::string>& Lines) { writeBlock(Lines, false); }
+void WriteErrorLogBlock(const std::vector<std::string>& Lines, bool Echo) { writeBlock(Lines, false, Echo); }
+
+void EchoErrorLogToStandardError(bool On) { echoToStandardError = On; }
 
 std::string ExceptionMessage(const std::exception_ptr& e) {
     if (!e) return {};

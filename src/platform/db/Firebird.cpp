@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Firebird;
 
@@ -62,25 +63,30 @@ bool ownedSafely(const std::filesystem::path& path) {
 }
 
 // The engine's root: unless FIREBIRD names one, the program's own, a folder
-// "firebird" beside the executable or up to three folders above it (an
-// installed program has it beside itself; in a build the programs and the
-// test programs sit a few folders below it). It is the installed engine with
-// our configuration and the folder of our server-side module. The engine
-// reads the variable when it first starts. A root that others could change
-// is refused rather than used.
+// "firebird" beside the executable, in the installed program's own files
+// (<prefix>/lib/quaxel/firebird for <prefix>/bin/quaxel) or up to three
+// folders above the executable (in a build the programs and the test
+// programs sit a few folders below it). It is the installed engine with our
+// configuration and the folder of our server-side module. The engine reads
+// the variable when it first starts. A root that others could change is
+// refused rather than used.
 void useProgramsOwnRoot() {
     if (const char* set = std::getenv("FIREBIRD"); set && *set) return;
     namespace fs = std::filesystem;
+    const std::string exe = qx::os::executablePath();
+    if (exe.empty()) return;
+    std::vector<fs::path> roots;
+    fs::path folder = fs::path(exe).parent_path();
+    roots.push_back(folder / "firebird");
+    if (const std::string installed = qx::os::installedFilesFolder(exe); !installed.empty())
+        roots.push_back(fs::path(installed) / "firebird");
+    for (int up = 1; up <= 3 && folder != folder.parent_path(); ++up) {
+        folder = folder.parent_path();
+        roots.push_back(folder / "firebird");
+    }
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
-    fs::path folder = exe.parent_path();
-    for (int up = 0; up <= 3 && !folder.empty(); ++up, folder = folder.parent_path()) {
-        const fs::path root = folder / "firebird";
-        if (!fs::exists(root / "plugins.conf", ec)) {
-            if (folder == folder.parent_path()) break;
-            continue;
-        }
+    for (const fs::path& root : roots) {
+        if (!fs::exists(root / "plugins.conf", ec)) continue;
         for (const fs::path& part : {root, root / "plugins.conf", root / "firebird.conf", root / "udr"}) {
             if (fs::exists(part, ec) && !ownedSafely(part))
                 throw std::runtime_error("Папка ядра базы данных " + root.string() +
