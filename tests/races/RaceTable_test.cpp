@@ -5,6 +5,8 @@
 // go in the subsystem's own file beside this one.
 
 #include "RaceHarness.h"
+#include "BookkeepingRaceData.h"
+#include "PaymentRaceData.h"
 #include "ShopRaceData.h"
 
 namespace qx::races {
@@ -27,6 +29,10 @@ const std::vector<RaceRow>& RaceTable() {
         std::vector<Invariant> closed = documents;
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
             closed.push_back(i);
+
+        const std::vector<Invariant> paymentRules = {payments::DocumentsPaidByTheirLinks(),
+                                                     payments::PaymentsSpreadByTheirLinks(), payments::NoLinkTwice(),
+                                                     payments::NoLinkWithoutItsDocuments()};
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -66,6 +72,29 @@ const std::vector<RaceRow>& RaceTable() {
              .Invariants = closed,
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(500)},
+
+            // ---- bookkeeping: entries generation
+            {.Name = "TwoGenerationsOfTheSamePeriodsEntries",
+             .SetUp = bookkeeping::Sales,
+             .Writers = {command("entries generation 1", {"GENOPER", "01.03.2024", "31.03.2024"}),
+                         command("entries generation 2", {"GENOPER", "01.03.2024", "31.03.2024"})},
+             .Invariants = {bookkeeping::NoEntryTwice(), bookkeeping::NoEntryWithoutItsDocument(),
+                            bookkeeping::EntriesAreTheirSales()},
+             .Reports = bookkeeping::GenerationsSayTrue},
+
+            // ---- payments: automatic allocation
+            {.Name = "TwoAllocationsOfPaymentsOfOneBuyer",
+             .SetUp = payments::Buyer,
+             .Writers = {command("allocation of 811 and 813", {"AUTOPLATBYDOC", "811,813"}),
+                         command("allocation of 812", {"AUTOPLATBYDOC", "812"})},
+             .Invariants = paymentRules,
+             .Reports = payments::AllocationsSayTrue},
+            {.Name = "TwoAllocationsOfTheSamePaymentAfresh",
+             .SetUp = payments::Buyer,
+             .Writers = {command("allocation of 811 afresh 1", {"AUTOPLATBYDOC", "811", "/WITHDELETE"}),
+                         command("allocation of 811 afresh 2", {"AUTOPLATBYDOC", "811", "/WITHDELETE"})},
+             .Invariants = paymentRules,
+             .Reports = payments::AllocationsSayTrue},
         };
     }();
     return table;

@@ -88,15 +88,6 @@ void script(RaceEnterprise& E, int Id, const char* Name, const std::string& Text
            {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(std::string(Name))}, {"Text", qx::db::Value(Text)}});
 }
 
-void setting(RaceEnterprise& E, const char* Name, const char* Value) {
-    const TSqlParamValues p = {{"N", qx::db::Value(std::string(Name))}, {"V", qx::db::Value(std::string(Value))}};
-    E.Exec("UPDATE CommonSetting SET VarValue = :V WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N", p);
-    E.Exec("INSERT INTO CommonSetting (Id, Section, VarName, VarValue) SELECT GEN_ID(COMMONSETTING, 1), "
-           "'ЗАКРЫТИЕ_ПЕРИОДА', :N, :V FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CommonSetting WHERE "
-           "Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N)",
-           p);
-}
-
 } // namespace
 
 int NewDocumentsOfARun() {
@@ -134,10 +125,11 @@ void Basics(RaceEnterprise& E) {
     };
     for (const char* s : sql) E.Exec(s);
     // The closing: the object of the opening balances and its kind of movement.
-    setting(E, "IDTYPEOPERREST", "22");
-    setting(E, "LISTIDMOVESREST", "15");
-    setting(E, "USEPROCEDUREFORDELETE", "Нет");
-    setting(E, "DOWRITEDOCSTOARCHVE", "Да");
+    for (const auto& [name, value] : {std::pair{"IDTYPEOPERREST", "22"},
+                                      {"LISTIDMOVESREST", "15"},
+                                      {"USEPROCEDUREFORDELETE", "Нет"},
+                                      {"DOWRITEDOCSTOARCHVE", "Да"}})
+        E.Setting("ЗАКРЫТИЕ_ПЕРИОДА", name, value);
     script(E, kPostDrafts, "RACEPOSTDRAFTS", statusRun(kFirstDraft, 0, "ChangeStatus1"));
     script(E, kUnpostPosted, "RACEUNPOSTPOSTED", statusRun(kFirstDraft, 1, "ChangeStatus0"));
     script(E, kNewDocuments, "RACENEWDOCUMENTS", newDocumentsRun(false));
