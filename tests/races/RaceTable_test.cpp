@@ -66,7 +66,6 @@ const std::vector<RaceRow>& RaceTable() {
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(800)},
             {.Name = "AClosingAndARunPostingNewDocumentsIntoItsDaysInOneTransaction",
-             .Fault = "a document posted into the old days by a run under way when the closing starts stays in Main",
              .SetUp = Basics,
              .Writers = {closing, newDocumentsAtOnce},
              .Invariants = closed,
