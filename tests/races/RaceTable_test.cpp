@@ -6,6 +6,7 @@
 
 #include "RaceHarness.h"
 #include "BookkeepingRaceData.h"
+#include "CostingRaceData.h"
 #include "PaymentRaceData.h"
 #include "ShopRaceData.h"
 
@@ -30,9 +31,17 @@ const std::vector<RaceRow>& RaceTable() {
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
             closed.push_back(i);
 
+        const Writer costPrice = command("cost price", {"CALCSUM0", "01.03.2024", "31.03.2024", "/SHOPS=1"});
+        const std::vector<Invariant> costRules = {costing::NoRowMatchedOverItsQuantity(), costing::NoMatchWithoutItsRows(),
+                                                  costing::SaleCostIsItsMatches(), StockIsThePostedDocuments()};
+        std::vector<Invariant> closedCost = costRules;
+        for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
+            closedCost.push_back(i);
         const std::vector<Invariant> paymentRules = {payments::DocumentsPaidByTheirLinks(),
                                                      payments::PaymentsSpreadByTheirLinks(), payments::NoLinkTwice(),
                                                      payments::NoLinkWithoutItsDocuments()};
+        std::vector<Invariant> closedPayments = paymentRules;
+        for (const Invariant& i : {NoDocumentOfTheClosedDays(), PeriodStartIsTheLastClosing()}) closedPayments.push_back(i);
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -72,6 +81,22 @@ const std::vector<RaceRow>& RaceTable() {
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(500)},
 
+            // ---- cost price
+            {.Name = "TwoCostPriceRunsOfTheSamePeriod",
+             .SetUp = costing::March,
+             .Writers = {command("cost price 1", costPrice.Words), command("cost price 2", costPrice.Words)},
+             .Invariants = costRules,
+             .Reports = costing::CostRunsSayTrue},
+            {.Name = "AClosingAndACostPriceRunOfItsDays",
+             .SetUp = costing::March,
+             .Writers = {closing, costPrice},
+             .Invariants = closedCost,
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = costing::CostRunsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             }},
+
             // ---- bookkeeping: entries generation
             {.Name = "TwoGenerationsOfTheSamePeriodsEntries",
              .SetUp = bookkeeping::Sales,
@@ -94,6 +119,19 @@ const std::vector<RaceRow>& RaceTable() {
                          command("allocation of 811 afresh 2", {"AUTOPLATBYDOC", "811", "/WITHDELETE"})},
              .Invariants = paymentRules,
              .Reports = payments::AllocationsSayTrue},
+            {.Name = "AClosingAndAnAllocationOfItsPayments",
+             .SetUp =
+                 [](RaceEnterprise& E) {
+                     Basics(E);
+                     payments::Buyer(E);
+                 },
+             .Writers = {closing, command("allocation of 811 and 813", {"AUTOPLATBYDOC", "811,813"})},
+             .Invariants = closedPayments,
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = payments::AllocationsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             }},
         };
     }();
     return table;

@@ -162,18 +162,20 @@ void WithPostedDrafts(RaceEnterprise& E) {
 }
 
 Invariant StockIsThePostedDocuments() {
-    // The sign is the kind of movement's: a document the script object
-    // saved has no TypeMove of its own.
-    return {"the card index holds what the posted receipts brought",
-            "SELECT k.IdLabel, k.IdSection, k.KolTek, COALESCE(SUM(d.Kol), 0) FROM Kart k "
-            "LEFT JOIN Main m ON m.IdSpr1 = k.IdSection AND m.Status > 0 "
-            "AND (SELECT TypeMove FROM Moves WHERE Id = m.IdMoves) = '+' "
-            "LEFT JOIN Doc d ON d.IdDoc = m.Id AND d.IdLabel = k.IdLabel "
-            "GROUP BY k.Id, k.IdLabel, k.IdSection, k.KolTek, k.Kol0 HAVING k.KolTek <> k.Kol0 + COALESCE(SUM(d.Kol), 0) "
+    // A posted document brings its rows to the warehouse on its first side
+    // and takes them from the one on its second (a side whose object keeps
+    // stock).
+    return {"the card index holds what the posted documents brought and took",
+            "SELECT k.IdLabel, k.IdSection, k.KolTek, COALESCE(s.K, 0) FROM Kart k LEFT JOIN (SELECT IdLabel, Sec, "
+            "SUM(K) AS K FROM (SELECT d.IdLabel AS IdLabel, m.IdSpr1 AS Sec, d.Kol AS K FROM Doc d JOIN Main m ON m.Id "
+            "= d.IdDoc JOIN Type_oper t ON t.Id = m.IdType1 WHERE m.Status > 0 AND t.Has_row = 1 UNION ALL SELECT "
+            "d.IdLabel, m.IdSpr2, -d.Kol FROM Doc d JOIN Main m ON m.Id = d.IdDoc JOIN Type_oper t ON t.Id = m.IdType2 "
+            "WHERE m.Status > 0 AND t.Has_row = 1) x GROUP BY IdLabel, Sec) s ON s.IdLabel = k.IdLabel AND s.Sec = "
+            "k.IdSection WHERE ABS(k.KolTek - k.Kol0 - COALESCE(s.K, 0)) > 0.0001 "
             "UNION ALL "
-            "SELECT d.IdLabel, m.IdSpr1, NULL, SUM(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc "
-            "WHERE m.Status > 0 AND NOT EXISTS (SELECT 1 FROM Kart k WHERE k.IdLabel = d.IdLabel AND "
-            "k.IdSection = m.IdSpr1) GROUP BY 1, 2"};
+            "SELECT d.IdLabel, m.IdSpr1, NULL, SUM(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc JOIN Type_oper t ON "
+            "t.Id = m.IdType1 WHERE m.Status > 0 AND t.Has_row = 1 AND NOT EXISTS (SELECT 1 FROM Kart k WHERE k.IdLabel "
+            "= d.IdLabel AND k.IdSection = m.IdSpr1) GROUP BY 1, 2"};
 }
 
 Invariant NoCardTwice() {
@@ -187,10 +189,12 @@ Invariant NoRowWithoutItsDocument() {
 }
 
 Invariant NoDocumentOfTheClosedDays() {
-    // The balances the closing writes are dated the last closed day.
+    // The balances the closing writes have the object of the opening
+    // balances on a side (the goods' dated the last closed day, the open
+    // documents of counterparties their own dates).
     return {"no posted document stays in the closed days",
             "SELECT m.Id, m.NDoc, m.DateDoc, m.Status FROM Main m, Setting s WHERE m.DateDoc < s.MinDate AND "
-            "m.Status > 0 AND NOT (m.IdType2 = 22 AND m.DateDoc = s.MinDate - 1)"};
+            "m.Status > 0 AND m.IdType1 <> 22 AND m.IdType2 <> 22"};
 }
 
 Invariant NoDocumentArchivedTwice() {
