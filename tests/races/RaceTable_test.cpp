@@ -7,6 +7,7 @@
 #include "RaceHarness.h"
 #include "BookkeepingRaceData.h"
 #include "CostingRaceData.h"
+#include "LogisticsRaceData.h"
 #include "PaymentRaceData.h"
 #include "ShopRaceData.h"
 
@@ -15,6 +16,10 @@ namespace qx::races {
 namespace {
 
 std::string number(int N) { return std::to_string(N); }
+
+// Writers whose work takes a moment after the program's start meet only
+// when they start close together.
+constexpr std::chrono::milliseconds kShortRunsMeet{150};
 
 } // namespace
 
@@ -31,6 +36,8 @@ const std::vector<RaceRow>& RaceTable() {
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
             closed.push_back(i);
 
+        const Writer planner = command("planner", {"INVOICEPLANER", "/SECTION=7", "/MOVES=5", "/PERIOD=01.03.2024-31.03.2024",
+                                                   "/CUSTOMERTYPE=3", "/CUSTOMERS=21,22", "/DATE=20.03.2024", "/POST"});
         const Writer costPrice = command("cost price", {"CALCSUM0", "01.03.2024", "31.03.2024", "/SHOPS=1"});
         const std::vector<Invariant> costRules = {costing::NoRowMatchedOverItsQuantity(), costing::NoMatchWithoutItsRows(),
                                                   costing::SaleCostIsItsMatches(), StockIsThePostedDocuments()};
@@ -86,7 +93,8 @@ const std::vector<RaceRow>& RaceTable() {
              .SetUp = costing::March,
              .Writers = {command("cost price 1", costPrice.Words), command("cost price 2", costPrice.Words)},
              .Invariants = costRules,
-             .Reports = costing::CostRunsSayTrue},
+             .Reports = costing::CostRunsSayTrue,
+             .Spread = kShortRunsMeet},
             {.Name = "AClosingAndACostPriceRunOfItsDays",
              .SetUp = costing::March,
              .Writers = {closing, costPrice},
@@ -104,7 +112,16 @@ const std::vector<RaceRow>& RaceTable() {
                          command("entries generation 2", {"GENOPER", "01.03.2024", "31.03.2024"})},
              .Invariants = {bookkeeping::NoEntryTwice(), bookkeeping::NoEntryWithoutItsDocument(),
                             bookkeeping::EntriesAreTheirSales()},
-             .Reports = bookkeeping::GenerationsSayTrue},
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+
+            // ---- reservations: the planner's shipments of orders
+            {.Name = "TwoPlannersOfTheSameOrders",
+             .SetUp = logistics::Orders,
+             .Writers = {command("planner 1", planner.Words), command("planner 2", planner.Words)},
+             .Invariants = {logistics::NoOrderRowShippedOverItsQuantity(), logistics::NoShipmentRowWithoutItsOrderRow()},
+             .Reports = logistics::PlannersSayTrue,
+             .Spread = kShortRunsMeet},
 
             // ---- payments: automatic allocation
             {.Name = "TwoAllocationsOfPaymentsOfOneBuyer",
@@ -112,13 +129,15 @@ const std::vector<RaceRow>& RaceTable() {
              .Writers = {command("allocation of 811 and 813", {"AUTOPLATBYDOC", "811,813"}),
                          command("allocation of 812", {"AUTOPLATBYDOC", "812"})},
              .Invariants = paymentRules,
-             .Reports = payments::AllocationsSayTrue},
+             .Reports = payments::AllocationsSayTrue,
+             .Spread = kShortRunsMeet},
             {.Name = "TwoAllocationsOfTheSamePaymentAfresh",
              .SetUp = payments::Buyer,
              .Writers = {command("allocation of 811 afresh 1", {"AUTOPLATBYDOC", "811", "/WITHDELETE"}),
                          command("allocation of 811 afresh 2", {"AUTOPLATBYDOC", "811", "/WITHDELETE"})},
              .Invariants = paymentRules,
-             .Reports = payments::AllocationsSayTrue},
+             .Reports = payments::AllocationsSayTrue,
+             .Spread = kShortRunsMeet},
             {.Name = "AClosingAndAnAllocationOfItsPayments",
              .SetUp =
                  [](RaceEnterprise& E) {
