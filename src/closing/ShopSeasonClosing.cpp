@@ -300,13 +300,15 @@ void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {
     // it closes, which RefuseChangeWhileClosing refuses; later days go on),
     // or as many changes as there are slots run at once, one of which ends
     // soon.
+    // A claim's row is enough here: a closing whose workstation died holds
+    // no slot (and whether it lives is asked below only for its days).
     bool held = false;
     for (int attempt = 1; !(held = takeGateSlot(Shop)) && attempt < kStatementConflictAttempts; ++attempt) {
-        if (SeasonClosingInProgress(Shop).Running) break;
+        if (claimRow(Shop)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
     RefuseChangeWhileClosing(Shop, DateDoc);
-    if (!held && !SeasonClosingInProgress(Shop).Running) throw std::runtime_error(kGateBusy);
+    if (!held && !claimRow(Shop)) throw std::runtime_error(kGateBusy);
     // The period start as the database has it now: a closing that ended
     // while this change ran has moved it.
     const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");

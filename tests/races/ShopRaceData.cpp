@@ -251,7 +251,9 @@ std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const 
             const int64_t made =
                 E.Count("SELECT COUNT(*) FROM Main WHERE NDoc STARTING WITH 'P-' AND Status = 1") +
                 E.Count("SELECT COUNT(*) FROM Arc_Main WHERE NDoc STARTING WITH 'P-'");
-            if (made != NewDocumentsOfARun())
+            // A killed run's documents posted before it died stay beside
+            // those of its rerun.
+            if (made < NewDocumentsOfARun())
                 out.push_back(r.Writer + " said done, yet " + std::to_string(made) + " of its " +
                               std::to_string(NewDocumentsOfARun()) + " documents are posted");
         }
