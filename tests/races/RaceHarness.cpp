@@ -171,7 +171,12 @@ void RaceEnterprise::Setting(const std::string& Section, const std::string& Name
 std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
     QuaxelProcess::Options o;
     o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
-    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    // "{home}" in a word is the enterprise's home folder (a file the set-up
+    // wrote there).
+    for (std::string w : W.Words) {
+        for (size_t at; (at = w.find("{home}")) != std::string::npos;) w.replace(at, 6, home_.string());
+        o.args.push_back(w);
+    }
     o.env = {{"QUAXEL_HOME", home_.string()},
              {"HOME", (sandbox_->root() / "user").string()},
              {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},

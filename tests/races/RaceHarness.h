@@ -54,7 +54,8 @@ class QuaxelProcess;
 namespace qx::races {
 
 // One writer: the program's unattended command (the words after the
-// program's options) and the name the reports give it.
+// program's options; "{home}" in a word stands for the enterprise's home
+// folder) and the name the reports give it.
 struct Writer {
     std::string Name;
     std::vector<std::string> Words;

@@ -95,6 +95,14 @@ const std::vector<RaceRow>& RaceTable() {
              .Invariants = costRules,
              .Reports = costing::CostRunsSayTrue,
              .Spread = kShortRunsMeet},
+            {.Name = "AClosingAndAnImportOfReceiptsIntoItsDays",
+             .SetUp = WithExchangeFile,
+             // An import that refused some of its documents still says
+             // done (the file stays): only the closing's report is checked.
+             .Writers = {closing, command("import of receipts", {"IMPORTFROMTEXTFILE", "{home}/in/receipts.txt", "/NoShow"})},
+             .Invariants = closed,
+             .Reports = ClosingAndNewDocumentsSayTrue,
+             .Spread = std::chrono::milliseconds(500)},
             {.Name = "AClosingAndACostPriceRunOfItsDays",
              .SetUp = costing::March,
              .Writers = {closing, costPrice},

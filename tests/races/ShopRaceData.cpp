@@ -1,6 +1,8 @@
 #include "ShopRaceData.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace qx::races::shop {
 
@@ -159,6 +161,16 @@ void WithPostedDrafts(RaceEnterprise& E) {
     E.Exec("INSERT INTO Kart (Id, IdLabel, IdSection, IdShop, Kol0, KolTek) SELECT 2, 101, 10, 1, 0, COUNT(*) FROM "
            "Doc WHERE IdDoc >= :F AND IdLabel = 101",
            {{"F", qx::db::Value(kFirstDraft)}});
+}
+
+void WithExchangeFile(RaceEnterprise& E) {
+    Basics(E);
+    std::filesystem::create_directories(E.Home() / "in");
+    std::ofstream f(E.Home() / "in" / "receipts.txt", std::ios::binary);
+    for (int i = 1; i <= NewDocumentsOfARun(); ++i)
+        f << "MAIN.ID=7_" << i << ";MAIN.NDOC=P-" << i
+          << ";MAIN.DATEDOC=10.03.2024;MAIN.IDTYPE1=1;MAIN.IDSPR1=10;MAIN.IDTYPE2=3;MAIN.IDSPR2=30;MAIN.IDMOVES=2;\n"
+          << "DOC.IDLABEL=1;DOC.KOL=1;DOC.CENA=10;DOC.IDINOWNER=" << i << ";\n";
 }
 
 Invariant StockIsThePostedDocuments() {
