@@ -53,12 +53,15 @@ void Orders(RaceEnterprise& E) {
 }
 
 Invariant NoOrderRowShippedOverItsQuantity() {
-    // Drafts plan, posted shipments ship.
+    // Drafts plan, posted shipments ship; a shipment row that asked for
+    // more than its order row had left counts only what was left (its
+    // DocInvoice link says how much).
     return {"an order row is shipped no more than it ordered, and its shipped quantity is its posted shipments",
-            "SELECT o.Id, o.Kol, o.KolInvoiceOut, SUM(d.Kol) FROM Doc o JOIN Main om ON om.Id = o.IdDoc AND om.IsInvoice "
-            "= 1 LEFT JOIN Doc d ON d.IdRowInvoice = o.Id AND d.IdDoc <> o.IdDoc AND (SELECT m.Status FROM Main m WHERE "
-            "m.Id = d.IdDoc) > 0 GROUP BY o.Id, o.Kol, o.KolInvoiceOut HAVING COALESCE(SUM(d.Kol), 0) > o.Kol + 0.0001 "
-            "OR ABS(COALESCE(SUM(d.Kol), 0) - COALESCE(o.KolInvoiceOut, 0)) > 0.0001"};
+            "SELECT o.Id, o.Kol, o.KolInvoiceOut, SUM(COALESCE(di.Kol, d.Kol)) FROM Doc o JOIN Main om ON om.Id = "
+            "o.IdDoc AND om.IsInvoice = 1 LEFT JOIN Doc d ON d.IdRowInvoice = o.Id AND d.IdDoc <> o.IdDoc AND (SELECT "
+            "m.Status FROM Main m WHERE m.Id = d.IdDoc) > 0 LEFT JOIN DocInvoice di ON di.IdRow = d.Id GROUP BY o.Id, "
+            "o.Kol, o.KolInvoiceOut HAVING COALESCE(SUM(COALESCE(di.Kol, d.Kol)), 0) > o.Kol + 0.0001 OR "
+            "ABS(COALESCE(SUM(COALESCE(di.Kol, d.Kol)), 0) - COALESCE(o.KolInvoiceOut, 0)) > 0.0001"};
 }
 
 Invariant NoShipmentRowWithoutItsOrderRow() {
