@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,16 @@ struct ConnectParams {
     int dialect = 1;
     std::string charset = "UTF8";
 };
+
+// The server and the path of a database given as "host:path" or
+// "host/port:path". The host has more than one letter, so that "C:\base"
+// stays a file; a path that begins with "/" is a file of this computer.
+struct ServerDatabase {
+    std::string server;  // "host" or "host/port": what the client reaches
+    std::string path;    // the database as the server knows it
+};
+// Nothing for a database opened by the embedded engine (a file path).
+std::optional<ServerDatabase> serverDatabase(std::string_view database);
 
 struct CreateOptions {
     int pageSize = 8192;
