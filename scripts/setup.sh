@@ -12,6 +12,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache mold pkg-config python3
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
+  firebird3.0-server
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb openbox
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
@@ -50,4 +51,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # The tests start a Firebird server of their own (tests/support/FirebirdServer.h):
+  # the system service the package sets up is not left running or enabled.
+  case " ${missing[*]} " in
+    *" firebird3.0-server "*)
+      "${sudo_cmd[@]}" sh -c 'invoke-rc.d firebird3.0 stop; systemctl disable firebird3.0.service ||
+        update-rc.d firebird3.0 disable' >/dev/null 2>&1 || true ;;
+  esac
 fi
