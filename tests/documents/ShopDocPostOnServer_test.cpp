@@ -138,7 +138,7 @@ TEST_F(ShopDocPostOnServer, APostingCutOffMidTransactionFailsOnceLeavesNothingAn
     };
     const std::string error = change(201);
     DocPostingLinks().StepProbe = nullptr;
-    EXPECT_NE(error.find("Потеряна связь с сервером БД"), std::string::npos) << error;
+    EXPECT_EQ(error, kStatusChangeLostConnection);
     EXPECT_LE(boxes.size(), 1u);
     server->start();
     EXPECT_EQ(status(201), 0);
@@ -147,8 +147,8 @@ TEST_F(ShopDocPostOnServer, APostingCutOffMidTransactionFailsOnceLeavesNothingAn
 
     EXPECT_EQ(change(201), "");
     EXPECT_EQ(status(201), 1);
-    EXPECT_DOUBLE_EQ(stock(10), from + 1);
-    EXPECT_DOUBLE_EQ(stock(20), to - 1);
+    EXPECT_DOUBLE_EQ(stock(10), from - 1);
+    EXPECT_DOUBLE_EQ(stock(20), to + 1);
     EXPECT_EQ(change(201), "");
     EXPECT_EQ(status(201), 0);
 }

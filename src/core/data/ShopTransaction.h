@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/qxSqlConnection.h"
 
 // A write transaction of the connection that is rolled back unless committed.
@@ -9,8 +10,15 @@ public:
         conn_.FillTransDesc(false, desc_);
         conn_.StartTrans(desc_);
     }
+    // A rollback that fails (the connection is lost) loses nothing more:
+    // the server takes back what a transaction without its end did.
     ~OwnTransaction() {
-        if (!done_) conn_.RollbackTrans(desc_);
+        if (done_) return;
+        try {
+            conn_.RollbackTrans(desc_);
+        } catch (const std::exception&) {
+            LogSwallowedError("the rollback of a transaction at its end");
+        }
     }
     qx::db::Transaction& tx() { return conn_.Transaction(desc_.TransactionID); }
     qx::db::Attachment& att() { return conn_.Attachment(); }
@@ -40,8 +48,16 @@ public:
     explicit OwnGlobalTransaction(TqxSqlConnection& conn) : conn_(conn), own_(!conn.IsGlobalTransaction) {
         if (own_) conn_.StartGlobalTransaction();
     }
+    // A transaction the connection lost with its server (the reconnect ends
+    // it) has nothing left to take back; a rollback that fails loses nothing
+    // more. An error of the operation is already on its way.
     ~OwnGlobalTransaction() {
-        if (own_ && !done_) conn_.RollbackGlobalTransaction();
+        if (!own_ || done_ || !conn_.IsGlobalTransaction) return;
+        try {
+            conn_.RollbackGlobalTransaction();
+        } catch (const std::exception&) {
+            LogSwallowedError("the rollback of the global transaction at its end");
+        }
     }
     void commit() {
         done_ = true;
