@@ -1,0 +1,354 @@
+#include "RaceHarness.h"
+
+#include "core/data/SelectRows.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/os/Folders.h"
+#include "shell/QuaxelProcess.h"
+#include "support/WorkstationMeeting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qx::test::Meeting;
+using qx::test::QuaxelProcess;
+
+namespace qx::races {
+
+namespace {
+
+// A run that takes longer than this is taken for hung.
+constexpr auto kRunLimit = 90s;
+
+int envInt(const char* Name, int Default) {
+    const char* v = std::getenv(Name);
+    return v && *v ? std::atoi(v) : Default;
+}
+
+// The engine's lock folder of this process, which every program started
+// here is given too: processes meet on an embedded database only through
+// one lock folder.
+const std::string& lockFolder() {
+    static const std::string folder = [] {
+        if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set) return std::string(set);
+        const std::string own = qx::os::privateRuntimeFolder("firebird");
+        ::setenv("FIREBIRD_LOCK", own.c_str(), 1);
+        return own;
+    }();
+    return folder;
+}
+
+// The last lines of a run's output, without the lines of its start-up.
+std::string tail(const std::string& Output, size_t Lines) {
+    std::string Text;
+    std::istringstream in(Output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("start: ", 0) != 0) Text += line + "\n";
+    size_t at = Text.size();
+    for (size_t n = 0; n <= Lines && at > 0; ++n) {
+        const size_t nl = Text.rfind('\n', at - 1);
+        if (nl == std::string::npos) return Text;
+        at = nl;
+        if (n == Lines) return Text.substr(at + 1);
+    }
+    return Text;
+}
+
+std::string randomPassword() {
+    std::random_device r;
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "abcdefghijkmnopqrstuvwxyz23456789"[r() % 33];
+    return s;
+}
+
+} // namespace
+
+bool RunReport::Succeeded() const { return !Killed && Exit && *Exit == 0; }
+
+struct RaceEnterprise::Connection {
+    TqxSqlConnection conn{kRaceConnection};
+};
+
+RaceEnterprise::RaceEnterprise() : sandbox_(std::make_unique<qx::test::ProcessSandbox>()) {
+    lockFolder_ = lockFolder();
+    home_ = sandbox_->root() / "home";
+    credentials_ = sandbox_->root() / "service-account";
+    fs::create_directories(home_);
+    fs::create_directories(sandbox_->root() / "config");
+    std::string out;
+    if (runProgram({"--create-enterprise", "Race"}, "", &out) != 0)
+        throw std::runtime_error("the enterprise was not made: " + out);
+    const std::string password = randomPassword();
+    if (runProgram({"--set-password", "ADMIN", "--password-stdin", "--enterprise", "Race"}, password + "\n", &out) != 0)
+        throw std::runtime_error("the service account's password was not set: " + out);
+    {
+        std::ofstream f(credentials_);
+        f << "code=ADMIN\npassword=" << password << "\n";
+    }
+    ::chmod(credentials_.c_str(), 0600);
+}
+
+RaceEnterprise::~RaceEnterprise() { detach(); }
+
+int RaceEnterprise::runProgram(const std::vector<std::string>& Args, const std::string& Input, std::string* Output) {
+    QuaxelProcess::Options o;
+    o.args = Args;
+    o.stdinText = Input;
+    o.env = {{"QUAXEL_HOME", home_.string()},
+             {"HOME", (sandbox_->root() / "user").string()},
+             {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},
+             {"FIREBIRD_LOCK", lockFolder_}};
+    QuaxelProcess p(*sandbox_, o);
+    const std::optional<int> code = p.wait(kRunLimit);
+    if (Output) *Output = p.out() + p.err();
+    return code.value_or(-1000);
+}
+
+void RaceEnterprise::attach() {
+    if (conn_) return;
+    conn_ = std::make_unique<Connection>();
+    conn_->conn.Params.database = Database().string();
+    conn_->conn.IsROSupported = true;
+    conn_->conn.IsCustomSupported = true;
+    conn_->conn.Open();
+}
+
+void RaceEnterprise::detach() {
+    if (!conn_) return;
+    conn_->conn.Close();
+    conn_.reset();
+}
+
+void RaceEnterprise::Prepare(const std::function<void(RaceEnterprise&)>& SetUp) {
+    attach();
+    if (SetUp) SetUp(*this);
+    detach();
+    std::string out;
+    if (runProgram({"--credentials", credentials_.string(), "--enterprise", "Race", "--check"}, "", &out) != 0)
+        throw std::runtime_error("the program does not start on the prepared enterprise: " + out);
+    fs::copy_file(Database(), home_ / "Prepared.fdb", fs::copy_options::overwrite_existing);
+}
+
+void RaceEnterprise::Restore() {
+    detach();
+    fs::copy_file(home_ / "Prepared.fdb", Database(), fs::copy_options::overwrite_existing);
+}
+
+void RaceEnterprise::LetGo() { detach(); }
+
+void RaceEnterprise::Exec(const std::string& Sql, const TSqlParamValues& Params) {
+    attach();
+    ExecStatement(kRaceConnection, Sql, Params);
+}
+
+TSelectedRows RaceEnterprise::Rows(const std::string& Sql, const TSqlParamValues& Params) {
+    attach();
+    return SelectRows(kRaceConnection, Sql, Params);
+}
+
+int64_t RaceEnterprise::Count(const std::string& Sql, const TSqlParamValues& Params) {
+    const TSelectedRows r = Rows(Sql, Params);
+    return r.Empty() || r.Rows[0][0].isNull() ? 0 : r.Rows[0][0].asInt64();
+}
+
+std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
+    QuaxelProcess::Options o;
+    o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
+    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    o.env = {{"QUAXEL_HOME", home_.string()},
+             {"HOME", (sandbox_->root() / "user").string()},
+             {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},
+             {"FIREBIRD_LOCK", lockFolder_}};
+    return std::make_unique<QuaxelProcess>(*sandbox_, o);
+}
+
+RunReport RaceEnterprise::ReportOf(const Writer& W, QuaxelProcess& P, bool Killed) {
+    RunReport r;
+    r.Writer = W.Name;
+    r.Killed = Killed;
+    r.Exit = P.wait(Killed ? 10s : std::chrono::duration_cast<std::chrono::milliseconds>(kRunLimit));
+    if (!r.Exit) {
+        // Hung: it goes, and says so in its report.
+        P.signal(SIGKILL);
+        P.wait(10s);
+    }
+    r.Output = P.out() + P.err();
+    return r;
+}
+
+RunReport RaceEnterprise::Run(const Writer& W) {
+    std::unique_ptr<QuaxelProcess> p = Start(W);
+    return ReportOf(W, *p, false);
+}
+
+std::vector<std::string> ViolationsOf(RaceEnterprise& E, const Invariant& I) {
+    std::vector<std::string> out;
+    const TSelectedRows rows = E.Rows(I.Sql);
+    for (size_t i = 0; i < rows.Rows.size() && i < 5; ++i) {
+        std::string line;
+        for (const auto& v : rows.Rows[i]) line += (line.empty() ? "" : " ") + (v.isNull() ? "NULL" : v.asString());
+        out.push_back(I.Text + ": " + line);
+    }
+    if (rows.Rows.size() > 5) out.push_back(I.Text + ": ... " + std::to_string(rows.Rows.size()) + " rows in all");
+    return out;
+}
+
+std::vector<std::string> NoneHung(const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    for (const RunReport& r : Runs)
+        if (!r.Killed && !r.Exit) out.push_back(r.Writer + ": did not end within its time");
+    return out;
+}
+
+namespace {
+
+const char* meetingTestName(Meeting M) {
+    return M == Meeting::AtOnce ? "AtOnce" : M == Meeting::OneAfterTheOther ? "OneAfterTheOther" : "KilledHalfWay";
+}
+
+class RaceTest : public ::testing::Test {
+public:
+    RaceTest(const RaceRow& Row, Meeting M) : row_(Row), meeting_(M) {}
+
+    void TestBody() override {
+        ASSERT_GE(row_.Writers.size(), 2u) << "a race takes two writers at least";
+        if (!row_.Fault.empty()) std::printf("known fault, not fixed yet: %s\n", row_.Fault.c_str());
+        RaceEnterprise e;
+        e.Prepare(row_.SetUp);
+        const int rounds = std::max(1, envInt("QX_RACE_ROUNDS", 2));
+        const unsigned seed = std::getenv("QX_RACE_SEED") ? static_cast<unsigned>(envInt("QX_RACE_SEED", 0))
+                                                          : std::random_device{}();
+        std::mt19937 rng(seed);
+        auto draw = [&](std::chrono::milliseconds Upto) {
+            return std::chrono::milliseconds(
+                std::uniform_int_distribution<long>(0, std::max<long>(0, Upto.count()))(rng));
+        };
+        // The killed writer's time alone, over which the kill is spread.
+        std::chrono::milliseconds alone{0};
+        if (meeting_ == Meeting::StoppedHalfWay) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const RunReport r = e.Run(row_.Writers[0]);
+            alone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+            ASSERT_TRUE(r.Succeeded()) << "alone, " << r.Writer << " fails:\n" << tail(r.Output, 30);
+            e.Restore();
+        }
+        for (int round = 1; round <= rounds; ++round) {
+            if (round > 1) e.Restore();
+            std::ostringstream how;
+            how << "round " << round << " of " << rounds << " (QX_RACE_SEED=" << seed << "), "
+                << qx::test::meetingName(meeting_) << ": ";
+            // The harness's own attachment is away while the writers run: a
+            // process killed there leaves the engine's locks to the others.
+            e.LetGo();
+            std::vector<RunReport> reports;
+            std::vector<size_t> order(row_.Writers.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            if (meeting_ != Meeting::OneAfterTheOther) std::shuffle(order.begin(), order.end(), rng);
+            else if (round % 2 == 0) std::reverse(order.begin(), order.end());
+            if (meeting_ == Meeting::OneAfterTheOther) {
+                for (size_t i : order) {
+                    how << row_.Writers[i].Name << "; ";
+                    reports.push_back(e.Run(row_.Writers[i]));
+                }
+            } else {
+                // The first starts at once, each next one a random while later.
+                std::vector<std::unique_ptr<QuaxelProcess>> running(order.size());
+                std::vector<std::chrono::milliseconds> offsets(order.size());
+                for (size_t k = 1; k < order.size(); ++k) offsets[k] = draw(row_.Spread);
+                std::sort(offsets.begin(), offsets.end());
+                const std::chrono::milliseconds killAt =
+                    meeting_ == Meeting::StoppedHalfWay ? alone / 5 + draw(alone * 7 / 10) : 0ms;
+                // The writer listed first is the one killed, at a random
+                // moment of its run.
+                const size_t victim = meeting_ == Meeting::StoppedHalfWay
+                                          ? static_cast<size_t>(std::find(order.begin(), order.end(), 0) - order.begin())
+                                          : order.size();
+                const auto t0 = std::chrono::steady_clock::now();
+                auto at = [&] {
+                    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                        .count();
+                };
+                size_t started = 0;
+                bool killed = false;
+                while (started < order.size() || (victim < order.size() && !killed)) {
+                    const bool killNext = victim < started && !killed &&
+                                          (started == order.size() || offsets[victim] + killAt <= offsets[started]);
+                    if (!killNext) {
+                        std::this_thread::sleep_until(t0 + offsets[started]);
+                        running[started] = e.Start(row_.Writers[order[started]]);
+                        how << row_.Writers[order[started]].Name << " at +" << at() << " ms; ";
+                        ++started;
+                        continue;
+                    }
+                    killed = true;
+                    std::this_thread::sleep_until(t0 + offsets[victim] + killAt);
+                    if (!running[victim]->running()) {
+                        // It had ended by itself: its report is a true one.
+                        how << row_.Writers[0].Name << " had ended before its kill at +" << at() << " ms; ";
+                        continue;
+                    }
+                    running[victim]->signal(SIGKILL);
+                    // Taken at once: until its parent has taken it, a dead
+                    // process looks alive to the engine, which waits for its
+                    // locks to go.
+                    running[victim]->wait(10s);
+                    how << row_.Writers[0].Name << " killed at +" << at() << " ms; ";
+                }
+                const bool victimKilled = victim < order.size() && running[victim]->wait(0ms) == -SIGKILL;
+                for (size_t k = 0; k < order.size(); ++k) {
+                    const bool wasKilled = victimKilled && k == victim;
+                    reports.push_back(RaceEnterprise::ReportOf(row_.Writers[order[k]], *running[k], wasKilled));
+                    if (!wasKilled) how << row_.Writers[order[k]].Name << " ended by +" << at() << " ms; ";
+                }
+                if (victimKilled && row_.RerunKilled) {
+                    how << row_.Writers[0].Name << " started again; ";
+                    reports.push_back(e.Run(row_.Writers[0]));
+                }
+            }
+            std::vector<std::string> problems = NoneHung(reports);
+            for (const Invariant& i : row_.Invariants)
+                for (std::string& v : ViolationsOf(e, i)) problems.push_back(std::move(v));
+            if (row_.Reports)
+                for (std::string& p : row_.Reports(e, reports)) problems.push_back(std::move(p));
+            // QX_RACE_VERBOSE=1 shows every round, as a failed one is shown.
+            if (problems.empty() && envInt("QX_RACE_VERBOSE", 0) == 0) continue;
+            std::ostringstream text;
+            text << how.str() << "\n";
+            for (const std::string& p : problems) text << "  " << p << "\n";
+            for (const RunReport& r : reports)
+                text << "--- " << r.Writer << (r.Killed ? " (killed)" : "") << ", exit "
+                     << (r.Exit ? std::to_string(*r.Exit) : std::string("none")) << ":\n"
+                     << tail(r.Output, 25) << "\n";
+            if (problems.empty()) std::printf("%s\n", text.str().c_str());
+            else ADD_FAILURE() << text.str();
+        }
+    }
+
+private:
+    const RaceRow& row_;
+    Meeting meeting_;
+};
+
+// Every row of the table, three tests each.
+const bool gRegistered = [] {
+    for (const RaceRow& row : RaceTable())
+        for (Meeting m : qx::test::kMeetings) {
+            const std::string name = (row.Fault.empty() ? "" : "DISABLED_") + row.Name + "_" + meetingTestName(m);
+            ::testing::RegisterTest("Races", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                    [&row, m]() -> ::testing::Test* { return new RaceTest(row, m); });
+        }
+    return true;
+}();
+
+} // namespace
+
+} // namespace qx::races

@@ -1,0 +1,268 @@
+#include "ShopRaceData.h"
+
+#include <cstdlib>
+
+namespace qx::races::shop {
+
+namespace {
+
+// The drafts of the March set.
+constexpr int kDrafts = 40;
+
+std::string lastDraft() { return std::to_string(kFirstDraft + kDrafts - 1); }
+
+// A run that leaves a document it could not change says which and why,
+// and fails at its end.
+std::string statusRun(int From, int Status, const char* Change) {
+    return "var D, E: TcsDocument; I, Failed: Integer;\n"
+           "begin\n"
+           "  Failed := 0;\n"
+           "  for I := " +
+           std::to_string(From) + " to " + lastDraft() +
+           " do begin\n"
+           "    D := TcsDocument.Create(nil);\n"
+           "    D.DoShowMessage := False;\n"
+           "    D.IdDocument := I;\n"
+           "    if D.GetHeaderValue('Status') = " +
+           std::to_string(Status) +
+           " then\n"
+           "      if not D." +
+           Change +
+           " then begin\n"
+           // Changed by another workstation meanwhile: that is no failure.
+           "        E := TcsDocument.Create(nil);\n"
+           "        E.IdDocument := I;\n"
+           "        if E.GetHeaderValue('Status') = " +
+           std::to_string(Status) +
+           " then begin\n"
+           "          Failed := Failed + 1;\n"
+           "          ShowMessage('Документ ' + IntToStr(I) + ': ' + D.ErrorMessage);\n"
+           "        end;\n"
+           "        E.Free;\n"
+           "      end;\n"
+           "    D.Free;\n"
+           "  end;\n"
+           "  if Failed > 0 then RaiseException(IntToStr(Failed) + ' документов не изменено');\n"
+           "end.";
+}
+
+// OneTransaction: every document in one transaction, as an import of a
+// file makes its documents: one that fails is said and left out, the
+// others are committed at the end.
+std::string newDocumentsRun(bool OneTransaction) {
+    const std::string failed = "Failed := Failed + 1";
+    return "var D: TcsDocument; I, Failed: Integer;\n"
+           "begin\n"
+           "  Failed := 0;\n" +
+           std::string(OneTransaction ? "  StartGlobalTransaction;\n" : "") +
+           "  for I := 1 to " +
+           std::to_string(NewDocumentsOfARun()) +
+           " do begin\n"
+           "    D := TcsDocument.Create(nil);\n"
+           "    D.DoShowMessage := False;\n"
+           "    if not D.NewMovesDocument(2) then " + failed + "\n"
+           "    else begin\n"
+           "      D.SetHeaderValue('DateDoc', EncodeDate(2024, 3, 10));\n"
+           "      D.SetHeaderValue('IdSpr1', 10);\n"
+           "      D.SetHeaderValue('IdType2', 3);\n"
+           "      D.SetHeaderValue('IdSpr2', 30);\n"
+           "      D.SetHeaderValue('NDoc', 'P-' + IntToStr(I));\n"
+           "      D.NewDocRow;\n"
+           "      D.SetCurrentRowValue('Code', '1');\n"
+           "      D.SetCurrentRowValue('Kol', 1);\n"
+           "      D.SetCurrentRowValue('Cena', 10);\n"
+           "      D.SaveCurrentRow;\n"
+           "      if not D.SaveDocument then " + failed + "\n"
+           "      else if not D.ChangeStatus1 then " + failed + ";\n"
+           "    end;\n"
+           "    if D.ErrorMessage <> '' then ShowMessage('Документ P-' + IntToStr(I) + ': ' + D.ErrorMessage);\n"
+           "    D.Free;\n"
+           "  end;\n" +
+           std::string(OneTransaction ? "  CommitGlobalTransaction;\n" : "") +
+           "  if Failed > 0 then RaiseException(IntToStr(Failed) + ' документов не проведено');\n"
+           "end.";
+}
+
+void script(RaceEnterprise& E, int Id, const char* Name, const std::string& Text) {
+    E.Exec("INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text)",
+           {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(std::string(Name))}, {"Text", qx::db::Value(Text)}});
+}
+
+void setting(RaceEnterprise& E, const char* Name, const char* Value) {
+    const TSqlParamValues p = {{"N", qx::db::Value(std::string(Name))}, {"V", qx::db::Value(std::string(Value))}};
+    E.Exec("UPDATE CommonSetting SET VarValue = :V WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N", p);
+    E.Exec("INSERT INTO CommonSetting (Id, Section, VarName, VarValue) SELECT GEN_ID(COMMONSETTING, 1), "
+           "'ЗАКРЫТИЕ_ПЕРИОДА', :N, :V FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CommonSetting WHERE "
+           "Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N)",
+           p);
+}
+
+} // namespace
+
+int NewDocumentsOfARun() {
+    const char* v = std::getenv("QX_RACE_DOCUMENTS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : 40;
+}
+
+void Basics(RaceEnterprise& E) {
+    const char* sql[] = {
+        "UPDATE Setting SET MinDate = '01.01.2024', DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024'",
+        "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазин', 1)",
+        "INSERT INTO DefineSpr (Id, Name, Status) VALUES (200, 'Склады', 0)",
+        "INSERT INTO DefineSpr (Id, Name, Status) VALUES (300, 'Поставщики', 0)",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, IdShop, Type_Spr) VALUES (1, 'SKL', 'Склады', 1, 0, 1, 200)",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (3, 'POST', 'Поставщики', 0, 0, 300)",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (22, 'OST', 'Остатки', 0, 0)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (10, 200, '10', 'Склад А', 0)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (30, 300, '30', 'Поставщик', 0)",
+        "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",
+        "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Щетка', 0)",
+        // The kinds of movement of the documents and of the opening balances;
+        // the service account may do everything with them.
+        "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (2, 'Приход', '+', 0, 1, 500)",
+        "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (15, 'Остаток', '+', 0, 1, 500)",
+        "UPDATE Users SET UserRight = UserRight || '500=,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,"
+        "24,25,26,27,28,29,30,' || ASCII_CHAR(13) || ASCII_CHAR(10) WHERE Id = 1",
+        // A receipt of 01.03 of five, posted, and its stock.
+        "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+        "Summa2, SummaV, CountRow, IdShop) VALUES (1, '01.03.2024', '1', 1, 10, 3, 30, 2, '+', 1, 50, 0, 0, 1, 1)",
+        "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (1, 1, 100, 5, 10, 50)",
+        "INSERT INTO Kart (Id, IdLabel, IdSection, IdShop, Kol0, KolTek) VALUES (1, 100, 10, 1, 0, 5)",
+        "SET GENERATOR MAIN TO 100",
+        "SET GENERATOR DOC TO 100",
+        "SET GENERATOR KART TO 100",
+    };
+    for (const char* s : sql) E.Exec(s);
+    // The closing: the object of the opening balances and its kind of movement.
+    setting(E, "IDTYPEOPERREST", "22");
+    setting(E, "LISTIDMOVESREST", "15");
+    setting(E, "USEPROCEDUREFORDELETE", "Нет");
+    setting(E, "DOWRITEDOCSTOARCHVE", "Да");
+    script(E, kPostDrafts, "RACEPOSTDRAFTS", statusRun(kFirstDraft, 0, "ChangeStatus1"));
+    script(E, kUnpostPosted, "RACEUNPOSTPOSTED", statusRun(kFirstDraft, 1, "ChangeStatus0"));
+    script(E, kNewDocuments, "RACENEWDOCUMENTS", newDocumentsRun(false));
+    script(E, kNewDocumentsInOneTransaction, "RACENEWDOCUMENTSONCE", newDocumentsRun(true));
+}
+
+void WithDrafts(RaceEnterprise& E) {
+    Basics(E);
+    for (int i = 0; i < kDrafts; ++i) {
+        const int id = kFirstDraft + i;
+        E.Exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+               "Summa2, SummaV, CountRow, IdShop) VALUES (:Id, :D, :N, 1, 10, 3, 30, 2, '+', 0, 10, 0, 0, 1, 1)",
+               {{"Id", qx::db::Value(id)},
+                {"D", qx::db::Value(std::string(i % 2 ? "12.03.2024" : "20.03.2024"))},
+                {"N", qx::db::Value("D-" + std::to_string(i + 1))}});
+        E.Exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id, :IdDoc, :L, 1, 10, 10)",
+               {{"Id", qx::db::Value(id)}, {"IdDoc", qx::db::Value(id)}, {"L", qx::db::Value(i % 3 ? 100 : 101)}});
+    }
+}
+
+void WithPostedDrafts(RaceEnterprise& E) {
+    WithDrafts(E);
+    E.Exec("UPDATE Main SET Status = 1 WHERE Id >= :F", {{"F", qx::db::Value(kFirstDraft)}});
+    E.Exec("UPDATE Kart SET KolTek = KolTek + (SELECT COUNT(*) FROM Doc WHERE IdDoc >= :F AND IdLabel = 100) "
+           "WHERE IdLabel = 100",
+           {{"F", qx::db::Value(kFirstDraft)}});
+    E.Exec("INSERT INTO Kart (Id, IdLabel, IdSection, IdShop, Kol0, KolTek) SELECT 2, 101, 10, 1, 0, COUNT(*) FROM "
+           "Doc WHERE IdDoc >= :F AND IdLabel = 101",
+           {{"F", qx::db::Value(kFirstDraft)}});
+}
+
+Invariant StockIsThePostedDocuments() {
+    // The sign is the kind of movement's: a document the script object
+    // saved has no TypeMove of its own.
+    return {"the card index holds what the posted receipts brought",
+            "SELECT k.IdLabel, k.IdSection, k.KolTek, COALESCE(SUM(d.Kol), 0) FROM Kart k "
+            "LEFT JOIN Main m ON m.IdSpr1 = k.IdSection AND m.Status > 0 "
+            "AND (SELECT TypeMove FROM Moves WHERE Id = m.IdMoves) = '+' "
+            "LEFT JOIN Doc d ON d.IdDoc = m.Id AND d.IdLabel = k.IdLabel "
+            "GROUP BY k.Id, k.IdLabel, k.IdSection, k.KolTek, k.Kol0 HAVING k.KolTek <> k.Kol0 + COALESCE(SUM(d.Kol), 0) "
+            "UNION ALL "
+            "SELECT d.IdLabel, m.IdSpr1, NULL, SUM(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc "
+            "WHERE m.Status > 0 AND NOT EXISTS (SELECT 1 FROM Kart k WHERE k.IdLabel = d.IdLabel AND "
+            "k.IdSection = m.IdSpr1) GROUP BY 1, 2"};
+}
+
+Invariant NoCardTwice() {
+    return {"one card per item and warehouse",
+            "SELECT IdLabel, IdSection, COUNT(*) FROM Kart GROUP BY 1, 2 HAVING COUNT(*) > 1"};
+}
+
+Invariant NoRowWithoutItsDocument() {
+    return {"every document row has its document",
+            "SELECT d.Id, d.IdDoc FROM Doc d WHERE NOT EXISTS (SELECT 1 FROM Main m WHERE m.Id = d.IdDoc)"};
+}
+
+Invariant NoDocumentOfTheClosedDays() {
+    // The balances the closing writes are dated the last closed day.
+    return {"no posted document stays in the closed days",
+            "SELECT m.Id, m.NDoc, m.DateDoc, m.Status FROM Main m, Setting s WHERE m.DateDoc < s.MinDate AND "
+            "m.Status > 0 AND NOT (m.IdType2 = 22 AND m.DateDoc = s.MinDate - 1)"};
+}
+
+Invariant NoDocumentArchivedTwice() {
+    return {"a document is archived once",
+            "SELECT IdBeforeArc, COUNT(*) FROM Arc_Main GROUP BY 1 HAVING COUNT(*) > 1"};
+}
+
+Invariant PeriodStartIsTheLastClosing() {
+    return {"the period starts where the last closing that succeeded closed it",
+            "SELECT s.MinDate FROM Setting s WHERE s.MinDate <> COALESCE((SELECT FIRST 1 a.NewSeasonDate FROM "
+            "Arc_SeasonList a WHERE a.IsError = 0 AND a.DateEnd IS NOT NULL ORDER BY a.DateEnd DESC, a.Id DESC), "
+            "'01.01.2024')"};
+}
+
+std::vector<std::string> FailedRunsSayWhy(RaceEnterprise&, const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    for (const RunReport& r : Runs)
+        if (!r.Killed && r.Exit && !r.Succeeded() && !r.Said("ОШИБКА"))
+            out.push_back(r.Writer + " failed without saying why");
+    return out;
+}
+
+std::vector<std::string> PostingRunsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    for (const RunReport& r : Runs) {
+        if (r.Killed || !r.Exit) continue;
+        if (!r.Succeeded()) {
+            if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
+            continue;
+        }
+        if (r.Writer.find("posting") == std::string::npos) continue;
+        if (const int64_t left = E.Count("SELECT COUNT(*) FROM Main WHERE Id >= :F AND Status = 0",
+                                         {{"F", qx::db::Value(kFirstDraft)}}))
+            out.push_back(r.Writer + " said done, yet " + std::to_string(left) + " drafts of the set are left");
+    }
+    return out;
+}
+
+std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    bool closed = false;
+    for (const RunReport& r : Runs) {
+        if (r.Killed || !r.Exit) continue;
+        if (!r.Succeeded()) {
+            if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
+            continue;
+        }
+        if (r.Writer.find("closing") != std::string::npos) {
+            closed = true;
+            if (E.Count("SELECT COUNT(*) FROM Setting WHERE MinDate = '01.04.2024'") != 1)
+                out.push_back(r.Writer + " said done, yet the period start did not move");
+        } else if (r.Writer == kNewDocumentsRun) {
+            // Its documents are posted, in Main or in the archive.
+            const int64_t made =
+                E.Count("SELECT COUNT(*) FROM Main WHERE NDoc STARTING WITH 'P-' AND Status = 1") +
+                E.Count("SELECT COUNT(*) FROM Arc_Main WHERE NDoc STARTING WITH 'P-'");
+            if (made != NewDocumentsOfARun())
+                out.push_back(r.Writer + " said done, yet " + std::to_string(made) + " of its " +
+                              std::to_string(NewDocumentsOfARun()) + " documents are posted");
+        }
+    }
+    if (!closed && E.Count("SELECT COUNT(*) FROM Setting WHERE MinDate = '01.01.2024'") != 1)
+        out.push_back("no closing said done, yet the period start moved");
+    return out;
+}
+
+} // namespace qx::races::shop
