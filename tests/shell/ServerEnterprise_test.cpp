@@ -233,6 +233,22 @@ TEST_F(ServerEnterprise, TheUsersLoginGetsWhatTheProgramNeedsButNotTheCardKeys) 
     EXPECT_THROW(count(clerk, "SELECT 1 FROM rdb$database"), qx::db::DbError);
     // A login's name is a plain name.
     EXPECT_EQ(runQuaxel(sandbox, in(home, {"--grant-users", "Офис", "QX; DROP"}), &out, &err), 1);
+
+    // A database older than the program (an index of its schema missing):
+    // the users' start says once that the owner's start is due and changes
+    // nothing; the owner's start brings the schema up, and the users work on.
+    {
+        qx::db::Attachment att = qx::db::Attachment::attach(server->admin(db));
+        qx::db::executeSql(att, "DROP INDEX MAIN_VERS_IDMAIN");
+    }
+    EXPECT_EQ(runQuaxel(sandbox, in(desk, {"--check", "--enterprise", "Офис"}), &out, &err), 1);
+    EXPECT_EQ(occurrences(err, "не владелец базы"), 2u) << err;  // the box's line and the exit's
+    EXPECT_FALSE(contains(err, "Ошибка!")) << err;
+    const std::string index = "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'MAIN_VERS_IDMAIN'";
+    EXPECT_EQ(count(server->admin(db), index), 0);
+    ASSERT_EQ(runQuaxel(sandbox, in(home, {"--check", "--enterprise", "Офис"}), &out, &err), 0) << out << err;
+    EXPECT_EQ(count(server->admin(db), index), 1);
+    ASSERT_EQ(runQuaxel(sandbox, in(desk, {"--check", "--enterprise", "Офис"}), &out, &err), 0) << out << err;
 }
 
 TEST(ServerEnterpriseDialect, AStartOnADatabaseOfAnotherDialectSaysSoOnceAndChangesNothing) {
