@@ -237,6 +237,7 @@ SelfTestProcess secondWorkstation(const fs::path& folder, int idDoc) {
 // that the administrator made there before the first start, as a shop with
 // several workstations has it.
 enum class DatabasePlace { File, Server };
+void PrintTo(DatabasePlace Place, std::ostream* Out) { *Out << (Place == DatabasePlace::File ? "file" : "server"); }
 
 class FirstGoodsItem : public ::testing::TestWithParam<DatabasePlace> {
 protected:
