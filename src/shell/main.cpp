@@ -1,4 +1,5 @@
 #include "core/data/Module.h"
+#include "platform/db/Firebird.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -545,7 +547,9 @@ RunOptions takeRunOptions(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     std::string command = args.size() > 1 ? args[1] : "";
     try {
@@ -614,4 +618,22 @@ int main(int argc, char** argv) {
         printTerminal(stderr, std::string("quaxel: ") + e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rc = runProgram(argc, argv);
+    // A service run in this process (the backup of a move, a rebuild) and
+    // the clean-up of a lost attachment leave a thread of the engine that
+    // may outlive them and crash when the engine is stopped or unloaded
+    // under it: everything is said and saved, so the program ends without
+    // unloading the engine.
+    if (qx::db::ServiceRanInThisProcess() || qx::db::AttachmentWasLost()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    // Otherwise the engine is stopped last, every attachment closed.
+    qx::db::ShutdownEngine();
+    return rc;
 }

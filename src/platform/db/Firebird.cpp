@@ -111,6 +111,7 @@ void useUtf8FileNames() {
 
 std::atomic<bool> engineStarted{false};
 std::atomic<bool> attachmentLost{false};
+std::atomic<bool> serviceRanHere{false};
 
 IMaster* master() {
     static IMaster* m = [] {
@@ -521,6 +522,8 @@ uint64_t Attachment::rowsGeneration(std::string_view Table) {
 }
 
 bool AttachmentWasLost() noexcept { return attachmentLost; }
+
+bool ServiceRanInThisProcess() noexcept { return serviceRanHere; }
 
 void ShutdownEngine() noexcept {
     if (!engineStarted) return;
@@ -1407,6 +1410,7 @@ void runService(const ConnectParams& params, const std::function<void(Status&, I
     // runs it in this process.
     std::string manager = "service_mgr";
     if (auto server = serverDatabase(params.database)) manager = server->server + ":service_mgr";
+    else serviceRanHere = true;
     IService* service = provider->attachServiceManager(&st, manager.c_str(), attachSpb->getBufferLength(&st),
                                                        attachSpb->getBuffer(&st));
     attachSpb->dispose();

@@ -64,6 +64,11 @@ void ShutdownEngine() noexcept;
 // the server, lost with it): the engine then keeps a thread that takes it
 // down and that its shutdown does not stop.
 bool AttachmentWasLost() noexcept;
+// Whether a service (backup, restore, shutdown) ran in this process: its
+// thread in the engine may still be ending after the service said it was
+// done, and the engine's shutdown or unload under it crashes. A program
+// that ran one ends without unloading the engine.
+bool ServiceRanInThisProcess() noexcept;
 
 struct TableRowsCounts;
 
