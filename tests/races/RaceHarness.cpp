@@ -186,10 +186,23 @@ int64_t RaceEnterprise::Count(const std::string& Sql, const TSqlParamValues& Par
     return r.Empty() || r.Rows[0][0].isNull() ? 0 : r.Rows[0][0].asInt64();
 }
 
+void RaceEnterprise::Setting(const std::string& Section, const std::string& Name, const std::string& Value) {
+    const TSqlParamValues p = {{"S", qx::db::Value(Section)}, {"N", qx::db::Value(Name)}, {"V", qx::db::Value(Value)}};
+    Exec("UPDATE CommonSetting SET VarValue = :V WHERE Section = :S AND VarName = :N", p);
+    Exec("INSERT INTO CommonSetting (Id, Section, VarName, VarValue) SELECT GEN_ID(COMMONSETTING, 1), :S, :N, :V FROM "
+         "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CommonSetting WHERE Section = :S AND VarName = :N)",
+         p);
+}
+
 std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
     QuaxelProcess::Options o;
     o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
-    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    // "{home}" in a word is the enterprise's home folder (a file the set-up
+    // wrote there).
+    for (std::string w : W.Words) {
+        for (size_t at; (at = w.find("{home}")) != std::string::npos;) w.replace(at, 6, home_.string());
+        o.args.push_back(w);
+    }
     o.env = {{"QUAXEL_HOME", home_.string()},
              {"HOME", (sandbox_->root() / "user").string()},
              {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},
@@ -200,6 +213,7 @@ std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
 RunReport RaceEnterprise::ReportOf(const Writer& W, QuaxelProcess& P, bool Killed) {
     RunReport r;
     r.Writer = W.Name;
+    r.Words = W.Words;
     r.Killed = Killed;
     r.Exit = P.wait(Killed ? 10s : std::chrono::duration_cast<std::chrono::milliseconds>(kRunLimit));
     if (!r.Exit) {
@@ -260,17 +274,26 @@ public:
             return std::chrono::milliseconds(
                 std::uniform_int_distribution<long>(0, std::max<long>(0, Upto.count()))(rng));
         };
-        // The killed writer's time alone, over which the kill is spread.
-        std::chrono::milliseconds alone{0};
-        if (meeting_ == Meeting::StoppedHalfWay) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const RunReport r = e.Run(row_.Writers[0]);
-            alone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
-            ASSERT_TRUE(r.Succeeded()) << "alone, " << r.Writer << " fails:\n" << tail(r.Output, 30);
-            e.Restore();
-        }
+        // Each writer's time alone, over which its kill is spread, measured
+        // (on the prepared data) the first time it is the one killed.
+        std::vector<std::chrono::milliseconds> alone(row_.Writers.size(), 0ms);
+        bool restored = true;
         for (int round = 1; round <= rounds; ++round) {
-            if (round > 1) e.Restore();
+            // Which writer is killed this round.
+            const size_t killed = meeting_ == Meeting::StoppedHalfWay
+                                      ? std::uniform_int_distribution<size_t>(0, row_.Writers.size() - 1)(rng)
+                                      : row_.Writers.size();
+            if (killed < alone.size() && alone[killed] == 0ms) {
+                if (!restored) e.Restore();
+                const auto t0 = std::chrono::steady_clock::now();
+                const RunReport r = e.Run(row_.Writers[killed]);
+                alone[killed] =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+                ASSERT_TRUE(r.Succeeded()) << "alone, " << r.Writer << " fails:\n" << tail(r.Output, 30);
+                restored = false;
+            }
+            if (!restored) e.Restore();
+            restored = false;
             std::ostringstream how;
             how << "round " << round << " of " << rounds << " (QX_RACE_SEED=" << seed << "), "
                 << qx::test::meetingName(meeting_) << ": ";
@@ -293,22 +316,19 @@ public:
                 std::vector<std::chrono::milliseconds> offsets(order.size());
                 for (size_t k = 1; k < order.size(); ++k) offsets[k] = draw(row_.Spread);
                 std::sort(offsets.begin(), offsets.end());
+                // The one killed, at a random moment of its run.
                 const std::chrono::milliseconds killAt =
-                    meeting_ == Meeting::StoppedHalfWay ? alone / 5 + draw(alone * 7 / 10) : 0ms;
-                // The writer listed first is the one killed, at a random
-                // moment of its run.
-                const size_t victim = meeting_ == Meeting::StoppedHalfWay
-                                          ? static_cast<size_t>(std::find(order.begin(), order.end(), 0) - order.begin())
-                                          : order.size();
+                    killed < alone.size() ? alone[killed] / 5 + draw(alone[killed] * 7 / 10) : 0ms;
+                const size_t victim = static_cast<size_t>(std::find(order.begin(), order.end(), killed) - order.begin());
                 const auto t0 = std::chrono::steady_clock::now();
                 auto at = [&] {
                     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
                         .count();
                 };
                 size_t started = 0;
-                bool killed = false;
-                while (started < order.size() || (victim < order.size() && !killed)) {
-                    const bool killNext = victim < started && !killed &&
+                bool killDone = false;
+                while (started < order.size() || (victim < order.size() && !killDone)) {
+                    const bool killNext = victim < started && !killDone &&
                                           (started == order.size() || offsets[victim] + killAt <= offsets[started]);
                     if (!killNext) {
                         std::this_thread::sleep_until(t0 + offsets[started]);
@@ -317,11 +337,11 @@ public:
                         ++started;
                         continue;
                     }
-                    killed = true;
+                    killDone = true;
                     std::this_thread::sleep_until(t0 + offsets[victim] + killAt);
                     if (!running[victim]->running()) {
                         // It had ended by itself: its report is a true one.
-                        how << row_.Writers[0].Name << " had ended before its kill at +" << at() << " ms; ";
+                        how << row_.Writers[killed].Name << " had ended before its kill at +" << at() << " ms; ";
                         continue;
                     }
                     running[victim]->signal(SIGKILL);
@@ -329,7 +349,7 @@ public:
                     // process looks alive to the engine, which waits for its
                     // locks to go.
                     running[victim]->wait(10s);
-                    how << row_.Writers[0].Name << " killed at +" << at() << " ms; ";
+                    how << row_.Writers[killed].Name << " killed at +" << at() << " ms; ";
                 }
                 const bool victimKilled = victim < order.size() && running[victim]->wait(0ms) == -SIGKILL;
                 for (size_t k = 0; k < order.size(); ++k) {
@@ -338,8 +358,8 @@ public:
                     if (!wasKilled) how << row_.Writers[order[k]].Name << " ended by +" << at() << " ms; ";
                 }
                 if (victimKilled && row_.RerunKilled) {
-                    how << row_.Writers[0].Name << " started again; ";
-                    reports.push_back(e.Run(row_.Writers[0]));
+                    how << row_.Writers[killed].Name << " started again; ";
+                    reports.push_back(e.Run(row_.Writers[killed]));
                 }
             }
             std::vector<std::string> problems = NoneHung(reports);
@@ -356,8 +376,24 @@ public:
                 text << "--- " << r.Writer << (r.Killed ? " (killed)" : "") << ", exit "
                      << (r.Exit ? std::to_string(*r.Exit) : std::string("none")) << ":\n"
                      << tail(r.Output, 25) << "\n";
-            if (problems.empty()) std::printf("%s\n", text.str().c_str());
-            else ADD_FAILURE() << text.str();
+            if (problems.empty()) {
+                std::printf("%s\n", text.str().c_str());
+                continue;
+            }
+            // QX_RACE_KEEP=folder keeps the database of a failed round there.
+            if (const char* keep = std::getenv("QX_RACE_KEEP"); keep && *keep) {
+                e.LetGo();
+                const fs::path kept = fs::path(keep) / (row_.Name + "_" + meetingTestName(meeting_) + "_round" +
+                                                        std::to_string(round) + ".fdb");
+                fs::create_directories(kept.parent_path());
+                fs::copy_file(e.Database(), kept, fs::copy_options::overwrite_existing);
+                // And the error logs of the home.
+                std::error_code ec;
+                fs::copy(e.Home(), fs::path(kept).replace_extension(".home"),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+                text << "the database is kept as " << kept.string() << "\n";
+            }
+            ADD_FAILURE() << text.str();
         }
     }
 

@@ -36,7 +36,8 @@
 //
 // QX_RACE_ROUNDS sets the rounds of each test (default 2, 1 on the server), QX_RACE_SEED
 // the seed of the offsets (a failed round prints its seed), QX_RACE_VERBOSE=1
-// prints every round as a failed one is printed.
+// prints every round as a failed one is printed, QX_RACE_KEEP=folder keeps
+// the database of a failed round there.
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -59,7 +60,8 @@ class QuaxelProcess;
 namespace qx::races {
 
 // One writer: the program's unattended command (the words after the
-// program's options) and the name the reports give it.
+// program's options; "{home}" in a word stands for the enterprise's home
+// folder) and the name the reports give it.
 struct Writer {
     std::string Name;
     std::vector<std::string> Words;
@@ -76,6 +78,7 @@ struct Invariant {
 // How one run of a writer ended.
 struct RunReport {
     std::string Writer;
+    std::vector<std::string> Words;  // the writer's command
     std::optional<int> Exit;  // none: still running at the time limit (hung)
     bool Killed = false;      // killed by the harness (its rerun is a report of its own)
     std::string Output;       // standard output and error
@@ -95,7 +98,7 @@ struct RaceRow {
     std::string Fault{};  // a known fault not fixed yet: the row's tests are registered disabled
     // The data of the round (run once; each round starts from a copy).
     std::function<void(RaceEnterprise&)> SetUp{};
-    // Two or three writers; the first is the one killed half-way.
+    // Two or three writers; the one killed half-way is drawn each round.
     std::vector<Writer> Writers{};
     std::vector<Invariant> Invariants{};
     ReportCheck Reports{};
@@ -138,6 +141,8 @@ public:
     void Exec(const std::string& Sql, const TSqlParamValues& Params = {});
     TSelectedRows Rows(const std::string& Sql, const TSqlParamValues& Params = {});
     int64_t Count(const std::string& Sql, const TSqlParamValues& Params = {});
+    // A stored setting of the enterprise (CommonSetting), made when missing.
+    void Setting(const std::string& Section, const std::string& Name, const std::string& Value);
 
     // A writer's process, started now.
     std::unique_ptr<qx::test::QuaxelProcess> Start(const Writer& W);
