@@ -463,9 +463,9 @@ int grantUsers(const std::string& home, const std::vector<std::string>& args) {
     std::printf("rights of %s on %s: %d granted now, %d held already; the smart-card keys stay the owner's (%s)\n",
                 login.c_str(), w.positional[0].c_str(), r.granted, r.had, owner.user.c_str());
     for (const std::string& name : r.skipped) std::printf("  passed over (no plain name): %s\n", name.c_str());
-    std::printf("put USER_NAME=%s and its password in the workstations' configuration (quaxel --add-enterprise %s "
-                "DATABASE --user %s --password-stdin)\n",
-                login.c_str(), w.positional[0].c_str(), login.c_str());
+    std::printf("the workstations name the login in their configuration: quaxel --add-enterprise %s %s --user %s "
+                "--password-stdin\n",
+                w.positional[0].c_str(), owner.database.c_str(), login.c_str());
     return 0;
 }
 
