@@ -53,6 +53,7 @@ test=(
   poppler-utils zbar-tools
   python3-xlrd python3-olefile
   desktop-file-utils appstream man-db
+  firebird3.0-server
 )
 
 groups=("$@")
@@ -87,4 +88,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # The tests start a Firebird server of their own (tests/support/FirebirdServer.h):
+  # the system service the package sets up is not left running or enabled.
+  case " ${missing[*]} " in
+    *" firebird3.0-server "*)
+      "${sudo_cmd[@]}" sh -c 'invoke-rc.d firebird3.0 stop; systemctl disable firebird3.0.service ||
+        update-rc.d firebird3.0 disable' >/dev/null 2>&1 || true ;;
+  esac
 fi

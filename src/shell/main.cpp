@@ -1,12 +1,14 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/Module.h"
+#include "platform/db/Firebird.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
 #include "users/UserPassword.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
+#include "shell/DatabaseLogins.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
@@ -38,10 +40,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,38 +341,102 @@ const char* optionValue(const std::vector<std::string>& args, size_t& i) {
     return i + 1 < args.size() ? args[++i].c_str() : nullptr;
 }
 
-int addEnterprise(const std::string& home, const std::vector<std::string>& args, bool create) {
+// The first line of standard input: a password, never given on the
+// command line (where every user of the computer can read it).
+std::string passwordFromStdin() {
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+// The words of an enterprise command: its positional words, and the login
+// of --user and --password-stdin.
+struct EnterpriseWords {
     std::vector<std::string> positional;
-    TEnterpriseDatabase db;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+};
+
+EnterpriseWords enterpriseWords(const std::vector<std::string>& args, bool takesUser) {
+    EnterpriseWords w;
     for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--user" && !create) {
+        if (args[i] == "--user" && takesUser) {
             const char* v = optionValue(args, i);
             if (!v) throw std::invalid_argument("--user needs a user name");
-            db.userName = v;
-        } else if (args[i] == "--password-stdin" && !create) {
-            std::string password;
-            std::getline(std::cin, password);
-            if (!password.empty() && password.back() == '\r') password.pop_back();
-            db.password = password;
+            w.user = v;
+        } else if (args[i] == "--password-stdin") {
+            w.password = passwordFromStdin();
         } else if (args[i].starts_with("--")) {
             throw std::invalid_argument("unknown option: " + args[i]);
         } else {
-            positional.push_back(args[i]);
+            w.positional.push_back(args[i]);
         }
     }
+    return w;
+}
+
+int addEnterprise(const std::string& home, const std::vector<std::string>& args, bool create) {
+    const EnterpriseWords w = enterpriseWords(args, true);
+    const std::vector<std::string>& positional = w.positional;
     if (create) {
         if (positional.empty() || positional.size() > 2)
-            throw std::invalid_argument("usage: quaxel --create-enterprise NAME [DATABASE]");
-        const TNewEnterprise e = CreateEnterprise(home, positional[0], positional.size() > 1 ? positional[1] : "");
+            throw std::invalid_argument(
+                "usage: quaxel --create-enterprise NAME [DATABASE] [--user USER --password-stdin]");
+        std::optional<TServerLogin> login;
+        if (w.user || w.password) login = TServerLogin{w.user.value_or(""), w.password.value_or("")};
+        const TNewEnterprise e =
+            CreateEnterprise(home, positional[0], positional.size() > 1 ? positional[1] : "", login);
         std::printf("enterprise %s created\n  configuration: %s\n  database: %s\n", e.name.c_str(),
                     e.defineFile.c_str(), e.database.c_str());
         return 0;
     }
     if (positional.size() != 2)
         throw std::invalid_argument("usage: quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]");
+    TEnterpriseDatabase db;
     db.database = positional[1];
+    if (w.user) db.userName = *w.user;
+    if (w.password) db.password = *w.password;
     const std::string file = AddEnterprise(home, positional[0], db);
     std::printf("enterprise %s: %s\n", positional[0].c_str(), file.c_str());
+    return 0;
+}
+
+int moveEnterprise(const std::string& home, const std::vector<std::string>& args) {
+    const EnterpriseWords w = enterpriseWords(args, true);
+    if (w.positional.size() != 2 || !w.user)
+        throw std::invalid_argument("usage: quaxel --move-enterprise NAME host[/port]:path --user USER --password-stdin");
+    const TMovedEnterprise m = MoveEnterprise(home, w.positional[0], w.positional[1],
+                                              TServerLogin{*w.user, w.password.value_or("")});
+    std::printf("enterprise %s moved to the server\n  configuration: %s\n  database: %s\n"
+                "  the file %s is kept, shut down (gfix -online normal opens it again)\n",
+                w.positional[0].c_str(), m.defineFile.c_str(), m.to.c_str(), m.from.c_str());
+    return 0;
+}
+
+// Gives an ordinary database login what the program's users need, as the
+// enterprise's owner (its configuration's login); makes the login on the
+// server first when a password is given and it is not there.
+int grantUsers(const std::string& home, const std::vector<std::string>& args) {
+    const EnterpriseWords w = enterpriseWords(args, false);
+    if (w.positional.size() != 2)
+        throw std::invalid_argument("usage: quaxel --grant-users NAME LOGIN [--password-stdin]");
+    const std::string login = CheckLoginName(w.positional[1]);
+    const qx::db::ConnectParams owner = EnterpriseConnectParams(home, w.positional[0]);
+    if (login == CheckLoginName(owner.user))
+        throw std::invalid_argument("LOGIN is the owner's own login (" + owner.user + "): name the users' login");
+    const bool made = EnsureServerLogin(owner, login, w.password);
+    qx::db::Attachment att = qx::db::Attachment::attach(owner);
+    const TGrantReport r = GrantProgramRights(att, login);
+    att.detach();
+    if (made) std::printf("login %s made on the server\n", login.c_str());
+    else if (w.password) std::printf("login %s is there already: its password is left as it was\n", login.c_str());
+    std::printf("rights of %s on %s: %d granted now, %d held already; the smart-card keys stay the owner's (%s)\n",
+                login.c_str(), w.positional[0].c_str(), r.granted, r.had, owner.user.c_str());
+    for (const std::string& name : r.skipped) std::printf("  passed over (no plain name): %s\n", name.c_str());
+    std::printf("the workstations name the login in their configuration: quaxel --add-enterprise %s %s --user %s "
+                "--password-stdin\n",
+                w.positional[0].c_str(), owner.database.c_str(), login.c_str());
     return 0;
 }
 
@@ -450,12 +518,9 @@ RunOptions takeRunOptions(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // What goes wrong goes to standard error as well as to the error logs,
-    // from the start on: a service manager's journal or a scheduler's mail
-    // keeps it (before the home's logs are known, standard error alone).
-    EchoErrorLogToStandardError(true);
-    SetErrorLogWriter([](const std::string& line) { WriteErrorLogBlock({line}); });
+namespace {
+
+int runProgram(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     std::string command = args.size() > 1 ? args[1] : "";
     try {
@@ -482,6 +547,8 @@ int main(int argc, char** argv) {
         if (command == "--set-password") return setPassword(home, args);
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
+        if (command == "--move-enterprise") return moveEnterprise(home, args);
+        if (command == "--grant-users") return grantUsers(home, args);
         if (command == "--credentials" || command == "--enterprise" || command == "--check" ||
             (!command.empty() && command.rfind("--", 0) != 0)) {
             RunOptions o = takeRunOptions(args);
@@ -522,4 +589,27 @@ int main(int argc, char** argv) {
         printTerminal(stderr, std::string("quaxel: ") + e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What goes wrong goes to standard error as well as to the error logs,
+    // from the start on: a service manager's journal or a scheduler's mail
+    // keeps it (before the home's logs are known, standard error alone).
+    EchoErrorLogToStandardError(true);
+    SetErrorLogWriter([](const std::string& line) { WriteErrorLogBlock({line}); });
+    const int rc = runProgram(argc, argv);
+    // A service run in this process (the backup of a move, a rebuild) and
+    // the clean-up of a lost attachment leave a thread of the engine that
+    // may outlive them and crash when the engine is stopped or unloaded
+    // under it: everything is said and saved, so the program ends without
+    // unloading the engine.
+    if (qx::db::ServiceRanInThisProcess() || qx::db::AttachmentWasLost()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    // Otherwise the engine is stopped last, every attachment closed.
+    qx::db::ShutdownEngine();
+    return rc;
 }

@@ -4,6 +4,8 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/Folders.h"
 #include "shell/QuaxelProcess.h"
+#include "support/BuildPaths.h"
+#include "support/FirebirdServer.h"
 #include "support/WorkstationMeeting.h"
 
 #include <gtest/gtest.h>
@@ -78,15 +80,26 @@ struct RaceEnterprise::Connection {
     TqxSqlConnection conn{kRaceConnection};
 };
 
-RaceEnterprise::RaceEnterprise() : sandbox_(std::make_unique<qx::test::ProcessSandbox>()) {
+RaceEnterprise::RaceEnterprise(DatabasePlace Place) : sandbox_(std::make_unique<qx::test::ProcessSandbox>()) {
     lockFolder_ = lockFolder();
     home_ = sandbox_->root() / "home";
     credentials_ = sandbox_->root() / "service-account";
     fs::create_directories(home_);
     fs::create_directories(sandbox_->root() / "config");
     std::string out;
-    if (runProgram({"--create-enterprise", "Race"}, "", &out) != 0)
+    if (Place == DatabasePlace::Server) {
+        // The program's own empty enterprise database put on the server (as
+        // a database moved there is) and named in the configuration with
+        // the server's login; the program's making it there is tested by
+        // the shell's tests.
+        server_ = std::make_unique<qx::test::FirebirdServer>();
+        serverDatabase_ = server_->copyOfDatabase("race.fdb", qx::test::enterpriseDatabaseFile());
+        if (runProgram({"--add-enterprise", "Race", serverDatabase_, "--user", "SYSDBA", "--password-stdin"},
+                       server_->adminPassword() + "\n", &out) != 0)
+            throw std::runtime_error("the enterprise on the server was not added: " + out);
+    } else if (runProgram({"--create-enterprise", "Race"}, "", &out) != 0) {
         throw std::runtime_error("the enterprise was not made: " + out);
+    }
     const std::string password = randomPassword();
     if (runProgram({"--set-password", "ADMIN", "--password-stdin", "--enterprise", "Race"}, password + "\n", &out) != 0)
         throw std::runtime_error("the service account's password was not set: " + out);
@@ -98,6 +111,18 @@ RaceEnterprise::RaceEnterprise() : sandbox_(std::make_unique<qx::test::ProcessSa
 }
 
 RaceEnterprise::~RaceEnterprise() { detach(); }
+
+fs::path RaceEnterprise::Database() const {
+    return server_ ? server_->dataFolder() / "race.fdb" : home_ / "Race.fdb";
+}
+
+void RaceEnterprise::copyDatabase(const fs::path& From, const fs::path& To) {
+    // A server keeps a database it serves open: it is stopped for the copy
+    // (what was committed is in the file) and started again.
+    if (server_) server_->stop();
+    fs::copy_file(From, To, fs::copy_options::overwrite_existing);
+    if (server_) server_->start();
+}
 
 int RaceEnterprise::runProgram(const std::vector<std::string>& Args, const std::string& Input, std::string* Output) {
     QuaxelProcess::Options o;
@@ -116,7 +141,8 @@ int RaceEnterprise::runProgram(const std::vector<std::string>& Args, const std::
 void RaceEnterprise::attach() {
     if (conn_) return;
     conn_ = std::make_unique<Connection>();
-    conn_->conn.Params.database = Database().string();
+    if (server_) conn_->conn.Params = server_->admin(serverDatabase_);
+    else conn_->conn.Params.database = Database().string();
     conn_->conn.IsROSupported = true;
     conn_->conn.IsCustomSupported = true;
     conn_->conn.Open();
@@ -135,12 +161,12 @@ void RaceEnterprise::Prepare(const std::function<void(RaceEnterprise&)>& SetUp) 
     std::string out;
     if (runProgram({"--credentials", credentials_.string(), "--enterprise", "Race", "--check"}, "", &out) != 0)
         throw std::runtime_error("the program does not start on the prepared enterprise: " + out);
-    fs::copy_file(Database(), home_ / "Prepared.fdb", fs::copy_options::overwrite_existing);
+    copyDatabase(Database(), home_ / "Prepared.fdb");
 }
 
 void RaceEnterprise::Restore() {
     detach();
-    fs::copy_file(home_ / "Prepared.fdb", Database(), fs::copy_options::overwrite_existing);
+    copyDatabase(home_ / "Prepared.fdb", Database());
 }
 
 void RaceEnterprise::LetGo() { detach(); }
@@ -231,14 +257,16 @@ const char* meetingTestName(Meeting M) {
 
 class RaceTest : public ::testing::Test {
 public:
-    RaceTest(const RaceRow& Row, Meeting M) : row_(Row), meeting_(M) {}
+    RaceTest(const RaceRow& Row, Meeting M, DatabasePlace Place) : row_(Row), meeting_(M), place_(Place) {}
 
     void TestBody() override {
         ASSERT_GE(row_.Writers.size(), 2u) << "a race takes two writers at least";
         if (!row_.Fault.empty()) std::printf("known fault, not fixed yet: %s\n", row_.Fault.c_str());
-        RaceEnterprise e;
+        RaceEnterprise e(place_);
         e.Prepare(row_.SetUp);
-        const int rounds = std::max(1, envInt("QX_RACE_ROUNDS", 2));
+        // A round over the server takes several times a round on a file:
+        // one is the default there.
+        const int rounds = std::max(1, envInt("QX_RACE_ROUNDS", place_ == DatabasePlace::Server ? 1 : 2));
         const unsigned seed = std::getenv("QX_RACE_SEED") ? static_cast<unsigned>(envInt("QX_RACE_SEED", 0))
                                                           : std::random_device{}();
         std::mt19937 rng(seed);
@@ -377,16 +405,19 @@ public:
 private:
     const RaceRow& row_;
     Meeting meeting_;
+    DatabasePlace place_;
 };
 
-// Every row of the table, three tests each.
+// Every row of the table, three tests each, on a file and on a server.
 const bool gRegistered = [] {
-    for (const RaceRow& row : RaceTable())
-        for (Meeting m : qx::test::kMeetings) {
-            const std::string name = (row.Fault.empty() ? "" : "DISABLED_") + row.Name + "_" + meetingTestName(m);
-            ::testing::RegisterTest("Races", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                                    [&row, m]() -> ::testing::Test* { return new RaceTest(row, m); });
-        }
+    for (const DatabasePlace place : {DatabasePlace::File, DatabasePlace::Server})
+        for (const RaceRow& row : RaceTable())
+            for (Meeting m : qx::test::kMeetings) {
+                const std::string name = (row.Fault.empty() ? "" : "DISABLED_") + row.Name + "_" + meetingTestName(m);
+                ::testing::RegisterTest(place == DatabasePlace::File ? "Races" : "RacesOnServer", name.c_str(), nullptr,
+                                        nullptr, __FILE__, __LINE__,
+                                        [&row, m, place]() -> ::testing::Test* { return new RaceTest(row, m, place); });
+            }
     return true;
 }();
 

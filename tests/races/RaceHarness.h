@@ -29,7 +29,12 @@
 // names it in Fault and is registered disabled (run it with
 // --gtest_also_run_disabled_tests).
 //
-// QX_RACE_ROUNDS sets the rounds of each test (default 2), QX_RACE_SEED
+// Each test runs on the embedded database of one machine (suite Races) and
+// again with the enterprise's database on a Firebird server of the test's
+// own (suite RacesOnServer, support/FirebirdServer.h), the workstations
+// reaching it over the network as a shop's cash desks and office do.
+//
+// QX_RACE_ROUNDS sets the rounds of each test (default 2, 1 on the server), QX_RACE_SEED
 // the seed of the offsets (a failed round prints its seed), QX_RACE_VERBOSE=1
 // prints every round as a failed one is printed, QX_RACE_KEEP=folder keeps
 // the database of a failed round there.
@@ -47,6 +52,7 @@
 #include <vector>
 
 namespace qx::test {
+class FirebirdServer;
 class ProcessSandbox;
 class QuaxelProcess;
 }
@@ -117,12 +123,16 @@ const std::vector<RaceRow>& RaceTable();
 
 // The enterprise of one test: a home folder with the enterprise the program
 // made (quaxel --create-enterprise), its service account, and the harness's
-// own attachment for set-up and checks (named kRaceConnection).
+// own attachment for set-up and checks (named kRaceConnection). Its
+// database is a file of this computer, or a database the program made on a
+// Firebird server started for the test.
 inline constexpr const char* kRaceConnection = "RaceCheck";
+
+enum class DatabasePlace { File, Server };
 
 class RaceEnterprise {
 public:
-    RaceEnterprise();
+    explicit RaceEnterprise(DatabasePlace Place = DatabasePlace::File);
     ~RaceEnterprise();
     RaceEnterprise(const RaceEnterprise&) = delete;
     RaceEnterprise& operator=(const RaceEnterprise&) = delete;
@@ -150,17 +160,24 @@ public:
     static RunReport ReportOf(const Writer& W, qx::test::QuaxelProcess& P, bool Killed);
 
     const std::filesystem::path& Home() const { return home_; }
-    std::filesystem::path Database() const { return home_ / "Race.fdb"; }
+    // The database's file on this computer (the server's file for a
+    // database on the server).
+    std::filesystem::path Database() const;
 
 private:
     void attach();
     void detach();
+    // Copies the database's file while nobody has it open (the server is
+    // stopped meanwhile).
+    void copyDatabase(const std::filesystem::path& From, const std::filesystem::path& To);
     int runProgram(const std::vector<std::string>& Args, const std::string& Input, std::string* Output);
 
     std::unique_ptr<qx::test::ProcessSandbox> sandbox_;
     std::filesystem::path home_;
     std::filesystem::path credentials_;
     std::string lockFolder_;
+    std::unique_ptr<qx::test::FirebirdServer> server_;
+    std::string serverDatabase_;  // as the program names it
     struct Connection;
     std::unique_ptr<Connection> conn_;
 };

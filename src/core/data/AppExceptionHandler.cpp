@@ -26,6 +26,7 @@ std::function<bool()> builtInDriverProbe;
 
 const std::string kStars = "******************";
 const std::string kLostConnection = "Потеряна связь с сервером БД ";
+const char* const kDatabaseShutdown = "База данных остановлена администратором.";
 
 struct Translation {
     const char* source;
@@ -63,7 +64,7 @@ const EngineMessage kEngineMessages[] = {
     {{"I/O ERROR DURING", "PERMISSION DENIED"}, "Нет прав на доступ к файлу базы данных."},
     {{"I/O ERROR DURING \"OPEN\"", "NO SUCH FILE OR DIRECTORY"}, "Не найден файл базы данных."},
     {{"CONNECTION SHUTDOWN"}, "Соединение с сервером БД закрыто сервером."},
-    {{"DATABASE", "SHUTDOWN"}, "База данных остановлена администратором."},
+    {{"DATABASE", "SHUTDOWN"}, kDatabaseShutdown},
     {{"LOCK CONFLICT ON NO WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
     {{"DEADLOCK"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
     {{"LOCK TIME-OUT ON WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
@@ -77,6 +78,17 @@ bool isLostConnection(const std::exception_ptr& e) {
         return err.isLostConnection();
     } catch (...) {
         // Any other exception is no lost connection.
+    }
+    return false;
+}
+
+bool isDatabaseShutdown(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const qx::db::DbError& err) {
+        return err.isDatabaseShutdown();
+    } catch (...) {
+        // Any other exception is no shutdown.
     }
     return false;
 }
@@ -223,7 +235,9 @@ std::string GetErrorText(const std::exception_ptr& e) {
             if (text.find(t.source) != std::string::npos) text = ReplaceSubStr(t.source, text, t.replacement);
         // The engine tells a lost connection by its error codes whatever the
         // wording of the message.
-        if (isLostConnection(e)) return kLostConnection;
+        // A database its administrator shut down (an enterprise moved to a
+        // server leaves its old file so) is no network failure.
+        if (isLostConnection(e)) return isDatabaseShutdown(e) ? kDatabaseShutdown : kLostConnection;
         if (text.empty()) return text;
         return TranslateDbError("<" + text + ">");
     } catch (...) {

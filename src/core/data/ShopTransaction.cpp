@@ -34,7 +34,15 @@ qx::db::Transaction* OwnGlobalTransaction::joined() {
 OwnGlobalTransaction::~OwnGlobalTransaction() {
     if (done_) return;
     if (own_) {
-        conn_.RollbackGlobalTransaction();
+        // A transaction the connection lost with its server (the reconnect
+        // ends it) has nothing left to take back; a rollback that fails
+        // loses nothing more. An error of the operation is on its way.
+        if (!conn_.IsGlobalTransaction) return;
+        try {
+            conn_.RollbackGlobalTransaction();
+        } catch (const std::exception&) {
+            LogSwallowedError("the rollback of the global transaction at its end");
+        }
         return;
     }
     try {

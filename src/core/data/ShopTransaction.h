@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/qxSqlConnection.h"
 
 #include <cstdint>
@@ -12,8 +13,15 @@ public:
         conn_.FillTransDesc(false, desc_);
         conn_.StartTrans(desc_);
     }
+    // A rollback that fails (the connection is lost) loses nothing more:
+    // the server takes back what a transaction without its end did.
     ~OwnTransaction() {
-        if (!done_) conn_.RollbackTrans(desc_);
+        if (done_) return;
+        try {
+            conn_.RollbackTrans(desc_);
+        } catch (const std::exception&) {
+            LogSwallowedError("the rollback of a transaction at its end");
+        }
     }
     qx::db::Transaction& tx() { return conn_.Transaction(desc_.TransactionID); }
     qx::db::Attachment& att() { return conn_.Attachment(); }
