@@ -1,4 +1,5 @@
 #include "ui/grids/BDBGrid.h"
+#include "ui/base/InfoMemo.h"
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/StrProc.h"
@@ -449,6 +450,45 @@ TEST_F(ClassicGridTest, RestrictedAppendKeepsDownOnTheLastRecordAndIgnoresInsert
     EXPECT_EQ(q["ID"].asInteger(), 4);
     form->pressKey(vk::Insert);
     EXPECT_EQ(q.state(), db::DataSetState::Browse);
+}
+
+// Ctrl+Shift+Q shows the statement behind the grid, its parameters, the
+// current record's key, the field list and the hot keys of the grid's menu.
+TEST_F(ClassicGridTest, CtrlShiftQShowsTheStatementFieldsAndTheMenusHotKeys) {
+    PopupMenu* menu = form->make<PopupMenu>("pmGoods");
+    MenuItem* more = menu->add("Ещё");
+    more->add("Печать", makeShortCut(vk::F9, shift::Ctrl));
+    menu->add("Удаление", makeShortCut(vk::Delete, 0))->setEnabled(false);
+    menu->add("Без клавиши");
+    grid->setPopupMenu(menu);
+    std::string caption;
+    size_t windowLines = 0;
+    app().responder().whenShown("*").action([&](Form& f) {
+        caption = f.caption();
+        if (auto* w = dynamic_cast<TfrmInfoMemo*>(&f)) windowLines = w->Memo->lines().size();
+    }).result(mr::Ok);
+    form->show();
+    grid->setFocus();
+    q.first();
+    form->pressKey('Q', shift::Ctrl | shift::Shift);
+    EXPECT_EQ(caption.rfind("frmGoods.grdGoods: ", 0), 0u) << caption;
+    const std::vector<std::string> shown = grid->DiagnosticLines();
+    EXPECT_EQ(windowLines, shown.size());
+    auto at = [&](const std::string& line) {
+        return int(std::find(shown.begin(), shown.end(), line) - shown.begin());
+    };
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Id=1");
+    EXPECT_EQ(shown[1].rfind("select Id as ID", 0), 0u);
+    EXPECT_LT(at("\t********\tПараметры  ********\t"), int(shown.size()));
+    EXPECT_LT(at("MinKol=0"), int(shown.size()));
+    EXPECT_LT(at("  " + PadRightStr("NAME", 40, " ") + "Char(200)"), int(shown.size()));
+    const int keys = at("Горячие клавиши меню pmGoods");
+    ASSERT_LT(keys, int(shown.size()));
+    ASSERT_EQ(int(shown.size()), keys + 3);  // the item without a key is not listed
+    EXPECT_EQ(shown[size_t(keys) + 1].find("Печать"), 2u);
+    EXPECT_NE(shown[size_t(keys) + 1].find("Ctrl+F9"), std::string::npos);
+    EXPECT_NE(shown[size_t(keys) + 2].find("(Запрещен)"), std::string::npos);
 }
 
 // ------------------------------------------------------------------ behaviour over a loaded dataset
