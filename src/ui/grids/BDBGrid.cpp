@@ -395,8 +395,18 @@ void TBDBGrid::ShowSortMenu() {
     db::DataSet* ds = dataSet();
     const bool table = dynamic_cast<db::LocalTable*>(ds) != nullptr;
     const std::string few = "," + UpperCaseAnsi(sortFieldNameFew_) + ",";
-    auto sortable = [this](const GridColumn& c) {
-        return !c.fieldName().empty() && !listHas(NotSortFieldNames, c.fieldName());
+    // A local table offers the fields that lead one of its indexes.
+    auto indexed = [ds](const std::string& field) {
+        const std::string f = UpperCaseAnsi(field);
+        for (const db::IndexDef& def : ds->indexDefs()) {
+            const std::string u = UpperCaseAnsi(def.fields);
+            if (u == f || u.starts_with(f + ";")) return true;
+        }
+        return false;
+    };
+    auto sortable = [&](const GridColumn& c) {
+        return !c.fieldName().empty() && !listHas(NotSortFieldNames, c.fieldName()) &&
+               (!table || indexed(c.fieldName()));
     };
     auto checked = [&](const std::string& field) {
         return table ? namesEqual(field, SortFieldName()) : few.find("," + UpperCaseAnsi(field) + ",") != std::string::npos;

@@ -7,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -820,6 +821,56 @@ TEST(ClassicGridSettings, TheWindowKeepsTheOrderOfFieldsWhoseNamesContainEachOth
     grid->ShowSettingsDialog();
     EXPECT_EQ(listed, (std::vector<std::string>{"Код (CODE)", "Штрих код (BARCODE)", "Наименование (NAME)"}));
     EXPECT_EQ(fields(), (std::vector<std::string>{"CODE", "BARCODE", "NAME"}));
+    app().reset();
+}
+
+// The sort menu offers every sortable column of a query, the current sort
+// ticked, and picking one sorts by it; over a local table only the columns
+// whose field leads one of the table's indexes.
+TEST(ClassicGridSortMenu, QueryColumnsOrTheIndexedColumnsOfALocalTable) {
+    app().reset();
+    qx::test::TempDir dir{"quaxel-sortmenu"};
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    local.execSql("CREATE TABLE Rows (Id INTEGER PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40))");
+    local.execSql("CREATE INDEX ByNameCode ON Rows (Name, Code)");
+    qx::db::LocalTable table(local, "Rows");
+    table.open();
+    table.appendRecord({1, "02", "Б"});
+    table.appendRecord({2, "01", "А"});
+    db::DataSource src(&table);
+    Form* form = app().createForm<Form>("frmRows");
+    auto* grid = form->add<TBDBGrid>("grdRows");
+    grid->setBounds(0, 0, 400, 200);
+    grid->addColumn("Id", "Номер", 40);
+    grid->addColumn("Code", "Код", 60);
+    grid->addColumn("Name", "Наименование", 120);
+    grid->setDataSource(&src);
+    grid->SetTitleBtn(tbSorted);
+    std::vector<std::string> offered;
+    grid->SortMenu()->showHook = [&](PopupMenu& m, int, int) {
+        offered.clear();
+        for (MenuItem* it : m.items().items()) offered.push_back(it->caption() + (it->checked() ? "+" : ""));
+    };
+    grid->ShowSortMenu();
+    // The key (the table's primary index) and the name (leading ByNameCode);
+    // the code leads no index.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование"}));
+    grid->SortMenu()->items().items()[1]->click();
+    EXPECT_EQ(table["Name"].asString(), "А");
+    grid->ShowSortMenu();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование+"}));
+
+    db::ClientDataSet data;
+    data.addFieldDef("Id", db::FieldType::Integer);
+    data.addFieldDef("Code", db::FieldType::String, 10);
+    data.addFieldDef("Name", db::FieldType::String, 40);
+    data.createDataSet();
+    src.setDataSet(&data);
+    grid->NotSortFieldNames = {"Code"};
+    grid->ShowSortMenu();  // the sort by name stands
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование+"}));
+    ASSERT_EQ(grid->SortMenu()->items().count(), 2);
+    src.setDataSet(nullptr);
     app().reset();
 }
 
