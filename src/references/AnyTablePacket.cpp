@@ -102,10 +102,16 @@ TShopAnyTablePIForm::TShopAnyTablePIForm(Component* owner) : TFormSprList(owner,
     Grid->ClearColumns();
     Grid->SetOnDblClick([this](Component*) { OpenRowCard(); });
     AutoAddItem = Popup->items().add("Авто добавление записей", 0, [this](Component*) { AutoAddRow(); });
-    SearchByIdItem = Popup->items().add("Поиск по Id", makeShortCut(vk::F7, shift::Ctrl), [this](Component*) {
+    auto askId = [this] {
         std::string answer = "0";
         if (InputTextDialog("frmInputQuery", "Введите штрихкод", "Id документа", answer)) SearchById(answer);
-    });
+    };
+    SearchByIdItem = Popup->items().add("Поиск по Id", makeShortCut(vk::F7, shift::Ctrl), [askId](Component*) { askId(); });
+    // The same search from the bar, in a group of its own.
+    Navigator->addSeparator("SearchByIdSeparator");
+    SearchByIdButton = Navigator->addButton("btnSearchById", "Поиск по Id");
+    SearchByIdButton->setHint("Поиск по Id");
+    SearchByIdButton->OnClick = [askId](Component*) { askId(); };
     Form->OnActivate = [this](Component*) { Activated(); };
     Form->OnDeactivate = [this](Component*) { Deactivated(); };
 }

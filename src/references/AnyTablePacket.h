@@ -31,6 +31,7 @@ class TShopAnyTableListingPanel;
 
 namespace qx::ui {
 class MenuItem;
+class ToolButton;
 }
 
 class TShopAnyTablePIForm : public TFormSprList {
@@ -78,6 +79,7 @@ public:
     TcsQuery* ListQuery() const { return listQuery_.get(); }
     qx::ui::MenuItem* AutoAddItem = nullptr;
     qx::ui::MenuItem* SearchByIdItem = nullptr;
+    qx::ui::ToolButton* SearchByIdButton = nullptr;
     // Runs the space script; its variables are the list's talk with the script.
     TcsInterpretator Interpreter;
     bool PrintLocked() const { return printLocked_; }

@@ -15,6 +15,7 @@
 #include "userfields/CardDesignHook.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,40 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     EXPECT_EQ(database()[10], (std::vector<std::string>{"1:100", "3:300"}));
     exec("DELETE FROM DefineSprFields WHERE Id = 99001");
     UserFieldDetailHooks() = {};
+}
+
+// The grid of the rows as the card shows it: list fields show their item,
+// numbers their sum in the footer, the key and colour columns hidden; a row
+// the program's own check refuses to delete is left without a question.
+TEST_F(AnyTableDetailTest, TheGridShowsListItemsSumsAndHiddenKeyColumns) {
+    exec("UPDATE KKM_OPERATIONS SET KindOper = 2 WHERE Id = 1");
+    TShopAnyTableListingPanel& p = makePanel();
+    read(p, 10);
+    ASSERT_TRUE(p.LocalQuery.locate("ID", qx::db::Value(1)));
+    qx::db::Field* kind = p.LocalQuery.findField(p.AliasPrefix + "KINDOPER");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->displayText(), "Выдача");
+    // Reopened rows keep it.
+    p.RefreshRows();
+    EXPECT_EQ(p.LocalQuery.findField(p.AliasPrefix + "KINDOPER")->displayText(), "Выдача");
+    std::map<std::string, bool> visible;
+    std::string footer;
+    for (int i = 0; i < p.Grid->columnCount(); ++i) {
+        visible[p.Grid->Columns(i)->fieldName()] = p.Grid->Columns(i)->visible();
+        if (p.Grid->Columns(i)->fieldName() == sumColumn()) footer = p.Grid->Columns(i)->footerFormat();
+    }
+    EXPECT_EQ(footer, ",0.###");
+    for (const char* hidden : {"ID", "RECORDCOLOR", "RECORDFONT"}) {
+        ASSERT_EQ(visible.count(hidden), 1u) << hidden;
+        EXPECT_FALSE(visible[hidden]) << hidden;
+    }
+
+    CanDeleteRecordCheck() = [](const std::string& Table, int Id) { return !(Table == "KKM_OPERATIONS" && Id == 1); };
+    boxes.clear();
+    EXPECT_FALSE(p.DeleteCurrentRow());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(p.LocalRowCount(), 3);
+    CanDeleteRecordCheck() = nullptr;
 }
 
 // A sum of money over the local rows is what the person would add up: 1,000

@@ -246,6 +246,13 @@ TEST_F(AnyTablePacketTest, GoodsShowPriceStockAndAreFoundByAnyOfTheirBarCodes) {
     EXPECT_NE(text(*list.ListQuery()).find("L.Id = :SearchId"), std::string::npos);
     EXPECT_EQ(list.Form->caption(), ". Id = 701");
     EXPECT_EQ(list.ListQuery()->recordCount(), 1);
+    // The bar button asks for the code as the popup item does.
+    list.SearchById("4600000000011");
+    ASSERT_NE(list.SearchByIdButton, nullptr);
+    EXPECT_EQ(list.SearchByIdButton->hint(), "Поиск по Id");
+    qx::ui::app().responder().whenShown("frmInputQuery").type("701").result(qx::ui::mr::Ok);
+    list.SearchByIdButton->click();
+    EXPECT_EQ(list.Form->caption(), ". Id = 701");
 }
 
 TEST_F(AnyTablePacketTest, SpaceAddsOrRemovesTheRowOfTheListedRecord) {
