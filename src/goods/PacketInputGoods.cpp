@@ -1,4 +1,5 @@
 #include "goods/PacketInputGoods.h"
+#include "goods/CommonSprFilterDialog.h"
 
 #include "equipment/csScaner.h"
 #include "goods/LabelKart.h"
@@ -44,6 +45,8 @@ void InstallPacketInputGoods() {
     hooks.Filter = [](TSqlCondition& Condition, std::string& Description, const std::string& Categories) {
         return ShowLabelFilterDialog(Condition, Description, "L", "", Categories);
     };
+    hooks.CommonSprFilter = [](TSqlCondition& Condition, std::string& Description, const std::string& Alias,
+                               int IdTypeSpr) { return ShowCommonSprFilterDialog(Condition, Description, Alias, IdTypeSpr); };
     hooks.RouteScanner = [](std::function<void(std::string&)> Handler, const void* Owner) {
         if (!MainShop || !MainShop->Devices || !MainShop->Devices->Scaner) return;
         TcsEquipment& devices = *MainShop->Devices;
