@@ -332,6 +332,8 @@ void TShopAnyTableListingPanel::ReopenLocalTable() {
 void TShopAnyTableListingPanel::MakeColumns() {
     if (!Grid) return;
     Grid->ClearColumns();
+    timeColumns_.clear();
+    const std::set<std::string> timeFields = TimeOfDayUserFields("ANYTABLE", IdTypeSpr);
     bool sums = false;
     TcsColumn* status = Grid->CreateColumn();
     status->SetFieldName("Status");
@@ -357,8 +359,8 @@ void TShopAnyTableListingPanel::MakeColumns() {
             c->SetIsCheckBox(true);
         } else if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) {
             c->SetImageComboBox(8);
-        } else if (UpperCaseRus(NameValue(SqlTypes, AliasName + "." + UpperCaseRus(name))) == "TIMESTAMP" ||
-                   UpperCaseRus(NameValue(SqlTypes, name)) == "TIMESTAMP") {
+        } else if (timeFields.count(UpperCaseRus(name)) &&
+                   UpperCaseRus(NameValue(SqlTypes, AliasName + "." + UpperCaseRus(name))) == "TIMESTAMP") {
             // A time field shows the time of day only.
             timeColumns_.insert(UpperCaseRus(field));
         } else if (db::Field* f = LocalQuery.active() ? LocalQuery.findField(field) : nullptr;

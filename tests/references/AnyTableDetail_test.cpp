@@ -320,6 +320,8 @@ TEST_F(AnyTableDetailTest, TheGridShowsListItemsSumsAndHiddenKeyColumns) {
     qx::db::Field* kind = p.LocalQuery.findField(p.AliasPrefix + "KINDOPER");
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(kind->displayText(), "Выдача");
+    // The date and time of the operation keeps its date.
+    EXPECT_NE(p.LocalQuery.findField(p.AliasPrefix + "DATEDOC")->displayText().find("2024"), std::string::npos);
     // Reopened rows keep it.
     p.RefreshRows();
     EXPECT_EQ(p.LocalQuery.findField(p.AliasPrefix + "KINDOPER")->displayText(), "Выдача");
