@@ -379,6 +379,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 inner->setBounds(0, 0, panelWidth, inner->height());
                 inner->setAlign(Align::Top);
                 inner->setCaption(" ");
+                if (DesignMode) wireDesignDrop(*inner);
                 PageRows.Set(pageKey, "0", inner);
             }
             Panel* panel = fieldPanel(page);
@@ -422,6 +423,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     if (lt) label->setTop(*lt);
                     if (ll) label->setLeft(*ll);
                     largestTop[page] = std::max(largestTop[page], label->top());
+                    if (DesignMode) wireDesignDrag(*label);
                 }
                 FieldControls.Set(d.FieldName, "");
                 const std::string formula =
@@ -454,7 +456,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     c->setParent(panel);
                     c->setBounds(left, top, w, c->height());
                     c->setVisible(shown);
-                    if (DesignMode) c->setDragMode(DragMode::Automatic);
+                    if (DesignMode) wireDesignDrag(*c);
                 };
                 // The second control of a filter range: at its stored place,
                 // else right of the first.
@@ -1000,4 +1002,30 @@ bool TcsControlsFromBase::SetArrayProperty(std::string_view Name, int Index, con
         return true;
     }
     return false;
+}
+
+void TcsControlsFromBase::wireDesignDrag(Control& C) {
+    C.setDragMode(DragMode::Automatic);
+    // A control dropped on the field panel stays wholly inside it.
+    C.OnEndDrag = [](Component* Sender, Control* Target, int X, int Y) {
+        auto* c = dynamic_cast<Control*>(Sender);
+        if (!c || !Target) return;
+        try {
+            c->setLeft(std::min(std::max(X, 0), Target->width() - c->width() - 1));
+            c->setTop(std::min(std::max(Y, 0), Target->height() - c->height() - 1));
+        } catch (...) {
+            // a control that cannot move stays where it was
+        }
+    };
+}
+
+void TcsControlsFromBase::wireDesignDrop(Control& Container) {
+    Container.OnDragOver = [this](Component* Sender, DragObject& Drag, int X, int Y, DragState, bool& Accept) {
+        LayoutChanged = true;
+        auto* container = dynamic_cast<Control*>(Sender);
+        Control* dragged = Drag.source();
+        Accept = container && dragged && dragged->parent() == container && X >= 0 && X <= container->width() && Y >= 0 &&
+                 Y <= container->height();
+    };
+    Container.OnStartDrag = [](Component*, std::unique_ptr<DragObject>&) {};
 }

@@ -339,6 +339,9 @@ private:
     void passValuesToChangeHandler();
     // The handlers a field's control gets: exit, and its change-like event.
     void wireField(qx::ui::Control* C, int Type, int TypeLetter);
+    // Design mode: the controls and labels are dragged on their field panel.
+    void wireDesignDrag(qx::ui::Control& C);
+    void wireDesignDrop(qx::ui::Control& Container);
     // Runs one event script: variables in, run, values applied (not for the
     // check script), errors shown and logged.
     void runEventScript(const std::vector<std::string>& Script, bool Apply,

@@ -253,6 +253,43 @@ TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
     EXPECT_EQ(card->PageControl->activePageIndex(), 0);
 }
 
+// In design mode a control is dragged only on its own field panel and is
+// dropped wholly inside it.
+TEST_F(ControlsFromBaseTest, DesignModeDragsControlsWithinTheirPanel) {
+    card->DesignMode = true;
+    card->LayoutChanged = false;
+    draw({field("A", 0), field("B", 0)});
+    Control* edit = byName("E_A");
+    Control* label = byName("L_A");
+    auto* panel = dynamic_cast<Control*>(card->PageRows.ControlOf("1"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(edit->parent(), panel);
+    EXPECT_EQ(edit->dragMode(), DragMode::Automatic);
+    EXPECT_EQ(label->dragMode(), DragMode::Automatic);
+    ASSERT_TRUE(panel->OnDragOver);
+    struct Case {
+        Control* source;
+        int x, y;
+        bool accept;
+    };
+    for (const Case& c : {Case{edit, 20, 20, true}, Case{edit, panel->width() + 5, 20, false},
+                          Case{edit, 20, -1, false}, Case{form, 20, 20, false}}) {
+        DragObject drag(c.source);
+        bool accept = true;
+        panel->OnDragOver(panel, drag, c.x, c.y, DragState::Move, accept);
+        EXPECT_EQ(accept, c.accept) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(card->LayoutChanged);
+    ASSERT_TRUE(edit->OnEndDrag);
+    edit->OnEndDrag(edit, panel, panel->width() + 100, -20);
+    EXPECT_EQ(edit->left(), panel->width() - edit->width() - 1);
+    EXPECT_EQ(edit->top(), 0);
+    // Dropped nowhere it stays.
+    edit->OnEndDrag(edit, nullptr, 5, 5);
+    EXPECT_EQ(edit->top(), 0);
+}
+
 TEST(FilterLayoutOrder, FollowsTheFilterTabOrderWhereStored) {
     TUserFieldDefinition a = field("A", 0), b = field("B", 0), c = field("C", 0);
     a.Nomer = 1;
