@@ -349,6 +349,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
     }
     captionColumn = std::min(captionColumn, ScaleToScreen(320));
 
+    bool stopped = false;
     for (const TUserFieldDefinition& d : FilterLayoutOrder(Definitions, FilterMode)) {
         try {
             const std::vector<std::string> iv = qx::os::splitLines(d.InterfaceValues);
@@ -936,12 +937,18 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
             if (!PageFirstFields.Has(pageKey)) PageFirstFields.Set(pageKey, upper, control);
             if (FirstControl && !FirstControl->visible()) FirstControl = nullptr;
         } catch (const MissingReference&) {
+            stopped = true;
             break;
         } catch (...) {
             ReportError(className(), "DrawForm", "Ошибка при загрузке формы", true);
         }
     }
 
+    if (DesignMode && !stopped) {
+        if (dynamic_cast<TcsPanel*>(Container)) wireDesignDrop(*Container);
+        else if (!dynamic_cast<ScrollBox*>(Container))
+            ShowWarning(Container->className() + " (" + Container->name() + ") не обрабатывается в режиме конструктора");
+    }
     Height = ScaleToScreen(maxRows * 25 + 58);
     for (const TFieldList::Entry& e : PageRows.Entries()) {
         auto* panel = dynamic_cast<Panel*>(e.Control);

@@ -288,6 +288,12 @@ TEST_F(ControlsFromBaseTest, DesignModeDragsControlsWithinTheirPanel) {
     // Dropped nowhere it stays.
     edit->OnEndDrag(edit, nullptr, 5, 5);
     EXPECT_EQ(edit->top(), 0);
+
+    // A container the designer cannot work in is named in a warning.
+    boxes.clear();
+    auto* group = form->add<GroupBox>("gbFields");
+    card->DrawForm({field("A", 0)}, group, height, first);
+    EXPECT_EQ(boxes, std::vector<std::string>{"TGroupBox (gbFields) не обрабатывается в режиме конструктора"});
 }
 
 TEST(FilterLayoutOrder, FollowsTheFilterTabOrderWhereStored) {
