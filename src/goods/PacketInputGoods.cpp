@@ -62,6 +62,12 @@ void InstallUserFieldGoodsPicker() {
         p->SetIdTypeSpr(IdTypeSpr);
         return p;
     };
+    hooks.LinkAttribute = [](TcsPanelCode& Attribute, TcsPanelCode* Parent, const std::string& Column, int Category) {
+        auto* p = dynamic_cast<TShopSprAttrPanelCode*>(&Attribute);
+        if (!p) return;
+        if (Parent) p->SetParentLink(Parent, Column);
+        else p->SetIdParent(Category);
+    };
     hooks.Create = [](qx::ui::Component& Container, const std::string& Name) -> TcsPanelCode* {
         auto* p = Container.make<TShopLabelPanelCode>(Name);
         if (MainShop) p->ShopLabel = MainShop->ShopLabel;

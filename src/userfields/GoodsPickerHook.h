@@ -34,6 +34,11 @@ struct TUserFieldGoodsHooks {
     // (its new attributes take that dictionary); without it a plain code
     // panel over table SprAttr.
     std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAttribute;
+    // A dependent attribute picker: its parent attribute is the value of
+    // Column in the record chosen in Parent; or, Parent null, the fixed
+    // parent Category (the goods category of a goods card's field).
+    std::function<void(TcsPanelCode& Attribute, TcsPanelCode* Parent, const std::string& Column, int Category)>
+        LinkAttribute;
 };
 inline TUserFieldGoodsHooks& UserFieldGoodsHooks() {
     static TUserFieldGoodsHooks hooks;

@@ -876,13 +876,35 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                             }
                         break;
                     }
-                    default:
+                    default: {
                         p->TableName = "SprAttr";
                         p->SetFieldCode("Name");
                         p->SetFieldName("Name");
                         p->SetCodeLength(80);
                         p->SetFilterText("IdTypeSpr=" + std::to_string(id));
+                        if (TcsTextEdit* code = p->CodeEdit()) {
+                            code->setHint(hintOf(kPickerHint));
+                            if (d.TypeLetter == 1) code->setCharCase(CharCase::Upper);
+                            else if (d.TypeLetter == 2) code->setCharCase(CharCase::Lower);
+                            else if (d.TypeLetter == 3)
+                                code->OnExit = [code](Component*) { code->setText(CapitalizeFirst(code->text())); };
+                        }
+                        const std::string parent = Trim(d.ParentFieldSpr);
+                        const auto& link = UserFieldGoodsHooks().LinkAttribute;
+                        if (parent.empty() || !link) break;
+                        if (UpperCaseRus(parent) == "IDCATEGORY" && HostKind == "LABEL") {
+                            link(*p, nullptr, "", d.IdTypeSpr);
+                            break;
+                        }
+                        auto* parentPicker = dynamic_cast<TcsPanelCode*>(Container->findComponent("P_" + parent));
+                        if (parentPicker && parentPicker != p)
+                            link(*p, parentPicker, Trim(d.RelationFieldForParent).empty() ? std::string("Id")
+                                                                                            : Trim(d.RelationFieldForParent),
+                                 0);
+                        else
+                            ShowWarning("Проверьте настройку <Родительского> поля для атрибута: " + d.FieldName);
                         break;
+                    }
                     }
                     if ((kind == fskAnalytic || kind == fskAnyTable || kind == fskGoods) && !d.ParentFieldSpr.empty() &&
                         !d.RelationFieldForParent.empty()) {

@@ -6,6 +6,9 @@
 
 #include "GoodsFixture.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "userfields/GoodsPickerHook.h"
@@ -101,6 +104,70 @@ TEST_F(PacketInputGoodsTest, TheChosenItemHandsOnItsPriceStockAndBarCode) {
         EXPECT_DOUBLE_EQ(shop->GetConst("PI_Koltek").asDouble(), 7.0);
         EXPECT_EQ(shop->GetConst("PI_BARCODE").toString(), "4600000000011");
     }
+}
+
+// An attribute field that depends on another field's attribute lists the
+// children of the attribute chosen there; a goods card's field under
+// IDCATEGORY lists those of the category; a parent field the card does not
+// hold is named in a warning. Its code takes the field's letter case.
+TEST_F(PacketInputGoodsTest, ADependentAttributeListsTheChildrenOfTheParentsChoice) {
+    exec("DELETE FROM SprAttr WHERE Id IN (901, 902, 903)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (901, 7, 0, 'Красный', 0)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (902, 8, 901, 'Алый', 0)");
+    auto attr = [](const std::string& Name, const std::string& Spr, const std::string& Parent, int Letter) {
+        TUserFieldDefinition d;
+        d.TableName = "ANYTABLE";
+        d.FieldName = Name;
+        d.FieldNote = Name;
+        d.FieldType = 2;
+        d.FieldSpr = Spr;
+        d.ParentFieldSpr = Parent;
+        d.TypeLetter = Letter;
+        d.IsVisible = 1;
+        d.PageNumber = 1;
+        return d;
+    };
+    std::vector<std::string> warnings;
+    const MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        warnings.push_back(r.text);
+        return 1;
+    });
+    Form host;
+    auto* panel = host.make<Panel>("sbFields");
+    panel->setParent(&host);
+    auto* controls = host.make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = &host;
+    int height = 0;
+    Control* first = nullptr;
+    controls->DrawForm({attr("COLOR", "0,7", "", 1), attr("SHADE", "0,8", "COLOR", 0), attr("TONE", "0,8", "NOSUCH", 2)},
+                       panel, height, first);
+    auto* color = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_COLOR"));
+    auto* shade = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_SHADE"));
+    auto* tone = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_TONE"));
+    ASSERT_TRUE(color && shade && tone);
+    EXPECT_EQ(color->CodeEdit()->charCase(), CharCase::Upper);
+    EXPECT_EQ(tone->CodeEdit()->charCase(), CharCase::Lower);
+    EXPECT_EQ(shade->ParentPicker(), color);
+    EXPECT_EQ(tone->ParentPicker(), nullptr);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Проверьте настройку <Родительского> поля для атрибута: TONE"});
+    color->SetIdValue(901);
+    app().responder().whenShown("*").result(mr::Cancel);
+    shade->OnButtonClick();
+    EXPECT_EQ(shade->IdParent(), 901);
+    EXPECT_NE(shade->FilterText().find("IdParent=901"), std::string::npos);
+
+    // The goods card's attribute under IDCATEGORY: the category's attributes.
+    TUserFieldDefinition byCategory = attr("SORT", "0,8", "IDCATEGORY", 0);
+    byCategory.TableName = "LABEL";
+    byCategory.IdTypeSpr = 12;
+    auto* panel2 = host.make<Panel>("sbFields2");
+    panel2->setParent(&host);
+    controls->DrawForm({byCategory}, panel2, height, first);
+    auto* sort = dynamic_cast<TShopSprAttrPanelCode*>(panel2->findComponent("P_SORT"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->IdParent(), 12);
+    SetMessageHandler(before);
+    exec("DELETE FROM SprAttr WHERE Id IN (901, 902, 903)");
 }
 
 } // namespace
