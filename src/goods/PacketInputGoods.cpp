@@ -74,7 +74,24 @@ void InstallUserFieldGoodsPicker() {
         p->SetupForLabel();
         return p;
     };
+    hooks.CreateAnalytic = [](qx::ui::Component& Container, const std::string& Name, int IdTypeSpr) -> TcsPanelCode* {
+        auto* p = Container.make<TShopCommonSprPanelCode>(Name);
+        p->DatabaseName = MainConnectionName;
+        p->ShowClosedRecord = false;
+        p->SetIdTypeSpr(IdTypeSpr);
+        return p;
+    };
     hooks.SetProperty = [](qx::ui::Control& Picker, const std::string& Property, const ::Variant& Value) {
+        if (auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker)) {
+            // Another kind or object of accounting; the record chosen stays.
+            if (Property != "IDTYPE" && Property != "IDTYPESPR") return false;
+            const int chosen = a->IdValue();
+            if (Property == "IDTYPE") a->SetIdType(int(Value.asIntOr(0)));
+            else a->SetIdTypeSpr(int(Value.asIntOr(0)));
+            a->PrepareQueries();
+            if (chosen > 0) a->SetIdValue(chosen);
+            return true;
+        }
         auto* p = dynamic_cast<TShopLabelPanelCode*>(&Picker);
         if (!p) return false;
         const std::string text = Trim(Value.toString());
@@ -88,6 +105,12 @@ void InstallUserFieldGoodsPicker() {
         return true;
     };
     hooks.GetProperty = [](qx::ui::Control& Picker, const std::string& Property, ::Variant& Value) {
+        if (auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker)) {
+            if (Property == "IDTYPE") Value = ::Variant(a->IdType());
+            else if (Property == "IDTYPESPR") Value = ::Variant(a->IdTypeSpr());
+            else return false;
+            return true;
+        }
         auto* p = dynamic_cast<TShopLabelPanelCode*>(&Picker);
         if (!p) return false;
         if (Property == "SHOWKOLTEK") Value = ::Variant(p->ShowKoltek);

@@ -34,6 +34,9 @@ struct TUserFieldGoodsHooks {
     // (its new attributes take that dictionary); without it a plain code
     // panel over table SprAttr.
     std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAttribute;
+    // The picker of an analytic reference of kind IdTypeSpr (closed records
+    // not offered); without it a plain code panel over CommonSpr.
+    std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAnalytic;
     // A dependent attribute picker: its parent attribute is the value of
     // Column in the record chosen in Parent; or, Parent null, the fixed
     // parent Category (the goods category of a goods card's field).

@@ -792,6 +792,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     const auto& tablePanels = UserFieldAnyTablePanelHooks();
                     if (!p && kind == fskAnyTable && id > 0 && tablePanels.Create)
                         p = tablePanels.Create(*Container, "P_" + d.FieldName, id);
+                    const bool analyticMade = !p && kind == fskAnalytic && UserFieldGoodsHooks().CreateAnalytic &&
+                                              (p = UserFieldGoodsHooks().CreateAnalytic(*Container, "P_" + d.FieldName, id));
                     if (!p && kind == fskAttribute && UserFieldGoodsHooks().CreateAttribute)
                         p = UserFieldGoodsHooks().CreateAttribute(*Container, "P_" + d.FieldName, id);
                     if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
@@ -800,6 +802,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     p->DatabaseName = MainConnectionName;
                     switch (kind) {
                     case fskAnalytic:
+                        if (analyticMade) break;
                         p->TableName = "CommonSpr";
                         p->SetFieldCode("Code");
                         p->SetFieldName("Name");

@@ -308,6 +308,9 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 else if (noRecord && data->isEmpty())
                     Value = qx::db::isNumericType(f->type()) ? ScriptValue(0) : ScriptValue(std::string());
                 else if (f->isNull()) Value = ScriptValue::null();
+                // Numbers and dates keep their kind: a script counts and compares with them.
+                else if (qx::db::isNumericType(f->type())) Value = ScriptValue(f->asFloat());
+                else if (qx::db::isDateType(f->type())) Value = ScriptValue(f->asDateTime());
                 else Value = ScriptValue(TrimRight(f->value().asString()));
             }
         } else if (prop == ".FILENAME" || prop == ".MAKEEMPTY" || startsWith(prop, ".THUMB")) {

@@ -170,4 +170,56 @@ TEST_F(PacketInputGoodsTest, ADependentAttributeListsTheChildrenOfTheParentsChoi
     exec("DELETE FROM SprAttr WHERE Id IN (901, 902, 903)");
 }
 
+// An analytic field of a card is the analytic picker: a script reads and
+// sets its object of accounting, which brings the object's reference kind,
+// and reads the chosen record's fields by their kind.
+TEST_F(PacketInputGoodsTest, AnAnalyticFieldTakesItsObjectOfAccountingFromAScript) {
+    exec("DELETE FROM CommonSpr WHERE Id = 9702");
+    exec("DELETE FROM DefineSpr WHERE Id IN (9701, 9703)");
+    exec("DELETE FROM Type_oper WHERE Id = 9704");
+    exec("INSERT INTO DefineSpr (Id, Name) VALUES (9701, 'Регионы')");
+    exec("INSERT INTO DefineSpr (Id, Name) VALUES (9703, 'Склады')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, CurrentSaldo) VALUES (9702, 9701, '01', 'Север', 0, "
+         "12.5)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_Spr, Status) VALUES (9704, '97', 'Склад 97', 9703, 0)");
+    TUserFieldDefinition d;
+    d.TableName = "ANYTABLE";
+    d.FieldName = "REGION";
+    d.FieldNote = "Регион";
+    d.FieldType = 2;
+    d.FieldSpr = "1,9701";
+    d.IsVisible = 1;
+    d.PageNumber = 1;
+    Form host;
+    auto* panel = host.make<Panel>("sbFields");
+    panel->setParent(&host);
+    auto* controls = host.make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = &host;
+    int height = 0;
+    Control* first = nullptr;
+    controls->DrawForm({d}, panel, height, first);
+    auto* p = dynamic_cast<TShopCommonSprPanelCode*>(panel->findComponent("P_REGION"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->IdTypeSpr(), 9701);
+    p->SetIdValue(9702);
+    ::Variant v;
+    controls->GetScriptValue("REGION.IDTYPE", v);
+    EXPECT_EQ(v.asIntOr(-1), 0);
+    controls->GetScriptValue("REGION.IDTYPESPR", v);
+    EXPECT_EQ(v.asIntOr(), 9701);
+    controls->GetScriptValue("REGION.DATASET.CURRENTSALDO", v);
+    EXPECT_DOUBLE_EQ(v.toFloat(), 12.5);
+    EXPECT_FALSE(v.isText()) << v.toString();
+    controls->Interpreter.Variables.Clear();
+    controls->Interpreter.Variables.Set("REGION.IDTYPE", ::Variant(9704));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(p->IdType(), 9704);
+    EXPECT_EQ(p->IdTypeSpr(), 9703);
+    controls->GetScriptValue("REGION.IDTYPE", v);
+    EXPECT_EQ(v.asIntOr(), 9704);
+    exec("DELETE FROM CommonSpr WHERE Id = 9702");
+    exec("DELETE FROM DefineSpr WHERE Id IN (9701, 9703)");
+    exec("DELETE FROM Type_oper WHERE Id = 9704");
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
 
+#include "userfields/GoodsPickerHook.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -168,7 +170,9 @@ TEST_F(ControlsFromBaseTest, EachTypeGetsItsControl) {
         {"E_TXT", "TcsMaskEdit"},  {"N_NUM", "TEditNumber"},       {"D_DAT", "TcsDateTimeEdit"},
         {"D_REQ", "TcsDateTimeEdit"}, {"D_DTM", "TcsDateTimeEdit"}, {"D_TIM", "TcsDateTimeEdit"},
         {"B_LST", "TqxCombobox"},  {"CHB_YES", "TcsCheckBox"},     {"E_URL", "TcsURLEditor"},
-        {"B_CLR", "TColorComboBox"}, {"btn_BTN", "TButton"},       {"P_SUP", "TcsPanelCode"},
+        {"B_CLR", "TColorComboBox"}, {"btn_BTN", "TButton"},
+        // The analytic picker of the goods module where it is installed.
+        {"P_SUP", UserFieldGoodsHooks().CreateAnalytic ? "TShopCommonSprPanelCode" : "TcsPanelCode"},
     };
     for (const auto& [name, cls] : kinds) {
         SCOPED_TRACE(name);
