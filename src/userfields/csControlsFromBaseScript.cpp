@@ -337,6 +337,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
         } else if (const auto& goods = UserFieldGoodsHooks(); goods.GetProperty && goods.GetProperty(*c, prop.substr(1), Value)) {
+        } else if (prop == ".IDTYPE") {
+            propertyMissing("IdType", *c);
         } else if (prop == ".CLEARDATA" || prop == ".REFRESH") {
             ShowWarning("Метод <Refresh> не найден у <" + c->name() + "> (ClassName=" + c->className() + ")");
         } else if (startsWith(prop, ".LABEL.")) {
@@ -503,6 +505,8 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     const auto& goods = UserFieldGoodsHooks();
                     if (prop != ".VISIBLE" && detail.SetProperty && detail.SetProperty(*c, prop.substr(1), V)) {
                         // A detail panel took it (its read-only switch, its packet input).
+                    } else if (prop == ".IDTYPESPR" && readOnly && refuse()) {
+                        // A read-only host picker keeps its reference kind.
                     } else if (prop != ".VISIBLE" && prop != ".ID" && prop != ".CODE" && goods.SetProperty &&
                                goods.SetProperty(*c, prop.substr(1), V)) {
                         // A goods picker took it (what its list shows).
@@ -662,6 +666,9 @@ void TcsControlsFromBase::ApplyScriptValues() {
                         panel->SetFilterText("Id_Type=" + std::to_string(int(V.asIntOr(0))));
                         panel->PrepareQueries();
                         if (chosen > 0) panel->SetIdValue(chosen);
+                    } else if (prop == ".IDTYPE") {
+                        // Only the analytic picker has an object of accounting.
+                        propertyMissing("IdType", *c);
                     } else if (prop == ".DEFAULTORDER") {
                         if (panel) panel->DefaultOrder = V.toString();
                         else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->DefaultOrder = V.toString();

@@ -7,6 +7,7 @@
 #include "GoodsFixture.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
+#include "ui/base/csMaskEdit.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -217,6 +218,18 @@ TEST_F(PacketInputGoodsTest, AnAnalyticFieldTakesItsObjectOfAccountingFromAScrip
     EXPECT_EQ(p->IdTypeSpr(), 9703);
     controls->GetScriptValue("REGION.IDTYPE", v);
     EXPECT_EQ(v.asIntOr(), 9704);
+    // Only the analytic picker has an object of accounting.
+    std::vector<std::string> warnings;
+    const MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        warnings.push_back(r.text);
+        return 1;
+    });
+    auto* plain = panel->make<TcsMaskEdit>("E_PLAIN");
+    controls->FieldControls.Set("PLAIN", "", plain);
+    ::Variant none;
+    controls->GetScriptValue("PLAIN.IDTYPE", none);
+    SetMessageHandler(before);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Свойство <IdType> не найдено у <E_PLAIN> (ClassName=TcsMaskEdit)"});
     exec("DELETE FROM CommonSpr WHERE Id = 9702");
     exec("DELETE FROM DefineSpr WHERE Id IN (9701, 9703)");
     exec("DELETE FROM Type_oper WHERE Id = 9704");
