@@ -81,6 +81,12 @@ void InstallUserFieldGoodsPicker() {
         p->SetIdTypeSpr(IdTypeSpr);
         return p;
     };
+    hooks.SetExtraFilter = [](TcsPanelCode& Picker, const std::string& Filter) {
+        auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker);
+        if (!a) return false;
+        a->SetExtraFilter(Filter);
+        return true;
+    };
     hooks.SetProperty = [](qx::ui::Control& Picker, const std::string& Property, const ::Variant& Value) {
         if (auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker)) {
             // Another kind or object of accounting; the record chosen stays.

@@ -378,6 +378,10 @@ void TcsControlsFromBase::ParentFilterBeforePick(Component* Sender) {
     if (auto* p = dynamic_cast<TcsPanelCode*>(Sender);
         p && UserFieldAnyTablePanelHooks().SetFilter && UserFieldAnyTablePanelHooks().SetFilter(*p, *condition))
         return;
+    // So does the analytic picker, beside its kind's filter.
+    if (auto* p = dynamic_cast<TcsPanelCode*>(Sender);
+        p && UserFieldGoodsHooks().SetExtraFilter && UserFieldGoodsHooks().SetExtraFilter(*p, *condition))
+        return;
     if (auto* p = dynamic_cast<TcsPanelCode*>(Sender)) {
         p->SetFilterText(filter);
         p->PrepareQueries();

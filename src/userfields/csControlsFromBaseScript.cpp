@@ -675,7 +675,11 @@ void TcsControlsFromBase::ApplyScriptValues() {
                         else propertyMissing("DEFAULTORDER", *c);
                     } else if (prop == ".FILTERTEXT") {
                         if (!refuse()) {
-                            if (panel) {
+                            if (panel && goods.SetExtraFilter && goods.SetExtraFilter(*panel, V.toString())) {
+                                // The analytic picker keeps it beside its kind's filter.
+                                panel->PrepareQueries();
+                                panel->UserSetCode();
+                            } else if (panel) {
                                 // Prepared first: a panel over a user table composes its
                                 // filter from its definition there, which would drop the script's.
                                 panel->PrepareQueries();

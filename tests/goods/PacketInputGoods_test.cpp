@@ -198,11 +198,28 @@ TEST_F(PacketInputGoodsTest, AnAnalyticFieldTakesItsObjectOfAccountingFromAScrip
     controls->HostForm = &host;
     int height = 0;
     Control* first = nullptr;
-    controls->DrawForm({d}, panel, height, first);
+    TUserFieldDefinition same = d;
+    same.FieldName = "SAMEREGION";
+    same.ParentFieldSpr = "REGION";
+    same.RelationFieldForParent = "Id";
+    controls->DrawForm({d, same}, panel, height, first);
     auto* p = dynamic_cast<TShopCommonSprPanelCode*>(panel->findComponent("P_REGION"));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->IdTypeSpr(), 9701);
     p->SetIdValue(9702);
+    // The dependent picker lists the records the parent's choice allows,
+    // beside its own kind's filter.
+    auto* dependent = dynamic_cast<TShopCommonSprPanelCode*>(panel->findComponent("P_SAMEREGION"));
+    ASSERT_NE(dependent, nullptr);
+    app().responder().whenShown("*").result(mr::Cancel);
+    dependent->OnButtonClick();
+    EXPECT_EQ(dependent->ExtraFilter(), "Id=9702");
+    EXPECT_EQ(dependent->IdTypeSpr(), 9701);
+    // A script's filter goes the same way.
+    controls->Interpreter.Variables.Clear();
+    controls->Interpreter.Variables.Set("SAMEREGION.FILTERTEXT", ::Variant("Code = '01'"));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(dependent->ExtraFilter(), "Code = '01'");
     ::Variant v;
     controls->GetScriptValue("REGION.IDTYPE", v);
     EXPECT_EQ(v.asIntOr(-1), 0);
