@@ -303,6 +303,9 @@ public:
     // Computes the formula fields from the current values; field values
     // reach expressions as typed values, never as expression text.
     void CalcFormulaFields();
+    // The value of a field's formula F: "{...}" an expression, else a text
+    // template; [NAME] is a field's current value, [FR.NAME] a report variable.
+    std::string EvaluateFieldFormula(const std::string& F, const std::string& FieldName);
     std::function<void(TcsControlsFromBase& Sender)> OnCalcFormulaFields;
     // Switches one page between editable and read-only by its first field.
     void SetPageEditable(int Page, bool Editable);

@@ -1,6 +1,7 @@
 // Reading values into a card, checking them and writing them back.
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/GoodsPickerHook.h"
 #include "userfields/UserFieldFrames.h"
 #include "userfields/CardDesignHook.h"
 
@@ -204,9 +205,11 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
             const bool read = field != nullptr;
             const qx::db::Value value = read ? field->value() : qx::db::Value::null();
             const std::string valueText = read && !value.isNull() ? value.asString() : std::string();
-            // Formula defaults are computed by the card's formulas; a plain
-            // default is its own text.
-            const std::string defaultText = d.DefaultValue;
+            // A default may name other fields and report variables; an
+            // expression default (IsFormula 2) is computed.
+            std::string defaultText = d.DefaultValue;
+            if (UseDefaults && (d.IsFormula == 2 || defaultText.find('[') != std::string::npos))
+                defaultText = EvaluateFieldFormula(d.IsFormula == 2 ? "{" + defaultText + "}" : defaultText, d.FieldName);
             Control* control = dynamic_cast<Control*>(Container->findComponent(ControlName(d)));
             std::string formulaValue;
             try {
@@ -227,6 +230,18 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                     if (auto* p = dynamic_cast<TcsPanelCode*>(control)) {
                         int kind = 0, id = 0;
                         ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
+                        // A picker narrowed for the previous record starts over, then
+                        // a dependent one is narrowed by its parent's value again.
+                        const bool dependent = !Trim(d.ParentFieldSpr).empty() && !Trim(d.RelationFieldForParent).empty();
+                        if (d.FieldType == 2) {
+                            if (kind == fskAnalytic && UserFieldGoodsHooks().SetExtraFilter &&
+                                UserFieldGoodsHooks().SetExtraFilter(*p, ""))
+                                p->PrepareQueries();
+                            else if (kind == fskAnyTable && UserFieldAnyTablePanelHooks().SetFilter)
+                                UserFieldAnyTablePanelHooks().SetFilter(*p, "");
+                            if ((kind == fskAnyTable || kind == fskGoods) && dependent && p->BeforeButtonClick)
+                                p->BeforeButtonClick(p);
+                        }
                         // Packet input hands the chosen record over in a script constant.
                         if (d.FieldType == 2 && IsNewRecord && PacketInputMode > 0 &&
                             UpperCaseRus(d.FieldName) == UpperCaseRus(PacketInputField)) {
@@ -246,6 +261,10 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                         } else {
                             p->SetCodeText("");
                         }
+                        // The record is looked up again under the narrowed filter.
+                        if (d.FieldType == 2 && !UseDefaults && (kind == fskAnyTable || kind == fskGoods) && dependent &&
+                            p->IdValue() > 0)
+                            p->UserSetCode();
                         if (d.FieldType == 2 && p->IdValue() < 1) formulaValue = kind == fskAnalytic ? "' '" : "";
                         else formulaValue = "'" + (d.FieldType == 1 ? p->CodeText() : p->EditNameText()) + "'";
                     }
