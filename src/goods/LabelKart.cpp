@@ -895,6 +895,9 @@ bool TfrmLabelKart::BtnOkClick() {
     save.WriteAdditionTables = [this](int Id, const TLabelKartState& St) {
         ControlsFromBase->WriteAdditionTables(Id, St.Fields, "LABEL", St.UserValues);
     };
+    save.WriteAdditionTablesToFile = [this](int Id, const TLabelKartState& St) {
+        ControlsFromBase->WriteAdditionTablesToFile(Id, St.Fields, "LABEL", St.IdCategory);
+    };
     ReportVariables().Set("Form_IsSaving", Variant(true));
     const bool saved = save.Save(s, message);
     ReportVariables().Set("Form_IsSaving", Variant(false));

@@ -503,6 +503,8 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
     if (WriteToFile) {
         TcsQuery& item = goods_.GetLabel(id);
         if (!item.isEmpty()) shop_.WriteRecordToFile(&item, "Label", State.IdCategory);
+        // The rows kept apart follow the item.
+        if (WriteAdditionTablesToFile) WriteAdditionTablesToFile(id, State);
     }
     return true;
 }

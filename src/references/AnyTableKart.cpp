@@ -260,6 +260,8 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         q.open();
         MainShop->WriteRecordToFile(&q, TableName, IdTypeSpr);
         q.close();
+        // The rows kept apart follow the record.
+        if (Controls) Controls->WriteAdditionTablesToFile(RecordId, FieldDefs, TableName, IdTypeSpr);
     }
     // The after-save script sees the record as written, so it runs only
     // after the commit; its failure is its own and does not undo the save.

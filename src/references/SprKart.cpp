@@ -280,6 +280,8 @@ void TfrmSprKart::WriteData() {
             ReturnedLines.push_back(n + "=" + v);
         }
         tx.commit();
+        // The rows kept apart follow the record into the exchange file once written.
+        if (WriteToFileWhenEdit && !apart.empty()) Controls->WriteAdditionTablesToFile(id, apart, "COMMONSPR", IdTypeSpr);
         const qx::db::Value code =
             SelectOneValue(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
         WrittenCode = code.isNull() ? std::string() : Trim(code.asString());

@@ -254,6 +254,10 @@ public:
     // errors propagate, so the caller's rollback leaves nothing written.
     bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
                              std::string_view HostTable, const TRecordStrings& Values);
+    // The exchange file takes the addition-table rows of a record after the
+    // record itself, once its write is committed (TShop::WriteRecordToFile).
+    void WriteAdditionTablesToFile(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                                   std::string_view HostTable, int FileArgument);
     // Writes the rows of the card's whole-page frames (characteristics) for
     // the record Id: WriteData does it for a record that has its id, the
     // host calls this once a new record got one.

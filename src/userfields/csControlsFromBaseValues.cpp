@@ -607,6 +607,17 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
 
 void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Definitions, Control* Container,
                                     bool PicturesOnly, bool /*SaveDetailPanels*/, TRecordStrings& Values) {
+    // Afterwards the card shows its first page again, unless the host is
+    // still loading it (the goods card marks its loading done in the report
+    // variable Form_IsLoaded).
+    struct FirstPage {
+        TcsControlsFromBase& card;
+        ~FirstPage() {
+            const ::Variant loaded = ReportVariables().Get("Form_IsLoaded");
+            if (card.PageControl && !card.PageControl->pages().empty() && !loaded.asBoolOr(false))
+                card.PageControl->setActivePage(card.PageControl->pages().front());
+        }
+    } firstPage{*this};
     for (const TUserFieldDefinition& d : Definitions) {
         if (d.Status < 0) continue;
         if (PicturesOnly && (d.FieldType != 15 || FilterMode)) continue;
@@ -696,7 +707,6 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             break;
         }
     }
-    if (PageControl && PageControl->pageCount() > 0) PageControl->setActivePageIndex(0);
 }
 
 bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
@@ -735,6 +745,26 @@ bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TU
                       values);
     }
     return true;
+}
+
+void TcsControlsFromBase::WriteAdditionTablesToFile(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                                                    std::string_view HostTable, int FileArgument) {
+    if (!MainShop || RecordId <= 0) return;
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    const std::string host = UpperCaseRus(Trim(HostTable));
+    std::vector<std::string> tables;
+    for (const TUserFieldDefinition& d : Definitions)
+        if (!d.AdditionTableName.empty() && d.AdditionTableName != host && d.IsVirtual == 0 && d.Status >= 0 &&
+            std::find(tables.begin(), tables.end(), d.AdditionTableName) == tables.end())
+            tables.push_back(d.AdditionTableName);
+    for (const std::string& t : tables) {
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(conn, t) + " WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(RecordId);
+        q.open();
+        if (!q.isEmpty()) MainShop->WriteRecordToFile(&q, t, FileArgument);
+    }
 }
 
 void TcsControlsFromBase::SaveFrameValues(int Id) {

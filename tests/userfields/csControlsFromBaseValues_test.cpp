@@ -138,6 +138,23 @@ TEST_F(CardValuesTest, DefaultsTakeReportVariablesAndExpressions) {
     ReportVariables().Set("NameSection", ::Variant::null());
 }
 
+// Collecting the values shows the first page again, unless the host marks
+// its loading done (Form_IsLoaded).
+TEST_F(CardValuesTest, WritingShowsTheFirstPageUnlessTheHostIsLoaded) {
+    TUserFieldDefinition second = def("OLDF", 0);
+    second.PageNumber = 2;
+    build({def("PIONLY", 0), second});
+    ASSERT_EQ(card->PageControl->pages().size(), 2u);
+    for (auto [loaded, page] : {std::pair{false, 0}, {true, 1}}) {
+        ReportVariables().Set("Form_IsLoaded", ::Variant(loaded));
+        card->PageControl->setActivePage(card->PageControl->pages()[1]);
+        TRecordStrings values;
+        card->WriteData(defs, box, false, false, values);
+        EXPECT_EQ(card->PageControl->activePageIndex(), page) << loaded;
+    }
+    ReportVariables().Set("Form_IsLoaded", ::Variant::null());
+}
+
 TEST_F(CardValuesTest, PrefixedNamesAreCutTo25Characters) {
     card->PrefixedFieldNames = true;
     card->FieldNamePrefix = "Label_";
