@@ -324,3 +324,8 @@ void TfrmAnyTableSprKart::ReleaseLock() {
     if (HoldsLock && MainShop && RecordId > 0) MainShop->UnLockDoc(TableName, RecordId);
     HoldsLock = false;
 }
+
+void TfrmAnyTableSprKart::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

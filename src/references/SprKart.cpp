@@ -304,3 +304,8 @@ void TfrmSprKart::btnEditKartClick() {
     if (Controls && Controls->FirstFocusControl && Controls->FirstFocusControl->canFocus())
         Controls->FirstFocusControl->setFocus();
 }
+
+void TfrmSprKart::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

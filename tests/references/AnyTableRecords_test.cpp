@@ -2,6 +2,8 @@
 #include "references/ReferenceSettings.h"
 
 #include "ReferencesFixture.h"
+#include "platform/ui/CardPageControl.h"
+#include "ui/base/csPanelEditMemo.h"
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -414,6 +416,31 @@ TEST_F(AnyTableRecordsTest, ASavedRecordGoesToTheExchangeFileWhenItsDefinitionSa
     // The exchange file is in the Windows Cyrillic code page.
     EXPECT_NE(text.find("DISCOUNTLISTADD.KX_NOTE=" + qx::os::utf8ToCp1251("Отдельно") + ";"), std::string::npos);
     exec("DELETE FROM DefineSprFields WHERE Id = 99501");
+}
+
+// A key released on the card reaches the picture page of its user fields.
+TEST_F(AnyTableRecordsTest, AKeyReleasedOnTheCardReachesItsPicturePage) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, IsVisible, "
+         "PageNumber, Nomer, Status, IsVirtual) VALUES (99502, 'ANYTABLE', :T, 'KX_PIC', 'Снимок', 8, 1, 2, 99, 0, 1)",
+         {{"T", id}});
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = 'PAGECOUNT=2' WHERE Id = :Id", {{"Id", id}});
+    bool shown = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* memo = dynamic_cast<TcsPanelEditMemo*>(kart.sbFields->findComponent("P_KX_PIC"));
+        ASSERT_TRUE(memo && memo->Viewer);
+        shown = true;
+        memo->Viewer->Magnifier = true;
+        memo->Viewer->ImageCursor = ViewerCursor::Default;
+        kart.Controls->PageControl->setActivePageIndex(1);
+        kart.dispatchKeyUp(vk::Control, shift::None);
+        EXPECT_EQ(memo->Viewer->ImageCursor, ViewerCursor::ZoomPlus);
+        f.setModalResult(mr::Cancel);
+    });
+    ViewAnyTableRecord("DISCOUNTLIST", id, 1);
+    EXPECT_TRUE(shown);
+    exec("DELETE FROM DefineSprFields WHERE Id = 99502");
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = NULL WHERE Id = :Id", {{"Id", id}});
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
