@@ -692,6 +692,8 @@ public:
     bool QuickChooserOpened = false;
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     // ---- the pages, the key-hint bar and the side panels (DocFormPages.cpp) ----------------
     // The header, rows and costs pages: the header controls, the rows with
