@@ -1009,6 +1009,12 @@ void InstallAnyTableDetailPanel() {
         else return false;
         return true;
     };
+    hooks.SetEditable = [](Control& Panel, bool Editable) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel) return false;
+        if (panel->ReadOnly() == Editable) panel->SetReadOnly(!Editable);
+        return true;
+    };
     hooks.Create = [](Component& Container, const TUserFieldDefinition& Field, int IdTypeSpr) -> Control* {
         auto* panel = new TShopAnyTableListingPanel(&Container);
         panel->setName("P_" + Field.FieldName);

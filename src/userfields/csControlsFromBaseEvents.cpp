@@ -577,6 +577,8 @@ void TcsControlsFromBase::SetPageEditable(int Page, bool Editable) {
             g->ListIdReadOnly = !Editable;
         } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(e.Control)) {
             f->SetEditable(Editable);
+        } else if (const auto& detail = UserFieldDetailHooks().SetEditable; detail && detail(*e.Control, Editable)) {
+            // The rows of a detail table stay in sight, read-only.
         } else if (Control* parent = e.Control->parent()) {
             if (parent->enabled() != Editable) parent->setEnabled(Editable);
         }

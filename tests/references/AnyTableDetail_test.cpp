@@ -260,9 +260,10 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     exec("INSERT INTO KKM_SHIFTS (Id, IDKKM) VALUES (10, 1)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
          "ParentFieldSpr, RelationFieldForParent, Status, IsVirtual, IsVisible, PageNumber, Nomer, ShowInReestr, "
-         "OnChangeScript) VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 1, "
+         "OnChangeScript) VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 2, "
          "99, 0, 'FORM.CAPTION := ''Строки изменены'';')",
          {{"T", shifts}, {"Spr", "3," + std::to_string(id)}});
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = 'PAGECOUNT=2' WHERE Id = :T", {{"T", shifts}});
     user.Rights.SetText(std::to_string(GetAnyTableTask("KKM_SHIFTS")) + "=,1,2,3,4,\r\n");
     bool shown = false;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
@@ -288,6 +289,12 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
         EXPECT_EQ(answer, ::Variant(true));
         EXPECT_EQ(p->LocalRowCount(), 3);
         p->SetForceReadOnly(false);
+        // A locked page of its own makes the rows read-only and keeps them in sight.
+        kart.Controls->SetPageEditable(2, false);
+        EXPECT_TRUE(p->ReadOnly());
+        EXPECT_TRUE(p->enabled() && p->parent()->enabled());
+        kart.Controls->SetPageEditable(2, true);
+        EXPECT_FALSE(p->ReadOnly());
         // Leaving the rows is leaving the field: its change script runs.
         ASSERT_TRUE(p->Grid->OnExit);
         p->Grid->OnExit(p->Grid);
@@ -306,6 +313,7 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(database()[10], (std::vector<std::string>{"1:100", "3:300"}));
     exec("DELETE FROM DefineSprFields WHERE Id = 99001");
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = NULL WHERE Id = :T", {{"T", shifts}});
     UserFieldDetailHooks() = {};
 }
 
