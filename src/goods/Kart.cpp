@@ -329,6 +329,7 @@ void TfrmKart::readSettings() {
     Kart.UseKartByBatch = useKartByBatch_;
     mayShowMoves_ = Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328)));
     showImage_ = goods && goods->ImageInReestr;
+    grdKart->setShowGroupBox(goods && goods->isShowGroupPanelInKart);
     autoContextSearch_ = goods && goods->AutoContextSearch;
     if (goods) {
         Kart.LookCategory = goods->LookCategory;

@@ -118,6 +118,14 @@ TEST_F(KartTest, OpensWithTheCaptionAndOneWindowServesASection) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->FIdSection, 202);
     EXPECT_EQ(other->caption(), "Картотека <Склады>  (02) - Второй. ");
+    // The grouping box of the list follows the goods setting.
+    EXPECT_FALSE(other->grdKart->showGroupBox());
+    other->close();
+    goods->isShowGroupPanelInKart = true;
+    other = open(202);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->grdKart->showGroupBox());
+    goods->isShowGroupPanelInKart = false;
 }
 
 TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
