@@ -212,6 +212,11 @@ TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice)
     EXPECT_EQ(q.fieldByName("FULLNAME").displayText(), "    Пирог");
     includes->ShowIncludes(10);
     EXPECT_EQ(includes->Queries(), 1);
+    // The product's quantity stands out; the dates share the title of the period.
+    EXPECT_TRUE(includes->dbTree->columnByField("QUANTITYIN")->font().bold);
+    EXPECT_FALSE(includes->dbTree->columnByField("QUANTITY")->font().bold);
+    EXPECT_EQ(includes->dbTree->columnByField("DATEBEGIN")->bandCaption(), "Период действия");
+    EXPECT_EQ(includes->dbTree->columnByField("DATEEND")->bandCaption(), "Период действия");
     // Without the right to edit goods cards the edit item stays hidden.
     q.first();
     includes->PopupIncludesPopup();
