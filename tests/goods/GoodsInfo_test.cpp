@@ -292,6 +292,10 @@ TEST_F(MovesKartTest, RowsCarryInOutAndTheBalanceFromTheOpeningBalance) {
     using R = std::tuple<int, double, double, double>;
     // Between two sections that both keep rows a transfer shows on both sides.
     EXPECT_EQ(shown(), (std::vector<R>{{3, 5, 0, 15}, {4, 0, 3, 12}, {5, 2, 2, 12}}));
+    // The footer sums the receipts and the issues.
+    TqxDBGrid& g = *moves->grdMoves;
+    EXPECT_DOUBLE_EQ(g.footerValue(g.columnByField("KOLIN")->index()).asDouble(), 7);
+    EXPECT_DOUBLE_EQ(g.footerValue(g.columnByField("KOLOUT")->index()).asDouble(), 5);
     // One section chosen: the transfer leaves it.
     moves->SetTypeOperIds("20");
     moves->btnRefreshClick();
