@@ -105,6 +105,7 @@ TEST_F(ResortReestrTest, RightsShapeTheRegister) {
     TfrmResortReestr* w = open({1, 5});
     EXPECT_EQ(w->caption(), "Акты на пересортицу");
     EXPECT_EQ(qx::ui::helpContext(*w), 310);
+    EXPECT_EQ(qx::ui::helpContext(*w->frmResortDoc), 310);
     EXPECT_FALSE(w->nav->Buttons(nbInsert1)->visible());
     EXPECT_TRUE(w->nav->Buttons(nbEdit1)->visible());
     EXPECT_FALSE(w->nav->Buttons(nbDelete1)->visible());
