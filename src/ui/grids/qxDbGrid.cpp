@@ -929,7 +929,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
                 lines.push_back("");
                 lines.push_back("\t********\tПараметры  ********\t");
                 for (const db::Param& p : local->params().items())
-                    lines.push_back(p.name + " = " + (secretField(p.name) ? "********" : p.value.asString()));
+                    lines.push_back(p.name + " = " + (IsSecretDataName(p.name) ? "********" : p.value.asString()));
             }
             if (local->active())
                 if (db::Field* id = local->findField("Id")) lines.insert(lines.begin(), "Id = " + valueText(*id));
