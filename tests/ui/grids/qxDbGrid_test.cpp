@@ -230,6 +230,27 @@ TEST_F(GridTest, ModesFollowTheirRestrictions) {
     }
 }
 
+// A wheel step moves the focus three records: in default mode over the
+// view's rows, held to the first and the last; in grid mode the dataset.
+TEST_F(GridTest, AWheelStepMovesThreeRecords) {
+    for (int i = 1; i <= 10; ++i) row(i, ("r" + std::to_string(i)).c_str(), nullptr, nullptr);
+    grid->SetGridMode(false);
+    const struct {
+        int from, steps, to;
+    } cases[] = {{2, 1, 0}, {5, 1, 2}, {5, -1, 8}, {7, -1, 9}};
+    for (const auto& c : cases) {
+        grid->setFocusedRow(c.from);
+        EXPECT_TRUE(grid->mouseWheel(c.steps, shift::None));
+        EXPECT_EQ(grid->focusedRow(), c.to) << c.from << " " << c.steps;
+    }
+    grid->SetGridMode(true);
+    ds.first();
+    EXPECT_TRUE(grid->mouseWheel(-1, shift::None));
+    EXPECT_EQ(ds["ID"].asInteger(), 4);
+    EXPECT_TRUE(grid->mouseWheel(1, shift::None));
+    EXPECT_EQ(ds["ID"].asInteger(), 1);
+}
+
 TEST_F(GridTest, CtrlFWithoutASortedColumnOnlyExplains) {
     row(1, "a", nullptr, nullptr);
     std::vector<std::string> boxes;
