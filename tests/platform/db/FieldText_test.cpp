@@ -69,6 +69,20 @@ TEST(FieldText, NumberPatterns) {
     EXPECT_EQ(formatScaled4("0.00", -50), "-0.01");
 }
 
+// A pattern read once gives every value the text the one-off calls give it.
+TEST(FieldText, NumberPatternReadOnceShowsWhatTheCallsShow) {
+    const char* patterns[] = {"", "0.00", "#,##0.00", "0.####", "#", "0.0 руб.", "0.00;(0.00);ноль", "0;;", ";-0.0", "0."};
+    const double floats[] = {0.0, -0.0, 6.0, -6.0, 12.25, 1.005, -1234567.0, 999999999999999.0, 0.5};
+    const int64_t scaled[] = {0, 5, 50, -50, 80000, 123456789012345, -1, INT64_MAX, INT64_MIN};
+    for (const char* p : patterns) {
+        const NumberPattern read(p);
+        for (double v : floats) EXPECT_EQ(read.format(v), formatNumber(p, v)) << p << " " << v;
+        for (int64_t v : scaled) EXPECT_EQ(read.formatScaled4(v), formatScaled4(p, v)) << p << " " << v;
+    }
+    EXPECT_EQ(formatScaled4("0.00", INT64_MIN), "-922337203685477.58");
+    EXPECT_EQ(formatScaled4("0.000000", -12345), "-1.234500");
+}
+
 TEST(FieldText, DatePatterns) {
     const TDateTime dt = makeDateTime(2024, 3, 5, 7, 8, 9, 45);
     EXPECT_EQ(formatDateTime("dd.mm.yyyy hh:nn:ss", dt), "05.03.2024 07:08:09");
