@@ -392,11 +392,14 @@ std::string timeText(TDateTime dt) { return formatDateTime("hh:nn:ss", dt); }
 
 std::string floatText(double value) {
     char buf[64];
+    // The text of "%.15g", which to_chars gives without reading a format.
+    if (std::isfinite(value))
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr);
     std::snprintf(buf, sizeof buf, "%.15g", value);
     return buf;
 }
 
-std::string scaled4Text(int64_t scaled) { return formatScaled4("0.####", scaled); }
+
 
 std::string formatNumber(std::string_view pattern, double value) {
     if (pattern.empty()) return floatText(value);
@@ -451,6 +454,11 @@ std::string NumberPattern::format(double value) const {
 
 std::string NumberPattern::formatScaled4(int64_t scaled) const {
     return sections_->format(scaled < 0, scaled == 0, [&](int decimals) { return digitsOfScaled(scaled, 4, decimals); });
+}
+
+std::string scaled4Text(int64_t scaled) {
+    static const NumberPattern pattern("0.####");
+    return pattern.formatScaled4(scaled);
 }
 
 std::string formatDateTime(std::string_view p, TDateTime dt) {
