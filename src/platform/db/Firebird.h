@@ -53,6 +53,9 @@ void ShutdownEngine() noexcept;
 // the server, lost with it): the engine then keeps a thread that takes it
 // down and that its shutdown does not stop.
 bool AttachmentWasLost() noexcept;
+// How many names of ICU libraries the engine asked for were answered "not
+// there" without the loader searching its folders for them (see Firebird.cpp).
+std::size_t IcuNamesAnsweredUnsearched() noexcept;
 
 struct TableRowsCounts;
 
