@@ -4,6 +4,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csTable.h"
@@ -914,6 +915,24 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
                         lines.insert(lines.begin(), f.name() + " = " + std::to_string(f.isNull() ? 0 : f.asInteger()));
                 }
             }
+        } catch (...) {
+            // a section that cannot be read is left out
+        }
+    } else if (auto* local = dynamic_cast<TcsBDEQuery*>(ds)) {
+        // A query of the workstation's local tables: its statement under its
+        // own heading, its parameters, and the record's Id on top.
+        try {
+            lines.push_back("\t********\tBDE  ******** ");
+            for (const std::string& l : SplitText(local->SqlText(), '\n'))
+                lines.push_back(!l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l);
+            if (!local->params().items().empty()) {
+                lines.push_back("");
+                lines.push_back("\t********\tПараметры  ********\t");
+                for (const db::Param& p : local->params().items())
+                    lines.push_back(p.name + " = " + (IsSecretDataName(p.name) ? "********" : p.value.asString()));
+            }
+            if (local->active())
+                if (db::Field* id = local->findField("Id")) lines.insert(lines.begin(), "Id = " + valueText(*id));
         } catch (...) {
             // a section that cannot be read is left out
         }
