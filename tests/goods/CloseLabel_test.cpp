@@ -6,6 +6,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/HelpContext.h"
 #include "support/TempDir.h"
+#include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/csMaskEdit.h"
 
@@ -99,6 +100,9 @@ TEST_F(CloseLabelTest, TheDialogCountsTheGoodsInItsProgressWindowAndShowsTheProt
     using namespace qx::ui;
     qx::test::TempDir logs;
     shop->LogDir = logs.path().string() + "/";
+    // The menu opens the dialog for the program's shop: the protocol goes to its log folder.
+    TShop* const programShop = MainShop;
+    MainShop = &*shop;
     std::vector<std::string> boxes, memos, progress;
     const MessageHandler beforeBoxes = SetMessageHandler([&](const MessageRequest& m) {
         boxes.push_back(m.text);
@@ -107,7 +111,7 @@ TEST_F(CloseLabelTest, TheDialogCountsTheGoodsInItsProgressWindowAndShowsTheProt
     app().responder().whenShown("frmCloseLabel").action([&](Form& f) {
         auto& d = dynamic_cast<TfrmCloseLabel&>(f);
         EXPECT_EQ(helpContext(d), 311);
-        d.Shop = &*shop;  // the program's shop of the menu
+        EXPECT_EQ(d.ProtocolFile.rfind(shop->LogDir + "CloseLabel_", 0), 0u) << d.ProtocolFile;
         d.dtp->SetTextDate(Variant(TDateTime::fromDate(2024, 3, 1)));
         d.Probe = [&](int Id) {
             for (Form* w : app().forms())
@@ -123,6 +127,7 @@ TEST_F(CloseLabelTest, TheDialogCountsTheGoodsInItsProgressWindowAndShowsTheProt
         f.setModalResult(mr::Ok);
     });
     ShowCloseLabel();
+    MainShop = programShop;
     SetMessageHandler(beforeBoxes);
     EXPECT_EQ(progress, (std::vector<std::string>{"303 Закрытие номенклатуры 5 Обработано",
                                                   "304 Закрытие номенклатуры 5 Обработано"}));
