@@ -95,6 +95,10 @@ void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& F
 
 } // namespace
 
+Currency ReestrDocSum(Currency Summa, Currency Summa2, bool WithSumma2) {
+    return WithSumma2 && Summa2.raw() > 0 ? Summa + Summa2 : Summa;
+}
+
 TSumToPay ReestrSumToPay(const TSumToPayInput& In) {
     TSumToPay r;
     const Currency unpaid = In.S - In.SummaOpl - In.SummaBack;
@@ -175,8 +179,8 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
     caption += side2 ? " " + Trim(h.First("NameType2").asString()) + " " + Trim(h.First("NameSpr2").asString())
                      : " " + Trim(h.First("NameType1").asString()) + " " + Trim(h.First("NameSpr1").asString());
     const bool incoming = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id == 0 && oper.TypeKontrAgent == 1);
-    Currency s = payMoneyOf(h, "Summa");
-    if (!incoming && customerPlatWithSumma2()) s += payMoneyOf(h, "Summa2");
+    const Currency s =
+        ReestrDocSum(payMoneyOf(h, "Summa"), payMoneyOf(h, "Summa2"), !incoming && customerPlatWithSumma2());
     Currency paid;
     double paidV = 0;
     bool changed = false;
@@ -219,8 +223,7 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
                                  (R.CurrentMove.Id > 0 && R.CurrentMove.TypeMove == "+") ||
                                  (R.IdMoves == 0 && payRowText(R, "Vid") == "+");
         TSumToPayInput in;
-        in.S = payMoneyOf(h, "Summa");
-        if (!rowIncoming && customerPlatWithSumma2()) in.S += payMoneyOf(h, "Summa2");
+        in.S = ReestrDocSum(payMoneyOf(h, "Summa"), payMoneyOf(h, "Summa2"), !rowIncoming && customerPlatWithSumma2());
         in.SummaOpl = payMoneyOf(h, "SummaOpl");
         in.SummaBack = payMoneyOf(h, "SummaBack");
         in.SummaV = h.First("SummaV").asNumber();
