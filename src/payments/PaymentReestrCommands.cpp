@@ -72,8 +72,8 @@ bool paymentsAllowed(const TfrmReestr& R, const TSelectedRows& H, Opers& Found) 
 }
 
 // The kind of movement and the object of accounting a payment form gets.
-void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering, Moves& Kind,
-                     Opers& Oper) {
+void paymentFormKindAsOpened(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering,
+                             Moves& Kind, Opers& Oper) {
     if (R.Oper.Id != 0) {
         Oper = R.Oper;
         Kind = !Entering || R.CurrentMove.Id < 1 || R.IdMoves > 0 ? R.Move : R.CurrentMove;
@@ -91,6 +91,15 @@ void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& F
         Oper = operOf(intOf(H.First("IdType2")));
     else
         Oper = Found;
+}
+
+// The same, the kind of movement read as it stands now: its payment objects
+// may have been named since the register opened (the card says where).
+void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering, Moves& Kind,
+                     Opers& Oper) {
+    paymentFormKindAsOpened(R, H, Found, Entering, Kind, Oper);
+    Moves now = Kind;
+    if (Kind.Id > 0 && MainShop && MainShop->ReadMoves(Kind.Id, now)) Kind = now;
 }
 
 } // namespace

@@ -483,8 +483,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         moves->ModelCalcPanel->CorrOperGrid->dblClick();
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
-        // A receipt is paid: its rights group then has the payments' right.
-        if (sign == "+") {
+        // A receipt and a shipment are paid: their rights groups then have
+        // the payments' right.
+        if (invoice == "Накладная") {
             moves->pgc->setActivePage(moves->Page("Платежи"));
             tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUsePlat")));
         }
@@ -1019,12 +1020,18 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ASSERT_TRUE(tags) << text(boxes.take());
         tags->setActiveControl(tags->grdLabel);
         tags->pressKey(vk::Space);
+        // The milk too: its tag shows the price its card was given.
+        downTo(*tags, *tags->grdLabel, "LABEL_FULLNAME", "Молоко 1 л");
+        tags->pressKey(vk::Space);
         clickShown(tags->nbPreview);
         EXPECT_EQ(text(boxes.take()), "");
         auto* preview = openForm<qx::report::TfrPreviewForm>();
         ASSERT_TRUE(preview);
-        EXPECT_NE(preview->Prepared().PageText(0).find("Кефир 1 л"), std::string::npos)
-            << preview->Prepared().PageText(0);
+        std::string tagsText;
+        for (int page = 0; page < preview->PageCount(); ++page) tagsText += preview->Prepared().PageText(page) + "\n";
+        EXPECT_NE(tagsText.find("Кефир 1 л"), std::string::npos) << tagsText;
+        EXPECT_NE(tagsText.find("Молоко 1 л"), std::string::npos) << tagsText;
+        EXPECT_NE(tagsText.find("89.90"), std::string::npos) << tagsText;
         preview->close();
         tags->close();
     }
@@ -1652,6 +1659,47 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               1);
+    // Nothing is paid of it yet: "Платежи" > "Внести оплату по документу"
+    // proposes its whole sum, 4 at 89.90 (Esc leaves the card), once the
+    // kind names the objects it is paid into; until then the card says
+    // where they are named.
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        if (listed) {
+            openSection(*main, "Настройка", "Виды движения");
+            moves = openForm<TfrmMovesSet>();
+            ASSERT_TRUE(moves) << text(boxes.take());
+            downTo(*moves, *moves->grdMoves, "NAME", "Отгрузка");
+            clickPopup(*moves->PopupMenu, "Изменить");
+            moves->pgc->setActivePage(moves->Page("Платежи"));
+            responder()
+                .whenShown("TcsFormSpr")
+                .action([](Form& f) { downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Касса"); })
+                .key(vk::Return);
+            auto* platOpers = dynamic_cast<TcsListIdGrid*>(findControl(*moves, "grdPlatOper"));
+            ASSERT_TRUE(platOpers);
+            moves->setActiveControl(platOpers);
+            platOpers->dblClick();
+            EXPECT_EQ(responder().pendingScripts(), 0u);
+            moves->pgc->setActivePage(moves->Page("Общие"));
+            clickOn("btnOk")(*moves);
+            EXPECT_EQ(text(boxes.take()), "");
+            moves->close();
+        }
+        double proposed = -1;
+        responder().whenShown("frmPlatByDocKart").action([&proposed](Form& f) {
+            auto* sum = dynamic_cast<TEditNumber*>(findControl(f, "edtSumma"));
+            ASSERT_TRUE(sum) << dumpForm(f);
+            proposed = sum->GetValue();
+        }).result(mr::Cancel);
+        ASSERT_TRUE(shipments->QueryReestr.locate("Id", qx::db::Value(idShipment)));
+        EXPECT_TRUE(qx::ui::test::clickPopupSubItem(*shipments->SprPopup, "Платежи", "Внести оплату по документу"));
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), listed ? "" : text({"Настройте список объектов учета платежей\r(\"Настройка\" > "
+                                                          "\"Виды движения\" > \"Отгрузка\" > страница \"Платежи\" > "
+                                                          "\"Типы платежей по документу\")"}));
+        EXPECT_DOUBLE_EQ(proposed, 359.6);
+    }
     // The register's list exported with the navigator's Excel button; the
     // file is named in the save dialog.
     {
