@@ -593,6 +593,10 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_NE(protocol.find("Обработано документов: 1\n"), std::string::npos) << protocol;
+    // In words: the period asked and the entries made.
+    const std::string day = FormatDateTime("dd.mm.yyyy", receiptDate);
+    EXPECT_NE(protocol.find("Генерация проводок за период: " + day + " - " + day + "\n"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("Сформировано проводок: 1\n"), std::string::npos) << protocol;
 
     // 15. "Книга проводок" lists the receipt's entry: debit 41, credit 60
     // on the supplier, 200.00, the receipt's number and date.
