@@ -378,6 +378,9 @@ private:
     std::unique_ptr<TWaitMessage> wait_;
     bool showDone_ = false;
     bool starting_ = false;
+    // The common settings are read again after their window: the splash
+    // belongs to the start and does not come back over the work.
+    bool reloadingSettings_ = false;
     bool closeAfterStart_ = false;
     bool cardLoginInstalled_ = false;
     bool execSQLInstalled_ = false;

@@ -465,7 +465,10 @@ std::vector<std::string> SectionsReport() {
         std::string state = SectionOpenerBuilt(section->Opener) ? "окно" : "скрыт: окно раздела не входит в эту версию";
         // The condition is the enterprise's: where it does not hold, both
         // menus hide the item and the dispatcher refuses the code.
-        if (!section->Condition.empty())
+        if (!section->Condition.empty() && section->KeepWhenOff)
+            state += "; когда не выполнено условие модуля " + module->Name + " <" + section->Condition +
+                     ">, пункт стоит на месте и говорит: " + section->ConditionOffText;
+        else if (!section->Condition.empty())
             state += "; скрыт, когда не выполнено условие модуля " + module->Name + " <" + section->Condition + ">" +
                      (section->ConditionOffText.empty() ? std::string() : ": " + section->ConditionOffText);
         lines.push_back(code + "\t" + module->Name + "\t" + caption + "\t" + state);

@@ -399,8 +399,25 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     for (const std::string& line : report) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
     boxes.take();
 
-    // 3. "Общие параметры системы "Управление персоналом"" from the salary
+    // 3. The register of personnel orders stands on the salary page from the
+    // start; while the orders are off it says which setting switches them
+    // on. "Общие параметры системы "Управление персоналом"" from the salary
     // page: the card index is kept through personnel orders.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    EXPECT_FALSE(openForm<TfrmAnyTableSprList>());
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_NE(told.find("Кадровые приказы не ведутся"), std::string::npos) << told;
+        EXPECT_NE(told.find("раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр UseOrders"), std::string::npos) << told;
+        // The list of the sections ("quaxel --sections") says the same.
+        const std::vector<std::string> sections = SectionsReport();
+        const auto line = std::find_if(sections.begin(), sections.end(),
+                                       [](const std::string& l) { return l.starts_with("4504\t"); });
+        ASSERT_NE(line, sections.end());
+        EXPECT_NE(line->find("пункт стоит на месте и говорит: " + told.substr(0, told.size() - 1)), std::string::npos)
+            << *line;
+    }
     responder()
         .whenShown("TfrmModifySettingKart")
         .action([](Form& f) {
