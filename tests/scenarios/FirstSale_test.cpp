@@ -736,7 +736,13 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     ASSERT_TRUE(designer) << text(boxes.take());
     clickPopup(*designer->SprPopup1, "Формирование записей по системным справочникам");
     designer->close();
-    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
+    // It says what it made, then what the structure check found.
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_EQ(told.rfind("Сформированы записи системных справочников: ", 0), 0u) << told;
+        EXPECT_EQ(told.find("(новых: 0"), std::string::npos) << told;
+        EXPECT_NE(told.find("\rПроверка структуры справочников: ошибок не найдено.\n"), std::string::npos) << told;
+    }
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
     // The sale kind's page "ККМ" opened first: its list of allowed payment
     // kinds offers none yet (F2 shows the empty list, Escape leaves it). The
