@@ -650,6 +650,29 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
 }
 
 void TfrmMain::OpenSection(const TSectionRequest& Request) {
+    const std::string key = Request.Opener + "|" + std::to_string(Request.Code) + "|" + std::to_string(Request.Id1) +
+                            "|" + std::to_string(Request.Id2) + "|" + Request.Name;
+    if (auto open = sectionWindows_.find(key); open != sectionWindows_.end()) {
+        ui::Form* f = open->second.get();
+        if (f && f->visible() && !f->isModal()) {
+            f->setFocus();
+            return;
+        }
+        sectionWindows_.erase(open);
+    }
+    std::set<const ui::Form*> shown;
+    for (ui::Form* f : ui::app().forms())
+        if (f->visible()) shown.insert(f);
+    openSectionWindow(Request);
+    // The window the item opened (none for a dialog that is closed again).
+    for (ui::Form* f : ui::app().forms())
+        if (f != this && f->visible() && !f->isModal() && !shown.count(f)) {
+            sectionWindows_[key] = ui::Watch<ui::Form>(f);
+            break;
+        }
+}
+
+void TfrmMain::openSectionWindow(const TSectionRequest& Request) {
     const std::string& o = Request.Opener;
     if (o == "OnReestrClick") {
         OnReestrClick(ReestrItems, Request.Name, Request.Caption);

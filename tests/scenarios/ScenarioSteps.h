@@ -6,6 +6,8 @@
 // pictures every window and checks its texts as it appears; this test
 // program started again as a second process.
 
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -17,11 +19,15 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "prices/FrmPrice.h"
 #include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
+#include "shell/ProgramStart.h"
 #include "shell/qt/TextFitWalk.h"
 #include "ui/base/InfoMemo.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +351,142 @@ inline void tickCommonSetting(TfrmMain& main, const std::string& section, const 
         f.pressKey(vk::Escape);
     });
     openSection(main, "Настройка", "Общие параметры системы");
+}
+
+// The first start from an empty home: the demo enterprise is made, the
+// administrator types his first password twice, the proposed dates of
+// actuality are taken with Enter; the main window is the program's.
+inline void startFirstTime(Watch<TfrmMain>& main, Boxes& boxes, const fs::path& home) {
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = home.string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    boxes.take();
+}
+
+// The first day from the main group to the first goods item, as every
+// walk of it goes: the shop's group made the enterprise's main one
+// ("Основной IdShop" in the common settings, its card opened with F4), the
+// goods category "Продукты" named by its formula [FULLNAME] and given that
+// field, and in "Картотека > Прайс" the milk with its bar code and its unit
+// ("шт", added to the units' list the F2 of the card opens). The price
+// list stays open for what the walk does next.
+struct TFirstGoodsItem {
+    int IdCategory = 0;
+    int IdLabel = 0;
+    TfrmPrice* Prices = nullptr;
+};
+inline void addFirstGoodsItem(TfrmMain& main, Boxes& boxes, int idShop, TFirstGoodsItem& out) {
+    // The group is the enterprise's main one: "Основной IdShop" in the
+    // common settings, edited in its card (F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action(clickInto("ValueEditor"))
+        .key(vk::End)
+        .key(vk::Back)
+        .type(std::to_string(idShop))
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
+                             "UPPER(VarName) = 'CODESHOP'")
+                  .asString(),
+              std::to_string(idShop));
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->CodeShop, idShop);
+
+
+    // The goods group "Продукты": a category of goods, whose fields the
+    // goods card shows; its goods have a name.
+    openSection(main, "Настройка", "Категории ТМЦ");
+    auto* categories = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickPopup(*categories->SprPopup1, "Добавить");
+    clickInto("edtName")(*categories);
+    categories->typeText("Продукты");
+    // The full name of its goods is the name typed on the card.
+    clickInto("memFullNameFormula")(*categories);
+    categories->typeText("[FULLNAME]");
+    clickOn("BtnOk1")(*categories);
+    EXPECT_EQ(text(boxes.take()), "");
+    out.IdCategory =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
+    ASSERT_GT(out.IdCategory, 0);
+    responder()
+        .whenShown("frmDefineSprFieldsKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
+        .action(clickInto("edtFieldNote"))
+        .type("Наименование")
+        .action(clickOn("BtnOk1"));
+    clickPopup(*categories->FieldsPopup, "Добавить");
+    EXPECT_EQ(text(boxes.take()), "");
+    categories->close();
+
+    // The price list of the group: the goods item with its unit, bar
+    // code and sales price.
+    openSection(main, "Картотека", "Прайс");
+    out.Prices = openForm<TfrmPrice>();
+    TfrmPrice* prices = out.Prices;
+    ASSERT_TRUE(prices) << text(boxes.take());
+    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
+    // The unit is chosen from its list (F2), where "шт" is added first.
+    responder()
+        .whenShown("frmLabelKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+        .action(clickInto("E_FULLNAME"))
+        .type("Молоко 1 л")
+        .action(clickInto("edtBarCode"))
+        .type("4601234567893")
+        .action(clickInto("CodeEdit"))
+        .key(vk::F2)
+        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
+        .action(clickOn("BtnOk"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Единицы измерения");
+            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
+            clickShown(nav->Buttons(nbInsert1));
+            f.setActiveControl(findControl(f, "grid"));
+        })
+        .key(vk::Return);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("шт")
+        .action(clickOn("BtnOk1"));
+    clickShown(prices->nbInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows item =
+        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
+    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
+    out.IdLabel = int(item.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
+    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
+    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
+    EXPECT_EQ(item.Rows[0][4].asInt64(), out.IdCategory);
 }
 
 // Every window the walk shows is drawn (offscreen) as well, and its texts

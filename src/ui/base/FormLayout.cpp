@@ -176,6 +176,7 @@ void TFormLayout::LoadFormPosition() {
     Form& f = form();
     f.setWindowState(WindowState::Normal);
     f.setBounds(left, top, width, height);
+    f.setKeptPlace(true);
     if (stored->state == "wsMaximized") f.setWindowState(WindowState::Maximized);
 }
 

@@ -315,6 +315,48 @@ TEST_F(Screen, AFormWithAMenuBarOpensWhereItWasKept) {
     EXPECT_EQ(form->top(), 90);
 }
 
+// A window kept at a size larger than the screen it opens on (a layout
+// stored on a bigger display) comes back whole on it: its frame, its title
+// bar and close box, and the buttons at its bottom on the screen. Moved and
+// closed, a window of its kind and title made anew opens where it was left.
+TEST_F(Screen, AWindowKeptLargerThanTheScreenOpensWholeOnItAndAgainWhereItWasLeft) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(avail.size(), QSize(800, 800));
+    ok->setBounds(300, 1040, 96, 32);
+    cancel->setBounds(408, 1040, 96, 32);
+    form->setPosition(FormPosition::Designed);
+    form->setBounds(300, 200, 1440, 1080);
+    form->setKeptPlace(true);
+    form->show();
+    QApplication::processEvents();
+    QWidget* fw = presenter->widgetOf(*form);
+    ASSERT_TRUE(fw);
+    EXPECT_TRUE(avail.contains(fw->frameGeometry())) << fw->frameGeometry().x() << "," << fw->frameGeometry().y() << " "
+                                                     << fw->frameGeometry().width() << "x" << fw->frameGeometry().height();
+    EXPECT_LE(form->width(), avail.width());
+    EXPECT_LE(form->height(), avail.height());
+    // The model's form is the window's client area.
+    const QPoint client = fw->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(form->left(), client.x());
+    EXPECT_EQ(form->top(), client.y());
+
+    // Moved and made smaller by the person, closed, made anew: it opens
+    // where it was left, as large.
+    fw->setGeometry(avail.left() + 120, avail.top() + 90, 500, 400);
+    QApplication::processEvents();
+    const Rect left = form->bounds();
+    form->close();
+    form->free();
+    form = app().createForm<Form>("frmGoods2");
+    form->setCaption("Карточка товара");
+    form->setClientSize(520, 330);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->bounds(), left);
+    EXPECT_EQ(form->width(), 500);
+    EXPECT_TRUE(avail.contains(presenter->widgetOf(*form)->frameGeometry()));
+}
+
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     form->show();
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
