@@ -74,9 +74,10 @@ public:
     void setBorderStyle(BorderStyle s) { borderStyle_ = s; }
     FormPosition position() const { return position_; }
     void setPosition(FormPosition p) { position_ = p; }
-    // The place and size the form has were kept from an earlier time it was
-    // open (a stored layout, the place it was left at): a window system
-    // shows it whole on the screen it opens on, smaller when it must.
+    // The size the form has is one it was given when it was open before (a
+    // stored layout, the place it was left at), not the designed one: a
+    // window system shows it whole on the screen it opens on, smaller when
+    // it must.
     bool keptPlace() const { return keptPlace_; }
     void setKeptPlace(bool on) { keptPlace_ = on; }
     WindowState windowState() const { return windowState_; }

@@ -362,8 +362,9 @@ void QtPresenter::formShown(Form& form) {
     if (kept && &form != app().mainForm() && form.left() == 0 && form.top() == 0 &&
         form.windowState() == WindowState::Normal)
         if (auto left = leftAt_.find(placeKey(form)); left != leftAt_.end()) {
+            // Made larger or smaller by the person: shown whole at that size.
+            form.setKeptPlace(left->second.width != form.width() || left->second.height != form.height());
             form.setBounds(left->second);
-            form.setKeptPlace(true);
         }
     QWidget* w = build(form, nullptr);
     auto* fw = dynamic_cast<FormWidget*>(w);
@@ -398,7 +399,8 @@ void QtPresenter::formShown(Form& form) {
     // The frame may have come meanwhile: the client stays where it was kept,
     // as long as the title bar stays on the screen.
     if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
-    if (kept && form.keptPlace() && form.windowState() == WindowState::Normal) fitFrameOnScreen(w);
+    if (kept && form.keptPlace() && &form != app().mainForm() && form.windowState() == WindowState::Normal)
+        fitFrameOnScreen(w);
     keepFrameOnScreen(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
@@ -922,8 +924,11 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
             try {
                 form->setActiveControl(target);
             } catch (...) {
-                if (Control* a = form->activeControl()) focusChanged(*form, a);
             }
+            // Where the model kept the focus instead (the field left refused
+            // its value), the window shows it: keys go where the caret is.
+            if (wf && form->activeControl() != target)
+                if (Control* a = form->activeControl()) focusChanged(*form, a);
         }
         return false;
     }

@@ -184,6 +184,42 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     EXPECT_FALSE(presenter->widgetOf(*ok)->isEnabled());
 }
 
+// A click right after typing lands: the edit typed into commits as it is
+// left, and where its commit hides it (a grid's cell editor hides its site)
+// the focus still moves to what was clicked, and the next keys go there.
+TEST_F(Screen, AClickRightAfterTypingTakesTheFocusAndTheNextKeys) {
+    auto* site = form->add<Panel>("pnlSite");
+    site->setBounds(12, 300, 200, 26);
+    auto* cell = site->add<Edit>("edCell");
+    cell->setBounds(0, 0, 200, 24);
+    std::string committed;
+    cell->OnExit = [&](Component*) {
+        committed = cell->text();
+        site->setVisible(false);
+    };
+    form->setClientSize(520, 340);
+    form->show();
+    QApplication::processEvents();
+    cell->setFocus();
+    auto* typedInto = qobject_cast<QLineEdit*>(presenter->widgetOf(*cell));
+    ASSERT_TRUE(typedInto);
+    QTest::keyClicks(typedInto, "45");
+    EXPECT_EQ(cell->text(), "45");
+    auto* clicked = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(committed, "45");
+    EXPECT_EQ(form->activeControl(), name);
+    EXPECT_TRUE(clicked->hasFocus());
+    name->selectAll();
+    for (const QString& ch : {QStringLiteral("С"), QStringLiteral("ы"), QStringLiteral("р")}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QCoreApplication::sendEvent(clicked, &key);
+    }
+    EXPECT_EQ(name->text(), "Сыр");
+    EXPECT_EQ(cell->text(), "45");
+}
+
 TEST_F(Screen, TheGridFollowsTheDatasetCursor) {
     form->show();
     QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
