@@ -577,7 +577,13 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
         << pageMenuText(*main);
     auto* employees = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(employees) << text(boxes.take());
-    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) { typeEmployee(f, kIvanov); });
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        // The family status's field and its pick button stand within the card.
+        Control* family = findControl(f, "P_IDFAMILYSTATUS");
+        ASSERT_TRUE(family) << dumpForm(f);
+        EXPECT_LE(family->left() + family->width(), family->parent()->width()) << dumpForm(f);
+        typeEmployee(f, kIvanov);
+    });
     clickShown(employees->btnInsert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
