@@ -552,11 +552,17 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
                   .asInt64(),
               1);
 
-    // 7. The payroll of the open period: its progress window, no error window.
+    // 7. The payroll of the open period: its progress window, no error
+    // window; with nobody's account in the period yet it says where the
+    // accounts come from.
     boxes.take();
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_EQ(told.rfind("В периоде 2024.03 (Март 2024) нет лицевых счетов: рассчитывать некого.", 0), 0u) << told;
+        EXPECT_NE(told.find("\"Добавление отсутствующих карточек сотрудников\""), std::string::npos) << told;
+    }
     // Ctrl+F4: the personal accounts of the period, none yet.
     periods->pressKey(vk::F4, shift::Ctrl);
     Form* accountList = nullptr;
@@ -2358,7 +2364,8 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     periods->setActiveControl(periods->grd);
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(text(boxes.take()),
+              text({"Расчет заработной платы за период 2024.03 (Март 2024) выполнен. Рассчитано лицевых счетов: 1"}));
     accounts->navBtnRefresh();
     const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
     int days = -1, hours = -1, sickDays = -1;
