@@ -21,6 +21,7 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "exchange/SelectImportTextFile.h"
+#include "loyalty/BonusServerPeer.h"
 #include "loyalty/BonusStation.h"
 #include "loyalty/QuaxelBsCardEditor.h"
 #include "loyalty/frmQuaxelBonus.h"
@@ -1453,12 +1454,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(text(boxes.take()), "");
 
     // 19. The bonus programme at the cash desk. The station registers at the
-    // bonus server (the program's own simulator while device simulators are
-    // on, as for the register and the scanner) and asks whether it answers.
+    // bonus server, a server on this computer whose address is typed into
+    // the window, and asks whether it answers.
+    TBonusServerPeer bonusServer(false);
     std::string registered, answered;
     responder().whenShown("frmBonusStation").action([&](Form& f) {
         auto& station = static_cast<TfrmBonusStation&>(f);
-        pick(f, *station.cmbAddress, "Симулятор сервера бонусов");
+        f.setActiveControl(station.cmbAddress);
+        station.cmbAddress->setText("");
+        f.typeText(bonusServer.address());
+        EXPECT_EQ(station.cmbAddress->text(), bonusServer.address());
         clickShown(station.btnRegister);
         registered = station.lblResult->caption();
         clickShown(station.btnPing);
@@ -1530,7 +1535,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
         auto& d = static_cast<TfrmQuaxelBonus&>(f);
         scanner.answer(cardBarCode + "\r").start();
-        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty(); })) << d.lblMessage->caption();
+        // The card read, its programme's figures in.
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty() && d.btnOk->enabled(); }))
+            << d.lblMessage->caption();
         holder = d.edtSURNAME->text() + " " + d.edtFirstName->text();
         canSpendShown = d.lblCanPay->visible() && d.edtBonusPay->visible();
         canSpendCaption = d.lblCanPay->caption();
@@ -1579,6 +1586,85 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
     EXPECT_EQ(cards->edCSurName->text(), "Соколова");
     EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.28");
+    cards->close();
+    // A second pack on the same card: the bonus is spent (as much as the
+    // programme lets the receipt take), and the rest accrues anew.
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales) << text(boxes.take());
+    const size_t tapeBeforeSpend = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            downTo(f, *card.grdLAbel, "LABEL_FULLNAME", "Кефир 1 л");
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
+        auto& d = static_cast<TfrmQuaxelBonus&>(f);
+        scanner.answer(cardBarCode + "\r").start();
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty() && d.btnOk->enabled(); }))
+            << d.lblMessage->caption();
+        canSpend = d.edtBonusPay->text();
+        available = d.edtBonus->text();
+        f.pressKey(vk::F10);
+    });
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
+    clickShown(sales->nav->Buttons(nbInsert1));
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(available, "3.28");
+    EXPECT_EQ(canSpend, "3.28");
+    EXPECT_EQ(change, "37 р.78 к.");
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + long(tapeBeforeSpend), atol.Tape.end())),
+              text({"текст ********************", "текст  Бонусная программа", "текст Доступно:       3.28",
+                    "текст Списано:        3.28", "текст Начислено:      3.11", "текст Остаток:        3.11",
+                    "текст ********************", "продажа Кефир 1 л 1*65.50 отд.1", "закрыт чек 4"}))
+        << text(atol.Trace);
+    sales->close();
+    // The card's movement: the server holds both sales of the card, the
+    // first accruing, the second spending and accruing; the card editor
+    // shows what is left.
+    {
+        const int cardId = bonusServer.cardIdByCode(cardCode);
+        std::vector<std::string> moves;
+        for (const TBonusServerPeer::Sale& sale : bonusServer.sales())
+            if (sale.CardId == cardId) moves.push_back(sale.Accrued.toFixed(2));
+        EXPECT_EQ(moves, (std::vector<std::string>{"3.28", "3.11"}));
+    }
+    openSection(*main, "Картотека", "Бонусные карты");
+    cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    cards->pgFind->setActivePage(cards->tsFindByCode);
+    clickInto("edFindCode")(*cards);
+    cards->typeText(cardCode);
+    cards->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.11");
     cards->close();
 
     // 20. The trade period is closed on the day after the sale. First the
