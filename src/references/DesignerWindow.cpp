@@ -1128,7 +1128,8 @@ void TfrmDefineSpr::itemPageCountClick(int PageCount) {
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption) {
     const TDesignerKind* kind = FindDesignerKind(Kind);
     const std::string name = kind ? kind->WindowName : "frmDefineSpr";
-    if (Form* open = app().findForm(name)) {
+    // (One closed a moment ago is gone on the next message: a new one opens.)
+    if (Form* open = app().findForm(name); open && open->visible()) {
         if (auto* designer = dynamic_cast<TfrmDefineSpr*>(open)) {
             designer->SetFocus();
             return designer;

@@ -664,12 +664,10 @@ void TfrmMain::OpenSection(const TSectionRequest& Request) {
     for (ui::Form* f : ui::app().forms())
         if (f->visible()) shown.insert(f);
     openSectionWindow(Request);
-    // The window the item opened (none for a dialog that is closed again).
-    for (ui::Form* f : ui::app().forms())
-        if (f != this && f->visible() && !f->isModal() && !shown.count(f)) {
-            sectionWindows_[key] = ui::Watch<ui::Form>(f);
-            break;
-        }
+    // The window the item opened: the one in front now, new since the
+    // click (none for a dialog that is closed again, nor a wait window).
+    if (ui::Form* f = ui::app().activeForm(); f && f != this && f->visible() && !f->isModal() && !shown.count(f))
+        sectionWindows_[key] = ui::Watch<ui::Form>(f);
 }
 
 void TfrmMain::openSectionWindow(const TSectionRequest& Request) {

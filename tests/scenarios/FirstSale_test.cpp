@@ -164,17 +164,6 @@ size_t saleCuts(const std::string& printed) {
     return n;
 }
 
-// The text a grid shows in the field's column on its current row.
-std::string shownCell(DataGrid& grid, const std::string& field) {
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (UpperCaseRus(grid.column(c)->fieldName()) == UpperCaseRus(field)) {
-            EXPECT_TRUE(grid.column(c)->visible()) << field << " is not shown in " << grid.name();
-            return Trim(grid.cellText(grid.focusedRow(), c));
-        }
-    ADD_FAILURE() << "no column " << field << " in " << grid.name();
-    return {};
-}
-
 // The captions of the shown items of a grid's popup menu, opened as the
 // right mouse button opens it; nothing is clicked.
 std::vector<std::string> popupItems(Form& f, DataGrid& grid, PopupMenu& menu) {
@@ -187,42 +176,6 @@ std::vector<std::string> popupItems(Form& f, DataGrid& grid, PopupMenu& menu) {
     menu.popup(10, 10);
     menu.showHook = nullptr;
     return shown;
-}
-
-// The lines of a text as a memo holds them.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
-// The folder tree of the file chooser walked key by key to the folder:
-// Home to the root, then for each part of the path Right opens the folder
-// (when it is not open yet) and Down goes to the part.
-void walkFolderTree(Form& f, TreeView& tree, const fs::path& folder) {
-    f.setActiveControl(&tree);
-    ASSERT_EQ(f.activeControl(), &tree);
-    f.pressKey(vk::Home);
-    ASSERT_TRUE(tree.selected());
-    ASSERT_EQ(tree.selected()->text(), folder.root_path().string());
-    for (const fs::path& part : folder.relative_path()) {
-        if (part.empty()) continue;
-        TreeNode* parent = tree.selected();
-        if (!parent->expanded()) f.pressKey(vk::Right);
-        ASSERT_TRUE(parent->expanded()) << parent->text();
-        for (int i = 0; i < 2000 && !(tree.selected()->parent() == parent && tree.selected()->text() == part.string());
-             ++i) {
-            TreeNode* before = tree.selected();
-            f.pressKey(vk::Down);
-            if (tree.selected() == before) break;
-        }
-        ASSERT_TRUE(tree.selected()->parent() == parent && tree.selected()->text() == part.string())
-            << "no folder " << part.string() << " under " << parent->text();
-    }
 }
 
 // A second print server on the same database, in a process of its own
