@@ -1677,8 +1677,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // The closing's window: the date typed on its first page; the object and
     // the kind of the balances chosen from their lists (F2, Insert) on the
     // second; the drafts the register left behind may go with the period.
-    responder().whenShown("frmShopSeasonClosingKart").action([&newStart, restName](Form& f) {
-        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+    // The test run first ("Проверка возможности закрытия"), then the
+    // closing itself, each from the window filled as below.
+    auto fillTheClosing = [&newStart, restName](TfrmShopSeasonClosingKart& k) {
         k.setActiveControl(k.dtpNewDate);
         k.pressKey(vk::End);
         for (int i = 0; i < 12; ++i) k.pressKey(vk::Back);
@@ -1688,10 +1689,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             responder().whenShown("*").action([restName](Form& l) { downToRow(l, "NAME", restName); }).key(vk::Return);
         };
         k.pgMain->setActivePage(k.tsDocs);
-        choose();
-        k.setActiveControl(k.pnlIDTYPEOPERREST->CodeEdit());
-        k.pressKey(vk::F2);
+        // (Opened a second time the window keeps what the first run took.)
+        if (k.pnlIDTYPEOPERREST->IdValue() <= 0) {
+            choose();
+            k.setActiveControl(k.pnlIDTYPEOPERREST->CodeEdit());
+            k.pressKey(vk::F2);
+        }
         EXPECT_EQ(k.pnlIDTYPEOPERREST->IdValue() > 0, true) << dumpForm(k);
+        k.pgMain->setActivePage(k.tsSettings);
+        if (!k.chbLETSTATUS0DOCINARC->checked()) tick(k, *k.chbLETSTATUS0DOCINARC);
+        if (!Trim(k.grdLISTIDMOVESREST->GetListId()).empty()) return;
         // The kinds: ticked (Space) in the tree of the list and taken with Ok.
         k.pgMain->setActivePage(k.tsDocs);
         responder().whenShown("TfrmSetUser").action([restName](Form& l) {
@@ -1706,7 +1713,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         k.setActiveControl(k.grdLISTIDMOVESREST);
         k.pressKey(vk::Insert);
         k.pgMain->setActivePage(k.tsSettings);
-        tick(k, *k.chbLETSTATUS0DOCINARC);
+    };
+    responder().whenShown("frmShopSeasonClosingKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+        fillTheClosing(k);
+        clickShown(k.btnTest);
+    });
+    openSection(*main, "Настройка", "Закрытие периода");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()),
+              text({"Обработка закончена: ошибок, мешающих закрыть период на дату " + newStart + ", нет"}));
+    EXPECT_FALSE(app().terminated());
+    responder().whenShown("frmShopSeasonClosingKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+        fillTheClosing(k);
         clickShown(k.BtnOk);
     });
     openSection(*main, "Настройка", "Закрытие периода");
