@@ -924,6 +924,8 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
             try {
                 form->setActiveControl(target);
             } catch (...) {
+                // A control the model cannot focus (disabled meanwhile) keeps
+                // the focus where the model has it: that is shown below.
             }
             // Where the model kept the focus instead (the field left refused
             // its value), the window shows it: keys go where the caret is.
