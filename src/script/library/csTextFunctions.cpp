@@ -26,6 +26,7 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/XmlText.h"
 #include "platform/ui/Control.h"
 #include "ui/base/ScriptComponents.h"
 #include "script/library/ScriptRoutines.h"
@@ -110,17 +111,7 @@ double anyRound(double X, int Digits) {
 
 // ---------------------------------------------------------------- texts
 
-std::string numericRefs(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>')
-            out += "&#" + std::to_string(static_cast<int>(static_cast<unsigned char>(c))) + ";";
-        else out += c;
-    }
-    return out;
-}
-
-std::string strToXml(std::string_view s) { return numericRefs(ReplaceAllText(s, "&", "&amp;")); }
+std::string strToXml(std::string_view s) { return qx::os::XmlEscape(s, qx::os::XmlEscapeStyle::CharacterReferences); }
 
 std::string valueToXml(const Variant& v) {
     switch (v.kind()) {
@@ -129,17 +120,14 @@ std::string valueToXml(const Variant& v) {
     case Variant::Kind::Money: return toText(v);
     case Variant::Kind::Date: return FormatDateTime("dd.mm.yyyy", toDate(v));
     case Variant::Kind::Text: {
-        std::string s = *v.asText();
+        // A text may hold references already: its "&" stay as they are,
+        // an "&quot;" is the quote's reference like any other quote.
+        const std::string s = ReplaceAllText(*v.asText(), "&quot;", "\"");
         std::string out;
-        for (std::size_t i = 0; i < s.size();) {
-            if (s.compare(i, 6, "&quot;") == 0) {
-                out += "&#34;";
-                i += 6;
-            } else {
-                out += s[i++];
-            }
-        }
-        return numericRefs(out);
+        std::size_t from = 0;
+        for (std::size_t amp; (amp = s.find('&', from)) != std::string::npos; from = amp + 1)
+            out += strToXml(std::string_view(s).substr(from, amp - from)) + "&";
+        return out + strToXml(std::string_view(s).substr(from));
     }
     case Variant::Kind::Bool: return *v.asBool() ? "1" : "0";
     default: return {};
