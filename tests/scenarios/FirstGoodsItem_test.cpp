@@ -626,7 +626,10 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idLabel = first.IdLabel;
     TfrmPrice* prices = first.Prices;
     // Two more goods items of the group, their unit chosen from the list (F2,
-    // Enter on "шт").
+    // Enter on "шт"). The kefir's bar code is typed with a wrong check digit
+    // first: leaving the field says which digit it ends with and which it
+    // needs; back in the field, Backspace and Ctrl+4 write the right one.
+    std::string barCodeRefused;
     for (const std::string name : {"Кефир 1 л", "Хлеб белый"}) {
         responder()
             .whenShown("frmLabelKart")
@@ -634,6 +637,17 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
             .action(clickInto("E_FULLNAME"))
             .type(name)
+            .action([this, &barCodeRefused, name](Form& f) {
+                if (name != "Кефир 1 л") return;
+                clickInto("edtBarCode")(f);
+                f.typeText("4601234567908");
+                f.setActiveControl(findControl(f, "CodeEdit"));
+                barCodeRefused = text(boxes.take());
+                clickInto("edtBarCode")(f);
+                f.pressKey(vk::End);
+                f.pressKey(vk::Back);
+                f.pressKey('4', shift::Ctrl);
+            })
             .action(clickInto("CodeEdit"))
             .key(vk::F2)
             .action(clickOn("BtnOk"));
@@ -644,6 +658,11 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         clickShown(prices->nbInsert);
         EXPECT_EQ(text(boxes.take()), "") << name;
     }
+    EXPECT_EQ(barCodeRefused,
+              text({"Проверьте Штрих код: неверная контрольная цифра - код 4601234567908 кончается на 8, а должен "
+                    "кончаться на 9 (Ctrl+4 в поле дописывает контрольную цифру к коду без нее)"}));
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT BarCode FROM Label WHERE FullName = 'Кефир 1 л'").asString()),
+              "4601234567909");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Ed = 'шт'").asInt64(), 3);
     const auto codeOf = [](const std::string& name) {
         return Trim(SelectOneValue(MainConnectionName, "SELECT Code FROM Label WHERE FullName = :N", {{"N", name}}).asString());
@@ -1598,6 +1617,20 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               1);
+    // The kind's retail price follows the accounting price: the rows carry
+    // the milk's 89.90 as their second price, and the document no markup.
+    {
+        const TSelectedRows sums = SelectRows(
+            MainConnectionName,
+            "SELECT m.Summa, m.Summa2, MIN(d.Cena_R), MAX(d.Cena_R) FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
+            "WHERE m.Id = :Id GROUP BY m.Summa, m.Summa2",
+            {{"Id", idShipment}});
+        ASSERT_EQ(sums.Rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][0].asNumber(), 359.6);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][1].asNumber(), 0.0);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][2].asNumber(), 89.9);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][3].asNumber(), 89.9);
+    }
     // Nothing is paid of it yet: "Платежи" > "Внести оплату по документу"
     // proposes its whole sum, 4 at 89.90 (Esc leaves the card), once the
     // kind names the objects it is paid into; until then the card says
