@@ -2361,9 +2361,18 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
     // the list's edit button: the page "Табель" (Ctrl+F3) holds 19 work days,
     // 152 hours and the 2 days of sick leave, "Оклад" 38 000 for the 19 days.
+    // The accrual "Больничный" typed above has no script of its own: the
+    // run lists it in its memo of errors and, once that is read, says what
+    // it calculated.
+    std::string calcErrors;
+    responder().whenShown("TfrmInfoMemo").action([&calcErrors](Form& f) {
+        calcErrors = text(static_cast<TfrmInfoMemo&>(f).Memo->lines());
+    }).result(mr::Ok);
     periods->setActiveControl(periods->grd);
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_NE(calcErrors.find("Начисление (удержание) 5 Больничный"), std::string::npos) << calcErrors;
+    EXPECT_NE(calcErrors.find("не найден скрипт для расчета ЗП"), std::string::npos) << calcErrors;
     EXPECT_EQ(text(boxes.take()),
               text({"Расчет заработной платы за период 2024.03 (Март 2024) выполнен. Рассчитано лицевых счетов: 1"}));
     accounts->navBtnRefresh();
