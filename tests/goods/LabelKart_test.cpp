@@ -175,6 +175,55 @@ TEST_F(LabelKartTest, TheFilterDialogGivesAConditionOnTheGoodsList) {
     EXPECT_TRUE(description.empty());
 }
 
+// A date field of the category filters by the range of its two edits; the
+// upper date takes its whole day.
+TEST_F(LabelKartTest, TheFilterDialogFiltersByTheDateRangeOfAUserField) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (4, 'Сроки', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, IsVisible, Status, "
+         "Nomer) VALUES (611, 'LABEL', 4, 'DATESEB', 'Дата', 4, 1, 0, 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, DateSeb) VALUES (711, 'D1', 'Первый', 4, '10.03.2025')");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, DateSeb) VALUES (712, 'D2', 'Второй', 4, '20.03.2025')");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory) VALUES (713, 'D3', 'Третий', 4)");
+    const struct {
+        const char *from, *to;
+        const char* description;
+        std::vector<int64_t> ids;
+    } cases[] = {
+        {"", "", "(Категория = 'Сроки') ", {711, 712, 713}},
+        {"15.03.2025", "", "(Категория = 'Сроки')  И (Дата >= '15.03.2025') ", {712}},
+        {"", "10.03.2025", "(Категория = 'Сроки')  И (Дата <= '10.03.2025') ", {711}},
+        {"01.03.2025", "20.03.2025", "(Категория = 'Сроки')  И (Дата >= '01.03.2025')  И (Дата <= '20.03.2025') ",
+         {711, 712}},
+    };
+    for (const auto& k : cases) {
+        Application::instance().responder().whenShown("frmLabelKartFilter").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            ASSERT_NE(card.boxLabelKart, nullptr);
+            auto* from = dynamic_cast<Control*>(card.boxLabelKart->findComponent("D_DATESEB_1"));
+            auto* to = dynamic_cast<Control*>(card.boxLabelKart->findComponent("D_DATESEB_2"));
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(to, nullptr);
+            from->setText(k.from);
+            to->setText(k.to);
+            card.BtnOkClick();
+        });
+        TSqlCondition condition;
+        std::string description;
+        ASSERT_TRUE(ShowLabelFilterDialog(condition, description, "", "", "4"));
+        EXPECT_EQ(description, k.description) << k.from << "-" << k.to;
+        std::vector<int64_t> ids;
+        for (const auto& row :
+             SelectRows(MainConnectionName, "SELECT L.Id FROM Label L WHERE " + condition.Text + " ORDER BY L.Id",
+                        condition.Params)
+                 .Rows)
+            ids.push_back(row[0].asInt64());
+        EXPECT_EQ(ids, k.ids) << condition.Text;
+    }
+    exec("DELETE FROM Label WHERE Id IN (711, 712, 713)");
+    exec("DELETE FROM DefineSprFields WHERE Id = 611");
+    exec("DELETE FROM LabelCategory WHERE Id = 4");
+}
+
 // The category's scripts hear the card: the activate script once per
 // category when the card shows, the change-focus script with the name of the
 // card's control just left (not the batch coefficient); the full name
