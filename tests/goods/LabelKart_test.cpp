@@ -21,6 +21,7 @@
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
+#include "references/ReferenceSettings.h"
 #include "core/data/Module.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
@@ -349,6 +350,53 @@ TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
     raced->close();
     exec("DELETE FROM Label WHERE Id IN (:A, :B)",
          {{"A", qx::db::Value(saved->RecordId)}, {"B", qx::db::Value(raced->RecordId)}});
+}
+
+// Viewing is read-only with "Закрыть" and F4 does nothing; viewing with the
+// edit button turns editable by F4; the average markup sets its range only
+// when it changed; Delete in the category box empties the category.
+TEST_F(LabelKartTest, ModesF4TheMarkupRangeAndClearingTheCategory) {
+    goods->UseEdListSpr = false;
+    goods->AutoDiapazonNacenka = 10;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = false;
+    struct Step {
+        const char* what;
+        bool viewOnly;
+    };
+    for (const Step& step : {Step{"view only", true}, Step{"view with the edit button", false}}) {
+        SCOPED_TRACE(step.what);
+        Application::instance().responder().whenShown("frmLabelKart").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            EXPECT_EQ(card.BtnCancel1->caption(), "Закрыть");
+            EXPECT_FALSE(card.BtnOk->visible());
+            EXPECT_EQ(card.btnEditLabelKart->visible(), !step.viewOnly);
+            EXPECT_EQ(card.caption().rfind("Редактирование. ", 0), std::string::npos);
+            card.pressKey(vk::F4);
+            EXPECT_EQ(card.EditMode, step.viewOnly ? -1 : 1);
+            EXPECT_EQ(card.BtnOk->visible(), !step.viewOnly);
+            EXPECT_EQ(card.BtnCancel1->caption(), step.viewOnly ? "Закрыть" : "Отмена");
+            if (!step.viewOnly) {
+                EXPECT_EQ(card.caption().rfind("Редактирование. ", 0), 0u) << card.caption();
+                // A markup left as it was keeps the range; a changed one sets it.
+                card.edtNacenka1->SetValue(1);
+                card.edtNacenka->OnEnter(card.edtNacenka);
+                card.edtNacenka->OnExit(card.edtNacenka);
+                EXPECT_EQ(card.edtNacenka1->GetValue(), 1);
+                card.edtNacenka->OnEnter(card.edtNacenka);
+                card.edtNacenka->SetValue(20);
+                card.edtNacenka->OnExit(card.edtNacenka);
+                EXPECT_DOUBLE_EQ(card.edtNacenka1->GetValue(), 18);
+                EXPECT_DOUBLE_EQ(card.edtNacenka2->GetValue(), 22);
+                card.cmbLabelCategory->setFocus();
+                card.pressKey(vk::Delete);
+                EXPECT_EQ(card.CategoryId(), 0);
+            }
+        }).result(mr::Cancel);
+        if (step.viewOnly) ViewLabelKart(700);
+        else EditLabelKart(700, "", {}, {}, nullptr);
+    }
+    goods->AutoDiapazonNacenka = 0;
+    EXPECT_EQ(value("SELECT Nacenka FROM Label WHERE Id = 700").asDouble(), 15);
 }
 
 TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
