@@ -399,6 +399,44 @@ TEST_F(LabelKartTest, ModesF4TheMarkupRangeAndClearingTheCategory) {
     EXPECT_EQ(value("SELECT Nacenka FROM Label WHERE Id = 700").asDouble(), 15);
 }
 
+// Ctrl+4 in the bar-code edit appends the check digit to 12 or 7 digits
+// and leaves other lengths alone; a code scanned while a text field of the
+// category has the focus goes into that field and Enter moves on.
+TEST_F(LabelKartTest, TheBarCodeKeysAndAScannedCodeInAUserField) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (5, 'Штучные', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "IsVisible, Status, Nomer) VALUES (621, 'LABEL', 5, 'ARTIKUL', 'Артикул', 0, '20', 1, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "IsVisible, Status, Nomer) VALUES (622, 'LABEL', 5, 'EDLARGE', 'Упаковка', 0, '20', 1, 0, 2)");
+    exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory) VALUES (721, 'B1', 'Брусок', 'шт', 5)");
+    goods->UseEdListSpr = false;
+    goods->UseBarCode = true;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = true;
+    Application::instance().responder().whenShown("frmLabelKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        ASSERT_TRUE(card.edtBarCode->visible());
+        card.edtBarCode->setFocus();
+        for (const auto& [typed, shown] : {std::pair{"460000000001", "4600000000015"}, {"4600000", "46000002"},
+                                           {"4600000000", "4600000000"}}) {
+            card.edtBarCode->setText(typed);
+            card.pressKey('4', shift::Ctrl);
+            EXPECT_EQ(card.edtBarCode->text(), shown) << typed;
+        }
+        ASSERT_NE(card.boxLabelKart, nullptr);
+        auto* artikul = dynamic_cast<Control*>(card.boxLabelKart->findComponent("E_ARTIKUL"));
+        ASSERT_NE(artikul, nullptr);
+        artikul->setFocus();
+        std::string code = "4600000000014";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(artikul->text(), "4600000000014");
+        EXPECT_NE(card.activeControl(), artikul);
+    }).result(mr::Cancel);
+    EditLabelKart(721, "", {}, {}, nullptr);
+    exec("DELETE FROM Label WHERE Id = 721");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (621, 622)");
+    exec("DELETE FROM LabelCategory WHERE Id = 5");
+}
+
 TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
     exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
     exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");
