@@ -300,6 +300,14 @@ void TfrmMain::MakeMenuForUser() {
     HideDisableItem = MainShop && MainShop->Service<TMainMenuSettings>().HideDisableItem;
     const bool revalue = MainShop && MainShop->UseRevaluation;
     auto right = [this](int Id) { return User.HasRight(3, Id); };
+    // Items named by the enterprise's settings.
+    if (MainShop)
+        for (auto [module, section] : qx::modules::ModuleSections())
+            if (section->Menu.CaptionOf)
+                if (ui::MenuItem* item = findMenuItem(section->Menu.ItemName)) {
+                    const std::string caption = section->Menu.CaptionOf(*MainShop);
+                    item->setCaption(caption.empty() ? section->Menu.Caption : caption);
+                }
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
         // A section whose subsystem is not part of this version, or whose

@@ -423,6 +423,11 @@ TEST_F(ReestrTest, AChainWithAWrongStateCaptionGetsNoColumn) {
     EXPECT_NE(w->grd->ColumnByField("CHAINSTATE_2"), nullptr);
     EXPECT_EQ(w->grd->ColumnByField("CHAINSTATE_1"), nullptr);
     ASSERT_NE(w->SprPopup->items().find("Цепочки документов"), nullptr);
+    // A separator stands before the chains' submenu.
+    const std::vector<MenuItem*>& popup = w->SprPopup->items().items();
+    const auto sub = std::find(popup.begin(), popup.end(), w->SprPopup->items().find("Цепочки документов"));
+    ASSERT_NE(sub, popup.begin());
+    EXPECT_TRUE((*(sub - 1))->isSeparator());
     EXPECT_NE(w->SprPopup->items().find("Цепочки документов")->find("Сделать счет"), nullptr);
     MenuItem* make = w->SprPopup->items().find("Цепочки документов")->find("Сделать акт");
     ASSERT_NE(make, nullptr);

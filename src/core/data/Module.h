@@ -82,6 +82,9 @@ struct MenuPlace {
     std::string ItemName{};
     std::string Caption{};
     int Order = 0;
+    // The caption the enterprise gives the item (a setting read by the
+    // business object); empty text or no function: Caption.
+    std::function<std::string(TShop&)> CaptionOf{};
 };
 
 // A node of the rights tree (TreeTask): the code the users' rights name, the

@@ -119,6 +119,9 @@ public:
     bool IsCashMode = false;
     // Prices and sums are shown.
     bool ShowSums = true;
+    // Printing, preview and Excel of the rows and costs navigators stay
+    // locked, whatever the rights (a document shown to a script's user).
+    bool PrintLocked = false;
     // The object of accounting of the register, its group, the kind of
     // movement (id and record).
     Opers Oper;
