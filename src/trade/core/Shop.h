@@ -593,6 +593,13 @@ private:
     std::map<int, int> idShopBySpr_;
     std::set<std::pair<int, int>> movesChecksShown_;
     void addMissingPriceColumns(int Count);
+    // The exchange file's name as last worked out, with what it was made of
+    // (Timed: it holds the date or the time, and is worked out each time).
+    struct ExchangeFileName {
+        std::string Formula, Table, Computer, Name;
+        int IdTypeSpr = 0, User = 0, OwnerBase = 0;
+        bool Timed = true;
+    } exchangeFileName_;
     int currentUserId() const;
     std::string currentMachine() const;
 
