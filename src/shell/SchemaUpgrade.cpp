@@ -19,3 +19,14 @@ schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()
     }
     return report;
 }
+
+bool LoginMayChangeSchema(qx::db::Attachment& att) {
+    qx::db::Transaction tx(att, {.readOnly = true});
+    const bool may = qx::db::selectValue(att, tx,
+                                         "SELECT CASE WHEN CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN' OR "
+                                         "CURRENT_USER = (SELECT TRIM(MON$OWNER) FROM MON$DATABASE) THEN 1 ELSE 0 END "
+                                         "FROM RDB$DATABASE")
+                         .asInt64() == 1;
+    tx.commit();
+    return may;
+}

@@ -22,3 +22,8 @@
 // `beforeChange` is called right before the first statement that changes the
 // database.
 schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()>& beforeChange = {});
+
+// Whether the attachment's login may change the schema: the database's
+// owner, the server's administrator, or a login in the administrator's role.
+// An ordinary login (the users' login on a server) may only check it.
+bool LoginMayChangeSchema(qx::db::Attachment& att);

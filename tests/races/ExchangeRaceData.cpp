@@ -30,7 +30,7 @@ std::string row(int N, int R) {
 
 fs::path file(RaceEnterprise& E, const char* Name) {
     std::string text = Name;
-    text.replace(text.find("{HOME}"), 6, E.Home().string());
+    text.replace(text.find("{home}"), 6, E.Home().string());
     return text;
 }
 

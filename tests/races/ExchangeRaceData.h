@@ -20,9 +20,9 @@ inline constexpr int kExportDocuments = 911;
 // The documents of the file, and those the script appends.
 inline constexpr int kDocuments = 40;
 
-// The files the commands name ("{HOME}" is the enterprise's home).
-inline constexpr const char* kImportFile = "{HOME}/exchange/docs.txt";
-inline constexpr const char* kExportFile = "{HOME}/exchange/export.txt";
+// The files the commands name ("{home}" is the enterprise's home).
+inline constexpr const char* kImportFile = "{home}/exchange/docs.txt";
+inline constexpr const char* kExportFile = "{home}/exchange/export.txt";
 
 // The shop's basics, the sections and suppliers of the documents, the
 // exchange file and the exporter's script.

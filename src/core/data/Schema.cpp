@@ -348,6 +348,18 @@ private:
     std::optional<Transaction> lookUps_;
 };
 
+// The count of a probe, or nothing when the login may not read what it
+// reads: an ordinary login's start, which is not given the smart-card keys,
+// leaves such a step to the owner's start.
+std::optional<int64_t> probeCount(Attachment& att, Transaction& tx, const std::string& sql) {
+    try {
+        return selectValue(att, tx, sql).asInt64();
+    } catch (const qx::db::DbError& e) {
+        if (e.isNoPermission()) return std::nullopt;
+        throw;
+    }
+}
+
 } // namespace
 
 
@@ -473,7 +485,7 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 if (catalogue.has(objectKind(o), o.name)) return;
                 if (!o.when.empty()) {
                     Transaction tx(att, {.readOnly = true});
-                    if (selectValue(att, tx, o.when).asInt64() == 0) return;
+                    if (probeCount(att, tx, o.when).value_or(0) == 0) return;
                 }
                 r.run(o.ddl);
                 r.report.created.push_back(object);
@@ -483,10 +495,10 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
         for (const Seed& s : unit.seeds) {
             r.step("rows " + s.description, [&] {
                 r.lookUp(s.probe);
-                if (Transaction* shared = r.sharedLookUps(); shared && selectValue(att, *shared, s.probe).asInt64() != 0)
+                if (Transaction* shared = r.sharedLookUps(); shared && probeCount(att, *shared, s.probe).value_or(1) != 0)
                     return;
                 Transaction tx(att);
-                if (selectValue(att, tx, s.probe).asInt64() == 0) {
+                if (probeCount(att, tx, s.probe).value_or(1) == 0) {
                     r.lookUp(s.insert);
                     r.changing();
                     att.executeImmediate(tx, s.insert);

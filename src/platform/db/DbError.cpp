@@ -19,6 +19,7 @@ constexpr intptr_t kNetReadErr = 335544726;
 constexpr intptr_t kNetWriteErr = 335544727;
 constexpr intptr_t kLostDbConnection = 335544741;
 constexpr intptr_t kAttShutdown = 335544856;
+constexpr intptr_t kNoPrivilege = 335544352;
 } // namespace
 
 DbError::DbError(const std::string& message, std::vector<intptr_t> codes, int sqlCode)
@@ -40,5 +41,9 @@ bool DbError::isLostConnection() const {
         if (hasCode(c)) return true;
     return false;
 }
+
+bool DbError::isDatabaseShutdown() const { return hasCode(kShutdown); }
+
+bool DbError::isNoPermission() const { return hasCode(kNoPrivilege); }
 
 } // namespace qx::db

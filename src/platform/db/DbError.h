@@ -26,6 +26,11 @@ public:
     bool isUniqueViolation() const;
     // The attachment is gone (network failure, server shut down, attachment killed).
     bool isLostConnection() const;
+    // The database was shut down by its administrator (a lost connection
+    // too, for an attachment it had).
+    bool isDatabaseShutdown() const;
+    // The login lacks the right on an object the statement names.
+    bool isNoPermission() const;
 
 private:
     std::vector<intptr_t> codes_;
