@@ -142,10 +142,9 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         tx.commit();
     }
 
-    void reset() {
-        base.db.exec({"UPDATE sl_PersonalAccount SET EndSum = 0, Status = 0",
-                      "UPDATE sl_EmpKartBySeason SET SumIn = 0, SumOut = 0, BalanceEnd = 0, Status = 0"});
-    }
+    // Only the first period's rows: the periods of the memory runs stay as
+    // they are.
+    void reset() { resetSeason(1); }
 
     // A period of its own for each size: Cards cards from FirstCard on, five
     // rows each, as the 1,000 above.
