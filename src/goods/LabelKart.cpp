@@ -956,7 +956,8 @@ bool TfrmLabelKart::edtBarCodeExit() {
     const TcsBarCode& bc = barCodes();
     const std::string code = Trim(edtBarCode->text());
     if (!code.empty() && !bc.IsValidCheckDigit(code)) {
-        ShowWarning("Проверьте " + (Goods ? Goods->BarCodeName : std::string("Штрих код")));
+        ShowWarning("Проверьте " + (Goods ? Goods->BarCodeName : std::string("Штрих код")) +
+                    bc.CheckDigitAdvice(code));
         edtBarCode->setFocus();
         return false;
     }

@@ -892,8 +892,9 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     }
                     p->SetEnabled(editable);
                     p->setHint(hintOf(kPickerHint));
+                    // Within the card, its pick button on it too.
                     const int w = ScaleToScreen(kind == fskGoods ? 460 : 400);
-                    place(p, w);
+                    place(p, fitWidth(w));
                     p->PrepareQueries();
                     control = p;
                     break;

@@ -139,6 +139,10 @@ struct Section {
     std::string Condition{};
     // The text shown instead when the condition does not hold.
     std::string ConditionOffText{};
+    // While the condition does not hold (a setting of the module holds the
+    // section back) its items stay in their places in the page menu and
+    // say ConditionOffText instead of opening.
+    bool KeepWhenOff = false;
     SectionIds Ids = SectionIds::TreeTask;
     // The main-menu item of the section (no Place: none).
     MenuPlace Menu{};
