@@ -596,6 +596,13 @@ private:
     // raised); a list made now (its count a default) gets the fields of its
     // columns without a question, as nobody added a column.
     void addMissingPriceColumns(int Count, bool Ask);
+    // The exchange file's name as last worked out, with what it was made of
+    // (Timed: it holds the date or the time, and is worked out each time).
+    struct ExchangeFileName {
+        std::string Formula, Table, Computer, Name;
+        int IdTypeSpr = 0, User = 0, OwnerBase = 0;
+        bool Timed = true;
+    } exchangeFileName_;
     int currentUserId() const;
     std::string currentMachine() const;
 
