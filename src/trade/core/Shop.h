@@ -199,8 +199,13 @@ public:
     // (creating the missing ones with their defaults and captions), prepares
     // the cached queries and creates the module objects that exist.
     void LoadSettingsAndModules();
-    // The date of actuality, never earlier than MinDate.
+    // The date of actuality, never earlier than MinDate; while a script has
+    // set the overriding date (DateActualOverride), that date and not Date.
     void SetDateActual(TDateTime Date);
+    // The date of actuality a script set for the rest of the run; it wins
+    // over the dates the date form and the period closing set. Empty
+    // (30.12.1899) when none.
+    TDateTime DateActualOverride;
     // Dates of actuality that scripts set for the rest of the run, by name
     // ("TYPE_OPER_" + id of an object of accounting, "COMMONSPR_" + id of an
     // analytic record), the date as "dd.mm.yyyy"; the document service

@@ -192,7 +192,10 @@ void TShop::ClearConst() {
     constants_.clear();
 }
 
-void TShop::SetDateActual(TDateTime Date) { DateActual = Date < MinDate ? MinDate : Date; }
+void TShop::SetDateActual(TDateTime Date) {
+    if (!DateActualOverride.isEmptyDate()) Date = DateActualOverride;
+    DateActual = Date < MinDate ? MinDate : Date;
+}
 
 // ---------------------------------------------------------------------------
 // Common settings
