@@ -17,6 +17,8 @@
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "trade/forms/SettingsListFrame.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -89,13 +91,23 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->SetFieldId("Id");
     InsertRecord->Grid = grd;
+    BindSettingsListMarks(*grd, *InsertRecord);
+    DBNavigator = AddSettingsListNavigator(*bottom, dsAdditionReestrDoc,
+                                           {.Insert = [this] { navBtnInsert(); },
+                                            .Copy = [this] { itemCopyClick(); },
+                                            .Delete = [this] { navBtnDelete(); },
+                                            .Edit = [this] { navBtnEdit(); },
+                                            .Refresh = [this] { navBtnRefresh(); },
+                                            .FilterOff = {},
+                                            .Exit = [this] { close(); }});
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
     PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyClick(); });
     PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
-    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    PopupMenu->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
     PopupMenu->add("Создание группы прав", 0, [this](Component*) { itemCreateGrupRightsClick(); });
     PopupMenu->add("Удаление группы прав", 0, [this](Component*) { N2Click(); });
     MenuItem* more = PopupMenu->add("Дополнительно");

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TShop;
+class TDBNavigator1;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
@@ -36,6 +37,7 @@ public:
     TOptionLines Options;
 
     TqxDBGrid* grd = nullptr;
+    TDBNavigator1* DBNavigator = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class TDBNavigator1;
 class TFormKart;
 class TcsQuery;
 class TqxDBGrid;
@@ -29,6 +30,8 @@ class TqxIncrementalSearch;
 struct TSettingsListFrame {
     // The tool bar over the list (see AddSettingsListFilters).
     qx::ui::Panel* Bar = nullptr;
+    // The panel under the list with the navigator, "Ok" and "Отмена".
+    qx::ui::Panel* Bottom = nullptr;
     qx::ui::Button* Ok = nullptr;
     qx::ui::Button* Cancel = nullptr;
     TqxDBGrid* Grid = nullptr;
@@ -38,6 +41,21 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
                                           const char* Table, const char* GridName, int Width, int Height,
                                           std::function<void()> OnScroll, std::function<void()> OnOk,
                                           std::function<void()> OnCancel);
+
+// The mark keys of the mark component (Space, Ctrl+A, Ctrl+D, the files of
+// marks) in the list grid, and the mark's icon on a marked row.
+void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks);
+
+// The window's commands behind the navigator of its list; a command left
+// empty has no button. The movement buttons move in the list; print prints
+// the list grid with the window's caption as title and export sends it to a
+// spreadsheet, as every list does.
+struct TSettingsListCommands {
+    std::function<void()> Insert, Copy, Delete, Edit, Refresh, FilterOff, Exit;
+};
+// The navigator at the left of Bottom, bound to Source.
+TDBNavigator1* AddSettingsListNavigator(qx::ui::Panel& Bottom, qx::db::DataSource& Source,
+                                        const TSettingsListCommands& Commands);
 
 // A look-up filter of the tool bar: the rows of Sql (key column KeyField,
 // caption NameField), an empty first item for "no filter".

@@ -19,6 +19,7 @@
 #include "trade/forms/SettingsListFrame.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
@@ -61,14 +62,23 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
         [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdTypeOper->addColumn("Code", "Код", 70);
     grdTypeOper->addColumn("Name", "Наименование", 250);
+    DBNavigator = AddSettingsListNavigator(*frame.Bottom, dsType_Oper,
+                                           {.Insert = [this] { navBtnInsert(); },
+                                            .Copy = [this] { itemCopyRecordClick(); },
+                                            .Delete = [this] { navBtnDelete(); },
+                                            .Edit = [this] { navBtnEdit(); },
+                                            .Refresh = [this] { navBtnRefresh(); },
+                                            .FilterOff = [this] { navBtnFilterOff(); },
+                                            .Exit = [this] { close(); }});
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Сортировка", textToShortCut("F3"), [this](Component*) { grdTypeOper->ShowSortMenu(); });
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
     PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyRecordClick(); });
     PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
-    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
-    PopupMenu->add("Удаление отмеченных записей", 0, [this](Component*) { itemPacketDelClick(); });
+    PopupMenu->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
+    PopupMenu->add("Удаление отмеченных записей", textToShortCut("Ctrl+Del"), [this](Component*) { itemPacketDelClick(); });
     PopupMenu->add("Создать группу в дереве прав", 0, [this](Component*) { itemRightsClick(); });
     PopupMenu->add("Удалить группу в дереве прав", 0, [this](Component*) { N1Click(); });
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
@@ -377,6 +387,12 @@ void TfrmTypeOperKart::FilterChanged() {
     Filter.HideClosed = Bar.HideClosed->down();
     Filter.Search = Bar.Search->text();
     InitQuery();
+}
+
+void TfrmTypeOperKart::navBtnFilterOff() {
+    if (editing_) return;
+    for (LookupComboBox* box : Bar.Filters) box->setKeyValue(Variant());
+    FilterChanged();
 }
 
 void TfrmTypeOperKart::InitQuery() {

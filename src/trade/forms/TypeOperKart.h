@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class TDBNavigator1;
 class TShop;
 class TqxDBGrid;
 class TcsListIdGrid;
@@ -48,6 +49,7 @@ public:
     // of closed rows and the incremental search.
     TSettingsListBar Bar;
     TqxDBGrid* grdTypeOper = nullptr;
+    TDBNavigator1* DBNavigator = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::TabSheet *pgCommon = nullptr, *pgInterface = nullptr, *pgPlat = nullptr, *pgPrint = nullptr,
@@ -96,6 +98,8 @@ public:
     void navBtnRefresh();
     void navBtnInsert();
     void navBtnEdit();
+    // The navigator's filter off: the three filters emptied, the list built again.
+    void navBtnFilterOff();
     void itemCopyRecordClick();
     // Writes the pages into the row and posts it; false when a check refused it.
     bool btnOkClick();

@@ -7,6 +7,10 @@
 #include "trade/forms/AdditionReestrDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+#include "platform/ui/Menus.h"
+#include "core/data/StrProc.h"
 #include "ui/grids/csListIdGrid.h"
 
 using namespace qx::ui;
@@ -161,4 +165,41 @@ TEST_F(AdditionReestrTest, ANewRegisterTakesTheListsOfItsObjectAndIsSavedWithIts
     MainShop = nullptr;
 }
 
-} // namespace
+// The navigator under the list runs the window's commands and prints the
+// list under the window's caption; in the grid Space marks and Ctrl+Enter
+// closes the current register.
+TEST_F(AdditionReestrTest, TheNavigatorAndTheGridsKeysRunTheListsCommands) {
+    addRegister(1, "Архив");
+    addRegister(2, "Возвраты");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    TDBNavigator1& nav = *kart->DBNavigator;
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(kart->CurrentId(), 2);
+    nav.BtnClick(nbCopy1);
+    EXPECT_EQ(TrimRight(kart->qAdditionReestrDoc["Name"].asString()), "Возвраты (Копия)");
+    kart->BtnCancel1Click();
+    std::string printed;
+    auto savedPrint = GridPrintHooks().Print;
+    GridPrintHooks().Print = [&](DataGrid&, const std::string& Title) { printed = Title; };
+    nav.BtnClick(nbPrint1);
+    GridPrintHooks().Print = savedPrint;
+    EXPECT_EQ(printed, "Настройка дополнительных реестров документов");
+    EXPECT_NE(kart->PopupMenu->items().findShortCut(textToShortCut("F3")), nullptr);
+
+    kart->show();
+    kart->grd->setFocus();
+    ASSERT_TRUE(kart->qAdditionReestrDoc.locate("Id", qx::db::Value(1)));
+    kart->pressKey(vk::Space);
+    EXPECT_TRUE(kart->InsertRecord->IsMarked(1));
+    EXPECT_EQ(kart->CurrentId(), 2);
+    ASSERT_TRUE(kart->qAdditionReestrDoc.locate("Id", qx::db::Value(1)));
+    kart->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(intValue("SELECT Status FROM AdditionReestrDoc WHERE Id = 1"), -1);
+    nav.BtnClick(nbExit1);
+    EXPECT_FALSE(kart->visible());
+}
+
+}  // namespace

@@ -7,10 +7,14 @@
 #include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "trade/forms/ShopFormsScreen.h"
 #include "platform/ui/Menus.h"
+#include "trade/core/ShopScreen.h"
+#include "core/data/StrProc.h"
 
 using namespace qx::ui;
 
@@ -26,6 +30,7 @@ protected:
         exec("DELETE FROM TreeTask WHERE Id > 200");
         exec("DELETE FROM ModelCalc");
         exec("DELETE FROM Shops");
+        exec("DELETE FROM CommonSpr WHERE Id IN (77, 78)");
         exec("INSERT INTO ModelCalc (Id, Name) VALUES (3, 'Розница')");
         exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Магазины')");
         exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, Make2Reestr, IdSettingGroup) "
@@ -158,6 +163,76 @@ TEST_F(TypeOperKartTest, TheAllocationPanelGoesWithTheRegister) {
     EXPECT_TRUE(kart->chkAskDeletePlatOutDoc->visible());
     EXPECT_LT(kart->lblAllocation->top(), kart->chkAskDeletePlatOutDoc->top());
     kart->BtnCancel1Click();
+}
+
+// The navigator under the list moves in it and runs the window's commands;
+// the popup's keys close or reopen the current object and delete the marked
+// ones under a progress window that counts each of them.
+TEST_F(TypeOperKartTest, TheNavigatorAndThePopupKeysRunTheListsCommands) {
+    TDBNavigator1& nav = *kart->DBNavigator;
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(kart->CurrentId(), 51);
+    nav.BtnClick(nbFirst1);
+    EXPECT_EQ(kart->CurrentId(), 50);
+    nav.BtnClick(nbInsert1);
+    EXPECT_TRUE(kart->Editing());
+    kart->BtnCancel1Click();
+    nav.BtnClick(nbCopy1);
+    ASSERT_TRUE(kart->Editing());
+    EXPECT_EQ(TrimRight(kart->qType_Oper["Name"].asString()), "Касса (Копия)");
+    kart->BtnCancel1Click();
+    nav.BtnClick(nbEdit1);
+    EXPECT_TRUE(kart->Editing());
+    kart->BtnCancel1Click();
+
+    kart->Bar.Filters[2]->setKeyValue(Variant(int64_t(4)));
+    kart->Bar.Filters[2]->OnChange(kart->Bar.Filters[2]);
+    nav.BtnClick(nbFilterOff1);
+    EXPECT_TRUE(kart->Bar.Filters[2]->keyValue().isEmpty());
+
+    std::string printed;
+    auto savedPrint = GridPrintHooks().Print;
+    GridPrintHooks().Print = [&](DataGrid&, const std::string& Title) { printed = Title; };
+    nav.BtnClick(nbPrint1);
+    GridPrintHooks().Print = savedPrint;
+    EXPECT_EQ(printed, "Настройка объектов учета");
+
+    kart->show();
+    kart->grdTypeOper->setFocus();
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    kart->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(intValue("SELECT Status FROM Type_oper WHERE Id = 50"), -1);
+    EXPECT_NE(kart->PopupMenu->items().findShortCut(textToShortCut("F3")), nullptr);
+
+    std::vector<std::pair<int, int>> progress;
+    struct Screen : TShopScreen {
+        std::vector<std::pair<int, int>>& seen;
+        explicit Screen(std::vector<std::pair<int, int>>& S) : seen(S) {}
+        struct P : TShopProgress {
+            std::vector<std::pair<int, int>>& seen;
+            explicit P(std::vector<std::pair<int, int>>& S) : seen(S) {}
+            void SetPosition(int V) override {
+                TShopProgress::SetPosition(V);
+                seen.emplace_back(V, MaxValue());
+            }
+        };
+        std::unique_ptr<TShopProgress> Progress(const TShopProgressSetup& Setup) override {
+            EXPECT_EQ(Setup.Msg, "Обработано %D позиций из %D ");
+            EXPECT_EQ(Setup.StepPositionRefresh, 10);
+            return std::make_unique<P>(seen);
+        }
+    };
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<Screen>(progress));
+    kart->InsertRecord->MarkRecord(50);
+    kart->InsertRecord->MarkRecord(51);
+    answer = 1;
+    kart->pressKey(vk::Delete, shift::Ctrl);
+    SetShopScreen(std::move(previous));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper WHERE Id IN (50, 51)"), 0);
+
+    nav.BtnClick(nbExit1);
+    EXPECT_FALSE(kart->visible());
 }
 
 TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
