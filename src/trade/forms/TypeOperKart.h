@@ -73,6 +73,11 @@ public:
     TcsEditFormulaNDoc *edtNDocGeneratorFormula1 = nullptr, *edtNDocFormula1 = nullptr,
                        *edtNDocGeneratorFormula2 = nullptr, *edtNDocFormula2 = nullptr;
     qx::ui::CheckBox *chkBudget1 = nullptr, *chkBudget2 = nullptr, *chkAskFiltr = nullptr;
+    // The registers of additional information of incoming and outgoing
+    // documents: filled while the document is entered, and with Ctrl+4 in
+    // the register (IdReestrFieldsInDoc1/2, IdReestrFields1/2).
+    qx::ui::LookupComboBox *cmbReestrFieldsInDoc1 = nullptr, *cmbReestrFieldsInDoc2 = nullptr,
+                           *cmbReestrFields1 = nullptr, *cmbReestrFields2 = nullptr;
     // "Платежи"
     // The allocation panel's caption over its two boxes.
     qx::ui::Label* lblAllocation = nullptr;
@@ -80,10 +85,15 @@ public:
                        *chkShowCurrentSaldoSpr = nullptr, *chkUsePlat = nullptr;
     qx::ui::ComboBox* cmbTypeKontragent = nullptr;
     TcsListIdGrid* grdPlatOper = nullptr;
+    // The default payment object, one of the grid's (PlatOperByDefault).
+    qx::ui::LookupComboBox* cmbPlatOperByDefault = nullptr;
     // "Отчеты"
     TcsListIdGrid *grdPrintForms = nullptr, *grdOperReportForms = nullptr, *grdSprReportForms = nullptr;
     // "Допустимые корреспондеции"
     TModelCalcPanelSetting* ModelCalcPanel = nullptr;
+    // The default corresponding objects of incoming and outgoing documents,
+    // among the allowed ones (CorrOperDefault1/2).
+    qx::ui::LookupComboBox *cmbCorrOperDefault1 = nullptr, *cmbCorrOperDefault2 = nullptr;
     qx::ui::ComboBox* cmbKindTypeOperList = nullptr;
 
     // The picker of "Принадлежность к разделу настроек": the chosen section,
@@ -117,6 +127,8 @@ public:
     // The reference kind of the owners (ОСНОВНАЯ_НАСТРОЙКА/IdTypeSprOfOwners).
     int ownersKind() const;
     void showBuhSchet();
+    // The default boxes list the objects of their grids' lists.
+    void fillDefaultBoxes();
     // "Пакетное копирование объектов учета": copies of the marked objects.
     void N6Click();
     // "Замена фрагментов наименования в настройках".
@@ -141,6 +153,8 @@ private:
     bool writeControls();
     int fieldInt(const char* Name) const;
     void setFieldInt(const char* Name, int Value);
+    // The chosen record's id, null for none.
+    void setFieldKey(const char* Name, int Value);
     qx::db::DataSetState state() const { return qType_Oper.state(); }
     bool editing_ = false;
     bool scrolling_ = false;

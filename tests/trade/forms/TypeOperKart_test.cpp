@@ -235,6 +235,49 @@ TEST_F(TypeOperKartTest, TheNavigatorAndThePopupKeysRunTheListsCommands) {
     EXPECT_FALSE(kart->visible());
 }
 
+// The registers of additional information, the default payment object and
+// the default corresponding objects are chosen in their boxes, the defaults
+// among the objects their grids allow; the captions go with their boxes.
+TEST_F(TypeOperKartTest, TheDefaultAndInformationBoxesWriteTheirColumns) {
+    exec("DELETE FROM ReestrListFields WHERE Id IN (7, 8)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Доставка', 0, 0)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (8, 'Закрытый', 0, -1)");
+    kart->SetEnabledControl(false);  // the look-ups read again, as when the window is shown
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    kart->navBtnEdit();
+    kart->qType_Oper["ShowInReestr"].setAsInteger(1);
+    EXPECT_EQ(kart->cmbReestrFieldsInDoc1->items(), (std::vector<std::string>{"", "Доставка"}));
+    auto choose = [](LookupComboBox& Box, int Id) {
+        Box.setKeyValue(Variant(int64_t(Id)));
+        Box.OnSelect(&Box);
+    };
+    choose(*kart->cmbReestrFieldsInDoc1, 7);
+    choose(*kart->cmbReestrFields2, 7);
+    kart->grdPlatOper->SetListId(",51,");
+    kart->grdPlatOper->OnChangeListId(kart->grdPlatOper);
+    EXPECT_EQ(kart->cmbPlatOperByDefault->items(), (std::vector<std::string>{"", "Склад"}));
+    choose(*kart->cmbPlatOperByDefault, 51);
+    kart->ModelCalcPanel->CorrOperGrid->SetListId(",50,51,");
+    kart->ModelCalcPanel->CorrOperGrid->OnChangeListId(kart->ModelCalcPanel->CorrOperGrid);
+    EXPECT_EQ(kart->cmbCorrOperDefault2->items(), (std::vector<std::string>{"", "Касса", "Склад"}));
+    choose(*kart->cmbCorrOperDefault2, 51);
+    ASSERT_TRUE(kart->btnOkClick());
+    EXPECT_EQ(intValue("SELECT IdReestrFieldsInDoc1 FROM Type_oper WHERE Id = 50"), 7);
+    EXPECT_EQ(intValue("SELECT IdReestrFields2 FROM Type_oper WHERE Id = 50"), 7);
+    EXPECT_EQ(intValue("SELECT PlatOperByDefault FROM Type_oper WHERE Id = 50"), 51);
+    EXPECT_EQ(intValue("SELECT CorrOperDefault2 FROM Type_oper WHERE Id = 50"), 51);
+    EXPECT_EQ(intValue("SELECT CorrOperDefault1 FROM Type_oper WHERE Id = 50"), 0);
+
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(51)));
+    EXPECT_FALSE(kart->cmbPlatOperByDefault->visible());
+    EXPECT_FALSE(kart->find<Control>("lblIn")->visible());
+    EXPECT_TRUE(kart->find<Control>("lblShop")->visible());
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    EXPECT_TRUE(kart->find<Control>("lblIn")->visible());
+    EXPECT_FALSE(kart->find<Control>("lblShop")->visible());
+    EXPECT_EQ(kart->cmbCorrOperDefault2->text(), "Склад");
+}
+
 TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
     app().reset();
     MainShop = shop.get();
