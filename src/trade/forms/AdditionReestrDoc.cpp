@@ -92,6 +92,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     InsertRecord->SetFieldId("Id");
     InsertRecord->Grid = grd;
     BindSettingsListMarks(*grd, *InsertRecord);
+    BindSettingsListLayout(*this, *grd, 399);
     DBNavigator = AddSettingsListNavigator(*bottom, dsAdditionReestrDoc,
                                            {.Insert = [this] { navBtnInsert(); },
                                             .Copy = [this] { itemCopyClick(); },

@@ -275,6 +275,7 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
         [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdMoves->addColumn("Nomer", "№ п.п.", 50);
     grdMoves->addColumn("Name", "Наименование", 260);
+    BindSettingsListLayout(*this, *grdMoves, 378);
     DBNavigator = AddSettingsListNavigator(*frame.Bottom, dsMoves,
                                            {.Insert = [this] { navBtnInsert(); },
                                             .Copy = [this] { itemCopyRecordClick(); },

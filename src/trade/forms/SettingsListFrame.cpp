@@ -17,6 +17,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 
 TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::db::DataSource& Source,
                                           const char* Table, const char* GridName, int Width, int Height,
@@ -62,6 +63,20 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
     f.Insert->Grid = f.Grid;
     BindSettingsListMarks(*f.Grid, *f.Insert);
     return f;
+}
+
+void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext) {
+    using namespace qx::ui;
+    setHelpContext(Form, HelpContext);
+    Form.OnShow = [&Grid](Component*) { Grid.LoadLayoutOfUser(); };
+    Form.OnClose = [&Grid](Component*, CloseAction&) {
+        try {
+            Grid.SaveLayoutOfUser();
+        } catch (const std::exception& e) {
+            // A layout that cannot be kept never keeps the window open.
+            WriteErrorLog(std::string("Настройки списка не сохранены: ") + e.what());
+        }
+    };
 }
 
 void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks) {

@@ -42,6 +42,11 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
                                           std::function<void()> OnScroll, std::function<void()> OnOk,
                                           std::function<void()> OnCancel);
 
+// The window's help context, and the user's own layout of its list grid
+// (ИНТЕРФЕЙС/UseGridSetting): taken when the window is shown, kept when it
+// closes.
+void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext);
+
 // The mark keys of the mark component (Space, Ctrl+A, Ctrl+D, the files of
 // marks) in the list grid, and the mark's icon on a marked row.
 void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks);

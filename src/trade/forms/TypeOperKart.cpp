@@ -85,6 +85,7 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
         [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdTypeOper->addColumn("Code", "Код", 70);
     grdTypeOper->addColumn("Name", "Наименование", 250);
+    BindSettingsListLayout(*this, *grdTypeOper, 382);
     DBNavigator = AddSettingsListNavigator(*frame.Bottom, dsType_Oper,
                                            {.Insert = [this] { navBtnInsert(); },
                                             .Copy = [this] { itemCopyRecordClick(); },

@@ -14,6 +14,10 @@
 #include "trade/forms/ShopFormsScreen.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/ShopScreen.h"
+#include "support/UsersGridLayouts.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/HelpContext.h"
 #include "core/data/StrProc.h"
 
 using namespace qx::ui;
@@ -276,6 +280,27 @@ TEST_F(TypeOperKartTest, TheDefaultAndInformationBoxesWriteTheirColumns) {
     EXPECT_TRUE(kart->find<Control>("lblIn")->visible());
     EXPECT_FALSE(kart->find<Control>("lblShop")->visible());
     EXPECT_EQ(kart->cmbCorrOperDefault2->text(), "Склад");
+}
+
+// The user's own layout of the list (ИНТЕРФЕЙС/UseGridSetting) is kept when
+// the window closes and taken again when it opens; the window's help is 382.
+TEST_F(TypeOperKartTest, TheListKeepsTheUsersLayout) {
+    EXPECT_EQ(helpContext(*kart), 382);
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    GridUserId = 1;
+    kart->show();
+    kart->grdTypeOper->ColumnByField("Name")->setWidth(333);
+    kart->close();
+    app().reset();
+    auto* again = app().createForm<TfrmTypeOperKart>("frmTypeOperKart");
+    again->Shop = shop.get();
+    again->SetEnabledControl(false);
+    again->InitQuery();
+    again->show();
+    EXPECT_EQ(again->grdTypeOper->ColumnByField("Name")->width(), 333);
+    again->close();
+    GridUserId = 0;
 }
 
 TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
