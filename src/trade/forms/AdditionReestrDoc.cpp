@@ -129,6 +129,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
                    false);
     });
     grd->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grd, *PopupMenu);
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);

@@ -20,6 +20,7 @@
 
 class TShop;
 class TDBNavigator1;
+class TcsStatusBar;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
@@ -38,6 +39,7 @@ public:
 
     TqxDBGrid* grd = nullptr;
     TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;

@@ -313,6 +313,7 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     PopupMenu->add("Удаление отмеченных записей", textToShortCut("Ctrl+Del"), [this](Component*) { itemPacketDelClick(); });
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
     grdMoves->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grdMoves, *PopupMenu);
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);

@@ -27,6 +27,7 @@
 
 class TShop;
 class TDBNavigator1;
+class TcsStatusBar;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
@@ -68,6 +69,7 @@ public:
     TSettingsListBar Bar;
     TqxDBGrid* grdMoves = nullptr;
     TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::Button *btnOk = nullptr, *BtnCancel1 = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/csStatusBar.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/AppHooks.h"
@@ -77,6 +78,26 @@ void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext) {
             WriteErrorLog(std::string("Настройки списка не сохранены: ") + e.what());
         }
     };
+}
+
+TcsStatusBar* AddSettingsListStatusBar(TFormKart& Form, TqxDBGrid& Grid, qx::ui::PopupMenu& Popup) {
+    using namespace qx::ui;
+    auto* bar = Form.add<TcsStatusBar>("StatusBar");
+    bar->setAlign(Align::Bottom);
+    bar->setHeight(20);
+    bar->SourcePopupMenu = &Popup;
+    auto show = [bar, &Grid](Control* Active) {
+        if (!Active || Active == &Grid) {
+            bar->setSimplePanel(false);
+            bar->ShowShortcuts();
+        } else {
+            bar->setSimplePanel(true);
+            bar->setSimpleText(Active->hint());
+        }
+    };
+    Form.OnActiveControlChange = [show, &Form](Component*) { show(Form.activeControl()); };
+    show(nullptr);
+    return bar;
 }
 
 void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks) {

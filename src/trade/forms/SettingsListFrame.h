@@ -9,6 +9,7 @@
 
 class TDBNavigator1;
 class TFormKart;
+class TcsStatusBar;
 class TcsQuery;
 class TqxDBGrid;
 class TqxInsertRecord;
@@ -16,6 +17,7 @@ namespace qx::db {
 class DataSource;
 }
 namespace qx::ui {
+class PopupMenu;
 class Button;
 class LookupComboBox;
 class Panel;
@@ -46,6 +48,10 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
 // (ИНТЕРФЕЙС/UseGridSetting): taken when the window is shown, kept when it
 // closes.
 void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext);
+
+// The status bar of the window: while the list grid has the focus the keys
+// of its popup menu, else the hint of the focused control.
+TcsStatusBar* AddSettingsListStatusBar(TFormKart& Form, TqxDBGrid& Grid, qx::ui::PopupMenu& Popup);
 
 // The mark keys of the mark component (Space, Ctrl+A, Ctrl+D, the files of
 // marks) in the list grid, and the mark's icon on a marked row.

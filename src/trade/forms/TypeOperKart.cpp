@@ -112,6 +112,7 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     more->add("Пакетное копирование объектов учета", 0, [this](Component*) { N6Click(); });
     more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { N21Click(); });
     grdTypeOper->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grdTypeOper, *PopupMenu);
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);

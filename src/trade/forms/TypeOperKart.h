@@ -23,6 +23,7 @@
 #include <vector>
 
 class TDBNavigator1;
+class TcsStatusBar;
 class TShop;
 class TqxDBGrid;
 class TcsListIdGrid;
@@ -50,6 +51,7 @@ public:
     TSettingsListBar Bar;
     TqxDBGrid* grdTypeOper = nullptr;
     TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::TabSheet *pgCommon = nullptr, *pgInterface = nullptr, *pgPlat = nullptr, *pgPrint = nullptr,

@@ -9,6 +9,8 @@
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -788,6 +790,14 @@ TEST_F(MovesSetTest, TheNavigatorAndTheGridsKeysRunTheListsCommands) {
 
     set->show();
     set->grdMoves->setFocus();
+    bool sortShown = false;
+    for (const StatusPanel& p : set->StatusBar->panels()) sortShown = sortShown || p.text.find("Сортировка") != std::string::npos;
+    EXPECT_TRUE(sortShown);
+    set->Bar.Search->setFocus();
+    EXPECT_TRUE(set->StatusBar->simplePanel());
+    EXPECT_EQ(set->StatusBar->simpleText(), set->Bar.Search->hint());
+    set->grdMoves->setFocus();
+    EXPECT_FALSE(set->StatusBar->simplePanel());
     go(1);
     set->pressKey(vk::Space);
     EXPECT_TRUE(set->InsertRecord->IsMarked(1));
