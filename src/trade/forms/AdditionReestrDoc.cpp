@@ -2,6 +2,7 @@
 #include "trade/forms/RightsGroupQuestion.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
@@ -14,6 +15,7 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
@@ -156,6 +158,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     int y = place("Общие", 28);
     label(*common, "TypeOper", "Объект учета", y);
     cmbTypeOper = common->add<LookupComboBox>("cmbTypeOper");
+    cmbTypeOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
     cmbTypeOper->setStyle(ComboBox::Style::DropDownList);
     cmbTypeOper->setBounds(320, y, 300, 24);
     cmbTypeOper->OnSelect = [this](Component*) { ChoiceChanged(); };
@@ -169,6 +172,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     y = place("Общие", 28);
     label(*common, "Moves", "Вид движения", y);
     cmbMoves = common->add<LookupComboBox>("cmbMoves");
+    cmbMoves->setHint("Перечень видов движения. F2 - вызов справочника.");
     cmbMoves->setStyle(ComboBox::Style::DropDownList);
     cmbMoves->setBounds(320, y, 300, 24);
     cmbMoves->OnSelect = [this](Component*) { ChoiceChanged(); };
@@ -198,6 +202,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     grdPrintForms->UseListWindow = true;
     grdPrintForms->setBounds(8, place("Печатные формы", 210), 560, 200);
     ModelCalcPanel = corr->add<TModelCalcPanelSetting>("ModelCalcPanel");
+    ModelCalcPanel->CorrOperGrid->OnChangeListId = [this](Component*) { fillCorrOperDefault(); };
     ModelCalcPanel->setBounds(8, place("Допустимые корреспонденции", 270), 560, 260);
     memPrim = prim->add<DBMemo>("memPrim");
     memPrim->setAlign(Align::Client);
@@ -216,6 +221,22 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
             auto* c = page.add<CheckBox>("chk" + o.Key);
             c->setCaption(o.Caption);
             c->setBounds(8, place(o.Page, 24), 560, 20);
+            ctl = c;
+        } else if (o.Key == "NDOCGENERATORFORMULA" || o.Key == "NDOCFORMULA") {
+            // The number formulas offer the document's fields in their editor.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* f = page.add<TcsEditFormulaNDoc>("edt" + o.Key);
+            f->setBounds(320, at, 300, 24);
+            ctl = f;
+        } else if (o.Kind == TMovesOptionKind::RecordId || o.Key == "CORROPERDEFAULT") {
+            // A record chosen from its list: a register of additional
+            // information, or one of the allowed corresponding objects.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* c = page.add<LookupComboBox>("cmb" + o.Key);
+            c->setStyle(ComboBox::Style::DropDownList);
+            c->setBounds(320, at, 300, 24);
             ctl = c;
         } else if (o.Kind == TMovesOptionKind::Index) {
             const int at = place(o.Page, 28);
@@ -269,6 +290,8 @@ std::string TfrmAdditionReestrDoc::fieldText(std::string_view Name) const {
 
 std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
+    if (auto* box = dynamic_cast<LookupComboBox*>(c.Control)) return std::to_string(registerKeyOf(*box));
+    if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control)) return f->GetText();
     if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
     if (auto* e = dynamic_cast<Edit*>(c.Control)) return e->text();
     return {};
@@ -277,6 +300,10 @@ std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
 void TfrmAdditionReestrDoc::showValue(const OptionCtl& c, const std::string& Value) {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
         chk->setChecked(Value == "1");
+    else if (auto* box = dynamic_cast<LookupComboBox*>(c.Control))
+        box->setKeyValue(StrToIntSafe(Value) > 0 ? Variant(int64_t(StrToIntSafe(Value))) : Variant());
+    else if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control))
+        f->SetText(Value);
     else if (auto* cmb = dynamic_cast<ComboBox*>(c.Control))
         cmb->setItemIndex(StrToIntSafe(Value));
     else if (auto* e = dynamic_cast<Edit*>(c.Control))
@@ -285,6 +312,10 @@ void TfrmAdditionReestrDoc::showValue(const OptionCtl& c, const std::string& Val
 
 void TfrmAdditionReestrDoc::loadLookups() {
     fillRegisterLookup(*cmbTypeOper, "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code");
+    for (const char* key : {"IDREESTRFIELDSINDOC", "IDREESTRFIELDS"})
+        if (auto* box = dynamic_cast<LookupComboBox*>(OptionControl(key)))
+            fillRegisterLookup(*box, "select Id, Name from ReestrListFields WHERE TypeDoc=0 AND Status >= 0 order by Name");
+    fillCorrOperDefault();
     const int typeOper = registerKeyOf(*cmbTypeOper);
     const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT Has_row FROM Type_oper WHERE Id = :Id",
                                           {{"Id", qx::db::Value(typeOper)}});
@@ -301,6 +332,19 @@ void TfrmAdditionReestrDoc::loadLookups() {
     } catch (const std::exception& e) {
         WriteErrorLog(std::string("TfrmAdditionReestrDoc: ") + e.what());
     }
+}
+
+void TfrmAdditionReestrDoc::fillCorrOperDefault() {
+    auto* box = dynamic_cast<LookupComboBox*>(OptionControl("CORROPERDEFAULT"));
+    if (!box) return;
+    const TSqlCondition in = SQLWhereFromCommaString(ModelCalcPanel->CorrOperGrid->GetListId(), "Id");
+    if (in.Text.empty()) {
+        const Variant kept = box->keyValue();
+        box->setList({""}, {Variant()});
+        box->setKeyValue(kept);
+        return;
+    }
+    fillRegisterLookup(*box, "SELECT Id, Name FROM Type_oper WHERE " + in.Text + " ORDER BY Code", in.Params);
 }
 
 void TfrmAdditionReestrDoc::InitQuery() {
@@ -335,9 +379,10 @@ void TfrmAdditionReestrDoc::ShowCurrentRow() {
     cmbTypeOper->setKeyValue(fieldInt("IdTypeOper") > 0 ? Variant(int64_t(fieldInt("IdTypeOper"))) : Variant());
     loadLookups();
     cmbMoves->setKeyValue(fieldInt("IdMoves") > 0 ? Variant(int64_t(fieldInt("IdMoves"))) : Variant());
-    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
     grdPrintForms->SetListId(Options.ReadIdList("PRINTFORMS"));
     ModelCalcPanel->Load(Options.Read("MODELSCALC"), Options.ReadIdList("CORROPER"));
+    fillCorrOperDefault();
+    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
     loading_ = false;
     RefreshForm();
 }
@@ -372,9 +417,10 @@ void TfrmAdditionReestrDoc::ChoiceChanged() {
         for (const OptionCtl& c : options_) WriteMovesOption(Options, *c.Option, controlValue(c));
         FillAdditionReestrDefaults(Options, typeOper, side, moves);
         loading_ = true;
-        for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
         grdPrintForms->SetListId(Options.ReadIdList("PRINTFORMS"));
         ModelCalcPanel->Load(Options.Read("MODELSCALC"), Options.ReadIdList("CORROPER"));
+        fillCorrOperDefault();
+        for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
         loading_ = false;
     }
     RefreshForm();

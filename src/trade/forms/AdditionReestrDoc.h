@@ -89,6 +89,8 @@ private:
     TShop& shop() const;
     void loadLookups();
     std::string controlValue(const OptionCtl& c) const;
+    // The default corresponding object is one of the allowed ones.
+    void fillCorrOperDefault();
     void showValue(const OptionCtl& c, const std::string& Value);
     int fieldInt(std::string_view Name) const;
     std::string fieldText(std::string_view Name) const;

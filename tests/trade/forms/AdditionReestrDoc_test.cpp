@@ -6,6 +6,7 @@
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/AdditionReestrDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
+#include "trade/forms/EditFormulaNDoc.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
@@ -200,6 +201,40 @@ TEST_F(AdditionReestrTest, TheNavigatorAndTheGridsKeysRunTheListsCommands) {
     EXPECT_EQ(intValue("SELECT Status FROM AdditionReestrDoc WHERE Id = 1"), -1);
     nav.BtnClick(nbExit1);
     EXPECT_FALSE(kart->visible());
+}
+
+// The registers of additional information are chosen from their list, the
+// default corresponding object among the allowed ones, and the number
+// formulas in the formula field that offers the document's fields.
+TEST_F(AdditionReestrTest, TheInterfaceAndCorrespondencePagesChooseFromTheirLists) {
+    exec("DELETE FROM ReestrListFields WHERE Id IN (7, 8)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Доставка', 0, 0)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (8, 'Закрытый', 0, -1)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (5, '05', 'Касса', 0, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (6, '06', 'Банк', 0, 0)");
+    addRegister(1, "Архив", 0, "CORROPER=,5,6,\r\nCORROPERDEFAULT=6\r\nIDREESTRFIELDS=7");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    auto* fields = dynamic_cast<LookupComboBox*>(kart->OptionControl("IDREESTRFIELDS"));
+    auto* byDefault = dynamic_cast<LookupComboBox*>(kart->OptionControl("CORROPERDEFAULT"));
+    ASSERT_TRUE(fields && byDefault);
+    EXPECT_EQ(fields->items(), (std::vector<std::string>{"", "Доставка"}));
+    EXPECT_EQ(fields->text(), "Доставка");
+    EXPECT_EQ(byDefault->items(), (std::vector<std::string>{"", "Касса", "Банк"}));
+    EXPECT_EQ(byDefault->text(), "Банк");
+    ASSERT_NE(dynamic_cast<TcsEditFormulaNDoc*>(kart->OptionControl("NDOCFORMULA")), nullptr);
+    EXPECT_EQ(kart->cmbMoves->hint(), "Перечень видов движения. F2 - вызов справочника.");
+
+    kart->navBtnEdit();
+    byDefault->setKeyValue(Variant(int64_t(5)));
+    dynamic_cast<TcsEditFormulaNDoc*>(kart->OptionControl("NDOCFORMULA"))->SetText("IntToStr(NDoc)");
+    ASSERT_TRUE(kart->BtnOk1Click());
+    const TOptionLines options(value("SELECT SettingValues FROM AdditionReestrDoc WHERE Id = 1").asString());
+    EXPECT_EQ(options.Read("CORROPERDEFAULT"), "5");
+    EXPECT_EQ(options.Read("IDREESTRFIELDS"), "7");
+    EXPECT_EQ(options.Read("NDOCFORMULA"), "IntToStr(NDoc)");
 }
 
 }  // namespace
