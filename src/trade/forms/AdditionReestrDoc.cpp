@@ -10,6 +10,7 @@
 #include "core/data/IdListField.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -22,6 +23,8 @@
 #include "trade/forms/SettingsListFrame.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -229,6 +232,34 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
             auto* f = page.add<TcsEditFormulaNDoc>("edt" + o.Key);
             f->setBounds(320, at, 300, 24);
             ctl = f;
+        } else if (o.Key == "ANALITICLIST") {
+            // The analytic records of the chosen object's reference allowed
+            // for new documents.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* p = page.add<TcsPanelFewCode>("pfc" + o.Key);
+            p->TableName = "CommonSpr";
+            p->SetFieldCode("Code");
+            p->SetFieldName("Name");
+            p->DefaultOrder = "Name";
+            p->SetCaption(o.Caption);
+            p->setBounds(320, at, 300, 24);
+            p->AfterUserSetCode = [this](Component*) { filterAnalitic(); };
+            ctl = p;
+        } else if (o.Key == "ANALITICCODEDEFAULT") {
+            // The default analytic record, one of the allowed ones, kept as
+            // its code.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* p = page.add<TcsPanelCode>("pc" + o.Key);
+            p->DatabaseName = MainConnectionName;
+            p->TableName = "CommonSpr";
+            p->SetFieldCode("CODE");
+            p->SetFieldName("NAME");
+            p->DefaultOrder = "Name";
+            p->SetCaption(o.Caption);
+            p->setBounds(320, at, 300, 24);
+            ctl = p;
         } else if (o.Kind == TMovesOptionKind::RecordId || o.Key == "CORROPERDEFAULT") {
             // A record chosen from its list: a register of additional
             // information, or one of the allowed corresponding objects.
@@ -268,6 +299,12 @@ TShop& TfrmAdditionReestrDoc::shop() const {
     return *s;
 }
 
+const TfrmAdditionReestrDoc::OptionCtl* TfrmAdditionReestrDoc::optionCtl(std::string_view Key) const {
+    for (const OptionCtl& c : options_)
+        if (UpperCaseRus(c.Option->Key) == UpperCaseRus(Key)) return &c;
+    return nullptr;
+}
+
 Control* TfrmAdditionReestrDoc::OptionControl(std::string_view Key) const {
     for (const OptionCtl& c : options_)
         if (UpperCaseRus(c.Option->Key) == UpperCaseRus(Key)) return c.Control;
@@ -291,6 +328,8 @@ std::string TfrmAdditionReestrDoc::fieldText(std::string_view Name) const {
 std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
     if (auto* box = dynamic_cast<LookupComboBox*>(c.Control)) return std::to_string(registerKeyOf(*box));
+    if (auto* few = dynamic_cast<TcsPanelFewCode*>(c.Control)) return few->GetIdList();
+    if (auto* code = dynamic_cast<TcsPanelCode*>(c.Control)) return code->IdValue() > 0 ? Trim(code->CodeText()) : "";
     if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control)) return f->GetText();
     if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
     if (auto* e = dynamic_cast<Edit*>(c.Control)) return e->text();
@@ -300,7 +339,15 @@ std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
 void TfrmAdditionReestrDoc::showValue(const OptionCtl& c, const std::string& Value) {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
         chk->setChecked(Value == "1");
-    else if (auto* box = dynamic_cast<LookupComboBox*>(c.Control))
+    else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c.Control))
+        few->SetIdList(Value);
+    else if (auto* code = dynamic_cast<TcsPanelCode*>(c.Control)) {
+        try {
+            code->SetCodeText(Value);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmAdditionReestrDoc: ") + e.what());
+        }
+    } else if (auto* box = dynamic_cast<LookupComboBox*>(c.Control))
         box->setKeyValue(StrToIntSafe(Value) > 0 ? Variant(int64_t(StrToIntSafe(Value))) : Variant());
     else if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control))
         f->SetText(Value);
@@ -347,6 +394,27 @@ void TfrmAdditionReestrDoc::fillCorrOperDefault() {
     fillRegisterLookup(*box, "SELECT Id, Name FROM Type_oper WHERE " + in.Text + " ORDER BY Code", in.Params);
 }
 
+void TfrmAdditionReestrDoc::filterAnalitic() {
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(OptionControl("ANALITICLIST"));
+    auto* byDefault = dynamic_cast<TcsPanelCode*>(OptionControl("ANALITICCODEDEFAULT"));
+    if (!allowed || !byDefault) return;
+    int typeSpr = 0;
+    const int typeOper = registerKeyOf(*cmbTypeOper);
+    if (typeOper > 0) {
+        const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT Type_spr FROM Type_oper WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(typeOper)}});
+        typeSpr = v.isNull() ? 0 : int(v.asInt64());
+    }
+    const std::string kind = "Id_Type=" + std::to_string(typeSpr);
+    if (allowed->FilterText() != kind) allowed->SetFilterText(kind);
+    // The default can only be an allowed record.
+    std::string filter = kind;
+    if (const std::string ids = IdListFilterText(allowed->GetIdList()); !ids.empty()) filter += " AND " + ids;
+    if (filter == byDefault->FilterText()) return;
+    byDefault->SetFilterText(filter);
+    byDefault->PrepareQueries();
+}
+
 void TfrmAdditionReestrDoc::InitQuery() {
     scrolling_ = true;
     qAdditionReestrDoc.close();
@@ -376,13 +444,23 @@ void TfrmAdditionReestrDoc::ShowCurrentRow() {
     Options.Load(fieldText("SettingValues"));
     const std::string side = Trim(fieldText("TypeMove"));
     cmbTypeMove->setItemIndex(side == "+" ? 0 : side == "-" ? 1 : -1);
+    // The objects are listed before the row's object is shown among them.
+    if (cmbTypeOper->items().size() <= 1)
+        fillRegisterLookup(*cmbTypeOper, "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code");
     cmbTypeOper->setKeyValue(fieldInt("IdTypeOper") > 0 ? Variant(int64_t(fieldInt("IdTypeOper"))) : Variant());
     loadLookups();
     cmbMoves->setKeyValue(fieldInt("IdMoves") > 0 ? Variant(int64_t(fieldInt("IdMoves"))) : Variant());
     grdPrintForms->SetListId(Options.ReadIdList("PRINTFORMS"));
     ModelCalcPanel->Load(Options.Read("MODELSCALC"), Options.ReadIdList("CORROPER"));
     fillCorrOperDefault();
-    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
+    // The allowed records first, then the default among them.
+    if (const OptionCtl* allowed = optionCtl("ANALITICLIST")) {
+        filterAnalitic();
+        showValue(*allowed, ReadMovesOption(Options, *allowed->Option));
+        filterAnalitic();
+    }
+    for (const OptionCtl& c : options_)
+        if (c.Option->Key != "ANALITICLIST") showValue(c, ReadMovesOption(Options, *c.Option));
     loading_ = false;
     RefreshForm();
 }
@@ -410,6 +488,7 @@ void TfrmAdditionReestrDoc::ChoiceChanged() {
     qAdditionReestrDoc["IdTypeOper"].setAsInteger(typeOper);
     qAdditionReestrDoc["TypeMove"].setAsString(side);
     loadLookups();
+    filterAnalitic();
     const int moves = cmbMoves->visible() ? registerKeyOf(*cmbMoves) : 0;
     qAdditionReestrDoc["IdMoves"].setAsInteger(moves);
     // A new register takes what it still lacks from its object or kind.

@@ -91,6 +91,10 @@ private:
     std::string controlValue(const OptionCtl& c) const;
     // The default corresponding object is one of the allowed ones.
     void fillCorrOperDefault();
+    // The allowed analytic records are those of the object's reference, and
+    // the default one of them.
+    void filterAnalitic();
+    const OptionCtl* optionCtl(std::string_view Key) const;
     void showValue(const OptionCtl& c, const std::string& Value);
     int fieldInt(std::string_view Name) const;
     std::string fieldText(std::string_view Name) const;

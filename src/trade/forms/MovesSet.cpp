@@ -101,13 +101,6 @@ TcsPanelCode* userTablePanel(Control& Parent, const std::string& Name, const cha
 }
 
 // "(Id = 5 OR Id = 7)" of the ids of a list; empty for none.
-std::string idCondition(const std::string& List) {
-    std::string out;
-    for (const std::string& part : SplitText(List, ','))
-        if (const int id = StrToIntSafe(Trim(part)); id > 0)
-            out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
-    return out.empty() ? out : out + ")";
-}
 
 // The table a lookup's "SELECT ... FROM T ..." reads, looked up in the catalogue.
 bool lookupTableExists(const std::string& Sql) {
@@ -734,7 +727,7 @@ void TfrmMovesSet::sectionListChanged() {
     auto* section = dynamic_cast<TcsPanelCode*>(OptionControl("SECTIONCODEDEFAULT"));
     if (!sections || !section) return;
     std::string filter = typeSpr_ > 0 ? "Id_Type=" + std::to_string(typeSpr_) : std::string("Id_Type=0");
-    if (const std::string ids = idCondition(sections->GetIdList()); !ids.empty()) filter += " AND " + ids;
+    if (const std::string ids = IdListFilterText(sections->GetIdList()); !ids.empty()) filter += " AND " + ids;
     if (filter == section->FilterText()) return;
     section->SetFilterText(filter);
     section->PrepareQueries();

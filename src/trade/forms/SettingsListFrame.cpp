@@ -100,6 +100,14 @@ TcsStatusBar* AddSettingsListStatusBar(TFormKart& Form, TqxDBGrid& Grid, qx::ui:
     return bar;
 }
 
+std::string IdListFilterText(const std::string& List) {
+    std::string out;
+    for (const std::string& part : SplitText(List, ','))
+        if (const int id = StrToIntSafe(Trim(part)); id > 0)
+            out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
+    return out.empty() ? out : out + ")";
+}
+
 void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks) {
     using namespace qx::ui;
     Grid.OnKeyDown = [&Marks](Component*, KeyCode& Key, ShiftState Shift) { Marks.GridKeyDown(Key, Shift); };

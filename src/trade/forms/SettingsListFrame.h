@@ -53,6 +53,10 @@ void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext);
 // of its popup menu, else the hint of the focused control.
 TcsStatusBar* AddSettingsListStatusBar(TFormKart& Form, TqxDBGrid& Grid, qx::ui::PopupMenu& Popup);
 
+// A panel's filter over the ids of a comma list: "(Id = 3 OR Id = 7)",
+// empty for a list without ids. Only numbers reach the text.
+std::string IdListFilterText(const std::string& List);
+
 // The mark keys of the mark component (Space, Ctrl+A, Ctrl+D, the files of
 // marks) in the list grid, and the mark's icon on a marked row.
 void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks);

@@ -13,6 +13,8 @@
 #include "platform/ui/Menus.h"
 #include "core/data/StrProc.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 using namespace qx::ui;
 
@@ -235,6 +237,40 @@ TEST_F(AdditionReestrTest, TheInterfaceAndCorrespondencePagesChooseFromTheirList
     EXPECT_EQ(options.Read("CORROPERDEFAULT"), "5");
     EXPECT_EQ(options.Read("IDREESTRFIELDS"), "7");
     EXPECT_EQ(options.Read("NDOCFORMULA"), "IntToStr(NDoc)");
+}
+
+// The allowed analytic records come from the reference of the register's
+// object of accounting, and the default analytic record is one of them.
+TEST_F(AdditionReestrTest, TheDefaultAnalyticRecordIsOneOfTheAllowed) {
+    exec("DELETE FROM CommonSpr WHERE Id IN (701, 702, 711)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, Type_spr) VALUES (5, '05', 'Касса', 0, 0, 70)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (701, 70, 'К1', 'Касса 1', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (702, 70, 'К2', 'Касса 2', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (711, 71, 'Б1', 'Банк 1', 0)");
+    addRegister(1, "Касса 1", 0, "ANALITICLIST=,701,\r\nANALITICCODEDEFAULT=К1");
+    exec("UPDATE AdditionReestrDoc SET IdTypeOper = 5 WHERE Id = 1");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(kart->OptionControl("ANALITICLIST"));
+    auto* byDefault = dynamic_cast<TcsPanelCode*>(kart->OptionControl("ANALITICCODEDEFAULT"));
+    ASSERT_TRUE(allowed && byDefault);
+    EXPECT_EQ(allowed->FilterText(), "Id_Type=70");
+    EXPECT_EQ(allowed->GetIdList(), ",701,");
+    EXPECT_EQ(byDefault->FilterText(), "Id_Type=70 AND (Id = 701)");
+    EXPECT_EQ(byDefault->IdValue(), 701);
+    kart->navBtnEdit();
+    byDefault->SetCodeText("К2");
+    EXPECT_EQ(byDefault->IdValue(), 0);
+    allowed->SetIdList(",701,702,");
+    allowed->AfterUserSetCode(allowed);
+    byDefault->SetCodeText("К2");
+    EXPECT_EQ(byDefault->IdValue(), 702);
+    ASSERT_TRUE(kart->BtnOk1Click());
+    const TOptionLines options(value("SELECT SettingValues FROM AdditionReestrDoc WHERE Id = 1").asString());
+    EXPECT_EQ(options.Read("ANALITICLIST"), ",701,702,");
+    EXPECT_EQ(options.Read("ANALITICCODEDEFAULT"), "К2");
 }
 
 }  // namespace
