@@ -307,6 +307,7 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
     grdMoves->setPopupMenu(PopupMenu);
     StatusBar = AddSettingsListStatusBar(*this, *grdMoves, *PopupMenu);
+    AddSettingsListContextSearch(Bar, *grdMoves, [this] { FilterChanged(); });
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);

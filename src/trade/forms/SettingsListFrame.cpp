@@ -146,6 +146,27 @@ TDBNavigator1* AddSettingsListNavigator(qx::ui::Panel& Bottom, qx::db::DataSourc
     return nav;
 }
 
+TqxContextSearch* AddSettingsListContextSearch(TSettingsListBar& Bar, TqxDBGrid& Grid, std::function<void()> OnSearch) {
+    using namespace qx::ui;
+    Control* bar = Bar.Search->parent();
+    auto* context = bar->add<TqxContextSearch>("edtContextSearch");
+    context->setBounds(Bar.Search->right() + 4, 3, 140, 24);
+    context->setHint("Поиск по фрагменту");
+    context->FieldName = "Name";
+    context->HideOnExit = true;
+    context->setVisible(false);
+    context->SetCurrentControl(&Grid);
+    TqxIncrementalSearch* search = Bar.Search;
+    context->AfterChange = [context, search, OnSearch = std::move(OnSearch)](Component*) {
+        const std::string fragment = Trim(context->text());
+        if (fragment.empty()) return;
+        search->setText("*" + fragment);
+        OnSearch();
+    };
+    Bar.ContextSearch = context;
+    return context;
+}
+
 void FillSettingsLookup(qx::ui::LookupComboBox& Box, const std::string& Sql, const char* KeyField,
                         const char* NameField) {
     std::vector<std::string> captions{""};

@@ -24,6 +24,7 @@ class Panel;
 class ToolButton;
 }
 class TqxIncrementalSearch;
+class TqxContextSearch;
 
 // The list half both windows build alike: Query over Table (its rows written
 // back on post), a bottom panel with "Ok" and "Отмена" at the right of a
@@ -91,6 +92,8 @@ struct TSettingsListBar {
     qx::ui::ToolButton* HideClosed = nullptr;
     qx::ui::Button* SettingGroup = nullptr;
     TqxIncrementalSearch* Search = nullptr;
+    // Made by AddSettingsListContextSearch.
+    TqxContextSearch* ContextSearch = nullptr;
 };
 // Fills the frame's tool bar. Choosing in a filter box, its clear button
 // ("Очистить") and the toggle run OnFilter; a search typed runs OnSearch
@@ -98,6 +101,12 @@ struct TSettingsListBar {
 TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const std::vector<TSettingsListFilter>& Filters,
                                         std::function<void()> OnFilter, std::function<void()> OnSearch,
                                         std::function<void()> OnSettingGroup);
+// The context search ("Поиск по фрагменту", F7 from the grid's popup, which
+// must be set): the fragment typed becomes the incremental search text after
+// the wildcard "*", so the rows holding it anywhere are listed, and OnSearch
+// builds the list again.
+TqxContextSearch* AddSettingsListContextSearch(TSettingsListBar& Bar, TqxDBGrid& Grid, std::function<void()> OnSearch);
+
 // Fills a look-up box with the rows of Sql (key KeyField, caption
 // NameField) after an empty first item for "none".
 void FillSettingsLookup(qx::ui::LookupComboBox& Box, const std::string& Sql, const char* KeyField = "Id",

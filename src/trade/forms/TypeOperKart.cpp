@@ -113,6 +113,7 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { N21Click(); });
     grdTypeOper->setPopupMenu(PopupMenu);
     StatusBar = AddSettingsListStatusBar(*this, *grdTypeOper, *PopupMenu);
+    AddSettingsListContextSearch(Bar, *grdTypeOper, [this] { FilterChanged(); });
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);

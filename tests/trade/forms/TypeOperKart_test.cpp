@@ -9,6 +9,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "trade/forms/ShopFormsScreen.h"
@@ -414,6 +415,21 @@ TEST_F(TypeOperKartTest, TheToolBarFiltersTheListByOwnerHidesClosedRowsAndSearch
     kart->Bar.Search->TimerTick();
     EXPECT_TRUE(owner.keyValue().isEmpty());
     EXPECT_EQ(codes(), "50,52,");
+
+    // "Поиск по фрагменту": the fragment anywhere in the name.
+    kart->Bar.Search->ClearText();
+    kart->FilterChanged();
+    kart->show();
+    MenuItem* fragment = nullptr;
+    for (MenuItem* i : kart->PopupMenu->items().items())
+        if (i->caption() == "Поиск по фрагменту" && i->visible()) fragment = i;
+    ASSERT_NE(fragment, nullptr);
+    fragment->click();
+    ASSERT_TRUE(kart->Bar.ContextSearch->visible());
+    kart->typeText("евер");
+    kart->pressKey(vk::Return);
+    EXPECT_EQ(kart->Bar.Search->text(), "*ЕВЕР");
+    EXPECT_EQ(codes(), "52,");
 }
 
 TEST_F(TypeOperKartTest, TheCommonPageShowsCurrencyBookAccountOwnerAndBranchByTheirRules) {
