@@ -36,6 +36,7 @@
 #include "users/UserAdmin.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -231,6 +232,54 @@ int ChooseReportOfBranch(int IdTreeTask) {
     form->free();
     return chosen;
 }
+
+} // namespace
+
+TfrmDefineSprExport::TfrmDefineSprExport(Component* owner) : Form(owner) {
+    setCaption("Экспорт настроек");
+    setClientSize(460, 110);
+    setHelpContext(*this, 2);
+    auto* caption = add<Label>("lblFileName");
+    caption->setCaption("Имя файла для экспорта");
+    caption->setBounds(8, 8, 300, 16);
+    edtFileName = add<Edit>("edtFileName");
+    edtFileName->setBounds(8, 28, 410, 24);
+    edtFileName->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::F2 && shift::keys(Shift) == shift::None) {
+            Key = 0;
+            ChooseFile();
+        }
+    };
+    btnChooseFile = add<Button>("btnChooseFile");
+    btnChooseFile->setCaption("...");
+    btnChooseFile->setHint("Выбрать файл");
+    btnChooseFile->setBounds(424, 28, 28, 24);
+    btnChooseFile->OnClick = [this](Component*) { ChooseFile(); };
+    auto* ok = add<Button>("btnOk");
+    ok->setCaption("Ok");
+    ok->setBounds(262, 72, 90, 25);
+    ok->setModalResult(mr::Ok);
+    auto* cancel = add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(362, 72, 90, 25);
+    cancel->setModalResult(mr::Cancel);
+}
+
+void TfrmDefineSprExport::ChooseFile() {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = "Имя файла для экспорта";
+    r.defaultExt = "SQL";
+    r.filter = "SQL|*.SQL";
+    const std::string typed = Trim(edtFileName->text());
+    if (!typed.empty()) {
+        r.fileName = typed;
+        r.initialDir = std::filesystem::path(typed).parent_path().string();
+    }
+    if (runFileDialog(r) && !r.fileName.empty()) edtFileName->setText(r.fileName);
+}
+
+namespace {
 
 std::string joinLines(const std::vector<std::string>& Lines) {
     std::string out;
@@ -1236,13 +1285,13 @@ void TfrmDefineSpr::itemSqlClick() {
 bool TfrmDefineSpr::itemExportClick(std::string FileName) {
     if (editing_ || !kind_ || CurrentId() <= 0) return false;
     if (FileName.empty()) {
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Kind::Save;
-        r.title = "Имя файла для экспорта";
-        r.defaultExt = "SQL";
-        r.filter = "SQL|*.SQL";
-        if (!runFileDialog(r) || r.fileName.empty()) return false;
-        FileName = r.fileName;
+        Watch<TfrmDefineSprExport> dialog(app().createForm<TfrmDefineSprExport>("frmDefineSprExport"));
+        const bool ok = dialog->showModal() == mr::Ok;
+        if (TfrmDefineSprExport* d = dialog.get()) {
+            FileName = Trim(d->edtFileName->text());
+            d->free();
+        }
+        if (!ok || FileName.empty()) return false;
     }
     try {
         return ExportDefinition(shop(), SprKind, CurrentId(), !chbHideClosed->checked(), FileName);

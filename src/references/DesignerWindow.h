@@ -32,6 +32,17 @@ class TqxDBGrid;
 class TqxInsertRecord;
 class TcsStatusBar;
 
+// "Экспорт настроек": the name of the file a definition is exported to,
+// typed or chosen in the file dialog (the button, or F2 in the edit).
+class TfrmDefineSprExport : public qx::ui::Form {
+public:
+    explicit TfrmDefineSprExport(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmDefineSprExport"; }
+    qx::ui::Edit* edtFileName = nullptr;
+    qx::ui::Button* btnChooseFile = nullptr;
+    void ChooseFile();
+};
+
 class TfrmDefineSpr : public TFormKart {
 public:
     explicit TfrmDefineSpr(qx::ui::Component* owner = nullptr);
