@@ -30,7 +30,9 @@
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csStatusBar.h"
+#include "references/AnyTableList.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "users/UserAdmin.h"
@@ -376,6 +378,45 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnCheckStructure->setBounds(btnSprAttr->left() + btnSprAttr->width() + 8, 40, wide(btnCheckStructure), 25);
     // Every definition against the tables of the database, with the report.
     btnCheckStructure->OnClick = [this](Component*) { shop().CheckFieldsSetting(false, true); };
+    btnExecSql = bottom->add<Button>("btnExecSql");
+    btnExecSql->setCaption("Выполнение SQL ");
+    btnExecSql->setBounds(btnCheckStructure->left() + btnCheckStructure->width() + 8, 40, wide(btnExecSql), 25);
+    btnExecSql->OnClick = [this](Component*) { itemSqlClick(); };
+    btnDefineAnySpr = bottom->add<Button>("btnDefineAnySpr");
+    btnDefineAnySpr->setCaption("Представления");
+    btnDefineAnySpr->setBounds(btnExecSql->left() + btnExecSql->width() + 8, 40, wide(btnDefineAnySpr), 25);
+    btnDefineAnySpr->OnClick = [](Component*) { ShowAnyTableSprList(0, "DEFINEANYSPR"); };
+    DBNavigator = bottom->add<TDBNavigator1>("DBNavigator");
+    DBNavigator->setBounds(btnDefineAnySpr->left() + btnDefineAnySpr->width() + 16, 40, 420, 25);
+    DBNavigator->setShowHint(true);
+    DBNavigator->DontLookCanModify = true;
+    DBNavigator->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                                   NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                   NavBit(nbRefresh1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1) |
+                                   NavBit(nbExit1) | NavBit(nbExcel1));
+    DBNavigator->Buttons(nbPreview1)->setImageIndex(17);
+    DBNavigator->Buttons(nbPreview1)->setHint("Дизайнер форм");
+    auto onFields = [this] { return navigated_ == grd; };
+    DBNavigator->OnBtnInsert = [this, onFields](Component*) {
+        if (onFields()) itemFieldInsertClick();
+        else navBtnInsert();
+    };
+    DBNavigator->OnBtnEdit = [this, onFields](Component*) {
+        if (onFields()) itemFieldEditClick();
+        else navBtnEdit();
+    };
+    DBNavigator->OnBtnCopy = [this, onFields](Component*) {
+        if (onFields()) itemFieldCopyClick();
+        else navBtnCopy();
+    };
+    DBNavigator->OnBtnDelete = [this, onFields](Component*) {
+        if (onFields()) itemFieldDeleteClick();
+        else navBtnDelete();
+    };
+    DBNavigator->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
+    DBNavigator->OnBtnFilterOff = [this](Component*) { FilterOff(); };
+    DBNavigator->OnBtnPreview = [this](Component*) { btnDesignerClick(FilterFormMode()); };
+    DBNavigator->OnBtnExit = [this](Component*) { close(); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);
@@ -469,10 +510,12 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     ppp->add("Копировать", 0, [this](Component*) { itemFieldCopyClick(); });
     ppp->add("Удалить", 0, [this](Component*) { itemFieldDeleteClick(); });
     grd->OnDblClick = [this](Component*) { itemFieldEditClick(); };
-    ppp->add("SQL - запрос", 0, [this](Component*) { itemSqlClick(); });
-    ppp->add("Изменить статус", 0, [this](Component*) { itemFieldStatusClick(); });
-    ppp->add("Уменьшить порядковый номер", 0, [this](Component*) { itemFieldUpClick(); });
-    ppp->add("Увеличить порядковый номер", 0, [this](Component*) { itemFieldDownClick(); });
+    ppp->add("SQL - запрос", textToShortCut("Ctrl+Q"), [this](Component*) { itemSqlClick(); });
+    ppp->add("Справочник атрибутов", textToShortCut("Ctrl+T"),
+             [](Component*) { ShowAnyTableSprList(0, "DEFINESPRATTR"); });
+    ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemFieldStatusClick(); });
+    ppp->add("Уменьшить порядковый номер", textToShortCut("Ctrl+Up"), [this](Component*) { itemFieldUpClick(); });
+    ppp->add("Увеличить порядковый номер", textToShortCut("Ctrl+Down"), [this](Component*) { itemFieldDownClick(); });
     ppp->add("Очистить описание координат", 0, [this](Component*) {
         const int id = CurrentFieldId();
         if (id <= 0) return;
@@ -484,6 +527,35 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
         pages->add("На страницу " + std::to_string(n), 0, [this, n](Component*) { itemFieldPageClick(n); });
     grd->setPopupMenu(ppp);
     grd->OnEnter = [this](Component*) { ListEnter(grd); };
+    FieldsInsertRecord = make<TqxInsertRecord>("FieldsInsertRecord");
+    FieldsInsertRecord->SetFieldId("Id");
+    FieldsInsertRecord->Grid = grd;
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { FieldsInsertRecord->GridKeyDown(Key, Shift); };
+    auto* fieldTools = pgFields->add<Panel>("pnlFieldTools");
+    fieldTools->setAlign(Align::Right);
+    fieldTools->setBounds(0, 0, 36, 200);
+    fieldTools->setCaption("");
+    btnFieldUp = fieldTools->add<Button>("btnFieldUp");
+    btnFieldUp->setCaption("▲");
+    btnFieldUp->setHint("Переместить вверх");
+    btnFieldUp->setBounds(4, 8, 28, 28);
+    btnFieldUp->OnClick = [this](Component*) { itemFieldUpClick(); };
+    btnFieldDown = fieldTools->add<Button>("btnFieldDown");
+    btnFieldDown->setCaption("▼");
+    btnFieldDown->setHint("Переместить вниз");
+    btnFieldDown->setBounds(4, 40, 28, 28);
+    btnFieldDown->OnClick = [this](Component*) { itemFieldDownClick(); };
+    auto* scriptPanel = pgFields->add<Panel>("pnlOnChangeScript");
+    scriptPanel->setAlign(Align::Bottom);
+    scriptPanel->setBounds(0, 400, 600, 120);
+    scriptPanel->setCaption("");
+    memoOnChangeScript = MakeCodeMemo(*scriptPanel);
+    memoOnChangeScript->setName("memoOnChangeScript");
+    memoOnChangeScript->setAlign(Align::Client);
+    memoOnChangeScript->setReadOnly(true);
+    auto* splitter = pgFields->add<Splitter>("splOnChangeScript");
+    splitter->setAlign(Align::Bottom);
+    qDefineSprFields.afterScroll = [this](qx::db::DataSet&) { ShowFieldScript(); };
     StatusBar = add<TcsStatusBar>("StatusBar1");
     StatusBar->setAlign(Align::Bottom);
     StatusBar->SourcePopupMenu = SprPopup1;
@@ -597,6 +669,9 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
         };
     }
     btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr);
+    // A report's parameters have no physical table.
+    btnExecSql->setVisible(SprKind != "USERREPORT");
+    if (MenuItem* sql = FieldsPopup->items().find("SQL - запрос")) sql->setVisible(SprKind != "USERREPORT");
     // The reference sets of the modules that apply to this kind.
     for (const TReferenceSetInstaller* set : ReferenceSetInstallersFor(SprKind, shop())) {
         const std::string item = set->ItemName;
@@ -644,6 +719,35 @@ void TfrmDefineSpr::SaveLayouts() {
 void TfrmDefineSpr::ListEnter(TqxDBGrid* List) {
     StatusBar->SourcePopupMenu = List == grd ? FieldsPopup : SprPopup1;
     StatusBar->ShowShortcuts();
+    if (List == grd && navigated_ != grd) {
+        // The fields as they stand now.
+        try {
+            if (qDefineSprFields.active()) RefreshQueryById(qDefineSprFields);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+        }
+    }
+    navigated_ = List;
+    DBNavigator->SetDataSource(List == grd ? &dsDefineSprFields : &dsSpr);
+    UpdateNavigator();
+}
+
+void TfrmDefineSpr::UpdateNavigator() {
+    if (!DBNavigator) return;
+    const bool fields = navigated_ == grd;
+    // The fields of a register's document part are the system's own.
+    const bool fixed = fields && SprKind == "MAIN" && fieldInt("TypeDoc") == 7;
+    for (TNavigateBtn1 b : {nbInsert1, nbEdit1, nbCopy1, nbDelete1}) DBNavigator->Buttons(b)->SetLocked(fixed || editing_);
+    DBNavigator->Buttons(nbFilterOff1)->SetLocked(fields || editing_);
+}
+
+void TfrmDefineSpr::ShowFieldScript() {
+    Memo* memo = memoOnChangeScript;
+    if (!memo) return;
+    std::string text;
+    if (qDefineSprFields.active() && !qDefineSprFields.isEmpty())
+        if (qx::db::Field* f = qDefineSprFields.findField("OnChangeScript"); f && !f->isNull()) text = f->asString();
+    memo->setText(text);
 }
 
 void TfrmDefineSpr::ShowContextSearch() {
@@ -912,6 +1016,7 @@ void TfrmDefineSpr::setEditing(bool Editing) {
         if (c.Combo) c.Combo->setEnabled(Editing && qSpr.active() && qSpr.findField(c.Column));
     }
     for (ScriptPage& p : ScriptPages) p.Memo->setReadOnly(!Editing);
+    UpdateNavigator();
 }
 
 void TfrmDefineSpr::FillVariableList(int IdTypeSpr) {

@@ -8,6 +8,9 @@
 #include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/Menus.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
@@ -352,4 +355,45 @@ TEST_F(DesignerWindowTest, TheFieldsListShowsEachColumnOfTheFieldWithTheTypeByNa
     EXPECT_TRUE(designer->grd->column(6)->isCheckBox());
 }
 
-} // namespace
+// The navigator follows the list that has the focus: on the fields it
+// inserts, moves and deletes fields (no filter off there); the fields list
+// shows the current field's change script under it and takes its keys.
+TEST_F(DesignerWindowTest, TheNavigatorFollowsTheListWithTheFocus) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status, "
+         "OnChangeScript) VALUES (401, 'ANYTABLE', 40, 'TELEFON', 'Телефон', 0, 2, 0, 'begin ShowMessage(1); end')");
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    TDBNavigator1& nav = *designer->DBNavigator;
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsSpr);
+    EXPECT_FALSE(nav.Buttons(nbFilterOff1)->Locked());
+    EXPECT_EQ(nav.Buttons(nbPreview1)->hint(), "Дизайнер форм");
+    designer->ListEnter(designer->grd);
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsDefineSprFields);
+    EXPECT_TRUE(nav.Buttons(nbFilterOff1)->Locked());
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(designer->CurrentFieldId(), 401);
+    EXPECT_EQ(designer->memoOnChangeScript->text(), "begin ShowMessage(1); end");
+    // Ctrl+Up moves the field before the first.
+    ASSERT_NE(designer->FieldsPopup->items().findShortCut(textToShortCut("Ctrl+Up")), nullptr);
+    designer->FieldsPopup->items().findShortCut(textToShortCut("Ctrl+Up"))->click();
+    EXPECT_EQ(intValue("SELECT Nomer FROM DefineSprFields WHERE Id = 401"), 1);
+    answer = 1;
+    ASSERT_TRUE(designer->qDefineSprFields.locate("Id", qx::db::Value(401)));
+    nav.BtnClick(nbDelete1);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprFields WHERE Id = 401"), 0);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Id = 40"), 1);
+    designer->ListEnter(designer->grdSpr);
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsSpr);
+    // "Выполнение SQL " and "SQL - запрос" are not there for report parameters.
+    EXPECT_TRUE(designer->btnExecSql->visible());
+    EXPECT_EQ(designer->btnDefineAnySpr->caption(), "Представления");
+    auto* reports = app().createForm<TfrmDefineSpr>("frmDefineSpr_UserReport");
+    reports->Shop = shop.get();
+    reports->SetKind("USERREPORT");
+    EXPECT_FALSE(reports->btnExecSql->visible());
+    EXPECT_FALSE(reports->FieldsPopup->items().find("SQL - запрос")->visible());
+    ASSERT_NE(designer->FieldsPopup->items().find("Справочник атрибутов"), nullptr);
+}
+
+}  // namespace
