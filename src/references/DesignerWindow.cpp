@@ -846,6 +846,8 @@ void TfrmDefineSpr::buildCard() {
                     input->setHint(hint);
                     input->setShowHint(true);
                 }
+        if (c.Check && (name == "UsePacketInput" || name == "PIUseSpace"))
+            c.Check->OnClick = [this](Component*) { showPacketInput(); };
         if (c.Combo && name == "IsService")
             c.Combo->OnSelect = [this](Component*) {
                 // A service keeps no stock: its cost price is not calculated.
@@ -881,6 +883,24 @@ void TfrmDefineSpr::loadCard() {
         kind->Combo->setVisible(!service);
     }
     if (CardControl* one = Card("IsEdOne")) one->Check->setEnabled(one->Check->enabled() && fieldInt("KolRound") > 0);
+    showPacketInput();
+}
+
+void TfrmDefineSpr::showPacketInput() {
+    CardControl* use = Card("UsePacketInput");
+    if (!use || !use->Check) return;
+    // The packet input's settings stand only while it is used, and the
+    // second Space only with the first.
+    const bool on = use->Check->checked();
+    CardControl* field = Card("PIFieldName");
+    CardControl* space = Card("PIUseSpace");
+    CardControl* second = Card("PIUseSecondSpace");
+    if (field && field->Edit) {
+        field->Edit->setVisible(on);
+        if (Control* l = find<Control>("lblPIFieldName")) l->setVisible(on);
+    }
+    if (space && space->Check) space->Check->setVisible(on);
+    if (second && second->Check) second->Check->setVisible(on && space && space->Check && space->Check->checked());
 }
 
 void TfrmDefineSpr::writeCard() {
@@ -916,6 +936,17 @@ void TfrmDefineSpr::writeCard() {
             if (text.empty()) f->clear();
             else f->setAsString(text);
         }
+    }
+    // Space adds records only in packet input, and deletes them only after adding.
+    auto check = [this](const char* Column) {
+        CardControl* c = Card(Column);
+        return c && c->Check && c->Check->checked();
+    };
+    if (CardControl* use = Card("UsePacketInput"); use && use->Check) {
+        if (qx::db::Field* f = qSpr.findField("PIUseSpace"); f && !check("UsePacketInput")) f->setAsInteger(0);
+        if (qx::db::Field* f = qSpr.findField("PIUseSecondSpace");
+            f && !(check("UsePacketInput") && check("PIUseSpace")))
+            f->setAsInteger(0);
     }
 }
 

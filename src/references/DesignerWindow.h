@@ -168,6 +168,7 @@ public:
     // The navigator's buttons of the bound list: what they may do now.
     void UpdateNavigator();
     void ShowFieldScript();
+    void showPacketInput();
     // The users' own layouts of both lists (while grid settings are used).
     void LoadLayouts();
     void SaveLayouts();

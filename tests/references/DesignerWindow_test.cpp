@@ -396,4 +396,35 @@ TEST_F(DesignerWindowTest, TheNavigatorFollowsTheListWithTheFocus) {
     ASSERT_NE(designer->FieldsPopup->items().find("Справочник атрибутов"), nullptr);
 }
 
+// The packet input's settings of a user-defined table stand on the card only
+// while packet input is used, the second Space only with the first; saving
+// without packet input stores neither Space.
+TEST_F(DesignerWindowTest, ThePacketInputSettingsStandOnlyWhileItIsUsed) {
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    TfrmDefineSpr::CardControl* use = designer->Card("UsePacketInput");
+    TfrmDefineSpr::CardControl* space = designer->Card("PIUseSpace");
+    TfrmDefineSpr::CardControl* second = designer->Card("PIUseSecondSpace");
+    ASSERT_TRUE(use && space && second);
+    EXPECT_FALSE(designer->Card("PIFieldName")->Edit->visible());
+    EXPECT_FALSE(space->Check->visible());
+    designer->navBtnEdit();
+    use->Check->setChecked(true);
+    use->Check->OnClick(use->Check);
+    EXPECT_TRUE(designer->Card("PIFieldName")->Edit->visible());
+    EXPECT_TRUE(space->Check->visible());
+    EXPECT_FALSE(second->Check->visible());
+    space->Check->setChecked(true);
+    space->Check->OnClick(space->Check);
+    EXPECT_TRUE(second->Check->visible());
+    second->Check->setChecked(true);
+    use->Check->setChecked(false);
+    use->Check->OnClick(use->Check);
+    EXPECT_FALSE(second->Check->visible());
+    designer->BtnOk1Click();
+    EXPECT_EQ(intValue("SELECT PIUseSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
+    EXPECT_EQ(intValue("SELECT PIUseSecondSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
+}
+
 }  // namespace
