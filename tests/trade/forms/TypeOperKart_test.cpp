@@ -287,6 +287,8 @@ TEST_F(TypeOperKartTest, TheDefaultAndInformationBoxesWriteTheirColumns) {
 // the window closes and taken again when it opens; the window's help is 382.
 TEST_F(TypeOperKartTest, TheListKeepsTheUsersLayout) {
     EXPECT_EQ(helpContext(*kart), 382);
+    // The setting is made (off) as the program's first reading makes it.
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());
     const qx::test::UsersGridLayoutsOn on(settings);
     ASSERT_TRUE(on.Switched);
     GridUserId = 1;
