@@ -621,12 +621,21 @@ bool TfrmDefineSpr::FilterFormMode() const { return SprKind != "USERREPORT" && c
 
 bool TfrmDefineSpr::btnDesignerClick(bool FilterLayout) {
     if (!qSpr.active() || qSpr.isEmpty() || editing_) return false;
-    // The card is laid out as it stands in the database: no unsaved definition.
-    if (!CardDesignHook()) {
-        ShowWarning("Дизайнер карточки не подключен к программе");
-        return false;
+    if (grdSpr->canFocus()) grdSpr->setFocus();
+    const int field = CurrentFieldId();
+    // The fields of a parallel card index have no card of their own to lay out.
+    if (SprKind != "LABELBYBATCH") {
+        // The card is laid out as it stands in the database: no unsaved definition.
+        if (!CardDesignHook()) {
+            ShowWarning("Дизайнер карточки не подключен к программе");
+            return false;
+        }
+        CardDesignHook()(SprKind, CurrentId(), FilterLayout);
     }
-    CardDesignHook()(SprKind, CurrentId(), FilterLayout);
+    // The design stores the fields' places and order: the list shows them,
+    // on the field it stood on.
+    openFields();
+    if (field > 0) qDefineSprFields.locate("Id", qx::db::Value(field));
     return true;
 }
 
@@ -668,7 +677,7 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
             InsertReportCall();
         };
     }
-    btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr);
+    btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr || SprKind == "LABELBYBATCH");
     // A report's parameters have no physical table.
     btnExecSql->setVisible(SprKind != "USERREPORT");
     if (MenuItem* sql = FieldsPopup->items().find("SQL - запрос")) sql->setVisible(SprKind != "USERREPORT");
@@ -1573,7 +1582,8 @@ bool TfrmDefineSpr::itemReferenceSetClick(const std::string& ItemName) {
 bool TfrmDefineSpr::btnTestFormClick() {
     if (editing_ || !kind_ || CurrentId() <= 0) return false;
     const TCardTestMaker* maker = FindCardTestMaker(SprKind);
-    if (!maker) return false;
+    // A parallel card index has no card: its scripts window opens alone.
+    if (!maker && SprKind != "LABELBYBATCH") return false;
     FillVariableList(CurrentId());
     if (TestCard) TestCard->free();
     TestCard = nullptr;
@@ -1589,6 +1599,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
     ScriptTester->Buttons[3]->setHint("Скрипт на изменение значения");
     ScriptTester->setBounds(200, 50, ScriptTester->width(), ScriptTester->height());
     ScriptTester->show();
+    if (!maker) return true;
     const TCardTestCard test = (*maker)(this, CurrentId(), FilterFormMode());
     if (!test.Card) return false;
     TestCard = test.Card;

@@ -203,6 +203,52 @@ TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesi
     CardDesignHook() = nullptr;
 }
 
+// After a design run the definitions list has the focus and the field list
+// shows the order and places the design stored, on the field it stood on. A
+// parallel card index has no card: "Дизайнер" only reloads its fields and
+// "Тест формы" opens the scripts window alone.
+TEST_F(DesignerWindowTest, TheDesignerReloadsTheFieldListOnItsFieldAndAParallelCardIndexOpensNoCard) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status) "
+         "VALUES (401, 'ANYTABLE', 40, 'TELEFON', 'Телефон', 0, 2, 0)");
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->show();
+    designer->ShowCurrentRow();
+    designer->grd->setFocus();
+    ASSERT_EQ(designer->NavigatedList(), designer->grd);
+    ASSERT_TRUE(designer->qDefineSprFields.locate("Id", qx::db::Value(401)));
+    int designed = 0;
+    CardDesignHook() = [&](std::string_view, int, bool) {
+        ++designed;
+        exec("UPDATE DefineSprFields SET Nomer = 0, InterfaceValues = 'TOP=8' WHERE Id = 401");
+    };
+    designer->btnDesigner->click();
+    EXPECT_EQ(designed, 1);
+    EXPECT_EQ(designer->NavigatedList(), designer->grdSpr);
+    EXPECT_EQ(designer->CurrentFieldId(), 401);
+    EXPECT_EQ(designer->qDefineSprFields.findField("Nomer")->asInteger(), 0);
+    EXPECT_EQ(designer->qDefineSprFields.recNo(), 1);
+
+    exec("INSERT INTO BatchList (Id, Name, FieldName) VALUES (3, 'Партии', 'SERTNUM')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status) "
+         "VALUES (402, 'LABELBYBATCH', 3, 'SROK', 'Срок', 0, 1, 0)");
+    auto* batch = app().createForm<TfrmDefineSpr>("frmDefineSpr_LabelByBatch");
+    batch->Shop = shop.get();
+    batch->SetKind("labelbybatch");
+    ASSERT_TRUE(batch->qSpr.locate("Id", qx::db::Value(3)));
+    batch->ShowCurrentRow();
+    exec("UPDATE DefineSprFields SET FieldNote = 'Годен до' WHERE Id = 402");
+    batch->btnDesigner->click();
+    EXPECT_EQ(designed, 1);
+    EXPECT_EQ(batch->qDefineSprFields.findField("FieldNote")->asString(), "Годен до");
+    ASSERT_TRUE(batch->btnTestForm->visible());
+    batch->btnTestForm->click();
+    ASSERT_NE(batch->ScriptTester, nullptr);
+    EXPECT_TRUE(batch->ScriptTester->visible());
+    EXPECT_EQ(batch->TestCard, nullptr);
+    CardDesignHook() = nullptr;
+}
+
 
 
 TEST_F(DesignerWindowTest, ContextSearchFindsNamesContainingTheTextAndTheStatusBarFollowsTheList) {
