@@ -1075,6 +1075,8 @@ void TfrmDefineSpr::FillVariableList(int IdTypeSpr) {
     in.PIFieldName = fieldText("PIFieldName");
     in.ReportVariables = ReportVariableCache;
     in.PackCaption = s.LargeKoefName;
+    if (GoodsCaptionsHook()) GoodsCaptionsHook()(s, in.BarCodeCaption, in.PackCaption);
+    in.HasRetailMarkup = s.HasShopsKindCena0;
     VariableList = BuildDefinitionVocabulary(s, in);
     VariableListIdTypeSpr = IdTypeSpr;
     FormulaVariablesList() = VariableList;
