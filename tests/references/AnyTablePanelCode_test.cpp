@@ -3,6 +3,8 @@
 #include "CharacteristicsFixture.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableMultiPick.h"
+#include "references/AnyTablePick.h"
+#include "platform/ui/Application.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/SprControl.h"
@@ -70,6 +72,39 @@ TEST_F(AnyTablePanelsTest, TheCodePanelTakesEverythingFromTheDefinition) {
     // A record outside the extra filter is not found.
     p->SetCodeText("Размеры");
     EXPECT_EQ(p->IdValue(), 0);
+}
+
+// F2 opens the table's pick list captioned with the panel's hint and given
+// its parameters; choosing the record the panel shows reads it again, as it
+// may have been edited in the list.
+TEST_F(AnyTablePanelsTest, TheListButtonChoosesARecordAndReadsTheShownOneAgain) {
+    auto* p = form->add<TShopAnyTableSprPanelCode>("pcGroup");
+    p->setBounds(0, 0, 400, 24);
+    p->SetIdTypeSpr(idGroups);
+    p->PrepareQueries();
+    p->setHint("Группа");
+    p->Params = {"IDGROUP=7"};
+    TShopAnyTableForm* shown = nullptr;
+    std::string caption;
+    auto choose = [&](const char* Edit) {
+        app().responder().whenShown("*").action([&, Edit](Form& f) {
+            shown = dynamic_cast<TShopAnyTableForm*>(p->findComponent("AnyTablePick"));
+            caption = f.caption();
+            // An edit made in the list while it is open.
+            if (*Edit) exec(Edit);
+            if (shown) shown->ListQuery()->locate("Id", qx::db::Value(3));
+        }).result(mr::Ok);
+        p->ListButton()->click();
+    };
+    choose("");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(caption, "Группа");
+    EXPECT_EQ(shown->Params, std::vector<std::string>{"IDGROUP=7"});
+    EXPECT_EQ(p->IdValue(), 3);
+    EXPECT_EQ(p->EditCodeText(), "Упаковка");
+    choose("UPDATE PROPERTYGROUPS SET Name = 'Тара' WHERE Id = 3");
+    EXPECT_EQ(p->IdValue(), 3);
+    EXPECT_EQ(p->EditCodeText(), "Тара");
 }
 
 TEST_F(AnyTablePanelsTest, TheMultiPickMarksTheListedIdsAndTakesTheCurrentRowWithoutMarks) {
