@@ -135,6 +135,27 @@ TEST_F(AnyTablePanelsTest, TheMultiPickMarksTheListedIdsAndTakesTheCurrentRowWit
         p->ChooseDialog();
         EXPECT_EQ(p->GetIdList(), c.after) << c.before << " " << c.extra;
     }
+
+    // The choose button opens the table's own pick list, captioned with the
+    // panel's, given its parameters and rights task.
+    p->AddFilterText.clear();
+    p->PrepareQueries();
+    p->SetIdList("");
+    p->Params = {"IDGROUP=7"};
+    p->IdTreeTask = 356;
+    TShopAnyTableForm* shown = nullptr;
+    std::string caption;
+    app().responder().whenShown("*").action([&](Form& f) {
+        shown = dynamic_cast<TShopAnyTableForm*>(p->findComponent("AnyTablePick"));
+        caption = f.caption();
+        if (shown) shown->ListQuery()->locate("Id", qx::db::Value(3));
+    }).result(mr::Ok);
+    p->ChooseButton()->click();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(caption, "Справочник. Характеристики. Группы характеристик");
+    EXPECT_EQ(shown->Params, std::vector<std::string>{"IDGROUP=7"});
+    EXPECT_EQ(shown->PresetRightCode, 356);
+    EXPECT_EQ(p->GetIdList(), ",3,");
 }
 
 TEST_F(AnyTablePanelsTest, TheAnalyticAndAttributePanelsNarrowToTheirKind) {
