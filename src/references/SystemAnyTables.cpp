@@ -544,6 +544,11 @@ bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, 
     return ok;
 }
 
+std::function<void(TShop& Shop)>& DocChainDefinitionsHook() {
+    static std::function<void(TShop& Shop)> hook;
+    return hook;
+}
+
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     Writer w(Shop);
     std::vector<const TRefSetTable*> first, second;
@@ -556,6 +561,7 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     createAll(w, second, false);
     w.initBusinessAnalysisData();
     Shop.CheckFieldsSetting(true, ShowResult);
+    if (Shop.ShopDocChain && DocChainDefinitionsHook()) DocChainDefinitionsHook()(Shop);
     // The history of merged references is kept only while its protocol is on.
     if (Shop.csCommonSetting &&
         Shop.csCommonSetting->ReadBool("ПРОТОКОЛЫ", "DOPROTOKOLABELUNION", false,
