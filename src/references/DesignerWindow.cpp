@@ -804,18 +804,38 @@ bool TfrmDefineSpr::InsertReportCall() {
 }
 
 void TfrmDefineSpr::buildCard() {
-    auto* box = pgCard->add<ScrollBox>("sbCard");
-    box->setAlign(Align::Client);
+    // A user-defined table's card has pages of its own: the table, its
+    // packet input and the Space script of the packet input.
+    Control* host = pgCard;
+    ScrollBox* packetBox = nullptr;
+    if (SprKind == "ANYTABLE") {
+        auto* inner = pgCard->add<PageControl>("pgcAnyTableCard");
+        inner->setAlign(Align::Client);
+        TabSheet* table = inner->addPage("pgAnyTableSetting", "Настройка справочника");
+        TabSheet* packet = inner->addPage("pgAnyTablePacketInput", "Настройка пакетного ввода");
+        if (ScriptPage* space = FindScriptPage("OnSpaceScript")) space->Page->setPageControl(inner);
+        inner->setActivePage(table);
+        host = table;
+        packetBox = packet->add<ScrollBox>("sbCardPacketInput");
+        packetBox->setAlign(Align::Client);
+    }
+    auto* mainBox = host->add<ScrollBox>("sbCard");
+    mainBox->setAlign(Align::Client);
+    ScrollBox* box = mainBox;
     // The inputs stand right of the longest caption.
     int labelWidth = 300;
     for (const CardSpec& s : cardSpecs(SprKind))
         if (s.Type != 'c' && s.Type != 'v') labelWidth = std::max(labelWidth, measureText(box->font(), s.Caption).width);
     const int inputLeft = 8 + labelWidth + 12;
-    int y = 8;
+    int mainY = 8, packetY = 8;
     for (const CardSpec& s : cardSpecs(SprKind)) {
         CardControl c;
         c.Column = s.Column;
         const std::string name = s.Column;
+        const bool packet = packetBox && (name == "UsePacketInput" || name == "PIFieldName" || name == "PIUseSpace" ||
+                                          name == "PIUseSecondSpace");
+        box = packet ? packetBox : mainBox;
+        int& y = packet ? packetY : mainY;
         if (s.Type == 'c' || s.Type == 'v') {
             c.Check = box->add<CheckBox>("chb" + name);
             c.Check->setCaption(s.Caption);
@@ -909,7 +929,10 @@ void TfrmDefineSpr::showPacketInput() {
         if (Control* l = find<Control>("lblPIFieldName")) l->setVisible(on);
     }
     if (space && space->Check) space->Check->setVisible(on);
-    if (second && second->Check) second->Check->setVisible(on && space && space->Check && space->Check->checked());
+    const bool bySpace = on && space && space->Check && space->Check->checked();
+    if (second && second->Check) second->Check->setVisible(bySpace);
+    if (ScriptPage* page = FindScriptPage("OnSpaceScript"))
+        page->Page->setTabVisible(bySpace && qSpr.active() && qSpr.findField("OnSpaceScript") != nullptr);
 }
 
 void TfrmDefineSpr::writeCard() {
@@ -1200,7 +1223,13 @@ bool TfrmDefineSpr::BtnOk1Click() {
     for (size_t i = 0; i < pages.size(); ++i) pages[i]->Memo->setLines(TextToLines(texts[i]));
     if (error) {
         ScriptPage* page = pages[error->Index];
-        pgc->setActivePage(page->Page);
+        // The Space script stands among the pages of a user-defined table's card.
+        if (PageControl* inner = page->Page->pageControl(); inner && inner != pgc) {
+            pgc->setActivePage(pgCard);
+            inner->setActivePage(page->Page);
+        } else {
+            pgc->setActivePage(page->Page);
+        }
         MarkCodeMemoError(*page->Memo, error->Line, error->Column, error->Message);
         if (page->Memo->canFocus()) page->Memo->setFocus();
         ShowError("Ошибка в скрипте \"" + std::string(page->Script->Caption) + "\": " + error->Message + " (" +

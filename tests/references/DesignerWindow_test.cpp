@@ -461,13 +461,28 @@ TEST_F(DesignerWindowTest, ThePacketInputSettingsStandOnlyWhileItIsUsed) {
     EXPECT_TRUE(designer->Card("PIFieldName")->Edit->visible());
     EXPECT_TRUE(space->Check->visible());
     EXPECT_FALSE(second->Check->visible());
+    // The card of a user-defined table has its pages: the table, the
+    // packet input and, while Space adds records, the Space script.
+    auto* pages = designer->find<PageControl>("pgcAnyTableCard");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->pageCount(), 3);
+    EXPECT_EQ(pages->pages()[0]->caption(), "Настройка справочника");
+    EXPECT_EQ(pages->pages()[1]->caption(), "Настройка пакетного ввода");
+    TabSheet* spacePage = designer->FindScriptPage("OnSpaceScript")->Page;
+    EXPECT_EQ(spacePage->pageControl(), pages);
+    EXPECT_EQ(spacePage->caption(), "Скрипт на добавление записей по пробелу");
+    EXPECT_EQ(space->Check->parent()->parent(), pages->pages()[1]);
+    EXPECT_EQ(designer->Card("Name")->Edit->parent()->parent(), pages->pages()[0]);
+    EXPECT_FALSE(spacePage->tabVisible());
     space->Check->setChecked(true);
     space->Check->OnClick(space->Check);
     EXPECT_TRUE(second->Check->visible());
+    EXPECT_TRUE(spacePage->tabVisible());
     second->Check->setChecked(true);
     use->Check->setChecked(false);
     use->Check->OnClick(use->Check);
     EXPECT_FALSE(second->Check->visible());
+    EXPECT_FALSE(spacePage->tabVisible());
     designer->BtnOk1Click();
     EXPECT_EQ(intValue("SELECT PIUseSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
     EXPECT_EQ(intValue("SELECT PIUseSecondSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
