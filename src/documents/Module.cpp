@@ -90,7 +90,8 @@ void QuaxelRegisterModule_documents() {
          .Open = [](const TSectionRequest&) {
              if (MainShop) OpenResortReestr(*MainShop, 0, 310, 0);
          },
-         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60},
+         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60,
+                  [](TShop& Shop) { return TResortService(Shop).Settings().ReestrName; }},
          .Rights = {.Parent = 81, .Caption = "Документы на пересортицу", .Operations = {2, 1, 3, 4, 10, 6, 5, 17, 18, 24}}},
         {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm", .Open = [](const TSectionRequest& r) {
              if (!MainShop) return;

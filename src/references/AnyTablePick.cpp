@@ -454,7 +454,8 @@ qx::ui::ModalResult TShopAnyTableForm::Execute() {
     TUser* user = MainShop ? MainShop->User : nullptr;
     auto right = [&](int n) { return rightCode_ > 0 && user && user->HasRight(rightCode_, n); };
     printLocked_ = usePrintRights && !(user && user->HasRight(rightCode_, 24));
-    nav->Buttons(nbPrint1)->SetLocked(false);
+    nav->Buttons(nbPrint1)->SetLocked(printLocked_);
+    nav->Buttons(nbPrint1)->setEnabled(!printLocked_);
     nav->Buttons(nbEdit1)->setVisible(right(1) && !RestrictEdit);
     nav->Buttons(nbInsert1)->setVisible(right(2) && !RestrictAdd);
     nav->Buttons(nbCopy1)->setVisible(right(2) && !RestrictAdd);

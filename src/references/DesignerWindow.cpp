@@ -1353,8 +1353,11 @@ void TfrmDefineSpr::itemPageCountClick(int PageCount) {
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption) {
     const TDesignerKind* kind = FindDesignerKind(Kind);
     const std::string name = kind ? kind->WindowName : "frmDefineSpr";
-    if (Form* open = app().findForm(name)) {
+    // One closed a moment ago is gone on the next message: a new one opens.
+    // One only hidden is shown again.
+    if (Form* open = app().findForm(name); open && !open->leaving()) {
         if (auto* designer = dynamic_cast<TfrmDefineSpr*>(open)) {
+            if (!designer->visible()) designer->show();
             designer->SetFocus();
             return designer;
         }

@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/ProcessReestrCommand.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -267,8 +268,27 @@ void calculateClick(TfrmAnyTableSprList& List) {
     values.Set("SEASON", std::to_string(id));
     std::string error;
     calc->ForgetReported();
-    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
-        ShowError(error);
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error)) {
+        if (!calc->Reported()) ShowError(error);
+        return;
+    }
+    // What the run did: a period without accounts has nobody to calculate,
+    // and the person is told where the accounts come from.
+    const qx::db::Value name =
+        SelectOneValue(MainShop->DatabaseName(), "SELECT Name FROM sl_SeasonList WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    const int64_t accounts =
+        SelectOneValue(MainShop->DatabaseName(), "SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
+                       {{"Id", qx::db::Value(id)}})
+            .asInt64();
+    const std::string period = name.isNull() ? std::string() : " " + Trim(name.asString());
+    if (accounts > 0)
+        ShowInfo("Расчет заработной платы за период" + period + " выполнен. Рассчитано лицевых счетов: " +
+                 std::to_string(accounts));
+    else
+        ShowInfo("В периоде" + period + " нет лицевых счетов: рассчитывать некого. Лицевые счета добавляются в "
+                 "\"Лицевые счета за период\" (Ctrl+F4 в этом списке), пункт \"Добавление отсутствующих карточек "
+                 "сотрудников\"; карточки сотрудников делает кадровый приказ о приеме (\"Реестр кадровых "
+                 "приказов\") или их вводят в \"Картотека сотрудников\"");
 }
 
 TSalaryGenOper* genOperService() {

@@ -598,7 +598,10 @@ private:
     std::unique_ptr<TcsViewQuery> typeOperQuery_, defineSprQuery_;
     std::map<int, int> idShopBySpr_;
     std::set<std::pair<int, int>> movesChecksShown_;
-    void addMissingPriceColumns(int Count);
+    // Ask: the columns were added to a list that was there (its count
+    // raised); a list made now (its count a default) gets the fields of its
+    // columns without a question, as nobody added a column.
+    void addMissingPriceColumns(int Count, bool Ask);
     int currentUserId() const;
     std::string currentMachine() const;
 

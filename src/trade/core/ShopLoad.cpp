@@ -424,7 +424,10 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
             LogSwallowedError("the setting NPrice keeps its default");
         }
     }
+    s.SettingAdded = false;
     p.NPrice = s.ReadInteger(Section, "NPrice", columns, "Количество колонок в прайсе");
+    // The list is made now: its columns are the defaults, nobody added one.
+    const bool listMadeNow = s.SettingAdded;
     if (p.NPrice == 0) {
         WriteErrorLog(kStars + NowToStr());
         WriteErrorLog("");
@@ -453,7 +456,7 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
             column, "IDCURRENCY", "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name", 0, "Валюта")));
         joined += name + ";";
     }
-    if (created) addMissingPriceColumns(p.NPrice);
+    if (created) addMissingPriceColumns(p.NPrice, !listMadeNow);
     // A price list read anew may have columns another workstation added:
     // the price tables' columns are read again too.
     tableFields_.erase("LABELCENA");
@@ -468,7 +471,7 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
     return p;
 }
 
-void TShop::addMissingPriceColumns(int Count) {
+void TShop::addMissingPriceColumns(int Count, bool Ask) {
     TqxSqlConnection& conn = Connection();
     // Column names are made of numbers only; each column is added in a
     // transaction of its own after the question was answered yes. Yes is the
@@ -483,7 +486,7 @@ void TShop::addMissingPriceColumns(int Count) {
         if (present) return;
         const std::string text = "Добавлена новая колонка прайса: " + std::to_string(i) + ". \rДобавить поле \"" +
                                  columnWord + std::to_string(i) + "\" в таблицу \"" + tableCaption + "\" ?";
-        if (AnyDialog("Новая колонка в прайсе", text, "!Да(bkOk),Нет(bkCancel)") != 1) return;
+        if (Ask && AnyDialog("Новая колонка в прайсе", text, "!Да(bkOk),Нет(bkCancel)") != 1) return;
         const std::string sql = "ALTER TABLE " + table + " ADD " + column + " nMoney";
         std::string error;
         if (!CommonQueryErr(conn.Name(), sql, error))

@@ -193,7 +193,9 @@ TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) 
     go(*list, 1);
     boxes.clear();
     list->pressKey(vk::F10, shift::Ctrl);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // It says what it did: here the period has no accounts to calculate.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("нет лицевых счетов: рассчитывать некого"), std::string::npos) << boxes[0];
 
     // A closed period is refused before the dialog.
     go(*list, 2);
