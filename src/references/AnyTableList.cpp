@@ -36,6 +36,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
@@ -567,7 +568,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     grd->setAlign(Align::Client);
     grd->setDataSource(&datSpr);
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TToolButtonsPopup>("ppp");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     itemHideStatus = ppp->add("Скрывать закрытые записи", textToShortCut("Ctrl+H"),
                               [this](Component*) { btnShowClosedClick(); });
@@ -628,6 +629,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
     btnPreview = tbSide->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
+    // The record commands of the bars with their hot keys (Ins, F4, Del...).
+    ppp->SetButtons({{npEdit, btnEdit}, {npInsert, btnInsert}, {npCopy, btnCopy}, {npDelete, btnDelete},
+                     {npRefresh, btnRefresh}, {npFilter, btnFilter}, {npFilterOff, btnFilterOff}, {npPrint, btnPrint},
+                     {npPreview, btnPreview}});
 
     btnDetailinfo = tbSide->addButton("btnDetailinfo", "Подробно");
     btnDetailinfo->setVisible(false);

@@ -86,6 +86,10 @@ void TNavigatorPopup::BindNavigator(Component* Navigator) {
     navigator_ = Navigator;
 }
 
+void TNavigatorPopup::refreshItems() {
+    if (BoundNavigator()) CheckItems();
+}
+
 void TNavigatorPopup::clickItem(TNavPopupCommand Command) {
     if (!BoundNavigator()) return;
     if (Command == npFullWindow) {
@@ -161,6 +165,17 @@ ToolButton* TSprPopup::CommandButton(TNavPopupCommand Command) const {
 }
 void TSprPopup::ClickCommand(TNavPopupCommand Command) {
     if (TDBNavigator1* nav = DBNavigator()) nav->BtnClick(SprPopupButtons[size_t(Command)]);
+}
+
+void TToolButtonsPopup::SetButtons(const std::vector<std::pair<TNavPopupCommand, ToolButton*>>& Buttons) {
+    for (const auto& [command, button] : Buttons) buttons_[size_t(command)] = button;
+    // The first button stands for the bound control; the owner form when none is given.
+    Component* anchor = Buttons.empty() ? owner() : static_cast<Component*>(Buttons.front().second);
+    BindNavigator(anchor);
+}
+ToolButton* TToolButtonsPopup::CommandButton(TNavPopupCommand Command) const { return buttons_[size_t(Command)].get(); }
+void TToolButtonsPopup::ClickCommand(TNavPopupCommand Command) {
+    if (ToolButton* b = buttons_[size_t(Command)].get(); b && b->visible() && b->enabled()) b->click();
 }
 
 TcsDbNavigator* TcsPopup::DBNavigator() const { return dynamic_cast<TcsDbNavigator*>(BoundNavigator()); }
