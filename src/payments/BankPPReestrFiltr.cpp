@@ -6,6 +6,7 @@
 #include "payments/BankPPReestr.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrSettings.h"
@@ -44,7 +45,7 @@ void TfrmBankPPReestr::SetFilterSql() {
 
 void TfrmBankPPReestr::SetCaptionByFilter() {
     const std::string words = GetRussianFilterText();
-    setCaption(words.empty() ? baseCaption_ : baseCaption_ + " Фильтр: " + words);
+    setCaption(words.empty() ? CaptionWithPart(baseCaption_, "") : baseCaption_ + " Фильтр: " + words);
 }
 
 std::string TfrmBankPPReestr::GetRussianFilterText() const {
@@ -87,7 +88,7 @@ void TfrmBankPPReestr::navBtnFilterOff() {
     FilterOn = false;
     SetFilterSql();
     qPlatBank.open();
-    setCaption(baseCaption_);
+    setCaption(CaptionWithPart(baseCaption_, ""));
 }
 
 void TfrmBankPPReestr::SaveFilter() {

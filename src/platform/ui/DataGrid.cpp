@@ -2051,6 +2051,26 @@ void DataGrid::doExit() {
     Control::doExit();
 }
 
+void DataGrid::fitColumnsToShownRows() {
+    if (!fitColumnsToRows_ || !linkActive()) return;
+    const int rows = std::min(rowCount(), std::max(visibleRowCount(), 1));
+    if (rows <= 0) return;
+    for (int col = 0; col < int(columns_.size()); ++col) {
+        GridColumn& c = *columns_[size_t(col)];
+        if (!c.visible() || c.width() <= 0 || c.isCheckBox() || c.isPicture() || c.isImageCombo() ||
+            c.fieldName().empty() || !fitted_.insert(c.fieldName()).second)
+            continue;
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            if (rowKind(r) == RowKind::Data)
+                need = std::max(need, measureGridTextWidth(cellStyle(r, col).font, cellText(r, col)));
+        // The text stands 2 pixels in from each side; the window's font may
+        // come a size larger than measured here.
+        need = std::min(need * 11 / 10 + 6, kMostFittedWidth);
+        if (need > c.width()) c.setWidth(need);
+    }
+}
+
 void DataGrid::linkChanged(Change what) {
     db::DataSet* ds = dataSet();
     // Rows that came in above the first one push the shown ones down: the
@@ -2073,6 +2093,7 @@ void DataGrid::linkChanged(Change what) {
         leftColumn_ = 0;
         scrollToFocused();
         fetchForScreen();
+        fitColumnsToShownRows();
         changed(Change::Structure);
         return;
     case Change::Items:
@@ -2084,6 +2105,7 @@ void DataGrid::linkChanged(Change what) {
         focusedGroupRow_ = -1;
         scrollToFocused();
         fetchForScreen();
+        fitColumnsToShownRows();
         changed(Change::Items);
         return;
     case Change::ItemIndex:

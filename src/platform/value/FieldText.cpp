@@ -155,7 +155,13 @@ Section parseSection(std::string_view p) {
         }
     if (first == std::string_view::npos) { s.prefix = std::string(p); return s; }
     size_t last = first;
-    while (last < p.size() && std::string_view("0#.,").find(p[last]) != std::string_view::npos) {
+    // A blank between digits of the whole part ("### ##0.00") marks the
+    // groups as a comma does.
+    auto blankInWhole = [&](size_t i) {
+        return p[i] == ' ' && i + 1 < p.size() && (p[i + 1] == '0' || p[i + 1] == '#') &&
+               p.substr(first, i - first).find('.') == std::string_view::npos;
+    };
+    while (last < p.size() && (std::string_view("0#.,").find(p[last]) != std::string_view::npos || blankInWhole(last))) {
         if (p[last] == '.' && last > first && p.substr(first, last - first).find('.') != std::string_view::npos) break;
         ++last;
     }
@@ -168,7 +174,7 @@ Section parseSection(std::string_view p) {
     for (size_t i = first; i < last; ++i) {
         char c = p[i];
         if (c == '.') afterPoint = true;
-        else if (c == ',') { if (!afterPoint) s.group = true; }
+        else if (c == ',' || c == ' ') { if (!afterPoint) s.group = true; }
         else if (c == '0') { if (afterPoint) { ++s.minFrac; ++s.maxFrac; } else ++s.minWhole; }
         else if (c == '#') { if (afterPoint) ++s.maxFrac; }
     }
