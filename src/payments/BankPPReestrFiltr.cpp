@@ -6,7 +6,6 @@
 #include "payments/BankPPReestr.h"
 
 #include "core/data/AppExceptionHandler.h"
-#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrSettings.h"
@@ -45,7 +44,7 @@ void TfrmBankPPReestr::SetFilterSql() {
 
 void TfrmBankPPReestr::SetCaptionByFilter() {
     const std::string words = GetRussianFilterText();
-    setCaption(words.empty() ? CaptionWithPart(baseCaption_, "") : baseCaption_ + " Фильтр: " + words);
+    setCaption(words.empty() ? baseCaption_ : baseCaption_ + " Фильтр: " + words);
 }
 
 std::string TfrmBankPPReestr::GetRussianFilterText() const {
@@ -88,7 +87,7 @@ void TfrmBankPPReestr::navBtnFilterOff() {
     FilterOn = false;
     SetFilterSql();
     qPlatBank.open();
-    setCaption(CaptionWithPart(baseCaption_, ""));
+    setCaption(baseCaption_);
 }
 
 void TfrmBankPPReestr::SaveFilter() {

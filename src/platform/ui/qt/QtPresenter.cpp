@@ -382,8 +382,9 @@ void QtPresenter::formShown(Form& form) {
         placing_[fw] = {place, QDateTime::currentMSecsSinceEpoch()};
     paintWhenExposed(w);
     // The frame may have come meanwhile: the client stays where it was kept,
-    // as long as the title bar stays on the screen.
+    // as long as the whole window stays on the screen.
     if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
+    bringWholeOnScreen(form, w);
     keepFrameOnScreen(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
@@ -416,6 +417,35 @@ QPoint QtPresenter::firstPlace(Form& form, QWidget* w) {
     at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - form.width())));
     at.setY(std::max(avail.top() + title, std::min(at.y(), avail.bottom() - form.height())));
     return at;
+}
+
+void QtPresenter::bringWholeOnScreen(Form& form, QWidget* w) {
+    if (!w || !w->isVisible() || !w->isWindow() || &form == app().mainForm()) return;
+    QScreen* s = w->screen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    QRect frame = w->frameGeometry();
+    // A window kept larger than the screen (closed on a larger one) that a
+    // person can size opens as large as the screen.
+    if ((frame.width() > avail.width() || frame.height() > avail.height()) &&
+        (form.borderStyle() == BorderStyle::Sizeable || form.borderStyle() == BorderStyle::SizeToolWin)) {
+        const QSize edge = frame.size() - w->size();
+        ++syncing_;
+        w->resize(std::min(frame.width(), avail.width()) - edge.width(),
+                  std::min(frame.height(), avail.height()) - edge.height());
+        --syncing_;
+        frame = w->frameGeometry();
+    }
+    // Moved left and up as far as it reaches beyond the right and bottom
+    // edges, never beyond the left and top ones.
+    QPoint shift(std::min(avail.right() - frame.right(), 0), std::min(avail.bottom() - frame.bottom(), 0));
+    shift.setX(std::max(shift.x(), avail.left() - frame.left()));
+    shift.setY(std::max(shift.y(), avail.top() - frame.top()));
+    if (shift.isNull()) return;
+    ++syncing_;
+    w->move(w->pos() + shift);
+    --syncing_;
+    if (auto it = placing_.find(w); it != placing_.end()) it->second.place += shift;
 }
 
 void QtPresenter::keepFrameOnScreen(QWidget* w) {

@@ -92,6 +92,9 @@ private:
     QPoint firstPlace(Form& form, QWidget* w);
     // Moves a window whose frame's corner is off the screen back onto it.
     void keepFrameOnScreen(QWidget* w);
+    // A window just shown lies whole on its screen: moved onto it, and, when
+    // a person can size it, made no larger than the screen.
+    void bringWholeOnScreen(Form& form, QWidget* w);
     // Moves a shown window so that its client area is at the place.
     void placeClientAt(FormWidget& window, QPoint place);
     // The place a window just shown is to take while the window manager
