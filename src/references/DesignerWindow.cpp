@@ -1128,7 +1128,8 @@ void TfrmDefineSpr::itemPageCountClick(int PageCount) {
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption) {
     const TDesignerKind* kind = FindDesignerKind(Kind);
     const std::string name = kind ? kind->WindowName : "frmDefineSpr";
-    if (Form* open = app().findForm(name)) {
+    // A designer closed a moment ago and waiting to be freed is no open one.
+    if (Form* open = app().findForm(name); open && !open->leaving()) {
         if (auto* designer = dynamic_cast<TfrmDefineSpr*>(open)) {
             designer->SetFocus();
             return designer;

@@ -233,6 +233,8 @@ TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner)
     Grid->setShowHint(true);
     Grid->setPopupMenu(Popup);
     Grid->SetReadOnly(true);
+    // The codes and names of the first screen whole.
+    Grid->setFitColumnsToRows(true);
     if (!OwnColumns) {
         Grid->ClearColumns();
         Grid->CreateColumn()->setTitle("Код");
@@ -287,7 +289,7 @@ void TFormSprList::SetCodeWidth(int Width) {
 void TFormSprList::SizeColumns() {
     if (OwnColumns || !Grid) return;
     if (Grid->ColumnCount() > 1 && qx::db::sameName(Grid->Columns(1)->fieldName(), nameField_))
-        Grid->Columns(1)->setWidth(std::max(20, Grid->width() - codeWidth_ - 50));
+        Grid->Columns(1)->setWidth(std::max(20, Grid->width() - std::max(codeWidth_, Grid->Columns(0)->width()) - 50));
     else if (Grid->ColumnCount() > 2 && qx::db::sameName(Grid->Columns(2)->fieldName(), nameField_))
         Grid->Columns(2)->setWidth(std::max(20, Grid->width() - Grid->Columns(1)->width() - 55));
 }
@@ -338,6 +340,8 @@ ModalResult TFormSprList::Execute() {
     } catch (...) {
         // A search that cannot end stays as it is.
     }
+    // The codes and names of the first screen whole; the name takes the rest.
+    Grid->fitColumnsToShownRows();
     SizeColumns();
     // A column retitled by the caller (the code column named after the
     // name) keeps its title whole.
