@@ -3,7 +3,7 @@
 // again, within a size the text it came from explains, and reads back; no
 // attachment's name leads into another folder.
 
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 
 #include <cstddef>
 #include <cstdint>

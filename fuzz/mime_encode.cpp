@@ -1,10 +1,11 @@
 // A message a script fills with texts from anywhere (a subject read from a
 // received mail, names, a body): writing it ends, within a size its texts
-// explain, and a subject of whole characters reads back as it was.
+// and parts explain, and a subject of whole characters reads back as it was.
 
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 
 #include "core/data/StrProc.h"
+#include "platform/os/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +21,13 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF,
+// which a reader turns into "?".
 bool wholeUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        char32_t cp = 0;
+        std::size_t n = 0;
+        if (!qx::os::decodeUtf8(s, i, cp, n)) return false;
         i += n;
     }
     return true;
@@ -53,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.Boundary = "=_fuzz_boundary";
     m.Date = "Tue, 17 Mar 2026 10:30:00 +0300";
     const std::string written = m.Encode(false);
-    check(written.size() <= 16 * size + 4096);
+    // Each text at most 16 times its bytes (a name goes into two headers,
+    // each encoded), each part its headers and boundary line on top, and the
+    // message's own headers.
+    check(written.size() <= 16 * size + 512 * m.Parts.size() + 4096);
     MimeMessage back;
     back.Decode(written, false);
     if (wholeUtf8(m.Subject) && m.Subject.find_first_of("\r\n") == std::string::npos && m.Subject.find("=?") == std::string::npos &&

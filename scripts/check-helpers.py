@@ -8,6 +8,15 @@
     a Cyrillic letter's code moved by a fixed offset, or Latin a-z moved to
     capitals in a loop of its own;
 
+  - the escaping of text put into XML or HTML (qx::os::XmlEscape in
+    platform/os/XmlText.h): a "&lt;", "&gt;" or "&amp;" written by a loop
+    of its own;
+  - base64 (platform/os/Base64.h): an alphabet table of its own or
+    OpenSSL's base64 blocks;
+  - regular expressions (qx::os::Pattern in platform/os/Pattern.h, PCRE2
+    with a bound on the work of a match): std::regex, which recurses once
+    per character and has no such bound, is not used;
+
 and no catch-all block that swallows an exception without a word: an empty
 "catch (...) {}" logs what it swallowed (LogSwallowedError) or says in a
 comment why nothing can be done.
@@ -35,20 +44,32 @@ INT_OF_FIELD = re.compile(
 )
 CYRILLIC_CASE = re.compile(r"0x0?4[0-9A-Fa-f]{2}\b.*(?:return|=)\s*\w+\s*[-+]\s*(?:0x20|0x50|32|80)\b")
 EMPTY_CATCH_ALL = re.compile(r"catch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}")
+XML_ESCAPE = re.compile(r'"&(?:amp|lt|gt|#60|#62|#x3[cCeE]);"')
+BASE64 = re.compile(r"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|\bEVP_(?:Encode|Decode)\w*|\bBIO_f_base64\b|\bg_base64_\w+")
+STD_REGEX = re.compile(r"#\s*include\s*<regex>|\bstd::(?:w?regex|regex_\w+)\b")
 LATIN_UPPER = re.compile(r">=\s*'a'\s*&&\s*\w+\s*<=\s*'z'\s*\)\s*(?:\w+\s*=|return)[^;]*(?:'A'|-\s*32\b)")
 
 CHECKS = [
     (INT_OF_FIELD, "qx::db::intOf (platform/db/FieldReaders.h)", {"src/platform/db/FieldReaders.cpp"}),
     (CYRILLIC_CASE, "the letter case of platform/os/TextCase.h", {"src/platform/os/TextCase.cpp"}),
     (LATIN_UPPER, "qx::os::upperLatin (platform/os/TextCase.h)", {"src/platform/os/TextCase.cpp"}),
+    (XML_ESCAPE, "qx::os::XmlEscape (platform/os/XmlText.h)", {"src/platform/os/XmlText.cpp"}),
+    (BASE64, "the codec of platform/os/Base64.h", {"src/platform/os/Base64.cpp"}),
+    (STD_REGEX, "qx::os::Pattern (platform/os/Pattern.h)", set()),
     (EMPTY_CATCH_ALL, "LogSwallowedError, or a comment that says why nothing can be done", set()),
 ]
 
 
+# Checks that look at code alone: a comment may name what they refuse.
+CODE_ONLY = {XML_ESCAPE, BASE64, STD_REGEX}
+LINE_COMMENT = re.compile(r"//[^\n]*")
+
+
 def copies_in(text):
     """Yields (line number, helper) for every local copy in a text."""
+    code = LINE_COMMENT.sub(lambda m: " " * len(m.group(0)), text)
     for pattern, helper, _ in CHECKS:
-        for m in pattern.finditer(text):
+        for m in pattern.finditer(code if pattern in CODE_ONLY else text):
             yield text.count("\n", 0, m.start()) + 1, helper, pattern
 
 
@@ -83,6 +104,16 @@ def self_test():
         "    if (c >= 'a' && c <= 'z') return true;\n": 0,
         "    try {\n        close();\n    } catch (...) {\n    }\n": 1,
         "    } catch (...) {\n        // A destructor cannot raise.\n    }\n": 0,
+        "        case '<': r += \"&lt;\"; break;\n": 1,
+        "    return numericRefs(ReplaceAllText(s, \"&\", \"&amp;\"));\n": 1,
+        "    return qx::os::XmlEscape(s);\n": 0,
+        "// In values \"&\" is written \"&amp;\".\n": 0,
+        "    if (s.compare(i, 6, \"&quot;\") == 0) {\n": 0,
+        "constexpr char kB64[] = \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/\";\n": 1,
+        "    const int n = EVP_EncodeBlock(out, in, len);\n": 1,
+        "    return qx::os::EncodeBase64(bytes);\n": 0,
+        "#include <regex>\nstatic const std::regex word(\"x\");\n": 2,
+        "    const qx::os::Pattern word(\"\\\\bNROW\\\\b\");\n": 0,
     }
     failed = 0
     for text, expected in planted.items():

@@ -8,7 +8,8 @@
 # Targets are the fuzz/*.cpp files (json_parse, filter, sql_text, values,
 # ini_file, define_base, zip, image_decode, script_parse). The corpus grows in
 # ${SANITIZE_DIR:-build-sanitize}/corpus/<target>, seeded from
-# fuzz/seeds/<target>; a crashing input is left beside it.
+# fuzz/seeds/<target>; a crashing input is left beside it. scripts/fuzz-all.sh
+# runs every target under the memory limits the readers are held to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh <target> [seconds]}

@@ -19,8 +19,10 @@ build() {
   scripts/setup.sh sanitize
   # A fuzzing build: clang, every unit with AddressSanitizer,
   # UndefinedBehaviorSanitizer and coverage for libFuzzer (see CMakeLists.txt).
+  # Clang 16 is the first to take a structured binding in a lambda's capture
+  # list, as the code does; the system's default clang may be older.
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER="${SANITIZE_CC:-clang-16}" -DCMAKE_CXX_COMPILER="${SANITIZE_CXX:-clang++-16}" \
     -DCMAKE_C_FLAGS=-fno-omit-frame-pointer -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer \
     -DQUAXEL_BUILD_FUZZ=ON -DQUAXEL_BUILD_BENCH=OFF -DQUAXEL_TEST_TIMEOUT=900
   local targets=()

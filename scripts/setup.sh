@@ -1,34 +1,72 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# only when some are missing.
+# Installs Debian packages of the groups named, only when some are missing.
 #
-#   scripts/setup.sh            what the build, the tests and CI need
-#   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
+#   scripts/setup.sh            the group "test" (what scripts/test.sh and CI need:
+#                               runtime, build and the tests' own tools)
+#   scripts/setup.sh runtime    what the program needs at run time beside the
+#                               libraries it links (scripts/run.sh: runtime build)
+#   scripts/setup.sh build      what building the program and its package needs
+#   scripts/setup.sh test       runtime, build, and the tests' peers and oracles
+#   scripts/setup.sh sanitize   also clang 16 with its sanitizer and libFuzzer
 #                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
 #   scripts/setup.sh screenshots  also the X tools
 #                               that picture the screen (scripts/scenario-screenshots.sh)
+#
+# Groups add up: "scripts/setup.sh test sanitize" installs both.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ ccache mold pkg-config python3
-  firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
-  qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb openbox
-  zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
-  libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libxlsxwriter-dev
-  libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
-  libcups2-dev libcurl4-openssl-dev ca-certificates
-  liblua5.4-dev libpcre2-dev
-  libpcsclite-dev pcscd vsmartcard-vpcd
-  p7zip-full
-  python3-xlrd python3-olefile
+# The embedded database engine and its tools, Qt's Russian texts, the
+# interface's fonts (the condensed DejaVu face is in -extra), the scanners'
+# drivers, the card reader service, the archiver of scripts, the
+# certificates of TLS peers.
+runtime=(
+  firebird3.0-server-core libfbclient2 firebird3.0-utils
+  qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
+  libsane1 pcscd p7zip-full 7zip ca-certificates
+  libgmime-3.0-0 libarchive13 libzip4
 )
-for extra in "$@"; do
-  case "$extra" in
-    sanitize) packages+=(clang libclang-rt-dev) ;;
-    screenshots) packages+=(x11-apps x11-utils imagemagick) ;;
-    *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
+# The compiler and build tools, the libraries' headers, the Debian package's
+# tools (dpkg-shlibdeps reads the package's dependencies off its files).
+build=(
+  cmake ninja-build g++ pkg-config python3
+  firebird-dev qt6-base-dev
+  zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
+  libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev
+  libxlsxwriter-dev
+  libcairo2-dev libpango1.0-dev libqrencode-dev
+  libcups2-dev libcurl4-openssl-dev
+  libpcre2-dev libpcsclite-dev
+  libgmime-3.0-dev libarchive-dev libzip-dev
+  dpkg-dev file
+)
+# The tests and benchmarks: their frameworks, the faster linker and the
+# compiler cache of the tests' many builds, the virtual display, the
+# virtual card reader, the oracles that read what the program wrote (PDF
+# text, bar codes, XLS files) and the validators of the installation (desktop
+# entry, software-centre description, manual page).
+test=(
+  "${runtime[@]}" "${build[@]}"
+  ccache mold
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
+  xvfb openbox
+  vsmartcard-vpcd
+  poppler-utils zbar-tools
+  python3-xlrd python3-olefile
+  desktop-file-utils appstream man-db
+  firebird3.0-server
+)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(test)
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    runtime) packages+=("${runtime[@]}") ;;
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    sanitize) packages+=("${test[@]}" clang-16 libclang-rt-16-dev) ;;
+    screenshots) packages+=("${test[@]}" x11-apps x11-utils imagemagick) ;;
+    *) echo "setup.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
 
@@ -40,7 +78,7 @@ missing=()
 for p in "${packages[@]}"; do
   case "$installed" in
     *" $p "*) ;;
-    *) missing+=("$p") ;;
+    *) case " ${missing[*]} " in *" $p "*) ;; *) missing+=("$p") ;; esac ;;
   esac
 done
 
@@ -50,4 +88,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # The tests start a Firebird server of their own (tests/support/FirebirdServer.h):
+  # the system service the package sets up is not left running or enabled.
+  case " ${missing[*]} " in
+    *" firebird3.0-server "*)
+      "${sudo_cmd[@]}" sh -c 'invoke-rc.d firebird3.0 stop; systemctl disable firebird3.0.service ||
+        update-rc.d firebird3.0 disable' >/dev/null 2>&1 || true ;;
+  esac
 fi

@@ -25,7 +25,7 @@ step() {
   echo "== $name took $((SECONDS - started)) s ($((cpu - before)) s of processor time)"
 }
 
-step setup scripts/setup.sh
+step setup scripts/setup.sh test
 # Includes that climb a layer or reach an undeclared module fail before the build.
 python3 scripts/check-layers.py
 # A new local copy of a helper that exists once (the integer of a field, the
@@ -36,7 +36,8 @@ python3 scripts/check-helpers.py
 # -O2 -g and a third of the disk (the build type's flags stay for the
 # benchmarks' figures and for scripts/run.sh, which builds the program a user
 # runs).
-export CMAKE_ARGS="${CMAKE_ARGS:-} -DQUAXEL_CODE_FLAGS=-Og;-g1"
+# (A folder that scripts/run.sh made first has the tests turned off.)
+export CMAKE_ARGS="${CMAKE_ARGS:-} -DQUAXEL_CODE_FLAGS=-Og;-g1 -DQUAXEL_BUILD_TESTS=ON -DQUAXEL_BUILD_BENCH=ON"
 step build scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -195,6 +195,15 @@ Unit seasonClosingSchema() {
     u.indexes.push_back({"Arc_Main_IdBeforeArc", "Arc_Main", "IdBeforeArc", false});
     u.indexes.push_back({"Arc_Doc_IdDoc", "Arc_Doc", "IdDoc", false});
     u.indexes.push_back({"Arc_ModelCalcValue_IdMain", "Arc_ModelCalcValue", "IdMain", false});
+    // The gate between the changes of documents and a real run: each change
+    // holds one slot (any one free) in its transaction until it ends, a run
+    // holds them all from before it holds the documents of its days to its
+    // end (ShopSeasonClosing.cpp says why).
+    u.tables.push_back({"SeasonClosingGate", {{"Slot", "INTEGER NOT NULL"}}, "Slot"});
+    u.seeds.push_back({"the slots of the closing's gate", "SELECT COUNT(*) FROM SeasonClosingGate",
+                       "EXECUTE BLOCK AS DECLARE S INTEGER = 0; BEGIN WHILE (S < " +
+                           std::to_string(kSeasonClosingGateSlots) +
+                           ") DO BEGIN UPDATE OR INSERT INTO SeasonClosingGate (Slot) VALUES (:S); S = S + 1; END END"});
     // Made only where every table it deletes from is part of the program;
     // without it the closing deletes by its statements.
     u.objects.push_back({"procedure", "SEASONCLOSEDELETEDOC", kDeleteDocsProcedure,

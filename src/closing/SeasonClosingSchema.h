@@ -2,10 +2,14 @@
 
 #include "core/data/Schema.h"
 
+// The slots of the gate between the changes of documents and a closing.
+inline constexpr int kSeasonClosingGateSlots = 16;
+
 namespace schema {
 
 // The record of the period closings (one row per run), the archive of the
-// documents that closings deleted, and the server form of their deletion.
+// documents that closings deleted, the gate a run holds against changes of
+// its days, and the server form of their deletion.
 Unit seasonClosingSchema();
 
 // The columns of Main that Arc_Main lacks and those of Doc that Arc_Doc

@@ -27,8 +27,10 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -253,9 +255,60 @@ void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc) {
                              c->ComputerName + "): документы ранее этой даты изменять нельзя");
 }
 
+namespace {
+
+constexpr const char* kGateBusy =
+    "Документы изменяются одновременно на многих рабочих станциях. Повторите попытку позже";
+
+// One slot of the closing's gate taken in the change's own transaction (the
+// connection's global one, which its writes join) and held until it ends;
+// false when every slot is taken. A change of a document reads the state of
+// the period only after it holds a slot, and a real run takes every slot
+// after its claim is committed and before it holds the documents of its
+// days: a change that read the period open before the claim therefore
+// still holds its slot, and the run waits for it to end (its document is
+// then in the run's balances); a change that takes a slot later reads the
+// claim. The slots keep the changes apart from the run, not from each
+// other: a slot another change holds is passed over for the next one.
+bool takeGateSlot(TShop& Shop) {
+    TqxSqlConnection& conn = Shop.Connection();
+    if (!conn.IsGlobalTransaction || !conn.InTransaction(conn.GlobalTransDesc.TransactionID))
+        throw std::logic_error("Состояние периода читается вне транзакции, которая изменяет документ");
+    qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+    // Each attachment starts at a slot of its own, so that the documents of
+    // one transaction meet the slot it holds already.
+    qx::db::Statement lock(tx.attachment(),
+                           "SELECT Slot FROM SeasonClosingGate WHERE Slot = MOD(CURRENT_CONNECTION + :Step, " +
+                               std::to_string(kSeasonClosingGateSlots) + ") WITH LOCK");
+    for (int step = 0; step < kSeasonClosingGateSlots; ++step) {
+        lock.set("Step", qx::db::Value(step));
+        try {
+            // A conflict undoes the statement alone; the change goes on.
+            if (lock.selectSingleton(tx)) return true;
+        } catch (const std::exception& e) {
+            if (!IsLockConflict(e)) throw;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {
     if (DateDoc.isEmptyDate()) return;
+    // Every slot taken: a real run holds the gate (its claim names the days
+    // it closes, which RefuseChangeWhileClosing refuses; later days go on),
+    // or as many changes as there are slots run at once, one of which ends
+    // soon.
+    // A claim's row is enough here: a closing whose workstation died holds
+    // no slot (and whether it lives is asked below only for its days).
+    bool held = false;
+    for (int attempt = 1; !(held = takeGateSlot(Shop)) && attempt < kStatementConflictAttempts; ++attempt) {
+        if (claimRow(Shop)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
     RefuseChangeWhileClosing(Shop, DateDoc);
+    if (!held && !claimRow(Shop)) throw std::runtime_error(kGateBusy);
     // The period start as the database has it now: a closing that ended
     // while this change ran has moved it.
     const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");
@@ -884,9 +937,45 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     return ok;
 }
 
+namespace {
+
+// Waits a moment for the slots of the gate in a transaction of its own that
+// waits for locks: a change whose process died holds its slot until the
+// engine finds out, which it does only while somebody waits for the lock.
+void waitForGateHolders(TShop& Shop) {
+    qx::db::TransactionOptions options;
+    options.wait = true;
+    options.lockTimeoutSeconds = 1;
+    qx::db::Attachment& att = Shop.Connection().Attachment();
+    qx::db::Transaction tx(att, options);
+    try {
+        qx::db::Statement lock(att, "SELECT Slot FROM SeasonClosingGate WITH LOCK");
+        qx::db::Cursor c = lock.open(tx);
+        while (c.next()) {
+        }
+    } catch (const std::exception& e) {
+        if (!IsLockConflict(e) && UpperCaseRus(e.what()).find("TIME-OUT") == std::string::npos) throw;
+    }
+    tx.rollback();
+}
+
+} // namespace
+
 int64_t TShopSeasonClosing::holdPeriodDocuments() {
-    // A change under way elsewhere usually ends within milliseconds; it is
-    // waited out a few seconds, then the run gives up.
+    // The gate first: a change that read the period open before the claim
+    // holds a slot of it until it ends, also one that writes a document the
+    // run would not see yet (a new one, or one moved into the closed days).
+    // A change usually ends within milliseconds; a few seconds are waited,
+    // then the run gives up.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            SelectRows(shop_.DatabaseName(), "SELECT Slot FROM SeasonClosingGate WITH LOCK");
+            break;
+        } catch (const std::exception& e) {
+            if (!IsLockConflict(e) || attempt >= 4) throw;
+        }
+        waitForGateHolders(shop_);
+    }
     return RetryOnLockConflict([&] {
         return static_cast<int64_t>(SelectRows(shop_.DatabaseName(), "SELECT Id FROM Main WHERE DateDoc < :Dat WITH LOCK",
                                                {{"Dat", qx::db::Value(NewSeasonDate)}})

@@ -57,7 +57,9 @@ std::vector<std::string> headerCopyColumns(TShop& Shop) {
     std::vector<std::string> columns;
     for (; !q->eof(); q->next()) {
         const std::string name = Trim(q->fieldByName("Name").asString());
-        if (name == "ID" || name == "IDSUBJECT") continue;
+        // The split-off part is a document of this base: the origin of an
+        // imported document stays with the document itself.
+        if (name == "ID" || name == "IDSUBJECT" || name == "IDOWNERDOC" || name == "IDINOWNER") continue;
         if (!splitPlainIdentifier(name)) throw std::runtime_error("Недопустимое имя поля заголовка документа: " + name);
         columns.push_back(name);
     }

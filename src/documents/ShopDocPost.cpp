@@ -55,6 +55,25 @@ void probe(std::string_view Step) {
     if (const auto& p = DocPostingLinks().StepProbe) p(Step);
 }
 
+// A status change that failed because its connection was lost says that,
+// whatever step noticed it first (a step's own words would send the user
+// looking for a fault in the document).
+class LostConnectionSays {
+public:
+    LostConnectionSays(TqxSqlConnection& Connection, std::string& ErrorText)
+        : connection_(Connection), error_(ErrorText), before_(Connection.LostConnections()) {}
+    ~LostConnectionSays() {
+        if (!error_.empty() && connection_.LostConnections() != before_) error_ = kStatusChangeLostConnection;
+    }
+    LostConnectionSays(const LostConnectionSays&) = delete;
+    LostConnectionSays& operator=(const LostConnectionSays&) = delete;
+
+private:
+    TqxSqlConnection& connection_;
+    std::string& error_;
+    uint64_t before_;
+};
+
 } // namespace
 
 bool TShopDoc::ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText) {
@@ -96,6 +115,7 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
     // Own transaction or not, a status change is one transaction: the
     // caller's when one is open, else one of its own.
     ErrorText.clear();
+    LostConnectionSays says(shop_.Connection(), ErrorText);
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
@@ -192,6 +212,7 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
 
 void TShopDoc::MakeStatusClean(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText) {
     ErrorText.clear();
+    LostConnectionSays says(shop_.Connection(), ErrorText);
     try {
         OwnGlobalTransaction tx(shop_.Connection());
         if (statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, true)) tx.commit();

@@ -98,6 +98,11 @@ inline constexpr const char* kDocStatusChangedElsewhere =
 // while the stock statement was tried again.
 inline constexpr const char* kGoodsChangedElsewhere =
     "Остатки этих товаров сейчас изменяет другая рабочая станция, повторите действие позже";
+// The message of a status change whose connection to the database was lost
+// before it was committed: nothing of it stays, and it is done again once
+// the connection is back.
+inline constexpr const char* kStatusChangeLostConnection =
+    "Потеряна связь с сервером БД: статус документа не изменен, повторите, когда связь восстановится";
 // Whether a database error says another workstation changed or holds the
 // same rows (an update or lock conflict, a deadlock).
 bool IsChangedElsewhereError(const std::string& Text);

@@ -308,11 +308,10 @@ void afterCommit(TSaveContext& c) {
     std::vector<std::string> lines;
     if (!c.args->TextFileName.empty()) lines = c.args->TextHeaderLines;
     lines.insert(lines.end(), c.exchangeLines.begin(), c.exchangeLines.end());
-    for (const std::string& line : lines)
-        if (!AppendToLog(c.args->TextFileName, line)) {
-            c.messages.emplace_back(2, "Ошибка записи в файл <" + c.args->TextFileName + ">");
-            break;
-        }
+    // The document goes to its text copy as one block under the file's lock:
+    // an import that reads the file meanwhile gets all of it or none.
+    if (!lines.empty() && !AppendBlockToLog(c.args->TextFileName, lines))
+        c.messages.emplace_back(2, "Ошибка записи в файл <" + c.args->TextFileName + ">");
     for (const auto& [kind, text] : c.messages) {
         if (kind == 2) ShowError(text);
         else if (kind == 1) ShowWarning(text);

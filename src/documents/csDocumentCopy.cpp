@@ -29,12 +29,13 @@ const char* const kPrefixCopyRows = "TcsDocument.CopyDocRowFrom (Копиров�
 const char* const kPrefixForm = "TcsDocument.InteractiveShowDocument (Форма документа): ";
 
 // What a document gathers after it is saved (payments, receipts, shipping,
-// returns, bookkeeping, the parent): a copy starts without it.
+// returns, bookkeeping, the parent) and the origin of an imported one (the
+// base it came from and its id there): a copy starts without it.
 bool derivedColumn(const std::string& Upper) {
     static const std::set<std::string> names = {
         "ID",          "STATUS",         "SUMMAOPL",      "SUMMAOPLV",      "ISKKM",          "DATETIME_KKM",
         "SUMMABACK",   "SUMMABACKV",     "SUMMABACKBYDOC", "KOLINVOICEOUT", "SUMMAINVOICEOUT", "BUHSTATE",
-        "BUHSTATE_DATE", "IDPARENTDOC",  "IDUSERCONNECTION", "ERRSTATUS"};
+        "BUHSTATE_DATE", "IDPARENTDOC",  "IDUSERCONNECTION", "ERRSTATUS",   "IDOWNERDOC",     "IDINOWNER"};
     return names.count(Upper) > 0 || Upper.rfind("KKM_", 0) == 0;
 }
 

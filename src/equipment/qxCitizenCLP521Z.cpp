@@ -2,7 +2,7 @@
 
 #include "core/data/Crc16.h"
 #include "core/data/qxZip.h"
-#include "core/report/ReportObjects.h"
+#include "platform/os/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,13 +87,7 @@ std::string HexStrToStr(std::string_view S) {
 }
 
 std::string MimeBase64(std::string_view Bytes) {
-    const std::string plain = qx::report::EncodeBase64(std::string(Bytes));
-    std::string out;
-    for (size_t at = 0; at < plain.size(); at += 76) {
-        if (at) out += "\r\n";
-        out += plain.substr(at, 76);
-    }
-    return out;
+    return qx::os::EncodeBase64Lines(Bytes, 76);
 }
 
 std::string Z64Data(std::string_view Bytes) {

@@ -3,8 +3,8 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
 #include "core/data/StrProc.h"
-#include "core/report/ReportObjects.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/Base64.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -508,7 +509,7 @@ void ReadBodies(const std::string& Text, const std::string& Table, std::vector<T
         }
         if (found != std::string::npos) {
             if (!column.empty())
-                Bodies.push_back({column, qx::report::DecodeBase64(std::string_view(Text).substr(gt + 1, found - gt - 1))});
+                Bodies.push_back({column, qx::os::DecodeBase64Lenient(std::string_view(Text).substr(gt + 1, found - gt - 1))});
             pos = U.find(open, found + closeTag.size());
         } else {
             Protocol.push_back("***** Ошибка при обработке BLOB поля <" + T + "." + column +
@@ -544,6 +545,40 @@ bool ParseExchangeNumber(std::string_view Text, double& Value) {
     if (before + after == 0 || before > 18) return false;
     Value = std::strtod(plain.c_str(), nullptr);
     return std::isfinite(Value);
+}
+
+bool ParseExchangeInteger(std::string_view Text, int64_t& Value, bool* TooLarge) {
+    if (TooLarge) *TooLarge = false;
+    const std::string t = Trim(Text);
+    size_t i = 0;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    const size_t first = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const size_t last = i;
+    if (last == first) return false;
+    if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+        for (++i; i < t.size(); ++i)
+            if (t[i] != '0') return false;
+    }
+    if (i != t.size()) return false;
+    // Digits are summed as a negative number: its range holds the
+    // smallest 64-bit value too.
+    int64_t v = 0;
+    for (size_t k = first; k < last; ++k) {
+        const int digit = t[k] - '0';
+        if (v < (std::numeric_limits<int64_t>::min() + digit) / 10) {
+            if (TooLarge) *TooLarge = true;
+            return false;
+        }
+        v = v * 10 - digit;
+    }
+    if (!negative && v == std::numeric_limits<int64_t>::min()) {
+        if (TooLarge) *TooLarge = true;
+        return false;
+    }
+    Value = negative ? v : -v;
+    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> SplitExchangeItems(std::string_view Statement) {

@@ -155,6 +155,10 @@ void FreeListObjects(std::vector<TExchangeBody>& Bodies);
 // one decimal point or comma, blanks around; no exponent, no hexadecimal, no
 // "inf" or "nan", at most 18 digits before the point. False for anything else.
 bool ParseExchangeNumber(std::string_view Text, double& Value);
+// A whole number as exchange files write it ("123", "-7", "12,000"), read
+// exactly (never through a double). False for a fraction or no number; false
+// with TooLarge set for a whole number beyond 64 bits.
+bool ParseExchangeInteger(std::string_view Text, int64_t& Value, bool* TooLarge = nullptr);
 // The items of a record statement: "TABLE.FIELD=value" pieces between ";",
 // each as its upper-case name and its value as written; pieces without "="
 // have an empty value.

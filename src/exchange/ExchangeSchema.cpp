@@ -2,6 +2,37 @@
 
 namespace schema {
 
+namespace {
+
+// One row of the table per origin: the base that made the record (above 0)
+// and its id there (above 0). Rows made here (0 or NULL) are left out.
+Index originKey(const std::string& Name, const std::string& Table, const std::string& OwnerColumn) {
+    return {.name = Name,
+            .table = Table,
+            .columns = "",
+            .unique = true,
+            .computedBy = "CASE WHEN " + OwnerColumn + " > 0 AND IdInOwner > 0 THEN " + OwnerColumn +
+                          " || '_' || IdInOwner END",
+            .describedAs = OwnerColumn + ", IdInOwner"};
+}
+
+// The restaurant's guest accounts and what hangs on them are found by their
+// origin; the tables are made by the restaurant's reference set, so each key
+// waits for its table.
+std::vector<Index> restaurantOriginKeys() {
+    std::vector<Index> out;
+    for (const char* table : {"ACCOUNTS", "ACCOUNTPAYMENTS", "BALANCEPAYMENTS", "BALANCEACCOUNTS", "ORDERS"}) {
+        // Names of the engine's catalogue hold 31 characters.
+        Index ix = originKey(std::string("RST_") + table + "_ORIGIN", std::string("RESTAURANT_") + table, "IdOwner");
+        ix.when = std::string("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'RESTAURANT_") + table +
+                  "' AND rdb$field_name IN ('IDOWNER', 'IDINOWNER') HAVING COUNT(*) = 2";
+        out.push_back(std::move(ix));
+    }
+    return out;
+}
+
+} // namespace
+
 Unit exchangeSchema() {
     Unit u;
     u.name = "exchange";
@@ -26,7 +57,19 @@ Unit exchangeSchema() {
         {.name = "LABELBYBATCH_ORIGIN", .table = "LabelByBatch", .columns = "IdOwner, IdInOwner"},
         // Every imported header is looked up by its origin first.
         {.name = "MAIN_ORIGIN", .table = "Main", .columns = "IdOwnerDoc, IdInOwner"},
+        // A document of another base comes in once: its origin is taken by
+        // the import that writes it first; a second import of it at the same
+        // time is refused by this index.
+        originKey("MAIN_ORIGIN_KEY", "Main", "IdOwnerDoc"),
     };
+    for (const schema::Index& ix : restaurantOriginKeys()) u.indexes.push_back(ix);
+    return u;
+}
+
+Unit restaurantOriginKeysSchema() {
+    Unit u;
+    u.name = "exchange";
+    u.indexes = restaurantOriginKeys();
     return u;
 }
 

@@ -8,4 +8,9 @@ namespace schema {
 // look-up of goods codes without regard to case stays one index probe.
 Unit exchangeSchema();
 
+// The unique origin keys of the restaurant's tables alone (those of the
+// tables that are there): an import brings them in before it writes accounts
+// into tables made since the program started.
+Unit restaurantOriginKeysSchema();
+
 } // namespace schema

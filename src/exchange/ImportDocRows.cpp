@@ -25,7 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -50,13 +50,16 @@ ImportValue importValue(const TImportColumn& Column, const std::string& Text, qx
     case T::Integer:
     case T::LargeInt:
     case T::Boolean: {
-        if (!ParseExchangeNumber(Text, v) || v != std::trunc(v)) return ImportValue::Invalid;
-        const double limit = Column.Type == T::SmallInt ? 32767.0
-                             : Column.Type == T::Integer ? 2147483647.0
-                             : Column.Type == T::Boolean ? 1.0
-                                                         : 9.2e18;
-        if (std::fabs(v) > limit) return ImportValue::OutOfRange;
-        Value = qx::db::Value(int64_t(v));
+        // Read exactly: a double would change a number of more than 15 digits.
+        int64_t whole = 0;
+        bool tooLarge = false;
+        if (!ParseExchangeInteger(Text, whole, &tooLarge)) return tooLarge ? ImportValue::OutOfRange : ImportValue::Invalid;
+        const int64_t limit = Column.Type == T::SmallInt  ? 32767
+                              : Column.Type == T::Integer ? 2147483647
+                              : Column.Type == T::Boolean ? 1
+                                                          : std::numeric_limits<int64_t>::max();
+        if (whole > limit || whole < -limit) return ImportValue::OutOfRange;
+        Value = qx::db::Value(whole);
         return ImportValue::Ok;
     }
     case T::Float:
@@ -79,17 +82,16 @@ int TcsImportFromTextFile::LoadDocRows(std::string& Name, qx::db::LocalDatabase&
     if (Name.empty()) Name = ChooseImportTextFile(shop_);
     if (Name.empty()) return 0;
     FileName = Name;
-    std::string bytes;
-    {
-        std::ifstream in(Name, std::ios::binary);
-        if (!in) {
-            if (Show) ShowInfo("Файл '" + Name + "' не найден");
-            ImportErrors.push_back("Файл '" + Name + "' не найден");
-            return 0;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
+    // Read under the file's lock, as the import reads its files: no block
+    // another program appends is half in it.
+    std::string bytes, why;
+    TTakenFile taken;
+    std::error_code ec;
+    if (!fs::is_regular_file(Name, ec) || !ReadTakenFile(Name, bytes, taken, why, FileLockWaitMs)) {
+        const std::string text = why.empty() ? "Файл '" + Name + "' не найден" : "Файл '" + Name + "' не прочитан: " + why;
+        if (Show) ShowInfo(text);
+        ImportErrors.push_back(text);
+        return 0;
     }
     std::unique_ptr<TWaitMessage> wait;
     if (Show) {

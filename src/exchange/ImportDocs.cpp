@@ -7,6 +7,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -279,6 +280,23 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
         int idDoc = 0;
         if (found) {
             idDoc = int(header.Id());
+            // A document open on another workstation is not rewritten under
+            // its user. Once it is held here, what it is now is read again:
+            // another import may have rewritten it since it was looked up.
+            if (!lockedDocs_.count(idDoc)) {
+                if (!shop_.LockDoc("Main", idDoc, false, 0))
+                    return refuse("***** Документ редактируется другим пользователем и не может быть перезаписан");
+                lockedDocs_.insert(idDoc);
+                try {
+                    RequireLockedState(shop_.Connection(),
+                                       {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(idDoc), .Columns = "Status",
+                                        .Allows = {}, .Refusal = "Документ удален другим пользователем во время импорта",
+                                        .Busy = "Документ в это время изменяется на другом рабочем месте"});
+                } catch (const TStateRefused& e) {
+                    return refuse("***** " + std::string(e.what()));
+                }
+                header.Open(shop_, "Main", "Id = :Id", {{"Id", idDoc}});
+            }
             CurrentDocId = FoundDocId = idDoc;
             const int stored = header.Get("STATUS").isEmpty() ? 0 : int(header.Get("STATUS").asInt64());
             if (stored == 2 && !settings.ImportUseDocStatus2)
@@ -296,12 +314,6 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             if (intOf("IDSPR2") > 0 && !doc.CheckDateActual(intOf("IDTYPE2"), intOf("IDSPR2"), date, false))
                 return refuse("***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по кредиту (дата документа = " +
                               dateText(date) + ")");
-            // A document open on another workstation is not rewritten under its user.
-            if (!lockedDocs_.count(idDoc)) {
-                if (!shop_.LockDoc("Main", idDoc, false, 0))
-                    return refuse("***** Документ редактируется другим пользователем и не может быть перезаписан");
-                lockedDocs_.insert(idDoc);
-            }
             int now = stored;
             if (stored == 2) {
                 if (!(hasStatus && status == "2")) {
@@ -415,9 +427,15 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             try {
                 const qx::db::FieldType type = header.TypeOf(name);
                 double number = 0;
-                if (qx::db::isNumericType(type) && !Trim(v).empty() && !ParseExchangeNumber(v, number))
+                int64_t whole = 0;
+                bool tooLarge = false;
+                // A whole number too large for any column is the writing's to refuse.
+                if (qx::db::isNumericType(type) && !Trim(v).empty() && !ParseExchangeInteger(v, whole, &tooLarge) &&
+                    !tooLarge && !ParseExchangeNumber(v, number))
                     throw std::runtime_error("'" + v + "' не является числом");
                 header.Set(name, ImportValueOfType(type, Trim(v)));
+            } catch (const TImportValueRefused&) {
+                throw;  // the header is not written with a number changed
             } catch (const std::exception& e) {
                 Protocol.push_back("*****  Док-т " + std::to_string(idDoc) + "): " +
                                    " Ошибка при попытке установить значение для заголовка документа: " + name + "=" + v +
@@ -477,6 +495,20 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             header.Post();
         } catch (const std::exception& e) {
             CurrentDocId = 0;
+            if (isNew && OriginKeyTaken(e, "MAIN_ORIGIN_KEY")) {
+                // Another workstation wrote the document since it was looked
+                // up here: it is not written twice, and this file stays to
+                // be imported again.
+                const std::string key = std::to_string(owner) + "_" + std::to_string(inOwner);
+                const bool there = !SelectRows(MainConnectionName, "SELECT Id FROM Main WHERE IdOwnerDoc = :O AND IdInOwner = :I",
+                                               {{"O", owner}, {"I", inOwner}})
+                                        .Empty();
+                RefuseStatement("***** Документ " + key +
+                                (there ? " импортирован другим рабочим местом во время этого импорта"
+                                       : " в это время импортируется другим рабочим местом") +
+                                ": здесь пропущен, файл нужно импортировать повторно");
+                return 0;
+            }
             RefuseStatement("***** Ошибка при обработке строки (Добавления/ обновление документа): " + std::string(e.what()));
             return 0;
         }
@@ -554,11 +586,18 @@ void TcsImportFromTextFile::finishDocument(int IdDoc, int Wanted) {
         Moves move;
         const int idMoves = h.Rows[0][1].isNull() ? 0 : int(h.Rows[0][1].asInt64());
         if (idMoves > 0) shop_.ReadMoves(idMoves, move);
+        // The posting runs in the file's transaction: what it did before a
+        // step failed (the stock moved, the balance not) goes back with it.
+        savepoint("SAVEPOINT QX_IMPORT_POST");
         doc.ChangeStatus(IdDoc, 0, move, "Импорт из TXT файла " + FileName, error, false);
+        if (!error.empty()) savepoint("ROLLBACK TO SAVEPOINT QX_IMPORT_POST");
+        savepoint("RELEASE SAVEPOINT QX_IMPORT_POST ONLY");
         if (!error.empty()) {
+            // The document stays a draft; the file stays to be imported again.
             Protocol.push_back("***** Документ не проведен при импорте: " + error);
             Protocol.push_back("      строка " + std::to_string(docLine_) + ": MAIN (ID = " + std::to_string(IdDoc) + ")");
             docError(IdDoc);
+            ++RefusedCount;
             return;
         }
     }

@@ -203,7 +203,9 @@ void TcsImportFromTextFile::WriteRecordFields(TImportRecord& Record, const std::
                 text = std::to_string(id);
                 break;
             }
-            case 3: converted = qx::db::Value(StrToFloatSafe(value)); break;
+            // A whole number that a double would change is refused, not
+            // written changed.
+            case 3: converted = ImportValueOfType(qx::db::FieldType::Float, value); break;
             case 4: converted = qx::db::Value::date(StrToDateSafe(value), DatePart::Date); break;
             case 6:
             case 11: {
@@ -250,6 +252,8 @@ void TcsImportFromTextFile::WriteRecordFields(TImportRecord& Record, const std::
             }
             WrittenFields += field + ";";
         }
+    } catch (const TImportValueRefused&) {
+        throw;
     } catch (const std::exception& e) {
         Protocol.push_back("***** Ошибка при записи значений в БД " + std::string(e.what()));
         Protocol.push_back("      строка: " + line);

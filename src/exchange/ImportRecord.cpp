@@ -10,8 +10,12 @@
 #include "core/data/qxSQLQuery.h"
 #include "exchange/ExchangeFile.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/value/Currency.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/Shop.h"
+
+#include <cmath>
 
 namespace {
 
@@ -306,18 +310,66 @@ void TImportRecord::Post() {
     values_.clear();
 }
 
+namespace {
+
+// A whole number in a floating column above 2^53 that the column would
+// store as another number.
+bool changesInDouble(int64_t Whole) {
+    constexpr int64_t kExact = int64_t(1) << 53;
+    if (Whole >= -kExact && Whole <= kExact) return false;
+    const double d = static_cast<double>(Whole);
+    if (d >= 9223372036854775807.0 || d < -9223372036854775807.0) return true;
+    return static_cast<int64_t>(d) != Whole;
+}
+
+[[noreturn]] void refuseNumber(const std::string& Text, const char* Why) {
+    throw TImportValueRefused("число " + Trim(Text) + " " + Why);
+}
+
+} // namespace
+
 qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text) {
     using T = qx::db::FieldType;
+    // Whole numbers are read exactly: a double would change those of more
+    // than 15 digits without a word.
+    int64_t whole = 0;
+    bool tooLarge = false;
+    const bool isWhole = ParseExchangeInteger(Text, whole, &tooLarge);
     // Exchange files write a decimal comma as often as a point.
     double number = 0;
-    if (!ParseExchangeNumber(Text, number)) number = StrToFloatSafe(Text);
+    if (!isWhole && (qx::db::isNumericType(Type) || Type == T::Boolean) && !ParseExchangeNumber(Text, number))
+        number = StrToFloatSafe(Text);
     switch (Type) {
     case T::SmallInt:
     case T::Integer:
     case T::LargeInt:
-    case T::Boolean: return qx::db::Value(int64_t(number));
+    case T::Boolean: {
+        if (tooLarge) refuseNumber(Text, "не помещается в целое поле");
+        if (isWhole) {
+            const int64_t limit = Type == T::SmallInt ? 32767 : Type == T::Integer ? 2147483647 : 0;
+            if (limit > 0 && (whole > limit || whole < -limit - 1)) refuseNumber(Text, "не помещается в целое поле");
+            return qx::db::Value(whole);
+        }
+        if (!(std::fabs(number) < 9.2e18)) refuseNumber(Text, "не помещается в целое поле");
+        return qx::db::Value(int64_t(number));
+    }
     case T::Float:
-    case T::Currency: return qx::db::Value(number);
+        if (tooLarge || (isWhole && changesInDouble(whole)))
+            refuseNumber(Text, "не может быть записано точно: в поле с плавающей точкой оно изменилось бы");
+        return qx::db::Value(isWhole ? static_cast<double>(whole) : number);
+    case T::Currency:
+        // Money holds four decimals in 64 bits: a number beyond that would
+        // be stored as another one.
+        if (tooLarge) refuseNumber(Text, "не помещается в денежное поле");
+        if (isWhole) {
+            try {
+                return qx::db::Value(Currency(whole));
+            } catch (const std::overflow_error&) {
+                refuseNumber(Text, "не помещается в денежное поле");
+            }
+        }
+        if (!(std::fabs(number) < 922337203685477.0)) refuseNumber(Text, "не помещается в денежное поле");
+        return qx::db::Value(number);
     case T::Date: return qx::db::Value::date(StrToDateSafe(Text), DatePart::Date);
     case T::DateTime:
     case T::Time: return qx::db::Value(StrToDateTimeSafe(Text));
@@ -328,6 +380,16 @@ qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text)
 bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text) {
     using T = qx::db::FieldType;
     if (qx::db::isNumericType(Type) || Type == T::Boolean) {
+        int64_t whole = 0;
+        bool tooLarge = false;
+        if (ParseExchangeInteger(Text, whole, &tooLarge)) {
+            if (Stored.isEmpty()) return true;
+            if (Type == T::Float || Type == T::Currency)
+                return changesInDouble(whole) || Stored.asDouble() != static_cast<double>(whole);
+            return Stored.asInt64() != whole;
+        }
+        // A number no column holds is a change: its writing refuses it.
+        if (tooLarge) return true;
         // The same reading as the value written: a decimal comma is no change.
         double number = 0;
         if (!ParseExchangeNumber(Text, number)) number = StrToFloatSafe(Text);
@@ -339,4 +401,11 @@ bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, con
         return Stored.isEmpty() || Stored.asDateTime() != given;
     }
     return true;
+}
+
+bool OriginKeyTaken(const std::exception& Error, std::string_view Index) {
+    const std::string text = UpperCaseRus(Error.what());
+    if (text.find(UpperCaseRus(std::string(Index))) == std::string::npos) return false;
+    if (const auto* db = dynamic_cast<const qx::db::DbError*>(&Error); db && db->isUniqueViolation()) return true;
+    return text.find("DUPLICATE VALUE") != std::string::npos;
 }

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -85,13 +86,25 @@ TSelectedRows ImportSelect(TShop& Shop, const std::string& Sql, const TSqlParamV
 // of a run: the records of the next one prepare theirs again).
 void ReleaseImportStatements(TShop& Shop);
 
+// A value of the file that its column cannot hold as written: a whole
+// number beyond what an integer column holds, or one a floating column would
+// change. The statement is refused with the reason; nothing of it is written.
+struct TImportValueRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A text of the file as a value of a column's type: numbers through the
-// lenient conversion, dates and times by value, texts as they are.
+// lenient conversion, whole numbers exactly (TImportValueRefused for one the
+// column would change), dates and times by value, texts as they are.
 qx::db::Value ImportValueOfType(qx::db::FieldType Type, const std::string& Text);
 // Whether Text would change the stored value: numbers compared as
 // "0.00####", texts with the stored text trimmed, dates by value; BLOB and
 // other columns always change.
 bool ImportValueChanges(qx::db::FieldType Type, const qx::db::Value& Stored, const std::string& Text);
+
+// Whether a write was refused by the unique origin key Index: another
+// workstation holds the same origin, its write committed or still open.
+bool OriginKeyTaken(const std::exception& Error, std::string_view Index);
 
 // A condition of a file ("COL = 5 AND NAME = 'A'") as bound SQL over the
 // columns of Table: only column = value terms joined by AND, names checked

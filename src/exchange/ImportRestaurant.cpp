@@ -141,6 +141,24 @@ TImportRecord openByOrigin(TShop& Shop, const std::string& Table, int64_t Owner,
     return r;
 }
 
+// Writes a record found by its origin. A new one whose origin another
+// workstation took meanwhile (its write committed or still open) fails the
+// block in words: nothing of the block is written twice.
+void postByOrigin(TImportRecord& R) {
+    const bool isNew = R.IsNew();
+    try {
+        R.Post();
+    } catch (const std::exception& e) {
+        const std::string table = UpperCaseRus(R.Table());
+        if (!isNew || table.rfind("RESTAURANT_", 0) != 0 || !OriginKeyTaken(e, "RST_" + table.substr(11) + "_ORIGIN"))
+            throw;
+        throw std::runtime_error("запись " + table + " IDOWNER=" + R.Get("IDOWNER").toString() + ", IDINOWNER=" +
+                                 R.Get("IDINOWNER").toString() +
+                                 " записана другим рабочим местом во время этого импорта или записывается им сейчас: блок "
+                                 "здесь пропущен, файл нужно импортировать повторно");
+    }
+}
+
 } // namespace
 
 void TcsImportFromTextFile::ImportRestaurantAccounts(const std::vector<std::string>& Lines,
@@ -168,7 +186,7 @@ void TcsImportFromTextFile::ImportRestaurantAccounts(const std::vector<std::stri
     }
     const bool isNew = account.IsNew();
     const bool changed = applyPieces(account, head) || isNew;
-    if (changed) account.Post();
+    if (changed) postByOrigin(account);
     const int64_t idShift = valueOf(account, "IDSHIFT");
     bool written = changed;
 
@@ -221,7 +239,7 @@ void TcsImportFromTextFile::ImportRestaurantAccounts(const std::vector<std::stri
                 r = openByOrigin(shop_, table, orderOwner, identity(p, "IDINOWNER"));
             }
             if (applyPieces(r, p) || r.IsNew()) {
-                r.Post();
+                postByOrigin(r);
                 written = true;
             }
         }

@@ -256,7 +256,10 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
                 continue;
             // Row values keep the case of the file.
             double number = 0;
-            if (qx::db::isNumericType(row.TypeOf(column)) && !Trim(value).empty() && !ParseExchangeNumber(value, number)) {
+            int64_t whole = 0;
+            bool tooLarge = false;
+            if (qx::db::isNumericType(row.TypeOf(column)) && !Trim(value).empty() && !ParseExchangeInteger(value, whole, &tooLarge) &&
+                !tooLarge && !ParseExchangeNumber(value, number)) {
                 Protocol.push_back("***** Ошибка при записи значения строки документа. Имя поля: " + name +
                                    " . Текст ошибки: '" + value + "' не является числом");
                 Protocol.push_back("Строка: " + line);

@@ -2,6 +2,7 @@
 
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
+#include "core/data/TakenFile.h"
 #include "exchange/ImportTextUnit.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ qx::modules::Process ImportTextProcess() {
                           [](const std::string& a, const std::string& b) { return UpperCaseRus(a) < UpperCaseRus(b); });
                 if (names.empty()) throw std::runtime_error("Файл <" + given + "> не найден");
                 const std::string moveTo = Trim(C.Values.Text("MOVEAFTERIMPORT"));
-                std::vector<std::string> failed;
+                std::vector<std::string> failed, partly;
                 int done = 0;
                 for (const std::string& name : names) {
                     const fs::path file = fs::path(folder) / name;
@@ -97,25 +98,42 @@ qx::modules::Process ImportTextProcess() {
                     C.Log("Импорт из TXT файла: " + file.string());
                     for (const std::string& line : import.Protocol) C.Log(line);
                     if (import.Failed) failed.push_back(file.string());
+                    else if (!import.FullyImported()) partly.push_back(file.string());
                     // Only a file whose every statement was imported is
-                    // deleted or moved; any other stays for another try.
+                    // deleted or moved, and only while it is what was read
+                    // (its lock held): lines appended since, a file written
+                    // anew, stay for another import.
+                    const bool letGo = C.Values.Flag("DELETEAFTERIMPORT") || !moveTo.empty();
                     if (!import.FullyImported()) {
                         C.Log("Файл <" + file.string() + "> оставлен на месте: импортирован не полностью");
-                    } else if (C.Values.Flag("DELETEAFTERIMPORT")) {
-                        std::error_code ec;
-                        fs::remove(file, ec);
-                        if (ec) throw std::runtime_error("файл <" + file.string() + "> не удален: " + ec.message());
-                    } else if (!moveTo.empty()) {
-                        moveImported(file, moveTo, moveMode(C.Values.Text("IFEXISTS")));
+                    } else if (letGo) {
+                        THeldFile held(import.TakenFile, import.FileLockWaitMs);
+                        // What was read went in whole; what came after is
+                        // the next import's.
+                        if (!held.Unchanged()) {
+                            C.Log("Файл <" + file.string() + "> оставлен на месте: " + held.Why());
+                        } else if (C.Values.Flag("DELETEAFTERIMPORT")) {
+                            std::error_code ec;
+                            fs::remove(file, ec);
+                            if (ec) throw std::runtime_error("файл <" + file.string() + "> не удален: " + ec.message());
+                        } else {
+                            moveImported(file, moveTo, moveMode(C.Values.Text("IFEXISTS")));
+                        }
                     }
                     if (C.Progress) C.Progress(++done, int(names.size()));
                     if (C.Cancelled && C.Cancelled()) throw std::runtime_error("импорт прерван пользователем");
                 }
-                if (!failed.empty()) {
+                // A file imported in part is no success either: it stays,
+                // and the run says which.
+                auto listed = [](const std::vector<std::string>& Files) {
                     std::string list;
-                    for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
-                    throw std::runtime_error("не импортированы файлы: " + list);
-                }
+                    for (const std::string& f : Files) list += (list.empty() ? "" : ", ") + f;
+                    return list;
+                };
+                std::string why;
+                if (!failed.empty()) why = "не импортированы файлы: " + listed(failed);
+                if (!partly.empty()) why += (why.empty() ? "" : "; ") + std::string("импортированы не полностью: ") + listed(partly);
+                if (!why.empty()) throw std::runtime_error(why);
             },
     };
 }

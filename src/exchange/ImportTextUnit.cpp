@@ -12,6 +12,8 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/DocTotals.h"
+#include "core/data/TakenFile.h"
+#include "exchange/ExchangeSchema.h"
 #include "exchange/ImportSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -31,7 +33,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -835,10 +836,17 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         if (BlockTag.empty() && (lineHas(LineUpper, ";MAIN.") || lineHas(LineUpper, "PLATBYDOC.") || lineHas(LineUpper, "DEL_MAIN.") ||
             LineUpper == "MAIN.ENDDOC" || LineUpper == "MAIN.ENDDOC;"))
             FinishDocuments();
+        const size_t protocolBefore = Protocol.size();
         // Each statement is undone alone when it is refused.
         savepoint("SAVEPOINT QX_IMPORT_STATEMENT");
         const int computedRows = docCalcRows_;
-        dispatch();
+        try {
+            dispatch();
+        } catch (const TImportValueRefused& e) {
+            // A value its column would not keep as written: the statement
+            // goes back whole, the file goes on.
+            RefuseStatement("***** Строка не импортирована: " + std::string(e.what()));
+        }
         // A statement refused with its reason needs no second line.
         if (HandledCount == 0 && !Line.empty() && !refusedNow_) {
             Protocol.push_back("***** Предупреждение: \"Строка не обрабатывалась\": " + Line);
@@ -854,8 +862,33 @@ void TcsImportFromTextFile::runFile(TExchangeFile& File) {
         // its rows are read back to be summed.
         if (docTotalsDoc_ != 0 && (refusedNow_ || docCalcRows_ == computedRows)) docTotalsExact_ = false;
         savepoint("RELEASE SAVEPOINT QX_IMPORT_STATEMENT ONLY");
+        boundProtocol(protocolBefore);
     }
     FinishDocuments();
+}
+
+void TcsImportFromTextFile::boundProtocol(size_t Before) {
+    size_t added = 0;
+    for (size_t i = Before; i < Protocol.size(); ++i) added += Protocol[i].size();
+    // The first refused statements are kept whole; those after them, and
+    // anything past the protocol's size, are only counted: a file of
+    // nothing but bad lines gives a protocol of a few pages, not a copy of
+    // itself.
+    const bool over = (refusedNow_ && RefusedCount > kRefusedStatementsShown) || protocolBytes_ + added > kProtocolBytes;
+    if (!over) {
+        protocolBytes_ += added;
+        return;
+    }
+    protocolLinesOmitted_ += int64_t(Protocol.size() - Before);
+    Protocol.resize(Before);
+    if (refusedNow_) ++refusedOmitted_;
+}
+
+void TcsImportFromTextFile::noteOmittedProtocol() {
+    if (protocolLinesOmitted_ == 0) return;
+    Protocol.push_back("***** Не принято операторов файла: " + std::to_string(RefusedCount) + ". В протоколе показаны " +
+                       std::to_string(RefusedCount - refusedOmitted_) + " из них, остальные только посчитаны (строк протокола не показано: " +
+                       std::to_string(protocolLinesOmitted_) + ")");
 }
 
 void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindows) {
@@ -880,8 +913,12 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     ActiveConditions.clear();
     conditionStack_.clear();
     InTransaction = false;
+    TakenFile = {};
     Failed = false;
     StatementCount = RefusedCount = 0;
+    protocolBytes_ = 0;
+    protocolLinesOmitted_ = 0;
+    refusedOmitted_ = 0;
     IdOwnerBaseFrom = 0;
     RestaurantRun = {};
     BlockTag.clear();
@@ -967,15 +1004,13 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     };
     bool checked = false;
     try {
-        std::string bytes;
-        {
-            std::ifstream in(FileName, std::ios::binary);
-            if (!in) throw std::runtime_error("файл не читается");
-            std::ostringstream s;
-            s << in.rdbuf();
-            bytes = s.str();
-        }
+        // The file is read under its lock, so no block another program
+        // appends is half in it; what it was when read decides later whether
+        // it may be deleted or moved.
+        std::string bytes, why;
+        if (!ReadTakenFile(FileName, bytes, TakenFile, why, FileLockWaitMs)) throw std::runtime_error(why);
         checked = file.Load(bytes) && file.CheckStructure(options);
+        bytes = std::string();
         for (const std::string& l : file.Protocol) Protocol.push_back(l);
         if (!file.ProtocolCaption.empty()) ProtocolCaption = file.ProtocolCaption;
         IdOwnerBaseFrom = file.IdOwnerBaseFrom;
@@ -985,6 +1020,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
         } else {
             if (shop_.User) shop_.User->IdOwnerBaseFrom = int(IdOwnerBaseFrom);
             Receipts.Receipts = file.Receipts;
+            ensureRestaurantKeys(file);
             OwnGlobalTransaction tx(shop_.Connection());
             LoadSprNames();
             LoadSprAttrNames();
@@ -1021,6 +1057,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     if (checked && !Failed) sendReceipts();
     progress.Close();
     Progress = nullptr;
+    noteOmittedProtocol();
     writeSummary();
     const std::string title = "Импорт из TXT файла: " + FileName + ". ";
     writeProtocolFile(title);
@@ -1032,6 +1069,24 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
         Protocol.push_back("Возникла ошибка: " + std::string(e.what()));
     }
     if (Show && !Protocol.empty()) ShowInfoMemoLines(Protocol, title);
+}
+
+void TcsImportFromTextFile::ensureRestaurantKeys(const TExchangeFile& File) {
+    const bool restaurant = std::any_of(File.Statements.begin(), File.Statements.end(), [](const TExchangeStatement& S) {
+        return !S.Text.empty() && S.Text[0] == '<' && lineBegins(UpperCaseRus(S.Text), "<RESTAURANT_");
+    });
+    if (!restaurant) return;
+    // The restaurant's tables may have been made since the program started:
+    // their origin keys come first, each in a transaction of its own.
+    try {
+        const schema::Report report = schema::ensureSchema(shop_.Connection().Attachment(), {schema::restaurantOriginKeysSchema()},
+                                                           schema::OnFailure::Continue);
+        for (const schema::Doubled& d : report.doubled) Protocol.push_back("***** Предупреждение: " + d.message());
+        for (const schema::Failure& f : report.failures)
+            Protocol.push_back("***** Предупреждение: не создан " + f.object + ": " + f.message);
+    } catch (const std::exception& e) {
+        Protocol.push_back("***** Предупреждение: ключи гостевых счетов не проверены: " + std::string(e.what()));
+    }
 }
 
 void TcsImportFromTextFile::writeSummary() {

@@ -16,6 +16,7 @@
 // (RegisterDispatchRow) with the slot that places them in the dispatch's
 // order; a statement no row takes is listed as not processed.
 
+#include "core/data/TakenFile.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportCondition.h"
 #include "exchange/ImportRecord.h"
@@ -137,12 +138,22 @@ public:
     // generator of its name; the generators are raised after the commit.
     std::map<std::string, int64_t> GeneratorMarks;
     std::string ProtocolFile;
+    // The file as it was read under its lock: a caller deletes or moves it
+    // only while it is still that (THeldFile).
+    TTakenFile TakenFile;
+    // How long the reading waits for another program's lock on the file.
+    int FileLockWaitMs = kFileLockWaitMs;
     // The file was not imported: missing, refused by its check, rolled back,
     // or every statement of it refused.
     bool Failed = false;
     // Statements with content, and those refused or not processed.
     int StatementCount = 0;
     int RefusedCount = 0;
+    // The protocol keeps the lines of this many refused statements whole,
+    // and at most this many bytes of lines; past them lines are counted, and
+    // one line at the end says how many were left out.
+    static constexpr int kRefusedStatementsShown = 100;
+    static constexpr size_t kProtocolBytes = size_t(4) << 20;
     // Every statement of the file was imported.
     bool FullyImported() const { return !Failed && RefusedCount == 0; }
 
@@ -444,6 +455,13 @@ private:
     bool anyTableRecord(const std::string& Given, bool InBlock, bool& Failed);
     void dispatch();
     void runFile(TExchangeFile& File);
+    void ensureRestaurantKeys(const TExchangeFile& File);
+    // The lines the statement added from Before on, kept or only counted.
+    void boundProtocol(size_t Before);
+    void noteOmittedProtocol();
+    size_t protocolBytes_ = 0;
+    int64_t protocolLinesOmitted_ = 0;
+    int refusedOmitted_ = 0;
     void writeSummary();
     void writeProtocolFile(const std::string& Title);
     void sendReceipts();

@@ -1,15 +1,16 @@
 #include "loyalty/BonusProtocol.h"
 
 #include "core/data/JSON.h"
+#include "platform/os/Base64.h"
 #include "platform/os/TextCase.h"
 #include "platform/value/DateTime.h"
-#include "script/library/csFileFunctions.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -204,7 +205,7 @@ std::string EncodeBsAnswer(const TBsAnswer& a) {
     o.Add("records", recordsToJson(a.Records));
     o.AddInteger("count", a.Count);
     if (a.Repeated) o.AddBoolean("repeated", true);
-    if (!a.MemTable.empty()) o.AddString("memTable", Base64Encode(a.MemTable, false));
+    if (!a.MemTable.empty()) o.AddString("memTable", qx::os::EncodeBase64(a.MemTable));
     return o.JSONText();
 }
 
@@ -232,7 +233,9 @@ bool DecodeBsAnswer(std::string_view Text, TBsAnswer& a, std::string* Why, const
             a.Repeated = std::get<bool>(repeated->Value());
         if (const TJSONbase* m = root->Field("memTable"); m && m->SelfType() != jsNull) {
             if (m->SelfType() != jsString) return false;
-            a.MemTable = Base64Decode(std::get<std::string>(m->Value()));
+            std::optional<std::string> bytes = qx::os::DecodeBase64(std::get<std::string>(m->Value()));
+            if (!bytes) return false;
+            a.MemTable = std::move(*bytes);
         }
         return true;
     });

@@ -81,8 +81,7 @@ Unit loyaltySchema() {
          .columns = "",
          .unique = true,
          .computedBy = "CASE WHEN OPERTYPE = 3 AND IDDOC > 0 THEN IDDOC || '_' || IDCERT END",
-         .doubled = "SELECT IDDOC, IDCERT, COUNT(*) FROM BONUS_CERTMOVES WHERE OPERTYPE = 3 AND IDDOC > 0 "
-                    "GROUP BY IDDOC, IDCERT HAVING COUNT(*) > 1"});
+         .describedAs = "IDDOC_IDCERT"});
     // Requests that book money at the bonus server, written before they are
     // sent: a request whose answer was lost is sent again as it was, under
     // its id (unique), and the server answers it with its first booking.

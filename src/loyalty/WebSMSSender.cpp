@@ -6,6 +6,7 @@
 #include "loyalty/BonusClient.h"
 #include "script/library/NetClients.h"
 #include "script/library/csSocketFunctions.h"
+#include "platform/os/XmlText.h"
 
 #include <curl/curl.h>
 #include <pugixml.hpp>
@@ -29,31 +30,7 @@ std::string q(std::string_view v) {
     return out;
 }
 
-std::string xmlText(std::string_view v) {
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+std::string xmlText(std::string_view v) { return qx::os::XmlEscape(v); }
 
 const pugi::xml_node findElement(const pugi::xml_node& node, const char* name) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {

@@ -3,12 +3,12 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/report/Report.h"
-#include "platform/os/TextCase.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Pattern.h"
+#include "platform/os/TextCase.h"
 #include "script/library/ExternalPrograms.h"
 #include "trade/core/Shop.h"
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,23 +70,29 @@ std::string literalText(const std::string& Line) {
     return out;
 }
 
-std::string escapeRegex(const std::string& Text) {
-    static const std::string special = R"(\^$.|?*+()[]{}/)";
-    std::string out;
-    for (const char c : Text) {
-        if (special.find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 // A printed line that is this template line: its own text as it stands and,
-// where an expression was, any value without a mark.
-std::regex patternOf(const std::string& Line) {
+// where an expression was, any value without a mark. A value runs over
+// characters other than "<" and over each "<" that starts no mark, so that a
+// value of a million characters costs one step of backtracking per "<"
+// rather than per character.
+qx::os::Pattern patternOf(const std::string& Line) {
     std::string re;
     for (const Part& p : partsOf(Trim(Line)))
-        re += p.expression ? std::string(R"(((?:(?!<BATCH>)[\s\S])*))") : escapeRegex(p.text);
-    return std::regex(re, std::regex::ECMAScript | std::regex::icase);
+        re += p.expression ? std::string(R"(([^<]*(?:<(?!BATCH>)[^<]*)*))") : qx::os::Pattern::Quote(p.text);
+    return qx::os::Pattern(re, {.IgnoreCase = true});
+}
+
+// A line the pattern cannot be checked against within its bound, or that
+// the template's text does not compile into, is taken for a printed value.
+bool fromTemplate(const std::vector<qx::os::Pattern>& CommandLines, const std::string& Line) {
+    for (const qx::os::Pattern& p : CommandLines) {
+        try {
+            if (p.MatchesWhole(Line)) return true;
+        } catch (const qx::os::PatternError&) {
+            // Too long to decide: the marks go, the line stays text.
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> splitLines(const std::string& Text) {
@@ -134,14 +140,18 @@ void KeepTemplateBatchMarks(qx::report::TfrReport& Report) {
             const size_t printed = countMarks(o.text);
             if (printed == 0) continue;
             const qx::report::TfrView* design = o.name.empty() ? nullptr : Report.FindObject(o.name);
-            std::vector<std::regex> commandLines;
+            std::vector<qx::os::Pattern> commandLines;
             size_t own = 0;
             if (design)
                 for (const std::string& line : design->Memo) {
                     const size_t marks = countMarks(literalText(line));
                     if (marks == 0) continue;
                     own += marks;
-                    commandLines.push_back(patternOf(line));
+                    try {
+                        commandLines.push_back(patternOf(line));
+                    } catch (const qx::os::PatternError&) {
+                        // A line of text that is no UTF-8 names no command.
+                    }
                 }
             // Every mark printed is one the template wrote.
             if (own > 0 && printed <= own) continue;
@@ -150,14 +160,7 @@ void KeepTemplateBatchMarks(qx::report::TfrReport& Report) {
             for (size_t i = 0; i < lines.size(); ++i) {
                 std::string& line = lines[i];
                 if (countMarks(line) > 0) {
-                    const std::string trimmed = Trim(line);
-                    bool fromTemplate = false;
-                    for (const std::regex& re : commandLines)
-                        if (std::regex_match(trimmed, re)) {
-                            fromTemplate = true;
-                            break;
-                        }
-                    if (!fromTemplate) removeMarks(line);
+                    if (!fromTemplate(commandLines, Trim(line))) removeMarks(line);
                 }
                 text += (i ? "\n" : "") + line;
             }

@@ -10,11 +10,13 @@
 #include "platform/os/Paths.h"
 #include "reports/csReport.h"
 #include "core/data/ReportVariables.h"
+#include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <filesystem>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include <fcntl.h>
@@ -100,6 +102,21 @@ int CommandRightCode(std::string_view Command) {
     return c ? c->RightCode : 0;
 }
 
+namespace {
+
+// The help lines of a command or process as the enterprise shows them: the
+// check of the parallel card index only where that card index is kept.
+void appendHelp(std::vector<std::string>& To, const std::vector<std::string>& Lines, bool WithBatchStock) {
+    for (const std::string& line : Lines)
+        if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) To.push_back(line);
+}
+
+} // namespace
+
+bool BatchStockInUse() {
+    return MainShop && qx::modules::HoldingConditions(*MainShop).count("UseKartByBatch") > 0;
+}
+
 std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     const std::string stars(50, '*');
     std::vector<std::string> h;
@@ -110,14 +127,12 @@ std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
         for (auto [module, command] : commands) {
             if (module != m || command->Help.empty()) continue;
             h.push_back(stars);
-            for (const std::string& line : command->Help)
-                // The check of the parallel card index only where it is kept.
-                if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+            appendHelp(h, command->Help, WithBatchStock);
         }
         for (auto [module, process] : processes) {
             if (module != m) continue;
             h.push_back(stars);
-            for (const std::string& line : ProcessHelp(*process)) h.push_back(line);
+            appendHelp(h, ProcessHelp(*process), WithBatchStock);
         }
     }
     h.push_back(stars);
@@ -141,7 +156,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
     };
     // HELP asks for the list of commands: that is its work, not a failure.
     if (command == "HELP" && Args.size() == 1 && HelpOnUnknown) {
-        const std::vector<std::string> help = CommandLineHelp();
+        const std::vector<std::string> help = CommandLineHelp(BatchStockInUse());
         Protocol.insert(Protocol.end(), help.begin(), help.end());
         return true;
     }
@@ -154,8 +169,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
                 qx::modules::ProcessValues values = ProcessValuesFromWords(*process, Args);
                 CheckProcessValues(*process, values);
             } catch (const std::exception& e) {
-                const std::vector<std::string> help = ProcessHelp(*process);
-                Protocol.insert(Protocol.end(), help.begin(), help.end());
+                appendHelp(Protocol, ProcessHelp(*process), BatchStockInUse());
                 Protocol.push_back("ОШИБКА: " + process->Name + ": " + e.what());
                 return false;
             }
@@ -168,7 +182,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         // A task file's protocol names the line; the whole help there would
         // bury it.
         if (HelpOnUnknown) {
-            const std::vector<std::string> help = CommandLineHelp();
+            const std::vector<std::string> help = CommandLineHelp(BatchStockInUse());
             Protocol.insert(Protocol.end(), help.begin(), help.end());
         }
         return fail(HelpOnUnknown ? "неизвестная команда" : "неизвестная команда (список команд: quaxel HELP)");
@@ -193,16 +207,95 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
     return fail("раздел <" + known->Subsystem + "> в этой версии программы не подключен");
 }
 
+namespace {
+
+// Why a folder on a task file's way lets another user put a file of his
+// there (owned by another user than the running one or root, or writable by
+// its group or others without the sticky bit); empty when it does not.
+std::string unsafeFolder(const struct stat& st, const std::string& Folder) {
+    if (!S_ISDIR(st.st_mode)) return "<" + Folder + "> не папка";
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return "папка <" + Folder + "> принадлежит другому пользователю (" + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+        return "папку <" + Folder + "> могут изменять другие пользователи (снимите право записи: chmod go-w " + Folder + ")";
+    return {};
+}
+
+// Opens the task file as ssh checks its files: every folder from the root
+// down to the file's own, on the path as resolved, belongs to the running
+// user or root and nobody else may change it; each is opened without
+// following a link and checked on the open folder, so that a folder swapped
+// for a link meanwhile is refused, not followed. A link on the path as given
+// lies in a folder that passes the same check, so nobody else chooses where
+// it leads. -1 with Error set when refused.
+int openTaskFile(const std::string& FileName, std::string& Error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path given = fs::absolute(FileName, ec);
+    if (ec || !given.has_filename()) {
+        Error = ec ? ec.message() : "не указано имя файла";
+        return -1;
+    }
+    fs::path prefix;
+    for (auto it = given.begin(); it != given.end() && std::next(it) != given.end(); ++it) {
+        const fs::path parent = prefix;
+        prefix /= *it;
+        struct stat link {}, folder {};
+        if (::lstat(prefix.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+        if (::stat(parent.c_str(), &folder) != 0) {
+            Error = std::strerror(errno);
+            return -1;
+        }
+        if (std::string why = unsafeFolder(folder, parent.string()); !why.empty()) {
+            Error = why + ", в ней ссылка <" + prefix.string() + ">";
+            return -1;
+        }
+    }
+    const fs::path real = fs::canonical(given.parent_path(), ec);
+    if (ec) {
+        Error = ec.message();
+        return -1;
+    }
+    int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fs::path at = "/";
+    const auto refused = [&] {
+        struct stat st {};
+        if (::fstat(dir, &st) != 0) Error = std::strerror(errno);
+        else Error = unsafeFolder(st, at.string());
+        if (!Error.empty()) ::close(dir);
+        return !Error.empty();
+    };
+    if (dir < 0) {
+        Error = std::strerror(errno);
+        return -1;
+    }
+    if (refused()) return -1;
+    for (auto it = std::next(real.begin()); it != real.end(); ++it) {
+        at /= *it;
+        const int next = ::openat(dir, it->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        if (next < 0) {
+            Error = errno == ELOOP || errno == ENOTDIR ? "папка <" + at.string() + "> является ссылкой" : std::strerror(errno);
+            return -1;
+        }
+        dir = next;
+        if (refused()) return -1;
+    }
+    // The file itself is opened without following a link either.
+    const int fd = ::openat(dir, given.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) Error = errno == ELOOP ? "файл является ссылкой" : std::strerror(errno);
+    ::close(dir);
+    return fd;
+}
+
+} // namespace
+
 bool ReadTaskFile(const std::string& FileName, std::string& Text, std::string& Error) {
     Text.clear();
     Error.clear();
-    // Opened without following a link and checked on the open file, so that
-    // what is checked is what is read.
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        Error = errno == ELOOP ? "файл является ссылкой" : std::strerror(errno);
-        return false;
-    }
+    // Checked on the open file, so that what is checked is what is read.
+    const int fd = openTaskFile(FileName, Error);
+    if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0) Error = std::strerror(errno);
     else if (!S_ISREG(st.st_mode)) Error = "это не обычный файл";

@@ -33,12 +33,19 @@ TTaskLine ParseTaskFileLine(std::string_view Line);
 // Reads a task file whole. Its commands run with the rights of the account
 // the run logged in as, so the file is refused (false, the reason in Error)
 // when it is a link, belongs to a user other than the running one or root,
-// may be changed by its group or others, or is larger than kMaxTaskFileBytes.
+// may be changed by its group or others, or is larger than kMaxTaskFileBytes,
+// and when a folder on its way (resolved, from the root down, and the one
+// holding each link of the path as given) belongs to another user or may be
+// changed by its group or others without the sticky bit; the reason names
+// the folder.
 inline constexpr std::size_t kMaxTaskFileBytes = std::size_t{4} << 20;
 bool ReadTaskFile(const std::string& FileName, std::string& Text, std::string& Error);
 
-// The help text of the commands the modules declare, line by line.
+// The help text of the commands and processes the modules declare, line by
+// line; the check of the parallel card index is listed only WithBatchStock.
 std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);
+// True when the enterprise keeps stock by batch (the parallel card index).
+bool BatchStockInUse();
 
 // A command of a module by its name (case ignored); null when none declares it.
 namespace qx::modules {

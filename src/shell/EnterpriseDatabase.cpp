@@ -2,11 +2,14 @@
 
 #include "core/data/DefineBaseFile.h"
 #include "platform/db/Services.h"
+#include "core/data/AppExceptionHandler.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
 #include "platform/os/NamedMutex.h"
 #include "shell/DatabaseSchema.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -112,7 +115,172 @@ void syncFile(const std::string& path) {
     if (rc != 0) throw std::runtime_error(path + ": " + std::strerror(error));
 }
 
+// A file of this user's private temporary folder (a backup holds every
+// secret of its database), removed when the object goes.
+class PrivateTempFile {
+public:
+    explicit PrivateTempFile(const std::string& pattern) {
+        std::string name = qx::os::joinPath(qx::os::privateRuntimeFolder("quaxel-temp"), pattern + "-XXXXXX");
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) throw std::runtime_error(name + ": " + std::strerror(errno));
+        ::close(fd);
+        path_ = name;
+    }
+    ~PrivateTempFile() {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    PrivateTempFile(const PrivateTempFile&) = delete;
+    PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Whether a database answers an attachment: a database that is there is
+// never made or restored over.
+bool databaseAnswers(const qx::db::ConnectParams& params) {
+    try {
+        qx::db::Attachment att = qx::db::Attachment::attach(params);
+        att.detach();
+        return true;
+    } catch (const qx::db::DbError&) {
+        return false;
+    }
+}
+
+// Drops what a failed restore or creation left on a server. A database that
+// would not open (half restored) stays; the caller's error is what counts.
+void dropHalfMade(const qx::db::ConnectParams& params) {
+    try {
+        qx::db::Attachment att = qx::db::Attachment::attach(params);
+        att.dropDatabase();
+    } catch (const std::exception&) {
+        LogSwallowedError("the drop of a half-made database on the server");
+    }
+}
+
+// The engine's refusal of a restore by a server without the program's
+// server-side module, said so that the administrator knows what to do.
+std::runtime_error restoreFailure(const qx::db::ConnectParams& server, const std::exception& e) {
+    std::string text = std::string("База данных не восстановлена на сервере (") + server.database + "): " + e.what();
+    if (std::string(e.what()).find("UDR") != std::string::npos)
+        text += "\rНа сервере нет модуля программы quaxel_udr: скопируйте libquaxel_udr.so в папку plugins/udr "
+                "сервера и повторите.";
+    return std::runtime_error(text);
+}
+
+// The program's finished empty database restored on a server: the template
+// is copied first (the engine opens only a file it may write), its copy
+// backed up and the backup restored there.
+void restoreTemplateOnServer(const qx::db::ConnectParams& params, const std::string& templateFile) {
+    PrivateTempFile copy("template");
+    PrivateTempFile backup("template-backup");
+    fs::copy_file(templateFile, copy.path(), fs::copy_options::overwrite_existing);
+    qx::db::ConnectParams local;
+    local.database = copy.path();
+    qx::db::backupDatabase(local, backup.path());
+    qx::db::restoreDatabase(params, backup.path());
+}
+
+schema::Report createServerEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile) {
+    if (databaseAnswers(params)) throw std::runtime_error("База данных " + params.database + " уже существует");
+    std::error_code ignored;
+    if (!templateFile.empty() && fs::is_regular_file(templateFile, ignored)) {
+        bool restored = false;
+        try {
+            restoreTemplateOnServer(params, templateFile);
+            restored = true;
+        } catch (const std::exception&) {
+            // A server that cannot take the copy (one without the program's
+            // server-side module refuses its function) gets the database
+            // made statement by statement.
+            dropHalfMade(params);
+        }
+        if (restored) {
+            try {
+                qx::db::Attachment att = qx::db::Attachment::attach(params);
+                schema::Report report = schema::ensureSchema(att, allSchemaUnits());
+                att.detach();
+                return report;
+            } catch (...) {
+                dropHalfMade(params);
+                throw;
+            }
+        }
+    }
+    schema::Report report;
+    try {
+        // The schema is written without waiting for the disk at every
+        // commit; the finished database is switched to forced writes.
+        qx::db::CreateOptions options;
+        options.forcedWrites = false;
+        qx::db::Attachment att = qx::db::Attachment::create(params, options);
+        report = schema::ensureSchema(att, allSchemaUnits());
+        att.detach();
+        qx::db::Attachment::setForcedWrites(params, true);
+    } catch (...) {
+        dropHalfMade(params);
+        throw;
+    }
+    return report;
+}
+
 } // namespace
+
+void moveDatabaseToServer(const qx::db::ConnectParams& local, const qx::db::ConnectParams& server) {
+    if (!isLocalDatabase(local.database))
+        throw std::runtime_error("База данных " + local.database + " уже на сервере");
+    if (isLocalDatabase(server.database))
+        throw std::runtime_error("Базу данных переносят на сервер: " + server.database + " не база сервера (host:path)");
+    const std::string busy = "Файл базы данных " + local.database +
+                             " открыт на другом рабочем месте: перенос возможен, когда программа закрыта везде";
+    {
+        // Another workstation's attachment refuses the move at once; the
+        // shutdown below makes it sure (nobody attaches in between).
+        qx::db::Attachment att = qx::db::Attachment::attach(local);
+        qx::db::Transaction tx(att, {.readOnly = true});
+        const int64_t others =
+            qx::db::selectValue(att, tx,
+                                "SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> CURRENT_CONNECTION "
+                                "AND mon$system_flag = 0")
+                .asInt64();
+        tx.commit();
+        att.detach();
+        if (others > 0) throw std::runtime_error(busy);
+    }
+    if (databaseAnswers(server)) throw std::runtime_error("База данных " + server.database + " на сервере уже существует");
+    try {
+        qx::db::shutDownDatabase(local, qx::db::ShutdownMode::Single);
+    } catch (const qx::db::DbError&) {
+        throw std::runtime_error(busy);
+    }
+    bool restoring = false;
+    try {
+        PrivateTempFile backup("move-backup");
+        qx::db::backupDatabase(local, backup.path());
+        restoring = true;
+        try {
+            qx::db::restoreDatabase(server, backup.path());
+        } catch (const std::exception& e) {
+            throw restoreFailure(server, e);
+        }
+        qx::db::Attachment att = qx::db::Attachment::attach(server);
+        att.detach();
+        // The old file takes no more work: a configuration that still names
+        // it cannot open it and write what the server's copy would miss.
+        qx::db::shutDownDatabase(local, qx::db::ShutdownMode::Full);
+    } catch (...) {
+        try {
+            qx::db::bringDatabaseOnline(local);
+        } catch (const std::exception&) {
+            LogSwallowedError("bringing the database of this computer back online after a failed move");
+        }
+        if (restoring) dropHalfMade(server);
+        throw;
+    }
+}
 
 bool isLocalDatabase(const std::string& database) { return !IsServerDatabase(database); }
 
@@ -138,7 +306,13 @@ void finishDatabaseTemplate(const qx::db::ConnectParams& params) {
 std::string newDatabaseTemplateName() {
     const std::string exe = qx::os::executablePath();
     if (exe.empty()) return {};
-    return (fs::path(exe).parent_path() / kTemplateName).string();
+    const std::string beside = (fs::path(exe).parent_path() / kTemplateName).string();
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+    // An installed program keeps it with its other files.
+    if (const std::string installed = qx::os::installedFilesFolder(exe); !installed.empty())
+        if (const std::string kept = (fs::path(installed) / kTemplateName).string(); fs::exists(kept, ec)) return kept;
+    return beside;
 }
 
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
@@ -147,8 +321,7 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
 
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile) {
     const std::string& target = params.database;
-    if (!isLocalDatabase(target))
-        throw std::runtime_error("Новая база данных создаётся только как файл этого компьютера: " + target);
+    if (!isLocalDatabase(target)) return createServerEnterpriseDatabase(params, templateFile);
     qx::os::NamedMutex lock = creationLock(target);
     std::string error;
     if (!lock.tryLock(error))
@@ -175,9 +348,19 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         // A template stamped by its maker with this very schema is a finished
         // database with forced writes on: its copy needs no check.
         bool finished = false;
+        // The copy is the enterprise's own file, with the rights the engine
+        // gives a database it makes, whatever the template's are (an
+        // installed one is readable by everybody).
+        auto copyTemplate = [&] {
+            fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+            fs::permissions(halfMade,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write,
+                            fs::perm_options::replace);
+        };
         if (fromTemplate && templateIsCurrent(templateFile, allSchemaUnits())) {
             try {
-                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                copyTemplate();
                 copied = finished = true;
             } catch (const std::exception&) {
                 fs::remove(halfMade, ignored);
@@ -185,7 +368,7 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, con
         }
         if (!copied && fromTemplate) {
             try {
-                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                copyTemplate();
                 qx::db::Attachment att = qx::db::Attachment::attach(temporary);
                 report = schema::ensureSchema(att, allSchemaUnits());
                 att.detach();

@@ -18,13 +18,20 @@ bool isLocalDatabase(const std::string& database);
 // the path with ".creating" appended.
 std::string halfMadeDatabaseName(const std::string& database);
 
-// Creates a new local database file with the schema of every subsystem and
-// returns what was created. The file is made under its half-made name beside
-// its place, given its schema, detached and only then moved into place, so
-// a process killed at any moment never leaves an incomplete database under
-// the real name; a half-made file left by such a process is removed here
-// first. Raises when the file already exists, when the database names a
-// server, or when the engine fails (the half-made file is then removed).
+// Creates a new database with the schema of every subsystem and returns
+// what was created.
+// A local file is made under its half-made name beside its place, given its
+// schema, detached and only then moved into place, so a process killed at
+// any moment never leaves an incomplete database under the real name; a
+// half-made file left by such a process is removed here first.
+// A database on a Firebird server ("host[/port]:path") is made there by the
+// server, owned by the login of params: the program's finished empty
+// database restored through the server's service (the copy brought up to
+// the schema), or, without one or when the server cannot take it, made
+// there and given its schema statement by statement; either way in the
+// program's dialect and character set. A database it left half-made is
+// dropped.
+// Raises when the database already exists or when the engine fails.
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params);
 // The same, starting from a copy of templateFile when it is given, exists
 // and the database is asked for under the default user, role and dialect:
@@ -34,10 +41,20 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params);
 // newDatabaseTemplateName().
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile);
 
+// Carries the database of this computer `local` to a Firebird server
+// (`server`, a database there that does not exist yet, owned by its login):
+// the file is shut down to everybody else first, which is refused at once
+// while another workstation has it open; the engine backs it up and the
+// server restores it through its service; the file is left shut down
+// (nobody writes to it any more) when the server's copy opens. On any
+// failure the file is brought back online as it was and a database the
+// restore left on the server is dropped. Raises with the reason.
+void moveDatabaseToServer(const qx::db::ConnectParams& local, const qx::db::ConnectParams& server);
+
 // The finished empty database the build leaves beside the program
-// ("NewEnterprise.fdb" in the executable's folder), made by
-// createEnterpriseDatabase itself and finished by finishDatabaseTemplate;
-// "" when the program's path is unknown.
+// ("NewEnterprise.fdb" in the executable's folder; an installed program has
+// it in <prefix>/lib/quaxel/), made by createEnterpriseDatabase itself and
+// finished by finishDatabaseTemplate; "" when the program's path is unknown.
 std::string newDatabaseTemplateName();
 
 // Leaves a database just made by createEnterpriseDatabase as a template

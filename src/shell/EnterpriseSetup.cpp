@@ -8,6 +8,8 @@
 #include "platform/os/Paths.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/MachineSettings.h"
+#include "core/data/AppExceptionHandler.h"
+#include "platform/db/Services.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -179,22 +181,72 @@ TNewEnterprise CreateDemoEnterprise(const std::string& home) {
     return out;
 }
 
-TNewEnterprise CreateEnterprise(const std::string& home, const std::string& name, std::string database) {
+TNewEnterprise CreateEnterprise(const std::string& home, const std::string& name, std::string database,
+                                const std::optional<TServerLogin>& login) {
     CheckEnterpriseName(name);
     if (existingDefineFile(home, name)) throw std::runtime_error("Предприятие " + name + " уже есть");
     if (Trim(database).empty()) database = qx::os::joinPath(home, name + ".fdb");
     const std::string stored = DatabaseForDefine(home, database);
-    if (IsServerDatabase(stored))
-        throw std::runtime_error("Новая база данных создаётся только как файл этого компьютера: " + stored);
+    const bool server = IsServerDatabase(stored);
+    if (server && (!login || Trim(login->userName).empty()))
+        throw std::runtime_error("База данных на сервере создаётся под его пользователем: укажите --user и пароль "
+                                 "(--password-stdin)");
+    if (!server && login)
+        throw std::runtime_error("Файл этого компьютера открывается без пользователя сервера: --user не нужен");
     createFolders(home);
     TNewEnterprise out;
     out.name = name;
-    out.database = ResolveDefinePath(home, stored);
+    out.database = server ? stored : ResolveDefinePath(home, stored);
     qx::db::ConnectParams params;
     params.database = out.database;
+    TEnterpriseDatabase define{stored};
+    if (server) {
+        params.user = define.userName = Trim(login->userName);
+        params.password = login->password;
+        define.password = login->password;
+    }
     out.schema = createEnterpriseDatabase(params);
     out.databaseCreated = true;
-    out.defineFile = WriteEnterpriseDefinition(home, name, {stored});
+    out.defineFile = WriteEnterpriseDefinition(home, name, define);
+    return out;
+}
+
+qx::db::ConnectParams EnterpriseConnectParams(const std::string& home, const std::string& name) {
+    CheckEnterpriseName(name);
+    const auto file = existingDefineFile(home, name);
+    if (!file) throw std::runtime_error("Предприятие " + name + " не найдено (нет файла " + defineFileOf(home, name) + ")");
+    std::vector<std::string> lines;
+    std::string error;
+    if (!ReadDefineBaseLines(*file, lines, error)) throw std::runtime_error(error);
+    return ParseDefineBase(lines).main.toConnectParams(home);
+}
+
+TMovedEnterprise MoveEnterprise(const std::string& home, const std::string& name, const std::string& database,
+                                const TServerLogin& login) {
+    const qx::db::ConnectParams local = EnterpriseConnectParams(home, name);
+    const std::string stored = DatabaseForDefine(home, database);
+    if (!IsServerDatabase(stored))
+        throw std::runtime_error("Укажите базу данных на сервере: host:path или host/port:path (" + stored + ")");
+    if (Trim(login.userName).empty())
+        throw std::runtime_error("База данных на сервере открывается под его пользователем: укажите --user и пароль "
+                                 "(--password-stdin)");
+    qx::db::ConnectParams server = local;
+    server.database = stored;
+    server.user = Trim(login.userName);
+    server.password = login.password;
+    moveDatabaseToServer(local, server);
+    TMovedEnterprise out{{}, local.database, stored};
+    try {
+        out.defineFile = WriteEnterpriseDefinition(home, name, {stored, server.user, login.password});
+    } catch (...) {
+        // The configuration still names the file: it works on as before.
+        try {
+            qx::db::bringDatabaseOnline(local);
+        } catch (const std::exception&) {
+            LogSwallowedError("bringing the moved database back online");
+        }
+        throw;
+    }
     return out;
 }
 

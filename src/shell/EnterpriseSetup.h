@@ -70,10 +70,37 @@ std::string WriteEnterpriseDefinition(const std::string& home, const std::string
 // makes the demo again next time.
 TNewEnterprise CreateDemoEnterprise(const std::string& home);
 
-// A new enterprise with a new database (a file of this computer; the default
-// is "<name>.fdb" in the home folder). Refuses an existing enterprise or
-// database file.
-TNewEnterprise CreateEnterprise(const std::string& home, const std::string& name, std::string database = {});
+// The login under which a server's database is made, moved and opened. The
+// configuration keeps it (enciphered, as the whole file).
+struct TServerLogin {
+    std::string userName;
+    std::string password;
+};
+
+// A new enterprise with a new database: a file of this computer (the default
+// is "<name>.fdb" in the home folder) or, given "host[/port]:path" and the
+// login, a database made on that Firebird server and owned by the login.
+// Refuses an existing enterprise or database, and a login for a file.
+TNewEnterprise CreateEnterprise(const std::string& home, const std::string& name, std::string database = {},
+                                const std::optional<TServerLogin>& login = {});
+
+// What a move did.
+struct TMovedEnterprise {
+    std::string defineFile;  // the configuration, now naming the server
+    std::string from;        // the file of this computer, left shut down
+    std::string to;          // the server's database
+};
+
+// Moves an enterprise whose database is a file of this computer to a
+// Firebird server (moveDatabaseToServer) and points its configuration at the
+// server's database with the login. Refused while another workstation has
+// the file open; on failure the configuration and the file stay as they
+// were.
+TMovedEnterprise MoveEnterprise(const std::string& home, const std::string& name, const std::string& database,
+                                const TServerLogin& login);
+
+// The connection of an enterprise as its configuration gives it.
+qx::db::ConnectParams EnterpriseConnectParams(const std::string& home, const std::string& name);
 
 // Adds an enterprise over an existing database, or changes the database of
 // an existing enterprise. A database file of this computer must exist.

@@ -21,11 +21,6 @@ std::string folderPath(std::string_view home, std::string_view value) {
     return resolved.empty() ? resolved : qx::os::withTrailingSeparator(resolved);
 }
 
-bool folderExists(const std::string& folder) {
-    std::error_code ec;
-    return fs::is_directory(folder, ec);
-}
-
 // Asks before making a missing folder; an unattended run takes "Ok".
 void offerToCreate(const std::string& folder) {
     if (folder.empty() || folderExists(folder)) return;
@@ -36,6 +31,11 @@ void offerToCreate(const std::string& folder) {
 }
 
 } // namespace
+
+bool folderExists(const std::string& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec);
+}
 
 std::string MachineSettingsPath(std::string_view home) { return qx::os::joinPath(home, kMachineSettingsFile); }
 

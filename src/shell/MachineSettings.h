@@ -35,6 +35,9 @@ inline constexpr const char* kMachineSettingsFile = "Setting.ini";
 // home + "Setting.ini".
 std::string MachineSettingsPath(std::string_view home);
 
+// Whether a folder of the settings is there (an empty name is none).
+bool folderExists(const std::string& folder);
+
 // The working folders of the program, each with a trailing "/".
 struct TDirectorySettings {
     std::string ErrorDir;    // "" when the settings leave it empty

@@ -26,6 +26,7 @@
 #include "shell/MachineSettings.h"
 #include "shell/MakeUser.h"
 #include "shell/OpenWindow.h"
+#include "shell/DatabaseSchema.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/SelectBaseForm.h"
 #include "shell/SetDateActual.h"
@@ -78,11 +79,6 @@ private:
 TLayoutUser* TfrmMain::layoutUser() const { return layoutUser_.get(); }
 
 namespace {
-
-bool folderExists(const std::string& folder) {
-    std::error_code ec;
-    return !folder.empty() && fs::is_directory(folder, ec);
-}
 
 ui::MenuItem* item(ui::MenuItem* parent, const char* name, const char* caption, ui::ShortCut sc = 0) {
     ui::MenuItem* i = parent->add(caption, sc);
@@ -386,6 +382,8 @@ void TfrmMain::endStart(TStartResult Result, std::string Text) {
     FailureText = std::move(Text);
     // A start that failed leaves no business object behind.
     if (Result == TStartResult::Failed) {
+        // Into the error logs; the program's entry says it on standard error.
+        WriteErrorLogBlock({"****************** " + NowToStr() + " Запуск не выполнен: " + FailureText}, false);
         if (MainShop == shop_.get()) MainShop = nullptr;
         shop_.reset();
     }
@@ -548,6 +546,23 @@ void TfrmMain::csSelectBaseAfterExecute() {
                             (csSelectBase.LastConnectError.empty() ? "" : ": " + csSelectBase.LastConnectError));
     }
 
+    // The program's statements are of SQL dialect 1 (texts in double quotes,
+    // dates as "dd.mm.yyyy"): on a database of another dialect the upgrade
+    // would fail statement by statement. The start ends with one message
+    // and nothing of the database is changed.
+    if (const int dialect = RADerovi.Attachment().databaseDialect(); dialect != 1) {
+        const std::string text = "База данных " + RADerovi.Params.database + " создана в диалекте SQL " +
+                                 std::to_string(dialect) +
+                                 ", а программа работает с базами диалекта 1: база не открыта и не изменена. "
+                                 "Базу предприятия создаёт quaxel --create-enterprise (на сервере тоже).";
+        ShowError(text);
+        RADerovi.Close();
+        IniFile.reset();
+        MainIniFile = nullptr;
+        S_Rights.Clear();
+        return endStart(TStartResult::Failed, text);
+    }
+
     setCaption(csSelectBase.BaseName);
     User.BaseCaption = csSelectBase.BaseName;
     ApplicationTitle = "Кваксел: " + caption();
@@ -603,12 +618,31 @@ bool TfrmMain::UpgradeSchema() {
         Upgrade = {};
         return true;
     }
+    if (!LoginMayChangeSchema(RADerovi.Attachment())) {
+        // The users' ordinary login checks the schema and changes nothing:
+        // a database older than the program waits for its owner's start,
+        // and the start says so once instead of failing step by step.
+        try {
+            Upgrade = schema::ensureSchema(RADerovi.Attachment(), allSchemaUnits());
+            return true;
+        } catch (const std::exception& e) {
+            const std::string text = "Схема базы данных " + params.database + " старше программы, а пользователь " +
+                                     params.user + " не владелец базы и не может её обновить: запустите программу "
+                                     "один раз под владельцем базы, затем снова под " +
+                                     params.user + " (" + e.what() + ")";
+            WriteErrorLogBlock({"UpgradeSchema", params.database, e.what()});
+            ShowError(text);
+            endStart(TStartResult::Failed, text);
+            return false;
+        }
+    }
     TUpgradeMarker marker(params.database);
     Upgrade = ::UpgradeSchema(RADerovi.Attachment(), [&] {
         std::string error;
         marker.Arm(error);
         if (!error.empty()) protocol("the upgrade runs without its mark: " + error);
     });
+    for (const schema::Doubled& d : Upgrade.doubled) protocol("schema: " + d.message());
     marker.Finish(Upgrade.failures.empty());
     if (Upgrade.failures.empty()) return true;
     endStart(TStartResult::Failed, "схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +
@@ -639,9 +673,18 @@ void TfrmMain::ExecuteParamCommands() {
     // Without the service account's valid login nothing runs.
     if (!User.IsLogged) {
         CommandProtocol.push_back("ОШИБКА: " + LoginState);
+        LogCommandFailures();
         return;
     }
     CommandsOk = ::ExecuteParamCommands(ProgramArgs, CommandProtocol, User);
+    LogCommandFailures();
+}
+
+void TfrmMain::LogCommandFailures() const {
+    // The protocol goes to standard output; what failed also goes to the
+    // error logs (and, with their echo, to standard error).
+    for (const std::string& line : CommandProtocol)
+        if (line.rfind("ОШИБКА: ", 0) == 0) WriteErrorLog(line);
 }
 
 // ---------------------------------------------------------------------------

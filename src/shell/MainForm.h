@@ -238,6 +238,8 @@ public:
     void ExecuteParamCommands();
     bool CommandsOk = false;
     std::vector<std::string> CommandProtocol;
+    // The failures of the protocol ("ОШИБКА: " lines) into the error logs.
+    void LogCommandFailures() const;
 
     // The scheduler's hook: a process of the modules by its name
     // ("FULLCALCSUM0", the full cost-price calculation); false when it did

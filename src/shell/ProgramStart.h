@@ -17,6 +17,10 @@ inline constexpr const char* kPrintQueueLockName = "Global\\{F638B7F0-9AC4-4130-
 // "Приложение уже запущенo" (its last letter is the Latin "o").
 inline constexpr const char* kAlreadyRunningText = "Приложение уже запущенo";
 
+// The text of `quaxel --help`: the ways to start the program, its options
+// and where it keeps its files (the manual page is made from it).
+const char* ProgramUsage();
+
 // Makes `AppExceptionHandler` the handler of errors that escape the event
 // handlers of the program's windows.
 void InstallAppExceptionHandler();

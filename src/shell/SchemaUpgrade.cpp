@@ -11,12 +11,22 @@ schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()
         WriteErrorLogBlock({"UpgradeSchema: " + f.object, f.statement, f.message});
         ShowStatementError(f.message, f.statement);
     }
-    // Rows held twice where a key is to be unique: the program starts, the
-    // key waits for the rows to be put right, and the user is told which.
-    for (const std::string& d : report.doubled) {
-        WriteErrorLogBlock({"UpgradeSchema: " + d});
-        ShowWarning("В базе данных повторяются записи, которые должны быть единственными; уникальный ключ не создан до "
-                    "их исправления:\n" + d);
+    // Keys the data holds twice stop no start: the program works on, and
+    // the person who can clear them reads which they are.
+    for (const schema::Doubled& d : report.doubled) {
+        WriteErrorLogBlock({"UpgradeSchema: " + d.object, d.message()});
+        ShowWarning(d.message());
     }
     return report;
+}
+
+bool LoginMayChangeSchema(qx::db::Attachment& att) {
+    qx::db::Transaction tx(att, {.readOnly = true});
+    const bool may = qx::db::selectValue(att, tx,
+                                         "SELECT CASE WHEN CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN' OR "
+                                         "CURRENT_USER = (SELECT TRIM(MON$OWNER) FROM MON$DATABASE) THEN 1 ELSE 0 END "
+                                         "FROM RDB$DATABASE")
+                         .asInt64() == 1;
+    tx.commit();
+    return may;
 }

@@ -242,6 +242,33 @@ static std::string serverErrorText(const std::string& Text) {
     return Text.substr(from, Text.find('\n', from) - from);
 }
 
+TCardCipherTest TestCardCipher(qx::db::Attachment& Attachment) {
+    // A two-key test block; the program's own cipher is the reference.
+    const std::string key = "0123456789ABCDEFFEDCBA9876543210", block = "4E6F772069732074";
+    const std::string sealed = Encrypt3DES(key, block);
+    TCardCipherTest result;
+    try {
+        qx::db::Transaction tx(Attachment, {.readOnly = true});
+        const std::string server =
+            Trim(qx::db::selectValue(Attachment, tx, "SELECT QX_CIPHER(:K, :D, 1) FROM RDB$DATABASE",
+                                     {{"K", qx::db::Value(key)}, {"D", qx::db::Value(block)}})
+                     .asString());
+        const std::string back =
+            Trim(qx::db::selectValue(Attachment, tx, "SELECT QX_CIPHER(:K, :D, 0) FROM RDB$DATABASE",
+                                     {{"K", qx::db::Value(key)}, {"D", qx::db::Value(sealed)}})
+                     .asString());
+        result.Passed = UpperCaseAnsi(server) == sealed && UpperCaseAnsi(back) == block;
+        result.Text = result.Passed ? "self-test passed (server module quaxel_udr)"
+                                    : "self-test FAILED: the server enciphers " + block + " as " + server +
+                                          " instead of " + sealed;
+    } catch (const std::exception& e) {
+        std::string why = serverErrorText(e.what());
+        std::replace(why.begin(), why.end(), '\n', ' ');
+        result.Text = "self-test FAILED: " + why;
+    }
+    return result;
+}
+
 bool TCSCardAuthorize::serverStep() {
     // A database error ends the attempt with its text in the window; the
     // card stays in and the user may try again.

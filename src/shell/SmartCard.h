@@ -33,6 +33,19 @@ std::string RandomHex16(std::string_view Template);
 // 32 hexadecimal digits.
 bool IsCardUserKey(std::string_view Key);
 
+// The self-test of the server's card cipher: a block enciphered and
+// deciphered again by the database's QX_CIPHER (the server module
+// quaxel_udr) against the program's own Triple DES. Passed is false when the
+// server answers wrongly or cannot run the cipher; Text says which.
+struct TCardCipherTest {
+    bool Passed = false;
+    std::string Text;
+};
+namespace qx::db {
+class Attachment;
+}
+TCardCipherTest TestCardCipher(qx::db::Attachment& Attachment);
+
 // The transport issuer code of new cards (setting, "KTRMZWQA" by default).
 std::string FactoryIssuerCode();
 

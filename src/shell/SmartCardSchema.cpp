@@ -136,6 +136,11 @@ std::string adminFunction(const std::string& name, const std::string& value) {
 // step could be answered by SQL without a card). The card administration's
 // functions (udf_XGet...) are the owner's: nobody else is granted them.
 
+// The keys' functions: the ciphers and the card administration's.
+constexpr const char* kOwnerFunctions[] = {"QX_DES3",         "QX_CIPHER",       "QX_CIPHER_KEY",
+                                           "UDF_XGETIC",      "UDF_XGETTERMKEY", "UDF_XGETCARDKEY",
+                                           "UDF_XGETCHECKSTRINGDES"};
+
 std::string quoted(const std::string& Name) { return "'" + Name + "'"; }
 
 // Whether Grantee (of the catalogue's user type: 5 procedure, 8 user,
@@ -176,8 +181,7 @@ void addPrivileges(Unit& u) {
     u.seeds.push_back(whileNeeded("EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND "
                                   "RDB$RELATION_NAME = 'SMARTCARDKEYS')",
                                   "REVOKE ALL ON SmartCardKeys FROM PUBLIC"));
-    for (const char* f : {"QX_DES3", "QX_CIPHER", "QX_CIPHER_KEY", "UDF_XGETIC", "UDF_XGETTERMKEY", "UDF_XGETCARDKEY",
-                          "UDF_XGETCHECKSTRINGDES"})
+    for (const char* f : kOwnerFunctions)
         u.seeds.push_back(whileNeeded(holds("PUBLIC", 8, f, "X"),
                                       std::string("REVOKE EXECUTE ON FUNCTION ") + f + " FROM PUBLIC"));
 
@@ -222,6 +226,15 @@ void addPrivileges(Unit& u) {
 }
 
 } // namespace
+
+const std::vector<std::string>& smartCardOwnerObjects() {
+    static const std::vector<std::string> objects = [] {
+        std::vector<std::string> v{"SMARTCARDKEYS", "SMARTCARDCHALLENGE"};
+        v.insert(v.end(), std::begin(kOwnerFunctions), std::end(kOwnerFunctions));
+        return v;
+    }();
+    return objects;
+}
 
 Unit smartCardSchema() {
     Unit u;

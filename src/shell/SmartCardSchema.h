@@ -13,4 +13,10 @@ namespace schema {
 // SmartCardKeys holds the keys.
 Unit smartCardSchema();
 
+// The objects of the smart cards that no login but the owner's is given:
+// the keys, the login challenges, the ciphers and the card administration's
+// functions (upper-cased, as the catalogue names them). The login procedures
+// reach them with their own rights.
+const std::vector<std::string>& smartCardOwnerObjects();
+
 } // namespace schema

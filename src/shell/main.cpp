@@ -1,15 +1,21 @@
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
+#include "platform/db/Firebird.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
 #include "users/UserPassword.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
+#include "shell/DatabaseLogins.h"
+#include "shell/EnterpriseDatabase.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "shell/RegisterRights.h"
 #include "shell/ScriptHost.h"
+#include "shell/SmartCard.h"
 #include "users/ServiceAccount.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/csCommonBitmap.h"
@@ -34,10 +40,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,41 +263,7 @@ int runCommands(const std::string& home, const std::string& credentials, const s
 }
 
 void printUsage() {
-    std::printf(
-        "Usage: quaxel [--version | --help | --sections | --check] [--credentials FILE] [--enterprise NAME]\n"
-        "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
-        "       quaxel --create-enterprise NAME [DATABASE]\n"
-        "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
-        "  (no arguments)       start the program on screen\n"
-        "  --version            print the program's version\n"
-        "  --sections           list the sections of the menus: code, module, caption and\n"
-        "                       whether its item opens a window (or is hidden, and why); with\n"
-        "                       --enterprise NAME [--credentials FILE] also the registers of\n"
-        "                       that enterprise that no menu shows for want of a rights group\n"
-        "  --check              open the enterprise database without a window (on the first\n"
-        "                       start: create the demo enterprise), print its state and exit;\n"
-        "                       0 when all is well; the service account (see below) logs in\n"
-        "                       and the login is reported\n"
-        "  --add-enterprise     add an enterprise over an existing database, or change the\n"
-        "                       database of an existing one: a file path, or host:path and\n"
-        "                       host/port:path for a Firebird server; --password-stdin reads\n"
-        "                       the database password from the first line of standard input\n"
-        "  --create-enterprise  add an enterprise with a new database file (default\n"
-        "                       NAME.fdb in the home folder)\n"
-        "  --set-password       set the password of an account from the first line of\n"
-        "                       standard input (the first administrator's way in without a\n"
-        "                       display)\n"
-        "  --enterprise NAME    the enterprise to open (NAME.DEF in the home folder); without\n"
-        "                       it the one chosen last, else the first\n"
-        "       quaxel [--credentials FILE] [--enterprise NAME] COMMAND [ARGUMENTS...]\n"
-        "       quaxel [--credentials FILE] [--enterprise NAME] EXECUTE TASKFILE\n"
-        "  COMMAND              run one command unattended as the service account\n"
-        "                       (HELP lists the commands); EXECUTE runs a task file;\n"
-        "                       0 only when every command succeeded\n"
-        "The service account's file (\"code=\" and \"password=\" lines, mode 0600) is\n"
-        "~/.config/Quaxel/service-account unless --credentials names another.\n"
-        "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
-        "\"bin\" stepped over) when it holds Setting.ini, else ~/quaxel.\n");
+    std::fputs(ProgramUsage(), stdout);
 }
 
 // The start-up without a screen: every box is answered by its default and
@@ -323,6 +297,19 @@ int check(const std::string& home, const std::string& credentials, const std::st
     std::printf("%s\n", start.ScriptHostState.c_str());
     std::printf("login: %s\n", start.LoginState.c_str());
     printPrintQueue();
+    // The embedded engine is the program's own: without its card cipher the
+    // installation is broken. A server is given the module by its
+    // administrator, where the card login is used.
+    const TCardCipherTest cipher = TestCardCipher(att);
+    const bool local = isLocalDatabase(start.RADerovi.Params.database);
+    std::printf("card cipher: %s%s\n", cipher.Text.c_str(),
+                cipher.Passed || local ? "" : " (the card login needs the module on the database server)");
+    std::fflush(stdout);
+    if (!cipher.Passed && local) {
+        printTerminal(stderr, "quaxel: the card cipher of the program's database engine: " + cipher.Text);
+        return 1;
+    }
+    std::printf("all well\n");
     return 0;
 }
 
@@ -354,38 +341,102 @@ const char* optionValue(const std::vector<std::string>& args, size_t& i) {
     return i + 1 < args.size() ? args[++i].c_str() : nullptr;
 }
 
-int addEnterprise(const std::string& home, const std::vector<std::string>& args, bool create) {
+// The first line of standard input: a password, never given on the
+// command line (where every user of the computer can read it).
+std::string passwordFromStdin() {
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+// The words of an enterprise command: its positional words, and the login
+// of --user and --password-stdin.
+struct EnterpriseWords {
     std::vector<std::string> positional;
-    TEnterpriseDatabase db;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+};
+
+EnterpriseWords enterpriseWords(const std::vector<std::string>& args, bool takesUser) {
+    EnterpriseWords w;
     for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--user" && !create) {
+        if (args[i] == "--user" && takesUser) {
             const char* v = optionValue(args, i);
             if (!v) throw std::invalid_argument("--user needs a user name");
-            db.userName = v;
-        } else if (args[i] == "--password-stdin" && !create) {
-            std::string password;
-            std::getline(std::cin, password);
-            if (!password.empty() && password.back() == '\r') password.pop_back();
-            db.password = password;
+            w.user = v;
+        } else if (args[i] == "--password-stdin") {
+            w.password = passwordFromStdin();
         } else if (args[i].starts_with("--")) {
             throw std::invalid_argument("unknown option: " + args[i]);
         } else {
-            positional.push_back(args[i]);
+            w.positional.push_back(args[i]);
         }
     }
+    return w;
+}
+
+int addEnterprise(const std::string& home, const std::vector<std::string>& args, bool create) {
+    const EnterpriseWords w = enterpriseWords(args, true);
+    const std::vector<std::string>& positional = w.positional;
     if (create) {
         if (positional.empty() || positional.size() > 2)
-            throw std::invalid_argument("usage: quaxel --create-enterprise NAME [DATABASE]");
-        const TNewEnterprise e = CreateEnterprise(home, positional[0], positional.size() > 1 ? positional[1] : "");
+            throw std::invalid_argument(
+                "usage: quaxel --create-enterprise NAME [DATABASE] [--user USER --password-stdin]");
+        std::optional<TServerLogin> login;
+        if (w.user || w.password) login = TServerLogin{w.user.value_or(""), w.password.value_or("")};
+        const TNewEnterprise e =
+            CreateEnterprise(home, positional[0], positional.size() > 1 ? positional[1] : "", login);
         std::printf("enterprise %s created\n  configuration: %s\n  database: %s\n", e.name.c_str(),
                     e.defineFile.c_str(), e.database.c_str());
         return 0;
     }
     if (positional.size() != 2)
         throw std::invalid_argument("usage: quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]");
+    TEnterpriseDatabase db;
     db.database = positional[1];
+    if (w.user) db.userName = *w.user;
+    if (w.password) db.password = *w.password;
     const std::string file = AddEnterprise(home, positional[0], db);
     std::printf("enterprise %s: %s\n", positional[0].c_str(), file.c_str());
+    return 0;
+}
+
+int moveEnterprise(const std::string& home, const std::vector<std::string>& args) {
+    const EnterpriseWords w = enterpriseWords(args, true);
+    if (w.positional.size() != 2 || !w.user)
+        throw std::invalid_argument("usage: quaxel --move-enterprise NAME host[/port]:path --user USER --password-stdin");
+    const TMovedEnterprise m = MoveEnterprise(home, w.positional[0], w.positional[1],
+                                              TServerLogin{*w.user, w.password.value_or("")});
+    std::printf("enterprise %s moved to the server\n  configuration: %s\n  database: %s\n"
+                "  the file %s is kept, shut down (gfix -online normal opens it again)\n",
+                w.positional[0].c_str(), m.defineFile.c_str(), m.to.c_str(), m.from.c_str());
+    return 0;
+}
+
+// Gives an ordinary database login what the program's users need, as the
+// enterprise's owner (its configuration's login); makes the login on the
+// server first when a password is given and it is not there.
+int grantUsers(const std::string& home, const std::vector<std::string>& args) {
+    const EnterpriseWords w = enterpriseWords(args, false);
+    if (w.positional.size() != 2)
+        throw std::invalid_argument("usage: quaxel --grant-users NAME LOGIN [--password-stdin]");
+    const std::string login = CheckLoginName(w.positional[1]);
+    const qx::db::ConnectParams owner = EnterpriseConnectParams(home, w.positional[0]);
+    if (login == CheckLoginName(owner.user))
+        throw std::invalid_argument("LOGIN is the owner's own login (" + owner.user + "): name the users' login");
+    const bool made = EnsureServerLogin(owner, login, w.password);
+    qx::db::Attachment att = qx::db::Attachment::attach(owner);
+    const TGrantReport r = GrantProgramRights(att, login);
+    att.detach();
+    if (made) std::printf("login %s made on the server\n", login.c_str());
+    else if (w.password) std::printf("login %s is there already: its password is left as it was\n", login.c_str());
+    std::printf("rights of %s on %s: %d granted now, %d held already; the smart-card keys stay the owner's (%s)\n",
+                login.c_str(), w.positional[0].c_str(), r.granted, r.had, owner.user.c_str());
+    for (const std::string& name : r.skipped) std::printf("  passed over (no plain name): %s\n", name.c_str());
+    std::printf("the workstations name the login in their configuration: quaxel --add-enterprise %s %s --user %s "
+                "--password-stdin\n",
+                w.positional[0].c_str(), owner.database.c_str(), login.c_str());
     return 0;
 }
 
@@ -467,7 +518,9 @@ RunOptions takeRunOptions(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     std::string command = args.size() > 1 ? args[1] : "";
     try {
@@ -494,6 +547,8 @@ int main(int argc, char** argv) {
         if (command == "--set-password") return setPassword(home, args);
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
+        if (command == "--move-enterprise") return moveEnterprise(home, args);
+        if (command == "--grant-users") return grantUsers(home, args);
         if (command == "--credentials" || command == "--enterprise" || command == "--check" ||
             (!command.empty() && command.rfind("--", 0) != 0)) {
             RunOptions o = takeRunOptions(args);
@@ -534,4 +589,27 @@ int main(int argc, char** argv) {
         printTerminal(stderr, std::string("quaxel: ") + e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What goes wrong goes to standard error as well as to the error logs,
+    // from the start on: a service manager's journal or a scheduler's mail
+    // keeps it (before the home's logs are known, standard error alone).
+    EchoErrorLogToStandardError(true);
+    SetErrorLogWriter([](const std::string& line) { WriteErrorLogBlock({line}); });
+    const int rc = runProgram(argc, argv);
+    // A service run in this process (the backup of a move, a rebuild) and
+    // the clean-up of a lost attachment leave a thread of the engine that
+    // may outlive them and crash when the engine is stopped or unloaded
+    // under it: everything is said and saved, so the program ends without
+    // unloading the engine.
+    if (qx::db::ServiceRanInThisProcess() || qx::db::AttachmentWasLost()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    // Otherwise the engine is stopped last, every attachment closed.
+    qx::db::ShutdownEngine();
+    return rc;
 }

@@ -2,11 +2,13 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
+#include "platform/os/Base64.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -17,22 +19,13 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 std::string base64(const unsigned char* data, int n) {
-    std::string out(4 * ((n + 2) / 3) + 1, '\0');
-    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, n);
-    out.resize(len);
-    return out;
+    return qx::os::EncodeBase64(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
 }
 
 bool unbase64(std::string_view text, std::vector<unsigned char>& out) {
-    if (text.empty() || text.size() % 4 != 0) return false;
-    out.assign(3 * text.size() / 4 + 1, 0);
-    const int len = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                    static_cast<int>(text.size()));
-    if (len < 0) return false;
-    size_t pad = 0;
-    if (text.ends_with("==")) pad = 2;
-    else if (text.ends_with("=")) pad = 1;
-    out.resize(static_cast<size_t>(len) - pad);
+    const std::optional<std::string> bytes = qx::os::DecodeBase64(text);
+    if (!bytes) return false;
+    out.assign(bytes->begin(), bytes->end());
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "users/User.h"
 #include "warehouse/RevisionLabel.h"
 #include "warehouse/ShopScannerAccept.h"
+#include "platform/os/XmlText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,19 +70,7 @@ std::string AlcoholCodeRefusal(const std::string& Code, bool DateChanged) {
 
 namespace {
 
-std::string alcoholHtmlText(const std::string& Text) {
-    std::string out;
-    for (char c : Text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string alcoholHtmlText(const std::string& Text) { return qx::os::XmlEscape(Text); }
 
 void alcoholHtmlLine(std::ostringstream& Out, const std::vector<std::string>& Texts, const char* Cell) {
     Out << "<tr>";

@@ -11,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/os/Pattern.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
@@ -21,7 +22,6 @@
 #include "ui/base/EditCtrl.h"
 #include "warehouse/ShopRevision.h"
 
-#include <regex>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -234,13 +234,13 @@ void TfrmRevisionHeaderKart::FormShow() {
 
 void TfrmRevisionHeaderKart::GenerateNewNDoc() {
     if (!Shop || !Service) return;
-    const std::regex word("\\bIDSECTION\\b", std::regex::icase);
+    const qx::os::Pattern word("\\bIDSECTION\\b", {.IgnoreCase = true});
     const std::string section = std::to_string(IdSection);
     TShopNumDoc num(*Shop);
-    num.SetGeneratorFormula(std::regex_replace(
-        Trim(Service->NDocGeneratorFormula).empty() ? std::string("'NDoc_Revision'") : Service->NDocGeneratorFormula, word,
+    num.SetGeneratorFormula(word.ReplaceAll(
+        Trim(Service->NDocGeneratorFormula).empty() ? std::string("'NDoc_Revision'") : Service->NDocGeneratorFormula,
         section));
-    num.SetNumberFormula(std::regex_replace(Service->NDocFormula, word, section));
+    num.SetNumberFormula(word.ReplaceAll(Service->NDocFormula, section));
     num.IdSpr1 = IdSection;
     num.IdType = IdTypeSection;
     num.CalcNumber();

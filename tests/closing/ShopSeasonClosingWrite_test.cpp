@@ -476,6 +476,69 @@ TEST_F(ShopSeasonClosingRaceTest, APostingUnderWayWhenTheClosingStartsLandsBefor
     }
 }
 
+// A new receipt of the closed days that another workstation posted in a
+// transaction still open (an import of a file, a run of many documents in
+// one) when the closing starts: its checks passed before the claim, so it
+// holds the closing's gate, and the closing gives up rather than leave it
+// behind in Main; once it is committed the closing carries it over. While
+// a closing holds the gate, a posting of its days is refused and one of
+// the new period goes on.
+TEST_F(ShopSeasonClosingRaceTest, ANewDocumentOfTheClosedDaysPostedInAnOpenTransactionHoldsTheClosingOff) {
+    month();
+    PostingWorkstation other(*conn);
+    other.second.connection.StartGlobalTransaction();
+    ExecStatement("SecondWorkstation",
+                  "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) "
+                  "VALUES (4, '20.03.2024', '4', 20, 201, 21, 0, 15, 0, 40)");
+    ExecStatement("SecondWorkstation",
+                  "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, SummaSeb) VALUES (401, 4, 1, 4, 10, 40, 40)");
+    ASSERT_EQ(other.post(4), "");
+    {
+        auto c = closer();
+        EXPECT_FALSE(c->RunClosing(date(2024, 4, 1)));
+    }
+    EXPECT_EQ(arcError(), kPeriodDocumentsBusy);
+    EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 1, 1));
+    other.second.connection.CommitGlobalTransaction();
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
+
+    // Closed now with the receipt; meanwhile the other workstation posts a
+    // receipt of March (refused) and one of April (posted).
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) VALUES "
+         "(5, '25.03.2024', '5', 20, 201, 21, 0, 15, 0, 10)");
+    row(501, 5, 1, 1, 10);
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) VALUES "
+         "(6, '10.04.2024', '6', 20, 201, 21, 0, 15, 0, 10)");
+    row(601, 6, 1, 1, 10);
+    std::string march = "not posted", april = "not posted";
+    auto works = SeasonClosingStepWorks();
+    SeasonClosingStepWorks()[2] = [&](TShopSeasonClosing& c, std::string& e) {
+        march = other.post(5);
+        april = other.post(6);
+        return works[2](c, e);
+    };
+    {
+        auto c = closer();
+        c->Entries.LetStatus0DocInArc = true;
+        ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << arcError();
+    }
+    SeasonClosingStepWorks() = works;
+    // The draft of March is held by the closing: its posting is refused.
+    EXPECT_NE(march, "");
+    EXPECT_EQ(april, "");
+    // Nothing posted stays in the closed days; the balance holds the new
+    // receipt, the card index the balance, less the sale, and April's one.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE DateDoc < '01.04.2024' AND Status > 0 AND (Prim IS NULL OR "
+                    "Prim NOT STARTING WITH 'Закрытие периода')"),
+              0);
+    const double opening =
+        value("SELECT COALESCE(SUM(d.Kol), 0) FROM Doc d JOIN Main m ON m.Id = d.IdDoc WHERE m.Prim STARTING WITH "
+              "'Закрытие периода'")
+            .asDouble();
+    EXPECT_EQ(opening, 9);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), opening - 2 + 1);
+}
+
 // A document of the closed days written elsewhere by a change that passed
 // its checks before the closing claimed fails the closing when it arrives
 // before the deletion (it is in no balance); a change that ends after the

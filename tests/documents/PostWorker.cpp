@@ -5,7 +5,9 @@
 //
 //   documents_post_worker DATABASE IDDOC ROUNDS [server]
 //
-// With "server" the stock moves through the database's procedures.
+// With "server" the stock moves through the database's procedures. A
+// database on a Firebird server is opened under the login named by
+// QX_POST_WORKER_USER, whose password is the first line of the input.
 // Prints "FAILED <round>: <message>" for a change that failed and "DONE <n>"
 // with the number of failures at the end; the exit status is 0 only when
 // none failed.
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
     });
     TqxSqlConnection conn{MainConnectionName};
     conn.Params.database = argv[1];
+    if (const char* login = std::getenv("QX_POST_WORKER_USER"); login && *login) {
+        conn.Params.user = login;
+        std::getline(std::cin, conn.Params.password);
+    }
     conn.IsROSupported = true;
     conn.IsCustomSupported = true;
     conn.Open();

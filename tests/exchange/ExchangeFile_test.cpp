@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -282,3 +283,37 @@ TEST(ExchangeFile, AHundredThousandLinesAreCheckedInOnePass) {
 }
 
 } // namespace
+
+// Whole numbers of a file are read exactly, never through a double: above
+// 2^53 a double would change them without a word.
+TEST(ExchangeFile, WholeNumbersAreReadExactlyAndThoseBeyondSixtyFourBitsAreTold) {
+    struct Case {
+        const char* text;
+        bool whole, tooLarge;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"9007199254740993", true, false, 9007199254740993},
+        {" -9223372036854775808 ", true, false, std::numeric_limits<int64_t>::min()},
+        {"9223372036854775807", true, false, std::numeric_limits<int64_t>::max()},
+        {"+0012,000", true, false, 12},
+        {"9223372036854775808", false, true, 0},
+        {"-9223372036854775809", false, true, 0},
+        {"123456789012345678901234567890", false, true, 0},
+        {"12,5", false, false, 0},
+        {"1e3", false, false, 0},
+        {"", false, false, 0},
+        {"-", false, false, 0},
+        {",0", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t v = 0;
+        bool tooLarge = true;
+        EXPECT_EQ(ParseExchangeInteger(c.text, v, &tooLarge), c.whole);
+        EXPECT_EQ(tooLarge, c.tooLarge);
+        if (c.whole) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}

@@ -171,6 +171,47 @@ TEST_F(ImportDocsTest, ADocumentAnotherUserHoldsIsNotRewritten) {
     exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
 }
 
+// A whole number of a header is written as the file gives it, or the header
+// is refused in words: never a number a double changed, nor one its column
+// cannot hold.
+TEST_F(ImportDocsTest, WholeNumbersAreWrittenExactlyOrTheHeaderIsRefusedSayingWhy) {
+    struct Case {
+        std::string items, refusal, column;
+        double stored;
+    };
+    const std::string head = "***** Ошибка при чтении заголовка документа: число ";
+    const std::vector<Case> cases = {
+        // A column of double precision.
+        {"MAIN.KOLINVOICE=9007199254740992;", "", "KolInvoice", 9007199254740992.0},
+        {"MAIN.KOLINVOICE=9007199254740993;",
+         head + "9007199254740993 не может быть записано точно: в поле с плавающей точкой оно изменилось бы", "", 0},
+        {"MAIN.KOLINVOICE=123456789012345678901234567890;",
+         head + "123456789012345678901234567890 не может быть записано точно: в поле с плавающей точкой оно изменилось бы",
+         "", 0},
+        // Money: four decimals in 64 bits.
+        {"MAIN.SUMMA=922337203685477;", "", "Summa", 922337203685477.0},
+        {"MAIN.SUMMA=922337203685478;", head + "922337203685478 не помещается в денежное поле", "", 0},
+        {"MAIN.SUMMA=9007199254740993,5;", head + "9007199254740993,5 не помещается в денежное поле", "", 0},
+        {"MAIN.IDSHOP=2147483647;", "", "IdShop", 2147483647.0},
+        {"MAIN.IDSHOP=4294967296;", head + "4294967296 не помещается в целое поле", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        auto import = run(header("7_71", c.items));
+        const int id = byOrigin(7, 71);
+        if (c.refusal.empty()) {
+            ASSERT_GT(id, 0) << (import->Protocol.empty() ? "" : import->Protocol[0]);
+            EXPECT_EQ(value("SELECT " + c.column + " FROM Main WHERE Id = :Id", {{"Id", id}}).asDouble(), c.stored);
+        } else {
+            EXPECT_EQ(id, 0);
+            ASSERT_FALSE(import->Protocol.empty());
+            EXPECT_EQ(import->Protocol[0], c.refusal);
+            EXPECT_FALSE(import->FullyImported());
+        }
+        exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,9 +3,11 @@
 
 #include "install/RestaurantSetFixture.h"
 
+#include "ImportWorkstation.h"
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/os/CodePage.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,61 @@ TEST_F(ImportRestaurantTest, AnAccountBringsItsRowsWithLocalIdsAndAnUnchangedOne
               "200|50|\n201|50|\n");
     EXPECT_EQ(num("SELECT SummaSaldo FROM RESTAURANT_ACCOUNTS WHERE Id = :I", {{"I", account}}), 2);
     EXPECT_FALSE(has(*more, "***** Процедура RESTAURANT_MAKEDOC не найдена"));
+}
+
+// Two workstations import the same accounts at once: the other stops with
+// the first account written and not committed, this one imports the file
+// meanwhile, then the other goes on. This one finds the first account taken,
+// says so and keeps the file; nobody writes an account, a payment or an
+// order twice, and the payments are the file's.
+TEST_F(ImportRestaurantTest, TwoImportsOfTheSameAccountsAtOnceWriteEachOnce) {
+    installAccounts();
+    exec("DELETE FROM RESTAURANT_ORDERS");
+    std::string text = "<FROM IDOWNERBASE=7>\n";
+    for (int k = 1; k <= 2; ++k) {
+        const std::string n = std::to_string(k);
+        text += "<RESTAURANT_ACCOUNTS>\nIDOWNER=7;IDINOWNER=10" + n + ";NDOC=" + n + ";SUMMA=" + n +
+                "0,25\n<RESTAURANT_ACCOUNTPAYMENTS>\nIDOWNER=7;IDINOWNER=20" + n + ";IDACCOUNT=10" + n + ";SUMMA=" + n +
+                "0,25\n</RESTAURANT_ACCOUNTPAYMENTS>\n<RESTAURANT_ORDERS>\nIDOWNER=7;IDINOWNER=30" + n + ";IDACCOUNT=10" + n +
+                ";NDOC=" + n + "\n</RESTAURANT_ORDERS>\n</RESTAURANT_ACCOUNTS>\n";
+    }
+    const fs::path f = folder / "accounts.txt";
+    std::ofstream(f, std::ios::binary) << qx::os::utf8ToCp1251(text);
+    qx::test::TempDir dir{"quaxel-restaurant-race"};
+    // Paused past the first block's closing line (line 11 of the file).
+    import_race::Workstation other(dir.path(), conn->Params, "import", f.string(), 12);
+    ASSERT_TRUE(other.waitFor("paused")) << other.output();
+
+    auto here = std::make_unique<I>(*shop);
+    here->ImportFiles(f.string(), false);
+    EXPECT_FALSE(here->FullyImported());
+    const std::string protocol = reference_set_checks::joined(here->Protocol);
+    EXPECT_NE(protocol.find("***** Ошибка при импорте блока <RESTAURANT_ACCOUNTS>: запись RESTAURANT_ACCOUNTS IDOWNER=7, "
+                            "IDINOWNER=101 записана другим рабочим местом во время этого импорта или записывается им сейчас: "
+                            "блок здесь пропущен, файл нужно импортировать повторно"),
+              std::string::npos)
+        << protocol;
+
+    other.signal("go");
+    ASSERT_TRUE(other.waitFor("done")) << other.output();
+    const std::vector<std::string> done = other.lines("done");
+    ASSERT_FALSE(done.empty()) << other.output();
+    EXPECT_EQ(done.front(), "1") << reference_set_checks::joined(done);
+    for (const char* t : {"RESTAURANT_ACCOUNTS", "RESTAURANT_ACCOUNTPAYMENTS", "RESTAURANT_ORDERS"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(num(std::string("SELECT COUNT(*) FROM (SELECT IdOwner, IdInOwner FROM ") + t +
+                      " GROUP BY IdOwner, IdInOwner HAVING COUNT(*) > 1)"),
+                  0);
+        EXPECT_EQ(num(std::string("SELECT COUNT(*) FROM ") + t + " WHERE IdOwner = 7"), 2);
+    }
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT SUM(Summa) FROM RESTAURANT_ACCOUNTPAYMENTS"), "30.5|\n");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM RESTAURANT_ACCOUNTPAYMENTS p WHERE NOT EXISTS (SELECT 1 FROM RESTAURANT_ACCOUNTS a "
+                  "WHERE a.Id = p.IdAccount)"),
+              0);
+    // One after the other: the kept file goes in whole and changes nothing.
+    auto again = run(text);
+    EXPECT_TRUE(again->FullyImported()) << reference_set_checks::joined(again->Protocol);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM RESTAURANT_ACCOUNTS WHERE IdOwner = 7"), 2);
 }
 
 TEST_F(ImportRestaurantTest, ADocumentsBlockTranslatesAccountsAndStopsAtAMalformedLine) {

@@ -69,8 +69,10 @@ TEST_F(ImportTextProcessTest, OnlyFilesImportedWholeAreDeletedAndAFailedFileFail
     EXPECT_TRUE(fs::exists(broken));
     EXPECT_TRUE(fs::exists(badTags));
     ASSERT_FALSE(protocol.empty());
+    // A file imported in part fails the run too.
     EXPECT_EQ(protocol.back(), "ОШИБКА: IMPORTFROMTEXTFILE: не импортированы файлы: " + none.string() + ", " +
-                                   broken.string() + ", " + badTags.string());
+                                   broken.string() + ", " + badTags.string() + "; импортированы не полностью: " +
+                                   part.string());
     EXPECT_NE(std::find(protocol.begin(), protocol.end(),
                         "Файл <" + part.string() + "> оставлен на месте: импортирован не полностью"),
               protocol.end());
@@ -82,11 +84,50 @@ TEST_F(ImportTextProcessTest, OnlyFilesImportedWholeAreDeletedAndAFailedFileFail
     fs::remove(badTags);
     write("f.txt", "OK.3;\n");
     protocol.clear();
-    EXPECT_TRUE(run({"IMPORTFROMTEXTFILE", (folder / "in" / "*.txt").string(), "/NOSHOW", "/MOVEAFTERIMPORT",
-                     (folder / "done").string(), "REPLACE"},
-                    protocol));
+    EXPECT_FALSE(run({"IMPORTFROMTEXTFILE", (folder / "in" / "*.txt").string(), "/NOSHOW", "/MOVEAFTERIMPORT",
+                      (folder / "done").string(), "REPLACE"},
+                     protocol));
+    EXPECT_EQ(protocol.back(), "ОШИБКА: IMPORTFROMTEXTFILE: импортированы не полностью: " + part.string());
     EXPECT_TRUE(fs::exists(folder / "done" / "f.txt"));
     EXPECT_TRUE(fs::exists(part));
+}
+
+// A file of refused lines (16 MB of them): the first refused lines are kept
+// whole, the rest only counted, so the run's protocol (what an unattended run
+// prints) and the protocol file stay small; the run ends "not done", the file
+// stays, and the next file goes in as usual.
+TEST_F(ImportTextProcessTest, AFileOfRefusedLinesGivesAShortProtocolAndFailsTheRun) {
+    const std::string filler(1000, 'x');
+    std::string text = "OK.1;\n";
+    for (int i = 0; i < 16000; ++i) text += "BAD." + std::to_string(i) + ";" + filler + "\n";
+    const fs::path bad = write("bad.txt", text);
+    std::vector<std::string> protocol;
+    EXPECT_FALSE(run({"IMPORTFROMTEXTFILE", bad.string(), "/NOSHOW", "/DELETEAFTERIMPORT"}, protocol));
+    EXPECT_EQ(protocol.back(), "ОШИБКА: IMPORTFROMTEXTFILE: импортированы не полностью: " + bad.string());
+    EXPECT_TRUE(fs::exists(bad));
+    size_t bytes = 0;
+    for (const std::string& l : protocol) bytes += l.size();
+    EXPECT_LT(protocol.size(), 300u);
+    EXPECT_LT(bytes, size_t(256) << 10);
+    auto has = [&](const std::string& Line) { return std::find(protocol.begin(), protocol.end(), Line) != protocol.end(); };
+    EXPECT_TRUE(has("      строка 2: BAD.0;" + filler));
+    EXPECT_TRUE(has("      строка 101: BAD.99;" + filler));
+    EXPECT_FALSE(has("      строка 102: BAD.100;" + filler));
+    EXPECT_TRUE(has("***** Не принято операторов файла: 16000. В протоколе показаны 100 из них, остальные только посчитаны "
+                    "(строк протокола не показано: 31800)"));
+    int protocolFiles = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind("TxtI_", 0) != 0) continue;
+        ++protocolFiles;
+        EXPECT_LT(fs::file_size(e.path()), size_t(256) << 10);
+    }
+    EXPECT_EQ(protocolFiles, 1);
+
+    protocol.clear();
+    fs::remove(bad);
+    const fs::path good = write("good.txt", "OK.1;\nOK.2;\n");
+    EXPECT_TRUE(run({"IMPORTFROMTEXTFILE", good.string(), "/NOSHOW", "/DELETEAFTERIMPORT"}, protocol));
+    EXPECT_FALSE(fs::exists(good));
 }
 
 TEST_F(ImportTextProcessTest, TheMenuItemOpensTheChooserAndShowsTheProtocol) {

@@ -436,7 +436,8 @@ TEST_F(SaleCertTest, TheUpgradeReportsDoubledChargesInsteadOfFailing) {
     schema::Report r = schema::ensureSchema(att, {schema::loyaltySchema()}, schema::OnFailure::Continue);
     EXPECT_TRUE(r.failures.empty());
     ASSERT_EQ(r.doubled.size(), 1u);
-    EXPECT_EQ(r.doubled[0], "index BONUS_CERTMOVES_PAID: IDDOC = 60, IDCERT = 5 (2 раза)");
+    EXPECT_EQ(r.doubled[0].object, "index BONUS_CERTMOVES_PAID");
+    EXPECT_EQ(r.doubled[0].keys, (std::vector<std::pair<std::string, int64_t>>{{"60_5", 2}}));
     exec("DELETE FROM BONUS_CERTMOVES WHERE ID = (SELECT MAX(ID) FROM BONUS_CERTMOVES)");
     r = schema::ensureSchema(att, {schema::loyaltySchema()}, schema::OnFailure::Continue);
     EXPECT_TRUE(r.doubled.empty());

@@ -4,6 +4,8 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/Folders.h"
 #include "shell/QuaxelProcess.h"
+#include "support/BuildPaths.h"
+#include "support/FirebirdServer.h"
 #include "support/WorkstationMeeting.h"
 
 #include <gtest/gtest.h>
@@ -78,15 +80,26 @@ struct RaceEnterprise::Connection {
     TqxSqlConnection conn{kRaceConnection};
 };
 
-RaceEnterprise::RaceEnterprise() : sandbox_(std::make_unique<qx::test::ProcessSandbox>()) {
+RaceEnterprise::RaceEnterprise(DatabasePlace Place) : sandbox_(std::make_unique<qx::test::ProcessSandbox>()) {
     lockFolder_ = lockFolder();
     home_ = sandbox_->root() / "home";
     credentials_ = sandbox_->root() / "service-account";
     fs::create_directories(home_);
     fs::create_directories(sandbox_->root() / "config");
     std::string out;
-    if (runProgram({"--create-enterprise", "Race"}, "", &out) != 0)
+    if (Place == DatabasePlace::Server) {
+        // The program's own empty enterprise database put on the server (as
+        // a database moved there is) and named in the configuration with
+        // the server's login; the program's making it there is tested by
+        // the shell's tests.
+        server_ = std::make_unique<qx::test::FirebirdServer>();
+        serverDatabase_ = server_->copyOfDatabase("race.fdb", qx::test::enterpriseDatabaseFile());
+        if (runProgram({"--add-enterprise", "Race", serverDatabase_, "--user", "SYSDBA", "--password-stdin"},
+                       server_->adminPassword() + "\n", &out) != 0)
+            throw std::runtime_error("the enterprise on the server was not added: " + out);
+    } else if (runProgram({"--create-enterprise", "Race"}, "", &out) != 0) {
         throw std::runtime_error("the enterprise was not made: " + out);
+    }
     const std::string password = randomPassword();
     if (runProgram({"--set-password", "ADMIN", "--password-stdin", "--enterprise", "Race"}, password + "\n", &out) != 0)
         throw std::runtime_error("the service account's password was not set: " + out);
@@ -98,6 +111,18 @@ RaceEnterprise::RaceEnterprise() : sandbox_(std::make_unique<qx::test::ProcessSa
 }
 
 RaceEnterprise::~RaceEnterprise() { detach(); }
+
+fs::path RaceEnterprise::Database() const {
+    return server_ ? server_->dataFolder() / "race.fdb" : home_ / "Race.fdb";
+}
+
+void RaceEnterprise::copyDatabase(const fs::path& From, const fs::path& To) {
+    // A server keeps a database it serves open: it is stopped for the copy
+    // (what was committed is in the file) and started again.
+    if (server_) server_->stop();
+    fs::copy_file(From, To, fs::copy_options::overwrite_existing);
+    if (server_) server_->start();
+}
 
 int RaceEnterprise::runProgram(const std::vector<std::string>& Args, const std::string& Input, std::string* Output) {
     QuaxelProcess::Options o;
@@ -116,7 +141,8 @@ int RaceEnterprise::runProgram(const std::vector<std::string>& Args, const std::
 void RaceEnterprise::attach() {
     if (conn_) return;
     conn_ = std::make_unique<Connection>();
-    conn_->conn.Params.database = Database().string();
+    if (server_) conn_->conn.Params = server_->admin(serverDatabase_);
+    else conn_->conn.Params.database = Database().string();
     conn_->conn.IsROSupported = true;
     conn_->conn.IsCustomSupported = true;
     conn_->conn.Open();
@@ -135,12 +161,12 @@ void RaceEnterprise::Prepare(const std::function<void(RaceEnterprise&)>& SetUp) 
     std::string out;
     if (runProgram({"--credentials", credentials_.string(), "--enterprise", "Race", "--check"}, "", &out) != 0)
         throw std::runtime_error("the program does not start on the prepared enterprise: " + out);
-    fs::copy_file(Database(), home_ / "Prepared.fdb", fs::copy_options::overwrite_existing);
+    copyDatabase(Database(), home_ / "Prepared.fdb");
 }
 
 void RaceEnterprise::Restore() {
     detach();
-    fs::copy_file(home_ / "Prepared.fdb", Database(), fs::copy_options::overwrite_existing);
+    copyDatabase(home_ / "Prepared.fdb", Database());
 }
 
 void RaceEnterprise::LetGo() { detach(); }
@@ -160,10 +186,23 @@ int64_t RaceEnterprise::Count(const std::string& Sql, const TSqlParamValues& Par
     return r.Empty() || r.Rows[0][0].isNull() ? 0 : r.Rows[0][0].asInt64();
 }
 
+void RaceEnterprise::Setting(const std::string& Section, const std::string& Name, const std::string& Value) {
+    const TSqlParamValues p = {{"S", qx::db::Value(Section)}, {"N", qx::db::Value(Name)}, {"V", qx::db::Value(Value)}};
+    Exec("UPDATE CommonSetting SET VarValue = :V WHERE Section = :S AND VarName = :N", p);
+    Exec("INSERT INTO CommonSetting (Id, Section, VarName, VarValue) SELECT GEN_ID(COMMONSETTING, 1), :S, :N, :V FROM "
+         "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CommonSetting WHERE Section = :S AND VarName = :N)",
+         p);
+}
+
 std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
     QuaxelProcess::Options o;
     o.args = {"--credentials", credentials_.string(), "--enterprise", "Race"};
-    o.args.insert(o.args.end(), W.Words.begin(), W.Words.end());
+    // "{home}" in a word is the enterprise's home folder (a file the set-up
+    // wrote there).
+    for (std::string w : W.Words) {
+        for (size_t at; (at = w.find("{home}")) != std::string::npos;) w.replace(at, 6, home_.string());
+        o.args.push_back(w);
+    }
     o.env = {{"QUAXEL_HOME", home_.string()},
              {"HOME", (sandbox_->root() / "user").string()},
              {"XDG_CONFIG_HOME", (sandbox_->root() / "config").string()},
@@ -174,6 +213,7 @@ std::unique_ptr<QuaxelProcess> RaceEnterprise::Start(const Writer& W) {
 RunReport RaceEnterprise::ReportOf(const Writer& W, QuaxelProcess& P, bool Killed) {
     RunReport r;
     r.Writer = W.Name;
+    r.Words = W.Words;
     r.Killed = Killed;
     r.Exit = P.wait(Killed ? 10s : std::chrono::duration_cast<std::chrono::milliseconds>(kRunLimit));
     if (!r.Exit) {
@@ -217,14 +257,16 @@ const char* meetingTestName(Meeting M) {
 
 class RaceTest : public ::testing::Test {
 public:
-    RaceTest(const RaceRow& Row, Meeting M) : row_(Row), meeting_(M) {}
+    RaceTest(const RaceRow& Row, Meeting M, DatabasePlace Place) : row_(Row), meeting_(M), place_(Place) {}
 
     void TestBody() override {
         ASSERT_GE(row_.Writers.size(), 2u) << "a race takes two writers at least";
         if (!row_.Fault.empty()) std::printf("known fault, not fixed yet: %s\n", row_.Fault.c_str());
-        RaceEnterprise e;
+        RaceEnterprise e(place_);
         e.Prepare(row_.SetUp);
-        const int rounds = std::max(1, envInt("QX_RACE_ROUNDS", 2));
+        // A round over the server takes several times a round on a file:
+        // one is the default there.
+        const int rounds = std::max(1, envInt("QX_RACE_ROUNDS", place_ == DatabasePlace::Server ? 1 : 2));
         const unsigned seed = std::getenv("QX_RACE_SEED") ? static_cast<unsigned>(envInt("QX_RACE_SEED", 0))
                                                           : std::random_device{}();
         std::mt19937 rng(seed);
@@ -232,18 +274,30 @@ public:
             return std::chrono::milliseconds(
                 std::uniform_int_distribution<long>(0, std::max<long>(0, Upto.count()))(rng));
         };
-        // The killed writer's time alone, over which the kill is spread.
-        std::chrono::milliseconds alone{0};
-        if (meeting_ == Meeting::StoppedHalfWay) {
-            if (row_.BeforeRound) row_.BeforeRound(e, true);
-            const auto t0 = std::chrono::steady_clock::now();
-            const RunReport r = e.Run(row_.Writers[0]);
-            alone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
-            ASSERT_TRUE(r.Succeeded()) << "alone, " << r.Writer << " fails:\n" << tail(r.Output, 30);
-            e.Restore();
-        }
+        // Each writer's time alone, over which its kill is spread, measured
+        // (on the prepared data) the first time it is the one killed.
+        std::vector<std::chrono::milliseconds> alone(row_.Writers.size(), 0ms);
+        bool restored = true;
         for (int round = 1; round <= rounds; ++round) {
-            if (round > 1) e.Restore();
+            // Which writer is killed this round.
+            size_t killed = row_.Writers.size();
+            if (meeting_ == Meeting::StoppedHalfWay) {
+                const size_t choices = row_.Killable.empty() ? row_.Writers.size() : row_.Killable.size();
+                const size_t drawn = std::uniform_int_distribution<size_t>(0, choices - 1)(rng);
+                killed = row_.Killable.empty() ? drawn : row_.Killable[drawn];
+            }
+            if (killed < alone.size() && alone[killed] == 0ms) {
+                if (!restored) e.Restore();
+                if (row_.BeforeRound) row_.BeforeRound(e, true);
+                const auto t0 = std::chrono::steady_clock::now();
+                const RunReport r = e.Run(row_.Writers[killed]);
+                alone[killed] =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+                ASSERT_TRUE(r.Succeeded()) << "alone, " << r.Writer << " fails:\n" << tail(r.Output, 30);
+                restored = false;
+            }
+            if (!restored) e.Restore();
+            restored = false;
             if (row_.BeforeRound) row_.BeforeRound(e, false);
             std::ostringstream how;
             how << "round " << round << " of " << rounds << " (QX_RACE_SEED=" << seed << "), "
@@ -267,22 +321,19 @@ public:
                 std::vector<std::chrono::milliseconds> offsets(order.size());
                 for (size_t k = 1; k < order.size(); ++k) offsets[k] = draw(row_.Spread);
                 std::sort(offsets.begin(), offsets.end());
+                // The one killed, at a random moment of its run.
                 const std::chrono::milliseconds killAt =
-                    meeting_ == Meeting::StoppedHalfWay ? alone / 5 + draw(alone * 7 / 10) : 0ms;
-                // The writer listed first is the one killed, at a random
-                // moment of its run.
-                const size_t victim = meeting_ == Meeting::StoppedHalfWay
-                                          ? static_cast<size_t>(std::find(order.begin(), order.end(), 0) - order.begin())
-                                          : order.size();
+                    killed < alone.size() ? alone[killed] / 5 + draw(alone[killed] * 7 / 10) : 0ms;
+                const size_t victim = static_cast<size_t>(std::find(order.begin(), order.end(), killed) - order.begin());
                 const auto t0 = std::chrono::steady_clock::now();
                 auto at = [&] {
                     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
                         .count();
                 };
                 size_t started = 0;
-                bool killed = false;
-                while (started < order.size() || (victim < order.size() && !killed)) {
-                    const bool killNext = victim < started && !killed &&
+                bool killDone = false;
+                while (started < order.size() || (victim < order.size() && !killDone)) {
+                    const bool killNext = victim < started && !killDone &&
                                           (started == order.size() || offsets[victim] + killAt <= offsets[started]);
                     if (!killNext) {
                         std::this_thread::sleep_until(t0 + offsets[started]);
@@ -291,11 +342,11 @@ public:
                         ++started;
                         continue;
                     }
-                    killed = true;
+                    killDone = true;
                     std::this_thread::sleep_until(t0 + offsets[victim] + killAt);
                     if (!running[victim]->running()) {
                         // It had ended by itself: its report is a true one.
-                        how << row_.Writers[0].Name << " had ended before its kill at +" << at() << " ms; ";
+                        how << row_.Writers[killed].Name << " had ended before its kill at +" << at() << " ms; ";
                         continue;
                     }
                     running[victim]->signal(SIGKILL);
@@ -303,7 +354,7 @@ public:
                     // process looks alive to the engine, which waits for its
                     // locks to go.
                     running[victim]->wait(10s);
-                    how << row_.Writers[0].Name << " killed at +" << at() << " ms; ";
+                    how << row_.Writers[killed].Name << " killed at +" << at() << " ms; ";
                 }
                 const bool victimKilled = victim < order.size() && running[victim]->wait(0ms) == -SIGKILL;
                 for (size_t k = 0; k < order.size(); ++k) {
@@ -312,8 +363,8 @@ public:
                     if (!wasKilled) how << row_.Writers[order[k]].Name << " ended by +" << at() << " ms; ";
                 }
                 if (victimKilled && row_.RerunKilled) {
-                    how << row_.Writers[0].Name << " started again; ";
-                    reports.push_back(e.Run(row_.Writers[0]));
+                    how << row_.Writers[killed].Name << " started again; ";
+                    reports.push_back(e.Run(row_.Writers[killed]));
                 }
             }
             std::vector<std::string> problems = NoneHung(reports);
@@ -330,24 +381,43 @@ public:
                 text << "--- " << r.Writer << (r.Killed ? " (killed)" : "") << ", exit "
                      << (r.Exit ? std::to_string(*r.Exit) : std::string("none")) << ":\n"
                      << tail(r.Output, 25) << "\n";
-            if (problems.empty()) std::printf("%s\n", text.str().c_str());
-            else ADD_FAILURE() << text.str();
+            if (problems.empty()) {
+                std::printf("%s\n", text.str().c_str());
+                continue;
+            }
+            // QX_RACE_KEEP=folder keeps the database of a failed round there.
+            if (const char* keep = std::getenv("QX_RACE_KEEP"); keep && *keep) {
+                e.LetGo();
+                const fs::path kept = fs::path(keep) / (row_.Name + "_" + meetingTestName(meeting_) + "_round" +
+                                                        std::to_string(round) + ".fdb");
+                fs::create_directories(kept.parent_path());
+                fs::copy_file(e.Database(), kept, fs::copy_options::overwrite_existing);
+                // And the error logs of the home.
+                std::error_code ec;
+                fs::copy(e.Home(), fs::path(kept).replace_extension(".home"),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+                text << "the database is kept as " << kept.string() << "\n";
+            }
+            ADD_FAILURE() << text.str();
         }
     }
 
 private:
     const RaceRow& row_;
     Meeting meeting_;
+    DatabasePlace place_;
 };
 
-// Every row of the table, three tests each.
+// Every row of the table, three tests each, on a file and on a server.
 const bool gRegistered = [] {
-    for (const RaceRow& row : RaceTable())
-        for (Meeting m : qx::test::kMeetings) {
-            const std::string name = (row.Fault.empty() ? "" : "DISABLED_") + row.Name + "_" + meetingTestName(m);
-            ::testing::RegisterTest("Races", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                                    [&row, m]() -> ::testing::Test* { return new RaceTest(row, m); });
-        }
+    for (const DatabasePlace place : {DatabasePlace::File, DatabasePlace::Server})
+        for (const RaceRow& row : RaceTable())
+            for (Meeting m : qx::test::kMeetings) {
+                const std::string name = (row.Fault.empty() ? "" : "DISABLED_") + row.Name + "_" + meetingTestName(m);
+                ::testing::RegisterTest(place == DatabasePlace::File ? "Races" : "RacesOnServer", name.c_str(), nullptr,
+                                        nullptr, __FILE__, __LINE__,
+                                        [&row, m, place]() -> ::testing::Test* { return new RaceTest(row, m, place); });
+            }
     return true;
 }();
 

@@ -29,9 +29,15 @@
 // names it in Fault and is registered disabled (run it with
 // --gtest_also_run_disabled_tests).
 //
-// QX_RACE_ROUNDS sets the rounds of each test (default 2), QX_RACE_SEED
+// Each test runs on the embedded database of one machine (suite Races) and
+// again with the enterprise's database on a Firebird server of the test's
+// own (suite RacesOnServer, support/FirebirdServer.h), the workstations
+// reaching it over the network as a shop's cash desks and office do.
+//
+// QX_RACE_ROUNDS sets the rounds of each test (default 2, 1 on the server), QX_RACE_SEED
 // the seed of the offsets (a failed round prints its seed), QX_RACE_VERBOSE=1
-// prints every round as a failed one is printed.
+// prints every round as a failed one is printed, QX_RACE_KEEP=folder keeps
+// the database of a failed round there.
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -46,6 +52,7 @@
 #include <vector>
 
 namespace qx::test {
+class FirebirdServer;
 class ProcessSandbox;
 class QuaxelProcess;
 }
@@ -53,7 +60,8 @@ class QuaxelProcess;
 namespace qx::races {
 
 // One writer: the program's unattended command (the words after the
-// program's options) and the name the reports give it.
+// program's options; "{home}" in a word stands for the enterprise's home
+// folder) and the name the reports give it.
 struct Writer {
     std::string Name;
     std::vector<std::string> Words;
@@ -70,6 +78,7 @@ struct Invariant {
 // How one run of a writer ended.
 struct RunReport {
     std::string Writer;
+    std::vector<std::string> Words;  // the writer's command
     std::optional<int> Exit;  // none: still running at the time limit (hung)
     bool Killed = false;      // killed by the harness (its rerun is a report of its own)
     std::string Output;       // standard output and error
@@ -89,7 +98,7 @@ struct RaceRow {
     std::string Fault{};  // a known fault not fixed yet: the row's tests are registered disabled
     // The data of the round (run once; each round starts from a copy).
     std::function<void(RaceEnterprise&)> SetUp{};
-    // Two or three writers; the first is the one killed half-way.
+    // Two or three writers; the one killed half-way is drawn each round.
     std::vector<Writer> Writers{};
     std::vector<Invariant> Invariants{};
     ReportCheck Reports{};
@@ -98,9 +107,14 @@ struct RaceRow {
     // The killed writer is started again after the others ended, as its
     // user would; false where a second run has nothing left to do.
     bool RerunKilled = true;
+    // The writers that may be the one killed (by their place in Writers);
+    // empty: any. A writer that can run alone only after another one (an
+    // import of what an exporter writes) is no victim of its own.
+    std::vector<size_t> Killable{};
     // Before every round (the database restored), and before the killed
-    // writer's run alone (Alone; it must succeed): what a peer outside the
-    // database that the writers talk to starts from (a bonus server).
+    // writer's run alone (Alone; it must succeed): what lies outside the
+    // database starts afresh (a bonus server the writers talk to, the files
+    // of the home a round changes: the copy holds only the database).
     std::function<void(RaceEnterprise&, bool Alone)> BeforeRound{};
 };
 
@@ -109,12 +123,16 @@ const std::vector<RaceRow>& RaceTable();
 
 // The enterprise of one test: a home folder with the enterprise the program
 // made (quaxel --create-enterprise), its service account, and the harness's
-// own attachment for set-up and checks (named kRaceConnection).
+// own attachment for set-up and checks (named kRaceConnection). Its
+// database is a file of this computer, or a database the program made on a
+// Firebird server started for the test.
 inline constexpr const char* kRaceConnection = "RaceCheck";
+
+enum class DatabasePlace { File, Server };
 
 class RaceEnterprise {
 public:
-    RaceEnterprise();
+    explicit RaceEnterprise(DatabasePlace Place = DatabasePlace::File);
     ~RaceEnterprise();
     RaceEnterprise(const RaceEnterprise&) = delete;
     RaceEnterprise& operator=(const RaceEnterprise&) = delete;
@@ -132,6 +150,8 @@ public:
     void Exec(const std::string& Sql, const TSqlParamValues& Params = {});
     TSelectedRows Rows(const std::string& Sql, const TSqlParamValues& Params = {});
     int64_t Count(const std::string& Sql, const TSqlParamValues& Params = {});
+    // A stored setting of the enterprise (CommonSetting), made when missing.
+    void Setting(const std::string& Section, const std::string& Name, const std::string& Value);
 
     // A writer's process, started now.
     std::unique_ptr<qx::test::QuaxelProcess> Start(const Writer& W);
@@ -140,17 +160,24 @@ public:
     static RunReport ReportOf(const Writer& W, qx::test::QuaxelProcess& P, bool Killed);
 
     const std::filesystem::path& Home() const { return home_; }
-    std::filesystem::path Database() const { return home_ / "Race.fdb"; }
+    // The database's file on this computer (the server's file for a
+    // database on the server).
+    std::filesystem::path Database() const;
 
 private:
     void attach();
     void detach();
+    // Copies the database's file while nobody has it open (the server is
+    // stopped meanwhile).
+    void copyDatabase(const std::filesystem::path& From, const std::filesystem::path& To);
     int runProgram(const std::vector<std::string>& Args, const std::string& Input, std::string* Output);
 
     std::unique_ptr<qx::test::ProcessSandbox> sandbox_;
     std::filesystem::path home_;
     std::filesystem::path credentials_;
     std::string lockFolder_;
+    std::unique_ptr<qx::test::FirebirdServer> server_;
+    std::string serverDatabase_;  // as the program names it
     struct Connection;
     std::unique_ptr<Connection> conn_;
 };

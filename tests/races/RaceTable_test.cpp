@@ -4,8 +4,13 @@
 // database after every round. A new pair is a new row; its data and rules
 // go in the subsystem's own file beside this one.
 
+#include "ExchangeRaceData.h"
 #include "LoyaltyRaceData.h"
 #include "RaceHarness.h"
+#include "BookkeepingRaceData.h"
+#include "CostingRaceData.h"
+#include "LogisticsRaceData.h"
+#include "PaymentRaceData.h"
 #include "ShopRaceData.h"
 
 namespace qx::races {
@@ -13,6 +18,10 @@ namespace qx::races {
 namespace {
 
 std::string number(int N) { return std::to_string(N); }
+
+// Writers whose work takes a moment after the program's start meet only
+// when they start close together.
+constexpr std::chrono::milliseconds kShortRunsMeet{150};
 
 } // namespace
 
@@ -28,6 +37,24 @@ const std::vector<RaceRow>& RaceTable() {
         std::vector<Invariant> closed = documents;
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
             closed.push_back(i);
+        std::vector<Invariant> exported = documents;
+        for (const Invariant& i : {exchange::NoOriginTwice(), exchange::ImportedDocumentsAreWhole()}) exported.push_back(i);
+        std::vector<Invariant> imported = exported;
+        imported.push_back(exchange::EveryDocumentOfTheFileIsThere());
+
+        const Writer planner = command("planner", {"INVOICEPLANER", "/SECTION=7", "/MOVES=5", "/PERIOD=01.03.2024-31.03.2024",
+                                                   "/CUSTOMERTYPE=3", "/CUSTOMERS=21,22", "/DATE=20.03.2024", "/POST"});
+        const Writer costPrice = command("cost price", {"CALCSUM0", "01.03.2024", "31.03.2024", "/SHOPS=1"});
+        const std::vector<Invariant> costRules = {costing::NoRowMatchedOverItsQuantity(), costing::NoMatchWithoutItsRows(),
+                                                  costing::SaleCostIsItsMatches(), StockIsThePostedDocuments()};
+        std::vector<Invariant> closedCost = costRules;
+        for (const Invariant& i : {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing()})
+            closedCost.push_back(i);
+        const std::vector<Invariant> paymentRules = {payments::DocumentsPaidByTheirLinks(),
+                                                     payments::PaymentsSpreadByTheirLinks(), payments::NoLinkTwice(),
+                                                     payments::NoLinkWithoutItsDocuments()};
+        std::vector<Invariant> closedPayments = paymentRules;
+        for (const Invariant& i : {NoDocumentOfTheClosedDays(), PeriodStartIsTheLastClosing()}) closedPayments.push_back(i);
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -74,12 +101,103 @@ const std::vector<RaceRow>& RaceTable() {
              .RerunKilled = false,
              .BeforeRound = loyalty::FreshServerLosingTheFirstAnswers},
             {.Name = "AClosingAndARunPostingNewDocumentsIntoItsDaysInOneTransaction",
-             .Fault = "a document posted into the old days by a run under way when the closing starts stays in Main",
              .SetUp = Basics,
              .Writers = {closing, newDocumentsAtOnce},
              .Invariants = closed,
              .Reports = ClosingAndNewDocumentsSayTrue,
              .Spread = std::chrono::milliseconds(500)},
+
+            // ---- cost price
+            {.Name = "TwoCostPriceRunsOfTheSamePeriod",
+             .SetUp = costing::March,
+             .Writers = {command("cost price 1", costPrice.Words), command("cost price 2", costPrice.Words)},
+             .Invariants = costRules,
+             .Reports = costing::CostRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AClosingAndAnImportOfReceiptsIntoItsDays",
+             .SetUp = WithExchangeFile,
+             // An import that refused some of its documents still says
+             // done (the file stays): only the closing's report is checked.
+             .Writers = {closing, command("import of receipts", {"IMPORTFROMTEXTFILE", "{home}/in/receipts.txt", "/NoShow"})},
+             .Invariants = closed,
+             .Reports = ClosingAndNewDocumentsSayTrue,
+             .Spread = std::chrono::milliseconds(500)},
+            {.Name = "AClosingAndACostPriceRunOfItsDays",
+             .SetUp = costing::March,
+             .Writers = {closing, costPrice},
+             .Invariants = closedCost,
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = costing::CostRunsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             }},
+
+            // ---- bookkeeping: entries generation
+            {.Name = "TwoGenerationsOfTheSamePeriodsEntries",
+             .SetUp = bookkeeping::Sales,
+             .Writers = {command("entries generation 1", {"GENOPER", "01.03.2024", "31.03.2024"}),
+                         command("entries generation 2", {"GENOPER", "01.03.2024", "31.03.2024"})},
+             .Invariants = {bookkeeping::NoEntryTwice(), bookkeeping::NoEntryWithoutItsDocument(),
+                            bookkeeping::EntriesAreTheirSales()},
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+
+            // ---- reservations: the planner's shipments of orders
+            {.Name = "TwoPlannersOfTheSameOrders",
+             .SetUp = logistics::Orders,
+             .Writers = {command("planner 1", planner.Words), command("planner 2", planner.Words)},
+             .Invariants = {logistics::NoOrderRowShippedOverItsQuantity(), logistics::NoShipmentRowWithoutItsOrderRow()},
+             .Reports = logistics::PlannersSayTrue,
+             .Spread = kShortRunsMeet},
+
+            // ---- payments: automatic allocation
+            {.Name = "TwoAllocationsOfPaymentsOfOneBuyer",
+             .SetUp = payments::Buyer,
+             .Writers = {command("allocation of 811 and 813", {"AUTOPLATBYDOC", "811,813"}),
+                         command("allocation of 812", {"AUTOPLATBYDOC", "812"})},
+             .Invariants = paymentRules,
+             .Reports = payments::AllocationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoAllocationsOfTheSamePaymentAfresh",
+             .SetUp = payments::Buyer,
+             .Writers = {command("allocation of 811 afresh 1", {"AUTOPLATBYDOC", "811", "/WITHDELETE"}),
+                         command("allocation of 811 afresh 2", {"AUTOPLATBYDOC", "811", "/WITHDELETE"})},
+             .Invariants = paymentRules,
+             .Reports = payments::AllocationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AClosingAndAnAllocationOfItsPayments",
+             .SetUp =
+                 [](RaceEnterprise& E) {
+                     Basics(E);
+                     payments::Buyer(E);
+                 },
+             .Writers = {closing, command("allocation of 811 and 813", {"AUTOPLATBYDOC", "811,813"})},
+             .Invariants = closedPayments,
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = payments::AllocationsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             }},
+
+            // ---- exchange-file import
+            {.Name = "TwoImportsOfOneExchangeFile",
+             .SetUp = exchange::Documents,
+             .Writers = {command("import 1", {"IMPORTFROMTEXTFILE", exchange::kImportFile, "/NOSHOW"}),
+                         command("import 2", {"IMPORTFROMTEXTFILE", exchange::kImportFile, "/NOSHOW"})},
+             .Invariants = imported,
+             .Reports = exchange::ImportsSayTrue,
+             .Spread = std::chrono::milliseconds(150)},
+            {.Name = "AnImportWhileTheExporterAppendsToItsFile",
+             .SetUp = exchange::Documents,
+             // The exporter is the one killed half-way: a document it left
+             // in part is not imported in part.
+             .Writers = {command("exporter", {"RUNSCRIPT", number(exchange::kExportDocuments)}),
+                         command("import", {"IMPORTFROMTEXTFILE", exchange::kExportFile, "/NOSHOW", "/DELETEAFTERIMPORT"})},
+             .Invariants = exported,
+             .Reports = exchange::NothingTheExporterWroteIsLost,
+             .Spread = std::chrono::milliseconds(300),
+             .Killable = {0},
+             .BeforeRound = exchange::NoExportFile},
         };
     }();
     return table;

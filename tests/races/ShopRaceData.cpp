@@ -1,6 +1,8 @@
 #include "ShopRaceData.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace qx::races::shop {
 
@@ -88,15 +90,6 @@ void script(RaceEnterprise& E, int Id, const char* Name, const std::string& Text
            {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(std::string(Name))}, {"Text", qx::db::Value(Text)}});
 }
 
-void setting(RaceEnterprise& E, const char* Name, const char* Value) {
-    const TSqlParamValues p = {{"N", qx::db::Value(std::string(Name))}, {"V", qx::db::Value(std::string(Value))}};
-    E.Exec("UPDATE CommonSetting SET VarValue = :V WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N", p);
-    E.Exec("INSERT INTO CommonSetting (Id, Section, VarName, VarValue) SELECT GEN_ID(COMMONSETTING, 1), "
-           "'ЗАКРЫТИЕ_ПЕРИОДА', :N, :V FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CommonSetting WHERE "
-           "Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = :N)",
-           p);
-}
-
 } // namespace
 
 int NewDocumentsOfARun() {
@@ -134,10 +127,11 @@ void Basics(RaceEnterprise& E) {
     };
     for (const char* s : sql) E.Exec(s);
     // The closing: the object of the opening balances and its kind of movement.
-    setting(E, "IDTYPEOPERREST", "22");
-    setting(E, "LISTIDMOVESREST", "15");
-    setting(E, "USEPROCEDUREFORDELETE", "Нет");
-    setting(E, "DOWRITEDOCSTOARCHVE", "Да");
+    for (const auto& [name, value] : {std::pair{"IDTYPEOPERREST", "22"},
+                                      {"LISTIDMOVESREST", "15"},
+                                      {"USEPROCEDUREFORDELETE", "Нет"},
+                                      {"DOWRITEDOCSTOARCHVE", "Да"}})
+        E.Setting("ЗАКРЫТИЕ_ПЕРИОДА", name, value);
     script(E, kPostDrafts, "RACEPOSTDRAFTS", statusRun(kFirstDraft, 0, "ChangeStatus1"));
     script(E, kUnpostPosted, "RACEUNPOSTPOSTED", statusRun(kFirstDraft, 1, "ChangeStatus0"));
     script(E, kNewDocuments, "RACENEWDOCUMENTS", newDocumentsRun(false));
@@ -169,19 +163,31 @@ void WithPostedDrafts(RaceEnterprise& E) {
            {{"F", qx::db::Value(kFirstDraft)}});
 }
 
+void WithExchangeFile(RaceEnterprise& E) {
+    Basics(E);
+    std::filesystem::create_directories(E.Home() / "in");
+    std::ofstream f(E.Home() / "in" / "receipts.txt", std::ios::binary);
+    for (int i = 1; i <= NewDocumentsOfARun(); ++i)
+        f << "MAIN.ID=7_" << i << ";MAIN.NDOC=P-" << i
+          << ";MAIN.DATEDOC=10.03.2024;MAIN.IDTYPE1=1;MAIN.IDSPR1=10;MAIN.IDTYPE2=3;MAIN.IDSPR2=30;MAIN.IDMOVES=2;\n"
+          << "DOC.IDLABEL=1;DOC.KOL=1;DOC.CENA=10;DOC.IDINOWNER=" << i << ";\n";
+}
+
 Invariant StockIsThePostedDocuments() {
-    // The sign is the kind of movement's: a document the script object
-    // saved has no TypeMove of its own.
-    return {"the card index holds what the posted receipts brought",
-            "SELECT k.IdLabel, k.IdSection, k.KolTek, COALESCE(SUM(d.Kol), 0) FROM Kart k "
-            "LEFT JOIN Main m ON m.IdSpr1 = k.IdSection AND m.Status > 0 "
-            "AND (SELECT TypeMove FROM Moves WHERE Id = m.IdMoves) = '+' "
-            "LEFT JOIN Doc d ON d.IdDoc = m.Id AND d.IdLabel = k.IdLabel "
-            "GROUP BY k.Id, k.IdLabel, k.IdSection, k.KolTek, k.Kol0 HAVING k.KolTek <> k.Kol0 + COALESCE(SUM(d.Kol), 0) "
+    // A posted document brings its rows to the warehouse on its first side
+    // and takes them from the one on its second (a side whose object keeps
+    // stock).
+    return {"the card index holds what the posted documents brought and took",
+            "SELECT k.IdLabel, k.IdSection, k.KolTek, COALESCE(s.K, 0) FROM Kart k LEFT JOIN (SELECT IdLabel, Sec, "
+            "SUM(K) AS K FROM (SELECT d.IdLabel AS IdLabel, m.IdSpr1 AS Sec, d.Kol AS K FROM Doc d JOIN Main m ON m.Id "
+            "= d.IdDoc JOIN Type_oper t ON t.Id = m.IdType1 WHERE m.Status > 0 AND t.Has_row = 1 UNION ALL SELECT "
+            "d.IdLabel, m.IdSpr2, -d.Kol FROM Doc d JOIN Main m ON m.Id = d.IdDoc JOIN Type_oper t ON t.Id = m.IdType2 "
+            "WHERE m.Status > 0 AND t.Has_row = 1) x GROUP BY IdLabel, Sec) s ON s.IdLabel = k.IdLabel AND s.Sec = "
+            "k.IdSection WHERE ABS(k.KolTek - k.Kol0 - COALESCE(s.K, 0)) > 0.0001 "
             "UNION ALL "
-            "SELECT d.IdLabel, m.IdSpr1, NULL, SUM(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc "
-            "WHERE m.Status > 0 AND NOT EXISTS (SELECT 1 FROM Kart k WHERE k.IdLabel = d.IdLabel AND "
-            "k.IdSection = m.IdSpr1) GROUP BY 1, 2"};
+            "SELECT d.IdLabel, m.IdSpr1, NULL, SUM(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc JOIN Type_oper t ON "
+            "t.Id = m.IdType1 WHERE m.Status > 0 AND t.Has_row = 1 AND NOT EXISTS (SELECT 1 FROM Kart k WHERE k.IdLabel "
+            "= d.IdLabel AND k.IdSection = m.IdSpr1) GROUP BY 1, 2"};
 }
 
 Invariant NoCardTwice() {
@@ -195,10 +201,12 @@ Invariant NoRowWithoutItsDocument() {
 }
 
 Invariant NoDocumentOfTheClosedDays() {
-    // The balances the closing writes are dated the last closed day.
+    // The balances the closing writes have the object of the opening
+    // balances on a side (the goods' dated the last closed day, the open
+    // documents of counterparties their own dates).
     return {"no posted document stays in the closed days",
             "SELECT m.Id, m.NDoc, m.DateDoc, m.Status FROM Main m, Setting s WHERE m.DateDoc < s.MinDate AND "
-            "m.Status > 0 AND NOT (m.IdType2 = 22 AND m.DateDoc = s.MinDate - 1)"};
+            "m.Status > 0 AND m.IdType1 <> 22 AND m.IdType2 <> 22"};
 }
 
 Invariant NoDocumentArchivedTwice() {
@@ -255,7 +263,9 @@ std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const 
             const int64_t made =
                 E.Count("SELECT COUNT(*) FROM Main WHERE NDoc STARTING WITH 'P-' AND Status = 1") +
                 E.Count("SELECT COUNT(*) FROM Arc_Main WHERE NDoc STARTING WITH 'P-'");
-            if (made != NewDocumentsOfARun())
+            // A killed run's documents posted before it died stay beside
+            // those of its rerun.
+            if (made < NewDocumentsOfARun())
                 out.push_back(r.Writer + " said done, yet " + std::to_string(made) + " of its " +
                               std::to_string(NewDocumentsOfARun()) + " documents are posted");
         }

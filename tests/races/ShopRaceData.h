@@ -35,6 +35,10 @@ void WithDrafts(RaceEnterprise& E);
 // Basics and the March set posted, with its stock.
 void WithPostedDrafts(RaceEnterprise& E);
 
+// Basics and an exchange file {home}/in/receipts.txt of new receipts of
+// 10.03.2024 (as many as a posting run makes, "P-n"), posted by its import.
+void WithExchangeFile(RaceEnterprise& E);
+
 // The card index holds what the posted documents brought, item by item.
 Invariant StockIsThePostedDocuments();
 // One card per item and warehouse.

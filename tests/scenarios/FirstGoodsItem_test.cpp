@@ -77,6 +77,12 @@
 #include "references/CommonSprListForm.h"
 #include "references/DesignerWindow.h"
 #include "shell/EditUser.h"
+#include "shell/EnterpriseDatabase.h"
+#include "shell/EnterpriseSetup.h"
+#include "shell/MachineSettings.h"
+#include "platform/os/IniFile.h"
+#include "support/BuildPaths.h"
+#include "support/FirebirdServer.h"
 #include "shell/MainForm.h"
 #include "shell/MakeUser.h"
 #include "shell/PageMenu.h"
@@ -226,8 +232,28 @@ SelfTestProcess secondWorkstation(const fs::path& folder, int idDoc) {
                            false);
 }
 
-class FirstGoodsItem : public ::testing::Test {
+// Where the enterprise's database lies: the file of this computer that the
+// first start makes, or a database on a Firebird server (the test's own)
+// that the administrator made there before the first start, as a shop with
+// several workstations has it.
+enum class DatabasePlace { File, Server };
+void PrintTo(DatabasePlace Place, std::ostream* Out) { *Out << (Place == DatabasePlace::File ? "file" : "server"); }
+
+class FirstGoodsItem : public ::testing::TestWithParam<DatabasePlace> {
 protected:
+    // The home of the first start: empty, or holding only the enterprise on
+    // the server, opened at the start without asking.
+    void prepareHome(const fs::path& home) {
+        if (GetParam() != DatabasePlace::Server) return;
+        server = std::make_unique<qx::test::FirebirdServer>();
+        qx::db::ConnectParams params = server->owner(server->database("demo.fdb"));
+        createEnterpriseDatabase(params, qx::test::enterpriseDatabaseFile());
+        AddEnterprise(home.string(), "Demo", {params.database, params.user, params.password});
+        qx::os::IniFile setting(MachineSettingsPath(home.string()));
+        setting.WriteString("LAST_BASE", "NAME", "Demo");
+        setting.WriteBool("LAST_BASE", "ASK_ALWAYS", false);
+    }
+
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         app().reset();
@@ -256,13 +282,14 @@ protected:
     }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
+    std::unique_ptr<qx::test::FirebirdServer> server;
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
     Boxes boxes;
     Watch<TfrmMain> main;
 };
 
-TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows) {
+TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows) {
     // 1. The first start makes the enterprise; the administrator's account
     // has no password yet: he types one twice.
     responder()
@@ -277,6 +304,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // taken with Enter.
     responder().whenShown("frmSetDateActual").key(vk::Return);
     HomeDir = (dir / "дом").string();
+    prepareHome(HomeDir);
     main = app().createForm<TfrmMain>("frmMain");
     main->RunMode = TRunMode::Desktop;
     app().setMainForm(main.get());
@@ -2020,6 +2048,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_GE(checker->windows(), 20);
     qx::test::fits::expectEveryWindowPassed(*checker);
 }
+
+INSTANTIATE_TEST_SUITE_P(, FirstGoodsItem, ::testing::Values(DatabasePlace::File, DatabasePlace::Server),
+                         [](const ::testing::TestParamInfo<DatabasePlace>& p) {
+                             return p.param == DatabasePlace::File ? "OnAFile" : "OnAServer";
+                         });
 
 // The second workstation's side (see secondWorkstation): skipped unless
 // the scenario started this program as its second process.

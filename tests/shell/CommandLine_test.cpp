@@ -20,6 +20,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sys/stat.h>
 #include <utility>
 
@@ -130,6 +132,52 @@ TEST(CommandLine, ATaskFileIsReadOnlyWhenNobodyElseMayChangeIt) {
     if (::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0) {
         EXPECT_FALSE(ReadTaskFile(foreign.string(), text, why));
         EXPECT_NE(why.find("принадлежит другому пользователю"), std::string::npos) << why;
+    }
+}
+
+// Nor is a file in a folder someone else could change: each folder up the
+// path as resolved, and the one holding a link of the path as given, belongs
+// to the user or root and only a sticky one may be written by others.
+TEST(CommandLine, ATaskFileIsReadOnlyWhenNobodyElseMayChangeItsFolders) {
+    qx::test::TempDir temp;
+    const fs::path dir = fs::canonical(temp.path());  // the folders as the refusals name them
+    const fs::path safe = dir / "safe", open = dir / "open", shared = dir / "shared", sticky = dir / "sticky",
+                   foreign = dir / "foreign";
+    for (const fs::path& d : {safe, open, shared, sticky, foreign}) {
+        fs::create_directory(d);
+        std::ofstream(d / "task.qx") << "RunScript 5\n";
+        ::chmod((d / "task.qx").c_str(), 0644);
+    }
+    ::chmod(safe.c_str(), 0755);
+    ::chmod(open.c_str(), 0777);
+    ::chmod(shared.c_str(), 0775);
+    ::chmod(sticky.c_str(), 01777);
+    fs::create_directory_symlink(open, dir / "to-open");
+    fs::create_directory_symlink(safe, dir / "to-safe");
+    fs::create_directory_symlink(safe, open / "to-safe");
+    std::string text, why;
+    for (const fs::path& file : {safe / "task.qx", sticky / "task.qx", dir / "to-safe" / "task.qx"}) {
+        EXPECT_TRUE(ReadTaskFile(file.string(), text, why)) << file << ": " << why;
+        EXPECT_EQ(text, "RunScript 5\n");
+    }
+    const std::string others = "> могут изменять другие пользователи (снимите право записи: chmod go-w ";
+    const std::pair<fs::path, std::string> refused[] = {
+        {open / "task.qx", "папку <" + open.string() + others + open.string() + ")"},
+        {shared / "task.qx", "папку <" + shared.string() + others + shared.string() + ")"},
+        // The link leads into a folder others may change.
+        {dir / "to-open" / "task.qx", "папку <" + open.string() + others + open.string() + ")"},
+        // The link leads to a sound folder, but others may put another link in its place.
+        {open / "to-safe" / "task.qx",
+         "папку <" + open.string() + others + open.string() + "), в ней ссылка <" + (open / "to-safe").string() + ">"}};
+    for (const auto& [file, reason] : refused) {
+        EXPECT_FALSE(ReadTaskFile(file.string(), text, why)) << file;
+        EXPECT_EQ(why, reason) << file;
+        EXPECT_TRUE(text.empty());
+    }
+    // Another user's folder (only root can make one here).
+    if (::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0) {
+        EXPECT_FALSE(ReadTaskFile((foreign / "task.qx").string(), text, why));
+        EXPECT_EQ(why, "папка <" + foreign.string() + "> принадлежит другому пользователю (65534)");
     }
 }
 
@@ -311,6 +359,56 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               1);
     EXPECT_NE(out.find("ОШИБКА: not logged in"), std::string::npos) << out << err;
+}
+
+// What goes wrong in an unattended run, at its start or in its commands, is
+// on standard error (the journal of a systemd unit keeps it) as well as in
+// the home's error log: a task file that is not there, credentials that do
+// not log in, an enterprise whose database cannot be opened.
+TEST(CommandLine, FailuresOfUnattendedRunsGoToStandardErrorAndTheErrorLog) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "дом";
+    const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
+                                                    {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
+    ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
+    ASSERT_EQ(runQuaxel(sandbox, {{"--set-password", "ADMIN", "--password-stdin"}, env, "ночь\n", {}}), 0);
+    const fs::path credentials = sandbox.root() / "service-account";
+    std::ofstream(credentials) << "code=ADMIN\npassword=ночь\n";
+    ::chmod(credentials.c_str(), 0600);
+    const fs::path wrong = sandbox.root() / "wrong-account";
+    std::ofstream(wrong) << "code=ADMIN\npassword=день\n";
+    ::chmod(wrong.c_str(), 0600);
+    const fs::path missing = sandbox.root() / "нет такого.qx";
+    // An enterprise whose database went away.
+    ASSERT_EQ(runQuaxel(sandbox, {{"--create-enterprise", "Broken"}, env, {}, {}}), 0);
+    ASSERT_TRUE(fs::remove(home / "Broken.fdb"));
+    const struct {
+        std::vector<std::string> args;
+        std::string error;  // on standard error and in Err.Prt
+    } cases[] = {
+        {{"--credentials", credentials.string(), "--enterprise", "Demo", "EXECUTE", missing.string()},
+         "ОШИБКА: Файл <" + missing.string() + "> не найден"},
+        {{"--credentials", wrong.string(), "--enterprise", "Demo", "EXECUTETEST", "GENERATORS"}, "ОШИБКА: not logged in"},
+        {{"--credentials", credentials.string(), "--enterprise", "Broken", "EXECUTETEST", "GENERATORS"},
+         "Запуск не выполнен: "},
+    };
+    for (const auto& c : cases) {
+        fs::remove(home / "Err.Prt");
+        std::string out, err;
+        EXPECT_EQ(runQuaxel(sandbox, {c.args, env, {}, {}}, &out, &err), 1) << c.error;
+        std::ifstream log(home / "Err.Prt");
+        const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(logged.find(c.error), std::string::npos) << c.error << "\n" << logged;
+        if (c.error.starts_with("ОШИБКА")) {
+            EXPECT_NE(err.find("quaxel: " + c.error), std::string::npos) << c.error << "\n" << err;
+        } else {
+            // The start's failure: its text, as the log has it, on standard error.
+            const size_t at = logged.find(c.error);
+            ASSERT_NE(at, std::string::npos);
+            const std::string text = logged.substr(at + c.error.size(), 40);
+            EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+        }
+    }
 }
 
 // APPLYALLDOCPRICE applies the approved price-change documents whose moment

@@ -99,8 +99,12 @@ TEST(ProgramProcess, HomeIsTheProgramsFolderHoldingTheSettingsElseTheUsersOwn) {
         fs::create_directories(folder);
         if (c.settings) writeSetting(sandbox.root() / c.home, "APPLICATION", "ONLYONEINSTANCE", "0");
         fs::copy_file(qx::test::besideTestProgram(QUAXEL_EXECUTABLE), folder / "quaxel", fs::copy_options::overwrite_existing);
+        // The copy has no engine root beside it (an installation has its
+        // own, tests/packaging): it is given the build's.
         QuaxelProcess::Options options{{"--check"},
-                                       {{"QUAXEL_HOME", ""}, {"HOME", (sandbox.root() / "пользователь").string()}},
+                                       {{"QUAXEL_HOME", ""},
+                                        {"HOME", (sandbox.root() / "пользователь").string()},
+                                        {"FIREBIRD", qx::test::engineRootFolder()}},
                                        {},
                                        {},
                                        (folder / "quaxel").string()};

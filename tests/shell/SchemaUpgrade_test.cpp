@@ -1,12 +1,17 @@
 #include "shell/SchemaUpgrade.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
+#include "core/data/MessageLog.h"
 #include "shell/DatabaseSchema.h"
 #include "support/FirebirdDatabase.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 using namespace qx::db;
 
@@ -73,6 +78,49 @@ TEST(SchemaUpgrade, AFailingStepIsShownAndTheOthersStillRun) {
               memos.shown.front().second.end());
     // The steps after it ran.
     EXPECT_TRUE(has(r.created, "table BONUSCERTACTION"));
+}
+
+// An older database whose imported documents came in twice: the origin
+// key that keeps them single cannot be made. The upgrade says which origins
+// stand twice and in how many rows (to the person and in the error log), makes
+// everything else, and fails nothing; once the doubles are cleared, the next
+// start makes the key.
+TEST(SchemaUpgrade, DocumentsImportedTwiceAreReportedAndTheStartGoesOn) {
+    qx::test::FirebirdDatabase db;
+    qx::test::TempDir logs;
+    InitErrorLogs(logs.path().string(), "", "WS");
+    ASSERT_TRUE(UpgradeSchema(db.attachment()).failures.empty());
+    db.exec({"DROP INDEX MAIN_ORIGIN_KEY", "ALTER TABLE PLATBANK DROP BatchNumber"});
+    db.exec({"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (1, 7, 100)",
+             "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (2, 7, 100)",
+             "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (3, 7, 101)",
+             "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (4, 7, 101)",
+             "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (5, 7, 101)",
+             // Documents made here have no origin and may be many.
+             "INSERT INTO Main (Id) VALUES (6)", "INSERT INTO Main (Id) VALUES (7)"});
+    MessageLog boxes;
+    const schema::Report r = UpgradeSchema(db.attachment());
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(r.created, (std::vector<std::string>{"column PLATBANK.BatchNumber"}));
+    ASSERT_EQ(r.doubled.size(), 1u);
+    const std::string message = r.doubled.front().message();
+    EXPECT_EQ(message,
+              "В таблице Main повторяются значения ключа (IdOwnerDoc, IdInOwner), который должен быть уникальным: "
+              "7_100 (строк: 2); 7_101 (строк: 3). Всего повторяющихся значений: 2, строк с ними: 5. Уникальный индекс "
+              "MAIN_ORIGIN_KEY не создан; пока повторы не устранены, база от повторной записи этого ключа не защищена");
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{message}));
+    std::stringstream log;
+    log << std::ifstream(logs.path() / "Err.Prt").rdbuf();
+    EXPECT_NE(log.str().find("7_101 (строк: 3)"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("UpgradeSchema: index MAIN_ORIGIN_KEY"), std::string::npos) << log.str();
+    SetErrorLogNames("", "");
+
+    db.exec({"DELETE FROM Main WHERE Id IN (2, 4, 5)"});
+    const schema::Report again = UpgradeSchema(db.attachment());
+    EXPECT_TRUE(again.doubled.empty());
+    EXPECT_EQ(again.created, (std::vector<std::string>{"index MAIN_ORIGIN_KEY"}));
+    EXPECT_THROW(db.exec({"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner) VALUES (8, 7, 100)"}), DbError);
+    db.exec({"INSERT INTO Main (Id) VALUES (9)"});
 }
 
 } // namespace

@@ -331,6 +331,15 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     SetMessageHandler(previous);
 }
 
+// The check's self-test of the cipher: the server module's answer against
+// the program's own Triple DES.
+TEST_F(CardLoginTest, TheServerCipherPassesTheSelfTest) {
+    auto att = qx::db::Attachment::attach(db->params());
+    const TCardCipherTest test = TestCardCipher(att);
+    EXPECT_TRUE(test.Passed) << test.Text;
+    EXPECT_EQ(test.Text, "self-test passed (server module quaxel_udr)");
+}
+
 // The server module's cipher serves every attachment of the process at once:
 // two attachments calling it from their own threads each get their own
 // blocks back.
@@ -545,6 +554,10 @@ TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
     EXPECT_EQ(a.View.Message,
               "не удалось авторизоваться\r\nМодуль шифрования смарт-карт (quaxel_udr) не установлен на сервере "
               "базы данных");
+    // The check's self-test of the cipher says the same.
+    const TCardCipherTest test = TestCardCipher(db.attachment());
+    EXPECT_FALSE(test.Passed);
+    EXPECT_EQ(test.Text, "self-test FAILED: Модуль шифрования смарт-карт (quaxel_udr) не установлен на сервере базы данных");
 }
 
 TEST_F(CardLoginTest, PulledCardWithCancelLeavesNobodyLoggedIn) {

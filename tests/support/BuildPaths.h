@@ -16,4 +16,9 @@ std::string besideTestProgram(const std::string& relative);
 // the modules that make it.
 std::string enterpriseDatabaseFile();
 
+// The engine root of the build tree ("firebird" at its top: our engine
+// configuration and the card cipher's module), for a copy of the program
+// that is started away from it.
+std::string engineRootFolder();
+
 } // namespace qx::test

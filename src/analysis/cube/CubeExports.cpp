@@ -5,6 +5,7 @@
 #include "platform/os/FileReplace.h"
 #include "platform/value/FieldText.h"
 #include "ui/base/csFileDialog.h"
+#include "platform/os/XmlText.h"
 
 #include <sstream>
 
@@ -30,19 +31,7 @@ CubeGridTable CubeGridTableOf(const THierCubeGrid& Grid) {
 
 namespace {
 
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string xmlEscape(const std::string& s) { return qx::os::XmlEscape(s); }
 
 std::string htmlTable(const CubeGridTable& t, const std::string& attributes, const std::string& headerColour,
                       const std::string& totalColour) {

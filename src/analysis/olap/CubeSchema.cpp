@@ -7,6 +7,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/os/Utf8.h"
 #include "platform/value/Variant.h"
+#include "platform/os/XmlText.h"
 
 #include <pugixml.hpp>
 
@@ -117,7 +118,8 @@ Tags walkTags(std::string_view s) {
             if (quote) {
                 if (c == quote) quote = 0;
                 else if (c == '&' && s.compare(i, 2, "&#") == 0 && !characterReference(s, i)) {
-                    out += "&amp;";
+                    // A "&#" that names no character is text: its "&" escaped.
+                    out += qx::os::XmlEscape("&");
                     continue;
                 }
             } else if (c == '"' || c == '\'') {
@@ -141,7 +143,10 @@ Tags walkTags(std::string_view s) {
 void takeElement(const pugi::xml_node& node, SchemaElement& out, const std::vector<std::string>& names, size_t& next) {
     out.Name = next < names.size() ? names[next] : node.name();
     ++next;
-    for (const pugi::xml_attribute a : node.attributes()) out.Attributes.emplace_back(a.name(), a.value());
+    // A value the parse let through with a character XML has no place for
+    // (a control character) is read as the writer would write it back.
+    for (const pugi::xml_attribute a : node.attributes())
+        out.Attributes.emplace_back(a.name(), qx::os::XmlAllowedText(a.value()));
     for (const pugi::xml_node c : node.children()) {
         if (c.type() != pugi::node_element) continue;
         out.Children.emplace_back();
@@ -248,33 +253,7 @@ int SchemaInteger(std::string_view text) {
 }
 
 std::string SchemaEscape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&#34;";
-            break;
-        case '<':
-            out += "&#60;";
-            break;
-        case '>':
-            out += "&#62;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qx::os::XmlEscape(value, qx::os::XmlEscapeStyle::CharacterReferences);
 }
 
 const std::vector<std::string_view> kSchemaFieldTypeNames = {

@@ -10,6 +10,8 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
 
@@ -24,6 +26,7 @@ std::function<bool()> builtInDriverProbe;
 
 const std::string kStars = "******************";
 const std::string kLostConnection = "Потеряна связь с сервером БД ";
+const char* const kDatabaseShutdown = "База данных остановлена администратором.";
 
 struct Translation {
     const char* source;
@@ -61,7 +64,7 @@ const EngineMessage kEngineMessages[] = {
     {{"I/O ERROR DURING", "PERMISSION DENIED"}, "Нет прав на доступ к файлу базы данных."},
     {{"I/O ERROR DURING \"OPEN\"", "NO SUCH FILE OR DIRECTORY"}, "Не найден файл базы данных."},
     {{"CONNECTION SHUTDOWN"}, "Соединение с сервером БД закрыто сервером."},
-    {{"DATABASE", "SHUTDOWN"}, "База данных остановлена администратором."},
+    {{"DATABASE", "SHUTDOWN"}, kDatabaseShutdown},
     {{"LOCK CONFLICT ON NO WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
     {{"DEADLOCK"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
     {{"LOCK TIME-OUT ON WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
@@ -79,14 +82,46 @@ bool isLostConnection(const std::exception_ptr& e) {
     return false;
 }
 
+bool isDatabaseShutdown(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const qx::db::DbError& err) {
+        return err.isDatabaseShutdown();
+    } catch (...) {
+        // Any other exception is no shutdown.
+    }
+    return false;
+}
 
-void writeBlock(const std::vector<std::string>& lines, bool workstationFirst) {
+
+std::atomic<bool> echoToStandardError{false};
+
+// The block as one write to standard error: its lines without the empty ones
+// and without the row of stars that opens a record.
+void echoBlock(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        std::string_view l = line;
+        if (l.starts_with(kStars)) l.remove_prefix(kStars.size());
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        if (l.empty()) continue;
+        text += "quaxel: ";
+        text += l;
+        text += '\n';
+    }
+    if (text.empty()) return;
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void writeBlock(const std::vector<std::string>& lines, bool workstationFirst, bool echo = true) {
     std::string first, second;
     {
         std::lock_guard lock(stateMutex);
         first = workstationFirst ? workstationLog : programLog;
         second = workstationFirst ? programLog : workstationLog;
     }
+    if (echo && echoToStandardError) echoBlock(lines);
     if (!first.empty()) AppendBlockToLog(first, lines);
     if (!second.empty()) AppendBlockToLog(second, lines);
 }
@@ -125,7 +160,9 @@ void InitErrorLogs(std::string_view homeFolder, std::string_view errorFolder, st
     SetErrorLogWriter([](const std::string& line) { writeBlock({line}, false); });
 }
 
-void WriteErrorLogBlock(const std::vector<std::string>& Lines) { writeBlock(Lines, false); }
+void WriteErrorLogBlock(const std::vector<std::string>& Lines, bool Echo) { writeBlock(Lines, false, Echo); }
+
+void EchoErrorLogToStandardError(bool On) { echoToStandardError = On; }
 
 std::string ExceptionMessage(const std::exception_ptr& e) {
     if (!e) return {};
@@ -198,7 +235,9 @@ std::string GetErrorText(const std::exception_ptr& e) {
             if (text.find(t.source) != std::string::npos) text = ReplaceSubStr(t.source, text, t.replacement);
         // The engine tells a lost connection by its error codes whatever the
         // wording of the message.
-        if (isLostConnection(e)) return kLostConnection;
+        // A database its administrator shut down (an enterprise moved to a
+        // server leaves its old file so) is no network failure.
+        if (isLostConnection(e)) return isDatabaseShutdown(e) ? kDatabaseShutdown : kLostConnection;
         if (text.empty()) return text;
         return TranslateDbError("<" + text + ">");
     } catch (...) {

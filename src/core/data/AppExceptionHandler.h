@@ -52,8 +52,15 @@ void InitErrorLogs(std::string_view homeFolder, std::string_view errorFolder, st
 
 // Appends a block of lines to "Err.Prt", then to the workstation log, each
 // receiving the block whole; a log whose name is empty is skipped. Never
-// raises.
-void WriteErrorLogBlock(const std::vector<std::string>& Lines);
+// raises. With the echo on the block also goes to standard error, unless
+// Echo is false (a text the caller writes there itself).
+void WriteErrorLogBlock(const std::vector<std::string>& Lines, bool Echo = true);
+
+// Whether every block of the error logs is also written to standard error,
+// whole, so that a program run by a service manager or a scheduler keeps what
+// went wrong in its journal or mail, also before the logs have their names.
+// Off unless the program turns it on.
+void EchoErrorLogToStandardError(bool On);
 
 // ---------------------------------------------------------------------------
 // Error texts

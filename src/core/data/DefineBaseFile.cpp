@@ -361,12 +361,10 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
 }
 
 bool IsServerDatabase(std::string_view database) {
-    const std::string db = Trim(database);
     // "host:path" (a host name of more than one letter before the colon)
     // reaches a server and keeps the path as the server knows it; anything
     // else is a file of this computer, written perhaps in the Windows form.
-    auto colon = db.find(':');
-    return colon != std::string::npos && colon > 1 && db.find('/') != 0 && db.find('\\') > colon;
+    return qx::db::serverDatabase(database).has_value();
 }
 
 std::string ResolveDefinePath(std::string_view baseFolder, std::string_view path) {

@@ -48,12 +48,25 @@ bool appendText(std::string_view fileName, const std::string& text) noexcept {
         std::lock_guard lock(logMutex);
         // Others may read a log, never write into it.
         // A link planted in its place is refused, not followed.
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return false;
-        // Other programs (another workstation's copy on a shared folder)
-        // append to the same log; the file lock keeps their blocks whole.
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        int fd = -1;
+        for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0) return false;
+            // Other programs (another workstation's copy on a shared folder)
+            // append to the same log; the file lock keeps their blocks whole.
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            // An import that took the file may have deleted or moved it while
+            // this waited for the lock: the block goes to the file the name
+            // names now, never into one that is gone.
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::stat(path.c_str(), &named) != 0 ||
+                held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+                ::close(fd);
+                fd = -1;
+            }
         }
+        if (fd < 0) return false;
         bool ok = writeAll(fd, text);
         ::flock(fd, LOCK_UN);
         if (::close(fd) != 0) ok = false;

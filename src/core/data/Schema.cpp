@@ -1,5 +1,6 @@
 #include "core/data/Schema.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/TextCase.h"
 
@@ -203,29 +204,6 @@ int engineMajor(Attachment& att) {
 
 constexpr int kNameRetries = 200;
 
-// The keys a unique index would refuse, as the user reads them: the first
-// ten, each its columns and how often it is held.
-std::string doubledKeys(Attachment& att, const std::string& sql) {
-    Transaction tx(att, {.readOnly = true});
-    Statement st(att, sql);
-    Cursor c = st.open(tx);
-    std::string keys;
-    int shown = 0, more = 0;
-    while (c.next()) {
-        if (shown == 10) {
-            ++more;
-            continue;
-        }
-        const std::vector<ColumnInfo>& columns = c.columns();
-        std::string key;
-        for (std::size_t i = 0; i + 1 < columns.size(); ++i)
-            key += (i ? ", " : "") + columns[i].name + " = " + (c[i].isNull() ? std::string("NULL") : c[i].asString());
-        keys += (shown++ ? "; " : "") + key + " (" + c[columns.size() - 1].asString() + " раза)";
-    }
-    if (more) keys += "; и еще " + std::to_string(more);
-    return keys;
-}
-
 // A name the engine generated itself (RDB$PRIMARY7, INTEG_12, ...) is
 // already taken.
 bool isEngineNameTaken(std::string_view message) {
@@ -233,6 +211,54 @@ bool isEngineNameTaken(std::string_view message) {
     return message.find("violation of PRIMARY or UNIQUE KEY constraint") != std::string_view::npos &&
            (message.find("RDB$INDICES") != std::string_view::npos ||
             message.find("RDB$RELATION_CONSTRAINTS") != std::string_view::npos);
+}
+
+// A unique index the engine would not build because a key stands in two rows.
+bool refusedByDoubles(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->isUniqueViolation()) return true;
+    return std::string_view(e.what()).find("attempt to store duplicate value") != std::string_view::npos;
+}
+
+// The keys of a unique index that more than one row holds, the first ones
+// by value with their rows, and how many there are in all.
+constexpr size_t kDoubledKeysListed = 20;
+
+Doubled doubledKeys(Attachment& att, const Index& ix) {
+    Doubled d;
+    d.object = "index " + ix.name;
+    d.table = ix.table;
+    std::string key, present;
+    if (ix.computedBy.empty()) {
+        key = ix.columns;
+        for (std::string_view rest = ix.columns; !rest.empty();) {
+            const size_t comma = rest.find(',');
+            std::string column(rest.substr(0, comma));
+            while (!column.empty() && column.front() == ' ') column.erase(column.begin());
+            while (!column.empty() && column.back() == ' ') column.pop_back();
+            // The engine lets a key of NULLs alone stand any number of times.
+            present += (present.empty() ? "" : " OR ") + column + " IS NOT NULL";
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    } else {
+        key = "(" + ix.computedBy + ")";
+        present = key + " IS NOT NULL";
+    }
+    d.key = !ix.describedAs.empty() ? ix.describedAs : ix.computedBy.empty() ? ix.columns : ix.computedBy;
+    Transaction tx(att, {.readOnly = true});
+    Statement st(att, "SELECT " + key + ", COUNT(*) FROM " + sqlIdentifier(ix.table) + " WHERE (" + present + ")" +
+                          " GROUP BY " + key + " HAVING COUNT(*) > 1 ORDER BY " + key);
+    Cursor c = st.open(tx);
+    while (c.next()) {
+        const std::vector<Value>& row = c.row();
+        const int64_t rows = row.back().asInt64();
+        ++d.keyCount;
+        d.rowCount += rows;
+        if (d.keys.size() >= kDoubledKeysListed) continue;
+        std::string text;
+        for (size_t i = 0; i + 1 < row.size(); ++i) text += (i ? ", " : "") + row[i].toString();
+        d.keys.emplace_back(text, rows);
+    }
+    return d;
 }
 
 // Runs the steps of one ensureSchema call: each step's failure raises or is
@@ -322,8 +348,30 @@ private:
     std::optional<Transaction> lookUps_;
 };
 
+// The count of a probe, or nothing when the login may not read what it
+// reads: an ordinary login's start, which is not given the smart-card keys,
+// leaves such a step to the owner's start.
+std::optional<int64_t> probeCount(Attachment& att, Transaction& tx, const std::string& sql) {
+    try {
+        return selectValue(att, tx, sql).asInt64();
+    } catch (const qx::db::DbError& e) {
+        if (e.isNoPermission()) return std::nullopt;
+        throw;
+    }
+}
+
 } // namespace
 
+
+std::string Doubled::message() const {
+    std::string list;
+    for (const auto& [k, rows] : keys) list += (list.empty() ? "" : "; ") + k + " (строк: " + std::to_string(rows) + ")";
+    if (keyCount > int64_t(keys.size())) list += "; ...";
+    return "В таблице " + table + " повторяются значения ключа (" + key + "), который должен быть уникальным: " + list +
+           ". Всего повторяющихся значений: " + std::to_string(keyCount) + ", строк с ними: " + std::to_string(rowCount) +
+           ". Уникальный индекс " + object.substr(object.find(' ') + 1) +
+           " не создан; пока повторы не устранены, база от повторной записи этого ключа не защищена";
+}
 
 std::optional<PresenceLookUp> presenceLookUp(const std::vector<Unit>& units) {
     static const std::map<std::string, std::pair<const char*, const char*>> kKinds = {
@@ -356,7 +404,11 @@ std::optional<PresenceLookUp> presenceLookUp(const std::vector<Unit>& units) {
             count(kind->second.first, std::string(kind->second.second) + " = " + quoted(o.name), 1);
         }
         for (const Generator& g : u.generators) count("rdb$generators", "rdb$generator_name = " + quoted(g.name), 1);
-        for (const Index& i : u.indexes) count("rdb$indices", "rdb$index_name = " + quoted(i.name), 1);
+        for (const Index& i : u.indexes) {
+            // Whether an index is due at all only its own probe can tell.
+            if (!i.when.empty()) return std::nullopt;
+            count("rdb$indices", "rdb$index_name = " + quoted(i.name), 1);
+        }
         // The seeds' probes can be read only once the tables are known to be there.
         if (!u.seeds.empty()) return std::nullopt;
     }
@@ -433,7 +485,7 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 if (catalogue.has(objectKind(o), o.name)) return;
                 if (!o.when.empty()) {
                     Transaction tx(att, {.readOnly = true});
-                    if (selectValue(att, tx, o.when).asInt64() == 0) return;
+                    if (probeCount(att, tx, o.when).value_or(0) == 0) return;
                 }
                 r.run(o.ddl);
                 r.report.created.push_back(object);
@@ -443,10 +495,10 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
         for (const Seed& s : unit.seeds) {
             r.step("rows " + s.description, [&] {
                 r.lookUp(s.probe);
-                if (Transaction* shared = r.sharedLookUps(); shared && selectValue(att, *shared, s.probe).asInt64() != 0)
+                if (Transaction* shared = r.sharedLookUps(); shared && probeCount(att, *shared, s.probe).value_or(1) != 0)
                     return;
                 Transaction tx(att);
-                if (selectValue(att, tx, s.probe).asInt64() == 0) {
+                if (probeCount(att, tx, s.probe).value_or(1) == 0) {
                     r.lookUp(s.insert);
                     r.changing();
                     att.executeImmediate(tx, s.insert);
@@ -478,16 +530,22 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
             r.step("index " + ix.name, [&] {
                 r.lookUp("index " + ix.name);
                 if (catalogue.has("INDEX", ix.name)) return;
-                if (!ix.doubled.empty()) {
-                    r.lookUp(ix.doubled);
-                    if (std::string keys = doubledKeys(att, ix.doubled); !keys.empty()) {
-                        r.report.doubled.push_back("index " + ix.name + ": " + keys);
-                        return;
-                    }
+                if (!ix.when.empty()) {
+                    Transaction tx(att, {.readOnly = true});
+                    if (selectValue(att, tx, ix.when).asInt64() == 0) return;
                 }
-                r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + (ix.descending ? "DESCENDING " : "") + "INDEX " + sqlIdentifier(ix.name) +
-                      " ON " + sqlIdentifier(ix.table) +
-                      (ix.computedBy.empty() ? " (" + ix.columns + ")" : " COMPUTED BY (" + ix.computedBy + ")"));
+                try {
+                    r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + (ix.descending ? "DESCENDING " : "") +
+                          "INDEX " + sqlIdentifier(ix.name) + " ON " + sqlIdentifier(ix.table) +
+                          (ix.computedBy.empty() ? " (" + ix.columns + ")" : " COMPUTED BY (" + ix.computedBy + ")"));
+                } catch (const std::exception& e) {
+                    // Rows that hold a key twice are the data's, not the
+                    // upgrade's: they are told, and the index waits for them.
+                    if (!ix.unique || !refusedByDoubles(e)) throw;
+                    r.lookUp("doubled keys of index " + ix.name);
+                    r.report.doubled.push_back(doubledKeys(att, ix));
+                    return;
+                }
                 r.report.created.push_back("index " + ix.name);
                 catalogue.add("INDEX", ix.name);
             });

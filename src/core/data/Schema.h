@@ -52,12 +52,13 @@ struct Index {
     // An expression index (columns empty): "UPPER(Code)" serves a look-up
     // that ignores the letter case.
     std::string computedBy = {};
-    // For a unique index over rows written before it: a SELECT of the keys
-    // held more than once, the key's columns and then the count. While it
-    // finds any, the index is not made and the keys are reported (Report's
-    // doubled); the rows are money or documents, the user's to put right,
-    // and the next run tries again.
-    std::string doubled = {};
+    // A SELECT COUNT(*) ...: the index is made only while it returns more
+    // than 0 (an index on a table another subsystem makes later). Empty:
+    // always.
+    std::string when = {};
+    // How a report of doubled keys names a computed key ("IdOwnerDoc,
+    // IdInOwner"); empty: the columns or the expression.
+    std::string describedAs = {};
 };
 
 // A statement that runs when a catalogue probe says its object is missing:
@@ -103,12 +104,26 @@ struct Failure {
     std::string message;
 };
 
+// A unique index the rows already in the table do not allow: the keys that
+// stand in more than one row. The index is left unmade and the rows as they
+// are (the run goes on); every later run looks again until the doubles are
+// gone.
+struct Doubled {
+    std::string object;   // "index MAIN_ORIGIN_KEY"
+    std::string table;
+    std::string key;      // the key's columns or expression
+    // The first doubled keys (their values joined by ", ") and the rows of each.
+    std::vector<std::pair<std::string, int64_t>> keys;
+    int64_t keyCount = 0;  // all doubled keys
+    int64_t rowCount = 0;  // the rows that hold them
+    // What a person reads: the index, the table, the keys and the counts.
+    std::string message() const;
+};
+
 struct Report {
     std::vector<std::string> created;  // "table CommonSetting", "column Label.NDS", ...
     std::vector<Failure> failures;     // with OnFailure::Continue
-    // Unique indexes left unmade for keys the rows hold more than once:
-    // "index X: IDDOC = 60, IDCERT = 5 (2 раза); ..." (either way of failing).
-    std::vector<std::string> doubled;
+    std::vector<Doubled> doubled;      // unique indexes the data does not allow yet
     bool upToDate() const { return created.empty() && failures.empty() && doubled.empty(); }
 };
 
@@ -123,6 +138,8 @@ enum class OnFailure {
 // and committed on its own, so that later ones can refer to earlier ones;
 // what was created before a failure stays in place (the next run goes on
 // from there). A table that could not be made is skipped with its columns.
+// A unique index refused by keys the rows hold twice is no failure: the
+// doubled keys are reported and the index is left for a later run.
 // `beforeChange`, when given, is called once, right before the first
 // statement that changes the database.
 Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units, OnFailure onFailure = OnFailure::Raise,

@@ -1,5 +1,6 @@
 #include "core/data/SettingSecret.h"
 
+#include "platform/os/Base64.h"
 #include "platform/os/TextCase.h"
 
 #include <openssl/evp.h>
@@ -40,28 +41,6 @@ std::string currentKey() {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-std::optional<std::string> unbase64(std::string_view text) {
-    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-    std::string out(3 * text.size() / 4, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    size_t len = static_cast<size_t>(n);
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    if (text.size() >= 1 && text.back() == '=') --len;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') --len;
-    out.resize(len);
-    return out;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -196,14 +175,14 @@ std::string ProtectSettingSecret(std::string_view Plain, std::string_view Contex
         EVP_EncryptFinal_ex(ctx.get(), u(cipher.data()) + len, &len) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag.data()) != 1)
         throw std::runtime_error("AES-GCM failed");
-    return std::string(kPrefix) + base64(nonce + cipher + tag);
+    return std::string(kPrefix) + qx::os::EncodeBase64(nonce + cipher + tag);
 }
 
 std::optional<std::string> RevealSettingSecret(std::string_view Stored, std::string_view Context) {
     if (!IsProtectedSettingSecret(Stored)) return std::string(Stored);
     const std::string key = currentKey();
     if (key.empty()) return std::nullopt;
-    const std::optional<std::string> raw = unbase64(Stored.substr(kPrefix.size()));
+    const std::optional<std::string> raw = qx::os::DecodeBase64(Stored.substr(kPrefix.size()));
     if (!raw || raw->size() < kNonceSize + kTagSize) return std::nullopt;
     const std::string nonce = raw->substr(0, kNonceSize);
     const std::string cipher = raw->substr(kNonceSize, raw->size() - kNonceSize - kTagSize);

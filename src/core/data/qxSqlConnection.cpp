@@ -405,6 +405,7 @@ bool TqxSqlConnection::IsLostConnectionError(const std::exception& e) {
 }
 
 void TqxSqlConnection::RecoverLostConnection() {
+    ++lost_;
     const std::string keep = FormatTransactionId(StatementTransDesc.TransactionID);
     for (auto it = OpenTransactionIds.begin(); it != OpenTransactionIds.end();) {
         if (*it == keep || std::stol(*it) == 0) ++it;

@@ -107,6 +107,9 @@ public:
     // Grows by one at every connect: statements prepared on an earlier
     // attachment must be prepared again.
     uint64_t ConnectGeneration() const { return generation_; }
+    // Grows by one each time the connection was found lost (and given up):
+    // an operation that sees it grow lost its transaction with it.
+    uint64_t LostConnections() const { return lost_; }
 
     // ---- transaction bookkeeping --------------------------------------------------
     std::set<std::string> OpenTransactionIds;
@@ -196,6 +199,7 @@ private:
     std::map<uint32_t, std::unique_ptr<qx::db::Transaction>> transactions_;
     std::vector<TConnectionDataSet*> dataSets_;
     uint64_t generation_ = 0;
+    uint64_t lost_ = 0;
     std::map<std::string, std::vector<TCatalogueField>, std::less<>> catalogueFields_;
     uint64_t catalogueConnect_ = 0;
     uint64_t catalogueSchema_ = 0;

@@ -1,9 +1,11 @@
 #include "core/data/qxZip.h"
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -134,84 +136,91 @@ std::string DecompressString(std::string_view S, std::size_t MaxBytes) {
     return std::string(out.begin(), out.end());
 }
 
+namespace {
+
+struct ZipArchiveCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+// The member's bytes as they inflate, at most Declared of them: a member
+// that inflates to more or fewer bytes than its entry says, or whose CRC
+// does not agree (libzip checks it at the member's end), is damaged. The
+// bytes grow as they come, so a member that lies about its size costs only
+// what it really inflates to.
+std::string readMember(zip_t* archive, zip_uint64_t index, std::uint64_t Declared) {
+    using Reason = EZipArchiveError::Reason;
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file) throw EZipArchiveError(Reason::Damaged, std::string("zip: ") + zip_strerror(archive));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(Declared, std::uint64_t{1} << 24)));
+    char buffer[1 << 16];
+    while (true) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0) throw EZipArchiveError(Reason::Damaged, std::string("zip: ") + zip_file_strerror(file.get()));
+        if (n == 0) break;
+        if (static_cast<std::uint64_t>(n) > Declared - bytes.size()) throw EZipArchiveError(Reason::Damaged, "zip: damaged member");
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (bytes.size() != Declared) throw EZipArchiveError(Reason::Damaged, "zip: damaged member");
+    return bytes;
+}
+
+} // namespace
+
 std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
                                                   const std::function<bool(const std::string& name)>& wanted,
                                                   std::size_t MaxMemberBytes, std::size_t MaxTotalBytes) {
     using Reason = EZipArchiveError::Reason;
-    auto damaged = [](const char* what) -> void { throw EZipArchiveError(Reason::Damaged, what); };
-    auto has = [&](std::size_t at, std::size_t n) { return at <= zip.size() && n <= zip.size() - at; };
-    auto u16 = [&](std::size_t at) -> std::uint32_t {
-        if (!has(at, 2)) damaged("zip: unexpected end of file");
-        return std::uint32_t(std::uint8_t(zip[at])) | std::uint32_t(std::uint8_t(zip[at + 1])) << 8;
-    };
-    auto u32 = [&](std::size_t at) -> std::uint32_t { return u16(at) | u16(at + 2) << 16; };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        throw EZipArchiveError(Reason::Damaged, "zip: no memory");
+    }
+    // The archive owns the source once it is open.
+    std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw EZipArchiveError(Reason::Damaged, "zip: " + why);
+    }
+    zip_error_fini(&error);
 
-    const std::string_view endMark("PK\x05\x06", 4);
-    if (zip.size() < 22) damaged("zip: no end of central directory");
-    std::size_t end = std::string::npos;
-    const std::size_t lowest = zip.size() > 22 + 65535 ? zip.size() - 22 - 65535 : 0;
-    for (std::size_t at = zip.size() - 22 + 1; at-- > lowest;)
-        if (zip.compare(at, 4, endMark) == 0) {
-            end = at;
-            break;
-        }
-    if (end == std::string::npos) damaged("zip: no end of central directory");
-    const std::size_t entries = u16(end + 10);
     // The sizes the wanted members declare are added up first: nothing is
     // inflated from a file that asks for more than the caller gives.
     struct Member {
         std::string name;
-        std::uint32_t method, crc;
-        std::size_t data, packed, size;
+        zip_uint64_t index;
+        std::uint64_t size;
     };
     std::vector<Member> members;
-    std::size_t total = 0;
-    std::size_t at = u32(end + 16);
-    for (std::size_t i = 0; i < entries; ++i) {
-        if (!has(at, 46) || zip.compare(at, 4, std::string_view("PK\x01\x02", 4)) != 0) damaged("zip: damaged central directory");
-        const std::uint32_t flags = u16(at + 8), method = u16(at + 10), crc = u32(at + 16);
-        const std::size_t packed = u32(at + 20), size = u32(at + 24);
-        const std::size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
-        const std::size_t local = u32(at + 42);
-        if (!has(at + 46, nameLen)) damaged("zip: damaged central directory");
-        std::string name(zip.substr(at + 46, nameLen));
-        at += 46 + nameLen + extraLen + commentLen;
+    std::uint64_t total = 0;
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            throw EZipArchiveError(Reason::Damaged, "zip: damaged central directory");
+        std::string name = st.name;
         if (wanted && !wanted(name)) continue;
-        if (flags & 1) throw EZipArchiveError(Reason::Encrypted, "zip: " + name + " is encrypted");
-        if (!has(local, 30) || zip.compare(local, 4, std::string_view("PK\x03\x04", 4)) != 0) damaged("zip: damaged member");
-        const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
-        if (!has(data, packed) || size > MaxMemberBytes) damaged("zip: damaged member");
-        if (method != 0 && method != 8) throw EZipArchiveError(Reason::UnknownMethod, std::to_string(method));
-        if (size > MaxTotalBytes - total)
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            throw EZipArchiveError(Reason::Encrypted, "zip: " + name + " is encrypted");
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD) || st.size > MaxMemberBytes)
+            throw EZipArchiveError(Reason::Damaged, "zip: damaged member");
+        if (!zip_compression_method_supported(st.comp_method, 0))
+            throw EZipArchiveError(Reason::UnknownMethod, std::to_string(st.comp_method));
+        if (st.size > MaxTotalBytes - total)
             throw EZipArchiveError(Reason::TooLarge, "zip: members inflate to more than " + std::to_string(MaxTotalBytes) + " bytes");
-        total += size;
-        members.push_back({std::move(name), method, crc, data, packed, size});
+        total += st.size;
+        members.push_back({std::move(name), static_cast<zip_uint64_t>(i), st.size});
     }
     std::map<std::string, std::string> out;
-    for (Member& m : members) {
-        const std::uint32_t method = m.method, crc = m.crc;
-        const std::size_t data = m.data, packed = m.packed, size = m.size;
-        std::string bytes;
-        if (method == 0) {
-            if (packed != size) damaged("zip: damaged member");
-            bytes = std::string(zip.substr(data, packed));
-        } else if (method == 8) {
-            bytes.assign(size, '\0');
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) damaged("zip: inflate failed");
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
-            z.avail_in = static_cast<uInt>(packed);
-            z.next_out = reinterpret_cast<Bytef*>(bytes.data());
-            z.avail_out = static_cast<uInt>(bytes.size());
-            const int rc = inflate(&z, Z_FINISH);
-            const uLong produced = z.total_out;
-            inflateEnd(&z);
-            if (rc != Z_STREAM_END || produced != size) damaged("zip: damaged member");
-        }
-        if (crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) != crc)
-            damaged("zip: CRC mismatch");
-        out[std::move(m.name)] = std::move(bytes);
-    }
+    for (Member& m : members) out[std::move(m.name)] = readMember(archive.get(), m.index, m.size);
     return out;
 }
 

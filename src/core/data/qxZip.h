@@ -2,7 +2,7 @@
 
 // String and buffer compression with zlib. Grid layouts are stored compactly
 // with it and label-printer graphics are packed with it. The members of zip
-// files (XLSX workbooks, DOCX documents) are read here too.
+// files (XLSX workbooks, DOCX documents) are read here too, through libzip.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,12 +58,13 @@ public:
     Reason Why;
 };
 
-// The members of a zip file by name (stored and deflated members), those the
-// filter wants (all without one). Every member read is checked against its
-// CRC. A member that says it inflates to more than MaxMemberBytes is taken
-// for a damaged or hostile file; members that together would inflate to more
-// than MaxTotalBytes (several entries may point at the same packed bytes)
-// raise Reason::TooLarge before any of them is inflated. Raises
+// The members of a zip file by name (read through libzip: stored, deflated
+// and bzip2 members, zip64 archives), those the filter wants (all without
+// one). Every member read is checked against its CRC and the size its entry
+// declares. A member that says it inflates to more than MaxMemberBytes is
+// taken for a damaged or hostile file; members that together would inflate
+// to more than MaxTotalBytes (several entries may point at the same packed
+// bytes) raise Reason::TooLarge before any of them is inflated. Raises
 // EZipArchiveError.
 std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
                                                   const std::function<bool(const std::string& name)>& wanted = {},

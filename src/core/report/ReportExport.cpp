@@ -16,7 +16,9 @@
 #include "platform/ui/XlsxText.h"
 #include "core/report/Report.h"
 #include "core/report/ReportRender.h"
+#include "core/data/StrProc.h"
 #include "platform/os/TextCase.h"
+#include "platform/os/XmlText.h"
 
 namespace qx::report {
 
@@ -66,20 +68,8 @@ std::string csvField(const std::string& text, const std::string& sep) {
     return r + "\"";
 }
 
-std::string htmlEscape(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        switch (c) {
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '&': r += "&amp;"; break;
-        case '"': r += "&quot;"; break;
-        case '\n': r += "<br>"; break;
-        default: r += c;
-        }
-    }
-    return r;
-}
+// A line break of the text is a break of the page's line.
+std::string htmlEscape(const std::string& s) { return ReplaceAllText(qx::os::XmlEscape(s), "\n", "<br>"); }
 
 // ---- the engine's filters
 

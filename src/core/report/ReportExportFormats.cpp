@@ -16,6 +16,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/TextCase.h"
+#include "platform/os/XmlText.h"
 
 namespace qx::report {
 
@@ -23,22 +24,7 @@ namespace {
 
 double formatsDpi(const TfrExportFilter& f) { return std::max(10.0, std::atof(f.Option("Resolution", "96").c_str())); }
 
-std::string formatsXml(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        switch (c) {
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '&': r += "&amp;"; break;
-        case '"': r += "&quot;"; break;
-        case '\'': r += "&apos;"; break;
-        default:
-            // XML 1.0 has no place for other control characters.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') r += c;
-        }
-    }
-    return r;
-}
+std::string formatsXml(const std::string& s) { return qx::os::XmlEscape(s); }
 
 // The rows of pages first..last, each row's cell texts.
 std::vector<std::vector<std::string>> formatsRows(const TfrPreparedReport& r, int first, int last) {

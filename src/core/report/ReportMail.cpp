@@ -1,6 +1,7 @@
 #include "core/report/ReportMail.h"
 
 #include "core/data/qxZip.h"
+#include "core/mail/MimeMessage.h"
 
 #include <curl/curl.h>
 
@@ -27,19 +28,6 @@
 namespace qx::report {
 
 namespace {
-
-std::string base64Lines(const std::string& bytes) {
-    const std::string b = EncodeBase64(bytes);
-    std::string out;
-    for (size_t i = 0; i < b.size(); i += 76) out += b.substr(i, 76) + "\r\n";
-    return out;
-}
-
-std::string encodedWord(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 128 || c < 32) return "=?UTF-8?B?" + EncodeBase64(text) + "?=";
-    return text;
-}
 
 struct Upload {
     const std::string* text;
@@ -79,22 +67,15 @@ bool ValidMailAddress(const std::string& a) {
 }
 
 std::string BuildMailText(const MailSettings& s, const MailMessage& m, const std::string& date) {
-    const std::string boundary = "quaxel-part-boundary-7d1f";
-    std::string to;
-    for (size_t i = 0; i < m.To.size(); ++i) to += (i ? ", " : "") + m.To[i];
-    std::string text = "Date: " + date + "\r\nFrom: " + s.Sender + "\r\nTo: " + to +
-                       "\r\nSubject: " + encodedWord(m.Subject) + "\r\nMIME-Version: 1.0\r\n";
-    text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    text += "--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    text += base64Lines(m.Body);
-    for (const auto& [name, bytes] : m.Attachments) {
-        text += "--" + boundary + "\r\nContent-Type: application/octet-stream; name=\"" + encodedWord(name) +
-                "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
-                encodedWord(name) + "\"\r\n\r\n";
-        text += base64Lines(bytes);
-    }
-    text += "--" + boundary + "--\r\n";
-    return text;
+    MimeMessage mail;
+    mail.Boundary = "quaxel-part-boundary-7d1f";
+    mail.Date = date;
+    mail.From = {"", s.Sender};
+    for (const std::string& to : m.To) mail.Recipients.push_back({"", to});
+    mail.Subject = m.Subject;
+    mail.Body = m.Body;
+    for (const auto& [name, bytes] : m.Attachments) mail.Parts.push_back(MimePart::attachmentFromBytes(name, bytes));
+    return mail.Encode(false);
 }
 
 void SendMail(const MailSettings& s, const MailMessage& m) {
@@ -125,7 +106,8 @@ void SendMail(const MailSettings& s, const MailMessage& m) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(curl, CURLOPT_READDATA, &up);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.TimeoutSeconds);
+    // The whole sending ends in its time: none given is the default one, not none.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.TimeoutSeconds > 0 ? s.TimeoutSeconds : MailSettings{}.TimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Mail of exported reports through libcurl's SMTP client: host, port,
-// sender, TLS and login come from the settings. Only addresses that parse
+// Mail of exported reports through libcurl's SMTP client, composed as the
+// scripts' mail is (core/mail): host, port, sender, TLS and login come from
+// the settings. Only addresses that parse
 // are used; a send that fails is an error with the server's reason. The
 // password goes only to the server, never into a message or a log.
 //

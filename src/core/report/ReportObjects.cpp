@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "core/data/StrProc.h"
+#include "platform/os/Base64.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/Dialogs.h"
 
@@ -453,52 +454,6 @@ void TfrHighlight::ApplyTo(Font& font, Color& fill) const {
 
 // ---- pictures, shapes, bar codes
 
-namespace {
-constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string toBase64(const std::string& bytes) {
-    std::string out;
-    size_t i = 0;
-    while (i + 2 < bytes.size()) {
-        unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += kB64[n >> 18];
-        out += kB64[(n >> 12) & 63];
-        out += kB64[(n >> 6) & 63];
-        out += kB64[n & 63];
-        i += 3;
-    }
-    if (i < bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kB64[n >> 18];
-        out += kB64[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kB64[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::string fromBase64(std::string_view text) {
-    std::string out;
-    unsigned buf = 0;
-    int bits = 0;
-    for (char c : text) {
-        const char* p = std::strchr(kB64, c);
-        if (c == '=' || !p || !c) continue;
-        buf = (buf << 6) | static_cast<unsigned>(p - kB64);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buf >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-} // namespace
-
-std::string EncodeBase64(const std::string& bytes) { return toBase64(bytes); }
-std::string DecodeBase64(std::string_view text) { return fromBase64(text); }
 
 std::string TfrPictureView::PrintedPicture(const std::string& memoValue) const {
     for (const std::string& line : Memo)
@@ -510,14 +465,14 @@ void TfrPictureView::Save(pugi::xml_node& node) const {
     TfrView::Save(node);
     if (!KeepAspect) node.append_attribute("keepAspect") = false;
     if (!Centered) node.append_attribute("centered") = false;
-    if (!Picture.empty()) node.append_child("Picture").text().set(toBase64(Picture).c_str());
+    if (!Picture.empty()) node.append_child("Picture").text().set(qx::os::EncodeBase64(Picture).c_str());
 }
 
 void TfrPictureView::Load(const pugi::xml_node& node) {
     TfrView::Load(node);
     KeepAspect = node.attribute("keepAspect").as_bool(true);
     Centered = node.attribute("centered").as_bool(true);
-    Picture = fromBase64(node.child("Picture").text().get());
+    Picture = qx::os::DecodeBase64Lenient(node.child("Picture").text().get());
 }
 
 void TfrShapeView::Save(pugi::xml_node& node) const {

@@ -25,6 +25,7 @@
 #include "core/data/Variant.h"
 #include "core/report/PreparedReport.h"
 #include "core/report/ReportTypes.h"
+#include "platform/os/Base64.h"
 
 namespace pugi {
 class xml_node;
@@ -37,9 +38,11 @@ class TfrReport;
 class TfrView;
 class TfrDesigner;
 
-// Bytes of pictures in templates and prepared reports.
-std::string EncodeBase64(const std::string& bytes);
-std::string DecodeBase64(std::string_view text);
+// The program's base64 (platform/os/Base64.h) under the names the report
+// engine's callers know: the pictures of templates and prepared reports are
+// read leniently, as older files hold them.
+inline std::string EncodeBase64(const std::string& bytes) { return qx::os::EncodeBase64(bytes); }
+inline std::string DecodeBase64(std::string_view text) { return qx::os::DecodeBase64Lenient(text); }
 
 class TfrObject {
 public:

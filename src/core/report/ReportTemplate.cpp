@@ -12,6 +12,7 @@
 #include "core/report/ReportRender.h"
 #include "core/report/ReportQueryDataSet.h"
 #include "platform/os/TextCase.h"
+#include "platform/os/Base64.h"
 
 namespace qx::report {
 
@@ -312,7 +313,7 @@ std::string TfrPreparedReport::SaveToString() const {
         }
     }
     pugi::xml_node pics = root.append_child("Pictures");
-    for (const std::string& p : Pictures) pics.append_child("Picture").text().set(EncodeBase64(p).c_str());
+    for (const std::string& p : Pictures) pics.append_child("Picture").text().set(qx::os::EncodeBase64(p).c_str());
     for (const PreparedPage& page : Pages) {
         pugi::xml_node pn = root.append_child("Page");
         pn.append_attribute("width") = page.width;
@@ -386,7 +387,7 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
         }
         Styles.push_back(s);
     }
-    for (pugi::xml_node n : root.child("Pictures").children("Picture")) Pictures.push_back(DecodeBase64(n.text().get()));
+    for (pugi::xml_node n : root.child("Pictures").children("Picture")) Pictures.push_back(qx::os::DecodeBase64Lenient(n.text().get()));
     for (pugi::xml_node pn : root.children("Page")) {
         PreparedPage& page = Pages.emplace_back();
         page.width = fileMeasure(pn.attribute("width").as_double(), 1, kMaxPageSize);

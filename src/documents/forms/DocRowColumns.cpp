@@ -2,11 +2,11 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
+#include "platform/os/Pattern.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 namespace {
 
@@ -155,8 +155,8 @@ std::string DocViewSortSql(const std::string& Sql) {
     const size_t nl = text.find_last_of('\n');
     const std::string head = nl == std::string::npos ? std::string() : text.substr(0, nl + 1);
     std::string last = nl == std::string::npos ? text : text.substr(nl + 1);
-    static const std::regex nrow("\\bNROW\\b", std::regex::icase), name("\\bNAME\\b", std::regex::icase);
-    last = std::regex_replace(last, nrow, "DOC.ID");
-    last = std::regex_replace(last, name, "L.FULLNAME");
+    static const qx::os::Pattern nrow("\\bNROW\\b", {.IgnoreCase = true}), name("\\bNAME\\b", {.IgnoreCase = true});
+    last = nrow.ReplaceAll(last, "DOC.ID");
+    last = name.ReplaceAll(last, "L.FULLNAME");
     return head + last;
 }

@@ -21,8 +21,16 @@ public:
     // Another transaction holds the row (lock conflict, deadlock, update conflict):
     // worth waiting for and trying again.
     bool isLockConflict() const;
+    // A unique index or key refused the row: its key is another row's,
+    // committed or still in another transaction.
+    bool isUniqueViolation() const;
     // The attachment is gone (network failure, server shut down, attachment killed).
     bool isLostConnection() const;
+    // The database was shut down by its administrator (a lost connection
+    // too, for an attachment it had).
+    bool isDatabaseShutdown() const;
+    // The login lacks the right on an object the statement names.
+    bool isNoPermission() const;
 
 private:
     std::vector<intptr_t> codes_;

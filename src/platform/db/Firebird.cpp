@@ -13,20 +13,30 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <langinfo.h>
+#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Firebird;
 
@@ -62,25 +72,30 @@ bool ownedSafely(const std::filesystem::path& path) {
 }
 
 // The engine's root: unless FIREBIRD names one, the program's own, a folder
-// "firebird" beside the executable or up to three folders above it (an
-// installed program has it beside itself; in a build the programs and the
-// test programs sit a few folders below it). It is the installed engine with
-// our configuration and the folder of our server-side module. The engine
-// reads the variable when it first starts. A root that others could change
-// is refused rather than used.
+// "firebird" beside the executable, in the installed program's own files
+// (<prefix>/lib/quaxel/firebird for <prefix>/bin/quaxel) or up to three
+// folders above the executable (in a build the programs and the test
+// programs sit a few folders below it). It is the installed engine with our
+// configuration and the folder of our server-side module. The engine reads
+// the variable when it first starts. A root that others could change is
+// refused rather than used.
 void useProgramsOwnRoot() {
     if (const char* set = std::getenv("FIREBIRD"); set && *set) return;
     namespace fs = std::filesystem;
+    const std::string exe = qx::os::executablePath();
+    if (exe.empty()) return;
+    std::vector<fs::path> roots;
+    fs::path folder = fs::path(exe).parent_path();
+    roots.push_back(folder / "firebird");
+    if (const std::string installed = qx::os::installedFilesFolder(exe); !installed.empty())
+        roots.push_back(fs::path(installed) / "firebird");
+    for (int up = 1; up <= 3 && folder != folder.parent_path(); ++up) {
+        folder = folder.parent_path();
+        roots.push_back(folder / "firebird");
+    }
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
-    fs::path folder = exe.parent_path();
-    for (int up = 0; up <= 3 && !folder.empty(); ++up, folder = folder.parent_path()) {
-        const fs::path root = folder / "firebird";
-        if (!fs::exists(root / "plugins.conf", ec)) {
-            if (folder == folder.parent_path()) break;
-            continue;
-        }
+    for (const fs::path& root : roots) {
+        if (!fs::exists(root / "plugins.conf", ec)) continue;
         for (const fs::path& part : {root, root / "plugins.conf", root / "firebird.conf", root / "udr"}) {
             if (fs::exists(part, ec) && !ownedSafely(part))
                 throw std::runtime_error("Папка ядра базы данных " + root.string() +
@@ -107,8 +122,169 @@ void useUtf8FileNames() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// ---- the engine's search for ICU
+//
+// At its first attachment the engine, and again its module of character
+// sets, looks for the ICU libraries by guessing their names: version 5.2
+// first, then every version from 4.19 down to 4.0, 5.19 down to 5.0 and on
+// up to the installed one, each in three spellings ("libicuuc.so.4",
+// "libicuuc.so.4_19", "libicuuc.so.419") and each asked of the loader twice:
+// some 930 dlopen calls, each searching the loader's folders in vain (3,800
+// failed opens, a tenth of a start). Whether the loader would find such a
+// name is known beforehand from its folders and its cache, read once: a name
+// of an ICU library that none of them holds is answered "not found" here
+// without a search, which is the loader's own answer; every other name goes
+// to the loader as it came. This holds while no loaded object has a search
+// path of its own (the loader would search that too, for its calls); with
+// one, every name goes to the loader.
+struct IcuLibraries {
+    bool known = false;             // the loader's folders and cache were read
+    std::set<std::string> present;  // names of ICU libraries in them
+};
+
+std::atomic<std::size_t> icuNamesAnswered{0};
+
+bool isIcuLibraryName(const char* file) {
+    return file && std::strncmp(file, "libicu", 6) == 0 && !std::strchr(file, '/') && std::strstr(file, ".so");
+}
+
+// The ICU libraries' names in a folder, and in the subfolders the loader
+// looks into first (the CPU levels of glibc-hwcaps, the older tls and
+// platform folders), up to three levels down.
+void icuNamesIn(const std::string& folder, int depth, std::set<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> subfolders;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.rfind("libicu", 0) == 0) names.emplace(name);
+        else if (depth > 0 && (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+                 (name == "glibc-hwcaps" || name == "tls" || name.rfind("x86", 0) == 0 || name == "haswell" ||
+                  name == "xeon_phi" || name == "avx512_1" || folder.ends_with("/glibc-hwcaps") ||
+                  folder.ends_with("/tls")))
+            subfolders.emplace_back(folder + "/" + std::string(name));
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subfolders) icuNamesIn(sub, depth - 1, names);
+}
+
+// The ICU names of the loader's cache (/etc/ld.so.cache, the format of
+// "glibc-ld.so.cache1.1": a header, 24-byte entries with the offsets of
+// their name and path, the strings). False when it cannot be read as such.
+bool icuNamesInCache(std::set<std::string>& names) {
+    const int fd = ::open("/etc/ld.so.cache", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    void* map = sized ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    const auto* bytes = static_cast<const char*>(map);
+    const size_t size = static_cast<size_t>(st.st_size);
+    constexpr std::string_view kMagic = "glibc-ld.so.cache1.1";
+    constexpr size_t kHeader = 48, kEntry = 24;
+    bool ok = size >= kHeader && std::string_view(bytes, kMagic.size()) == kMagic;
+    if (ok) {
+        uint32_t count = 0;
+        std::memcpy(&count, bytes + 20, sizeof count);
+        ok = count <= (size - kHeader) / kEntry;
+        for (uint32_t i = 0; ok && i < count; ++i) {
+            uint32_t key = 0;
+            std::memcpy(&key, bytes + kHeader + i * kEntry + 4, sizeof key);
+            const void* end = key < size ? std::memchr(bytes + key, '\0', size - key) : nullptr;
+            ok = end != nullptr;
+            if (ok && std::strncmp(bytes + key, "libicu", 6) == 0) names.emplace(bytes + key);
+        }
+    }
+    ::munmap(map, size);
+    return ok;
+}
+
+// What the loaded objects add to the loader's answer: the names they were
+// loaded by (a name asked for again is found among them) and whether one
+// of them searches folders of its own (or no default one). Read again only
+// when objects were loaded or unloaded since.
+struct LoadedObjects {
+    unsigned long long adds = 0, subs = 0;
+    bool read = false;
+    bool first = true;  // the walk is at its first object
+    bool searchPathOfTheirOwn = false;
+    std::set<std::string> names;
+};
+
+int readLoadedObject(dl_phdr_info* info, size_t, void* data) {
+    auto& o = *static_cast<LoadedObjects*>(data);
+    if (o.first) {
+        if (o.read && info->dlpi_adds == o.adds && info->dlpi_subs == o.subs) return 1;  // as it was
+        o = LoadedObjects{};
+        o.first = false;
+        o.adds = info->dlpi_adds;
+        o.subs = info->dlpi_subs;
+    }
+    if (const char* name = info->dlpi_name; name && *name) {
+        const char* slash = std::strrchr(name, '/');
+        o.names.emplace(slash ? slash + 1 : name);
+    }
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+        for (const auto* d = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+             d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH ||
+                (d->d_tag == DT_FLAGS_1 && (d->d_un.d_val & DF_1_NODEFLIB)))
+                o.searchPathOfTheirOwn = true;
+    }
+    return 0;
+}
+
+const IcuLibraries& icuLibraries() {
+    static const IcuLibraries libraries = [] {
+        IcuLibraries l;
+        // The folders the loader searches for a name without a slash, as it
+        // took them when the program started (LD_LIBRARY_PATH, the system's).
+        void* self = ::dlopen(nullptr, RTLD_LAZY);
+        Dl_serinfo size{};
+        if (!self || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo)) return l;
+        std::vector<::max_align_t> room(size.dls_size / sizeof(::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(room.data());
+        *info = size;
+        if (::dlinfo(self, RTLD_DI_SERINFO, info) != 0) return l;
+        for (unsigned i = 0; i < info->dls_cnt; ++i) icuNamesIn(info->dls_serpath[i].dls_name, 3, l.present);
+        l.known = icuNamesInCache(l.present);
+        return l;
+    }();
+    return libraries;
+}
+
+// Whether the loader, asked for `file`, would search in vain: an ICU
+// library's name that none of its folders or cache entries holds and no
+// loaded object was loaded by, while no loaded object searches folders of
+// its own.
+bool icuLibraryAbsent(const char* file) {
+    if (!isIcuLibraryName(file)) return false;
+    const IcuLibraries& l = icuLibraries();
+    if (!l.known || l.present.count(file)) return false;
+    static std::mutex lock;
+    static LoadedObjects loaded;
+    std::lock_guard guard(lock);
+    // The first object tells whether any was loaded or unloaded since: then all are read.
+    loaded.first = true;
+    if (::dl_iterate_phdr(readLoadedObject, &loaded) == 0) loaded.read = true;
+    loaded.first = true;
+    if (loaded.searchPathOfTheirOwn || loaded.names.count(file)) return false;
+    ++icuNamesAnswered;
+    return true;
+}
+
+using DlopenFn = void* (*)(const char*, int);
+
+DlopenFn loaderDlopen() {
+    static const DlopenFn real = reinterpret_cast<DlopenFn>(::dlsym(RTLD_NEXT, "dlopen"));
+    return real;
+}
+
 std::atomic<bool> engineStarted{false};
 std::atomic<bool> attachmentLost{false};
+std::atomic<bool> serviceRanHere{false};
 
 IMaster* master() {
     static IMaster* m = [] {
@@ -518,7 +694,11 @@ uint64_t Attachment::rowsGeneration(std::string_view Table) {
     return at;
 }
 
+std::size_t IcuNamesAnsweredUnsearched() noexcept { return icuNamesAnswered.load(); }
+
 bool AttachmentWasLost() noexcept { return attachmentLost; }
+
+bool ServiceRanInThisProcess() noexcept { return serviceRanHere; }
 
 void ShutdownEngine() noexcept {
     if (!engineStarted) return;
@@ -1286,6 +1466,17 @@ void Cursor::close() {
 
 // ------------------------------------------------------------------- helpers
 
+std::optional<ServerDatabase> serverDatabase(std::string_view database) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!database.empty() && blank(database.front())) database.remove_prefix(1);
+    while (!database.empty() && blank(database.back())) database.remove_suffix(1);
+    const size_t colon = database.find(':');
+    if (colon == std::string_view::npos || colon <= 1 || database.front() == '/') return std::nullopt;
+    const size_t backslash = database.find('\\');
+    if (backslash != std::string_view::npos && backslash < colon) return std::nullopt;
+    return ServerDatabase{std::string(database.substr(0, colon)), std::string(database.substr(colon + 1))};
+}
+
 int64_t executeSql(Attachment& att, std::string_view sql,
                    std::initializer_list<std::pair<std::string_view, Value>> params) {
     Transaction tx(att);
@@ -1313,10 +1504,75 @@ namespace qx::db {
 
 namespace {
 
+// The database as the service names it: the path on the server for a
+// server's database, else the file.
+std::string serviceDatabaseName(const ConnectParams& params) {
+    if (auto server = serverDatabase(params.database)) return server->path;
+    return params.database;
+}
+
+uint32_t littleEndian(const unsigned char* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= uint32_t(p[i]) << (8 * i);
+    return value;
+}
+
+// Feeds a service that reads its standard input (a restore from "stdin")
+// from a file of this computer, and reads its output lines (dropped) until
+// it says nothing more and asks for nothing more. Its failure comes back as
+// the status of a query.
+void exchangeWithService(IService* service, std::FILE* input) {
+    const unsigned char wanted[] = {isc_info_svc_stdin, isc_info_svc_line};
+    std::vector<unsigned char> answer(16 * 1024);
+    // A piece of the input: the tag, two bytes of length and the bytes.
+    constexpr uint32_t kPiece = 32 * 1024;
+    std::vector<unsigned char> send(kPiece + 3);
+    uint32_t asked = 0;
+    for (;;) {
+        unsigned sendLength = 0;
+        if (asked > 0 && input) {
+            const size_t n = std::fread(send.data() + 3, 1, std::min(asked, kPiece), input);
+            if (std::ferror(input)) throw DbError("the backup file cannot be read");
+            send[0] = isc_info_svc_line;
+            send[1] = static_cast<unsigned char>(n & 0xff);
+            send[2] = static_cast<unsigned char>(n >> 8);
+            sendLength = static_cast<unsigned>(n + 3);
+        }
+        Status st;
+        service->query(&st, sendLength, sendLength ? send.data() : nullptr, sizeof wanted, wanted,
+                       static_cast<unsigned>(answer.size()), answer.data());
+        st.check();
+        asked = 0;
+        bool more = false;
+        for (size_t at = 0; at < answer.size();) {
+            const unsigned char tag = answer[at++];
+            if (tag == isc_info_end) break;
+            if (tag == isc_info_svc_stdin) {
+                if (at + 4 > answer.size()) break;
+                asked = littleEndian(&answer[at], 4);
+                at += 4;
+                if (asked > 0) more = true;
+            } else if (tag == isc_info_svc_line) {
+                if (at + 2 > answer.size()) break;
+                const uint32_t length = littleEndian(&answer[at], 2);
+                at += 2 + length;
+                if (length > 0) more = true;
+            } else if (tag == isc_info_data_not_ready || tag == isc_info_svc_timeout || tag == isc_info_truncated) {
+                more = true;
+            } else {
+                break;
+            }
+        }
+        if (!more) return;
+    }
+}
+
 // Runs one service action to its end; the service's output lines are read
 // (and dropped) until it says nothing more, and its failure comes back as the
-// status of that reading.
-void runService(const ConnectParams& params, const std::function<void(Status&, IXpbBuilder*)>& fill) {
+// status of that reading. A service that reads its standard input gets it
+// from `input`.
+void runService(const ConnectParams& params, const std::function<void(Status&, IXpbBuilder*)>& fill,
+                std::FILE* input = nullptr) {
     IProvider* provider = master()->getDispatcher();
     Status st;
     IXpbBuilder* attachSpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
@@ -1327,10 +1583,9 @@ void runService(const ConnectParams& params, const std::function<void(Status&, I
     st.check();
     // The server of a "host:path" database runs the service; a file path
     // runs it in this process.
-    const std::string& db = params.database;
     std::string manager = "service_mgr";
-    if (const size_t colon = db.find(':'); colon != std::string::npos && colon > 1)
-        manager = db.substr(0, colon) + ":service_mgr";
+    if (auto server = serverDatabase(params.database)) manager = server->server + ":service_mgr";
+    else serviceRanHere = true;
     IService* service = provider->attachServiceManager(&st, manager.c_str(), attachSpb->getBufferLength(&st),
                                                        attachSpb->getBuffer(&st));
     attachSpb->dispose();
@@ -1352,28 +1607,18 @@ void runService(const ConnectParams& params, const std::function<void(Status&, I
         service->start(&st, startSpb->getBufferLength(&st), startSpb->getBuffer(&st));
         startSpb->dispose();
         st.check();
-        const unsigned char wanted[] = {isc_info_svc_line};
-        std::vector<unsigned char> buffer(16 * 1024);
-        for (;;) {
-            service->query(&st, 0, nullptr, sizeof wanted, wanted, static_cast<unsigned>(buffer.size()),
-                           buffer.data());
-            st.check();
-            if (buffer[0] != isc_info_svc_line) break;
-            const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
-            if (length == 0) break;  // the service has ended
-        }
+        exchangeWithService(service, input);
         // Its output may end a moment before the service itself does (a
         // backup still closing its file): it is asked until it says it no
         // longer runs, so that the file is whole when this returns.
+        std::vector<unsigned char> buffer(64);
         const unsigned char running[] = {isc_info_svc_running};
         for (int asked = 0; asked < 3000; ++asked) {
             service->query(&st, 0, nullptr, sizeof running, running, static_cast<unsigned>(buffer.size()),
                            buffer.data());
             st.check();
             if (buffer[0] != isc_info_svc_running) break;
-            const uint32_t value = uint32_t(buffer[1]) | (uint32_t(buffer[2]) << 8) | (uint32_t(buffer[3]) << 16) |
-                                   (uint32_t(buffer[4]) << 24);
-            if (value == 0) break;
+            if (littleEndian(&buffer[1], 4) == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     } catch (...) {
@@ -1388,7 +1633,7 @@ void runService(const ConnectParams& params, const std::function<void(Status&, I
 void backupDatabase(const ConnectParams& params, const std::string& backupFile) {
     runService(params, [&](Status& st, IXpbBuilder* spb) {
         spb->insertTag(&st, isc_action_svc_backup);
-        spb->insertString(&st, isc_spb_dbname, params.database.c_str());
+        spb->insertString(&st, isc_spb_dbname, serviceDatabaseName(params).c_str());
         spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
         // Old record versions are not collected on the way: the backup only
         // reads.
@@ -1398,13 +1643,62 @@ void backupDatabase(const ConnectParams& params, const std::string& backupFile) 
 }
 
 void restoreDatabase(const ConnectParams& params, const std::string& backupFile) {
+    const bool sent = serverDatabase(params.database).has_value();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
+    if (sent) {
+        input.reset(std::fopen(backupFile.c_str(), "rbe"));
+        if (!input) throw DbError("the backup file " + backupFile + " cannot be opened: " + std::strerror(errno));
+    }
+    runService(
+        params,
+        [&](Status& st, IXpbBuilder* spb) {
+            spb->insertTag(&st, isc_action_svc_restore);
+            spb->insertString(&st, isc_spb_bkp_file, sent ? "stdin" : backupFile.c_str());
+            spb->insertString(&st, isc_spb_dbname, serviceDatabaseName(params).c_str());
+            spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+            spb->insertTag(&st, isc_spb_verbose);
+        },
+        input.get());
+}
+
+void shutDownDatabase(const ConnectParams& params, ShutdownMode mode) {
     runService(params, [&](Status& st, IXpbBuilder* spb) {
-        spb->insertTag(&st, isc_action_svc_restore);
-        spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
-        spb->insertString(&st, isc_spb_dbname, params.database.c_str());
-        spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
-        spb->insertTag(&st, isc_spb_verbose);
+        spb->insertTag(&st, isc_action_svc_properties);
+        spb->insertString(&st, isc_spb_dbname, serviceDatabaseName(params).c_str());
+        const unsigned char m[] = {static_cast<unsigned char>(mode == ShutdownMode::Single ? isc_spb_prp_sm_single
+                                                                                           : isc_spb_prp_sm_full)};
+        spb->insertBytes(&st, isc_spb_prp_shutdown_mode, m, sizeof m);
+        // Waits for no attachment to leave: with any other one there the
+        // shutdown fails at once and changes nothing.
+        spb->insertInt(&st, isc_spb_prp_attachments_shutdown, 0);
+    });
+}
+
+void bringDatabaseOnline(const ConnectParams& params) {
+    runService(params, [&](Status& st, IXpbBuilder* spb) {
+        spb->insertTag(&st, isc_action_svc_properties);
+        spb->insertString(&st, isc_spb_dbname, serviceDatabaseName(params).c_str());
+        const unsigned char m[] = {static_cast<unsigned char>(isc_spb_prp_sm_normal)};
+        spb->insertBytes(&st, isc_spb_prp_online_mode, m, sizeof m);
+    });
+}
+
+void addServerLogin(const ConnectParams& params, const std::string& login, const std::string& password) {
+    runService(params, [&](Status& st, IXpbBuilder* spb) {
+        spb->insertTag(&st, isc_action_svc_add_user);
+        spb->insertString(&st, isc_spb_sec_username, login.c_str());
+        spb->insertString(&st, isc_spb_sec_password, password.c_str());
     });
 }
 
 } // namespace qx::db
+
+// The loader's dlopen for the whole program, but for the names of ICU
+// libraries it would search for in vain (icuLibraryAbsent). The call goes on
+// to the loader as the function's last jump (built optimised in every build
+// for that), so that the loader sees the caller's own call: the caller's
+// search path and namespace are its own.
+extern "C" __attribute__((visibility("default"), optimize("O2"))) void* dlopen(const char* file, int mode) {
+    if (qx::db::icuLibraryAbsent(file)) return nullptr;
+    return qx::db::loaderDlopen()(file, mode);
+}

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ struct ConnectParams {
     std::string charset = "UTF8";
 };
 
+// The server and the path of a database given as "host:path" or
+// "host/port:path". The host has more than one letter, so that "C:\base"
+// stays a file; a path that begins with "/" is a file of this computer.
+struct ServerDatabase {
+    std::string server;  // "host" or "host/port": what the client reaches
+    std::string path;    // the database as the server knows it
+};
+// Nothing for a database opened by the embedded engine (a file path).
+std::optional<ServerDatabase> serverDatabase(std::string_view database);
+
 struct CreateOptions {
     int pageSize = 8192;
     std::string defaultCharset = "WIN1251";
@@ -53,6 +64,14 @@ void ShutdownEngine() noexcept;
 // the server, lost with it): the engine then keeps a thread that takes it
 // down and that its shutdown does not stop.
 bool AttachmentWasLost() noexcept;
+// Whether a service (backup, restore, shutdown) ran in this process: its
+// thread in the engine may still be ending after the service said it was
+// done, and the engine's shutdown or unload under it crashes. A program
+// that ran one ends without unloading the engine.
+bool ServiceRanInThisProcess() noexcept;
+// How many names of ICU libraries the engine asked for were answered "not
+// there" without the loader searching its folders for them (see Firebird.cpp).
+std::size_t IcuNamesAnsweredUnsearched() noexcept;
 
 struct TableRowsCounts;
 

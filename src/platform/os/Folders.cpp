@@ -84,6 +84,23 @@ std::string executablePath()
     return path;
 }
 
+std::string installedFilesFolder()
+{
+    return installedFilesFolder(executablePath());
+}
+
+std::string installedFilesFolder(std::string_view executable)
+{
+    if (executable.empty())
+        return {};
+    const std::string folder = folderOf(executable);
+    if (folder.empty() || lowerRus(fileName(withoutTrailingSeparator(folder))) != "bin")
+        return {};
+    const std::string files = joinPath(folderOf(withoutTrailingSeparator(folder)), "lib/quaxel/");
+    std::error_code ec;
+    return std::filesystem::is_directory(files, ec) ? files : std::string();
+}
+
 std::string tempFolder()
 {
     std::error_code ec;

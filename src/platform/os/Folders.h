@@ -28,6 +28,14 @@ std::string homeFolderForProgram(std::string_view executablePath);
 // The running executable's own path ("" when the system does not tell).
 std::string executablePath();
 
+// The folder of an installed program's own files that are no executables
+// (its database engine root, the template of a new enterprise's database):
+// <prefix>/lib/quaxel/ for the executable <prefix>/bin/quaxel (a last
+// folder named "bin", any case), when that folder exists; "" otherwise, as
+// for a program run from its build tree.
+std::string installedFilesFolder();
+std::string installedFilesFolder(std::string_view executablePath);
+
 // The system's folder for temporary files ($TMPDIR, else /tmp).
 std::string tempFolder();
 

@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include "platform/ui/XlsxText.h"
+#include "platform/os/XmlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,19 +34,7 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-std::string htmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string htmlText(const std::string& text) { return qx::os::XmlEscape(text); }
 
 const char* htmlAlign(Alignment a) {
     switch (a) {

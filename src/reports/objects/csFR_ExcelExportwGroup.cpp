@@ -19,6 +19,7 @@
 #include "platform/os/TextCase.h"
 #include "reports/objects/csCellProperty.h"
 #include "ui/base/csFileDialog.h"
+#include "platform/os/XmlText.h"
 
 using namespace qx::report;
 using qx::analysis::CellLook;
@@ -92,16 +93,7 @@ CellLook lookOf(const TxlFont& f, const TCellBorder& b) {
 }
 
 std::string htmlOf(const Worksheet& ws) {
-    auto esc = [](const std::string& t) {
-        std::string o;
-        for (char c : t) {
-            if (c == '<') o += "&lt;";
-            else if (c == '>') o += "&gt;";
-            else if (c == '&') o += "&amp;";
-            else o += c;
-        }
-        return o;
-    };
+    auto esc = [](const std::string& t) { return qx::os::XmlEscape(t); };
     std::string out = "<html><head><meta charset=\"utf-8\"><title>" + esc(ws.name()) + "</title></head><body><table border=\"1\">\n";
     if (auto used = ws.usedRange())
         for (int r = 1; r <= used->last.row; ++r) {

@@ -9,6 +9,7 @@
 #include "platform/image/Picture.h"
 #include "platform/os/TextCase.h"
 #include "reports/objects/ReportFiles.h"
+#include "platform/os/Base64.h"
 
 using namespace qx::report;
 
@@ -16,7 +17,7 @@ namespace qx::reports {
 
 std::vector<std::string> EncodeMimeLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size(); at += 57) lines.push_back(EncodeBase64(std::string(bytes.substr(at, 57))));
+    for (size_t at = 0; at < bytes.size(); at += 57) lines.push_back(qx::os::EncodeBase64(bytes.substr(at, 57)));
     return lines;
 }
 
@@ -34,7 +35,7 @@ void DecodeMimeTextToStream(std::string_view Text, std::iostream* Stream) {
         if (start < Text.size() && Text[start] == '\r') ++start;
         if (start < Text.size() && Text[start] == '\n') ++start;
     }
-    const std::string bytes = DecodeBase64(text);
+    const std::string bytes = qx::os::DecodeBase64Lenient(text);
     Stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     Stream->clear();
     Stream->seekg(0);

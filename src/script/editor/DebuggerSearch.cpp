@@ -1,15 +1,15 @@
 #include "script/editor/DebuggerSearch.h"
 
+#include "platform/os/Pattern.h"
 #include "platform/os/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SyntaxMemo.h"
 #include "script/editor/dlgReplaceText.h"
 #include "script/editor/uFrmDebugger.h"
 
-#include <pcre2.h>
-
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -56,33 +56,26 @@ char32_t charAt(std::string_view line, size_t byte) {
 
 class Pattern {
 public:
-    Pattern(const std::string& Find, const TMemoSearchOptions& o) {
-        // UTF mode folds the case of every alphabet; a literal text takes
-        // no other option, a regular expression's \w and \b know letters
-        // beyond Latin through the Unicode properties.
-        uint32_t flags = PCRE2_UTF | (o.RegularExpression ? PCRE2_UCP : PCRE2_LITERAL);
-        if (!o.MatchCase) flags |= PCRE2_CASELESS;
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Find.data()), Find.size(), flags, &error, &offset,
-                                  nullptr));
-        if (!code_) {
-            PCRE2_UCHAR text[256];
-            pcre2_get_error_message(error, text, sizeof text);
-            throw std::runtime_error(reinterpret_cast<const char*>(text));
-        }
-        data_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-    }
+    // UTF mode folds the case of every alphabet; a literal text takes no
+    // other option, a regular expression's \w and \b know letters beyond
+    // Latin through the Unicode properties.
+    Pattern(const std::string& Find, const TMemoSearchOptions& o)
+        : pattern_(Find, {.IgnoreCase = !o.MatchCase, .Literal = !o.RegularExpression,
+                          .UnicodeClasses = o.RegularExpression}) {}
     // The matches of one line, left to right (an empty match is skipped).
+    // A line the expression cannot be searched within its bound has none.
     std::vector<Match> matches(int LineNo, std::string_view line, bool wholeWord) const {
         std::vector<Match> out;
         size_t at = 0;
         while (at <= line.size()) {
-            const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), at, 0,
-                                       data_.get(), nullptr);
-            if (rc < 0) break;  // no match, or a line that is no valid UTF-8
-            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
-            const size_t from = ov[0], to = ov[1];
+            std::optional<std::pair<size_t, size_t>> m;
+            try {
+                m = pattern_.Find(line, at);
+            } catch (const qx::os::PatternError&) {
+                break;
+            }
+            if (!m) break;
+            const auto [from, to] = *m;
             if (to == from) {
                 at = to + 1;
                 while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
@@ -96,14 +89,7 @@ public:
     }
 
 private:
-    struct FreeCode {
-        void operator()(pcre2_code* c) const { pcre2_code_free(c); }
-    };
-    struct FreeData {
-        void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
-    };
-    std::unique_ptr<pcre2_code, FreeCode> code_;
-    std::unique_ptr<pcre2_match_data, FreeData> data_;
+    qx::os::Pattern pattern_;
 };
 
 TextPos endOfText(const TfrSyntaxMemo& Memo) {

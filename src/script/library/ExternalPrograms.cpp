@@ -6,15 +6,21 @@
 #include "platform/os/Desktop.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,6 +80,16 @@ struct SpawnActions {
 };
 
 void serveEvents() { qx::ui::app().processMessages(); }
+
+// What an archive may hold to be unpacked: more entries or bytes than a
+// script's exchange of files needs is a damaged or hostile archive.
+constexpr std::size_t kMaxArchiveEntries = 100'000;
+constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t{8} << 30;
+
+std::string archiveError(archive* a) {
+    const char* text = archive_error_string(a);
+    return text && *text ? text : "неизвестная ошибка";
+}
 
 } // namespace externalPrograms
 
@@ -243,18 +259,24 @@ std::vector<std::string> expandTemplate(const std::string& Template, const std::
     return out;
 }
 
-std::string sevenZip() {
-    if (std::optional<std::string> p = FindProgram("7z")) return *p;
-    if (std::optional<std::string> p = FindProgram("7za")) return *p;
-    return {};
-}
-
 } // namespace externalPrograms
+
+std::optional<std::string> FindArchiver(std::string_view Name) {
+    if (std::optional<std::string> p = FindProgram(Name)) return p;
+    // 7-Zip comes as 7z and 7za (p7zip-full) or as 7zz (7zip): a command
+    // that names one of them runs whichever is installed.
+    std::string name = qx::os::lowerLatin(Trim(std::string(Name)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+    if (name != "7z" && name != "7za" && name != "7zz") return std::nullopt;
+    for (const char* other : {"7z", "7zz", "7za"})
+        if (std::optional<std::string> p = FindProgram(other)) return p;
+    return std::nullopt;
+}
 
 std::string PackFile(std::string_view FileName, std::string_view ArcName, std::string_view Params) {
     const std::vector<std::string> words = SplitCommandWords(Archiver().Pack);
     if (words.empty()) return {};
-    const std::optional<std::string> program = FindProgram(words[0]);
+    const std::optional<std::string> program = FindArchiver(words[0]);
     if (!program) return {};
     std::string arc = qx::os::toNativePath(Trim(std::string(ArcName)));
     const std::string file = qx::os::toNativePath(Trim(std::string(FileName)));
@@ -297,47 +319,47 @@ bool EscapingArchivePath(std::string_view Path) {
 }
 
 std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error) {
-    const std::string program = sevenZip();
-    if (program.empty()) {
-        if (Error) *Error = "не найден архиватор 7z для проверки архива";
+    auto fail = [&](const std::string& why) -> std::optional<std::vector<std::string>> {
+        if (Error) *Error = why;
         return std::nullopt;
-    }
-    RunOptions options;
-    options.CaptureOutput = true;
-    options.Quiet = true;
-    options.WhileWaiting = [] {};
-    std::string out;
-    if (RunProgram({program, "l", "-slt", "-ba", "--", ArcName}, options, &out) != 0) {
-        if (Error) *Error = "архив " + ArcName + " не читается";
-        return std::nullopt;
-    }
+    };
+    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), &archive_read_free);
+    if (!a) return fail("архив " + ArcName + " не читается: недостаточно памяти");
+    archive_read_support_filter_all(a.get());
+    archive_read_support_format_all(a.get());
+    // A compressed file that is no archive (file.gz) is one entry.
+    archive_read_support_format_raw(a.get());
+    if (archive_read_open_filename(a.get(), ArcName.c_str(), 1 << 16) != ARCHIVE_OK)
+        return fail("архив " + ArcName + " не читается: " + archiveError(a.get()));
     std::vector<std::string> entries;
-    std::string line;
-    bool link = false;
-    for (size_t i = 0; i <= out.size(); ++i) {
-        if (i < out.size() && out[i] != '\n') {
-            line += out[i];
-            continue;
+    std::uint64_t declared = 0;
+    archive_entry* entry = nullptr;
+    while (true) {
+        const int rc = archive_read_next_header(a.get(), &entry);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return fail("архив " + ArcName + " не читается: " + archiveError(a.get()));
+        if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW && archive_filter_count(a.get()) <= 1)
+            return fail("архив " + ArcName + " не читается: это не архив");
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        const char* raw = archive_entry_pathname(entry);
+        std::string path = utf8 ? utf8 : raw ? raw : "";
+        // A link: a later entry could be written through it to any place.
+        // Devices, pipes and sockets are no files to unpack either.
+        const mode_t type = archive_entry_filetype(entry);
+        if (type == AE_IFLNK || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+            return fail("архив " + ArcName + " содержит ссылки: " + path);
+        if (type != AE_IFREG && type != AE_IFDIR)
+            return fail("архив " + ArcName + " содержит особый файл: " + path);
+        if (entries.size() >= kMaxArchiveEntries)
+            return fail("архив " + ArcName + " содержит больше " + std::to_string(kMaxArchiveEntries) + " файлов");
+        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        if (size > 0) {
+            if (static_cast<std::uint64_t>(size) > kMaxUnpackedBytes - declared)
+                return fail("архив " + ArcName + " распаковывается больше чем в " + std::to_string(kMaxUnpackedBytes) + " байт");
+            declared += static_cast<std::uint64_t>(size);
         }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("Path = ", 0) == 0) entries.push_back(line.substr(7));
-        // A link entry: a later entry could be written through it to any
-        // place. Zip gives the Unix mode after the attributes ("A_ lrwx..."),
-        // tar its mode ("Mode = lrwx...", also devices and pipes) and the
-        // targets of symbolic and hard links.
-        auto valueOf = [&](std::string_view key) -> std::optional<std::string_view> {
-            if (line.rfind(key, 0) != 0) return std::nullopt;
-            return std::string_view(line).substr(key.size());
-        };
-        if (auto a = valueOf("Attributes = "); a && a->find(" l") != std::string_view::npos) link = true;
-        if (auto m = valueOf("Mode = "); m && !m->empty() && m->front() != '-' && m->front() != 'd') link = true;
-        if (auto t = valueOf("Symbolic Link = "); t && !Trim(*t).empty()) link = true;
-        if (auto t = valueOf("Hard Link = "); t && !Trim(*t).empty()) link = true;
-        line.clear();
-    }
-    if (link) {
-        if (Error) *Error = "архив " + ArcName + " содержит ссылки";
-        return std::nullopt;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        entries.push_back(std::move(path));
     }
     return entries;
 }
@@ -349,7 +371,7 @@ std::string UnPackFile(std::string_view ArcName, std::string_view Params, std::s
     };
     const std::vector<std::string> words = SplitCommandWords(Archiver().UnPack);
     if (words.empty()) return fail("не задана команда распаковки");
-    const std::optional<std::string> program = FindProgram(words[0]);
+    const std::optional<std::string> program = FindArchiver(words[0]);
     if (!program) return fail("не найден архиватор " + words[0]);
     std::error_code ec;
     const std::string arc = fs::absolute(qx::os::toNativePath(Trim(std::string(ArcName))), ec).string();

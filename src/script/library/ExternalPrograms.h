@@ -39,6 +39,9 @@ std::vector<std::string> SplitCommandWords(std::string_view Text);
 // file there; a bare name is looked for in /usr/local/bin, /usr/bin, /bin and
 // the program's own folder. Nothing when there is none.
 std::optional<std::string> FindProgram(std::string_view Name);
+// The archiver a pack or unpack command names: FindProgram's, and for 7-Zip
+// ("7z", "7za" or "7zz") whichever of the three is installed.
+std::optional<std::string> FindArchiver(std::string_view Name);
 
 struct RunOptions {
     std::string StartDir;        // empty: the current folder
@@ -74,15 +77,19 @@ std::string PackFile(std::string_view FileName, std::string_view ArcName, std::s
 std::string UnPackFolder();
 
 // Unpacks ArcName into UnPackFolder() with the unpack command. The archive is
-// listed first: one with an absolute path, a ".." part or a link among its
-// entries is refused, and nothing is written. The folder (and only it) is
-// emptied first. Returns the unpacked files' names (relative to the folder),
-// each followed by ";"; empty when nothing was unpacked. Why it failed goes
-// into Error when given.
+// listed first: one with an absolute path, a ".." part, a link or a device
+// among its entries is refused, and nothing is written. The folder (and only
+// it) is emptied first. Returns the unpacked files' names (relative to the
+// folder), each followed by ";"; empty when nothing was unpacked. Why it
+// failed goes into Error when given.
 std::string UnPackFile(std::string_view ArcName, std::string_view Params, std::string* Error = nullptr);
 
-// The entry paths of an archive as 7-Zip lists it (directories included);
-// nothing when the archive cannot be listed.
+// The entry paths of an archive (directories included, without a trailing
+// "/"), read through libarchive, which knows the entries' kinds whatever the
+// format (tar, zip, 7z, rar, cpio, iso and compressed single files); nothing
+// when the archive cannot be read, holds a symbolic or hard link, a device,
+// a pipe or a socket, or more entries or bytes than any exchange of files
+// needs (100 000 entries, 8 GiB).
 std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error = nullptr);
 // True for an entry path that would land outside the folder it is unpacked
 // into: absolute, with a drive, or with a ".." part ("/" and "\" both separate).

@@ -1,5 +1,7 @@
 #include "script/library/NetClients.h"
 
+#include "platform/os/Base64.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 namespace qx::net {
@@ -197,6 +200,25 @@ int DefaultTimeoutSeconds() {
     return seconds > 0 ? seconds : 30;
 }
 
+std::function<int()>& DefaultRequestTimeoutSecondsProvider() {
+    static std::function<int()> provider;
+    return provider;
+}
+
+int DefaultRequestTimeoutSeconds() {
+    const int seconds = DefaultRequestTimeoutSecondsProvider() ? DefaultRequestTimeoutSecondsProvider()() : 0;
+    return seconds > 0 ? seconds : 60 * kDefaultRequestTimeoutMinutes;
+}
+
+namespace {
+
+// "10 мин" for whole minutes, else "45 с".
+std::string durationText(long seconds) {
+    return seconds % 60 == 0 ? std::to_string(seconds / 60) + " мин" : std::to_string(seconds) + " с";
+}
+
+} // namespace
+
 Result Handle::perform(const Request& r) {
     Result res;
     CURL* h = easy(curl_);
@@ -260,7 +282,10 @@ Result Handle::perform(const Request& r) {
         if (tls == 2) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         else if (tls == 3) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     }
-    if (r.TimeoutSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, r.TimeoutSeconds);
+    // A peer that sends a byte now and then passes the wait above; the whole
+    // request still ends.
+    const long wholeSeconds = r.TimeoutSeconds > 0 ? r.TimeoutSeconds : DefaultRequestTimeoutSeconds();
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 1000L * wholeSeconds);
 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
@@ -316,7 +341,11 @@ Result Handle::perform(const Request& r) {
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
+    // Measured around the whole call; libcurl's own clock starts later and
+    // ends the request up to a millisecond early (it rounds up).
+    const auto started = std::chrono::steady_clock::now();
     const CURLcode rc = curl_easy_perform(h);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     res.Code = rc;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -327,12 +356,18 @@ Result Handle::perform(const Request& r) {
     if (r.FileTime && curl_easy_getinfo(h, CURLINFO_FILETIME_T, &filetime) == CURLE_OK) res.FileTime = filetime;
     const char* entry = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) res.EntryPath = entry;
+    const bool wholeRequestEnded = elapsed + std::chrono::milliseconds(250) >= std::chrono::seconds(wholeSeconds);
     if (rc != CURLE_OK) {
         res.Error = errorText[0] ? errorText : curl_easy_strerror(rc);
         if (x.bodyTooLong || rc == CURLE_FILESIZE_EXCEEDED)
             res.Error = "Ответ сервера длиннее " + std::to_string(x.maxBody) + " байт";
         else if (x.headersTooLong)
             res.Error = "Заголовки ответа сервера длиннее " + std::to_string(kMaxHeaderBytes) + " байт";
+        else if (rc == CURLE_OPERATION_TIMEDOUT && wholeRequestEnded)
+            res.Error = "Запрос к серверу не завершился за " + durationText(wholeSeconds) +
+                        (r.TimeoutSeconds > 0 ? std::string()
+                                              : std::string(" (общая настройка ") + RequestTimeoutName + " раздела " +
+                                                    RequestTimeoutSection + ", в минутах)");
         else if (rc == CURLE_OPERATION_TIMEDOUT)
             res.Error = "Сервер не ответил за отведённое время (" + res.Error + ")";
         else if (rc == CURLE_USE_SSL_FAILED && tlsForLogin)
@@ -377,13 +412,7 @@ std::function<std::vector<std::string>()>& TrustedFingerprintsProvider() {
 std::vector<std::string> SecretForms(std::string_view user, std::string_view password) {
     std::vector<std::string> forms;
     if (password.empty()) return forms;
-    auto base64 = [](const std::string& bytes) {
-        std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        out.resize(static_cast<size_t>(std::max(0, n)));
-        return out;
-    };
+    auto base64 = [](const std::string& bytes) { return qx::os::EncodeBase64(bytes); };
     const std::string pass(password), name(user);
     forms.push_back(pass);
     // Inside a longer base64 token the password may start at any of three

@@ -12,8 +12,9 @@
 //
 // A server that never answers, or answers without end, does not hold the
 // program: connecting and every wait for the next byte have a time-out (30 s
-// unless the program's setting or the caller says otherwise) and an answer
-// kept in memory has a size bound. A login to a mail server goes only inside
+// unless the program's setting or the caller says otherwise), so has the whole
+// request (10 minutes unless the setting or the caller says otherwise), and an
+// answer kept in memory has a size bound. A login to a mail server goes only inside
 // TLS unless the caller chose plain text on purpose (UseTLS 0).
 //
 //   qx::net::Handle h;
@@ -49,6 +50,18 @@ struct Connection {
 std::function<int()>& DefaultTimeoutSecondsProvider();
 int DefaultTimeoutSeconds();
 
+// The time-out of the whole request where the caller sets none
+// (Request.TimeoutSeconds 0): a server that sends a byte now and then passes
+// the wait for the next byte but still holds nobody longer than this. The
+// program installs a provider that reads the common setting named here, in
+// minutes; none installed: kDefaultRequestTimeoutMinutes. The error of a
+// request it ended names the setting.
+inline constexpr const char* RequestTimeoutSection = "ИНТЕРНЕТ";
+inline constexpr const char* RequestTimeoutName = "NetRequestTimeOut";
+inline constexpr int kDefaultRequestTimeoutMinutes = 10;
+std::function<int()>& DefaultRequestTimeoutSecondsProvider();
+int DefaultRequestTimeoutSeconds();
+
 // The most bytes of an answer a request keeps in memory, unless it says otherwise.
 inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{256} << 20;
 
@@ -72,7 +85,7 @@ struct Request {
     std::string Range;  // "from-to" of an FTP download
     std::string MailFrom;
     std::vector<std::string> MailRcpt;
-    long TimeoutSeconds = 0;  // the whole request; 0: none
+    long TimeoutSeconds = 0;  // the whole request; 0: DefaultRequestTimeoutSeconds()
     // The most bytes of the answer's body: 0 is kDefaultMaxAnswerBytes for a
     // body kept in Result.Body and no bound for a Sink. A longer answer ends
     // the transfer with an error that says so.

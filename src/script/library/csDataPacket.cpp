@@ -3,6 +3,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/Base64.h"
 #include "platform/os/CodePage.h"
 
 #include <pugixml.hpp>
@@ -47,52 +48,6 @@ std::string timeText(TDateTime t) {
 
 std::string dateText(TDateTime t) { return two(t.year(), 4) + two(t.month()) + two(t.day()); }
 
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Blob and memo values are Base64 in the packet, as the client datasets of
-// the class library write them.
-std::string toBase64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const unsigned b0 = static_cast<unsigned char>(bytes[i]);
-        const unsigned b1 = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        const unsigned b2 = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0;
-        const unsigned v = b0 << 16 | b1 << 8 | b2;
-        out += kBase64[v >> 18 & 63];
-        out += kBase64[v >> 12 & 63];
-        out += i + 1 < bytes.size() ? kBase64[v >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kBase64[v & 63] : '=';
-    }
-    return out;
-}
-
-// The bytes of a Base64 text (line breaks and blanks between its groups
-// allowed); nothing when the text is no Base64.
-std::optional<std::string> fromBase64(std::string_view text) {
-    std::string out;
-    unsigned v = 0;
-    int bits = 0, pad = 0, digits = 0;
-    for (char c : text) {
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-        if (c == '=') {
-            ++pad;
-            continue;
-        }
-        const char* at = c ? std::strchr(kBase64, c) : nullptr;
-        if (!at || pad) return std::nullopt;
-        v = v << 6 | unsigned(at - kBase64);
-        bits += 6;
-        ++digits;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char(v >> bits & 255);
-        }
-    }
-    if ((digits + pad) % 4 != 0 || pad > 2) return std::nullopt;
-    return out;
-}
-
 bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -112,8 +67,10 @@ std::string valueText(db::FieldType type, const db::Value& v) {
     case db::FieldType::Date: return dateText(v.asDateTime());
     case db::FieldType::Time: return timeText(v.asDateTime());
     case db::FieldType::DateTime: return dateText(v.asDateTime()) + "T" + timeText(v.asDateTime());
-    case db::FieldType::Blob: return toBase64(v.asBlob() ? *v.asBlob() : v.asString());
-    case db::FieldType::Memo: return toBase64(v.asString());
+    // Blob and memo values are Base64 in the packet, as the client datasets
+    // of the class library write them.
+    case db::FieldType::Blob: return qx::os::EncodeBase64(v.asBlob() ? *v.asBlob() : v.asString());
+    case db::FieldType::Memo: return qx::os::EncodeBase64(v.asString());
     case db::FieldType::Float: {
         std::ostringstream s;
         s.precision(17);
@@ -162,11 +119,11 @@ db::Value readValue(db::FieldType type, std::string_view s) {
     }
     // A hand-written packet may hold a memo's text as it stands.
     case db::FieldType::Blob: {
-        std::optional<std::string> bytes = fromBase64(s);
+        std::optional<std::string> bytes = qx::os::DecodeBase64(s);
         return db::Value::blob(bytes ? std::move(*bytes) : std::string(s));
     }
     case db::FieldType::Memo: {
-        std::optional<std::string> bytes = fromBase64(s);
+        std::optional<std::string> bytes = qx::os::DecodeBase64(s);
         if (!bytes) return db::Value(std::string(s));
         // Packets of the single-byte program hold their texts in code page 1251.
         return db::Value(validUtf8(*bytes) ? std::move(*bytes) : qx::os::cp1251ToUtf8(*bytes));

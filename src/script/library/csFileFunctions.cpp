@@ -25,6 +25,7 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
+#include "platform/os/Base64.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/Paths.h"
@@ -72,25 +73,15 @@ ScriptDialogButtons ParseScriptDialogButtons(std::string_view Text) {
 }
 
 std::string Base64Encode(std::string_view Bytes, bool Lines) {
-    const std::string flat = qx::report::EncodeBase64(std::string(Bytes));
-    if (!Lines) return flat;
-    std::string out;
-    for (size_t i = 0; i < flat.size(); i += 76) out += (i ? "\r\n" : "") + flat.substr(i, 76);
-    return out;
+    return Lines ? qx::os::EncodeBase64Lines(Bytes, 76) : qx::os::EncodeBase64(Bytes);
 }
 
 std::string Base64Decode(std::string_view Text) {
-    // The program's decoder skips what is no digit; a script's text must be
-    // base64 (line breaks and blanks aside) or the decoding fails.
-    static const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    bool padding = false;
-    for (char c : Text) {
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-        if (c == '=') padding = true;
-        else if (padding || alphabet.find(c) == std::string_view::npos)
-            throw std::invalid_argument("Неверный символ в тексте base64");
-    }
-    return qx::report::DecodeBase64(Text);
+    // A script's text must be base64 (line breaks and blanks aside) or the
+    // decoding fails.
+    std::optional<std::string> bytes = qx::os::DecodeBase64(Text);
+    if (!bytes) throw std::invalid_argument("Неверный символ в тексте base64");
+    return std::move(*bytes);
 }
 
 std::string Md5Hex(std::string_view Bytes) {

@@ -22,7 +22,7 @@
 #include "core/script/Reflection.h"
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 #include "script/library/NetClients.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
@@ -1348,7 +1348,7 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
                 const std::string fn = mime::HeaderParam(line.substr(colon + 1), "filename");
                 if (!fn.empty()) name = fn;
             }
-            p->FileName = mime::DecodeHeaderText(name);
+            p->FileName = AttachmentBaseName(mime::DecodeHeaderText(name));
         }
         m.Parts.push_back(p);
         a[1] = partRef(p);
@@ -1559,6 +1559,14 @@ int NetTimeoutSeconds() {
                                                   "Время ожидания ответа сервера Интернет-клиентами скриптов, секунд");
 }
 
+int NetRequestTimeoutSeconds() {
+    if (!MainShop || !MainShop->csCommonSetting) return 60 * qx::net::kDefaultRequestTimeoutMinutes;
+    const int minutes = MainShop->csCommonSetting->ReadInteger(
+        qx::net::RequestTimeoutSection, qx::net::RequestTimeoutName, qx::net::kDefaultRequestTimeoutMinutes,
+        "Наибольшее время одного запроса Интернет-клиентов скриптов, минут");
+    return 60 * (minutes > 0 ? minutes : qx::net::kDefaultRequestTimeoutMinutes);
+}
+
 std::vector<std::string> TrustedCertificateFingerprints() {
     std::string text;
     if (MainShop && MainShop->csCommonSetting)
@@ -1570,6 +1578,7 @@ std::vector<std::string> TrustedCertificateFingerprints() {
 void RegisterSocketFunctions() {
     if (!qx::net::TrustedFingerprintsProvider()) qx::net::TrustedFingerprintsProvider() = TrustedCertificateFingerprints;
     if (!qx::net::DefaultTimeoutSecondsProvider()) qx::net::DefaultTimeoutSecondsProvider() = NetTimeoutSeconds;
+    if (!qx::net::DefaultRequestTimeoutSecondsProvider()) qx::net::DefaultRequestTimeoutSecondsProvider() = NetRequestTimeoutSeconds;
     qx::script::registerModuleClass("TcsSocketFunctions", [](Unit& u) { return std::make_unique<TcsSocketFunctions>(u); });
 }
 

@@ -55,6 +55,10 @@ std::vector<std::string> TrustedCertificateFingerprints();
 inline constexpr const char* NetTimeoutSection = "ИНТЕРНЕТ";
 inline constexpr const char* NetTimeoutName = "NetTimeOut";
 int NetTimeoutSeconds();
+// The time-out of a whole request where its client sets none, in seconds,
+// from the common setting qx::net::RequestTimeoutName (minutes; made with
+// its default when missing).
+int NetRequestTimeoutSeconds();
 
 // The most bytes GetFileFromHTTP writes into its file.
 inline constexpr std::size_t kMaxHttpDownloadBytes = std::size_t{2} << 30;

@@ -26,6 +26,7 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/XmlText.h"
 #include "platform/ui/Control.h"
 #include "ui/base/ScriptComponents.h"
 #include "script/library/ScriptRoutines.h"
@@ -52,6 +53,8 @@ CallHandler plain(F f) {
 }
 
 int intArg(const Variant& v) { return static_cast<int>(std::clamp<std::int64_t>(toInt(v), INT32_MIN, INT32_MAX)); }
+// The same of an integer given as a number (to a NumberHandler).
+int intArg(double v) { return static_cast<int>(std::clamp(v, double{INT32_MIN}, double{INT32_MAX})); }
 
 // A Char argument: the first character of the value's text, 0 for an empty one.
 char32_t charArg(const Variant& v) {
@@ -108,19 +111,21 @@ double anyRound(double X, int Digits) {
     return directedRound(X, Digits);
 }
 
-// ---------------------------------------------------------------- texts
-
-std::string numericRefs(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>')
-            out += "&#" + std::to_string(static_cast<int>(static_cast<unsigned char>(c))) + ";";
-        else out += c;
-    }
-    return out;
+void checkRoundToDigits(double n) {
+    if (!(n >= -37 && n <= 37)) raiseError("Число разрядов вне диапазона -37..37", "ERangeError");
 }
 
-std::string strToXml(std::string_view s) { return numericRefs(ReplaceAllText(s, "&", "&amp;")); }
+// RoundTo's rounding to a power of ten: N = -2 keeps two decimals, N = 3
+// rounds to thousands.
+double roundTo(double x, std::int64_t n) {
+    if (scriptRoundMode() != 0) return directedRound(x, static_cast<int>(-n));
+    const double factor = std::pow(10.0, static_cast<double>(std::abs(n)));
+    return n < 0 ? std::nearbyint(x * factor) / factor : std::nearbyint(x / factor) * factor;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string strToXml(std::string_view s) { return qx::os::XmlEscape(s, qx::os::XmlEscapeStyle::CharacterReferences); }
 
 std::string valueToXml(const Variant& v) {
     switch (v.kind()) {
@@ -129,17 +134,14 @@ std::string valueToXml(const Variant& v) {
     case Variant::Kind::Money: return toText(v);
     case Variant::Kind::Date: return FormatDateTime("dd.mm.yyyy", toDate(v));
     case Variant::Kind::Text: {
-        std::string s = *v.asText();
+        // A text may hold references already: its "&" stay as they are,
+        // an "&quot;" is the quote's reference like any other quote.
+        const std::string s = ReplaceAllText(*v.asText(), "&quot;", "\"");
         std::string out;
-        for (std::size_t i = 0; i < s.size();) {
-            if (s.compare(i, 6, "&quot;") == 0) {
-                out += "&#34;";
-                i += 6;
-            } else {
-                out += s[i++];
-            }
-        }
-        return numericRefs(out);
+        std::size_t from = 0;
+        for (std::size_t amp; (amp = s.find('&', from)) != std::string::npos; from = amp + 1)
+            out += strToXml(std::string_view(s).substr(from, amp - from)) + "&";
+        return out + strToXml(std::string_view(s).substr(from));
     }
     case Variant::Kind::Bool: return *v.asBool() ? "1" : "0";
     default: return {};
@@ -359,7 +361,8 @@ void RegisterRoundingFunctions(Unit& u, const TcsFunctions& L) {
     const std::string& c = L.catRounding;
     u.addFunction("function AnyRound(F : Extended; N :Integer): Real",
                   plain([](Args& a) { return Variant(anyRound(toFloat(a.at(0)), intArg(a.at(1)))); }), c,
-                  "Округление до определенного разряда");
+                  "Округление до определенного разряда")
+        ->numbers = [](const double* a) { return anyRound(a[0], intArg(a[1])); };
     u.addFunction("function CurrRound(F : Real): Currency", plain([](Args& a) {
                       const bool nearest = scriptRoundMode() == 0;
                       if (const Currency* m = a.at(0).asMoney(); m && nearest) return Variant(RoundMoney(*m));
@@ -367,16 +370,17 @@ void RegisterRoundingFunctions(Unit& u, const TcsFunctions& L) {
                       return Variant(RoundMoney(nearest ? x : directedRound(x, 2)));
                   }),
                   c, "Округление");
-    u.addFunction("function RoundTo(F : Extended; N :Integer): Real", plain([](Args& a) {
+    u.addFunction("function RoundTo(F : Extended; N :Integer): Real",
+                  plain([](Args& a) {
                       const std::int64_t n = toInt(a.at(1));
-                      if (n < -37 || n > 37) raiseError("Число разрядов вне диапазона -37..37", "ERangeError");
-                      // A power of ten: N = -2 keeps two decimals, N = 3 rounds to thousands.
-                      const double x = toFloat(a[0]);
-                      if (scriptRoundMode() != 0) return Variant(directedRound(x, static_cast<int>(-n)));
-                      const double factor = std::pow(10.0, static_cast<double>(std::abs(n)));
-                      return Variant(n < 0 ? std::nearbyint(x * factor) / factor : std::nearbyint(x / factor) * factor);
+                      checkRoundToDigits(double(n));
+                      return Variant(roundTo(toFloat(a[0]), n));
                   }),
-                  c, "Округление до определенного разряда");
+                  c, "Округление до определенного разряда")
+        ->numbers = [](const double* a) {
+            checkRoundToDigits(a[1]);
+            return roundTo(a[0], static_cast<std::int64_t>(a[1]));
+        };
     u.addFunction("function SetRoundMode(const RoundMode: TFPURoundingMode): TFPURoundingMode", plain([](Args& a) {
                       const std::int64_t previous = scriptRoundMode();
                       const std::int64_t mode = toInt(a.at(0));

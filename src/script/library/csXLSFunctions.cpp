@@ -13,6 +13,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/DataGrid.h"
 #include "ui/base/ScriptComponents.h"
+#include "platform/os/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,19 +270,7 @@ std::string delimitedText(const Worksheet& ws, char delimiter) {
 }
 
 std::string htmlText(const Worksheet& ws) {
-    auto esc = [](const std::string& t) {
-        std::string o;
-        for (char c : t) {
-            switch (c) {
-            case '<': o += "&lt;"; break;
-            case '>': o += "&gt;"; break;
-            case '&': o += "&amp;"; break;
-            case '"': o += "&quot;"; break;
-            default: o += c;
-            }
-        }
-        return o;
-    };
+    auto esc = [](const std::string& t) { return qx::os::XmlEscape(t); };
     std::string out = "<html><head><meta charset=\"utf-8\"><title>" + esc(ws.name()) + "</title></head><body><table border=\"1\">\n";
     if (auto used = ws.usedRange())
         for (int r = 1; r <= used->last.row; ++r) {

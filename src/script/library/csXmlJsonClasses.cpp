@@ -29,6 +29,7 @@
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdClasses.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/XmlText.h"
 
 using qx::script::ClassInfo;
 using qx::script::raiseError;
@@ -217,20 +218,7 @@ pugi::xml_attribute attributeAt(const pugi::xml_node& n, std::int64_t i) {
     raiseError("Индекс списка вне границ (" + std::to_string(i) + ")", "EListError");
 }
 
-std::string escaped(std::string_view s, bool attribute) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += attribute ? "&quot;" : "\""; break;
-        case '\'': out += attribute ? "&apos;" : "'"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string escaped(std::string_view s) { return qx::os::XmlEscape(s); }
 
 // Entity and character references of a text replaced by their characters
 // (the five predefined names and &#n; / &#xh;); anything else stays.
@@ -418,7 +406,7 @@ bool isEmpty(const XmlDocState& d) {
 
 // The document as text (UTF-8; the caller converts for the file's encoding).
 std::string documentText(XmlDocState& d) {
-    std::string out = "<?xml version=\"" + escaped(d.version, true) + "\" encoding=\"" + escaped(d.encoding, true) + "\"?>";
+    std::string out = "<?xml version=\"" + escaped(d.version) + "\" encoding=\"" + escaped(d.encoding) + "\"?>";
     const bool readable = d.format == 0;
     if (readable) out += "\n";
     if (!d.comment.empty()) {
@@ -681,7 +669,7 @@ void registerNode(Unit& u, ClassInfo* c) {
     u.addIndexProperty(c, "AttributeValue", "Integer", "String", attrValue);
     u.addIndexProperty(c, "AttributeValueAsWidestring", "Integer", "String", attrValue);
     u.addIndexProperty(c, "AttributeValueDirect", "Integer", "String",
-                       indexed([](NodeAt& n, const Variant& i) { return Variant(escaped(attributeAt(n.node, toInt(i)).value(), true)); },
+                       indexed([](NodeAt& n, const Variant& i) { return Variant(escaped(attributeAt(n.node, toInt(i)).value())); },
                                [](NodeAt& n, const Variant& i, const Variant& x) {
                                    attributeAt(n.node, toInt(i)).set_value(resolved(toText(x)).c_str());
                                }));
@@ -733,7 +721,7 @@ void registerNode(Unit& u, ClassInfo* c) {
     for (const char* name : {"ValueAsString", "ValueAswideString"})
         u.addProperty(c, name, "String", getter([](const Variant& v) { return Variant(valueOf(nodeOf(v).node)); }),
                       setter([](const Variant& v, const Variant& x) { setValueOf(nodeOf(v).node, toText(x)); }));
-    u.addProperty(c, "ValueDirect", "String", getter([](const Variant& v) { return Variant(escaped(valueOf(nodeOf(v).node), false)); }),
+    u.addProperty(c, "ValueDirect", "String", getter([](const Variant& v) { return Variant(escaped(valueOf(nodeOf(v).node))); }),
                   setter([](const Variant& v, const Variant& x) { setValueOf(nodeOf(v).node, resolved(toText(x))); }));
     u.addProperty(c, "ValueAsInteger", "Integer", getter([](const Variant& v) { return Variant(intOf(valueOf(nodeOf(v).node))); }),
                   setter([](const Variant& v, const Variant& x) { setValueOf(nodeOf(v).node, std::to_string(toInt(x))); }));

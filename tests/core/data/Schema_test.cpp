@@ -128,4 +128,45 @@ TEST(SchemaTest, AFailedStepIsRecordedAndTheNextOneRunsWhenAskedToGoOn) {
     EXPECT_FALSE(r.upToDate());
 }
 
+// A unique index that rows already there refuse stops nothing, not even a
+// run that raises on failures: the doubled keys and their rows are reported,
+// the rows stay, and a later run makes the index once they are gone.
+TEST(SchemaTest, AUniqueIndexTheRowsRefuseIsReportedWithItsDoubledKeysAndMadeOnceTheyAreGone) {
+    qx::test::FirebirdDatabase db;
+    db.exec({"CREATE TABLE Origins (Id INTEGER NOT NULL PRIMARY KEY, Owner INTEGER, InOwner INTEGER)"});
+    db.exec({"INSERT INTO Origins VALUES (1, 7, 100)", "INSERT INTO Origins VALUES (2, 7, 100)",
+             "INSERT INTO Origins VALUES (3, 7, 101)", "INSERT INTO Origins VALUES (4, 7, 101)",
+             "INSERT INTO Origins VALUES (5, 7, 101)", "INSERT INTO Origins VALUES (6, 7, 102)",
+             // A key of NULLs alone may stand any number of times.
+             "INSERT INTO Origins VALUES (7, NULL, NULL)", "INSERT INTO Origins VALUES (8, NULL, NULL)"});
+    schema::Unit u;
+    u.name = "origins";
+    u.indexes.push_back({.name = "Origins_Key", .table = "Origins", .columns = "Owner, InOwner", .unique = true});
+    u.indexes.push_back({.name = "Origins_Id", .table = "Origins", .columns = "Id"});
+    const schema::Report r = schema::ensureSchema(db.attachment(), {u});
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(r.created, (std::vector<std::string>{"index Origins_Id"}));
+    ASSERT_EQ(r.doubled.size(), 1u);
+    const schema::Doubled& d = r.doubled.front();
+    EXPECT_EQ(d.object, "index Origins_Key");
+    EXPECT_EQ(d.keys, (std::vector<std::pair<std::string, int64_t>>{{"7, 100", 2}, {"7, 101", 3}}));
+    EXPECT_EQ(d.keyCount, 2);
+    EXPECT_EQ(d.rowCount, 5);
+    EXPECT_NE(d.message().find("7, 100 (строк: 2); 7, 101 (строк: 3)"), std::string::npos) << d.message();
+    EXPECT_NE(d.message().find("Origins_Key не создан"), std::string::npos) << d.message();
+    EXPECT_FALSE(r.upToDate());
+    {
+        Transaction tx(db.attachment());
+        EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Origins").asInt64(), 8);
+    }
+
+    // Reported again while the doubles are there; made once they are gone.
+    EXPECT_EQ(schema::ensureSchema(db.attachment(), {u}).doubled.size(), 1u);
+    db.exec({"DELETE FROM Origins WHERE Id IN (2, 4, 5)"});
+    const schema::Report again = schema::ensureSchema(db.attachment(), {u});
+    EXPECT_TRUE(again.doubled.empty());
+    EXPECT_EQ(again.created, (std::vector<std::string>{"index Origins_Key"}));
+    EXPECT_THROW(db.exec({"INSERT INTO Origins VALUES (9, 7, 100)"}), DbError);
+}
+
 } // namespace

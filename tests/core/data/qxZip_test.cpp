@@ -159,3 +159,67 @@ TEST(qxZip, MembersThatTogetherInflatePastTheBudgetAreRefusedBeforeInflating) {
     // The members a filter leaves out cost nothing.
     EXPECT_EQ(ReadZipMembers(zip, [](const std::string& n) { return n == "m7.xml"; }, 2u << 20, 2u << 20).size(), 1u);
 }
+
+namespace {
+
+// A zip64 archive of one stored member: the entry's sizes and offset and the
+// directory's place are in the zip64 fields, as writers put them for large
+// files (and some always).
+std::string zip64Stored(const std::string& name, const std::string& data) {
+    std::string out;
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    const std::uint64_t size = data.size();
+    put(0x04034b50, 4), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(crcOf(data), 4);
+    put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(name.size(), 2), put(20, 2);
+    out += name;
+    put(1, 2), put(16, 2), put(size, 8), put(size, 8);
+    out += data;
+    const std::uint64_t central = out.size();
+    put(0x02014b50, 4), put(45, 2), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(crcOf(data), 4);
+    put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(name.size(), 2), put(28, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4);
+    put(0xFFFFFFFF, 4);
+    out += name;
+    put(1, 2), put(24, 2), put(size, 8), put(size, 8), put(0, 8);
+    const std::uint64_t centralSize = out.size() - central, record = out.size();
+    put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4), put(1, 8), put(1, 8);
+    put(centralSize, 8), put(central, 8);
+    put(0x07064b50, 4), put(0, 4), put(record, 8), put(1, 4);
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2), put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
+    return out;
+}
+
+// A zip file with one bzip2 member "a.xml" as a common zip tool writes it.
+const std::string kBzip2Zip(
+    "\x50\x4b\x03\x04\x2e\x00\x00\x00\x0c\x00\xd7\x84\x9f\x5d\x73\xd5\x03\x4c\x3e\x00\x00\x00\x4c\x00"
+    "\x00\x00\x05\x00\x00\x00\x61\x2e\x78\x6d\x6c\x42\x5a\x68\x39\x31\x41\x59\x26\x53\x59\x89\xef\x4e"
+    "\xcc\x00\x00\x05\x99\x2a\x00\x00\x80\x05\x20\x00\x00\x04\x00\x19\x40\x00\x20\x00\x31\x06\x4c\x40"
+    "\x55\x41\xe9\x32\x6c\xb3\xa4\x10\x86\x0d\x42\x85\x98\x61\xf1\x77\x24\x53\x85\x09\x08\x9e\xf4\xec"
+    "\xc0\x50\x4b\x01\x02\x2e\x03\x2e\x00\x00\x00\x0c\x00\xd7\x84\x9f\x5d\x73\xd5\x03\x4c\x3e\x00\x00"
+    "\x00\x4c\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x61"
+    "\x2e\x78\x6d\x6c\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00\x33\x00\x00\x00\x61\x00\x00\x00"
+    "\x00\x00",
+    170);
+
+} // namespace
+
+// Archives that other tools read: zip64 directories and bzip2 members are
+// members like any other, within the same budget.
+TEST(qxZip, Zip64DirectoriesAndBzip2MembersAreRead) {
+    const std::string body = "<w:document>Молоко</w:document>";
+    const std::string zip64 = zip64Stored("word/document.xml", body);
+    EXPECT_EQ(ReadZipMembers(zip64).at("word/document.xml"), body);
+    std::string milk;
+    for (int i = 0; i < 4; ++i) milk += "<a>Молоко</a>";
+    EXPECT_EQ(ReadZipMembers(kBzip2Zip).at("a.xml"), milk);
+    try {
+        ReadZipMembers(kBzip2Zip, {}, milk.size() - 1);
+        ADD_FAILURE() << "read past the member budget";
+    } catch (const EZipArchiveError& e) {
+        EXPECT_EQ(e.Why, EZipArchiveError::Reason::Damaged);
+    }
+    std::string flipped = kBzip2Zip;
+    flipped[60] = static_cast<char>(flipped[60] ^ 0x10);
+    EXPECT_THROW(ReadZipMembers(flipped), EZipArchiveError);
+}

@@ -279,6 +279,31 @@ private:
     Server server_;
 };
 
+// Answers a request with headers at once, then one byte of its body every
+// 100 ms: enough for a client's wait for the next byte, never done. It
+// closes after 20 s, so a client without a bound for the whole request ends
+// with a body instead of hanging its test.
+class TrickleHttp {
+public:
+    TrickleHttp()
+        : server_([this](Conn& c) {
+              std::string line;
+              while (c.readLine(line) && !line.empty()) {
+              }
+              if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")) return;
+              for (int i = 0; i < 200 && !stop_ && c.write("x"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }) {}
+    ~TrickleHttp() {
+        stop_ = true;
+        server_.stop();
+    }
+    int port() const { return server_.port(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    Server server_;
+};
+
 inline std::string base64Decode(const std::string& s) {
     static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

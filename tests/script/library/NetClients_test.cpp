@@ -69,6 +69,32 @@ TEST(NetClients, APeerThatNeverAnswersEndsInTheDefaultTimeOut) {
     EXPECT_EQ(res.Error.rfind("Сервер не ответил за отведённое время", 0), 0u) << res.Error;
 }
 
+// A byte every 100 ms passes the one-second wait for the next byte; the
+// whole request still ends, at the caller's bound or else at the default
+// one, whose setting the error names.
+TEST(NetClients, APeerThatTricklesEndsInTheWholeRequestTimeOut) {
+    ShortDefaults defaults;
+    const std::function<int()> previous = qx::net::DefaultRequestTimeoutSecondsProvider();
+    qx::net::DefaultRequestTimeoutSecondsProvider() = [] { return 2; };
+    struct Case {
+        long callerSeconds;
+        std::string error;
+    };
+    for (const Case& c : {Case{2, "Запрос к серверу не завершился за 2 с"},
+                          Case{0, "Запрос к серверу не завершился за 2 с (общая настройка NetRequestTimeOut раздела ИНТЕРНЕТ, "
+                                  "в минутах)"}}) {
+        loopback::TrickleHttp peer;
+        qx::net::Handle h;
+        qx::net::Request r;
+        r.Url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/price.json";
+        r.TimeoutSeconds = c.callerSeconds;
+        const qx::net::Result res = h.perform(r);
+        EXPECT_EQ(res.Error, c.error);
+        EXPECT_GT(res.Body.size(), 5u) << "the bytes came more often than the wait for the next one";
+    }
+    qx::net::DefaultRequestTimeoutSecondsProvider() = previous;
+}
+
 // A body kept in memory stops at its bound (the default one, in a child
 // whose memory is capped below what the stream would take), a file's at
 // the bound its caller gives.

@@ -438,6 +438,83 @@ TEST(ExternalPrograms, AnArchiveWithLinksIsRefused) {
     }
 }
 
+// The entries of an archive are checked by their kind as the archive holds
+// it, whatever the format and without an archiver at hand: a link, a device
+// or a pipe refuses it, and so does a path that leads out of the folder; a
+// compressed tar is an archive like any other.
+TEST(ExternalPrograms, ArchiveEntriesAreCheckedByTheirKind) {
+    qx::test::TempDir dir;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* error;  // nullptr: listed
+    };
+    const std::string gzipped = [] {
+        const std::string tar = tarOf({{"a.txt", '0', "", "a"}, {"link", '2', "../../etc/passwd", ""}});
+        std::string out(compressBound(static_cast<uLong>(tar.size())) + 64, '\0');
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tar.data()));
+        z.avail_in = static_cast<uInt>(tar.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    }();
+    for (const Case& c : {
+             Case{"symlink.tar", tarOf({{"s", '2', "/etc", ""}, {"s/passwd", '0', "", "evil"}}), "содержит ссылки: s"},
+             Case{"hardlink.tar", tarOf({{"h", '1', "/etc/passwd", ""}}), "содержит ссылки: h"},
+             Case{"link.tar.gz", gzipped, "содержит ссылки: link"},
+             Case{"fifo.tar", tarOf({{"p", '6', "", ""}}), "содержит особый файл: p"},
+             Case{"device.tar", tarOf({{"d", '3', "", ""}}), "содержит особый файл: d"},
+             Case{"text.txt", "no archive at all\n", "не читается"},
+             Case{"dotdot.tar", tarOf({{"../x", '0', "", "x"}, {"/etc/y", '0', "", "y"}}), nullptr},
+         }) {
+        SCOPED_TRACE(c.file);
+        writeFile(dir / c.file, c.bytes);
+        std::string error;
+        const auto entries = ListArchive((dir / c.file).string(), &error);
+        if (!c.error) {
+            ASSERT_TRUE(entries) << error;
+            EXPECT_EQ(*entries, (std::vector<std::string>{"../x", "/etc/y"}));
+            for (const std::string& e : *entries) EXPECT_TRUE(EscapingArchivePath(e)) << e;
+            continue;
+        }
+        EXPECT_FALSE(entries);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// Unpacking an archive with a link writes nothing; 7-Zip as Debian's 7zip
+// package installs it (7zz) packs and unpacks as 7z does.
+TEST(ExternalPrograms, UnpackingRefusesALinkAnd7zzPacksAndUnpacks) {
+    if (!FindArchiver("7z")) GTEST_SKIP() << "no 7-Zip is installed";
+    qx::test::TempDir dir, temp;
+    ReportVariables().Set("TEMPDIR", temp.path().string());
+    fs::create_directories(temp / "FILES");
+    writeFile(temp / "FILES" / "old.txt", "old");
+    writeFile(dir / "link.tar", tarOf({{"a.txt", '0', "", "a"}, {"s", '2', "/etc", ""}, {"s/passwd", '0', "", "evil"}}));
+    std::string error;
+    EXPECT_EQ(UnPackFile((dir / "link.tar").string(), "", &error), "");
+    EXPECT_NE(error.find("содержит ссылки"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(temp / "FILES" / "old.txt"));
+    EXPECT_FALSE(fs::exists(temp / "FILES" / "a.txt"));
+    if (const auto sevenZz = FindProgram("7zz")) {
+        EXPECT_EQ(FindArchiver("7zz"), sevenZz);
+        const ArchiverCommands saved = Archiver();
+        Archiver().Pack = "7zz %PARAMS %ARCNAME %FILENAME";
+        Archiver().UnPack = "7zz %PARAMS %ARCNAME";
+        writeFile(dir / "data.txt", "содержимое\r\n");
+        EXPECT_EQ(PackFile((dir / "data.txt").string(), (dir / "arc").string(), ""), (dir / "arc.7z").string());
+        EXPECT_EQ(UnPackFile((dir / "arc.7z").string(), "", &error), "data.txt;") << error;
+        EXPECT_EQ(readFile(temp / "FILES" / "data.txt"), "содержимое\r\n");
+        Archiver() = saved;
+    }
+    ReportVariables().Remove("TEMPDIR");
+}
+
 TEST(ExternalPrograms, CommandWordsAndEscapingPaths) {
     EXPECT_EQ(SplitCommandWords("7z  a \"my arc.7z\" -p"), (std::vector<std::string>{"7z", "a", "my arc.7z", "-p"}));
     EXPECT_EQ(SplitCommandWords("\"\" x"), (std::vector<std::string>{"", "x"}));

@@ -11,7 +11,7 @@
 #include "core/data/Module.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
-#include "script/library/MimeMessage.h"
+#include "core/mail/MimeMessage.h"
 #include "script/library/NetClients.h"
 #include "script/library/csFunctions.h"
 
@@ -422,6 +422,24 @@ TEST_F(SocketFunctionsTls, ASelfSignedServerIsRefusedUntilItsFingerprintIsListed
     loopback::TestCertificate other;
     loopback::HttpServer second([](const loopback::HttpRequest&) { return loopback::HttpServer::response(200, "чужой"); }, &other);
     EXPECT_EQ(text(withText(script, std::to_string(server.port()), std::to_string(second.port()))), "refused");
+}
+
+// The whole request's bound comes from the common setting in minutes (made
+// with its default on first use); a script's GET from a server that sends a
+// byte now and then ends with the error that names it.
+TEST_F(SocketFunctionsTls, AScriptsRequestEndsAtTheWholeRequestTimeOutOfTheCommonSetting) {
+    EXPECT_EQ(NetRequestTimeoutSeconds(), 600);
+    ASSERT_TRUE(shop->csCommonSetting->WriteValue(qx::net::RequestTimeoutSection, qx::net::RequestTimeoutName, "3", ""));
+    EXPECT_EQ(qx::net::DefaultRequestTimeoutSeconds(), 180);
+
+    const std::function<int()> previous = qx::net::DefaultRequestTimeoutSecondsProvider();
+    qx::net::DefaultRequestTimeoutSecondsProvider() = [] { return 1; };
+    loopback::TrickleHttp peer;
+    EXPECT_EQ(text("var h: TIdHTTP; r: String; begin h := TIdHTTP.Create(nil); "
+                   "try r := h.GET('http://127.0.0.1:" + std::to_string(peer.port()) + "/'); "
+                   "except r := ExceptionMessage; end; h.Free; end."),
+              "Запрос к серверу не завершился за 1 с (общая настройка NetRequestTimeOut раздела ИНТЕРНЕТ, в минутах)");
+    qx::net::DefaultRequestTimeoutSecondsProvider() = previous;
 }
 
 } // namespace

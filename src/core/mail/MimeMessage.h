@@ -1,9 +1,10 @@
 #pragma once
 
-// A mail message as scripts build and read it: header fields, addresses,
-// the text, and parts (texts and attachments), written out as an Internet
-// message (headers, multipart/mixed, base64 and quoted-printable bodies,
-// encoded words for non-ASCII header texts) and read back from one.
+// A mail message as scripts build and read it and as the report mailer
+// sends it: header fields, addresses, the text, and parts (texts and
+// attachments), written out as an Internet message (headers,
+// multipart/mixed, base64 and quoted-printable bodies, encoded words for
+// non-ASCII header texts) and read back from one, both through GMime.
 //
 //   MimeMessage m;
 //   m.From = {"Склад", "shop@example.com"};
@@ -14,8 +15,10 @@
 //   std::string text = m.Encode(false);
 //   MimeMessage back; back.Decode(text, false);
 //
-// Texts are UTF-8 inside; a message read in another character set
-// (windows-1251, cp866) is converted when it is read.
+// Texts are UTF-8 inside; a message read in another character set (any that
+// iconv knows: windows-1251, cp866, koi8-r, iso-8859-5, ...) is converted when
+// it is read, and what is no character of its set becomes "?". A text part is
+// written in its CharSet when that holds all its characters, else in UTF-8.
 
 #include <cstdint>
 #include <memory>
@@ -104,8 +107,9 @@ public:
     std::string Encode(bool headersOnly) const;
     // Reads a message (LF or CR LF lines); a part that does not decode is
     // kept as it came. Attachments' names are their base names (no folder,
-    // no ".."). A message whose parts nest deeper than 32 levels raises
-    // std::runtime_error and leaves the message empty.
+    // no ".."). A message whose parts nest deeper than 32 levels, or that is
+    // larger than 256 MiB, raises std::runtime_error and leaves the message
+    // empty.
     void Decode(std::string_view text, bool headersOnly);
     // Fills the fields from RawHeaders.
     void ProcessHeaders();
@@ -123,6 +127,10 @@ public:
     std::string Boundary;
 };
 
+// The name an attachment is saved under: the last part of the name a sender
+// gave (no folder, no ".." or "."), without control characters.
+std::string AttachmentBaseName(std::string_view name);
+
 // Encodings a message is made of, exposed for their own tests.
 namespace mime {
 std::string EncodeQuotedPrintable(std::string_view bytes);
@@ -131,7 +139,8 @@ std::string DecodeQuotedPrintable(std::string_view text);
 std::string DecodeHeaderText(std::string_view value);
 // A header text as one or more encoded words when it is not plain ASCII.
 std::string EncodeHeaderText(std::string_view text);
-// Bytes of a text in a named character set to UTF-8 (unknown: unchanged).
+// Bytes of a text in a named character set to UTF-8; a set iconv does not
+// know (or none) is read as UTF-8. What is no character becomes "?".
 std::string ToUtf8(std::string_view bytes, std::string_view charset);
 // The value of a parameter ("boundary", "name", "filename") of a header value.
 std::string HeaderParam(std::string_view value, std::string_view param);

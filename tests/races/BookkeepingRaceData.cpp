@@ -1,0 +1,87 @@
+#include "BookkeepingRaceData.h"
+
+namespace qx::races::bookkeeping {
+
+void Sales(RaceEnterprise& E) {
+    const char* sql[] = {
+        "UPDATE Setting SET MinDate = '01.01.2024', DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024'",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdBuhBook) VALUES (1001, '41', 'Склад', 1, 1)",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdBuhBook, Type_Spr) VALUES (1002, '62', 'Покупатели', 0, 1, "
+        "3)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (1011, 1002, 'K1', 'Покупатель')",
+        "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (1021, 'Реализация', '-', 0)",
+        "INSERT INTO BuhPlan (Id, Name) VALUES (1, 'Основной')",
+        "INSERT INTO BuhBooks (Id, Name, IdBuhPlan, Status) VALUES (1, 'Книга 1', 1, 0)",
+        "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1061, 1, '41', 'Товары', 1, 1)",
+        "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans, IsAnalitic, Analitic) "
+        "VALUES (1062, 1, '62', 'Покупатели', 1, 1, 1, 1002)",
+        "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1063, 1, '90', 'Продажи', 1, "
+        "1)",
+        "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1071, '41', '62', '01.01.2024', "
+        "'31.12.2024')",
+        "INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Dt_CodeF, Kt_Schet, Formula, NRound) "
+        "VALUES (1, 1071, 'Реализация [MAIN.NDOC]', '62', 'KT_CODE', '90', 'DOC.SUMMA', 2)",
+        "INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
+        "VALUES (2, 1071, 'Списание [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2)",
+        "SET GENERATOR MAIN TO 10000",
+        "SET GENERATOR DOC TO 100000",
+    };
+    for (const char* s : sql) E.Exec(s);
+    for (const auto& [name, value] : {std::pair{"USEBUHSTATE", "Да"},
+                                      {"LOOKIDENTITYOPER", "Нет"},
+                                      {"CHECKSCHETSINOPER", "Нет"},
+                                      {"MINSTATUSFORGENOPER", "1"},
+                                      {"DOGENOPERBYINVOICE", "Нет"},
+                                      {"GROUP_BY_DOC_ROW", "NDS"},
+                                      {"SUM_DOC_ROW", "SUMMA"}})
+        E.Setting("ГЕНЕРАЦИЯ_ПРОВОДОК", name, value);
+    // Each sale: two goods rows of 600.00 and 400.00.
+    for (int i = 0; i < kSales; ++i) {
+        const int id = 1081 + i;
+        E.Exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdSpr2, Status, Summa, IsInvoice, BuhState, "
+               "IdMoves) VALUES (:Id, :N, :D, 1001, 1002, 1011, 1, 1000, 0, 0, 1021)",
+               {{"Id", qx::db::Value(id)},
+                {"N", qx::db::Value("R" + std::to_string(id))},
+                {"D", qx::db::Value(std::to_string(10 + i % 15) + ".03.2024")}});
+        E.Exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) VALUES (:R, :Id, 0, 1, 600, 20)",
+               {{"R", qx::db::Value(id * 10 + 1)}, {"Id", qx::db::Value(id)}});
+        E.Exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) VALUES (:R, :Id, 0, 1, 400, 20)",
+               {{"R", qx::db::Value(id * 10 + 2)}, {"Id", qx::db::Value(id)}});
+    }
+}
+
+Invariant NoEntryTwice() {
+    return {"a document's generated entry is there once",
+            "SELECT IdMain, Name, COUNT(*) FROM BuhOper WHERE IsManual = 0 GROUP BY 1, 2 HAVING COUNT(*) > 1"};
+}
+
+Invariant NoEntryWithoutItsDocument() {
+    return {"a generated entry has its document",
+            "SELECT o.Id, o.IdMain FROM BuhOper o WHERE o.IsManual = 0 AND NOT EXISTS (SELECT 1 FROM Main m WHERE m.Id "
+            "= o.IdMain)"};
+}
+
+Invariant EntriesAreTheirSales() {
+    return {"the entries of a sale book what it sums",
+            "SELECT o.IdMain, o.Name, SUM(o.Summa) FROM BuhOper o WHERE o.IsManual = 0 GROUP BY 1, 2 HAVING SUM(o.Summa) "
+            "<> 1000"};
+}
+
+std::vector<std::string> GenerationsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    for (const RunReport& r : Runs) {
+        if (r.Killed || !r.Exit) continue;
+        if (!r.Succeeded()) {
+            if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
+            continue;
+        }
+        const int64_t without = E.Count(
+            "SELECT COUNT(*) FROM Main m WHERE m.IdMoves = 1021 AND (SELECT COUNT(*) FROM BuhOper o WHERE o.IdMain = "
+            "m.Id AND o.IsManual = 0) <> 2");
+        if (without > 0)
+            out.push_back(r.Writer + " said done, yet " + std::to_string(without) + " sales lack their entries");
+    }
+    return out;
+}
+
+} // namespace qx::races::bookkeeping
