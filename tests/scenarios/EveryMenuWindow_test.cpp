@@ -348,7 +348,10 @@ protected:
     // menu's or the menu bar's) that the filter takes, walks each window it
     // opens and checks every window met: first at the size each opens
     // with, then, the whole walk again, at the size it was closed with.
-    void walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes);
+    // At least leastItems items are walked; with paymentOrders, the register
+    // of payment orders is among the windows.
+    void walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes, size_t leastItems,
+              bool paymentOrders);
     std::unique_ptr<FitChecker> checker;
     std::unique_ptr<ModalAnswerer> answerer;
 };
@@ -405,7 +408,8 @@ void noteTheYesNoFields() {
         yesNoFieldNames().insert(UpperCaseRus(Trim(rows.Field(i, "FIELDNAME").asString())));
 }
 
-void EveryMenuWindow::walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes) {
+void EveryMenuWindow::walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes, size_t leastItems,
+                           bool paymentOrders) {
     const fs::path home = dir / "home";
     std::vector<std::string> rows = kEnterpriseRows;
     // The fixture's first start chose the menu bar of every section.
@@ -532,11 +536,13 @@ void EveryMenuWindow::walk(bool pageMenu, const std::function<bool(const std::st
     }
     failures.insert(failures.end(), answerer.stuck.begin(), answerer.stuck.end());
     SCOPED_TRACE(joined(checker.checked()));
-    EXPECT_GE(items.size() + bar.size(), 30u);
-    EXPECT_GE(checker.windows(), 30);
+    EXPECT_GE(items.size() + bar.size(), leastItems);
+    EXPECT_GE(checker.windows(), int(leastItems));
     // The register of payment orders is checked with its order shown.
-    EXPECT_NE(std::find(checker.checked().begin(), checker.checked().end(), "frmBankPPReestr"),
-              checker.checked().end());
+    if (paymentOrders) {
+        EXPECT_NE(std::find(checker.checked().begin(), checker.checked().end(), "frmBankPPReestr"),
+                  checker.checked().end());
+    }
     std::cout << "windows checked: " << checker.windows() << ", menu items: " << items.size() + bar.size()
               << ", commands in lists: " << commands << "\n";
     EXPECT_TRUE(failures.empty()) << joined(unique(failures));
@@ -555,12 +561,23 @@ void EveryMenuWindow::walk(bool pageMenu, const std::function<bool(const std::st
     if (TfrmMain* f = form.get()) f->free();
 }
 
-TEST_F(EveryMenuWindow, EveryWindowOfTheAdministratorsPageMenuFitsItsTexts) {
-    walk(true, [](const std::string&) { return true; });
+// The page menu's walk in two halves, each a program start of its own: the
+// pages of the sections (the staff, the references, the scripts, the
+// storehouse logistics) and the rest (trade, money, books, service).
+bool onASectionsPage(const std::string& path) {
+    for (const char* page : {"Управление персоналом / ", "Справочники / ", "Скрипты / ", "Складская логистика / "})
+        if (path.starts_with(page)) return true;
+    return false;
+}
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheSectionsPagesFitsItsTexts) { walk(true, onASectionsPage, 14, false); }
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheOtherPagesFitsItsTexts) {
+    walk(true, [](const std::string& path) { return !onASectionsPage(path); }, 30, true);
 }
 
 TEST_F(EveryMenuWindow, EveryWindowOfTheMenuBarFitsItsTexts) {
-    walk(false, [](const std::string&) { return true; });
+    walk(false, [](const std::string&) { return true; }, 30, true);
 }
 
 } // namespace every_menu_window
