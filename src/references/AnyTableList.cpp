@@ -1266,7 +1266,10 @@ void TfrmAnyTableSprList::applyExtension() {
     for (size_t i = 0; i < Extension.Commands.size(); ++i) {
         const TAnyTableListCommand& c = Extension.Commands[i];
         MenuItem* parent = &ppp->items();
-        int position = c.Position < 0 ? ppp->items().count() : c.Position;
+        // The positions count from the list's own first item: the
+        // navigator's "Меню" and its separator stand above it.
+        const int lead = dynamic_cast<TNavigatorPopup*>(ppp) && dynamic_cast<TNavigatorPopup*>(ppp)->MenuMenuItem() ? 2 : 0;
+        int position = c.Position < 0 ? ppp->items().count() : std::min(c.Position + lead, ppp->items().count());
         if (!c.Submenu.empty()) {
             auto found = std::find_if(submenus.begin(), submenus.end(),
                                       [&c](const auto& s) { return s.first == c.Submenu; });
