@@ -226,7 +226,7 @@ public:
     // The texts a person cannot read as words: a field's own name, a name
     // of the code, English among Russian texts, a caption left empty or
     // half made, a yes or no shown as 0 or 1, a number format shown as it is
-    // written, a protocol's SQL; and a question that has no focus.
+    // written; and a question that has no focus.
     const std::vector<std::string>& unreadable() const { return unreadable_; }
     static constexpr int kSmallestScreenWidth = 800;
     // The classes of the windows wider than the smallest screen, with the
