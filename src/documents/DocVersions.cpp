@@ -311,6 +311,8 @@ TfrmReestrCorrCF::TfrmReestrCorrCF(Component* owner) : TFormKart(owner) {
     grdMain->setDataSource(&dsMain);
     auto* splitter = add<Splitter>("Splitter1");
     splitter->setAlign(Align::Top);
+    // A bar to drag, not a band of the window's height.
+    splitter->setHeight(4);
     grdDoc = add<TqxDBGrid>("grdDoc");
     grdDoc->setAlign(Align::Client);
     grdDoc->SetReadOnly(true);

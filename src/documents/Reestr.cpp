@@ -1061,7 +1061,7 @@ void TfrmReestr::BarCodeEvent(const std::string& Text) {
     OpenQuery();
     scrollHooked_ = true;
     QueryReestrAfterScroll();
-    setCaption(CaptionBase + " Фильтр: " + GetRussianFilterText());
+    setCaption(CaptionWithPart(CaptionBase + " Фильтр: ", GetRussianFilterText()));
 }
 
 bool TfrmReestr::WedgeKeyUp(char32_t Ch, double TimeMs) {
@@ -1287,7 +1287,7 @@ void TfrmReestr::SetFilterBySelected(bool Value) {
     OpenQuery();
     scrollHooked_ = true;
     QueryReestrAfterScroll();
-    setCaption(CaptionBase + " Фильтр: " + GetRussianFilterText());
+    setCaption(CaptionWithPart(CaptionBase + " Фильтр: ", GetRussianFilterText()));
 }
 
 namespace {

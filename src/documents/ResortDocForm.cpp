@@ -288,6 +288,7 @@ TfrmResortDoc::TfrmResortDoc(ui::Component* owner) : TFormKart(owner) {
     setKeyPreview(true);
     pgc = add<ui::PageControl>("pgc");
     pgc->setBounds(0, 0, 760, 480);
+    pgc->setAlign(ui::Align::Client);
     ui::TabSheet* head = pgc->addPage("tsHeader", "Заголовок");
     ui::TabSheet* spec = pgc->addPage("tsSpec", "Спецификация");
     tsIn = pgc->addPage("tsIn", "Оприходование товара");
@@ -362,10 +363,21 @@ TfrmResortDoc::TfrmResortDoc(ui::Component* owner) : TFormKart(owner) {
     for (ui::Control* c : {static_cast<ui::Control*>(edtNdoc), static_cast<ui::Control*>(dtpDateDoc)})
         c->OnEnter = [this, c](ui::Component*) { RefreshForm(c); };
 
-    BtnOk1 = add<TBtnOk>("BtnOk1");
-    BtnOk1->setBounds(570, 488, 85, 25);
-    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
-    BtnCancel1->setBounds(663, 488, 85, 25);
+    // The buttons at the right of a row above the status bar.
+    auto* bottom = add<ui::Panel>("pnlButtons");
+    bottom->setAlign(ui::Align::Bottom);
+    bottom->setHeight(34);
+    bottom->setCaption("");
+    bottom->setBevelOuter(ui::Bevel::None);
+    auto* right = bottom->add<ui::Panel>("pnlButtonsRight");
+    right->setAlign(ui::Align::Right);
+    right->setWidth(190);
+    right->setCaption("");
+    right->setBevelOuter(ui::Bevel::None);
+    BtnOk1 = right->add<TBtnOk>("BtnOk1");
+    BtnOk1->setBounds(4, 4, 85, 25);
+    BtnCancel1 = right->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(97, 4, 85, 25);
     OkButton = BtnOk1;
     frmResortLabel = make<TfrmResortLabel>("frmResortLabel");
 }

@@ -66,10 +66,11 @@ void addColumn(TqxDBGrid& Grid, const char* Field, const char* Caption, int Widt
 TfrmMovesKart::TfrmMovesKart(Component* owner, std::string DatabaseName)
     : Panel(owner), databaseName_(std::move(DatabaseName)) {
     setBevelOuter(Bevel::None);
-    auto* top = add<Panel>("pnlTop");
+    // The period, the places and the options side by side; a window
+    // narrower than them scrolls the row sideways.
+    auto* top = add<ScrollBox>("pnlTop");
     top->setAlign(Align::Top);
     top->setHeight(74);
-    top->setBevelOuter(Bevel::None);
     auto* gbPeriod = top->add<GroupBox>("gbPeriod");
     gbPeriod->setCaption("Период");
     gbPeriod->setBounds(4, 2, 230, 44);

@@ -113,14 +113,15 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     tsMain = pgc->addPage("tsMain", "Платежное поручение");
     tsTax = pgc->addPage("tsTax", "Для налоговых платежей");
     int top = 10;
-    auto label = [](const std::string& name, const std::string& text, int left, int y, Control* page) {
+    // A label runs up to the control it names (110 pixels unless told).
+    auto label = [](const std::string& name, const std::string& text, int left, int y, Control* page, int width = 110) {
         auto* l = page->add<Label>(name);
         l->setCaption(text);
-        l->setBounds(left, y + 4, 110, 16);
+        l->setBounds(left, y + 4, width, 16);
     };
-    label("Label1", "Платежное поручение №", 10, top, tsMain);
+    label("Label1", "Платежное поручение №", 10, top, tsMain, 136);
     edtNumDoc = tsMain->add<TcsTextEdit>("edtNumDoc");
-    edtNumDoc->setBounds(130, top, 120, 22);
+    edtNumDoc->setBounds(148, top, 112, 22);
     edtNumDoc->setMaxLength(20);
     edtNumDoc->setHint("Номер документа (Ctrl+N - генерация номера документа)");
     // Ctrl+N numbers the order from the number field and from most budget fields.
@@ -131,7 +132,7 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
         }
     };
     edtNumDoc->OnKeyDown = numberKey;
-    label("Label2", "Дата", 270, top, tsMain);
+    label("Label2", "Дата", 270, top, tsMain, 36);
     dtpDateDoc = tsMain->add<TcsDateTimeEdit>("dtpDateDoc");
     dtpDateDoc->setBounds(310, top, 100, 22);
     label("Label3", "Вид платежа", 430, top, tsMain);
@@ -183,7 +184,7 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
     lblSumma = tsMain->add<Label>("lblSumma");
     lblSumma->setBounds(260, top + 4, 480, 16);
     top += 30;
-    label("Label15", "Назначение платежа", 10, top, tsMain);
+    label("Label15", "Назначение платежа", 10, top, tsMain, 118);
     label("Label18", "", 10, top + 28, tsMain);
     for (int i = 0; i < 3; ++i) {
         pnlPrim[i] = tsMain->add<TShopSprPrimPanelCode>("pnlPrim" + std::to_string(i + 1));
@@ -222,16 +223,16 @@ TfrmBankPP::TfrmBankPP(Component* owner) : TFormKart(owner) {
         dateFields_.push_back({column, e});
         return e;
     };
-    label("Label19", "Вид опл", 10, top, tsMain);
+    label("Label19", "Вид опл", 10, top, tsMain, 66);
     edtVidOpl = text(tsMain, "edtVidOpl", "VIDOPL", 80, top, 60);
-    label("Label20", "Назн.пл", 150, top, tsMain);
+    label("Label20", "Назн.пл", 150, top, tsMain, 66);
     edtNaznPlat = text(tsMain, "edtNaznPlat", "NAZNPLAT", 220, top, 60);
-    label("Label21", "Код", 290, top, tsMain);
+    label("Label21", "Код", 290, top, tsMain, 36);
     edtKodPlat = text(tsMain, "edtKodPlat", "KODPLAT", 330, top, 100);
-    label("Label23", "Очер. плат", 440, top, tsMain);
+    label("Label23", "Очер. плат", 440, top, tsMain, 86);
     edtOcherPlat = text(tsMain, "edtOcherPlat", "OCHERPLAT", 530, top, 60);
     top += 30;
-    label("Label22", "Срок плат", 10, top, tsMain);
+    label("Label22", "Срок плат", 10, top, tsMain, 66);
     edtSrokOpl = date(tsMain, "edtSrokOpl", "SROKOPL", 80, top);
     edtSrokOpl->setHint("Срок платежа");
     label("lblBatchNumber", "Номер пачки", 290, top, tsMain);

@@ -279,9 +279,9 @@ void TfrmBankPPReestr::MakeColumns() {
         const char* Field;
         const char* Caption;
         int Width;
-    } kColumns[] = {{"ID", " ", 20},
+    } kColumns[] = {{"ID", " ", 40},
                     {"NUMDOC", "№ док-та", 50},
-                    {"DATEDOC", "Дата док-та", 60},
+                    {"DATEDOC", "Дата док-та", 70},
                     {"NAMEPLAT", "Плательщик", 180},
                     {"BANKPLAT", "Банк плательщика", 180},
                     {"INNPLAT", "ИНН плательщика", 100},
@@ -297,7 +297,7 @@ void TfrmBankPPReestr::MakeColumns() {
                     {"R_SCHETPOL", "Р/ счет получателя", 120},
                     {"K_SCHETPOL", "К/ счет получателя", 120},
                     {"SUMMA", "Сумма", 60},
-                    {"STATUS", "Статус", 50},
+                    {"STATUS", "Статус", 64},
                     {"IDSTATE", "Состояние", 60},
                     {"BATCHNUMBER", "Номер пачки", 60},
                     {"PRIM1", "Примечание 1 строка", 100},

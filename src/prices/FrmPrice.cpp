@@ -65,6 +65,8 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     tbNavigator->setAlign(Align::Top);
     tbNavigator->setShowCaptions(true);
     tbNavigator->setButtonSize(100, 24);
+    // A window narrower than its buttons puts the rest on a second row.
+    tbNavigator->setWrapable(true);
     tbNavigator->setBounds(0, 0, 900, 30);
     auto button = [this](const char* name, const char* caption, std::function<void()> fn) {
         ToolButton* b = tbNavigator->addButton(name, caption);

@@ -37,6 +37,7 @@
 #include "ui/grids/csPanelCode.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
@@ -569,7 +570,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     grd->setAlign(Align::Client);
     grd->setDataSource(&datSpr);
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TToolButtonsPopup>("ppp");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     itemHideStatus = ppp->add("Скрывать закрытые записи", textToShortCut("Ctrl+H"),
                               [this](Component*) { btnShowClosedClick(); });
@@ -630,6 +631,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
     btnPreview = tbSide->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
+    // The record commands of the bars with their hot keys (Ins, F4, Del...).
+    ppp->SetButtons({{npEdit, btnEdit}, {npInsert, btnInsert}, {npCopy, btnCopy}, {npDelete, btnDelete},
+                     {npRefresh, btnRefresh}, {npFilter, btnFilter}, {npFilterOff, btnFilterOff}, {npPrint, btnPrint},
+                     {npPreview, btnPreview}});
 
     btnDetailinfo = tbSide->addButton("btnDetailinfo", "Подробно");
     btnDetailinfo->setVisible(false);
@@ -1263,7 +1268,10 @@ void TfrmAnyTableSprList::applyExtension() {
     for (size_t i = 0; i < Extension.Commands.size(); ++i) {
         const TAnyTableListCommand& c = Extension.Commands[i];
         MenuItem* parent = &ppp->items();
-        int position = c.Position < 0 ? ppp->items().count() : c.Position;
+        // The positions count from the list's own first item: the
+        // navigator's "Меню" and its separator stand above it.
+        const int lead = dynamic_cast<TNavigatorPopup*>(ppp) && dynamic_cast<TNavigatorPopup*>(ppp)->MenuMenuItem() ? 2 : 0;
+        int position = c.Position < 0 ? ppp->items().count() : std::min(c.Position + lead, ppp->items().count());
         if (!c.Submenu.empty()) {
             auto found = std::find_if(submenus.begin(), submenus.end(),
                                       [&c](const auto& s) { return s.first == c.Submenu; });

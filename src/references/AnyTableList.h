@@ -27,6 +27,7 @@ class TShop;
 class TcsStatusBar;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TToolButtonsPopup;
 class TfrmAnyTableSprList;
 
 namespace qx::ui {
@@ -253,7 +254,7 @@ public:
     qx::ui::Edit* edtContextSearch = nullptr;
     qx::ui::ToolButton *btnFilter = nullptr, *btnFilterOff = nullptr, *btnRefresh = nullptr, *btnShowClosed = nullptr;
     qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TToolButtonsPopup* ppp = nullptr;
     qx::ui::MenuItem* itemHideStatus = nullptr;
     // The key hints of the popup's visible items.
     TcsStatusBar* StatusBar = nullptr;

@@ -126,7 +126,7 @@ TfrmCommonSprList::TfrmCommonSprList(Component* owner) : Form(owner) {
     grd->setReadOnly(true);
     grd->SetOnDblClick([this](Component*) { grdDblClick(); });
 
-    ppp = make<PopupMenu>("TSprPopup1");
+    ppp = make<TToolButtonsPopup>("TSprPopup1");
     itemEnter = ppp->add("Просмотр записи", textToShortCut("Enter"), [this](Component*) { itemEnterClick(); });
     itemEnter->setName("itemEnter");
     itemSort = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
@@ -143,6 +143,10 @@ TfrmCommonSprList::TfrmCommonSprList(Component* owner) : Form(owner) {
     itemContractApps =
         ppp->add("Приложения к договорам", textToShortCut("Ctrl+P"), [this](Component*) { itemContractsClick(true); });
     itemContractApps->setName("itemContractApps");
+    // The navigator's commands with their hot keys (Ins, F4, Del, Esc...).
+    ppp->SetButtons({{npEdit, btnEdit}, {npInsert, btnInsert}, {npCopy, btnCopy}, {npDelete, btnDelete},
+                     {npRefresh, btnRefresh}, {npFilter, btnFilter}, {npFilterOff, btnFilterOff}, {npPrint, btnPrint},
+                     {npPreview, btnPreview}, {npExit, btnExit}});
     grd->setPopupMenu(ppp);
 
     pnlInsert = add<Panel>("pnlInsert");

@@ -23,6 +23,7 @@
 
 struct TSectionRequest;
 class TqxDBGrid;
+class TToolButtonsPopup;
 class TqxInsertRecord;
 class TcsStatusBar;
 
@@ -62,7 +63,7 @@ public:
                        *btnRefresh = nullptr, *btnFilter = nullptr, *btnFilterOff = nullptr, *btnPrint = nullptr,
                        *btnPreview = nullptr, *btnExit = nullptr;
     qx::ui::Edit *edtSearch = nullptr, *edtContext = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TToolButtonsPopup* ppp = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemSort = nullptr, *itemStatus = nullptr, *itemContext = nullptr;
     // The record's contracts and their appendices; shown only while the
     // contracts are switched on and a contracts module answers them.

@@ -16,6 +16,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -187,11 +188,19 @@ TfrmCurrencyCursList::TfrmCurrencyCursList(Component* owner) : Form(owner) {
     tbMain->setShowCaptions(true);
     tbMain->setButtonSize(100, 24);
     tbMain->setBounds(0, 0, 520, 30);
-    tbMain->addButton("nbInsert1", "Добавить")->OnClick = [this](Component*) { InsertRate(); };
-    tbMain->addButton("nbEdit1", "Изменить")->OnClick = [this](Component*) { EditRate(); };
-    tbMain->addButton("nbDelete1", "Удалить")->OnClick = [this](Component*) { DeleteRate(); };
-    tbMain->addButton("nbExit1", "Выход")->OnClick = [this](Component*) { close(); };
+    ToolButton* insert = tbMain->addButton("nbInsert1", "Добавить");
+    insert->OnClick = [this](Component*) { InsertRate(); };
+    ToolButton* edit = tbMain->addButton("nbEdit1", "Изменить");
+    edit->OnClick = [this](Component*) { EditRate(); };
+    ToolButton* remove = tbMain->addButton("nbDelete1", "Удалить");
+    remove->OnClick = [this](Component*) { DeleteRate(); };
+    ToolButton* exit = tbMain->addButton("nbExit1", "Выход");
+    exit->OnClick = [this](Component*) { close(); };
     grd = add<TqxDBGrid>("grd");
+    // The bar's commands with their hot keys (Ins, F4, Del, Esc).
+    auto* popup = make<TToolButtonsPopup>("ppp");
+    popup->SetButtons({{npEdit, edit}, {npInsert, insert}, {npDelete, remove}, {npExit, exit}});
+    grd->setPopupMenu(popup);
     grd->setAlign(Align::Client);
     grd->setDataSource(&datCurs);
     grd->setReadOnly(true);

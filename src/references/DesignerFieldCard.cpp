@@ -126,13 +126,14 @@ qx::db::Value textOrNull(const std::string& Text) { return Text.empty() ? qx::db
 TfrmDefineSprFieldsKart::TfrmDefineSprFieldsKart(Component* owner) : TFormKart(owner) {
     setName("frmDefineSprFieldsKart");
     setCaption("Настройка полей справочника");
-    setClientSize(560, 600);
+    // High enough for the last row of the page above the hint bar and the buttons.
+    setClientSize(560, 640);
     setHelpContext(*this, 3);
     SetShowHintBar(true);
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 560, 560, 40);
+    bottom->setBounds(0, 600, 560, 40);
     bottom->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");

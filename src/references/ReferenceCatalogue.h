@@ -43,7 +43,8 @@
 //   B|... the same columns
 //       A field of the table before it: F registered (inserted when missing,
 //       never changed afterwards), B through the writer. List: a width, "yes"
-//       (listed, width 0), "no" (not listed), "no:W" (not listed, width W).
+//       (listed, width 0), "no" or nothing (not listed), "no:W" (not listed,
+//       width W).
 //       Flags: req, uniq, uniq2, upper, low, pretty, subst (values offered),
 //       formula (computed), hidden, page=N, pi (offered in packet input),
 //       virtual, kind=N (FieldKind), add=TABLE (the table that stores the

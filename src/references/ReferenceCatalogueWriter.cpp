@@ -16,7 +16,7 @@
 
 namespace {
 
-bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
+bool shownInList(const std::string& List) { return !List.empty() && List != "no" && !List.starts_with("no:"); }
 
 int catalogueNumber(const std::string& S) {
     // Most numbers are a few digits and nothing else.

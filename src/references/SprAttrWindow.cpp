@@ -15,6 +15,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -115,9 +116,12 @@ TfrmSprAttr::TfrmSprAttr(Component* owner) : Form(owner) {
     grdSpr->SetFieldIns("ID");
     grdSpr->InitMarking();
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TToolButtonsPopup>("ppp");
     miChangeStatus = ppp->add("Изменить статус", makeShortCut(vk::Return, shift::Ctrl),
                               [this](Component*) { miChangeStatusClick(); });
+    // The bar's commands with their hot keys (Ins, F4, Del...).
+    ppp->SetButtons({{npEdit, btnEdit}, {npInsert, btnInsert}, {npCopy, btnCopy}, {npDelete, btnDelete},
+                     {npRefresh, btnRefresh}, {npPrint, btnPrint}});
     grdSpr->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [this](Component*, CloseAction& action) { action = CloseAction::Free; };

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+class TToolButtonsPopup;
 class TqxDBGrid;
 namespace qx::ui {
 class DataGrid;
@@ -41,7 +42,7 @@ public:
     qx::ui::ToolBar* nav = nullptr;
     qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
                        *btnRefresh = nullptr, *btnPrint = nullptr, *btnExcel = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TToolButtonsPopup* ppp = nullptr;
     qx::ui::MenuItem* miChangeStatus = nullptr;
     // Asks the name of a new or changed entry (a person answers a small
     // dialog; tests answer here). False when cancelled.

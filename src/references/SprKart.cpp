@@ -198,7 +198,7 @@ void TfrmSprKart::RefreshCaption() {
     else if (RecordId == 0) prefix = "Добавление записи. ";
     else if (mode_ != 1) prefix = "Просмотр записи. ";
     else prefix = "Редактирование записи. ";
-    setCaption(prefix + RecordName);
+    setCaption(CaptionWithPart(prefix, RecordName));
 }
 
 TRecordStrings TfrmSprKart::CollectValues() {

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace qx::ui;
 using namespace qx::report;
@@ -336,6 +337,63 @@ void TfrmReportDesigner::SetZoom(double zoom) {
     Refresh();
 }
 
+namespace {
+
+std::string PaletteCaption(const std::string& ClassName) {
+    // The kinds of objects by the names a person knows them by.
+    static const std::map<std::string, std::string> names = {
+        {"TfrBandView", "Бэнд"},
+        {"TfrMemoView", "Текст"},
+        {"TfrPictureView", "Рисунок"},
+        {"TfrLineView", "Линия"},
+        {"TfrShapeView", "Фигура"},
+        {"TfrBarCodeView", "Штрихкод"},
+        {"TfrCheckBoxView", "Флажок"},
+        {"TfrRichView", "Форматированный текст"},
+        {"TfrLabelControl", "Надпись"},
+        {"TfrEditControl", "Поле ввода"},
+        {"TfrMemoControl", "Многострочное поле"},
+        {"TfrButtonControl", "Кнопка"},
+        {"TfrCheckBoxControl", "Флажок"},
+        {"TfrRadioButtonControl", "Переключатель"},
+        {"TfrListBoxControl", "Список"},
+        {"TfrComboBoxControl", "Выпадающий список"},
+        {"TfrDateEditControl", "Дата"},
+        {"TfrDateTimeControl", "Дата и время"},
+        {"TcsfrBevel", "Рамка"},
+        {"TfrEditNumber", "Число"},
+        {"TfrExcel", "Книга Excel"},
+        {"TcsExcelExportwGroup", "Экспорт в Excel с группировкой"},
+        {"TfrBDETable", "Таблица"},
+        {"TfrBDEQuery", "Запрос"},
+        {"TfrDBLookupControl", "Список из таблицы"},
+        {"TfrBDEQueryCache", "Запрос с изменениями"},
+        {"TfrBDBGrid", "Таблица данных"},
+        {"TfrCsPanelCode", "Выбор по коду"},
+        {"TfrCsPanelFewCode", "Выбор нескольких записей"},
+        {"TfrPanelCode", "Выбор по коду (старый)"},
+        {"TfrPanelCode2", "Выбор по коду 2"},
+        {"TcsfrStringList", "Список строк"},
+        {"TcsFrStringList2", "Список строк 2"},
+        {"TcsFr_Document", "Документ"},
+        {"TcsFrPrModule", "Модуль процедур"},
+        {"TfrcsPictureView", "Рисунок (автоформат)"},
+        {"TfrCsMimeMemo", "MIME кодировка"},
+        {"TfrFillRectView", "Закрашенный прямоугольник"},
+        {"TfrDBXQuery", "Запрос к базе"},
+        {"TfrDBXQueryCache", "Запрос к базе с изменениями"},
+        {"TfrDesCube", "Куб"},
+    };
+    if (auto it = names.find(ClassName); it != names.end()) return it->second;
+    // A kind registered later: its class name without the engine's prefix.
+    std::string caption = ClassName;
+    for (const char* cut : {"Tfr", "Tcs"})
+        if (caption.rfind(cut, 0) == 0) caption = caption.substr(3);
+    return caption;
+}
+
+} // namespace
+
 void TfrmReportDesigner::buildPalette() {
     std::string key = std::to_string(model_->CurrentPage() < report_.PageCount() &&
                                      report_.Page(model_->CurrentPage()).Type == PageType::Dialog);
@@ -351,13 +409,7 @@ void TfrmReportDesigner::buildPalette() {
         btnPointer->OnClick = [this](Component*) { model_->ChooseTool({}); };
         for (size_t n = 0; n < items.size(); ++n) {
             const PaletteItem& item = items[n];
-            std::string caption = item.ClassName;
-            for (const char* cut : {"Tfr", "Tcs"})
-                if (caption.rfind(cut, 0) == 0) caption = caption.substr(3);
-            for (const char* tail : {"View", "Control"})
-                if (caption.size() > std::string_view(tail).size() && caption.ends_with(tail))
-                    caption.resize(caption.size() - std::string_view(tail).size());
-            ToolButton* b = tbPalette->addButton("btnPalette" + std::to_string(n), caption);
+            ToolButton* b = tbPalette->addButton("btnPalette" + std::to_string(n), PaletteCaption(item.ClassName));
             b->setStyle(ToolButton::Style::Check);
             b->setHint(item.Hint);
             b->setShowHint(true);

@@ -525,7 +525,10 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
                 v = Variables.Get(name);
             } else if (ObjectProperty p = reportObjectProperty(report, name, v); p.object) {
                 properties[upper] = p;
-            } else {
+            } else if (t.read.count(upper)) {
+                // A name is asked of the host only when the script reads it: one
+                // the script only assigns (in a branch it may never take) is
+                // no question to the host.
                 v = Variant();
                 if (OnGetValue) OnGetValue(name, v);
             }

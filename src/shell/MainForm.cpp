@@ -143,6 +143,9 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     logoPanel->setHeight(40);
     logoPanel->setVisible(false);
     logoButton = logoPanel->add<ui::Button>("btnLogo");
+    // The program ships no logo picture: the logo is its name, as the splash
+    // writes it.
+    logoButton->setCaption("Кваксел");
     logoButton->setEnabled(false);
     logoButton->setAlign(ui::Align::Client);
 

@@ -3,6 +3,8 @@
 #include "platform/ui/Application.h"
 #include "ui/base/WindowHelpers.h"
 
+#include <algorithm>
+
 namespace ui = qx::ui;
 
 namespace {
@@ -75,7 +77,9 @@ std::string TfrmSplash::VersionText() const {
 void TfrmSplash::doShow() {
     lblSQL->setVisible(false);
     if (about_) {
-        Image1->setLeft(ui::app().scaleByDpi(12));
+        // Moved right, the picture ends at the window's edge.
+        const int shift = ui::app().scaleByDpi(12);
+        Image1->setBounds(shift, Image1->top(), std::max(0, width() - shift), Image1->height());
         Image1->setVisible(true);
         lblSQL->setBounds(ui::app().scaleByDpi(27), Image1->top() + ui::app().scaleByDpi(56), lblSQL->width(),
                           lblSQL->height());

@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Containers.h"
@@ -595,7 +596,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         c->setEnabled(editable || DesignMode);
                         c->setCaption(d.FieldNote);
                         if (!Trim(d.FieldHint).empty()) c->setHint(d.FieldHint);
-                        place(c, panelWidth - left - ScaleToScreen(35));
+                        // The box and its whole caption: a card too narrow
+                        // for it widens when the build ends.
+                        place(c, std::max(panelWidth - left - ScaleToScreen(35),
+                                          measureText(panel->font(), d.FieldNote).width + ScaleToScreen(24)));
                         if (label) {
                             label->setVisible(false);
                             label->setCaption("");
@@ -987,7 +991,40 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
             panel->setHeight(top->second + 20);
     }
     if (kindHeight >= 1) Height = kindHeight;
+    fitTheRows();
     FirstFocusControl = FirstControl;
+}
+
+void TcsControlsFromBase::fitTheRows() {
+    std::vector<Panel*> panels;
+    for (const TFieldList::Entry& e : PageRows.Entries())
+        if (auto* panel = dynamic_cast<Panel*>(e.Control)) panels.push_back(panel);
+    // A field panel is as high as its lowest control: the last row is not
+    // cut by the panel's edge.
+    for (Panel* panel : panels) {
+        if (panel->align() == Align::Client) continue;
+        int bottom = 0;
+        for (Control* c : panel->children())
+            if (c->visible() && c->align() == Align::None) bottom = std::max(bottom, c->top() + c->height());
+        // (A pixel under the last row, the edit's border, may stay hidden.)
+        if (bottom > panel->height() + 1) panel->setHeight(bottom);
+    }
+    // A card narrower than its widest row (a picker is 400 pixels wide from
+    // where the captions end, a caption may be long) widens to hold it, as
+    // far as the screen lets it. The document header keeps the width of its
+    // window.
+    if (!HostForm || DesignMode || HostKind == "MAIN") return;
+    const int screen = app().screen().width - ScaleToScreen(16);
+    for (int round = 0; round < 3; ++round) {
+        int lack = 0;
+        for (Panel* panel : panels)
+            for (Control* c : panel->children())
+                if (c->visible() && c->align() == Align::None)
+                    lack = std::max(lack, c->left() + c->width() + ScaleToScreen(10) - panel->width());
+        const int width = std::min(HostForm->width() + lack, screen);
+        if (lack <= 0 || width <= HostForm->width()) return;
+        HostForm->setWidth(width);
+    }
 }
 
 void TcsControlsFromBase::HandleFormKeyDown(KeyCode& Key, ShiftState Shift) {

@@ -342,6 +342,9 @@ public:
     std::optional<std::string> PictureFile(std::string_view Name) const;
 
 private:
+    // After a build: each field panel as high as its rows, the host card as
+    // wide as the widest row of its pages.
+    void fitTheRows();
     void registerScriptFunctions();
     void passValuesToChangeHandler();
     // The handlers a field's control gets: exit, and its change-like event.

@@ -655,7 +655,8 @@ TEST_F(ReestrTest, TheFilterByMarksHasALimit) {
     w->Marks->MarkRecord(6);
     w->SetFilterBySelected(true);
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
-    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: ");
+    // A filter by the marks has no words to follow it.
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр");
     w->SetFilterBySelected(false);
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
     w->free();

@@ -54,7 +54,7 @@ TEST_F(CommonSprFilterDialogTest, WhatIsSetOnTheCardFiltersTheRecords) {
     for (const Case& c : {Case{"ромашка 100%", "", {1}}, Case{"ромашка", "5", {1}}, Case{"", "5", {1, 3}}}) {
         app().responder().whenShown("TfrmSprKart").action([&](Form& f) {
             auto& k = dynamic_cast<TfrmSprKart&>(f);
-            EXPECT_EQ(k.caption().rfind("Установка фильтра. ", 0), 0u);
+            EXPECT_EQ(k.caption().rfind("Установка фильтра", 0), 0u);
             set(k, "E_Name", c.name);
             set(k, "N_Saldo0_1", c.saldoFrom);
             k.BtnOkClick();

@@ -251,7 +251,8 @@ TEST_F(ShopStoreHouseTest, AKindsListMakesDocumentsAndDeletesThroughTheModule) {
     EXPECT_EQ(ids(*list), (std::vector<int>{1, 2}));
     EXPECT_EQ(list->itemEnter->caption(), "Просмотр документа");
     ASSERT_EQ(list->CommandItems.size(), 1u);
-    EXPECT_EQ(list->ppp->items().items()[3], list->CommandItems[0]);
+    // The fourth of the list's own items, below the navigator's menu and its separator.
+    EXPECT_EQ(list->ppp->items().items()[5], list->CommandItems[0]);
     EXPECT_EQ(list->CommandItems[0]->caption(), "Сформировать документы");
     ASSERT_EQ(list->CommandButtons.size(), 1u);
     EXPECT_EQ(list->CommandButtons[0]->hint(), "Сформировать документы (Ctrl+I)");

@@ -470,9 +470,9 @@ TEST_F(BankPPTest, TheUserFieldsOfTheOrdersAreEditedOnTheCard) {
             columns.emplace_back(c->fieldName(), c->caption(), c->width());
     }
     EXPECT_EQ(columns, (std::vector<std::tuple<std::string, std::string, int>>{{"DOPNOTE", "Особые отметки", 90},
-                                                                               {"ID", " ", 20},
+                                                                               {"ID", " ", 40},
                                                                                {"NUMDOC", "№ док-та", 50},
-                                                                               {"DATEDOC", "Дата док-та", 60},
+                                                                               {"DATEDOC", "Дата док-та", 70},
                                                                                {"BIKPOL", "БИК получателя", 90},
                                                                                {"PRIM3", "Примечание 3 строка", 100}}));
     EXPECT_EQ(w->grd->ColumnCount(), 25);

@@ -538,7 +538,7 @@ TEST_F(AnyTableListExtensionTest, ModuleCommandsStandAtTheirPlacesAndRunFromThei
     TfrmAnyTableSprList* list = openList([&](TfrmAnyTableSprList& l) {
         l.Extension.ViewCaption = "Просмотр решения";
         l.Extension.Commands = {
-            {.Name = "itemFirst", .Caption = "Первая", .ShortCut = "F6", .Position = 1,
+            {.Name = "itemFirst", .Caption = "Первая", .ShortCut = "F8", .Position = 1,
              .Run = [&](TfrmAnyTableSprList& w) {
                  seen = &w;
                  ran.push_back("Первая " + std::to_string(w.CurrentId()));
@@ -557,15 +557,19 @@ TEST_F(AnyTableListExtensionTest, ModuleCommandsStandAtTheirPlacesAndRunFromThei
         };
     });
     ASSERT_TRUE(list);
-    const std::vector<std::string> items = captions(*list->ppp);
-    ASSERT_GE(items.size(), 5u);
+    std::vector<std::string> items = captions(*list->ppp);
+    // The navigator's menu (F12) and its separator stand above the list's own items.
+    ASSERT_GE(items.size(), 7u);
+    EXPECT_EQ(items[0], "Меню");
+    EXPECT_EQ(items[1], "-");
+    items.erase(items.begin(), items.begin() + 2);
     EXPECT_EQ(items[0], "Сортировка");
     EXPECT_EQ(items[1], "Первая");
     EXPECT_EQ(items[2], "-");
     EXPECT_EQ(items[3], "Сформировать");
     EXPECT_EQ(items[4], "Скрывать закрытые записи");
     EXPECT_EQ(items.back(), "Последняя");
-    EXPECT_EQ(shortCutToText(list->CommandItems[0]->shortCut()), "F6");
+    EXPECT_EQ(shortCutToText(list->CommandItems[0]->shortCut()), "F8");
     EXPECT_EQ(list->CommandItems[0]->name(), "itemFirst");
     EXPECT_FALSE(list->CommandItems[2]->enabled());
     EXPECT_TRUE(list->CommandItems[3]->enabled());
@@ -579,12 +583,12 @@ TEST_F(AnyTableListExtensionTest, ModuleCommandsStandAtTheirPlacesAndRunFromThei
     const std::vector<std::string> bar = hints(*list->StatusBar);
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(bar.front(), "Enter: Просмотр решения");
-    EXPECT_NE(std::find(bar.begin(), bar.end(), "F6: Первая"), bar.end());
+    EXPECT_NE(std::find(bar.begin(), bar.end(), "F8: Первая"), bar.end());
     EXPECT_NE(std::find(bar.begin(), bar.end(), "F7: Последняя"), bar.end());
 
     // Key by key on the grid.
     list->InsertRecord->MarkRecord(1);
-    list->pressKey(vk::F6);
+    list->pressKey(vk::F8);
     EXPECT_EQ(seen, list);
     EXPECT_EQ(list->InsertRecord->GetMarkedCount(), 0);
     boxes.clear();
@@ -624,7 +628,7 @@ TEST_F(AnyTableListExtensionTest, AShortCutTheListUsesItselfIsRefusedWhenTheWind
 
 TEST_F(AnyTableListExtensionTest, TwoRegistersOfOneTableCarryTheirOwnCommands) {
     TfrmAnyTableSprList* first = openList([](TfrmAnyTableSprList& l) {
-        l.Extension.Commands = {{.Caption = "Только здесь", .ShortCut = "F6", .Run = [](TfrmAnyTableSprList&) {}}};
+        l.Extension.Commands = {{.Caption = "Только здесь", .ShortCut = "F8", .Run = [](TfrmAnyTableSprList&) {}}};
     });
     TfrmAnyTableSprList* second = openList();
     ASSERT_TRUE(first && second);

@@ -108,7 +108,8 @@ TEST_F(SprKartTest, NewRecordsTakeAutomaticCodesAndAreWrittenOpenWithTheirOwnId)
     for (const char* expected : {"000001", "000002"}) {
         onCard([&](TfrmSprKart& k) {
             EXPECT_EQ(k.Mode(), 1);
-            EXPECT_EQ(k.caption(), "Добавление записи. ");
+            // A new record has no name yet: the caption ends with what is done.
+            EXPECT_EQ(k.caption(), "Добавление записи");
             EXPECT_EQ(control(k, "E_Code")->text(), expected);
             // The same name twice: the id handed back is the card's, not one found by code.
             control(k, "E_Name")->setText("Ромашка");

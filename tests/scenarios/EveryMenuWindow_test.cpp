@@ -16,12 +16,16 @@
 
 #include "scenarios/ScenarioSteps.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
+#include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
+#include "ui/grids/DBToolBar.h"
 #include "support/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <iostream>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -113,6 +118,9 @@ const std::vector<std::string> kEnterpriseRows = {
     "INSERT INTO PlatBank (Id, IdTypePlat, NumDoc, DateDoc, KindPlat, NamePlat, IdTypePol, NameTypePol, IdPol, "
     "NamePol, Summa, Prim1, Status, IdMain) VALUES (90001, 22, '000001', '01.02.2024', 'электронно', 'Расчетный счет', "
     "21, 'Контрагенты', 211, 'ООО \"Северный берег\"', 150, 'Оплата по счету 1', 0, 0)",
+    // An attribute dictionary with one entry.
+    "INSERT INTO DefineSprAttr (Id, Name, Status) VALUES (90001, 'Цвета', 0)",
+    "INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (90001, 90001, 0, 'Белый', 0)",
     // The rows above were not made through the windows, which give the
     // administrator the rights of what he makes: he gets them here.
     "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"
@@ -143,6 +151,194 @@ std::vector<PageItem> pageItems(TfrmMain& main) {
     return out;
 }
 
+// The controls of a window that list records: its grids and trees, the
+// popup menus they have.
+void views(Control& parent, std::vector<Control*>& out) {
+    for (Control* c : parent.children()) {
+        if (!c->showing()) continue;
+        if (dynamic_cast<DataGrid*>(c) || dynamic_cast<TreeView*>(c) || c->popupMenu()) out.push_back(c);
+        views(*c, out);
+    }
+}
+
+// A person's way through a window that lists records, to the windows it
+// opens: Insert, F4 and Enter on its grid, then every item of the popup
+// menus of its grids and trees (those that delete or leave last). Each
+// window that opens is checked; a modal one is answered by the answerer,
+// any other is closed again. A kind of window and a command of its class
+// are walked once.
+class ListWalk {
+public:
+    ListWalk(FitChecker& checker, qx::ui::qt::QtPresenter& presenter, TfrmMain& main)
+        : checker_(checker), presenter_(presenter), main_(&main) {}
+    // Windows closed after this are first made as large as the screen.
+    bool enlarge = false;
+    std::vector<std::string> failures;
+    int commands = 0;
+
+    void walk(Form& list) {
+        Watch<Form> self(&list);
+        const std::string kind = list.className() + " " + list.name();
+        if (pagesDone_.insert(kind).second) checkPages(list);
+        if (!self) return;
+        if (keysDone_.insert(kind).second) {
+            // The key of a navigator's button does what the button does:
+            // the card of a new record, of the current one.
+            for (auto [key, command] : {std::pair<KeyCode, std::string>{vk::Insert, "insert"},
+                                        std::pair<KeyCode, std::string>{vk::F4, "edit"},
+                                        std::pair<KeyCode, std::string>{vk::Return, ""}}) {
+                Control* grid = mainGrid(list);
+                if (!grid) break;
+                auto* data = dynamic_cast<DataGrid*>(grid);
+                // Editing needs a record to edit.
+                const bool rows = data && data->rowCount() > 0;
+                Control* shownButton = command.empty() || (command == "edit" && !rows) ? nullptr : commandButton(list, command);
+                const int before = checker_.windows();
+                act(list, kind + " key " + std::to_string(key), [&] {
+                    list.setActiveControl(grid);
+                    list.pressKey(key);
+                });
+                if (!self) return;
+                if (shownButton && checker_.windows() == before)
+                    failures.push_back(kind + ": " + (key == vk::Insert ? "Insert" : "F4") +
+                                       " opens nothing, though the window shows " + shownButton->name() + " \"" +
+                                       shownButton->caption() + "\"");
+            }
+        }
+        std::vector<Control*> shown;
+        views(list, shown);
+        std::vector<Watch<Control>> watched(shown.begin(), shown.end());
+        for (const Watch<Control>& view : watched) {
+            if (!self) return;
+            Control* v = view.get();
+            if (!v || !v->showing() || !v->popupMenu()) continue;
+            for (const Watch<MenuItem>& item : popupItems(*v->popupMenu())) {
+                if (!self || !view) return;
+                MenuItem* i = item.get();
+                if (!i || !i->visible() || !i->enabled()) continue;
+                if (!itemsDone_.insert(list.className() + " | " + i->caption()).second) continue;
+                const std::string what = kind + " popup \"" + i->caption() + "\"";
+                act(list, what, [&] {
+                    if (Control* c = view.get()) list.setActiveControl(c->canFocus() ? c : list.activeControl());
+                    if (MenuItem* still = item.get()) still->click();
+                });
+            }
+        }
+    }
+
+    // Checks and closes the windows opened beside the list and the main
+    // window (a modal one the answerer has answered).
+    void closeOthers(const std::set<const Form*>& before) {
+        QApplication::processEvents();
+        for (int round = 0; round < 5; ++round) {
+            std::vector<Watch<Form>> opened;
+            for (Form* f : app().openForms())
+                if (f->visible() && !f->isModal() && !before.count(f)) opened.emplace_back(f);
+            if (opened.empty()) return;
+            for (const Watch<Form>& w : opened) {
+                if (Form* f = w.get()) checker_.check(*f);
+                if (Form* f = w.get(); f && enlarge) enlargeToTheScreen(presenter_, *f);
+                if (Form* f = w.get()) f->close();
+                QApplication::processEvents();
+                if (Form* still = w.get(); still && still->visible()) still->free();
+            }
+        }
+    }
+
+private:
+    // Each page of the window's page controls, as a person clicks its tab,
+    // checked; the first page again afterwards.
+    void checkPages(Form& list) {
+        Watch<Form> self(&list);
+        std::vector<Watch<PageControl>> controls;
+        std::function<void(Control&)> find = [&](Control& parent) {
+            for (Control* c : parent.children()) {
+                if (!c->showing()) continue;
+                if (auto* p = dynamic_cast<PageControl*>(c)) controls.emplace_back(p);
+                find(*c);
+            }
+        };
+        find(list);
+        for (const Watch<PageControl>& control : controls) {
+            PageControl* pc = control.get();
+            if (!pc || !self) return;
+            TabSheet* first = pc->activePage();
+            for (TabSheet* page : pc->pages()) {
+                if (!control || !self) return;
+                if (!page->tabVisible() || page == first) continue;
+                act(list, list.className() + " page \"" + page->caption() + "\"", [&] {
+                    pc->setActivePage(page);
+                    checker_.check(list);
+                });
+            }
+            if (PageControl* still = control.get(); still && self && first) still->setActivePage(first);
+        }
+    }
+    // The button of the command (its name holds Insert or Edit, as the
+    // navigators name theirs) when a person can click it.
+    static Control* commandButton(Control& parent, const std::string& command) {
+        for (Control* c : parent.children()) {
+            if (!c->showing()) continue;
+            std::string name = c->name();
+            for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if ((dynamic_cast<ToolButton*>(c) || dynamic_cast<Button*>(c)) && c->enabledChain() &&
+                name.find(command) != std::string::npos)
+                return c;
+            if (Control* b = commandButton(*c, command)) return b;
+        }
+        return nullptr;
+    }
+    // The grid the keys go to: the largest one shown, the window's list.
+    static Control* mainGrid(Form& list) {
+        std::vector<Control*> shown;
+        views(list, shown);
+        Control* best = nullptr;
+        for (Control* c : shown)
+            if (dynamic_cast<DataGrid*>(c) && c->canFocus() &&
+                (!best || c->width() * c->height() > best->width() * best->height()))
+                best = c;
+        return best;
+    }
+    // The items a person can click, as the menu shows them (its OnPopup run
+    // first): the commands first, those that delete next, those that close
+    // the window last.
+    static std::vector<Watch<MenuItem>> popupItems(PopupMenu& menu) {
+        auto previous = std::move(menu.showHook);
+        menu.showHook = [](PopupMenu&, int, int) {};
+        menu.popup(0, 0);
+        menu.showHook = std::move(previous);
+        std::vector<MenuItem*> items;
+        leaves(menu.items(), items);
+        auto rank = [](const MenuItem* i) {
+            const std::string& c = i->caption();
+            if (i->shortCut() == makeShortCut(vk::Escape, 0) || c == "Выход" || c == "Закрыть") return 2;
+            if (i->shortCut() == makeShortCut(vk::Delete, 0) || c.rfind("Удал", 0) == 0) return 1;
+            return 0;
+        };
+        std::stable_sort(items.begin(), items.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
+        return {items.begin(), items.end()};
+    }
+    template <class Step>
+    void act(Form& list, const std::string& what, Step step) {
+        std::set<const Form*> before;
+        for (Form* f : app().openForms())
+            if (f->visible()) before.insert(f);
+        before.insert(&list);
+        ++commands;
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failures.push_back(what + ": " + e.what());
+        }
+        closeOthers(before);
+        if (!main_) failures.push_back(what + ": the main window closed");
+    }
+    FitChecker& checker_;
+    qx::ui::qt::QtPresenter& presenter_;
+    Watch<TfrmMain> main_;
+    std::set<std::string> keysDone_, itemsDone_, pagesDone_;
+};
+
 class EveryMenuWindow : public FitTest {
 protected:
     EveryMenuWindow() : FitTest("quaxel-every-menu-window") {}
@@ -150,9 +346,14 @@ protected:
         answerer.reset();
         checker.reset();
     }
-    // Logs in as the administrator, clicks every item of the menu (the
-    // page menu's or the menu bar's) and checks each window it opens.
-    void walk(bool pageMenu);
+    // Logs in as the administrator, clicks the items of the menu (the page
+    // menu's or the menu bar's) that the filter takes, walks each window it
+    // opens and checks every window met: first at the size each opens
+    // with, then, the whole walk again, at the size it was closed with.
+    // At least leastItems items are walked; with paymentOrders, the register
+    // of payment orders is among the windows.
+    void walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes, size_t leastItems,
+              bool paymentOrders);
     std::unique_ptr<FitChecker> checker;
     std::unique_ptr<ModalAnswerer> answerer;
 };
@@ -201,7 +402,16 @@ void formTheSalarySection(const fs::path& home) {
     responder().clear();
 }
 
-void EveryMenuWindow::walk(bool pageMenu) {
+// The fields of the designed tables that hold yes or no.
+void noteTheYesNoFields() {
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName, "SELECT DISTINCT FieldName FROM DefineSprFields WHERE FieldType = '9'");
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        yesNoFieldNames().insert(UpperCaseRus(Trim(rows.Field(i, "FIELDNAME").asString())));
+}
+
+void EveryMenuWindow::walk(bool pageMenu, const std::function<bool(const std::string& path)>& takes, size_t leastItems,
+                           bool paymentOrders) {
     const fs::path home = dir / "home";
     std::vector<std::string> rows = kEnterpriseRows;
     // The fixture's first start chose the menu bar of every section.
@@ -217,7 +427,7 @@ void EveryMenuWindow::walk(bool pageMenu) {
     app().reset();
     qx::modules::InstallModuleWindowHooks(true);
     checker = std::make_unique<FitChecker>(*presenter);
-    answerer = std::make_unique<ModalAnswerer>(*checker);
+    answerer = std::make_unique<ModalAnswerer>(*checker, presenter.get());
     FitChecker& checker = *this->checker;
     ModalAnswerer& answerer = *this->answerer;
     // The administrator's first login: his code, then his new password twice.
@@ -232,6 +442,9 @@ void EveryMenuWindow::walk(bool pageMenu) {
     ASSERT_TRUE(form->User.IsLogged);
     ASSERT_EQ(form->User.UserCode, "ADMIN");
     ASSERT_EQ(form->PageMenuBuilt, pageMenu);
+    // The walk's screen is a person's display.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
+    noteTheYesNoFields();
     answerer.inside["TfrmAskSection"] = chooseTheStoragePlace;
     answerer.inside["TfrmCurrencyCursFiltr"] = qx::test::scenario::clickOn("BtnOk");
     answerer.special = nullptr;
@@ -245,63 +458,106 @@ void EveryMenuWindow::walk(bool pageMenu) {
     std::vector<PageItem> items = pageMenu ? pageItems(*form.get()) : std::vector<PageItem>{};
     // An item on two pages opens the same window: it is checked once.
     std::set<std::string> seen;
-    std::erase_if(items, [&](const PageItem& i) { return leaving.count(i.item) > 0 || !seen.insert(i.item).second; });
+    std::erase_if(items, [&](const PageItem& i) {
+        return leaving.count(i.item) > 0 || !seen.insert(i.item).second || !takes(i.page + " / " + i.section + " / " + i.item);
+    });
+    std::vector<std::string> bar;
+    if (!pageMenu)
+        for (MenuItem* item : menuBarLeaves(*form.get())) {
+            std::string path = item->caption();
+            for (MenuItem* p = item->parentItem(); p && p->parentItem(); p = p->parentItem()) path = p->caption() + " / " + path;
+            if (takes(path)) bar.push_back(path);
+        }
     // Every item of the salary page opens a window of its own; the
     // registers of the personnel orders and the staff schedule, kept off by
     // the salary settings, stay in their places and say which setting
     // switches them on.
     const std::string salaryPage = "Управление персоналом";
     std::vector<std::string> salaryItems, salaryNotes;
-    for (const PageItem& item : items) {
-        const int windowsBefore = checker.windows();
-        try {
-            // The item is found again: a window may rebuild the menu.
-            if (!qx::test::scenario::clickSectionItem(*form.get(), item.page, item.section, item.item, true))
-                failures.push_back(item.page + " / " + item.section + " / " + item.item + ": gone from the menu");
-        } catch (const std::exception& e) {
-            failures.push_back(item.page + " / " + item.section + " / " + item.item + ": " + e.what());
+    int commands = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        checker.when = pass == 0 ? "" : " (reopened at the size it was closed with)";
+        answerer.enlarge = pass == 0;
+        ListWalk lists(checker, *presenter, *form.get());
+        lists.enlarge = pass == 0;
+        // Each window the item opened beside the main one: walked, then closed.
+        auto walkOpened = [&] {
+            QApplication::processEvents();
+            std::vector<Watch<Form>> opened;
+            for (Form* f : app().openForms())
+                if (f != form.get() && !f->isModal() && f->visible()) opened.emplace_back(f);
+            for (const Watch<Form>& w : opened) {
+                if (Form* f = w.get()) checker.check(*f);
+                if (Form* f = w.get()) lists.walk(*f);
+                if (Form* f = w.get(); f && pass == 0) enlargeToTheScreen(*presenter, *f);
+                lists.closeOthers({form.get()});
+            }
+        };
+        for (const PageItem& item : items) {
+            const int windowsBefore = checker.windows();
+            const std::string path = item.page + " / " + item.section + " / " + item.item;
+            try {
+                // The item is found again: a window may rebuild the menu.
+                if (!qx::test::scenario::clickSectionItem(*form.get(), item.page, item.section, item.item, true))
+                    failures.push_back(path + ": gone from the menu");
+            } catch (const std::exception& e) {
+                failures.push_back(path + ": " + e.what());
+            }
+            walkOpened();
+            if (!form) break;
+            if (item.page != salaryPage || pass > 0) continue;
+            if (!item.note.empty()) {
+                salaryNotes.push_back(item.item);
+                if (item.note.find("\"Общие параметры системы \"Управление персоналом\"\"") == std::string::npos)
+                    failures.push_back(path + ": " + item.note);
+                continue;
+            }
+            salaryItems.push_back(item.section + " / " + item.item);
+            if (checker.windows() == windowsBefore) failures.push_back(path + ": opened no window");
         }
-        checkAndCloseOpened(checker, form.get());
-        if (!form) break;
-        if (item.page != salaryPage) continue;
-        if (!item.note.empty()) {
-            salaryNotes.push_back(item.item);
-            if (item.note.find("\"Общие параметры системы \"Управление персоналом\"\"") == std::string::npos)
-                failures.push_back(item.page + " / " + item.section + " / " + item.item + ": " + item.note);
-            continue;
+        ASSERT_TRUE(form);
+        // The items of the menu bar that stay shown beside the page menu.
+        for (const std::string& path : bar) {
+            MenuItem* item = nullptr;
+            for (MenuItem* i : menuBarLeaves(*form.get())) {
+                std::string p = i->caption();
+                for (MenuItem* up = i->parentItem(); up && up->parentItem(); up = up->parentItem()) p = up->caption() + " / " + p;
+                if (p == path) item = i;
+            }
+            if (!item) {
+                failures.push_back(path + ": gone from the menu");
+                continue;
+            }
+            try {
+                item->click();
+            } catch (const std::exception& e) {
+                failures.push_back(path + ": " + e.what());
+            }
+            walkOpened();
+            if (!form) break;
         }
-        salaryItems.push_back(item.section + " / " + item.item);
-        if (checker.windows() == windowsBefore)
-            failures.push_back(item.page + " / " + item.section + " / " + item.item + ": opened no window");
+        ASSERT_TRUE(form);
+        failures.insert(failures.end(), lists.failures.begin(), lists.failures.end());
+        commands += lists.commands;
     }
-    ASSERT_TRUE(form);
-    if (pageMenu) {
+    if (pageMenu && takes(salaryPage + " / ")) {
         EXPECT_GE(salaryItems.size(), 14u) << joined(salaryItems);
         EXPECT_NE(std::find(salaryNotes.begin(), salaryNotes.end(), "Реестр кадровых приказов"), salaryNotes.end())
             << joined(salaryNotes);
     }
-    // The items of the menu bar that stay shown beside the page menu.
-    const std::vector<MenuItem*> barItems = menuBarLeaves(*form.get());
-    for (MenuItem* item : barItems) {
-        const std::string caption = item->caption();
-        try {
-            item->click();
-        } catch (const std::exception& e) {
-            failures.push_back(caption + ": " + e.what());
-        }
-        checkAndCloseOpened(checker, form.get());
-        if (!form) break;
-    }
-    ASSERT_TRUE(form);
+    failures.insert(failures.end(), answerer.stuck.begin(), answerer.stuck.end());
     SCOPED_TRACE(joined(checker.checked()));
-    EXPECT_GE(items.size() + barItems.size(), 30u);
-    EXPECT_GE(checker.windows(), 30);
+    EXPECT_GE(items.size() + bar.size(), leastItems);
+    EXPECT_GE(checker.windows(), int(leastItems));
     // The register of payment orders is checked with its order shown.
-    EXPECT_NE(std::find(checker.checked().begin(), checker.checked().end(), "frmBankPPReestr"),
-              checker.checked().end());
-    EXPECT_TRUE(failures.empty()) << joined(failures);
-    EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
-    EXPECT_TRUE(checker.unreadable().empty()) << joined(checker.unreadable());
+    if (paymentOrders) {
+        EXPECT_NE(std::find(checker.checked().begin(), checker.checked().end(), "frmBankPPReestr"),
+                  checker.checked().end());
+    }
+    std::cout << "windows checked: " << checker.windows() << ", menu items: " << items.size() + bar.size()
+              << ", commands in lists: " << commands << "\n";
+    EXPECT_TRUE(failures.empty()) << joined(unique(failures));
+    expectEveryWindowPassed(checker);
     // The windows still wider than the smallest screen (800 pixels); no
     // other may join them.
     static const std::set<std::string> kStillWide = {
@@ -316,9 +572,24 @@ void EveryMenuWindow::walk(bool pageMenu) {
     if (TfrmMain* f = form.get()) f->free();
 }
 
-TEST_F(EveryMenuWindow, EveryWindowOfTheAdministratorsPageMenuFitsItsTexts) { walk(true); }
+// The page menu's walk in two halves, each a program start of its own: the
+// pages of the sections (the staff, the references, the scripts, the
+// storehouse logistics) and the rest (trade, money, books, service).
+bool onASectionsPage(const std::string& path) {
+    for (const char* page : {"Управление персоналом / ", "Справочники / ", "Скрипты / ", "Складская логистика / "})
+        if (path.starts_with(page)) return true;
+    return false;
+}
 
-TEST_F(EveryMenuWindow, EveryWindowOfTheMenuBarFitsItsTexts) { walk(false); }
+TEST_F(EveryMenuWindow, EveryWindowOfTheSectionsPagesFitsItsTexts) { walk(true, onASectionsPage, 14, false); }
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheOtherPagesFitsItsTexts) {
+    walk(true, [](const std::string& path) { return !onASectionsPage(path); }, 30, true);
+}
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheMenuBarFitsItsTexts) {
+    walk(false, [](const std::string&) { return true; }, 30, true);
+}
 
 } // namespace every_menu_window
 } // namespace

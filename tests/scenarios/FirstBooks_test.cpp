@@ -86,6 +86,8 @@ protected:
         boxes.install();
     }
     void TearDown() override {
+        // Every window of the route passed the screen checks.
+        qx::test::fits::expectEveryWindowPassed(*checker);
         if (TfrmMain* f = main.get()) {
             f->close();
             if ((f = main.get())) f->free();

@@ -2038,8 +2038,7 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // Each window on the way showed its texts whole.
     EXPECT_GE(checker->windows(), 20);
-    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
-    EXPECT_TRUE(checker->unreadable().empty()) << qx::test::fits::joined(checker->unreadable());
+    qx::test::fits::expectEveryWindowPassed(*checker);
 }
 
 INSTANTIATE_TEST_SUITE_P(, FirstGoodsItem, ::testing::Values(DatabasePlace::File, DatabasePlace::Server),
@@ -2099,6 +2098,8 @@ TEST(SecondWorkstationProcess, CannotPostTheDraftTheFirstPosted) {
     header.close();
 }
 
-const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("scenario_tests"));
+// The scenarios' windows on a person's display of 1280 by 800 pixels.
+const auto* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("scenario_tests", 1280, 800));
 
 } // namespace

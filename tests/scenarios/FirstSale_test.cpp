@@ -1796,8 +1796,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(text(boxes.take()), "");
 
     // Each window on the way showed its texts whole.
-    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
-    EXPECT_TRUE(checker->unreadable().empty()) << qx::test::fits::joined(checker->unreadable());
+    qx::test::fits::expectEveryWindowPassed(*checker);
 }
 
 // The second print server of the walk above; it runs only when the walk

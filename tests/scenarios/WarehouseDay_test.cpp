@@ -762,8 +762,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
                      2);
 
     // Each window on the way showed its texts whole.
-    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
-    EXPECT_TRUE(checker->unreadable().empty()) << qx::test::fits::joined(checker->unreadable());
+    qx::test::fits::expectEveryWindowPassed(*checker);
 }
 
 } // namespace warehouse_day

@@ -6,6 +6,8 @@
 //
 // A test program registers it once at namespace scope:
 //   const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("my_tests"));
+// With a screen size the offscreen screen is that large, as a person's
+// display is ("my_tests", 1280, 800); without one it is 800 x 800 pixels.
 
 #include <QApplication>
 #include <QDir>
@@ -19,18 +21,23 @@
 
 class QtTestEnvironment : public ::testing::Environment {
 public:
-    explicit QtTestEnvironment(std::string programName) : name_(std::move(programName)) {}
+    explicit QtTestEnvironment(std::string programName, int screenWidth = 800, int screenHeight = 800)
+        : name_(std::move(programName)), screenWidth_(screenWidth), screenHeight_(screenHeight) {}
 
     void SetUp() override {
-        // The offscreen screen has a set size, 800 x 800 pixels (the
-        // platform's own default, named here so that tests of windows
-        // larger than the screen know what they meet).
+        // The offscreen screen has a set size (800 x 800 pixels is the
+        // platform's own default, named here so that tests of windows larger
+        // than the screen know what they meet).
         const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
         if (platform.isEmpty() || platform == "offscreen") {
-            config_ = QDir::temp().filePath(QStringLiteral("quaxel-offscreen-%1.json").arg(QCoreApplication::applicationPid()));
+            config_ = QDir::temp().filePath(
+                QStringLiteral("quaxel-offscreen-%1.json").arg(QCoreApplication::applicationPid()));
             QFile file(config_);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(R"({"screens":[{"name":"offscreen","x":0,"y":0,"width":800,"height":800}]})");
+                file.write(QStringLiteral(R"({"screens":[{"name":"offscreen","x":0,"y":0,"width":%1,"height":%2}]})")
+                               .arg(screenWidth_)
+                               .arg(screenHeight_)
+                               .toUtf8());
                 file.close();
                 qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config_.toLocal8Bit());
             } else {
@@ -58,6 +65,7 @@ private:
             fprintf(stderr, "%s\n", qPrintable(message));
     }
     std::string name_;
+    int screenWidth_ = 800, screenHeight_ = 800;
     // QApplication keeps references to argc and argv for its whole life.
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};

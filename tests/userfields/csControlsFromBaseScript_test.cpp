@@ -253,4 +253,14 @@ TEST_F(CardScriptTest, ListIndexesOfAFilterListAndKeyValuesThroughScripts) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Свойство <KeyValue> не найдено у <N_PRICE> (ClassName=TEditNumber)"}));
 }
 
+TEST_F(CardScriptTest, APropertyWrittenInABranchNotTakenIsNotAsked) {
+    boxes.clear();
+    ASSERT_EQ(card->Interpreter.RunScript({"begin", "  if (Form.IsFiltr = 0) then begin", "    SUP.Id := 0;",
+                                           "  end else begin", "    SUP.ListId := '';", "  end;", "end"}),
+              0)
+        << card->Interpreter.Errors.front();
+    card->ApplyScriptValues();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 } // namespace

@@ -137,6 +137,7 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     pnlCards->setCaption("");
     splCards = add<Splitter>("splCards");
     splCards->setAlign(Align::Right);
+    splCards->setWidth(4);
     splCards->setMinSize(200);
     pnlLists = add<Panel>("pnlLists");
     pnlLists->setAlign(Align::Client);
@@ -197,9 +198,9 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
 
     splLists = pnlLists->add<Splitter>("splLists");
     splLists->setAlign(Align::Top);
-    // A splitter across the lists is a bar of its own height under the
-    // headers (a splitter's default is a tall one).
-    splLists->setBounds(0, 248, 400, 3);
+    // A splitter across the lists is a bar to drag under the headers, not
+    // a band of the window's height (a splitter's default is a tall one).
+    splLists->setBounds(0, 248, 400, 4);
     splLists->setMinSize(60);
 
     grdRows = pnlLists->add<TqxDBGrid>("grdRows");
@@ -313,8 +314,11 @@ TfrmSetOper::~TfrmSetOper() {
 }
 
 void TfrmSetOper::buildHeaderCard() {
-    pnlHeader = pnlCards->add<Panel>("pnlHeader");
-    pnlHeader->setAlign(Align::Client);
+    // The card scrolls in a window too low for it.
+    auto* scroll = pnlCards->add<ScrollBox>("sbHeader");
+    scroll->setAlign(Align::Client);
+    pnlHeader = scroll->add<Panel>("pnlHeader");
+    pnlHeader->setAlign(Align::Top);
     pnlHeader->setCaption("");
     int top = 6;
     auto label = [&](const char* Text) {
@@ -392,13 +396,16 @@ void TfrmSetOper::buildHeaderCard() {
     BtnOk2->OnClick = [this](Component*) { HeaderOkClick(); };
     BtnCancel2 = pnlHeader->add<TBtnCancel>("BtnCancel2");
     BtnCancel2->setBounds(106, top, 90, 26);
+    pnlHeader->setHeight(top + 32);
     BtnCancel2->setModalResult(mr::None);
     BtnCancel2->OnClick = [this](Component*) { HeaderCancelClick(); };
 }
 
 void TfrmSetOper::buildRowCard() {
-    pnlRows = pnlCards->add<Panel>("pnlRows");
-    pnlRows->setAlign(Align::Client);
+    auto* scroll = pnlCards->add<ScrollBox>("sbRows");
+    scroll->setAlign(Align::Client);
+    pnlRows = scroll->add<Panel>("pnlRows");
+    pnlRows->setAlign(Align::Top);
     pnlRows->setCaption("");
     int top = 6;
     auto label = [&](const char* Text) {
@@ -520,6 +527,7 @@ void TfrmSetOper::buildRowCard() {
     BtnOk1->OnClick = [this](Component*) { RowOkClick(); };
     BtnCancel1 = pnlRows->add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setBounds(106, top, 90, 26);
+    pnlRows->setHeight(top + 32);
     BtnCancel1->setModalResult(mr::None);
     BtnCancel1->OnClick = [this](Component*) { RowCancelClick(); };
 }
@@ -728,8 +736,8 @@ void TfrmSetOper::showRow() {
 void TfrmSetOper::showCards() {
     const bool rows = mode_ == Mode::Row || mode_ == Mode::Script || (mode_ == Mode::Browse && rowsActive_);
     const bool script = mode_ == Mode::Script || (mode_ == Mode::Browse && rowsActive_ && row_.IsCommonScript == 1);
-    pnlHeader->setVisible(!rows);
-    pnlRows->setVisible(rows && !script);
+    pnlHeader->parent()->setVisible(!rows);
+    pnlRows->parent()->setVisible(rows && !script);
     pnlRowCommonScript->setVisible(rows && script);
 }
 

@@ -200,6 +200,15 @@ std::string TrimEdgeCommas(std::string_view S) {
     return std::string(S);
 }
 
+std::string CaptionWithPart(std::string_view Head, std::string_view Part) {
+    if (!IsEmptyStr(Part)) return std::string(Head) + std::string(Part);
+    std::string head = TrimRight(Head);
+    while (!head.empty() && (head.back() == '.' || head.back() == ':' || head.back() == ',' || head.back() == ';' ||
+                             head.back() == '-'))
+        head.pop_back();
+    return TrimRight(head);
+}
+
 bool IsEmptyStr(std::string_view S) {
     return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }

@@ -53,6 +53,10 @@ bool IsEmptyStr(std::string_view S);
 // reads "3,7", and ",,3,," keeps the comma-framed ",3," that look-ups for
 // ",3," rely on.
 std::string TrimEdgeCommas(std::string_view S);
+// A caption made of a head that ends in a separator ("Добавление записи. ",
+// " Фильтр: ") and a part: without a part (blank), the head alone and without
+// its separator, so that no caption ends in a separator with nothing after it.
+std::string CaptionWithPart(std::string_view Head, std::string_view Part);
 // S without every character that occurs in `Chars`; S ends at a character 0.
 std::string RemoveChars(std::string_view S, std::string_view Chars);
 std::string StripSubStr(std::string_view S, std::string_view Sub);

@@ -138,6 +138,8 @@ void TfrPreviewForm::buildControls() {
     tbPreview->setAlign(Align::Top);
     tbPreview->setShowCaptions(true);
     tbPreview->setButtonSize(74, 26);
+    // A window narrower than its buttons puts the rest on a second row.
+    tbPreview->setWrapable(true);
     auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> fn) {
         ToolButton* b = tbPreview->addButton(name, caption);
         b->setHint(hint);

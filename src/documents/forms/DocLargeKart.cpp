@@ -240,6 +240,8 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlLabel->setCaption("");
     Splitter1 = add<Splitter>("Splitter1");
     Splitter1->setAlign(Align::Bottom);
+    // A bar to drag, not a band of the window's height.
+    Splitter1->setHeight(4);
     pnlGridLabel = add<Panel>("pnlGridLabel");
     pnlGridLabel->setAlign(Align::Client);
     pnlGridLabel->setCaption("");

@@ -116,7 +116,9 @@ void GridColumn::publishCommonProperties() {
                    [this](const Variant& v) { setCheckBox(v.asBoolOr()); });
 }
 
-GridColumn::~GridColumn() = default;
+GridColumn::~GridColumn() {
+    if (grid_) grid_->personSized_.erase(this);
+}
 
 void GridColumn::changedStructure() {
     if (grid_) grid_->columnsChanged();
@@ -2051,6 +2053,43 @@ void DataGrid::doExit() {
     Control::doExit();
 }
 
+void DataGrid::fitColumnsToShownRows() {
+    if (!fitColumnsToRows_ || fitting_ || !linkActive()) return;
+    // A record being typed is no sample of the list.
+    if (db::DataSet* ds = dataSet(); !ds || ds->editing()) return;
+    const int rows = std::min(rowCount(), std::max(visibleRowCount(), 1));
+    if (rows <= 0) return;
+    fitting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fitting_};
+    for (int col = 0; col < int(columns_.size()); ++col) {
+        GridColumn& c = *columns_[size_t(col)];
+        if (!c.visible() || c.width() <= 0 || c.isCheckBox() || c.isPicture() || c.isImageCombo() ||
+            c.fieldName().empty() || personSized_.count(&c))
+            continue;
+        // A column whose field the data has not (yet) is left alone: its look-up
+        // is kept, and must not be kept as a miss.
+        if (!dataSet()->findField(c.fieldName())) continue;
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            if (rowKind(r) == RowKind::Data) {
+                // As the row shows it, also when it is the current one (in bold
+                // where the current record is so marked).
+                Font font = cellStyle(r, col).font;
+                const std::string text = cellText(r, col);
+                need = std::max(need, measureGridTextWidth(font, text));
+                font.bold = true;
+                need = std::max(need, measureGridTextWidth(font, text));
+            }
+        // The text stands 2 pixels in from each side; the window's font may
+        // come a size larger than measured here.
+        need = std::min(need * 11 / 10 + 6, kMostFittedWidth);
+        if (need > c.width()) c.setWidth(need);
+    }
+}
+
 void DataGrid::linkChanged(Change what) {
     db::DataSet* ds = dataSet();
     // Rows that came in above the first one push the shown ones down: the
@@ -2073,6 +2112,7 @@ void DataGrid::linkChanged(Change what) {
         leftColumn_ = 0;
         scrollToFocused();
         fetchForScreen();
+        fitColumnsToShownRows();
         changed(Change::Structure);
         return;
     case Change::Items:
@@ -2084,6 +2124,7 @@ void DataGrid::linkChanged(Change what) {
         focusedGroupRow_ = -1;
         scrollToFocused();
         fetchForScreen();
+        fitColumnsToShownRows();
         changed(Change::Items);
         return;
     case Change::ItemIndex:

@@ -310,6 +310,18 @@ public:
     // Texts cut at the cell's edge end in "...".
     bool ellipsis() const { return ellipsis_; }
     void setEllipsis(bool v) { ellipsis_ = v; changed(Change::State); }
+    // A column narrower than the texts of the rows the grid shows first
+    // widens to them, up to kMostFittedWidth, when the data comes (opened or
+    // read again); a column the person sized keeps his width: a list shows
+    // its first screen whole.
+    bool fitColumnsToRows() const { return fitColumnsToRows_; }
+    void setFitColumnsToRows(bool v) { fitColumnsToRows_ = v; }
+    // Widens the columns so now (a window that sized its columns after
+    // the data came).
+    void fitColumnsToShownRows();
+    // The person dragged the column's border (the presenter says so).
+    void columnSizedByPerson(const GridColumn& c) { personSized_.insert(&c); }
+    static constexpr int kMostFittedWidth = 360;
     // Titles wrap at word boundaries and the title row grows to the tallest.
     bool titleWordWrap() const { return titleWordWrap_; }
     void setTitleWordWrap(bool v) { titleWordWrap_ = v; changed(Change::Structure); }
@@ -616,6 +628,10 @@ private:
     bool readOnly_ = false, editing_ = true, rowSelect_ = false, multiSelect_ = false;
     bool showTitles_ = true, showIndicator_ = true, showFooter_ = false, showGroupBox_ = false;
     bool showGroupFooters_ = true, restrictAppend_ = false, ellipsis_ = true, titleWordWrap_ = false;
+    bool fitColumnsToRows_ = false;
+    // The columns the person sized.
+    std::unordered_set<const GridColumn*> personSized_;
+    bool fitting_ = false;
     bool gridMode_ = true;
     // Rows the dataset had read before its first one when the grid last
     // looked (a list read from its end): the top row follows their growth.

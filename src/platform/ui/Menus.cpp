@@ -101,6 +101,8 @@ MenuItem* MenuItem::findShortCut(ShortCut sc) {
 Menu::Menu(Component* owner) : Component(owner) { root_ = make<MenuItem>(); }
 
 bool Menu::dispatchShortCut(ShortCut sc) {
+    if (sc == 0) return false;
+    refreshItems();
     MenuItem* item = root_->findShortCut(sc);
     if (!item) return false;
     item->click();
@@ -111,6 +113,7 @@ void Menu::setImages(ImageList* l) { images_ = l; }
 
 void PopupMenu::popup(int x, int y) {
     Watch<PopupMenu> self(this);
+    refreshItems();
     if (OnPopup) OnPopup(this);
     if (!self) return;
     if (showHook) showHook(*this, x, y);

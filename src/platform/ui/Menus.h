@@ -87,6 +87,10 @@ public:
     }
     // Clicks the item with this shortcut; True when one was found.
     bool dispatchShortCut(ShortCut sc);
+    // Brings the items up to date before a key or the pointer reaches them:
+    // a menu that mirrors other controls (a navigator's buttons) shows and
+    // enables its items as those controls stand now.
+    virtual void refreshItems() {}
     ImageList* images() const { return images_.get(); }
     void setImages(ImageList* l);
 

@@ -211,7 +211,7 @@ Section parseSection(std::string_view p) {
     for (size_t i = first; i < last; ++i) {
         char c = p[i];
         if (c == '.') afterPoint = true;
-        else if (c == ',') { if (!afterPoint) s.group = true; }
+        else if (c == ',' || c == ' ') { if (!afterPoint) s.group = true; }
         else if (c == '0') { if (afterPoint) { ++s.minFrac; ++s.maxFrac; } else ++s.minWhole; }
         else if (c == '#') { if (afterPoint) ++s.maxFrac; }
     }

@@ -57,7 +57,8 @@ std::string scaled4Text(int64_t scaled);
 
 // Number patterns of the classic kind: '0' a digit always shown, '#' a digit
 // shown when significant, '.' the decimal point, ',' anywhere in the integer
-// part turns on thousands grouping (with a blank), other characters are copied;
+// part turns on thousands grouping (with a blank), as a blank between its digits
+// does ("### ##0.00"), other characters are copied;
 // up to three sections "positive;negative;zero". Money goes in exactly.
 std::string formatNumber(std::string_view pattern, double value);
 std::string formatScaled4(std::string_view pattern, int64_t scaled);

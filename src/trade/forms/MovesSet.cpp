@@ -368,6 +368,10 @@ void TfrmMovesSet::buildPages() {
     for (const std::string& caption : MovesPages()) {
         TabSheet* page = pgc->addPage("pg" + std::to_string(++n), caption);
         pages_[caption] = page;
+        // A page longer than the window scrolls.
+        auto* box = page->add<ScrollBox>("sb" + std::to_string(n));
+        box->setAlign(Align::Client);
+        boxes_[caption] = box;
         top[caption] = 8;
     }
     auto place = [&](const std::string& pageCaption, int height) {
@@ -376,21 +380,22 @@ void TfrmMovesSet::buildPages() {
         t += height;
         return at;
     };
-    auto caption = [&](TabSheet& page, const std::string& name, const std::string& text, int y, int width = 300) {
+    auto caption = [&](Control& page, const std::string& name, const std::string& text, int y, int width = 300) {
         auto* l = page.add<Label>("lbl" + name);
         l->setCaption(text);
         l->setBounds(8, y + 4, width, 16);
     };
     // A row of a caption and its control beside it; a caption longer than
     // its column stands over the control, across the page. The control's top.
-    auto captionedRow = [&](TabSheet& page, const std::string& pageCaption, const std::string& name,
+    auto captionedRow = [&](Control& page, const std::string& pageCaption, const std::string& name,
                             const std::string& text) {
-        const bool above = measureText(page.font(), text).width > 300;
+        // (The window's font may come a size larger than the one measured.)
+        const bool above = measureText(page.font(), text).width * 6 / 5 > 300;
         const int y = place(pageCaption, above ? 48 : 28);
         caption(page, name, text, y, above ? 560 : 300);
         return above ? y + 22 : y;
     };
-    auto panel = [&](TabSheet& page, const std::string& pageCaption, const std::string& key) {
+    auto panel = [&](Control& page, const std::string& pageCaption, const std::string& key) {
         const auto it = panelCaptions().find(key);
         if (it == panelCaptions().end()) return;
         auto* l = page.add<Label>("lblPanel" + key);
@@ -398,7 +403,7 @@ void TfrmMovesSet::buildPages() {
         l->setBounds(8, place(pageCaption, 22) + 4, 560, 16);
     };
     for (const TMovesColumn& col : MovesColumns()) {
-        TabSheet& page = *pages_.at(col.Page);
+        Control& page = *boxes_.at(col.Page);
         const std::string name = col.Column;
         panel(page, col.Page, name);
         Control* ctl = nullptr;
@@ -531,12 +536,12 @@ void TfrmMovesSet::buildPages() {
         }
         columns_.push_back({&col, ctl});
     }
-    TabSheet& corr = *pages_.at("Допустимые корреспонденции");
+    Control& corr = *boxes_.at("Допустимые корреспонденции");
     ModelCalcPanel = corr.add<TModelCalcPanelSetting>("ModelCalcPanel");
     ModelCalcPanel->setBounds(8, place("Допустимые корреспонденции", 270), 560, 260);
 
     for (const TMovesOption& o : MovesOptions()) {
-        TabSheet& page = *pages_.at(o.Page);
+        Control& page = *boxes_.at(o.Page);
         const std::string name = o.Key;
         panel(page, o.Page, name);
         Control* ctl = nullptr;
@@ -571,8 +576,7 @@ void TfrmMovesSet::buildPages() {
         }
         case K::Index:
         case K::IndexFirstRemoved: {
-            const int y = place(o.Page, 28);
-            caption(page, name, o.Caption, y);
+            const int y = captionedRow(page, o.Page, name, o.Caption);
             auto* c = page.add<ComboBox>("cmb" + name);
             c->setStyle(ComboBox::Style::DropDownList);
             c->setItems(o.Items);
@@ -581,8 +585,9 @@ void TfrmMovesSet::buildPages() {
             break;
         }
         case K::MultiLine: {
-            const int y = place(o.Page, 80);
-            caption(page, name, o.Caption, y);
+            // A long caption stands over the memo; the memo takes 76 pixels.
+            const int y = captionedRow(page, o.Page, name, o.Caption);
+            place(o.Page, 52);
             // The several-line options are receipt formulas: the code memo shows them.
             Memo* m = MakeCodeMemo(page);
             m->setName("mem" + name);
@@ -605,8 +610,7 @@ void TfrmMovesSet::buildPages() {
         }
         case K::RecordId: {
             // The rounding schemes.
-            const int y = place(o.Page, 28);
-            caption(page, name, o.Caption, y);
+            const int y = captionedRow(page, o.Page, name, o.Caption);
             TcsPanelCode* p = userTablePanel(page, "pc" + name, "ROUNDSCHEME", "ID", "NAME");
             p->setBounds(320, y, 300, 24);
             ctl = p;
@@ -622,8 +626,7 @@ void TfrmMovesSet::buildPages() {
         default: {
             if (o.Kind == K::IdList && idListSource(o.Key).Table) {
                 const IdListSource src = idListSource(o.Key);
-                const int y = place(o.Page, 28);
-                caption(page, name, o.Caption, y);
+                const int y = captionedRow(page, o.Page, name, o.Caption);
                 auto* p = page.add<TcsPanelFewCode>("pfc" + name);
                 p->TableName = src.Table;
                 p->SetFieldCode(std::string_view(src.Table) == "CommonSpr" ? "Code" : "");
@@ -646,15 +649,13 @@ void TfrmMovesSet::buildPages() {
             if (o.Key == "SECTIONCODEDEFAULT") {
                 // An analytic record of the chosen object's reference, kept
                 // as its code.
-                const int y = place(o.Page, 28);
-                caption(page, name, o.Caption, y);
+                const int y = captionedRow(page, o.Page, name, o.Caption);
                 TcsPanelCode* p = plainCodePanel(page, "pc" + name, "CommonSpr", "CODE", "NAME", "", "Name");
                 p->setBounds(320, y, 300, 24);
                 ctl = p;
                 break;
             }
-            const int y = place(o.Page, 28);
-            caption(page, name, o.Caption, y);
+            const int y = captionedRow(page, o.Page, name, o.Caption);
             auto* e = page.add<Edit>("edt" + name);
             e->setBounds(320, y, 300, 24);
             ctl = e;
@@ -1163,7 +1164,7 @@ void TfrmMovesSet::RefreshForm() {
 
 void TfrmMovesSet::SetEnabledControl(bool Editing) {
     editing_ = Editing;
-    for (auto& [caption, page] : pages_)
+    for (auto& [caption, page] : boxes_)
         for (Control* c : page->children())
             if (c != ModelCalcPanel && !dynamic_cast<Label*>(c)) c->setEnabled(Editing);
     ModelCalcPanel->SetEditing(Editing);

@@ -151,6 +151,8 @@ private:
     std::vector<OptionCtl> options_;
     std::vector<ColumnCtl> columns_;
     std::map<std::string, qx::ui::TabSheet*, std::less<>> pages_;
+    // Each page's scrolled content, which holds its controls.
+    std::map<std::string, qx::ui::Control*, std::less<>> boxes_;
     TMovesKeyValues remembered_;
     bool editing_ = false;
     bool scrolling_ = false;

@@ -220,7 +220,10 @@ TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const s
         b.Clears.push_back(clear);
     }
     auto* tools = bar.add<ToolBar>("tbList");
-    tools->setBounds(left, 2, 60, 26);
+    // In the row of the filters, as wide as its one button.
+    tools->setAlign(Align::None);
+    tools->setButtonSize(26, 26);
+    tools->setBounds(left, 2, 26, 26);
     // A picture button: the closed rows' picture, the words in its hint.
     tools->setImages(GridStatusImages());
     b.HideClosed = tools->addButton("btnHideStatus", "Скрывать закрытые записи", 2);
@@ -228,14 +231,23 @@ TSettingsListBar AddSettingsListFilters(const TSettingsListFrame& Frame, const s
     b.HideClosed->setHint("Скрывать закрытые записи");
     b.HideClosed->OnClick = [onFilter](Component*) { (*onFilter)(); };
     left = tools->right() + 4;
+    // The section button and the search go on a second row of the bar when
+    // the filters leave them no room on the first.
+    int top = 3;
+    constexpr int kSettingGroupWidth = 230, kSearchWidth = 160;
+    if (left + kSettingGroupWidth + 8 + kSearchWidth + 4 > bar.width()) {
+        left = 4;
+        top = 31;
+        bar.setHeight(bar.height() + 28);
+    }
     b.SettingGroup = bar.add<Button>("btnSettingGroup");
     b.SettingGroup->setCaption("Принадлежность к разделу настроек");
     b.SettingGroup->setHint("Принадлежность к разделу настроек");
-    b.SettingGroup->setBounds(left, 3, 230, 24);
+    b.SettingGroup->setBounds(left, top, kSettingGroupWidth, 24);
     b.SettingGroup->OnClick = [OnSettingGroup = std::move(OnSettingGroup)](Component*) { OnSettingGroup(); };
     left = b.SettingGroup->right() + 8;
     b.Search = bar.add<TqxIncrementalSearch>("edtIncrSearch");
-    b.Search->setBounds(left, 3, 160, 24);
+    b.Search->setBounds(left, top, kSearchWidth, 24);
     b.Search->SetCurrentControl(Frame.Grid);
     std::vector<LookupComboBox*> boxes = b.Filters;
     b.Search->AfterChange = [boxes, OnSearch = std::move(OnSearch)](Component*) {

@@ -385,11 +385,12 @@ void TfrmTypeOperKart::buildPlatPage() {
 void TfrmTypeOperKart::buildPrintPage() {
     Control& p = *pgPrint;
     label(p, "lblPrintForms", "В реестрах", 8, 4);
-    grdPrintForms = listGrid(p, "grdPrintForms", "ListReports", "", 22, 150);
-    label(p, "lblOperReportForms", "В отчетах", 8, 178);
-    grdOperReportForms = listGrid(p, "grdOperReportForms", "ListReports", "", 196, 150);
-    label(p, "lblSprReportForms", "В справочниках", 8, 352);
-    grdSprReportForms = listGrid(p, "grdSprReportForms", "ListReports", "", 370, 150);
+    // Three lists of 140 pixels: the page of a window of its first size holds them.
+    grdPrintForms = listGrid(p, "grdPrintForms", "ListReports", "", 22, 140);
+    label(p, "lblOperReportForms", "В отчетах", 8, 168);
+    grdOperReportForms = listGrid(p, "grdOperReportForms", "ListReports", "", 186, 140);
+    label(p, "lblSprReportForms", "В справочниках", 8, 332);
+    grdSprReportForms = listGrid(p, "grdSprReportForms", "ListReports", "", 350, 140);
 }
 
 void TfrmTypeOperKart::buildCorrOperPage() {

@@ -1,6 +1,7 @@
 #include "ui/base/FormKart.h"
 
 #include "platform/ui/Application.h"
+#include "ui/base/WindowHelpers.h"
 #include "ui/base/csCommonBitmap.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -256,4 +257,11 @@ TBtnCancel::TBtnCancel(Component* owner) : Button(owner) {
     setModalResult(mr::Cancel);
     setCaption("Отмена");
     setGlyph("CSBBCANCEL");
+}
+
+void TFormKart::doShow() {
+    Form::doShow();
+    if (borderStyle() == qx::ui::BorderStyle::None || caption().empty()) return;
+    const int need = std::min(TitleBarWidth(*this, caption()), qx::ui::app().screen().width - ScaleToScreen(16));
+    if (need > width()) setWidth(need);
 }

@@ -65,6 +65,10 @@ public:
 
 protected:
     void activeChanged() override;
+    // Before it shows, a card or dialog narrower than its title needs in the
+    // title bar widens to it, as far as the screen lets it: the title is read
+    // whole.
+    void doShow() override;
 
 private:
     // Whether the active control is an in-place editor of the program's grid.

@@ -172,6 +172,8 @@ void TBitColumn::ApplyDisplayFormat() {
 TBDBGrid::TBDBGrid(Component* owner) : DataGrid(owner) {
     setTitleWordWrap(true);
     setEllipsis(true);
+    // A list shows the values of its first screen whole.
+    setFitColumnsToRows(true);
     sortMenu_ = make<PopupMenu>("SortMenu");
     layout_ = nullptr;
     // The presenter reads it to paint the titles and row lines right of the last column.

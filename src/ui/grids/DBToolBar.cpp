@@ -134,21 +134,30 @@ TDBNavigator1::~TDBNavigator1() = default;
 int TDBNavigator1::BarWidth() const {
     int w = 0;
     for (TNavButton1* b : buttons_)
-        if (b && NavHas(visibleButtons_, b->Kind)) w += b->BarWidth();
+        if (b && b->visible()) w += b->BarWidth();
     return w > 0 ? w : kButtonSize;
 }
 
 void TDBNavigator1::fitSize() {
+    if (fitting_) return;
+    fitting_ = true;
     // The shown buttons side by side in the bar's order.
     int x = 0;
     for (TNavigateBtn1 kind : kBarOrder) {
         TNavButton1* b = buttons_[size_t(kind)];
-        if (!b || !NavHas(visibleButtons_, kind)) continue;
+        if (!b || !b->visible()) continue;
         b->setBounds(x, 0, b->BarWidth(), kButtonSize);
         x += b->BarWidth();
     }
     int w = BarWidth();
     if (w != width() || height() != kButtonSize) setBounds(left(), top(), w, kButtonSize);
+    fitting_ = false;
+}
+
+void TDBNavigator1::childrenChanged() {
+    // Not the tool bar's own arrangement: the navigator's order and widths.
+    Control::childrenChanged();
+    if (constructed_) fitSize();
 }
 
 void TDBNavigator1::SetVisibleButtons(TButtonSet1 Set) {

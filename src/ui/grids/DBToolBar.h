@@ -116,8 +116,14 @@ public:
     void ExportGridClick();
     void ExportDataClick();
 
+protected:
+    // A button shown or hidden (by the set or by the window itself): the
+    // bar lays its shown buttons out again, in its own order and widths.
+    void childrenChanged() override;
+
 private:
     void fitSize();
+    bool fitting_ = false;
     void lockRules();
     bool canModify() const;
     bool editingNow() const;

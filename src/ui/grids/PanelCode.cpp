@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
+#include "ui/base/csCommonBitmap.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
@@ -47,6 +48,8 @@ TPanelCode::TPanelCode(Component* owner) : Panel(owner) {
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(0, 1, 22, 20);
     listButton_->setCaption("");
+    // The pictures are loaded once for the whole program; a panel may come first.
+    LoadCommonBitmaps();
     listButton_->setGlyph("CS_PANELCODE");
     listButton_->OnClick = [this](Component*) { ButtonClick(); };
     clearPanel_ = add<Panel>("ClearPanel");

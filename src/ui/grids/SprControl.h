@@ -238,6 +238,10 @@ public:
     // buttons; parks the hot keys of hidden disabled named items.
     void CheckItems();
     void Popup(int X, int Y);
+    // Before a key or the pointer reaches the items: CheckItems, so that the
+    // hot keys follow the buttons as they stand (a dataset opened or closed
+    // since, a button locked or shown).
+    void refreshItems() override;
     const std::vector<std::string>& ParkedHotKeys() const { return parked_; }
     qx::ui::MenuItem* MenuMenuItem() const { return menuItem_; }
     qx::ui::MenuItem* PropertiesItem() const { return CommandItem(npFullWindow); }
@@ -289,6 +293,26 @@ public:
 protected:
     qx::ui::ToolButton* CommandButton(TNavPopupCommand Command) const override;
     void ClickCommand(TNavPopupCommand Command) override;
+};
+
+// The popup of a list window whose commands are tool buttons of its own
+// (a tool bar built by the window, not a navigator): the commands' buttons
+// are given one by one, a command without a button has no item shown.
+class TToolButtonsPopup : public TNavigatorPopup {
+public:
+    explicit TToolButtonsPopup(qx::ui::Component* owner = nullptr) : TNavigatorPopup(owner) {}
+    std::string className() const override { return "TSprPopup"; }
+    QX_ANCESTRY(TToolButtonsPopup, qx::ui::PopupMenu)
+
+    // Builds the items (as a navigator's popup does) for the buttons given.
+    void SetButtons(const std::vector<std::pair<TNavPopupCommand, qx::ui::ToolButton*>>& Buttons);
+
+protected:
+    qx::ui::ToolButton* CommandButton(TNavPopupCommand Command) const override;
+    void ClickCommand(TNavPopupCommand Command) override;
+
+private:
+    std::array<qx::ui::Watch<qx::ui::ToolButton>, NavPopupCommandCount> buttons_{};
 };
 
 // ---- the reference list window -----------------------------------------------------------------

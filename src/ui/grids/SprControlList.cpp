@@ -86,6 +86,10 @@ void TNavigatorPopup::BindNavigator(Component* Navigator) {
     navigator_ = Navigator;
 }
 
+void TNavigatorPopup::refreshItems() {
+    if (BoundNavigator()) CheckItems();
+}
+
 void TNavigatorPopup::clickItem(TNavPopupCommand Command) {
     if (!BoundNavigator()) return;
     if (Command == npFullWindow) {
@@ -163,6 +167,17 @@ void TSprPopup::ClickCommand(TNavPopupCommand Command) {
     if (TDBNavigator1* nav = DBNavigator()) nav->BtnClick(SprPopupButtons[size_t(Command)]);
 }
 
+void TToolButtonsPopup::SetButtons(const std::vector<std::pair<TNavPopupCommand, ToolButton*>>& Buttons) {
+    for (const auto& [command, button] : Buttons) buttons_[size_t(command)] = button;
+    // The first button stands for the bound control; the owner form when none is given.
+    Component* anchor = Buttons.empty() ? owner() : static_cast<Component*>(Buttons.front().second);
+    BindNavigator(anchor);
+}
+ToolButton* TToolButtonsPopup::CommandButton(TNavPopupCommand Command) const { return buttons_[size_t(Command)].get(); }
+void TToolButtonsPopup::ClickCommand(TNavPopupCommand Command) {
+    if (ToolButton* b = buttons_[size_t(Command)].get(); b && b->visible() && b->enabled()) b->click();
+}
+
 TcsDbNavigator* TcsPopup::DBNavigator() const { return dynamic_cast<TcsDbNavigator*>(BoundNavigator()); }
 void TcsPopup::SetDBNavigator(TcsDbNavigator* Navigator) { BindNavigator(Navigator); }
 ToolButton* TcsPopup::CommandButton(TNavPopupCommand Command) const {
@@ -218,6 +233,8 @@ TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner)
     Grid->setShowHint(true);
     Grid->setPopupMenu(Popup);
     Grid->SetReadOnly(true);
+    // The codes and names of the first screen whole.
+    Grid->setFitColumnsToRows(true);
     if (!OwnColumns) {
         Grid->ClearColumns();
         Grid->CreateColumn()->setTitle("Код");
@@ -272,7 +289,7 @@ void TFormSprList::SetCodeWidth(int Width) {
 void TFormSprList::SizeColumns() {
     if (OwnColumns || !Grid) return;
     if (Grid->ColumnCount() > 1 && qx::db::sameName(Grid->Columns(1)->fieldName(), nameField_))
-        Grid->Columns(1)->setWidth(std::max(20, Grid->width() - codeWidth_ - 50));
+        Grid->Columns(1)->setWidth(std::max(20, Grid->width() - std::max(codeWidth_, Grid->Columns(0)->width()) - 50));
     else if (Grid->ColumnCount() > 2 && qx::db::sameName(Grid->Columns(2)->fieldName(), nameField_))
         Grid->Columns(2)->setWidth(std::max(20, Grid->width() - Grid->Columns(1)->width() - 55));
 }
@@ -323,6 +340,8 @@ ModalResult TFormSprList::Execute() {
     } catch (...) {
         // A search that cannot end stays as it is.
     }
+    // The codes and names of the first screen whole; the name takes the rest.
+    Grid->fitColumnsToShownRows();
     SizeColumns();
     // A column retitled by the caller (the code column named after the
     // name) keeps its title whole.

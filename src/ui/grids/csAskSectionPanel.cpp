@@ -16,17 +16,13 @@ TAskSectionPanel::TAskSectionPanel(Component* owner) : TcsPanel(owner) {
     setBounds(left(), top(), ScaleToScreen(520), ScaleToScreen(80));
     Label1 = add<Label>("Label1");
     Label1->setCaption("Склад/ секция");
-    Label1->setBounds(ScaleToScreen(20), ScaleToScreen(14), ScaleToScreen(90), ScaleToScreen(16));
     cbObjects = add<TqxCombobox>("cbObjects");
-    cbObjects->setBounds(ScaleToScreen(112), ScaleToScreen(14), ScaleToScreen(250), ScaleToScreen(21));
     cbObjects->setDropDownRows(20);
     cbObjects->setHint("Объект учета (Alt+стрелка вниз открывает список)");
     cbObjects->OnExit = [this](Component*) { ObjectsExit(); };
     Label2 = add<Label>("Label2");
     Label2->setCaption("");
-    Label2->setBounds(ScaleToScreen(20), ScaleToScreen(52), ScaleToScreen(90), ScaleToScreen(16));
     SectionPanel = add<TcsPanelCode>("SectionPanel");
-    SectionPanel->setBounds(ScaleToScreen(112), ScaleToScreen(48), ScaleToScreen(400), SectionPanel->height());
     SectionPanel->SetCaption(" ");
     SectionPanel->SetCodeLength(10);
     SectionPanel->setHint("Справочник складов (F2 - вызов справочника)");
@@ -34,7 +30,25 @@ TAskSectionPanel::TAskSectionPanel(Component* owner) : TcsPanel(owner) {
     SectionPanel->SetFieldCode("Code");
     SectionPanel->SetFieldName("Name");
     SectionPanel->BeforeButtonClick = [this](Component*) { BindSectionPanel(); };
+    layoutRows();
     BindSectionPanel();
+}
+
+void TAskSectionPanel::resized() {
+    layoutRows();
+    TcsPanel::resized();
+}
+
+void TAskSectionPanel::layoutRows() {
+    if (!Label1 || !cbObjects || !Label2 || !SectionPanel) return;
+    // The rows stand 34 pixels apart in a panel of 80, closer in a lower one.
+    const int first = height() >= ScaleToScreen(76) ? ScaleToScreen(14) : ScaleToScreen(4);
+    const int second = height() >= ScaleToScreen(76) ? ScaleToScreen(48) : ScaleToScreen(32);
+    const int left = ScaleToScreen(112), room = std::max(ScaleToScreen(120), width() - left - ScaleToScreen(8));
+    Label1->setBounds(ScaleToScreen(20), first, ScaleToScreen(90), ScaleToScreen(16));
+    cbObjects->setBounds(left, first, std::min(ScaleToScreen(250), room), ScaleToScreen(21));
+    Label2->setBounds(ScaleToScreen(20), second + ScaleToScreen(4), ScaleToScreen(90), ScaleToScreen(16));
+    SectionPanel->setBounds(left, second, std::min(ScaleToScreen(400), room), SectionPanel->height());
 }
 
 int TAskSectionPanel::selected() const {

@@ -56,7 +56,13 @@ public:
     // The ids of the listed objects, in the list's order.
     const std::vector<int>& ObjectIds() const { return ids_; }
 
+protected:
+    // The two rows follow the panel's size: the pickers end at its right
+    // edge, the second row stands inside its height.
+    void resized() override;
+
 private:
+    void layoutRows();
     int selected() const;
     std::string databaseName_;
     std::vector<int> typeSpr_, ids_;

@@ -6,6 +6,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/StrProc.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/csCommonBitmap.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
@@ -37,6 +38,8 @@ TcsPanelCode::TcsPanelCode(Component* owner) : TcsCustomPanel(owner) {
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(std::max(0, width() - 23), 1, 22, 22);
     listButton_->setCaption("");
+    // The pictures are loaded once for the whole program; a panel may come first.
+    LoadCommonBitmaps();
     listButton_->setGlyph("CS_PANELCODE");
     listButton_->OnClick = [this](Component*) { OnButtonClick(); };
     DoUpperSearch = GlobalUpperSearch;

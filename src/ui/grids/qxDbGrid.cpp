@@ -318,6 +318,8 @@ TqxDBGrid::TqxDBGrid(Component* owner) : DataGrid(owner), link_(*this) {
     settingsMenu_->add("Показать скрытые плавающие панели", 0, [this](Component*) { ShowFloatPanels(); });
     settingsMenu_->add("Скрыть все плавающие панели", 0, [this](Component*) { HideFloatPanels(); });
     setImages(GridStatusImages());
+    // A list shows the values of its first screen whole.
+    setFitColumnsToRows(true);
 }
 
 TqxDBGrid::~TqxDBGrid() = default;

@@ -282,6 +282,8 @@ void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
         c->setBand(readInt(el.attribute("BandIndex"), 1) == 0 ? 0 : 1);
         c->setPositionInBand(std::clamp(readInt(el.attribute("Index"), 0), 0, columnCount()));
         c->setWidth(std::clamp(readInt(el.attribute("Width"), 0), 0, 10000));
+        // The width the person left is his: the first screen's texts do not widen it.
+        columnSizedByPerson(*c);
         c->setVisible(readBool(el.attribute("Visible"), false));
     }
     FixBands();
@@ -339,6 +341,7 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
                 if (const TqxColumnDef& d = storedDefs_->Items(k); GridColumn* c = ColumnByField(d.FieldName)) {
                     c->setVisible(true);
                     c->setWidth(d.Width);
+                    columnSizedByPerson(*c);
                     c->setTitleAlignment(Alignment::Center);
                 }
         }

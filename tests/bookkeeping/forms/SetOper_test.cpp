@@ -175,9 +175,9 @@ TEST_F(SetOperTest, TheMenuItemOpensOneWindowOnTheHeadersAndTheirRows) {
     w.qRows.locate("ID", qx::db::Value(12));
     EXPECT_EQ(w.grdRows->cellText(w.grdRows->focusedRow(), 2), "Скрипт на добавление проводки");
     EXPECT_TRUE(w.pnlRowCommonScript->visible());
-    EXPECT_FALSE(w.pnlRows->visible());
+    EXPECT_FALSE(w.pnlRows->showing());
     w.qRows.locate("ID", qx::db::Value(11));
-    EXPECT_TRUE(w.pnlRows->visible());
+    EXPECT_TRUE(w.pnlRows->showing());
     EXPECT_EQ(w.pnlDtSchet->EditCodeText(), "41");
     EXPECT_EQ(w.edtFormula->GetText(), "MAIN.SUMMA");
     // With its plain account the formula beside it is hidden.

@@ -119,6 +119,15 @@ TEST(StrProc, CountingAndWords) {
     EXPECT_EQ(WordCount("", U';'), 0);
 }
 
+TEST(StrProc, ACaptionWithoutItsPartEndsInNoSeparator) {
+    checkAll({
+        {"with a part", [] { return CaptionWithPart("Добавление записи. ", "Склады"); }, "Добавление записи. Склады"},
+        {"without", [] { return CaptionWithPart("Добавление записи. ", ""); }, "Добавление записи"},
+        {"blank part", [] { return CaptionWithPart("Реестр. Фильтр: ", "  "); }, "Реестр. Фильтр"},
+        {"no separator", [] { return CaptionWithPart("Реестр", ""); }, "Реестр"},
+    });
+}
+
 TEST(StrProc, NumberTextRules) {
     struct Case {
         const char* text;

@@ -137,7 +137,7 @@ TEST_F(EquipmentOnScreen, ThePrinterPagesReceiptPrinterNoteFits) {
     form->pcEquipment->setActivePage(dynamic_cast<TabSheet*>(form->pnlPrinter->parent()));
     qx::test::fits::FitChecker checker(*presenter);
     checker.check(*form);
-    EXPECT_EQ(qx::test::fits::joined(checker.misfits()), "");
+    qx::test::fits::expectEveryWindowPassed(checker);
     form->close();
 }
 

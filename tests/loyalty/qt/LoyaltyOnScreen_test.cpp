@@ -65,7 +65,7 @@ TEST_F(LoyaltyOnScreen, ACardTypedOnScreenIsRegisteredWithF10) {
     EXPECT_TRUE(bonus.AskCard(pay, done, Currency(1000)));
     EXPECT_TRUE(typedIn);
     EXPECT_EQ(pay, Currency(300));
-    EXPECT_TRUE(checker.misfits().empty()) << ::testing::PrintToString(checker.misfits());
+    qx::test::fits::expectEveryWindowPassed(checker);
 }
 
 TEST_F(LoyaltyOnScreen, EveryLoyaltyWindowFitsItsTexts) {
@@ -111,7 +111,7 @@ TEST_F(LoyaltyOnScreen, EveryLoyaltyWindowFitsItsTexts) {
     sms->close();
     list->close();
     EXPECT_GE(checker.windows(), 8);
-    EXPECT_TRUE(checker.misfits().empty()) << ::testing::PrintToString(checker.misfits());
+    qx::test::fits::expectEveryWindowPassed(checker);
 }
 
 } // namespace

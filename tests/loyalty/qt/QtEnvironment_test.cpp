@@ -4,6 +4,7 @@
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("loyalty_qt_tests"));
+// The windows on a person's display of 1280 by 800 pixels.
+const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("loyalty_qt_tests", 1280, 800));
 
 } // namespace

@@ -57,6 +57,10 @@ TEST(FieldText, NumberPatterns) {
         {"0.00;(0.00);ноль", 0.0, "ноль"},
         {"#", 0.0, "0"},
         {"0.0 руб.", 12.25, "12.3 руб."},
+        // Blank groups, as the money columns write them.
+        {"# ### ##0.00", 150.0, "150.00"},
+        {"### ##0.00", 1234567.5, "1 234 567.50"},
+        {"### ##0.00 руб.", 89.9, "89.90 руб."},
         // Whole numbers, the common quantities, as the general way shows them.
         {"#.###", 6.0, "6"},
         {"#.###", -6.0, "-6"},

@@ -139,7 +139,7 @@ TEST_F(PrintFormEditOnScreen, TheSmallWindowsOfThePrintFormSetUpFitTheirTexts) {
     picker->show();
     picker->SetShowDescription(true);
     checker.check(*picker);
-    EXPECT_TRUE(checker.misfits().empty()) << ::testing::PrintToString(checker.misfits());
+    qx::test::fits::expectEveryWindowPassed(checker);
     app().reset();
     presenter.reset();
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "ui/grids/SprControl.h"
 #include "references/AnyTableRecords.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
@@ -112,8 +113,10 @@ protected:
     static void go(TfrmAnyTableSprList& List, int Id) {
         ASSERT_TRUE(List.qSpr.locate(List.Model.Def.FieldPrefix + "ID", qx::db::Value(Id))) << Id;
     }
+    // The item at the place among the list's own items (below the navigator's menu and its separator).
     static const MenuItem* at(const TfrmAnyTableSprList& List, size_t Index) {
         const auto& items = List.ppp->items().items();
+        Index += List.ppp->MenuMenuItem() ? 2 : 0;
         return Index < items.size() ? items[Index] : nullptr;
     }
     // The captions and keys of a submenu's items.

@@ -11,6 +11,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "ui/grids/SprControl.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/payroll/SalaryPersonalOrders.h"
 #include "salary/payroll/ShopSalary.h"
@@ -115,10 +116,12 @@ protected:
             if (i->name() == Name) return i;
         return nullptr;
     }
+    // The place among the list's own items (below the navigator's menu and its separator).
     static size_t position(const TfrmAnyTableSprList& List, const std::string& Caption) {
         const auto& items = List.ppp->items().items();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->caption() == Caption) return i;
+        const size_t lead = List.ppp->MenuMenuItem() ? 2 : 0;
+        for (size_t i = lead; i < items.size(); ++i)
+            if (items[i]->caption() == Caption) return i - lead;
         return size_t(-1);
     }
     int status(int Id) {

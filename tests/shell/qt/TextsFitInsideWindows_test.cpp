@@ -98,6 +98,9 @@ void writeReport(const fs::path& file) {
     TfrPage& d = r.AddPage();
     d.Type = PageType::Dialog;
     d.Caption = "Период";
+    // The size the designer gives a dialog form of its controls.
+    d.Width = 270;
+    d.Height = 90;
     auto* from = d.Add<TfrLabelControl>("lblFrom");
     from->Caption = "Начало периода:";
     from->SetBounds(10, 14, 110, 20);
@@ -368,8 +371,7 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     SCOPED_TRACE(joined(checker.checked()));
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_TRUE(pickers.empty()) << "no field picker in:" << joined(pickers);
-    EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
-    EXPECT_TRUE(checker.unreadable().empty()) << joined(checker.unreadable());
+    qx::test::fits::expectEveryWindowPassed(checker);
     if (TfrmMain* f = form.get()) {
         f->close();
         if (TfrmMain* still = form.get()) still->free();

@@ -57,7 +57,7 @@ TEST_F(TextsFitOnScreen, MessageBoxesFitTheirTextsAndShowTheirPictures) {
     ShowQuest("Сохранить изменения в документе перед закрытием окна?\rИзменения будут потеряны");
     AnyDialog("Внимание!", "Выберите действие для всех отмеченных строк документа", "Провести;!Отложить;Отмена");
     EXPECT_GE(checker.windows(), 10);
-    EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    qx::test::fits::expectEveryWindowPassed(checker);
     EXPECT_TRUE(blankPictures.empty()) << joined(blankPictures);
 }
 
@@ -107,7 +107,7 @@ TEST_F(TextsFitOnScreen, TheStartAndEveryWindowOfTheMainMenuFitTheirTexts) {
     SCOPED_TRACE(joined(checker.checked()));
     EXPECT_GE(checker.windows(), 10);
     EXPECT_TRUE(failures.empty()) << joined(failures);
-    EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    qx::test::fits::expectEveryWindowPassed(checker);
     form->close();
     if (TfrmMain* f = form.get()) f->free();
 }

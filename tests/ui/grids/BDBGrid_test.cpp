@@ -513,6 +513,9 @@ protected:
         form = app().createForm<Form>("frmGoods");
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(0, 0, 400, 200);
+        // The columns keep the widths given here, their texts cut: a list
+        // does not widen them to its first rows.
+        grid->setFitColumnsToRows(false);
         grid->addColumn("NAME", "Товар", 60);
         grid->addColumn("KOL", "Количество", 50);
         grid->setDataSource(src.get());

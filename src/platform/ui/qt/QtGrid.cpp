@@ -712,6 +712,7 @@ public:
                 GridColumn* c = model->columnAt(section);
                 if (!x || !c || syncing()) return;
                 guarded([&] {
+                    x->columnSizedByPerson(*c);
                     c->setWidth(size);
                     if (x->OnColumnResized) x->OnColumnResized(x);
                 });

@@ -397,10 +397,9 @@ void QtPresenter::formShown(Form& form) {
         placing_[fw] = {place, QDateTime::currentMSecsSinceEpoch()};
     paintWhenExposed(w);
     // The frame may have come meanwhile: the client stays where it was kept,
-    // as long as the title bar stays on the screen.
+    // as long as the whole window stays on the screen.
     if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
-    if (kept && form.keptPlace() && &form != app().mainForm() && form.windowState() == WindowState::Normal)
-        fitFrameOnScreen(w);
+    bringWholeOnScreen(form, w, kept && form.keptPlace());
     keepFrameOnScreen(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
@@ -435,6 +434,40 @@ QPoint QtPresenter::firstPlace(Form& form, QWidget* w) {
     return at;
 }
 
+void QtPresenter::bringWholeOnScreen(Form& form, QWidget* w, bool kept) {
+    if (!w || !w->isVisible() || !w->isWindow() || &form == app().mainForm()) return;
+    if (form.windowState() != WindowState::Normal) return;
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    // The frame the window system draws around the window (a manager that
+    // has not framed it yet counts a usual title bar and border).
+    int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+    int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
+    if (frame == inner && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        left = right = bottom = 4;
+        top = 32;
+    }
+    const QSize room(avail.width() - left - right, avail.height() - top - bottom);
+    const bool sizeable =
+        form.borderStyle() == BorderStyle::Sizeable || form.borderStyle() == BorderStyle::SizeToolWin;
+    ++syncing_;
+    if ((inner.width() > room.width() || inner.height() > room.height()) && (sizeable || kept))
+        w->resize(std::min(inner.width(), room.width()), std::min(inner.height(), room.height()));
+    // The whole frame on the screen: its right and bottom edges first, then
+    // its left and top, which win where the window is still too big.
+    const QRect outer = QRect(w->geometry().topLeft() - QPoint(left, top),
+                              w->geometry().size() + QSize(left + right, top + bottom));
+    QPoint shift(std::min(0, avail.right() - outer.right()), std::min(0, avail.bottom() - outer.bottom()));
+    shift.setX(std::max(shift.x(), avail.left() - outer.left()));
+    shift.setY(std::max(shift.y(), avail.top() - outer.top()));
+    if (!shift.isNull()) w->move(w->pos() + shift);
+    --syncing_;
+    if (auto it = placing_.find(w); !shift.isNull() && it != placing_.end()) it->second.place += shift;
+}
+
 void QtPresenter::keepFrameOnScreen(QWidget* w) {
     if (!w || !w->isVisible() || !w->isWindow()) return;
     QScreen* s = w->screen();
@@ -450,38 +483,6 @@ void QtPresenter::keepFrameOnScreen(QWidget* w) {
     if (shift.isNull()) return;
     ++syncing_;
     w->move(w->pos() + shift);
-    --syncing_;
-}
-
-void QtPresenter::fitFrameOnScreen(QWidget* w) {
-    if (!w || !w->isVisible() || !w->isWindow()) return;
-    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
-    const QRect avail = s->availableGeometry();
-    QRect frame = w->frameGeometry();
-    const QRect inner = w->geometry();
-    // The frame the window system draws around the window (a manager that
-    // has not framed it yet counts a usual title bar and border).
-    int left = inner.left() - frame.left(), top = inner.top() - frame.top();
-    int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
-    if (frame == inner && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        left = right = bottom = 4;
-        top = 32;
-    }
-    const QSize room(avail.width() - left - right, avail.height() - top - bottom);
-    ++syncing_;
-    if (inner.width() > room.width() || inner.height() > room.height()) {
-        w->resize(std::min(inner.width(), room.width()), std::min(inner.height(), room.height()));
-        frame = w->frameGeometry();
-    }
-    // The whole frame on the screen: its right and bottom edges first, then
-    // its left and top, which win where the window is still too big.
-    const QRect outer = QRect(w->geometry().topLeft() - QPoint(left, top),
-                              w->geometry().size() + QSize(left + right, top + bottom));
-    QPoint shift(std::min(0, avail.right() - outer.right()), std::min(0, avail.bottom() - outer.bottom()));
-    shift.setX(std::max(shift.x(), avail.left() - outer.left()));
-    shift.setY(std::max(shift.y(), avail.top() - outer.top()));
-    if (!shift.isNull()) w->move(w->pos() + shift);
     --syncing_;
 }
 

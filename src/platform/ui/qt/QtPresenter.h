@@ -92,10 +92,11 @@ private:
     QPoint firstPlace(Form& form, QWidget* w);
     // Moves a window whose frame's corner is off the screen back onto it.
     void keepFrameOnScreen(QWidget* w);
-    // Makes a window whose place was kept fit the screen it opens on: its
-    // whole frame on it (title bar, close box, and the buttons at its
-    // bottom), smaller when the screen is.
-    void fitFrameOnScreen(QWidget* w);
+    // Makes a window just shown lie whole on the screen it opens on: its
+    // whole frame (title bar, close box, and the buttons at its bottom),
+    // moved onto it, and no larger than the screen when a person can size it
+    // or its size was kept (closed on a larger screen).
+    void bringWholeOnScreen(Form& form, QWidget* w, bool kept);
     // Where each window was last left in this session (its client area), by
     // its kind and title: a window made anew that was never placed opens
     // there.

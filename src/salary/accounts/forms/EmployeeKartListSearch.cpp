@@ -98,7 +98,12 @@ void TEmployeeKartListSearch::AddUserColumns() {
     for (const std::string& f : SelectFields) {
         const std::string name = qx::os::nameOf(f), value = qx::os::valueOf(f);
         TcsColumn* col = Grid->CreateColumn();
-        col->SetFieldName(UpperCaseRus(EmployeeKartUserColumn(name)));
+        // A reference field shows the referred record's text, in the column
+        // the reference's select part names by the field itself.
+        const bool reference = std::any_of(RefLinks.begin(), RefLinks.end(), [&](const std::string& r) {
+            return UpperCaseRus(qx::os::nameOf(r)) == UpperCaseRus(name);
+        });
+        col->SetFieldName(UpperCaseRus(reference ? name : EmployeeKartUserColumn(name)));
         const size_t semi = value.find(';');
         col->setTitle(semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi));
         const int width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));

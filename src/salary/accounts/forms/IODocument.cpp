@@ -284,12 +284,13 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     info->setCaption("");
     int left = 8;
     for (auto [box, name, caption, width] :
-         {std::tuple{&edtDivisionName, "edtDivisionName", "Подразделение", 170},
-          std::tuple{&edtPostName, "edtPostName", "Должность", 150}, std::tuple{&edtRate, "edtRate", "Оклад", 80},
+         {std::tuple{&edtDivisionName, "edtDivisionName", "Подразделение", 150},
+          std::tuple{&edtPostName, "edtPostName", "Должность", 130}, std::tuple{&edtRate, "edtRate", "Оклад", 80},
           std::tuple{&edtTariff, "edtTariff", "Тарифная ставка", 80}}) {
         auto* l = info->add<Label>(std::string("lbl") + (name + 3));
         l->setCaption(caption);
-        const int labelWidth = int(std::string_view(caption).size()) * 4 + 6;
+        // Each caption as wide as its text: the row fits the window.
+        const int labelWidth = measureText(l->font(), caption).width + 6;
         l->setBounds(left, 6, labelWidth, 20);
         *box = info->add<Edit>(name);
         (*box)->setBounds(left + labelWidth + 4, 4, width, 22);

@@ -126,13 +126,14 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     head->setHeight(92);
     head->setCaption("");
     int row = 0;
-    const auto label = [&](const char* Caption, int Left, const char* Name) {
+    // A caption and its value, the value up to the next caption of the row.
+    const auto label = [&](const char* Caption, int Left, const char* Name, int ValueWidth = 170) {
         auto* c = head->add<Label>(std::string(Name) + "Caption");
         c->setCaption(Caption);
         c->setBounds(Left, 6 + row * 20, 120, 16);
         auto* v = head->add<Label>(Name);
         v->setCaption("");
-        v->setBounds(Left + 125, 6 + row * 20, 170, 16);
+        v->setBounds(Left + 125, 6 + row * 20, ValueWidth, 16);
         return v;
     };
     lblDivision = label("Подразделение", 8, "lblDivision");
@@ -144,8 +145,8 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     lblWTNorm = label("График", 8, "lblWTNorm");
     lblSummaRate = label("Оклад", 450, "lblSummaRate");
     ++row;
-    lblWTNormDay = label("По графику дней:", 8, "lblWTNormDay");
-    lblWTNormHour = label("По графику часов:", 230, "lblWTNormHour");
+    lblWTNormDay = label("По графику дней:", 8, "lblWTNormDay", 90);
+    lblWTNormHour = label("По графику часов:", 230, "lblWTNormHour", 90);
     lblTariffRate = label("Тарифная ставка", 450, "lblTariffRate");
 
     auto* buttons = add<Panel>("pnlButtons");
@@ -463,7 +464,7 @@ void TfrmPersonalAccount::MakeColumns() {
                          Col{"IdConstInOut", "Постоянное Н/У", 80, true}, Col{"BuhSchet", "Счет", 60, paUseBuhSchet()},
                          Col{"NameSeason", "Период Н/У", 100, true}, Col{"DateBegin", "Период с", 70, byDays},
                          Col{"DateEnd", "Период по", 70, byDays},
-                         Col{"IsReadOnly", "Возможность изменения", 70, true}}) {
+                         Col{"IsReadOnly", "Возможность изменения", 80, true}}) {
         if (!c.Shown) continue;
         GridColumn* column = grd1->addColumn(c.Field, c.Caption, c.Width);
         column->setTitleAlignment(Alignment::Center);
@@ -511,6 +512,8 @@ void TfrmPersonalAccount::MakeColumns() {
         });
         format("IdConstInOut",
                [](const db::Field& F) { return !F.isNull() && F.asInteger() >= 1 ? std::string("Да") : "Нет"; });
+        // An icon column: its picture says it, no number beside it.
+        format("IsReadOnly", [](const db::Field&) { return std::string(); });
     };
     if (qPersonalAccount.active()) qPersonalAccount.afterOpen(qPersonalAccount);
 }

@@ -406,12 +406,6 @@ void TfrmPersonalAccountList::MakeColumns() {
         }
     }
     Search.AddUserColumns();
-    for (const std::string& ref : Search.RefLinks) {
-        TcsColumn* col = grd->CreateColumn();
-        col->SetFieldName(UpperCaseRus(qx::os::nameOf(ref)));
-        col->setTitle(qx::os::nameOf(ref));
-        col->setWidth(100);
-    }
     // The sort of a column is the sort of its source.
     const std::string pc = pcTable(ArcPrefix);
     std::vector<std::string> replaces = {"EMPLOYEELIST_CODE=sl_EmployeeList.Code", "EMPLOYEELIST_FIO=sl_EmployeeList.Fio"};

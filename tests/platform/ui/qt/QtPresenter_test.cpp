@@ -393,6 +393,37 @@ TEST_F(Screen, AWindowKeptLargerThanTheScreenOpensWholeOnItAndAgainWhereItWasLef
     EXPECT_TRUE(avail.contains(presenter->widgetOf(*form)->frameGeometry()));
 }
 
+// A window kept where it reaches beyond the screen (placed and sized on a
+// larger one) opens whole on it: moved, and no larger than the screen
+// where a person can size it; a dialog of its own size keeps its size.
+TEST_F(Screen, AWindowKeptBeyondTheScreenOpensWholeOnIt) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        BorderStyle border;
+        Rect kept;
+        bool keepsSize;
+    };
+    for (const Case& c : {Case{BorderStyle::Sizeable, {450, 306, avail.width() + 200, avail.height() - 150}, false},
+                          Case{BorderStyle::Dialog, {avail.width() - 100, avail.height() - 100, 300, 200}, true}}) {
+        form->setBorderStyle(c.border);
+        form->setPosition(FormPosition::Designed);
+        form->setBounds(c.kept.left, c.kept.top, c.kept.width, c.kept.height);
+        form->show();
+        QApplication::processEvents();
+        QWidget* w = presenter->widgetOf(*form);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(avail.contains(w->frameGeometry())) << int(c.border);
+        if (c.keepsSize) {
+            EXPECT_EQ(form->width(), c.kept.width);
+            EXPECT_EQ(form->height(), c.kept.height);
+        } else {
+            EXPECT_LE(form->width(), avail.width());
+        }
+        form->hide();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     form->show();
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));

@@ -59,6 +59,9 @@ protected:
         form->setClientSize(560, 220);
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(8, 8, 544, 204);
+        // The columns keep the widths given here, their texts cut: the
+        // list does not widen them to its first rows.
+        grid->setFitColumnsToRows(false);
         grid->addColumn("ID", "Код", 40);
         grid->addColumn("NAME", "Наименование товара", 150);
         grid->addColumn("SUPPLIER", "Поставщик товара", 90);
