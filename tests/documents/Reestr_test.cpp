@@ -1189,6 +1189,30 @@ TEST_F(ReestrTest, TheFilterDialogKeepsItsPlaceAndTakesTheTimeWhereDocumentsDo) 
     FormLayoutDefaultUser = nullptr;
 }
 
+TEST_F(ReestrTest, TheSearchByIdShowsThatDocumentFromTheMenuOrTheBar) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    std::string answer;
+    w->AskDocumentId = [&]() -> std::optional<std::string> { return answer; };
+    // A text that is no number, or the Cancel's "0", changes nothing.
+    for (const char* a : {"abc", "0"}) {
+        answer = a;
+        w->itemSearchId->click();
+        EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6})) << a;
+        EXPECT_EQ(w->caption(), w->CaptionBase) << a;
+    }
+    answer = "6";
+    w->itemSearchId->click();
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    EXPECT_NE(w->caption().find(" Фильтр: "), std::string::npos) << w->caption();
+    EXPECT_NE(w->caption().find("Документ=6"), std::string::npos) << w->caption();
+    answer = "2";
+    EXPECT_EQ(w->SpeedButton1->caption(), "Поиск по Id");
+    w->SpeedButton1->click();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    w->free();
+}
+
 TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
     exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");
     const TDateTime d = TDateTime::fromDate(2024, 3, 11);
