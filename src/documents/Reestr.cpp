@@ -1569,8 +1569,14 @@ void TfrmReestr::RefreshInsertPanel() {
             for (const std::string& m : Marks->Marks()) item.Ids.push_back(std::atoi(m.c_str()));
             Filter.Items = {item};
             if (const TReestrFilterItem* d = SavedFilter.FindParam("Dat1")) Filter.Items.push_back(*d);
+            // The list follows the marks as switching the filter on does:
+            // the current row's panels and the caption with it.
+            scrollHooked_ = false;
             InitQuery(false);
             OpenQuery();
+            scrollHooked_ = true;
+            QueryReestrAfterScroll();
+            setCaption(CaptionBase + " Фильтр: " + GetRussianFilterText());
         }
     }
 }

@@ -657,6 +657,10 @@ TEST_F(ReestrTest, TheFilterByMarksHasALimit) {
     w->SetFilterBySelected(true);
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
     EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: ");
+    // While it is on, the list follows the marks.
+    w->Marks->UnmarkRecord(6);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: ");
     w->SetFilterBySelected(false);
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
     w->free();
