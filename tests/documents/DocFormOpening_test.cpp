@@ -403,7 +403,7 @@ TEST_F(DocFormOpeningTest, EnteringTheRowsOfANewDocumentStartsTheKindsPacketInpu
         f.pnlAnalit->SetCodeText("10");
         f.pnlKontrAgent->SetCodeText("30");
         f.Move.IsAutoPacketVvod = true;
-        started = f.itemLargeKart->enabled();
+        started = f.itemPacketVvod->enabled();
         app().responder().whenShown("frmDocLargeKart").action([&shown](Form&) { ++shown; }).result(mr::Cancel);
         f.pgRowEnter();
         f.pgRowEnter();
