@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "platform/ui/HelpContext.h"
 #include "loyalty/QuaxelBonus.h"
 #include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
@@ -336,6 +337,8 @@ void TfrmDoc::InitData() {
     Move.PercentDiscount = 0;
     Move.DiscountBaseSum = Currency();
     PreparedIdReestr = IdReestr;
+    // Help on a document is the help of the register it was opened from.
+    setHelpContext(*this, IdReestr + 10000);
     State.SetMode(DocState);
     if (DocState != dsCopy) IdDocSource = -1;
     State.IdDocSource = IdDocSource;
