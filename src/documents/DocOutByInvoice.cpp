@@ -10,6 +10,8 @@
 #include "trade/core/Shop.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/GridSettingStore.h"
+#include "core/data/StrProc.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <memory>
@@ -74,6 +76,8 @@ void TfrmDocOutByInvoice::QueryReestrAfterOpen() {
 
 void TfrmDocOutByInvoice::FormShow() {
     setHelpContext(*this, 30);
+    // The program's grid font, where one is set.
+    if (Shop && !Trim(Shop->GridFont).empty()) grd->SetGridFont(TextToFont(Shop->GridFont, true));
     if (qx::db::DataSet* d = dat.dataSet()) {
         QueryReestrAfterOpen();
         d->afterOpen = [this](qx::db::DataSet&) { QueryReestrAfterOpen(); };

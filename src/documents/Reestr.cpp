@@ -1219,7 +1219,10 @@ void TfrmReestr::SetCaptionByFilter() {
 }
 
 bool TfrmReestr::FilterReestr() {
-    if (!FilterForm) FilterForm = app().createForm<TfrmReestrFiltr>();
+    if (!FilterForm) {
+        FilterForm = app().createForm<TfrmReestrFiltr>();
+        FilterForm->FormLayout->SetLayoutName((LayoutKey.empty() ? name() : LayoutKey) + "_FILTR");
+    }
     TfrmReestrFiltr& f = *FilterForm.get();
     f.setCaption(CaptionBase + ". Установка фильтра");
     f.TypeMove = Sign;
@@ -1338,7 +1341,7 @@ void TfrmReestr::ReadFiltrFromFile() {
     // The date guard applies whatever the files hold.
     TReestrFilterItem* d = Filter.FindParam("Dat1");
     const TDateTime value = FilterDate(d->Value).value_or(TDateTime());
-    d->Value = DateParam(ReestrDateGuard(value, MainShop ? MainShop->DateFiltrDoc : TDateTime(),
+    d->Value = DateBoundParam(ReestrDateGuard(value, MainShop ? MainShop->DateFiltrDoc : TDateTime(),
                                          MainShop ? MainShop->MinDateDocView : TDateTime(), true));
     Dat1.reset();
 }
@@ -1566,8 +1569,14 @@ void TfrmReestr::RefreshInsertPanel() {
             for (const std::string& m : Marks->Marks()) item.Ids.push_back(std::atoi(m.c_str()));
             Filter.Items = {item};
             if (const TReestrFilterItem* d = SavedFilter.FindParam("Dat1")) Filter.Items.push_back(*d);
+            // The list follows the marks as switching the filter on does:
+            // the current row's panels and the caption with it.
+            scrollHooked_ = false;
             InitQuery(false);
             OpenQuery();
+            scrollHooked_ = true;
+            QueryReestrAfterScroll();
+            setCaption(CaptionBase + " Фильтр: " + GetRussianFilterText());
         }
     }
 }

@@ -198,6 +198,8 @@ public:
     // "Автофильтр" applies the bar's values while it is down.
     qx::ui::Panel* barAutoFilter = nullptr;
     qx::ui::ToolButton *btnAutoFilter = nullptr, *btnFilterBySelected = nullptr;
+    // Asks for a document's id or bar code, as the menu's search by id does.
+    qx::ui::ToolButton* SpeedButton1 = nullptr;
     qx::ui::Edit* beNDoc = nullptr;
     TEditDate *beDate1 = nullptr, *beDate2 = nullptr;
     qx::ui::ComboBox *beSubject = nullptr, *beManager = nullptr, *beStatus = nullptr;

@@ -131,6 +131,12 @@ void TfrmReestr::buildFilterBar() {
             }
         };
 
+    SpeedButton1 = barAutoFilter->add<ToolButton>("SpeedButton1");
+    SpeedButton1->setCaption("Поиск по Id");
+    SpeedButton1->setHint("Считайте штрихкод или введите Id документа");
+    place(SpeedButton1, 90);
+    SpeedButton1->OnClick = [this](Component*) { itemSearchIdClick(); };
+
     popFilter = make<PopupMenu>("popFilter");
     miAtoFilter = popFilter->add("Автофильтр", 0, [this](Component*) { miAtoFilterClick(); });
     miAtoFilter->setName("miAtoFilter");

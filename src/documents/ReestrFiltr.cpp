@@ -14,6 +14,11 @@
 #include "ui/grids/csPanelCode.h"
 #include "platform/ui/Containers.h"
 #include "userfields/csControlsFromBase.h"
+#include "documents/DocumentSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
+#include "ui/base/FormLayout.h"
+#include "ui/base/WindowHelpers.h"
 #include "core/data/SelectRows.h"
 #include "core/data/MainConnectionName.h"
 
@@ -101,7 +106,7 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
         f.SetDateFrom(from);
     }
     if (In.DateTo)
-        items.push_back({.Field = "DateDoc", .Op = TReestrFilterOp::LessEqual, .Value = DateParam(*In.DateTo), .Param = "Dat2"});
+        items.push_back({.Field = "DateDoc", .Op = TReestrFilterOp::LessEqual, .Value = DateBoundParam(*In.DateTo), .Param = "Dat2"});
     if (!In.NDoc.empty()) {
         std::string t = In.NDoc;
         if (t.rfind(w, 0) == 0) t.erase(0, w.size());
@@ -308,7 +313,9 @@ TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::st
 
 TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     setCaption("Установка фильтра");
-    setClientSize(760, 400);
+    setClientSize(ScaleToScreen(760), 400);
+    setHelpContext(*this, 18);
+    SetShowHintBar(true);
     OnShortCut = [this](KeyCode key, ShiftState shift) {
         if (UserFieldsBuilder) UserFieldsBuilder->HandleFormKeyDown(key, shift);
         return false;
@@ -325,6 +332,14 @@ TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     edtDateDoc1->setBounds(170, y, 100, 24);
     edtDateDoc2 = add<TEditDate>("edtDateDoc2");
     edtDateDoc2->setBounds(280, y, 100, 24);
+    TimeInDates = MainShop && DocumentSettingsOf(*MainShop).LetInputTimeInDoc;
+    if (TimeInDates)
+        for (TEditDate* e : {edtDateDoc1, edtDateDoc2}) {
+            e->setEditMask("##.##.#### ##:##:##");
+            e->setMaxLength(19);
+            e->setWidth(140);
+        }
+    edtDateDoc2->setLeft(TimeInDates ? 320 : 280);
     y += 30;
     label("lblNDoc", "Номер документа", 8);
     edtNDoc = add<Edit>("edtNDoc");
@@ -412,6 +427,10 @@ TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     BtnCancel1->OnClick = [this](Component*) { setModalResult(mr::Cancel); };
     OkButton = BtnOk1;
     OnShow = [this](Component*) { showForRegister(); };
+    OnClose = [this](Component*, CloseAction&) {
+        if (!FormLayout->LayoutName().empty()) FormLayout->SaveLayout();
+    };
+    FormLayout = make<TFormLayout>("FormLayout");
     cmbInvoiceChange();
 }
 
@@ -426,6 +445,9 @@ void TfrmReestrFiltr::showForRegister() {
     cmbNP->setVisible(IdMoves > 0 && Move.UseNP);
     applySides();
     drawUserFields();
+    // Centred vertically on the screen, unless a stored place says otherwise.
+    setTop(std::max(0, (app().screen().height - height()) / 2));
+    if (!FormLayout->LayoutName().empty()) FormLayout->LoadFormPosition();
     cmbInvoiceChange();
     edtDateDoc1->setFocus();
 }
@@ -671,8 +693,13 @@ void TfrmReestrFiltr::Prefill(const TReestrFilter& Filter) {
     const TDateTime guard = MainShop ? MainShop->MinDateDocView : TDateTime();
     std::optional<TDateTime> from = in.DateFrom;
     if (from && (from->datePart() <= guard.datePart() || *from <= TDateTime::fromDate(1901, 1, 1))) from.reset();
-    setDate(edtDateDoc1, from);
-    setDate(edtDateDoc2, in.DateTo);
+    // With the time typed into the dates the bounds keep it.
+    auto setDocDate = [&](TEditDate* e, const std::optional<TDateTime>& d) {
+        if (!TimeInDates) return setDate(e, d);
+        EditDateSetDateTime(*e, d ? Variant(*d) : Variant::null());
+    };
+    setDocDate(edtDateDoc1, from);
+    setDocDate(edtDateDoc2, in.DateTo);
     setDate(edtSrokOpl1, in.SrokOpl1);
     setDate(edtSrokOpl2, in.SrokOpl2);
     edtNDoc->setText(in.NDoc);
@@ -704,8 +731,16 @@ TReestrFilterInput TfrmReestrFiltr::Values() const {
         if (!d || *d <= TDateTime::fromDate(1901, 1, 1)) return std::nullopt;
         return *d;
     };
-    in.DateFrom = date(edtDateDoc1);
-    in.DateTo = date(edtDateDoc2);
+    auto docDate = [&](TEditDate* e) -> std::optional<TDateTime> {
+        if (!TimeInDates) return date(e);
+        const Variant v = EditDateGetDateTime(*e);
+        if (v.isNull() || v.isEmpty()) return std::nullopt;
+        const TDateTime* d = v.asDate();
+        if (!d || *d <= TDateTime::fromDate(1901, 1, 1)) return std::nullopt;
+        return *d;
+    };
+    in.DateFrom = docDate(edtDateDoc1);
+    in.DateTo = docDate(edtDateDoc2);
     in.SrokOpl1 = date(edtSrokOpl1);
     in.SrokOpl2 = date(edtSrokOpl2);
     in.NDoc = Trim(edtNDoc->text());

@@ -24,6 +24,7 @@
 class TEditDate;
 class TcsPanelFewCode;
 class TcsControlsFromBase;
+class TFormLayout;
 struct TUserFieldDefinition;
 namespace qx::ui {
 class ScrollBox;
@@ -106,6 +107,11 @@ public:
 
     TReestrFilter Result;
     std::string UserFieldsText;
+    // The dialog's place, kept under the name the register gives it (none:
+    // nothing kept).
+    TFormLayout* FormLayout = nullptr;
+    // The document dates take a time too (the setting of the documents).
+    bool TimeInDates = false;
 
     TEditDate *edtDateDoc1 = nullptr, *edtDateDoc2 = nullptr, *edtSrokOpl1 = nullptr, *edtSrokOpl2 = nullptr;
     qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;

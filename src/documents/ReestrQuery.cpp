@@ -159,6 +159,9 @@ qx::db::Value DateParam(TDateTime Date) {
 qx::db::Value DateTimeParam(TDateTime Date) {
     return qx::db::Value(Date);
 }
+qx::db::Value DateBoundParam(TDateTime Date) {
+    return Date.Value == Date.datePart().Value ? DateParam(Date) : DateTimeParam(Date);
+}
 qx::db::Value MoneyParam(Currency Amount) { return qx::db::Value(Amount); }
 
 TDateTime ReestrDateGuard(TDateTime Value, TDateTime DateFiltrDoc, TDateTime MinDateDocView, bool WithFiltrDoc) {
@@ -181,10 +184,10 @@ TReestrFilterItem* TReestrFilter::FindParam(std::string_view Param) {
 
 void TReestrFilter::SetDateFrom(TDateTime Date) {
     if (TReestrFilterItem* i = FindParam("Dat1")) {
-        i->Value = DateParam(Date);
+        i->Value = DateBoundParam(Date);
         return;
     }
-    Items.insert(Items.begin(), {.Field = "DateDoc", .Op = TReestrFilterOp::GreaterEqual, .Value = DateParam(Date),
+    Items.insert(Items.begin(), {.Field = "DateDoc", .Op = TReestrFilterOp::GreaterEqual, .Value = DateBoundParam(Date),
                                  .Param = "Dat1"});
 }
 
@@ -512,7 +515,7 @@ TReestrQuery BuildReestrQuery(const TReestrQueryInput& In) {
         // After the first opening a rebuild (a new sort) keeps the value.
         const TDateTime guarded = ReestrDateGuard(value.value_or(TDateTime()), In.DateFiltrDoc, In.MinDateDocView,
                                                   !In.Initialized);
-        *dat1 = DateParam(guarded);
+        *dat1 = DateBoundParam(guarded);
     }
     q.FromLines.assign(L.begin() + static_cast<std::ptrdiff_t>(from), L.end());
 

@@ -134,6 +134,9 @@ public:
 std::optional<TDateTime> FilterDate(const qx::db::Value& V);
 qx::db::Value DateParam(TDateTime Date);
 qx::db::Value DateTimeParam(TDateTime Date);
+// A date bound of the documents: a date, or a moment when a time was typed
+// with it (documents dated with their time).
+qx::db::Value DateBoundParam(TDateTime Date);
 qx::db::Value MoneyParam(Currency Amount);
 
 // The lower date bound that any register keeps: Value raised to

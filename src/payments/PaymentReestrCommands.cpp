@@ -369,16 +369,24 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
     std::vector<int> ids;
     for (const std::string& item : work) ids.push_back(StrToIntSafe(item));
     int shownPass = -1;
-    PayErrors = payments().AutoAllocatePayments(ids, WithDelete, [&](int Pass, int IdDoc, bool Ok) {
-        if (Pass != shownPass) {
-            shownPass = Pass;
-            progress.SetPosition(0);
-            if (WithDelete) progress.SetLines({Pass == 0 ? "Удаление привязки платежей" : "Привязка платежей"});
-        }
-        progress.SetPosition(progress.Position() + 1);
-        if (Pass == 1 && Ok) R.Marks->UnmarkRecord(IdDoc);
-        return true;
-    });
+    // The grid stays still while the marks go one by one.
+    R.QueryReestr.disableControls();
+    try {
+        PayErrors = payments().AutoAllocatePayments(ids, WithDelete, [&](int Pass, int IdDoc, bool Ok) {
+            if (Pass != shownPass) {
+                shownPass = Pass;
+                progress.SetPosition(0);
+                if (WithDelete) progress.SetLines({Pass == 0 ? "Удаление привязки платежей" : "Привязка платежей"});
+            }
+            progress.SetPosition(progress.Position() + 1);
+            if (Pass == 1 && Ok) R.Marks->UnmarkRecord(IdDoc);
+            return true;
+        });
+    } catch (...) {
+        R.QueryReestr.enableControls();
+        throw;
+    }
+    R.QueryReestr.enableControls();
     progress.Close();
     R.navBtnRefresh();
     if (!PayErrors.empty()) {

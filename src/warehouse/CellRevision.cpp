@@ -12,6 +12,7 @@
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "goods/ShopSprPanelCode.h"
 
 #include <cmath>
 
@@ -34,12 +35,12 @@ TfrmReestrCellRevision::TfrmReestrCellRevision(Component* owner) : TFormKart(own
         l->setBounds(8, top + 4, 100, 16);
     };
     label("lblSection", "Секция/ склад", 10);
-    pnlSection = add<Edit>("pnlSection");
-    pnlSection->setBounds(110, 10, 80, 24);
+    pnlSection = add<TShopCommonSprPanelCode>("pnlSection");
+    pnlSection->setBounds(110, 10, 300, 24);
+    pnlSection->SetFieldName("NAME");
     pnlSection->setHint("   F2 - вызов справочника");
-    pnlSection->OnExit = [this](Component*) { ApplySectionCode(); };
-    lblSectionName = add<Label>("lblSectionName");
-    lblSectionName->setBounds(196, 14, 220, 16);
+    pnlSection->AfterUserSetCode = [this](Component*) { ApplySectionCode(); };
+    pnlSection->PrepareQueries();
     label("lblPartSection", "Отсек", 42);
     edtPartSection = add<TEditNumber>("edtPartSection");
     edtPartSection->setBounds(110, 42, 80, 24);
@@ -64,41 +65,36 @@ int TfrmReestrCellRevision::PartSection() const { return static_cast<int>(std::t
 int TfrmReestrCellRevision::StellageBegin() const { return static_cast<int>(std::trunc(edtStellageBegin->valueOr0())); }
 int TfrmReestrCellRevision::StellageEnd() const { return static_cast<int>(std::trunc(edtStellageEnd->valueOr0())); }
 
-void TfrmReestrCellRevision::ApplySectionCode() {
-    IdSection = 0;
-    lblSectionName->setCaption("");
-    const std::string code = Trim(pnlSection->text());
-    if (code.empty() || IdTypeSection <= 0) return;
-    const TSelectedRows r = SelectRows(MainConnectionName,
-                                       "SELECT Id, Name FROM CommonSpr WHERE Id_Type = :IdType AND Code = :Code "
-                                       "AND (Status >= 0 OR Status IS NULL)",
-                                       {{"IdType", qx::db::Value(IdTypeSection)}, {"Code", qx::db::Value(code)}});
-    if (r.Empty()) return;
-    IdSection = static_cast<int>(r.Field(0, "Id").asInt64());
-    lblSectionName->setCaption(Trim(r.Field(0, "Name").asString()));
+void TfrmReestrCellRevision::focusSection() {
+    if (Control* e = pnlSection->CodeEdit(); e && e->canFocus()) e->setFocus();
 }
+
+void TfrmReestrCellRevision::ApplySectionCode() { IdSection = pnlSection->IdValue() > 0 ? pnlSection->IdValue() : 0; }
 
 void TfrmReestrCellRevision::FormShow() {
     setHelpContext(*this, 17);
-    ApplySectionCode();
-    if (IdSection <= 0 && MainShop && IdTypeSection > 0) {
+    // The panel offers the records of the sections' object; the code typed
+    // before is looked up again among them.
+    pnlSection->SetIdType(IdTypeSection);
+    pnlSection->SetCodeText(pnlSection->CodeText());
+    if (pnlSection->IdValue() <= 0 && MainShop && IdTypeSection > 0) {
         Opers oper;
-        if (MainShop->ReadOpers(IdTypeSection, oper) && !Trim(oper.CodeSprDefault).empty()) {
-            pnlSection->setText(Trim(oper.CodeSprDefault));
-            ApplySectionCode();
-        }
+        if (MainShop->ReadOpers(IdTypeSection, oper) && !Trim(oper.CodeSprDefault).empty())
+            pnlSection->SetCodeText(Trim(oper.CodeSprDefault));
     }
+    ApplySectionCode();
     edtPartSection->setValue(0.0);
     edtStellageBegin->setValue(0.0);
     edtStellageEnd->setValue(0.0);
-    pnlSection->setFocus();
+    focusSection();
 }
 
 void TfrmReestrCellRevision::BtnOk1Click() {
     ApplySectionCode();
     if (const auto refusal = CellRevisionCheck(IdSection, PartSection(), StellageEnd())) {
         ShowWarning(refusal->Text);
-        if (auto* c = dynamic_cast<Control*>(findComponent(refusal->Control))) c->setFocus();
+        if (refusal->Control == "pnlSection") focusSection();
+        else if (auto* c = dynamic_cast<Control*>(findComponent(refusal->Control))) c->setFocus();
         return;
     }
     setModalResult(mr::Ok);

@@ -11,9 +11,8 @@
 #include <string>
 
 class TEditNumber;
+class TShopCommonSprPanelCode;
 namespace qx::ui {
-class Edit;
-class Label;
 class Button;
 } // namespace qx::ui
 
@@ -34,16 +33,16 @@ public:
     // The object of accounting whose analytic records are the sections.
     int IdTypeSection = 0;
 
-    // The section by its code (records of the object, open ones only).
-    qx::ui::Edit* pnlSection = nullptr;
-    qx::ui::Label* lblSectionName = nullptr;
+    // The section: a record of the object's reference, typed by its code
+    // or chosen from the reference with F2.
+    TShopCommonSprPanelCode* pnlSection = nullptr;
     TEditNumber* edtPartSection = nullptr;
     TEditNumber* edtStellageBegin = nullptr;
     TEditNumber* edtStellageEnd = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
-    // The section the code finds; 0 when none.
+    // The section the panel holds; 0 when none.
     int IdSection = 0;
     int PartSection() const;
     int StellageBegin() const;
@@ -51,6 +50,9 @@ public:
 
     void FormShow();
     void BtnOk1Click();
-    // Looks the typed code up.
+    // Takes the section the panel holds.
     void ApplySectionCode();
+
+private:
+    void focusSection();
 };

@@ -4,6 +4,7 @@
 // allowed corresponding objects, the chain columns, and a temporary folder
 // where nothing can be made.
 
+#include "platform/ui/HelpContext.h"
 #include "ReestrCommandsFixture.h"
 
 #include "core/data/ReportVariables.h"
@@ -98,14 +99,16 @@ TEST_F(DocFormOpeningTest, EveryModeOfTheRegisterOpensTheFormAsTheModeSays) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
         OpenedForm seen;
-        int shownMode = -1;
+        int shownMode = -1, help = -1;
         app().responder().whenShown("frmDoc").action([&](Form& f) {
             seen = openedFormOf(f);
             shownMode = dynamic_cast<TfrmDoc&>(f).DocState;
+            help = helpContext(f) - dynamic_cast<TfrmDoc&>(f).IdReestr;
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(51));
         k.run();
         EXPECT_EQ(shownMode, k.mode);
+        EXPECT_EQ(help, 10000);
         EXPECT_EQ(seen.title, k.title);
         EXPECT_EQ(seen.viewOnly, k.viewOnly);
         EXPECT_EQ(seen.localTable, k.localTable);
@@ -403,7 +406,7 @@ TEST_F(DocFormOpeningTest, EnteringTheRowsOfANewDocumentStartsTheKindsPacketInpu
         f.pnlAnalit->SetCodeText("10");
         f.pnlKontrAgent->SetCodeText("30");
         f.Move.IsAutoPacketVvod = true;
-        started = f.itemLargeKart->enabled();
+        started = f.itemPacketVvod->enabled();
         app().responder().whenShown("frmDocLargeKart").action([&shown](Form&) { ++shown; }).result(mr::Cancel);
         f.pgRowEnter();
         f.pgRowEnter();

@@ -430,13 +430,38 @@ protected:
     std::unique_ptr<qx::db::LocalDatabase> local;
 };
 
+TEST(PacketInputBackItem, FollowsReturnsTheGoodsRestrictionAndTheKindOfCards) {
+    const struct {
+        bool useBack, doUse, restrict;
+        int typeKart;
+        bool rowsMode, visible, enabled;
+    } cases[] = {
+        {false, false, false, 0, true, false, false},
+        {true, false, false, 0, true, true, true},
+        {false, true, false, 1, true, true, true},
+        {true, false, true, 0, true, false, false},   // the goods of a return are restricted
+        {true, false, false, 2, true, true, false},   // batch cards
+        {true, false, false, 0, false, true, false},  // viewing
+    };
+    for (const auto& c : cases) {
+        Moves kind;
+        kind.UseBack = c.useBack;
+        kind.DoUse = c.doUse;
+        kind.RestrictSelectLabelOnBackDoc = c.restrict;
+        kind.TypeKart = int16_t(c.typeKart);
+        const TPacketInputBackItem i = PacketInputBackItem(kind, c.rowsMode);
+        EXPECT_EQ(i.Visible, c.visible) << c.useBack << c.doUse << c.restrict << c.typeKart << c.rowsMode;
+        EXPECT_EQ(i.Enabled, c.enabled) << c.useBack << c.doUse << c.restrict << c.typeKart << c.rowsMode;
+    }
+}
+
 TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsBack) {
     largeKartDraft(7);
     bool cardShown = false;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
-        ASSERT_TRUE(f.itemLargeKart->enabled());
-        EXPECT_FALSE(f.itemLargeKartBack->visible());
+        ASSERT_TRUE(f.itemPacketVvod->enabled());
+        EXPECT_FALSE(f.itemPacketVvodBack->visible());
         f.State.Totals.Summa = Currency(20);
         f.State.Totals.CountRow = 1;
         f.State.Totals.Kol = 1;

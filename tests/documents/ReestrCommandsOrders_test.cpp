@@ -194,6 +194,47 @@ TEST_F(ReestrCommandsOrdersTest, SeveralOrdersGoToTheOrderServiceWithTheirErrors
     EXPECT_EQ(w->Marks->GetMarkedCount(), 1);
 }
 
+TEST_F(ReestrCommandsOrdersTest, ClosingAnOrderFromTheRegisterAsksForTheRightAndReopeningUndoesIt) {
+    addOrder(75);
+    // Without the right to manage orders the command stops at once.
+    TfrmReestr* w = open(5);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CurrentId(), 75);
+    boxes.clear();
+    w->Commands->itemCloseInvoiceClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "У вас нет прав на управление актуальностью заказа. \rУточните свои права у администратора!!!");
+    EXPECT_EQ(num("SELECT KolNoActual FROM Main WHERE Id = 75"), 0);
+    w->free();
+    w = open(5, {1, 2, 3, 14, 23});
+    ASSERT_NE(w, nullptr);
+    w->Marks->MarkRecord(75);
+    answer = 2;  // the marked documents
+    w->Commands->itemCloseInvoiceClick();
+    EXPECT_EQ(num("SELECT KolNoActual FROM Main WHERE Id = 75"), 10);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
+    w->Commands->itemOpenInvoiceClick();
+    EXPECT_EQ(num("SELECT KolNoActual FROM Main WHERE Id = 75"), 0);
+}
+
+TEST_F(ReestrCommandsOrdersTest, NoKindToShipIntoIsSaidAndASingleKindIsTakenWithoutAMenu) {
+    addOrder(76);
+    TfrmReestr* w = open(5);
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    std::vector<int> chosen;
+    exec("UPDATE Moves SET LetInvoiceOut = 0 WHERE Id = 6");
+    boxes.clear();
+    c.SelectIdMovesInvoiceOut([&](int k) { chosen.push_back(k); });
+    exec("UPDATE Moves SET LetInvoiceOut = 1 WHERE Id = 6");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Не найдено видов движения для формирования документов");
+    EXPECT_TRUE(chosen.empty());
+    c.SelectIdMovesInvoiceOut([&](int k) { chosen.push_back(k); });
+    EXPECT_EQ(chosen, std::vector<int>{6});
+    EXPECT_EQ(c.popInvoiceOut, nullptr);
+}
+
 TEST_F(ReestrCommandsOrdersTest, PickingOrdersFromOrdersAreMadeByTheProgramsOwnProcedure) {
     addOrder(75);
     exec("DELETE FROM StoreHouse_OrderRows");

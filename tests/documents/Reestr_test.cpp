@@ -1,6 +1,7 @@
 #include "documents/Reestr.h"
 #include "documents/ShopDocChain.h"
 #include "documents/ReestrFiltr.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/ReadQuery.h"
@@ -657,6 +658,10 @@ TEST_F(ReestrTest, TheFilterByMarksHasALimit) {
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
     // A filter by the marks has no words to follow it.
     EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр");
+    // While it is on, the list follows the marks.
+    w->Marks->UnmarkRecord(6);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр");
     w->SetFilterBySelected(false);
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
     w->free();
@@ -1156,6 +1161,62 @@ public:
 private:
     std::string path_;
 };
+
+TEST_F(ReestrTest, TheFilterDialogKeepsItsPlaceAndTakesTheTimeWhereDocumentsDo) {
+    BarLayoutUser layout(dir.path().string());
+    FormLayoutDefaultUser = &layout;
+    shop->Service<TDocumentSettings>().LetInputTimeInDoc = true;
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(helpContext(d), 18);
+        EXPECT_TRUE(d.ShowHintBar());
+        EXPECT_EQ(d.FormLayout->LayoutName(), w->name() + "_FILTR");
+        d.edtDateDoc1->setText("14.03.2024 12:00:00");
+        d.setLeft(123);
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    const TReestrFilterItem* from = w->Filter.FindParam("Dat1");
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(FilterDate(from->Value), TDateTime::fromDateTime(2024, 3, 14, 12, 0, 0));
+    EXPECT_EQ(ids(*w), std::vector<int>{});
+    // Shown again, at the place it was left, with the time it was given.
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(d.left(), 123);
+        EXPECT_EQ(d.edtDateDoc1->text(), "14.03.2024 12:00:00");
+    }).result(mr::Cancel);
+    w->ButtonFilterClick();
+    w->free();
+    shop->Service<TDocumentSettings>().LetInputTimeInDoc = false;
+    FormLayoutDefaultUser = nullptr;
+}
+
+TEST_F(ReestrTest, TheSearchByIdShowsThatDocumentFromTheMenuOrTheBar) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    std::string answer;
+    w->AskDocumentId = [&]() -> std::optional<std::string> { return answer; };
+    // A text that is no number, or the Cancel's "0", changes nothing.
+    for (const char* a : {"abc", "0"}) {
+        answer = a;
+        w->itemSearchId->click();
+        EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6})) << a;
+        EXPECT_EQ(w->caption(), w->CaptionBase) << a;
+    }
+    answer = "6";
+    w->itemSearchId->click();
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    EXPECT_NE(w->caption().find(" Фильтр: "), std::string::npos) << w->caption();
+    EXPECT_NE(w->caption().find("Документ=6"), std::string::npos) << w->caption();
+    answer = "2";
+    EXPECT_EQ(w->SpeedButton1->caption(), "Поиск по Id");
+    w->SpeedButton1->click();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    w->free();
+}
 
 TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
     exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");

@@ -5,6 +5,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/csViewQuery.h"
 #include "documents/DocOutByInvoice.h"
+#include "ui/grids/qxDbGrid.h"
 #include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "stock/ShopKartByBatch.h"
@@ -352,13 +353,18 @@ TEST_F(ShopInvoiceTest, TheChoiceWindowClosesOnlyOnARowThatNamesAnOrder) {
 }
 
 TEST_F(ShopInvoiceTest, TheOrderIsChosenFromTheOpenOrdersBetweenTheParties) {
+    shop->GridFont = "Arial;11;B;";
     qx::ui::Application::instance().responder().whenShown("frmDocOutByInvoice").action([](qx::ui::Form& f) {
         auto& w = static_cast<TfrmDocOutByInvoice&>(f);
         // Nothing shipped shows an empty cell.
         EXPECT_EQ(w.dat.dataSet()->findField("SummaInvoiceOut")->displayText(), "");
+        // The grid takes the program's grid font.
+        EXPECT_EQ(w.grd->font().name, "Arial");
+        EXPECT_EQ(w.grd->font().size, 11);
         w.grdDblClick();
     });
     EXPECT_EQ(orders().SelectOrderForShipment(4, 40, 1, 10), 5);
+    shop->GridFont.clear();
     exec("UPDATE Main SET KolNoActual = 6 WHERE Id = 5");
     EXPECT_EQ(orders().SelectOrderForShipment(4, 40, 1, 10), -1);
     ASSERT_FALSE(boxes.empty());

@@ -12,6 +12,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/base/FormLayout.h"
+#include "support/TempDir.h"
 #include "ui/grids/csInsBDBGrid.h"
 
 #include "core/data/CommonUtil.h"
@@ -86,6 +88,63 @@ TEST_F(ReestrDocShowTest, TheCardAndTheListGiveTheMarkedDocuments) {
     app().responder().whenShown("frmReestrDocShowKart").result(mr::Cancel);
     EXPECT_FALSE(doc().SelectDocIdList("", false, redKol, false, recalc, ids));
     EXPECT_TRUE(ids.empty());
+}
+
+// The profile the card's entries are kept in.
+class CardLayoutUser : public TLayoutUser {
+public:
+    explicit CardLayoutUser(std::string Path) : path_(std::move(Path)) {}
+    int LayoutUserId() const override { return 5; }
+    std::string LayoutProfilePath() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(ReestrDocShowTest, TheCardNarrowsTheKindsByDirectionAndRemembersItsEntries) {
+    qx::test::TempDir dir;
+    CardLayoutUser user(dir.path().string());
+    FormLayoutDefaultUser = &user;
+    app().responder().clear();
+    auto offered = [](const TfrmReestrDocShowKart& c) {
+        std::vector<int> k;
+        for (const Variant& v : c.cmbMoves->keys()) k.push_back(int(v.asIntOr()));
+        return k;
+    };
+    auto list = [this] {
+        app().responder().whenShown("frmReestrDocShow").action([this](Form& f) {
+            auto& l = dynamic_cast<TfrmReestrDocShow&>(f);
+            for (l.qMain.first(); !l.qMain.eof(); l.qMain.next()) shown.push_back(int(l.qMain.fieldByName("ID").asInteger()));
+        }).result(mr::Cancel);
+    };
+    app().responder().whenShown("frmReestrDocShowKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmReestrDocShowKart&>(f);
+        EXPECT_EQ(offered(card), (std::vector<int>{3, 8}));
+        card.cmbVidDoc->setItemIndex(1);
+        card.cmbVidDocChange();
+        EXPECT_EQ(offered(card), std::vector<int>{3});
+        // The empty direction keeps the kinds of the last one chosen.
+        card.cmbVidDoc->setItemIndex(0);
+        card.cmbVidDocChange();
+        EXPECT_EQ(offered(card), std::vector<int>{3});
+        card.cmbVidDoc->setItemIndex(1);
+        card.edtNDoc->setText("13");
+        card.BtnOk1Click();
+    });
+    list();
+    bool redKol = false, recalc = false;
+    std::string ids;
+    doc().SelectDocIdList("", false, redKol, false, recalc, ids);
+    EXPECT_EQ(shown, std::vector<int>{3});
+    // The next search starts from the entries of this one.
+    app().responder().whenShown("frmReestrDocShowKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmReestrDocShowKart&>(f);
+        EXPECT_EQ(card.edtNDoc->text(), "13");
+        EXPECT_EQ(card.cmbVidDoc->text(), "+");
+        EXPECT_EQ(offered(card), std::vector<int>{3});
+    }).result(mr::Cancel);
+    EXPECT_FALSE(doc().SelectDocIdList("", false, redKol, false, recalc, ids));
+    FormLayoutDefaultUser = nullptr;
 }
 
 TEST_F(ReestrDocShowTest, TheGoodsFilterTakesTheGoodsOfTheChosenDocuments) {

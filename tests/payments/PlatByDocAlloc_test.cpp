@@ -388,6 +388,8 @@ TEST_F(PlatByDocAllocTest, TheRegistersAutomaticCommandAllocatesTheMarkedPayment
     ASSERT_NE(reestr, nullptr);
     ASSERT_TRUE(reestr->QueryReestr.locate("Id", qx::db::Value(670)));
     reestr->Commands->Items["itemAutoPlatByDoc"]->click();
+    // The grid, held still during the run, follows the list again.
+    EXPECT_FALSE(reestr->QueryReestr.controlsDisabled());
     EXPECT_EQ(paid(671), 60);
     EXPECT_EQ(paid(672), 40);
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 670"), 100);

@@ -258,7 +258,7 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
     std::string rows;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
-        ASSERT_TRUE(f.itemLargeKartBack->visible());
+        ASSERT_TRUE(f.itemPacketVvodBack->visible());
         app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
             ASSERT_TRUE(card.IsBack);

@@ -10,6 +10,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "warehouse/CellRevision.h"
+#include "goods/ShopSprPanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST_F(WarehouseReestrTest, RevisionByCompartmentChecksTheDialogInOrder) {
     // An unknown section code is refused; the dialog stays.
     app().responder().whenShown("frmReestrCellRevision").action([](Form& f) {
         auto& d = static_cast<TfrmReestrCellRevision&>(f);
-        d.pnlSection->setText("999");
+        d.pnlSection->SetCodeText("999");
         d.edtPartSection->setValue(2.0);
         d.edtStellageEnd->setValue(5.0);
         d.BtnOk1Click();
@@ -267,9 +268,14 @@ TEST_F(WarehouseReestrTest, RevisionByCompartmentChecksTheDialogInOrder) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Укажите код секции"});
 
     // The first rack 0 with the last 5 is accepted; the register is refreshed.
+    // The sections are the records of the section object's own reference.
+    exec("DELETE FROM Type_oper WHERE Id = 7");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (7, 'SKL7', 'Склады', 1, 0, 1)");
+    w->Move.IdTypeSection = 7;
     app().responder().whenShown("frmReestrCellRevision").action([](Form& f) {
         auto& d = static_cast<TfrmReestrCellRevision&>(f);
-        d.pnlSection->setText("10");
+        EXPECT_EQ(d.pnlSection->IdTypeSpr(), 1);
+        d.pnlSection->SetCodeText("10");
         d.edtPartSection->setValue(2.0);
         d.edtStellageEnd->setValue(5.0);
         d.BtnOk1Click();

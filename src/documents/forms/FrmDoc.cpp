@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "platform/ui/HelpContext.h"
 #include "loyalty/QuaxelBonus.h"
 #include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
@@ -236,10 +237,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
     itemScannerAccept->setVisible(false);
-    itemLargeKart = pmRows->add("Пакетный ввод", 0, [this](Component*) { itemLargeKartClick(false); });
-    itemLargeKart->setName("itemLargeKart");
-    itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
-    itemLargeKartBack->setName("itemLargeKartBack");
+    itemPacketVvod = pmRows->add("Пакетный ввод", 0, [this](Component*) { itemLargeKartClick(false); });
+    itemPacketVvod->setName("itemPacketVvod");
+    itemPacketVvodBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
+    itemPacketVvodBack->setName("itemPacketVvodBack");
     makeOrderItems();
     makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
@@ -336,6 +337,8 @@ void TfrmDoc::InitData() {
     Move.PercentDiscount = 0;
     Move.DiscountBaseSum = Currency();
     PreparedIdReestr = IdReestr;
+    // Help on a document is the help of the register it was opened from.
+    setHelpContext(*this, IdReestr + 10000);
     State.SetMode(DocState);
     if (DocState != dsCopy) IdDocSource = -1;
     State.IdDocSource = IdDocSource;
@@ -804,13 +807,22 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
-    itemLargeKart->setEnabled(rowsMode && canEditRows());
-    itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
-    itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
+    itemPacketVvod->setEnabled(rowsMode && canEditRows());
+    const TPacketInputBackItem back = PacketInputBackItem(Move, rowsMode && canEditRows());
+    itemPacketVvodBack->setVisible(back.Visible);
+    itemPacketVvodBack->setEnabled(back.Enabled);
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
     showOrderItems();
     showCellItems();
+}
+
+TPacketInputBackItem PacketInputBackItem(const Moves& Kind, bool RowsMode) {
+    TPacketInputBackItem i;
+    if (!Kind.UseBack && !Kind.DoUse) return i;
+    i.Visible = !Kind.RestrictSelectLabelOnBackDoc;
+    i.Enabled = i.Visible && Kind.TypeKart <= 1 && RowsMode;
+    return i;
 }
 
 bool TfrmDoc::itemBackClick() {

@@ -440,8 +440,8 @@ public:
     // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
     // on a new document (errors are logged, never shown).
     void BeginNewDocFRomPI();
-    qx::ui::MenuItem* itemLargeKart = nullptr;
-    qx::ui::MenuItem* itemLargeKartBack = nullptr;
+    qx::ui::MenuItem* itemPacketVvod = nullptr;
+    qx::ui::MenuItem* itemPacketVvodBack = nullptr;
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
@@ -1278,6 +1278,14 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// The return packet input of the rows popup for a kind of movement: offered
+// with returns or documents on the basis of others unless the kind restricts
+// the goods of a return, and usable only without batch or cell cards.
+struct TPacketInputBackItem {
+    bool Visible = false, Enabled = false;
+};
+TPacketInputBackItem PacketInputBackItem(const Moves& Kind, bool RowsMode);
 
 // What one order row gives a shipment: its rest (Kol - KolInvoiceOut -
 // KolNoActual) less what this run took for the same goods item and what

@@ -526,8 +526,8 @@ bool TfrmDoc::autoPacketInput(const char* Where) {
         qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
         TPacketInputAutoCase c;
         c.OkEnabled = BtnOk1->enabled();
-        c.PlainEnabled = itemLargeKart->enabled();
-        c.ReturnEnabled = itemLargeKartBack->visible() && itemLargeKartBack->enabled();
+        c.PlainEnabled = itemPacketVvod->enabled();
+        c.ReturnEnabled = itemPacketVvodBack->visible() && itemPacketVvodBack->enabled();
         c.NewDocument = DocState == dsNew;
         c.RowsOpen = rows && rows->active();
         c.HasRows = c.RowsOpen && !rows->isEmpty();

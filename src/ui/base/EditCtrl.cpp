@@ -273,6 +273,12 @@ Variant TEditDate::GetDate() {
 
 void TEditDate::writeBack() {
     try {
+        // An edit whose mask holds a time keeps the time typed.
+        if (editMask().size() > 10) {
+            Variant v = EditDateGetDateTime(*this);
+            if (!v.isNull()) setText(FormatDateTime("dd.mm.yyyy hh:nn:ss", dateTimeOf(v)));
+            return;
+        }
         Variant v = GetDate();
         if (!v.isNull()) setText(FormatDateTime("dd.mm.yyyy", VarToDateSafe(v)));
     } catch (...) {

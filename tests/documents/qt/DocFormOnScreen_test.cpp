@@ -255,7 +255,7 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
                 goodsShown = view->model()->rowCount();
             test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
         });
-        form->itemLargeKart->click();
+        form->itemPacketVvod->click();
         auto* card = app().findForm("frmDocLargeKart");
         cardGone = !card || !card->visible();
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnCancel1))->click();
@@ -299,7 +299,7 @@ TEST_F(DocFormOnScreen, EnterInTheGoodsCardTakesTheQuantityTypedInTheRowCard) {
             test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Return, vk::Return)});
             test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
         });
-        form->itemLargeKart->click();
+        form->itemPacketVvod->click();
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     OpenDoc(*shop, 1, false);
