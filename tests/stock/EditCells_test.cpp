@@ -214,4 +214,32 @@ TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
                                               "значений \"+\" или \"-\""});
 }
 
+// SHOPMAKEDOCOUTBYCELL spreads a draft over the places that hold its goods;
+// a posted document is left alone with an information box.
+TEST_F(EditCellsTest, TheReportFunctionSpreadsADraftAndTellsAboutAPostedOne) {
+    exec("UPDATE Main SET IdSpr2 = 10");
+    std::vector<int> icons;
+    const MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        icons.push_back(r.icon);
+        return 1;
+    });
+    qx::report::TfrReport report;
+    ::Variant result;
+    std::vector<::Variant> args{::Variant(2), ::Variant(1)};
+    report.CallFunction("SHOPMAKEDOCOUTBYCELL", args, result);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Данный режим применим только к документам со статусом <Черновик>"});
+    EXPECT_EQ(icons, std::vector<int>{0});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = 2").asInt64(), 0);
+    boxes.clear();
+    args = {::Variant(1), ::Variant(1)};
+    ASSERT_TRUE(report.CallFunction("SHOPMAKEDOCOUTBYCELL", args, result));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(value("SELECT SUM(Kol) FROM DocByCell WHERE IdDoc = 1 AND TypeMove = '-'").asNumber(), 14);
+    EXPECT_EQ(value("SELECT SUM(Kol) FROM TempKartByCell WHERE IdDoc = 1").asNumber(), 14);
+    SetMessageHandler(outer);
+    exec("DELETE FROM DocByCell");
+    exec("UPDATE Main SET IdSpr2 = NULL");
+}
+
 } // namespace
