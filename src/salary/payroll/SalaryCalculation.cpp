@@ -205,7 +205,7 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         "eks.TariffRate, eks.PercentSickList, eks.IdWTNorm, ek.Id as KartId, ek.IdStaff, ek.IdEmployee, ek.TNum, "
         "ek.IdEmployeeKart0, ek.IdDivision, ek.IdPost, ek.IdWorkerStatus, ek.DateOfEmployment, ek.DateOfDismissal, "
         "ek.IdBuhSchet, ek.IdBuhAnalit, ek.SummaRate as KartSummaRate, ek.TariffRate as KartTariffRate, "
-        "ek.IdWTNorm as KartIdWTNorm, ek.PercentSickList as KartPercentSickList, d.IdFirm, ws.IsRestrictPrivilege, el.Sex, el.BirthDay, el.IsNoResident\n"
+        "ek.IdWTNorm as KartIdWTNorm, ek.PercentSickList as KartPercentSickList, d.IdFirm, ws.IsRestrictPrivilege, ws.Status as WorkerStatusState, el.Sex, el.BirthDay, el.IsNoResident\n"
         "from sl_EmpKartBySeason eks\n"
         "  left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart\n"
         "  left outer join sl_EmployeeList el on el.Id = ek.IdEmployee\n"
@@ -319,7 +319,8 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
             c.KartTariffRate = calcMoney(cards, i, "KartTariffRate");
             c.KartIdWTNorm = calcInt(cards, i, "KartIdWTNorm");
             c.IdFirm = calcInt(cards, i, "IdFirm");
-            c.Restrict = calcInt(cards, i, "IsRestrictPrivilege") == 1;
+            // A closed worker status restricts nothing any more.
+            c.Restrict = calcInt(cards, i, "IsRestrictPrivilege") == 1 && calcInt(cards, i, "WorkerStatusState") >= 0;
             c.Sex = calcText(cards, i, "Sex");
             c.BirthDay = calcDate(cards, i, "BirthDay");
             c.IsNoResident = calcInt(cards, i, "IsNoResident") == 1 ? 1 : 0;

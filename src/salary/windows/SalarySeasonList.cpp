@@ -194,7 +194,7 @@ void openSeasonClick(TfrmAnyTableSprList& List) {
     seasons->IdSeason = id;
     TSeasonRow row;
     if (!seasons->PrepareOperation(1, row)) {
-        ShowError("Ошибка при открытии периода: " + seasons->ErrorMessage);
+        seasons->ReportRefusal(1);
         return;
     }
     if (!AskSeasonOperation(*seasons, 1, row, 0)) return;
@@ -222,7 +222,7 @@ void runSeasonProcess(TSalarySeasons& Seasons, const char* Name, qx::modules::Pr
 // item, the period's checks, the dialog in its mode, then the process.
 struct SeasonItem {
     int Right, Mode;
-    const char *Process, *Failure;
+    const char* Process;
 };
 
 void seasonOperationClick(TfrmAnyTableSprList& List, const SeasonItem& Item) {
@@ -237,7 +237,7 @@ void seasonOperationClick(TfrmAnyTableSprList& List, const SeasonItem& Item) {
     seasons->IdSeason = id;
     TSeasonRow row;
     if (!seasons->PrepareOperation(Item.Mode, row)) {
-        ShowError(Item.Failure + seasons->ErrorMessage);
+        seasons->ReportRefusal(Item.Mode);
         return;
     }
     bool archive = false;
@@ -634,22 +634,21 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {5}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(L, {5, 2, "SALARYSEASONCLOSE", "Ошибка при закрытии периода: "});
+                              seasonOperationClick(L, {5, 2, "SALARYSEASONCLOSE"});
                           }});
     x.Commands.push_back({.Name = "itemReopenSeason",
                           .Caption = "Открыть закрытый период (восстановить)",
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {4}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(
-                                  L, {4, 0, "SALARYSEASONREOPEN", "Ошибка при открытием закрытого периода: "});
+                              seasonOperationClick(L, {4, 0, "SALARYSEASONREOPEN"});
                           }});
     x.Commands.push_back({.Name = "itemClearSeason",
                           .Caption = "Очистить период",
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {3}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(L, {3, -1, "SALARYSEASONCLEAR", "Ошибка при очистке периода: "});
+                              seasonOperationClick(L, {3, -1, "SALARYSEASONCLEAR"});
                           }});
     separator();
     x.Commands.push_back({.Name = "itemCalculate",
