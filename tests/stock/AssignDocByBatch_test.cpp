@@ -150,6 +150,35 @@ TEST_F(BatchWindowsTest, TheCardAnswersTheGoodsItemsFields) {
     card->free();
 }
 
+// An edited card shows its goods item even when the item is closed since
+// (also after the window offered a new card of other categories); a new
+// card offers open goods items only.
+TEST_F(BatchWindowsTest, AnEditedCardShowsItsClosedGoodsItem) {
+    exec("UPDATE Label SET Status = -1 WHERE Id = 100");
+    qx::ui::Watch<TfrmLabelKartByBatch> card(qx::ui::app().createForm<TfrmLabelKartByBatch>("frmLabelKartByBatchTest"));
+    card->LabelEnabled = true;
+    card->InsertMode = true;
+    card->Categories = "72";
+    card->FormShow();
+    card->IdBatchList = 9;
+    card->ReadId = card->WriteId = 501;
+    card->LabelEnabled = false;
+    card->InsertMode = false;
+    card->FormShow();
+    EXPECT_EQ(card->PanelLabel->IdValue(), 100);
+    EXPECT_EQ(card->PanelLabel->FilterText(), "");
+    card->free();
+    qx::ui::Watch<TfrmLabelKartByBatch> fresh(qx::ui::app().createForm<TfrmLabelKartByBatch>("frmLabelKartByBatchTest"));
+    fresh->IdBatchList = 9;
+    fresh->ReadId = fresh->WriteId = 9001;
+    fresh->LabelEnabled = true;
+    fresh->InsertMode = true;
+    fresh->FormShow();
+    EXPECT_EQ(fresh->PanelLabel->FilterText(), "Status >= 0");
+    fresh->free();
+    exec("UPDATE Label SET Status = 0 WHERE Id = 100");
+}
+
 // The distribution as the keys change it.
 TEST_F(BatchWindowsTest, TheDistributionFollowsTheKeys) {
     TAssignDocByBatch a;
