@@ -34,6 +34,7 @@
 #include "documents/DocFields.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
+#include "references/SystemAnyTables.h"
 #include "reports/FunctionLibraryData.h"
 
 #include <memory>
@@ -179,6 +180,15 @@ void QuaxelRegisterModule_documents() {
                                  return MainShop && EditDocFields(*MainShop, IdDoc, IdReestrFields);
                              };
                          }});
+    // The designer's run over the built-in tables writes the chains' tables too.
+    DocChainDefinitionsHook() = [](TShop& Shop) {
+        try {
+            Shop.ShopDocChain->CreateChainListDefinition();
+            Shop.ShopDocChain->CreateAskFormDefinition();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Цепочки документов: ") + e.what());
+        }
+    };
     // The reference designer tries the document fields' card out: no
     // document, nothing can be saved.
     RegisterCardTestMaker("MAIN", [](qx::ui::Component* Owner, int DefinitionId, bool FilterForm) {

@@ -26,6 +26,7 @@
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
+#include "references/DesignerVocabulary.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WindowHelpers.h"
@@ -1476,6 +1477,14 @@ void InstallGoodsCardDesign() {
             return;
         }
         if (previous) previous(Kind, IdTypeSpr, FilterLayout);
+    };
+}
+
+void InstallGoodsVocabularyCaptions() {
+    GoodsCaptionsHook() = [](TShop& Shop, std::string& BarCode, std::string& Pack) {
+        if (!Shop.ShopLabel) return;
+        BarCode = Shop.ShopLabel->BarCodeName;
+        Pack = Shop.ShopLabel->LargeKoefName;
     };
 }
 

@@ -544,6 +544,11 @@ bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, 
     return ok;
 }
 
+std::function<void(TShop& Shop)>& DocChainDefinitionsHook() {
+    static std::function<void(TShop& Shop)> hook;
+    return hook;
+}
+
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     auto definitions = [&Shop] {
         return SelectOneValue(Shop.DatabaseName(), "SELECT COUNT(*) FROM DefineSprInAnyTable", {}).asInt64();
@@ -575,6 +580,7 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
             ShowInfoMemo(lines, "Формирование записей по системным справочникам");
         }
     }
+    if (Shop.ShopDocChain && DocChainDefinitionsHook()) DocChainDefinitionsHook()(Shop);
     // The history of merged references is kept only while its protocol is on.
     if (Shop.csCommonSetting &&
         Shop.csCommonSetting->ReadBool("ПРОТОКОЛЫ", "DOPROTOKOLABELUNION", false,

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qx::ui;
 
 namespace {
@@ -604,6 +606,28 @@ TEST_F(LabelKartTest, FieldLinksLongNamesAndThePlacePerCategory) {
     c->close();
     exec("DELETE FROM Label WHERE Id = 701");
     exec("DELETE FROM LabelCategory WHERE Id = 3");
+}
+
+// The script vocabulary of a goods category names the bar code and the pack
+// as the goods service captions them.
+TEST_F(LabelKartTest, TheVocabularyOfACategoryTakesTheGoodsServicesCaptions) {
+    goods->BarCodeName = "EAN-13";
+    goods->LargeKoefName = "Коробка";
+    auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
+    designer->Shop = shop.get();
+    designer->SetKind("label");
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(1)));
+    designer->ShowCurrentRow();
+    designer->navBtnEdit();
+    const std::vector<std::string>& lines = designer->VariableList;
+    auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("BARCODE.TEXT;Номенклатурный справочник;EAN-13"));
+    EXPECT_TRUE(has("BARCODE.LEFT;Номенклатурный справочник;EAN-13. Координаты компонента"));
+    EXPECT_TRUE(has("LARGEKOEF.VALUE;Номенклатурный справочник;Коробка"));
+    EXPECT_TRUE(has("EDLARGE.TEXT;Номенклатурный справочник;Единица измерения <Коробка>"));
+    designer->BtnCancel1->click();
+    goods->BarCodeName = "Штрих код";
+    goods->LargeKoefName = "Стандарт";
 }
 
 TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {

@@ -175,6 +175,24 @@ TEST_F(AnyTableRecordsTest, TheAskingDeleteTakesTheAnswerAndReleasesItsLock) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
 }
 
+// The delete script runs once for a deletion the user asked for: before the
+// question, not again when the record goes.
+TEST_F(AnyTableRecordsTest, TheAskingDeleteRunsTheDeleteScriptOnce) {
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = :S WHERE Id = :Id",
+         {{"S", std::string("ShowMessage('Удаляется');")}, {"Id", id}});
+    std::vector<std::string> shown;
+    MessageHandler fixture = SetMessageHandler([&](const MessageRequest& r) {
+        shown.push_back(r.text);
+        return 1;
+    });
+    const bool deleted = DeleteAnyTableRecord(shop, nullptr, "Скидки", "DISCOUNTLIST", id, 1);
+    SetMessageHandler(fixture);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(exists(1));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("Удаляется")), 1) << shown.size();
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = NULL WHERE Id = :Id", {{"Id", id}});
+}
+
 TEST_F(AnyTableRecordsTest, WritingKeepsStatusAndFailsWhole) {
     const std::vector<TUserFieldDefinition> fields = ReadFieldDefinitions("ANYTABLE", id);
     TRecordStrings values;

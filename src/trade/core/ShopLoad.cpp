@@ -173,16 +173,29 @@ int priceListShop(const std::string& Section, int MainShopId) {
 // ---------------------------------------------------------------------------
 // Script constants
 
-void TShop::SetConst(std::string_view Name, const Variant& Value) { constants_[UpperCaseAnsi(Name)] = Value; }
-
-Variant TShop::GetConst(std::string_view Name) const {
-    auto it = constants_.find(UpperCaseAnsi(Name));
-    return it == constants_.end() ? Variant() : it->second;
+void TShop::SetConst(std::string_view Name, const Variant& Value) {
+    GlobalVariables().Set(Name, Value);
+    constants_.insert(UpperCaseAnsi(Name));
 }
 
-bool TShop::DeleteConst(std::string_view Name) { return constants_.erase(UpperCaseAnsi(Name)) > 0; }
+Variant TShop::GetConst(std::string_view Name) const { return GlobalVariables().Get(Name); }
 
-void TShop::SetDateActual(TDateTime Date) { DateActual = Date < MinDate ? MinDate : Date; }
+bool TShop::DeleteConst(std::string_view Name) {
+    constants_.erase(UpperCaseAnsi(Name));
+    if (!GlobalVariables().Exists(Name)) return false;
+    GlobalVariables().Remove(Name);
+    return true;
+}
+
+void TShop::ClearConst() {
+    GlobalVariables().Clear();
+    constants_.clear();
+}
+
+void TShop::SetDateActual(TDateTime Date) {
+    if (!DateActualOverride.isEmptyDate()) Date = DateActualOverride;
+    DateActual = Date < MinDate ? MinDate : Date;
+}
 
 // ---------------------------------------------------------------------------
 // Common settings
