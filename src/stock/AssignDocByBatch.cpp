@@ -19,6 +19,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
 #include "ui/base/WaitMessage.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csStatusBar.h"
 #include "goods/ShopLabel.h"
@@ -191,34 +192,32 @@ TfrmAssignDocByBatch::TfrmAssignDocByBatch(Component* owner) : TFormKart(owner) 
     toolbar->setAlign(Align::Top);
     toolbar->setHeight(32);
     toolbar->setBevelOuter(Bevel::None);
-    int left = 4;
-    auto tool = [&](const char* name, const char* caption) {
-        auto* b = toolbar->add<Button>(name);
-        b->setCaption(caption);
-        b->setBounds(left, 3, 110, 26);
-        left += 114;
-        return b;
-    };
-    btnNewCard = tool("btnNewCard", "Новая партия");
-    btnNewCard->OnClick = [this](Component*) {
+    // The navigator works on the list that has the focus; the card
+    // commands only in the batch list.
+    DBNavigator11 = toolbar->add<TDBNavigator1>("DBNavigator11");
+    DBNavigator11->setLeft(4);
+    DBNavigator11->setTop(3);
+    DBNavigator11->ConfirmDelete = false;
+    DBNavigator11->OnBtnInsert = [this](Component*) {
         if (Batches && qBatch.active()) Batches->NewBatchCard(qBatch, intOf(qDoc, "IdLabel"));
         redraw();
     };
-    btnCopyCard = tool("btnCopyCard", "Копия партии");
-    btnCopyCard->OnClick = [this](Component*) {
+    DBNavigator11->OnBtnCopy = [this](Component*) {
         if (Batches && qBatch.active() && !qBatch.isEmpty()) Batches->CopyBatchCard(qBatch);
         redraw();
     };
-    btnEditCard = tool("btnEditCard", "Изменить партию");
-    btnEditCard->OnClick = [this](Component*) {
+    DBNavigator11->OnBtnEdit = [this](Component*) {
         if (Batches && qBatch.active() && !qBatch.isEmpty()) Batches->EditBatchCard(qBatch);
         redraw();
     };
-    btnPrint = tool("btnPrint", "Печать");
-    btnPrint->OnClick = [this](Component*) {
+    auto print = [this](bool Preview) {
         DataGrid* grid = searchGrid_ ? searchGrid_ : grdDoc;
-        if (GridPrintHooks().Print && grid) GridPrintHooks().Print(*grid, caption());
+        const auto& hook = Preview ? GridPrintHooks().Preview : GridPrintHooks().Print;
+        if (hook && grid) hook(*grid, caption());
     };
+    DBNavigator11->OnBtnPrint = [print](Component*) { print(false); };
+    DBNavigator11->OnBtnPreview = [print](Component*) { print(true); };
+    const int left = DBNavigator11->left() + DBNavigator11->BarWidth();
     edtSearch = toolbar->add<Edit>("edtSearch");
     edtSearch->setBounds(left + 10, 4, 200, 24);
     edtSearch->setCharCase(CharCase::Upper);
@@ -290,14 +289,13 @@ TfrmAssignDocByBatch::TfrmAssignDocByBatch(Component* owner) : TFormKart(owner) 
     grdBatch->OnKeyDown = keys;
     auto entered = [this](TqxDBGrid* Grid, PopupMenu* Menu) {
         searchGrid_ = Grid;
-        btnNewCard->setVisible(Grid == grdBatch);
-        btnCopyCard->setVisible(Grid == grdBatch);
-        btnEditCard->setVisible(Grid == grdBatch);
+        navigateList(Grid);
         StatusBar->SourcePopupMenu = Menu;
         StatusBar->ShowShortcuts();
     };
     grdDoc->OnEnter = [this, entered](Component*) { entered(grdDoc, pppDoc); };
     grdBatch->OnEnter = [this, entered](Component*) { entered(grdBatch, pppBatch); };
+    navigateList(grdDoc);
     grdDoc->OnExit = [this](Component*) { StatusBar->ClearPanels(); };
     grdBatch->OnExit = [this](Component*) { StatusBar->ClearPanels(); };
     OnShow = [this](Component*) { FormShow(); };
@@ -466,6 +464,14 @@ void TfrmAssignDocByBatch::BtnOk1Click() {
         return;
     }
     setModalResult(mr::Ok);
+}
+
+void TfrmAssignDocByBatch::navigateList(TqxDBGrid* Grid) {
+    TButtonSet1 set = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbRefresh1) |
+                      NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExcel1);
+    if (Grid == grdBatch) set |= NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1);
+    DBNavigator11->SetVisibleButtons(set);
+    DBNavigator11->SetDataSource(Grid == grdBatch ? &dsBatch : &dsDoc);
 }
 
 void TfrmAssignDocByBatch::edtSearchChange() {

@@ -17,6 +17,8 @@
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
 
+class TDBNavigator1;
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -101,7 +103,10 @@ public:
     TqxDBGrid *grdDoc = nullptr, *grdBatch = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
-    qx::ui::Button *btnNewCard = nullptr, *btnCopyCard = nullptr, *btnEditCard = nullptr, *btnPrint = nullptr;
+    // First, prior, next, last, refresh, print, preview and export of the
+    // list that has the focus; in the batch list also new, copy and edit.
+    TDBNavigator1* DBNavigator11 = nullptr;
+    void navigateList(TqxDBGrid* Grid);
     // The commands of the two lists, with their keys.
     qx::ui::PopupMenu *pppDoc = nullptr, *pppBatch = nullptr;
     qx::ui::MenuItem *itemDocCtrlSpace = nullptr, *itemBatchSpace = nullptr, *itemBatchCtrlDel = nullptr,

@@ -20,6 +20,7 @@
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "ui/base/CardButtons.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -325,7 +326,9 @@ TfrmEditCells::TfrmEditCells(Component* owner) : TFormKart(owner) {
     btnSetPlace = tool("btnSetPlace", "Указать место хранения", &TfrmEditCells::SetPlaceClick);
     btnEdit = tool("btnEdit", "Изменить", &TfrmEditCells::EditClick);
     btnDelete = tool("btnDelete", "Удалить", &TfrmEditCells::DeleteClick);
+    btnRefresh = tool("btnRefresh", "Обновить", &TfrmEditCells::Refresh);
     btnExit = tool("btnExit", "Выход", &TfrmEditCells::close);
+    setClientSize(left + 4, 320);
     qCells.SetDatabaseName(MainConnectionName);
     qCells.setReadOnly(true);
     qCells.SetSqlText("Select TempKartByCell.*, c.code, c.name from TempKartByCell\n"
@@ -345,21 +348,40 @@ TfrmEditCells::TfrmEditCells(Component* owner) : TFormKart(owner) {
         c->setTitle(title);
         c->setWidth(width);
     }
-    grdCells->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
-        const ShiftState mods = shift::keys(Shift);
-        if (Key == vk::Insert && mods == shift::None) InsertClick();
-        else if (Key == vk::Insert && mods == shift::Ctrl && Places.TypeMove == "+") SetPlaceClick();
-        else if (Key == vk::F4 && mods == shift::None && !ViewOnly) EditClick();
-        else if (Key == vk::Delete && mods == shift::None && !ViewOnly) DeleteClick();
-        else return;
-        Key = 0;
+    // The keys are the popup's: a hidden or disabled command takes none.
+    ppCells = make<PopupMenu>("ppCells");
+    auto item = [&](const char* name, const char* caption, ShortCut key, void (TfrmEditCells::*handler)()) {
+        MenuItem* i = ppCells->add(caption, key, [this, handler](Component*) { (this->*handler)(); });
+        i->setName(name);
+        return i;
     };
+    itemInsert = item("itemInsert", "Добавить", makeShortCut(vk::Insert, shift::None), &TfrmEditCells::InsertClick);
+    itemSetPlace = item("itemSetPlace", "Указать место хранения", makeShortCut(vk::Insert, shift::Ctrl),
+                        &TfrmEditCells::SetPlaceClick);
+    itemSetPlaceSep = ppCells->add("-");
+    itemSetPlaceSep->setName("itemSetPlaceSep");
+    itemEdit = item("itemEdit", "Изменить", makeShortCut(vk::F4, shift::None), &TfrmEditCells::EditClick);
+    itemDelete = item("itemDelete", "Удалить", makeShortCut(vk::Delete, shift::None), &TfrmEditCells::DeleteClick);
+    ppCells->add("-");
+    itemRefresh = item("itemRefresh", "Обновить", 0, &TfrmEditCells::Refresh);
+    itemExit = item("itemExit", "Выход", 0, &TfrmEditCells::close);
+    grdCells->setPopupMenu(ppCells);
     OnShow = [this](Component*) {
-        btnSetPlace->setVisible(Places.TypeMove == "+" && !ViewOnly);
-        btnEdit->setEnabled(!ViewOnly);
-        btnDelete->setEnabled(!ViewOnly);
+        // "Указать место хранения" brings goods in; viewing changes no place.
+        const bool setPlace = Places.TypeMove == "+" && !ViewOnly;
+        btnSetPlace->setVisible(setPlace);
+        itemSetPlace->setVisible(setPlace);
+        itemSetPlaceSep->setVisible(setPlace);
+        for (Button* b : {btnEdit, btnDelete}) b->setEnabled(!ViewOnly);
+        for (MenuItem* i : {itemEdit, itemDelete}) i->setEnabled(!ViewOnly);
         Refresh();
+        setActiveControl(grdCells);
     };
+}
+
+void TfrmEditCells::offerPlaces(TfrmKartByCellDocOutKart& Dialog) const {
+    Dialog.setCaption("Места хранения");
+    Dialog.UseCellReference(Places.PlaceSection > 0 ? Places.PlaceSection : Places.IdSection, Places.TypeMove != "+");
 }
 
 void TfrmEditCells::Refresh() {
@@ -404,8 +426,7 @@ void TfrmEditCells::InsertClick() {
     select->free();
     if (!chosen) return;
     Watch<TfrmKartByCellDocOutKart> kol(app().createForm<TfrmKartByCellDocOutKart>("frmEditCellsKol"));
-    kol->setCaption("Места хранения");
-    kol->UseCellReference(Places.IdSection);
+    offerPlaces(*kol);
     const auto at = std::find(kol->CellIds.begin(), kol->CellIds.end(), place.IdCell);
     if (at != kol->CellIds.end()) kol->cmbCell->setItemIndex(static_cast<int>(at - kol->CellIds.begin()));
     kol->cmbCell->setEnabled(false);
@@ -418,8 +439,7 @@ void TfrmEditCells::InsertClick() {
 
 void TfrmEditCells::SetPlaceClick() {
     Watch<TfrmKartByCellDocOutKart> kol(app().createForm<TfrmKartByCellDocOutKart>("frmEditCellsKol"));
-    kol->setCaption("Места хранения");
-    kol->UseCellReference(Places.IdSection);
+    offerPlaces(*kol);
     kol->edtKol->SetValue(0);
     const bool ok = kol->showModal() == mr::Ok && kol->cmbCell->itemIndex() >= 0;
     const int cell = ok ? kol->CellIds[static_cast<size_t>(kol->cmbCell->itemIndex())] : 0;
@@ -439,8 +459,7 @@ void TfrmEditCells::EditClick() {
     const int cell = qx::db::intOf(qCells, "IdCell");
     const double old = qx::db::floatOf(qCells, "Kol");
     Watch<TfrmKartByCellDocOutKart> kol(app().createForm<TfrmKartByCellDocOutKart>("frmEditCellsKol"));
-    kol->setCaption("Места хранения");
-    kol->UseCellReference(Places.IdSection);
+    offerPlaces(*kol);
     const auto at = std::find(kol->CellIds.begin(), kol->CellIds.end(), cell);
     if (at != kol->CellIds.end()) kol->cmbCell->setItemIndex(static_cast<int>(at - kol->CellIds.begin()));
     kol->cmbCell->setEnabled(false);
@@ -491,6 +510,7 @@ int openCellsEditor(int IdLabel, int IdSection, int IdDoc, int IdRowDoc, const s
         w->Places.IdRowDoc = IdRowDoc;
         w->Places.TypeMove = TypeMove;
         w->Places.RowKol = RowKol;
+        if (MainShop) w->Places.PlaceSection = GetCellIdSection(*MainShop, IdLabel, IdSection);
         w->setCaption(ViewOnly ? "Просмотр мест хранения по строке документа"
                                : "Редактирование мест хранения по строке документа");
         w->showModal();
@@ -526,9 +546,17 @@ int EditCellsByRows(int IdSection, const std::string& TypeMove, const std::strin
         ShowError(*refusal);
         return 0;
     }
+    // Incoming goods are offered the places of the goods item's place section.
+    int placeSection = 0;
+    if (TypeMove == "+" && MainShop) {
+        const TSelectedRows first = SelectRows(MainConnectionName, "SELECT FIRST 1 IdLabel FROM Doc WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(rows.front())}});
+        if (!first.Empty() && !first.Field(0, "IDLABEL").isNull())
+            placeSection = GetCellIdSection(*MainShop, int(first.Field(0, "IDLABEL").asInt64()), IdSection);
+    }
     Watch<TfrmKartByCellDocOutKart> kol(app().createForm<TfrmKartByCellDocOutKart>("frmEditCellsKol"));
     kol->setCaption("Места хранения");
-    kol->UseCellReference(IdSection);
+    kol->UseCellReference(placeSection > 0 ? placeSection : IdSection, TypeMove != "+");
     kol->lblKol->setVisible(false);
     kol->edtKol->setVisible(false);
     const bool ok = kol->showModal() == mr::Ok && kol->cmbCell->itemIndex() >= 0;

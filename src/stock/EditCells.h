@@ -20,9 +20,12 @@
 #include <vector>
 
 class TqxDBGrid;
+class TfrmKartByCellDocOutKart;
 class TShop;
 namespace qx::ui {
 class Button;
+class MenuItem;
+class PopupMenu;
 }
 
 // A place with free stock of a goods item: its card's stock less the
@@ -41,6 +44,9 @@ std::optional<std::string> ParseRowIdList(std::string_view List, std::vector<int
 
 struct TEditCells {
     int IdSection = 0, IdLabel = 0, IdDoc = 0, IdRowDoc = 0;
+    // The section whose places incoming goods are offered (the setting's
+    // query for the goods item); 0: the row's section.
+    int PlaceSection = 0;
     std::string TypeMove;
     double RowKol = 0;
     // Decimals a quantity keeps (the unit's precision).
@@ -80,7 +86,11 @@ public:
     qx::db::DataSource dsCells;
     TqxDBGrid* grdCells = nullptr;
     qx::ui::Button *btnInsert = nullptr, *btnSetPlace = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
-                   *btnExit = nullptr;
+                   *btnRefresh = nullptr, *btnExit = nullptr;
+    // The list's popup: the commands of the buttons with their keys.
+    qx::ui::PopupMenu* ppCells = nullptr;
+    qx::ui::MenuItem *itemInsert = nullptr, *itemSetPlace = nullptr, *itemSetPlaceSep = nullptr, *itemEdit = nullptr,
+                     *itemDelete = nullptr, *itemRefresh = nullptr, *itemExit = nullptr;
 
     void Refresh();
     // Insert: for "-" a place from the free-places list, then its quantity;
@@ -93,6 +103,12 @@ public:
     // gets the warning and the sum.
     void TakePlace(int IdCell, double Kol);
     bool closeQuery() override;
+
+private:
+    // The place choice of the quantity dialog: for "+" the open places of
+    // the place section (else the row's) and those of no section, for "-"
+    // every open place.
+    void offerPlaces(TfrmKartByCellDocOutKart& Dialog) const;
 };
 
 // The routines of reports and scripts (integer results as the functions give).

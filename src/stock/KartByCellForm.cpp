@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
+#include "core/report/PreviewGrid.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/value/FieldText.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "ui/base/EditCtrl.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -360,13 +362,19 @@ TfrmKartByCellInsertFromKart::TfrmKartByCellInsertFromKart(Component* owner) : F
     btnSelect->OnClick = [this](Component*) { BtnSelectClick(); };
     btnRefresh = button("btnRefresh", "Обновить", 118);
     btnRefresh->OnClick = [this](Component*) { Setup(idSection_, idLabel_); };
-    btnExit = button("btnExit", "Выход", 232);
+    btnPrint = button("btnPrint", "Печать", 232);
+    btnPrint->OnClick = [this](Component*) { qx::report::PrintGrid(*grdKartByCell, caption()); };
+    btnExit = button("btnExit", "Выход", 346);
     btnExit->OnClick = [this](Component*) { close(); };
     grdKartByCell = add<TqxDBGrid>("grdKartByCell");
     grdKartByCell->setAlign(Align::Client);
     grdKartByCell->SetReadOnly(true);
     grdKartByCell->setDataSource(&dsKartByCell);
     addPlaceColumns(*grdKartByCell, 100);
+    ppList = make<PopupMenu>("ppList");
+    for (Button* b : {btnSelect, btnRefresh, btnPrint, btnExit})
+        ppList->add(b->caption(), 0, [b](Component*) { b->click(); })->setName("item" + b->name().substr(3));
+    grdKartByCell->setPopupMenu(ppList);
     grdKartByCell->OnDblClick = [this](Component*) { BtnSelectClick(); };
     grdKartByCell->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (shift::keys(Shift) != shift::None || Key != vk::Return) return;
@@ -401,7 +409,7 @@ void TfrmKartByCellInsertFromKart::BtnSelectClick() {
 TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
     setName("frmKartByCell");
     setCaption("Распределение товара на стеллажах");
-    setClientSize(520, 360);
+    setClientSize(620, 360);
     setPosition(FormPosition::ScreenCenter);
     qKartByCell.SetDatabaseName(MainConnectionName);
     qKartByCell.setReadOnly(true);
@@ -425,6 +433,7 @@ TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
     btnEdit = button("btnEdit", "Изменить", &TfrmKartByCell::BtnEditClick);
     btnDelete = button("btnDelete", "Удалить", &TfrmKartByCell::BtnDeleteClick);
     btnRefresh = button("btnRefresh", "Обновить", &TfrmKartByCell::BtnRefreshClick);
+    btnPrint = button("btnPrint", "Печать", &TfrmKartByCell::BtnPrintClick);
     btnExit = pnlButtons->add<Button>("btnExit");
     btnExit->setCaption("Выход");
     btnExit->setBounds(left, 4, 96, 26);
@@ -435,6 +444,22 @@ TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
     grdKartByCell->SetReadOnly(true);
     grdKartByCell->setDataSource(&dsKartByCell);
     addPlaceColumns(*grdKartByCell, 110);
+    // The popup repeats the buttons; Ins and Del are its keys.
+    ppList = make<PopupMenu>("ppList");
+    for (const auto& [b, key] : {std::pair{btnInsert, makeShortCut(vk::Insert, shift::None)},
+                                 std::pair{btnEdit, ShortCut(0)},
+                                 std::pair{btnDelete, makeShortCut(vk::Delete, shift::None)},
+                                 std::pair{static_cast<Button*>(nullptr), ShortCut(0)},
+                                 std::pair{btnRefresh, ShortCut(0)}, std::pair{btnPrint, ShortCut(0)},
+                                 std::pair{btnExit, ShortCut(0)}}) {
+        if (!b) {
+            ppList->add("-");
+            continue;
+        }
+        Button* button = b;
+        ppList->add(b->caption(), key, [button](Component*) { button->click(); })->setName("item" + b->name().substr(3));
+    }
+    grdKartByCell->setPopupMenu(ppList);
     grdKartByCell->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (shift::keys(Shift) != shift::None) return;
         if (Key == vk::Insert) BtnInsertClick();
@@ -450,6 +475,8 @@ TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
         grdKartByCell->LoadLayoutOfUser();
     };
 }
+
+void TfrmKartByCell::BtnPrintClick() { qx::report::PrintGrid(*grdKartByCell, caption()); }
 
 TfrmKartByCell::~TfrmKartByCell() {
     try {

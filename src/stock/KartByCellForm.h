@@ -31,6 +31,7 @@ class Button;
 class ComboBox;
 class Label;
 class Panel;
+class PopupMenu;
 } // namespace qx::ui
 
 // A cell card whose opening or current quantity is not 0 stays; the
@@ -139,7 +140,9 @@ public:
     TcsQuery qKartByCell;
     qx::db::DataSource dsKartByCell;
     TqxDBGrid* grdKartByCell = nullptr;
-    qx::ui::Button *btnSelect = nullptr, *btnRefresh = nullptr, *btnExit = nullptr;
+    qx::ui::Button *btnSelect = nullptr, *btnRefresh = nullptr, *btnPrint = nullptr, *btnExit = nullptr;
+    // The list's popup: the buttons' commands.
+    qx::ui::PopupMenu* ppList = nullptr;
     // "Выбор ячейки": the card under the cursor is taken and the list closes.
     void BtnSelectClick();
 
@@ -183,12 +186,16 @@ public:
     TqxDBGrid* grdKartByCell = nullptr;
     qx::ui::Panel* pnlButtons = nullptr;
     qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnRefresh = nullptr,
-                   *btnExit = nullptr;
+                   *btnPrint = nullptr, *btnExit = nullptr;
+    // The list's popup: the buttons' commands with their keys.
+    qx::ui::PopupMenu* ppList = nullptr;
 
     void BtnInsertClick();
     void BtnEditClick();
     void BtnDeleteClick();
     void BtnRefreshClick();
+    // The list printed with the window's caption as its title.
+    void BtnPrintClick();
 
     int IdSection() const { return idSection_; }
     int IdLabel() const { return idLabel_; }

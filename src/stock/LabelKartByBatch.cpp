@@ -102,7 +102,10 @@ void TfrmLabelKartByBatch::PanelLabelExit() {
 void TfrmLabelKartByBatch::FormShow() {
     BtnOk1->setEnabled(false);
     PanelLabel->SetEnabled(LabelEnabled);
-    if (LabelEnabled) PanelLabel->SetCategories(Categories);
+    // A new card takes an open goods item (of the allowed categories); an
+    // existing card shows its own, also when that item is closed since.
+    PanelLabel->SetFilterText(LabelEnabled ? "Status >= 0" : "");
+    PanelLabel->SetCategories(LabelEnabled ? Categories : std::string());
     // The item of an existing card is the card's.
     if (ReadId > 0) {
         const qx::db::Value item = SelectOneValue(MainConnectionName, "SELECT IdLabel FROM LabelByBatch WHERE Id = :Id",

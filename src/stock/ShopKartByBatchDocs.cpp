@@ -11,6 +11,7 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -264,8 +265,11 @@ int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, 
 // The columns of the batch order setting, each a column of KartByBatch or
 // of LabelByBatch with an optional direction; nothing when any of them is
 // not one, so that the setting can only choose among existing columns.
-std::string batchOrder(TqxSqlConnection& Conn, const std::string& Setting) {
-    if (Trim(Setting).empty()) return {};
+// The order list of the setting, each item a column of the stock or the
+// card checked against the catalogue and closed by ", "; nullopt when an
+// item is none (the list is never put into the statement as it stands).
+std::optional<std::string> batchOrder(TqxSqlConnection& Conn, const std::string& Setting) {
+    if (Trim(Setting).empty()) return std::string();
     const TSelectedRows columns = batchDocsRows(
         Conn,
         "SELECT TRIM(RDB$RELATION_NAME) AS T, TRIM(RDB$FIELD_NAME) AS F FROM RDB$RELATION_FIELDS "
@@ -280,7 +284,7 @@ std::string batchOrder(TqxSqlConnection& Conn, const std::string& Setting) {
         words >> name >> direction >> extra;
         if (name.empty()) continue;
         direction = UpperCaseRus(direction);
-        if (!extra.empty() || (!direction.empty() && direction != "ASC" && direction != "DESC")) return {};
+        if (!extra.empty() || (!direction.empty() && direction != "ASC" && direction != "DESC")) return std::nullopt;
         name = UpperCaseRus(name);
         std::string table;
         if (const size_t dot = name.find('.'); dot != std::string::npos) {
@@ -295,7 +299,7 @@ std::string batchOrder(TqxSqlConnection& Conn, const std::string& Setting) {
                     alias = std::string(t) == "KARTBYBATCH" ? "k" : "l";
             if (!alias.empty()) break;
         }
-        if (alias.empty() || !qx::db::isPlainIdentifier(name)) return {};
+        if (alias.empty() || !qx::db::isPlainIdentifier(name)) return std::nullopt;
         order += alias + "." + qx::db::sqlIdentifier(name, dialect) + (direction.empty() ? "" : " " + direction) + ", ";
     }
     return order;
@@ -495,7 +499,18 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 "SELECT IdRowDoc, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
                 "ORDER BY IdRowDoc, Id",
                 doc);
-            const std::string order = batchOrder(conn, OutOrderListFields);
+            const std::string stockSql =
+                "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
+                "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
+                "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.IdShop = :IdShop AND k.KolTek > 0\n"
+                "ORDER BY ";
+            const std::optional<std::string> checkedOrder = batchOrder(conn, OutOrderListFields);
+            // An order the stock query cannot take is said once; the split
+            // goes on by card.
+            if (!checkedOrder)
+                ReportError("TShopKartByBatch", "MakeDocOutByBatch",
+                            "Ошибка при открытии запроса: " + stockSql + OutOrderListFields, true);
+            const std::string order = checkedOrder.value_or(std::string());
             const TSelectedRows rows =
                 batchDocsRows(conn, "SELECT Id, IdLabel, Kol FROM Doc WHERE IdDoc = :IdDoc ORDER BY Id", doc);
             // What this document has taken of each card so far, over all its
@@ -540,11 +555,7 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 // Then the cards in stock in the section, in the order the
                 // setting gives (by card otherwise).
                 const TSelectedRows stock = batchDocsRows(
-                    conn,
-                    "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
-                    "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
-                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.IdShop = :IdShop AND k.KolTek > 0\n"
-                    "ORDER BY " + order + "k.IdLabelByBatch",
+                    conn, stockSql + order + "k.IdLabelByBatch",
                     {{"IdLabel", qx::db::Value(idLabel)},
                      {"IdSection", qx::db::Value(issuingKey.IdSection)},
                      {"IdShop", qx::db::Value(issuingKey.IdShop)}});

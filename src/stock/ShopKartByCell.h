@@ -68,8 +68,10 @@ public:
     // Asks a place (part, rack, cell) in the place card "Места хранения"
     // without its quantity; false when cancelled (all three then 0).
     bool AskCellAddress(int& IdPartSection, int& IdStellage, int& IdCell);
-    // Spreads the rows of a saved document over storage cells.
+    // Spreads the rows of a saved document over storage cells. A document
+    // that is no draft is left as it is, with OnlyForDraftsText as the reason.
     bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
+    static constexpr const char* OnlyForDraftsText = "Данный режим применим только к документам со статусом <Черновик>";
 
 private:
     TqxSqlConnection& conn_;

@@ -205,7 +205,7 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
         lock.SetParams(doc);
         lock.ExecSQL();
         if (cellDocsInt(h, 0, "Status") != 0 || lock.RowsAffected() == 0) {
-            ErrorText = "Данный режим применим только к документам со статусом <Черновик>";
+            ErrorText = OnlyForDraftsText;
             return false;
         }
         const int section = cellDocsInt(h, 0, "IdSpr2");

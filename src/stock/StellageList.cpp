@@ -14,6 +14,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "stock/ShopKartByCell.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WaitMessage.h"
@@ -172,6 +173,22 @@ TfrmStellageList::TfrmStellageList(Component* owner) : Form(owner) {
         c->setTitle(title);
         c->setWidth(120);
     }
+    // The popup repeats the buttons with their keys.
+    ppList = make<PopupMenu>("ppList");
+    for (const auto& [b, key] : {std::pair{btnInsert, makeShortCut(vk::Insert, shift::None)},
+                                 std::pair{btnEdit, ShortCut(0)},
+                                 std::pair{btnDelete, makeShortCut(vk::Delete, shift::None)},
+                                 std::pair{btnPacket, makeShortCut(vk::Insert, shift::Ctrl)},
+                                 std::pair{static_cast<Button*>(nullptr), ShortCut(0)},
+                                 std::pair{btnRefresh, ShortCut(0)}, std::pair{btnExit, ShortCut(0)}}) {
+        if (!b) {
+            ppList->add("-");
+            continue;
+        }
+        Button* button = b;
+        ppList->add(b->caption(), key, [button](Component*) { button->click(); })->setName("item" + b->name().substr(3));
+    }
+    grdStellage->setPopupMenu(ppList);
     grdStellage->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         const ShiftState s = shift::keys(Shift);
         if (Key == vk::Insert && s == shift::Ctrl) BtnPacketClick();

@@ -21,6 +21,7 @@ class Button;
 class ComboBox;
 class Label;
 class Panel;
+class PopupMenu;
 } // namespace qx::ui
 
 // The checks of the rack dialog's OK, in their order: the control to focus
@@ -79,6 +80,8 @@ public:
     qx::ui::Panel* pnlButtons = nullptr;
     qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnPacket = nullptr,
                    *btnRefresh = nullptr, *btnExit = nullptr;
+    // The list's popup: the buttons' commands with their keys.
+    qx::ui::PopupMenu* ppList = nullptr;
 
     void BtnInsertClick();
     void BtnEditClick();

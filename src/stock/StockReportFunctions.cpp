@@ -75,7 +75,11 @@ bool MakeDocOutByCell(int IdDoc, bool RebuildTempCells) {
     TShopKartByCell cells(MainShop->Connection());
     std::string error;
     if (cells.AssignCellsForDoc(IdDoc, RebuildTempCells, error)) return true;
-    if (!error.empty()) ShowError(error);
+    // A posted document is not a fault: the user is told what the command is for.
+    if (error == TShopKartByCell::OnlyForDraftsText)
+        ShowInfo(error);
+    else if (!error.empty())
+        ShowError(error);
     return false;
 }
 

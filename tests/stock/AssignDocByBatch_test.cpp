@@ -1,5 +1,8 @@
 #include "stock/AssignDocByBatch.h"
 
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabelPanelCode.h"
@@ -150,6 +153,35 @@ TEST_F(BatchWindowsTest, TheCardAnswersTheGoodsItemsFields) {
     card->free();
 }
 
+// An edited card shows its goods item even when the item is closed since
+// (also after the window offered a new card of other categories); a new
+// card offers open goods items only.
+TEST_F(BatchWindowsTest, AnEditedCardShowsItsClosedGoodsItem) {
+    exec("UPDATE Label SET Status = -1 WHERE Id = 100");
+    qx::ui::Watch<TfrmLabelKartByBatch> card(qx::ui::app().createForm<TfrmLabelKartByBatch>("frmLabelKartByBatchTest"));
+    card->LabelEnabled = true;
+    card->InsertMode = true;
+    card->Categories = "72";
+    card->FormShow();
+    card->IdBatchList = 9;
+    card->ReadId = card->WriteId = 501;
+    card->LabelEnabled = false;
+    card->InsertMode = false;
+    card->FormShow();
+    EXPECT_EQ(card->PanelLabel->IdValue(), 100);
+    EXPECT_EQ(card->PanelLabel->FilterText(), "");
+    card->free();
+    qx::ui::Watch<TfrmLabelKartByBatch> fresh(qx::ui::app().createForm<TfrmLabelKartByBatch>("frmLabelKartByBatchTest"));
+    fresh->IdBatchList = 9;
+    fresh->ReadId = fresh->WriteId = 9001;
+    fresh->LabelEnabled = true;
+    fresh->InsertMode = true;
+    fresh->FormShow();
+    EXPECT_EQ(fresh->PanelLabel->FilterText(), "Status >= 0");
+    fresh->free();
+    exec("UPDATE Label SET Status = 0 WHERE Id = 100");
+}
+
 // The distribution as the keys change it.
 TEST_F(BatchWindowsTest, TheDistributionFollowsTheKeys) {
     TAssignDocByBatch a;
@@ -244,13 +276,27 @@ TEST_F(BatchWindowsTest, TheWindowWritesWhatSpaceDistributes) {
         f.pressKey(qx::ui::vk::Delete, qx::ui::shift::Ctrl);
         EXPECT_DOUBLE_EQ(w.Distribution.Pair(11, 502), 0);
         w.grdDoc->setFocus();
-        EXPECT_FALSE(w.btnNewCard->visible());
+        // The navigator moves, refreshes, prints and exports the list that
+        // has the focus; the card commands only the batch list's.
+        EXPECT_EQ(w.DBNavigator11->GetDataSource(), &w.dsDoc);
+        EXPECT_FALSE(w.DBNavigator11->Buttons(nbInsert1)->visible());
+        for (TNavigateBtn1 b : {nbFirst1, nbLast1, nbRefresh1, nbPrint1, nbPreview1, nbExcel1})
+            EXPECT_TRUE(w.DBNavigator11->Buttons(b)->visible()) << int(b);
         f.pressKey(qx::ui::vk::Space, qx::ui::shift::Ctrl);
         EXPECT_DOUBLE_EQ(w.Distribution.Pair(11, 501), 10);
         ASSERT_TRUE(w.qDoc.locate("Id", qx::db::Value(11)));
         w.DocAfterScroll();
         w.grdBatch->setFocus();
-        EXPECT_TRUE(w.btnNewCard->visible());
+        EXPECT_EQ(w.DBNavigator11->GetDataSource(), &w.dsBatch);
+        for (TNavigateBtn1 b : {nbInsert1, nbCopy1, nbEdit1}) EXPECT_TRUE(w.DBNavigator11->Buttons(b)->visible()) << int(b);
+        std::vector<std::string> previewed;
+        const TGridPrintHooks savedHooks = GridPrintHooks();
+        GridPrintHooks().Preview = [&](qx::ui::DataGrid& g, const std::string& title) {
+            previewed.push_back(g.name() + " " + title);
+        };
+        w.DBNavigator11->BtnClick(nbPreview1);
+        GridPrintHooks() = savedHooks;
+        EXPECT_EQ(previewed, std::vector<std::string>{"grdBatch Распределение ТМЦ по партиям"});
         f.pressKey(qx::ui::vk::Delete, qx::ui::shift::Ctrl);
         ASSERT_TRUE(w.qBatch.locate("Id", qx::db::Value(502)));
         f.pressKey(qx::ui::vk::Space);

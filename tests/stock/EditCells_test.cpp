@@ -12,6 +12,8 @@
 #include "support/FirebirdDatabase.h"
 #include "trade/TradeCoreInstalled.h"
 
+#include <algorithm>
+
 namespace {
 
 // Section 10 with places 7 and 8 of the place reference, goods item 100,
@@ -212,6 +214,108 @@ TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
     report.CallFunction("SHOWCELLSBYROW", args, result);
     EXPECT_EQ(boxes, std::vector<std::string>{"Параметр ShowCellsByRow функции  ShowCellsByRow может иметь одно из двух "
                                               "значений \"+\" или \"-\""});
+}
+
+// SHOPMAKEDOCOUTBYCELL spreads a draft over the places that hold its goods;
+// a posted document is left alone with an information box.
+TEST_F(EditCellsTest, TheReportFunctionSpreadsADraftAndTellsAboutAPostedOne) {
+    exec("UPDATE Main SET IdSpr2 = 10");
+    std::vector<int> icons;
+    const MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        icons.push_back(r.icon);
+        return 1;
+    });
+    qx::report::TfrReport report;
+    ::Variant result;
+    std::vector<::Variant> args{::Variant(2), ::Variant(1)};
+    report.CallFunction("SHOPMAKEDOCOUTBYCELL", args, result);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Данный режим применим только к документам со статусом <Черновик>"});
+    EXPECT_EQ(icons, std::vector<int>{0});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = 2").asInt64(), 0);
+    boxes.clear();
+    args = {::Variant(1), ::Variant(1)};
+    ASSERT_TRUE(report.CallFunction("SHOPMAKEDOCOUTBYCELL", args, result));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(value("SELECT SUM(Kol) FROM DocByCell WHERE IdDoc = 1 AND TypeMove = '-'").asNumber(), 14);
+    EXPECT_EQ(value("SELECT SUM(Kol) FROM TempKartByCell WHERE IdDoc = 1").asNumber(), 14);
+    SetMessageHandler(outer);
+    exec("DELETE FROM DocByCell");
+    exec("UPDATE Main SET IdSpr2 = NULL");
+}
+
+// The editor's popup carries its commands and keys: "Указать место хранения"
+// and its separator only for incoming goods, Edit and Delete disabled when
+// viewing, Insert always. The quantity dialog offers incoming goods the open
+// places of the goods item's place section (the setting's query) and those
+// of no section, outgoing goods every open place.
+TEST_F(EditCellsTest, ThePopupFollowsTheDirectionAndThePlacesTheSectionOffers) {
+    exec("INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (9, 'B1', 'Полка 3', 0, 20)");
+    exec("INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (6, 'B0', 'Закрыта', -1, 0)");
+    struct Case {
+        bool view;
+        const char* typeMove;
+        const char* placeSql;
+        bool setPlace, edit;
+        std::vector<int> offered;
+    };
+    const Case cases[] = {
+        {false, "+", "", true, true, {7, 8}},
+        {true, "+", "SELECT 20 FROM RDB$DATABASE", false, false, {8, 9}},
+        {false, "-", "SELECT 20 FROM RDB$DATABASE", false, true, {7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        shop->CELLGETIDSECTIONSQLTEXT = c.placeSql;
+        exec("DELETE FROM TempKartByCell");
+        std::vector<std::string> state;
+        std::vector<int> offered;
+        qx::ui::app().responder().whenShown("frmEditCellsKol").action([&](qx::ui::Form& f) {
+            auto& kol = static_cast<TfrmKartByCellDocOutKart&>(f);
+            offered = kol.CellIds;
+            kol.cmbCell->setItemIndex(int(std::find(kol.CellIds.begin(), kol.CellIds.end(), 8) - kol.CellIds.begin()));
+            kol.edtKol->SetValue(2);
+        }).result(qx::ui::mr::Ok);
+        qx::ui::app().responder().whenShown("frmEditCells").action([&](qx::ui::Form& f) {
+            auto& w = static_cast<TfrmEditCells&>(f);
+            for (qx::ui::MenuItem* i : {w.itemInsert, w.itemSetPlace, w.itemSetPlaceSep, w.itemEdit, w.itemDelete})
+                state.push_back(i->caption() + (i->visible() ? "" : " hidden") + (i->enabled() ? "" : " disabled"));
+            // Ctrl+Ins where there is no such command opens nothing; Ins adds.
+            if (!c.setPlace) f.pressKey(qx::ui::vk::Insert, qx::ui::shift::Ctrl);
+            EXPECT_TRUE(offered.empty());
+            if (c.typeMove == std::string("+")) f.pressKey(qx::ui::vk::Insert, qx::ui::shift::None);
+            w.Places.RowKol = w.Places.Sum();
+        }).result(qx::ui::mr::Cancel);
+        (c.view ? ShowCellsByRow : EditCellsByRow)(100, 10, 1, 11, c.typeMove, 10);
+        const std::string suffix = c.setPlace ? "" : " hidden";
+        const std::string edit = c.edit ? "" : " disabled";
+        EXPECT_EQ(state, (std::vector<std::string>{"Добавить", "Указать место хранения" + suffix, "-" + suffix,
+                                                   "Изменить" + edit, "Удалить" + edit}))
+            << c.typeMove << c.view;
+        if (c.typeMove == std::string("+")) {
+            EXPECT_EQ(offered, c.offered) << c.placeSql;
+            EXPECT_EQ(value("SELECT SUM(Kol) FROM TempKartByCell WHERE IdRowDoc = 11 AND IdCell = 8").asNumber(), 2);
+        } else {
+            EXPECT_TRUE(offered.empty());
+            // The dialog for outgoing goods offers every open place.
+            qx::ui::Watch<TfrmEditCells> w(qx::ui::app().createForm<TfrmEditCells>("frmEditCellsTest"));
+            w->Shop = shop.get();
+            w->Places = row11();
+            w->Places.PlaceSection = 20;
+            qx::ui::app().responder().whenShown("frmEditCellsKol").action([&](qx::ui::Form& f) {
+                offered = static_cast<TfrmKartByCellDocOutKart&>(f).CellIds;
+            }).result(qx::ui::mr::Cancel);
+            exec("INSERT INTO TempKartByCell (IdDoc, IdSection, IdLabel, TypeMove, IdRowDoc, IdCell, Kol) "
+                 "VALUES (1, 10, 100, '-', 11, 7, 1)");
+            w->Refresh();
+            w->EditClick();
+            w->Places.RowKol = w->Places.Sum();
+            w->free();
+            EXPECT_EQ(offered, c.offered);
+        }
+    }
+    shop->CELLGETIDSECTIONSQLTEXT.clear();
+    exec("DELETE FROM TempKartByCell");
+    exec("DELETE FROM SprCells WHERE Id IN (6, 9)");
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
+#include "core/report/ReportPrint.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Printing.h"
 #include "stock/KartByCellHooks.h"
 #include "stock/StellageList.h"
 #include "stock/StockSchema.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/PopupClick.h"
+#include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +157,51 @@ TEST_F(KartByCellFormTest, WithoutTheRightRacksAndOpeningStockStayAsTheyAre) {
     cells.BtnInsertClick();
     EXPECT_EQ(boxes.size(), 3u);
     EXPECT_DOUBLE_EQ(number("SELECT COUNT(*) FROM KartByCell"), 0);
+}
+
+// The lists' popups repeat their buttons with the keys; the cell lists
+// print with the window's caption; Ctrl+Ins adds a packet of racks.
+TEST_F(KartByCellFormTest, TheListsPopupsRepeatTheirButtonsAndPrintWithTheCaption) {
+    auto captions = [](PopupMenu& m) {
+        std::vector<std::string> out;
+        for (MenuItem* i : m.items().items()) out.push_back(i->caption());
+        return out;
+    };
+    qx::test::TempDir dir;
+    auto backend = qx::report::SetPrintBackend(qx::report::MakeFolderBackend(dir.path().string(), {"Офис"}));
+    std::vector<std::string> printed;
+    const PrintDialogRunner outer = setPrintDialogRunner([&](PrintDialogRequest& r) {
+        printed.push_back(r.title);
+        return false;
+    });
+    auto print = [](PopupMenu& m) {
+        return qx::ui::test::clickPopupItem(m, [](const MenuItem& i) { return i.caption() == "Печать"; });
+    };
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 100, 1, 1, 1, 5, 6)");
+    TfrmKartByCell cells;
+    cells.Setup(10, 100, 7);
+    EXPECT_EQ(captions(*cells.ppList),
+              (std::vector<std::string>{"Добавить", "Изменить", "Удалить", "-", "Обновить", "Печать", "Выход"}));
+    EXPECT_TRUE(print(*cells.ppList));
+    TfrmKartByCellInsertFromKart choice;
+    choice.Setup(10, 100);
+    EXPECT_EQ(captions(*choice.ppList), (std::vector<std::string>{"Выбор ячейки", "Обновить", "Печать", "Выход"}));
+    EXPECT_TRUE(print(*choice.ppList));
+    EXPECT_EQ(printed, (std::vector<std::string>{"Распределение товара на стеллажах", "Распределение товара на стеллажах"}));
+    setPrintDialogRunner(outer);
+    qx::report::SetPrintBackend(backend);
+
+    TfrmStellageList racks;
+    racks.Setup(10);
+    EXPECT_EQ(captions(*racks.ppList), (std::vector<std::string>{"Добавить", "Изменить", "Удалить",
+                                                                 "Пакетное добавление стеллажей", "-", "Обновить",
+                                                                 "Выход"}));
+    int packets = 0;
+    app().responder().whenShown("frmStellageListPacketIns").action([&](Form&) { ++packets; }).result(mr::Cancel);
+    racks.setActiveControl(racks.grdStellage);
+    racks.pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(packets, 1);
 }
 
 } // namespace

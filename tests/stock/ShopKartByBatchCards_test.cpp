@@ -134,6 +134,9 @@ TEST_F(BatchCardCommandsTest, AnEditIsStoredAndShownInTheRow) {
     EXPECT_EQ(series(11), "А-2 исправлена");
     EXPECT_EQ(cards(), 2);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "А-2 исправлена"), rows.end());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABELBYBATCH' AND IdAction = 1 AND IdDoc = 11")
+                  .asInt64(),
+              1);
 }
 
 // Each command asks its own right: without it the user is told and no
@@ -181,6 +184,10 @@ TEST_F(BatchCardCommandsTest, ADeleteIsRefusedWhileStockOrDocumentsReferToTheCar
             EXPECT_EQ(boxes, (std::vector<std::string>{"Удалить сведения о ТМЦ ?"}));
             EXPECT_EQ(value("SELECT COUNT(*) FROM KartByBatch WHERE IdLabelByBatch = 10").asInt64(), 0);
             EXPECT_EQ(rows, (std::vector<std::string>{"А-2"}));
+            EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABELBYBATCH' AND IdAction = 3 AND "
+                            "IdDoc = 10")
+                          .asInt64(),
+                      1);
         } else {
             EXPECT_EQ(boxes, (std::vector<std::string>{c.message}));
             EXPECT_EQ(rows.size(), 2u);

@@ -1,5 +1,7 @@
 #include "stock/ShopKartByBatch.h"
 
+#include "core/data/csDialog.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
@@ -137,24 +139,39 @@ TEST_F(BatchDocsTest, TheOrderSettingChoosesTheBatchesAndOnlyNamesColumns) {
     row(1, 11, 100, 5);
     stock(501, 6);
     stock(502, 20);
+    // A setting that names no column is said (and logged) once; the split
+    // goes on by card.
     const struct {
         const char* setting;
         const char* expected;
+        bool said;
     } cases[] = {
-        {"", "11 501 5 10/4 0"},
-        {"KolTek DESC", "11 502 5 10/4 0"},
-        {"LabelByBatch.SERTNUM desc", "11 502 5 10/4 0"},
-        {"KolTek DESC; DELETE FROM Doc", "11 501 5 10/4 0"},
-        {"NoSuchColumn DESC", "11 501 5 10/4 0"},
+        {"", "11 501 5 10/4 0", false},
+        {"KolTek DESC", "11 502 5 10/4 0", false},
+        {"LabelByBatch.SERTNUM desc", "11 502 5 10/4 0", false},
+        {"KolTek DESC; DELETE FROM Doc", "11 501 5 10/4 0", true},
+        {"NoSuchColumn DESC", "11 501 5 10/4 0", true},
     };
+    std::vector<std::string> boxes;
+    const MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
     for (const auto& c : cases) {
+        boxes.clear();
         TShopKartByBatch batches;
         batches.KartByBatchScheme = 1;
         batches.OutOrderListFields = c.setting;
         std::string error;
         ASSERT_TRUE(batches.AssignBatchesForDocOut(1, false, error)) << c.setting << ": " << error;
         EXPECT_EQ(batchRows(1), std::vector<std::string>{c.expected}) << c.setting;
+        EXPECT_EQ(boxes.size(), c.said ? 1u : 0u) << c.setting;
+        if (c.said && !boxes.empty()) {
+            EXPECT_NE(boxes[0].find("Ошибка при открытии запроса: SELECT"), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find(c.setting), std::string::npos) << boxes[0];
+        }
     }
+    SetMessageHandler(outer);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Doc"), 1);
 }
 
