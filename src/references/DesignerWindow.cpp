@@ -555,6 +555,8 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     memoOnChangeScript->setReadOnly(true);
     auto* splitter = pgFields->add<Splitter>("splOnChangeScript");
     splitter->setAlign(Align::Bottom);
+    // A bar to drag above the script, not a band of the page's height.
+    splitter->setHeight(4);
     qDefineSprFields.afterScroll = [this](qx::db::DataSet&) { ShowFieldScript(); };
     StatusBar = add<TcsStatusBar>("StatusBar1");
     StatusBar->setAlign(Align::Bottom);

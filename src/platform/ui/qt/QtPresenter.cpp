@@ -436,7 +436,8 @@ QPoint QtPresenter::firstPlace(Form& form, QWidget* w) {
 
 void QtPresenter::bringWholeOnScreen(Form& form, QWidget* w, bool kept) {
     if (!w || !w->isVisible() || !w->isWindow() || &form == app().mainForm()) return;
-    if (form.windowState() != WindowState::Normal) return;
+    // The window system lays out a maximized window itself.
+    if (w->isMaximized() || w->isFullScreen()) return;
     QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect avail = s->availableGeometry();
