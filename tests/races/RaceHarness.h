@@ -157,6 +157,12 @@ public:
     std::unique_ptr<qx::test::QuaxelProcess> Start(const Writer& W);
     // A writer run to its end.
     RunReport Run(const Writer& W);
+    // A writer's process killed (SIGKILL), as when it dies, at a moment
+    // none of its threads holds a mutex the embedded engine keeps in the
+    // shared files of its lock folder (RaceHarness.cpp says why); false
+    // when it had ended by itself. Tries is how often it was stopped and
+    // let go on first.
+    bool Kill(qx::test::QuaxelProcess& P, int* Tries = nullptr);
     static RunReport ReportOf(const Writer& W, qx::test::QuaxelProcess& P, bool Killed);
 
     const std::filesystem::path& Home() const { return home_; }
