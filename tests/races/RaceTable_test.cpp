@@ -11,6 +11,7 @@
 #include "CostingRaceData.h"
 #include "LogisticsRaceData.h"
 #include "PaymentRaceData.h"
+#include "SalaryRaceData.h"
 #include "ShopRaceData.h"
 
 namespace qx::races {
@@ -55,6 +56,17 @@ const std::vector<RaceRow>& RaceTable() {
                                                      payments::NoLinkWithoutItsDocuments()};
         std::vector<Invariant> closedPayments = paymentRules;
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), PeriodStartIsTheLastClosing()}) closedPayments.push_back(i);
+
+        const std::vector<Invariant> salaryRules = {
+            salary::CalculatedCardsKeepTheirBalance(), salary::CalculatedCardsAreTheirEntries(),
+            salary::ClosedPeriodsAreCalculated(),      salary::ClosedBalancesAreCarried(),
+            salary::NoCardTwice(),                     salary::NoEntryWithoutItsCard()};
+        const std::string january = number(salary::kJanuary), february = number(salary::kFebruary);
+        const Writer payroll = command("payroll of January", {"SALARYCALC", january});
+        const Writer payClosing = command("closing of January", {"SALARYSEASONCLOSE", january});
+        const Writer payClosingToArchive =
+            command("closing of January into the archive", {"SALARYSEASONCLOSE", january, "/ARCHIVE"});
+        const Writer entries = command("entries of January", {"RUNSCRIPT", number(salary::kSaveEntries)});
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -178,6 +190,55 @@ const std::vector<RaceRow>& RaceTable() {
                  for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
                  return out;
              }},
+
+            // ---- pay periods: the payroll, the opening and the closing of a
+            // period, and entries saved into its accounts
+            // The closing refuses the period before its payroll: it is no
+            // victim of its own.
+            {.Name = "APayrollAndTheClosingOfItsPeriod",
+             .SetUp = salary::JanuaryToCalculate,
+             .Writers = {payroll, payClosing},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet,
+             .Killable = {0}},
+            {.Name = "APayClosingAndThePayrollOfTheNextPeriod",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {payClosing, command("payroll of February", {"SALARYCALC", february})},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoClosingsOfOnePayPeriod",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {command("closing of January 1", payClosingToArchive.Words),
+                         command("closing of January 2", payClosingToArchive.Words)},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoPayrollsOfOnePeriod",
+             .SetUp = salary::JanuaryToCalculate,
+             .Writers = {command("payroll of January 1", payroll.Words), command("payroll of January 2", payroll.Words)},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AnOpeningOfAPayPeriodAndTheClosingOfTheOneBefore",
+             .SetUp = salary::FebruaryToOpen,
+             .Writers = {command("opening of February", {"SALARYSEASONOPEN", february}), payClosing},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "EntriesSavedWhileTheirPayPeriodCloses",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {entries, payClosingToArchive},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "EntriesSavedWhileTheirPayPeriodIsCalculated",
+             .SetUp = salary::JanuaryToCalculate,
+             .Writers = {entries, payroll},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
 
             // ---- exchange-file import
             {.Name = "TwoImportsOfOneExchangeFile",
