@@ -193,15 +193,12 @@ const std::vector<RaceRow>& RaceTable() {
 
             // ---- pay periods: the payroll, the opening and the closing of a
             // period, and entries saved into its accounts
-            // The closing refuses the period before its payroll: it is no
-            // victim of its own.
             {.Name = "APayrollAndTheClosingOfItsPeriod",
-             .SetUp = salary::JanuaryToCalculate,
+             .SetUp = salary::JanuaryCalculated,
              .Writers = {payroll, payClosing},
              .Invariants = salaryRules,
              .Reports = salary::SalaryRunsSayTrue,
-             .Spread = kShortRunsMeet,
-             .Killable = {0}},
+             .Spread = kShortRunsMeet},
             {.Name = "APayClosingAndThePayrollOfTheNextPeriod",
              .SetUp = salary::JanuaryCalculated,
              .Writers = {payClosing, command("payroll of February", {"SALARYCALC", february})},

@@ -4,9 +4,11 @@ namespace qx::races::salary {
 
 namespace {
 
-constexpr int kFirstKart = 100;        // the employees' cards: 101..130
-constexpr int kJanuaryCards = 1000;    // January's cards of the period: 1001..1030
-constexpr int kFebruaryCards = 2000;   // February's: 2001..2030
+// The employees' cards follow kFirstKart, January's and February's cards of
+// the period kJanuaryCards and kFebruaryCards, their entries 10000 and 20000.
+constexpr int kFirstKart = 100;
+constexpr int kJanuaryCards = 1000;
+constexpr int kFebruaryCards = 2000;
 
 // The cards and entries of the working tables and of the archive, as one.
 constexpr const char* kCards =
@@ -52,6 +54,8 @@ void periods(RaceEnterprise& E, bool JanuaryCalculated, int FebruaryState) {
         "INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')",
         "INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) VALUES "
         "(1, 'K1', 'Оклад', '+', 1, 1, 2, 9201, 0)",
+        "INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9201, 0, 'ОКЛАД', "
+        "'Оклад', 'begin SalaryCalculation.EndSum := SalaryCalculation.SummaRate; end.', 0, 0)",
     };
     for (const char* s : sql) E.Exec(s);
     // A period closes only with every card calculated: what it carries on
@@ -74,23 +78,30 @@ void periods(RaceEnterprise& E, bool JanuaryCalculated, int FebruaryState) {
                 {"E", qx::db::Value(Balance0 + In)},
                 {"St", qx::db::Value(Status)}});
     };
-    auto entry = [&](int Id, int Card, int Sum) {
+    // The salary row, calculated (EndSum, Status 1) or not yet.
+    auto entry = [&](int Id, int Card, int EndSum, int Status) {
         E.Exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, EndSum, Status) VALUES (:Id, "
-               ":K, 1, :S, :S, 2)",
-               {{"Id", qx::db::Value(Id)}, {"K", qx::db::Value(Card)}, {"S", qx::db::Value(Sum)}});
+               ":K, 1, 0, :S, :St)",
+               {{"Id", qx::db::Value(Id)},
+                {"K", qx::db::Value(Card)},
+                {"S", qx::db::Value(EndSum)},
+                {"St", qx::db::Value(Status)}});
     };
     for (int i = 1; i <= kEmployees; ++i) {
         const int kart = kFirstKart + i;
-        E.Exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, DateOfEmployment, Status) VALUES (:Id, :E, :T, "
-               "'01.01.2023', 0)",
+        // The rate was raised to 1600.00 after January's payroll at 1500.00:
+        // every payroll changes its period's totals.
+        E.Exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, DateOfEmployment, SummaRate, Status) VALUES (:Id, "
+               ":E, :T, '01.01.2023', 1600, 0)",
                {{"Id", qx::db::Value(kart)}, {"E", qx::db::Value(i)}, {"T", qx::db::Value(std::to_string(kart))}});
-        card(kJanuaryCards + i, kJanuary, kart, 0, JanuaryCalculated ? 1500 : 0, JanuaryCalculated ? 1 : 0);
-        entry(10000 + i, kJanuaryCards + i, 1500);
+        const int january = JanuaryCalculated ? 1500 : 0;
+        card(kJanuaryCards + i, kJanuary, kart, 0, january, JanuaryCalculated ? 1 : 0);
+        entry(10000 + i, kJanuaryCards + i, january, JanuaryCalculated ? 1 : 0);
         if (FebruaryState == 0) continue;
         // February was opened before January was calculated: its opening
         // balances are stale until January closes.
         card(kFebruaryCards + i, kFebruary, kart, JanuaryCalculated ? 100 : 0, 0, 0);
-        entry(20000 + i, kFebruaryCards + i, 300);
+        entry(20000 + i, kFebruaryCards + i, 0, 0);
     }
     E.Exec("INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, 'RACESAVEENTRIES', 0, :Text)",
            {{"Id", qx::db::Value(kSaveEntries)}, {"Text", qx::db::Value(saveEntriesRun())}});

@@ -1,14 +1,14 @@
 #pragma once
 
 // The salary's side of the races: the pay periods January and February of
-// 2024 with the cards of thirty employees, whose accruals (fixed rows of
-// the kind "Оклад") are 1500.00 in January and 300.00 in February, which
+// 2024 with the cards of the employees, whose accrual "Оклад" is their rate
+// (1600.00; January was calculated at 1500.00 before it was raised), which
 // the program's SALARYCALC, SALARYSEASONOPEN and SALARYSEASONCLOSE commands
-// calculate, open and close, and a stored script that saves an entry of
-// 700.00 into each January account through the personal account object
+// calculate, open and close, and a stored script that saves a fixed entry
+// of 700.00 into each January account through the personal account object
 // the account window works with; a period closes only with every card
-// calculated. The rules that the periods, their cards
-// and entries keep, in the working tables and in the archive.
+// calculated. The rules that the periods, their cards and entries keep, in
+// the working tables and in the archive.
 
 #include "RaceHarness.h"
 
@@ -17,7 +17,8 @@
 
 namespace qx::races::salary {
 
-inline constexpr int kEmployees = 30;
+// Enough that a payroll or a closing takes a while.
+inline constexpr int kEmployees = 300;
 // The stored script that saves the entries of January.
 inline constexpr int kSaveEntries = 921;
 // January's and February's periods.
@@ -26,8 +27,9 @@ inline constexpr int kFebruary = 2;
 
 // January open and not calculated, February open and not calculated.
 void JanuaryToCalculate(RaceEnterprise& E);
-// January calculated (1500.00 each), February open with the opening
-// balances of 100.00 it had before January was calculated, not calculated.
+// January calculated (1500.00 each, before the rate was raised), February
+// open with the opening balances of 100.00 it had before January was
+// calculated, not calculated.
 void JanuaryCalculated(RaceEnterprise& E);
 // January calculated; February made ("Создан") and not opened: no cards.
 void FebruaryToOpen(RaceEnterprise& E);
