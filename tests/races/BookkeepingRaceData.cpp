@@ -1,5 +1,9 @@
 #include "BookkeepingRaceData.h"
 
+#include "ShopRaceData.h"
+
+#include <stdexcept>
+
 namespace qx::races::bookkeeping {
 
 void Sales(RaceEnterprise& E) {
@@ -50,6 +54,60 @@ void Sales(RaceEnterprise& E) {
     }
 }
 
+void SalesComparedWithTheirEntries(RaceEnterprise& E) {
+    Sales(E);
+    E.Setting("ГЕНЕРАЦИЯ_ПРОВОДОК", "LOOKIDENTITYOPER", "Да");
+}
+
+void SalesWithEntries(RaceEnterprise& E) {
+    Sales(E);
+    const RunReport r = E.Run(command("entries generation", {"GENOPER", "01.03.2024", "31.03.2024"}));
+    if (!r.Succeeded()) throw std::runtime_error("the sales' entries were not generated: " + r.Output);
+}
+
+void SalesOfTheShop(RaceEnterprise& E) {
+    shop::Basics(E);
+    Sales(E);
+    // The buyers' object keeps records of the buyer's kind, as the closing
+    // checks.
+    E.Exec("UPDATE Type_oper SET Type_Spr = 1002 WHERE Id = 1002");
+}
+
+namespace {
+
+// The entries of documents, in the working table and in the archive.
+constexpr const char* kDocumentEntries =
+    "(SELECT IdMain, Name, DtSchet, KtSchet, Summa FROM BuhOper WHERE IdMain > 0 AND COALESCE(IsManual, 0) = 0 "
+    "UNION ALL SELECT IdMain, Name, DtSchet, KtSchet, Summa FROM Arc_BuhOper WHERE IdMain > 0)";
+
+} // namespace
+
+Invariant NoDocumentEntryBeforeItsBooksPeriod() {
+    return {"no entry of a document stays in a book before its period start",
+            "SELECT o.Id, o.IdMain, o.DateOper, b.DateBegin FROM BuhOper o JOIN BuhBooks b ON b.Id = o.IdBook WHERE "
+            "o.IdMain > 0 AND b.DateBegin IS NOT NULL AND o.DateOper < b.DateBegin"};
+}
+
+Invariant NoEntryArchivedTwice() {
+    return {"an entry is archived once",
+            "SELECT IdBeforeArc, COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0 GROUP BY 1 HAVING COUNT(*) > 1"};
+}
+
+Invariant SalesEntriesAreThereOnce() {
+    return {"each entry of a sale is there once, working or archived, and books the sale's sum",
+            std::string("SELECT IdMain, Name, COUNT(*), SUM(Summa) FROM ") + kDocumentEntries +
+                " e GROUP BY 1, 2 HAVING COUNT(*) > 1 OR SUM(Summa) <> 1000"};
+}
+
+Invariant BalancesAreTheDocumentsEntries() {
+    return {"each account holds what the documents' entries booked on it",
+            std::string("SELECT a, SUM(w), SUM(d) FROM (SELECT DtSchet AS a, Summa AS w, 0 AS d FROM BuhOper WHERE "
+                        "DtSchet > 0 UNION ALL SELECT KtSchet, -Summa, 0 FROM BuhOper WHERE KtSchet > 0 UNION ALL "
+                        "SELECT DtSchet, 0, Summa FROM ") +
+                kDocumentEntries + " x WHERE DtSchet > 0 UNION ALL SELECT KtSchet, 0, -Summa FROM " + kDocumentEntries +
+                " y WHERE KtSchet > 0) t GROUP BY a HAVING ABS(SUM(w) - SUM(d)) > 0.005"};
+}
+
 Invariant NoEntryTwice() {
     return {"a document's generated entry is there once",
             "SELECT IdMain, Name, COUNT(*) FROM BuhOper WHERE IsManual = 0 GROUP BY 1, 2 HAVING COUNT(*) > 1"};
@@ -57,8 +115,13 @@ Invariant NoEntryTwice() {
 
 Invariant NoEntryWithoutItsDocument() {
     return {"a generated entry has its document",
-            "SELECT o.Id, o.IdMain FROM BuhOper o WHERE o.IsManual = 0 AND NOT EXISTS (SELECT 1 FROM Main m WHERE m.Id "
-            "= o.IdMain)"};
+            "SELECT o.Id, o.IdMain FROM BuhOper o WHERE o.IsManual = 0 AND o.IdMain > 0 AND NOT EXISTS (SELECT 1 FROM "
+            "Main m WHERE m.Id = o.IdMain)"};
+}
+
+Invariant NoEntryOfTheClosedDays() {
+    return {"no entry of a document stays in the days a shop closing closed",
+            "SELECT o.Id, o.IdMain, o.DateDoc FROM BuhOper o, Setting s WHERE o.IdMain > 0 AND o.DateDoc < s.MinDate"};
 }
 
 Invariant EntriesAreTheirSales() {
@@ -75,9 +138,16 @@ std::vector<std::string> GenerationsSayTrue(RaceEnterprise& E, const std::vector
             if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
             continue;
         }
+        if (!r.Words.empty() && r.Words[0] == "BUHCLOSEPERIOD") {
+            if (E.Count("SELECT COUNT(*) FROM BuhBooks WHERE Id = 1 AND DateBegin = '01.04.2024'") != 1)
+                out.push_back(r.Writer + " said done, yet the book's period start did not move");
+            continue;
+        }
+        if (r.Words.empty() || r.Words[0] != "GENOPER") continue;
         const int64_t without = E.Count(
-            "SELECT COUNT(*) FROM Main m WHERE m.IdMoves = 1021 AND (SELECT COUNT(*) FROM BuhOper o WHERE o.IdMain = "
-            "m.Id AND o.IsManual = 0) <> 2");
+            std::string("SELECT COUNT(*) FROM Main m WHERE m.IdMoves = 1021 AND m.Status >= 1 AND (SELECT COUNT(*) "
+                        "FROM ") +
+            kDocumentEntries + " e WHERE e.IdMain = m.Id) <> 2");
         if (without > 0)
             out.push_back(r.Writer + " said done, yet " + std::to_string(without) + " sales lack their entries");
     }

@@ -68,6 +68,13 @@ const std::vector<RaceRow>& RaceTable() {
             command("closing of January into the archive", {"SALARYSEASONCLOSE", january, "/ARCHIVE"});
         const Writer entries = command("entries of January", {"RUNSCRIPT", number(salary::kSaveEntries)});
 
+        const Writer generation = command("entries generation", {"GENOPER", "01.03.2024", "31.03.2024"});
+        const Writer booksClosing = command("books' closing", {"BUHCLOSEPERIOD", "01.04.2024", "/BOOKS=1"});
+        const std::vector<Invariant> booksRules = {
+            bookkeeping::NoEntryWithoutItsDocument(), bookkeeping::SalesEntriesAreThereOnce(),
+            bookkeeping::NoDocumentEntryBeforeItsBooksPeriod(), bookkeeping::NoEntryArchivedTwice(),
+            bookkeeping::BalancesAreTheDocumentsEntries()};
+
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
             {.Name = "TwoPostingRunsOfTheSameDrafts",
@@ -152,6 +159,31 @@ const std::vector<RaceRow>& RaceTable() {
              .Invariants = {bookkeeping::NoEntryTwice(), bookkeeping::NoEntryWithoutItsDocument(),
                             bookkeeping::EntriesAreTheirSales()},
              .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+
+            // ---- bookkeeping: the books' period closing, and the shop's
+            {.Name = "AnEntriesGenerationAndTheBooksClosingOfItsPeriod",
+             .SetUp = bookkeeping::SalesComparedWithTheirEntries,
+             .Writers = {generation, booksClosing},
+             .Invariants = booksRules,
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoBooksClosingsOfOnePeriod",
+             .SetUp = bookkeeping::SalesWithEntries,
+             .Writers = {command("books' closing 1", booksClosing.Words), command("books' closing 2", booksClosing.Words)},
+             .Invariants = booksRules,
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AnEntriesGenerationAndTheShopClosingOfItsDays",
+             .SetUp = bookkeeping::SalesOfTheShop,
+             .Writers = {generation, closing},
+             .Invariants = {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing(),
+                            bookkeeping::NoEntryOfTheClosedDays(), bookkeeping::NoEntryWithoutItsDocument()},
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = bookkeeping::GenerationsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             },
              .Spread = kShortRunsMeet},
 
             // ---- reservations: the planner's shipments of orders
