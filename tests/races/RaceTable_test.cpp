@@ -3,6 +3,26 @@
 // half-way (RaceHarness.h says how), and checks its rules over the whole
 // database after every round. A new pair is a new row; its data and rules
 // go in the subsystem's own file beside this one.
+//
+// Writers the program runs only from a window, with no unattended command
+// or script object to reach them, meet elsewhere, in tests of two
+// workstations:
+// - a certificate charged by a cash desk's payment (and its payment whose
+//   answer was lost): loyalty/BonusRaces_test.cpp, two processes;
+// - the storno of a payment in the allocation window:
+//   payments/DocByPlat_test.cpp, TwoStornoDocumentsNeverReverseAPaymentBeyondItsSum,
+//   and hand allocations in payments/PlatByDocAlloc_test.cpp;
+// - print-queue jobs, served by the print server of the instance on screen:
+//   equipment/RstPrintThread_test.cpp (TwoServersOnTwoAttachmentsNeverPrintOneJobTwice,
+//   AJobIsHeldByTheLockOfALiveServerAndFreeOnceItsAttachmentIsGone) and
+//   shell/ProgramProcess_test.cpp (PrintQueueMovesToTheSecondInstanceWhenTheFirstEnds);
+// - the time sheet by days saved from its window:
+//   salary/accounts/timesheet/WorkTimeSheetByDay_test.cpp,
+//   ASheetSavedWhileItsPeriodClosesNeverLandsInTheClosedPeriod.
+// The pay periods' rows here race the commands at random; the moments they
+// rarely hit (a closing run whole between a payroll's look at the period
+// and its claim) are met on purpose in
+// salary/accounts/timesheet/SalaryPeriodRaces_test.cpp.
 
 #include "ExchangeRaceData.h"
 #include "LoyaltyRaceData.h"
