@@ -39,19 +39,19 @@ void Sales(RaceEnterprise& E) {
                                       {"GROUP_BY_DOC_ROW", "NDS"},
                                       {"SUM_DOC_ROW", "SUMMA"}})
         E.Setting("ГЕНЕРАЦИЯ_ПРОВОДОК", name, value);
-    // Each sale: two goods rows of 600.00 and 400.00.
-    for (int i = 0; i < kSales; ++i) {
-        const int id = 1081 + i;
-        E.Exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdSpr2, Status, Summa, IsInvoice, BuhState, "
-               "IdMoves) VALUES (:Id, :N, :D, 1001, 1002, 1011, 1, 1000, 0, 0, 1021)",
-               {{"Id", qx::db::Value(id)},
-                {"N", qx::db::Value("R" + std::to_string(id))},
-                {"D", qx::db::Value(std::to_string(10 + i % 15) + ".03.2024")}});
-        E.Exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) VALUES (:R, :Id, 0, 1, 600, 20)",
-               {{"R", qx::db::Value(id * 10 + 1)}, {"Id", qx::db::Value(id)}});
-        E.Exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) VALUES (:R, :Id, 0, 1, 400, 20)",
-               {{"R", qx::db::Value(id * 10 + 2)}, {"Id", qx::db::Value(id)}});
-    }
+    // Each sale (1081 on, dated 10.03 to 24.03): two goods rows of 600.00 and
+    // 400.00.
+    const TSqlParamValues count = {{"Count", qx::db::Value(kSales)}};
+    E.Exec(std::string("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdSpr2, Status, Summa, IsInvoice, "
+                       "BuhState, IdMoves) ") +
+               kNumbers +
+               "SELECT 1080 + i, 'R' || CAST(1080 + i AS INTEGER), CAST('10.03.2024' AS TIMESTAMP) + MOD(i - 1, 15), 1001, 1002, "
+               "1011, 1, 1000, 0, 0, 1021 FROM n",
+           count);
+    for (const auto& [row, sum] : {std::pair{1, 600}, {2, 400}})
+        E.Exec(std::string("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, NDS) ") + kNumbers +
+                   "SELECT (1080 + i) * 10 + CAST(:Row AS INTEGER), 1080 + i, 0, 1, CAST(:Sum AS INTEGER), 20 FROM n",
+               {{"Count", qx::db::Value(kSales)}, {"Row", qx::db::Value(row)}, {"Sum", qx::db::Value(sum)}});
 }
 
 void SalesComparedWithTheirEntries(RaceEnterprise& E) {

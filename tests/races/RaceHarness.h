@@ -188,6 +188,14 @@ private:
     std::unique_ptr<Connection> conn_;
 };
 
+// The numbers 1 to :Count as rows n(i), before the SELECT of an INSERT that
+// makes many rows of a set-up in one statement (up to 1000). The database
+// speaks dialect 1: a sum of integers there is turned into text as a
+// floating-point number unless it is cast to INTEGER first.
+inline constexpr const char* kNumbers =
+    "WITH RECURSIVE n (i) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT i + 1 FROM n WHERE i < CAST(:Count AS "
+    "INTEGER)) ";
+
 // Invariants and report checks that many rows share.
 std::vector<std::string> ViolationsOf(RaceEnterprise& E, const Invariant& I);
 // Every run ended by itself (none hung); a killed run is not asked.

@@ -67,42 +67,38 @@ void periods(RaceEnterprise& E, bool JanuaryCalculated, int FebruaryState) {
     E.Exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (:Id, 'Февраль', "
            "'01.02.2024', '29.02.2024', :State, 0)",
            {{"Id", qx::db::Value(kFebruary)}, {"State", qx::db::Value(FebruaryState)}});
-    auto card = [&](int Id, int Season, int Kart, int Balance0, int In, int Status) {
-        E.Exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, SumGiven, "
-               "BalanceEnd, Status) VALUES (:Id, :S, :K, :B, :I, 0, 0, :E, :St)",
-               {{"Id", qx::db::Value(Id)},
-                {"S", qx::db::Value(Season)},
-                {"K", qx::db::Value(Kart)},
-                {"B", qx::db::Value(Balance0)},
-                {"I", qx::db::Value(In)},
-                {"E", qx::db::Value(Balance0 + In)},
-                {"St", qx::db::Value(Status)}});
+    // Every employee's card of a period and its salary row, calculated
+    // (EndSum, Status 1) or not yet.
+    auto cards = [&](int First, int Season, int Balance0, int In, int Status, int Entries) {
+        const TSqlParamValues p = {{"Count", qx::db::Value(kEmployees)}, {"First", qx::db::Value(First)},
+                                   {"S", qx::db::Value(Season)},        {"K", qx::db::Value(kFirstKart)},
+                                   {"B", qx::db::Value(Balance0)},      {"I", qx::db::Value(In)},
+                                   {"St", qx::db::Value(Status)},       {"E", qx::db::Value(Entries)}};
+        E.Exec(std::string("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, SumIn, SumOut, "
+                           "SumGiven, BalanceEnd, Status) ") +
+                   kNumbers +
+                   "SELECT CAST(:First AS INTEGER) + i, CAST(:S AS INTEGER), CAST(:K AS INTEGER) + i, CAST(:B AS "
+                   "INTEGER), CAST(:I AS INTEGER), 0, 0, CAST(:B AS INTEGER) + CAST(:I AS INTEGER), CAST(:St AS "
+                   "INTEGER) FROM n",
+               p);
+        E.Exec(std::string("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, EndSum, Status) ") +
+                   kNumbers +
+                   "SELECT CAST(:E AS INTEGER) + i, CAST(:First AS INTEGER) + i, 1, 0, CAST(:I AS INTEGER), CAST(:St "
+                   "AS INTEGER) FROM n",
+               p);
     };
-    // The salary row, calculated (EndSum, Status 1) or not yet.
-    auto entry = [&](int Id, int Card, int EndSum, int Status) {
-        E.Exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, EndSum, Status) VALUES (:Id, "
-               ":K, 1, 0, :S, :St)",
-               {{"Id", qx::db::Value(Id)},
-                {"K", qx::db::Value(Card)},
-                {"S", qx::db::Value(EndSum)},
-                {"St", qx::db::Value(Status)}});
-    };
-    for (int i = 1; i <= kEmployees; ++i) {
-        const int kart = kFirstKart + i;
-        // The rate was raised to 1600.00 after January's payroll at 1500.00:
-        // every payroll changes its period's totals.
-        E.Exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, DateOfEmployment, SummaRate, Status) VALUES (:Id, "
-               ":E, :T, '01.01.2023', 1600, 0)",
-               {{"Id", qx::db::Value(kart)}, {"E", qx::db::Value(i)}, {"T", qx::db::Value(std::to_string(kart))}});
-        const int january = JanuaryCalculated ? 1500 : 0;
-        card(kJanuaryCards + i, kJanuary, kart, 0, january, JanuaryCalculated ? 1 : 0);
-        entry(10000 + i, kJanuaryCards + i, january, JanuaryCalculated ? 1 : 0);
-        if (FebruaryState == 0) continue;
-        // February was opened before January was calculated: its opening
-        // balances are stale until January closes.
-        card(kFebruaryCards + i, kFebruary, kart, JanuaryCalculated ? 100 : 0, 0, 0);
-        entry(20000 + i, kFebruaryCards + i, 0, 0);
-    }
+    // The rate was raised to 1600.00 after January's payroll at 1500.00:
+    // every payroll changes its period's totals.
+    E.Exec(std::string("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, DateOfEmployment, SummaRate, Status) ") +
+               kNumbers +
+               "SELECT CAST(:K AS INTEGER) + i, i, CAST(CAST(CAST(:K AS INTEGER) + i AS INTEGER) AS VARCHAR(10)), '01.01.2023', "
+               "1600, 0 FROM n",
+           {{"Count", qx::db::Value(kEmployees)}, {"K", qx::db::Value(kFirstKart)}});
+    const int january = JanuaryCalculated ? 1500 : 0;
+    cards(kJanuaryCards, kJanuary, 0, january, JanuaryCalculated ? 1 : 0, 10000);
+    // February was opened before January was calculated: its opening
+    // balances are stale until January closes.
+    if (FebruaryState != 0) cards(kFebruaryCards, kFebruary, JanuaryCalculated ? 100 : 0, 0, 0, 20000);
     E.Exec("INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, 'RACESAVEENTRIES', 0, :Text)",
            {{"Id", qx::db::Value(kSaveEntries)}, {"Text", qx::db::Value(saveEntriesRun())}});
 }
