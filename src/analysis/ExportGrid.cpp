@@ -84,26 +84,43 @@ std::string numberFormatOf(const std::string& shown) {
 }
 
 // A field's value into a cell: numbers as numbers, dates as dates; texts as
-// the text shown. A null leaves the cell empty. Numbers and dates put their
-// number format into the cell's look.
-void putValue(xls::TXLSRange& r, xls::TXLSLook& look, const db::Value& v, db::FieldType type, const std::string& shown) {
-    if (v.isNull() || v.isEmpty()) return;
+// the text shown. A null leaves the cell empty. Numbers and dates give the
+// number format of the cell's look (empty: none). `shown()` gives the text
+// shown, asked for only where it counts (a date's does not).
+template <class Shown>
+std::string putValue(xls::TXLSRange& r, const db::Value& v, db::FieldType type, Shown&& shown) {
+    if (v.isNull() || v.isEmpty()) return {};
     if (db::isDateType(type) && v.asDate()) {
         const double serial = v.asDate()->Value;
         r.SetNumber(serial);
-        look.NumberFormat = type == db::FieldType::Time ? "hh:mm:ss"
-                            : type == db::FieldType::Date || serial == std::floor(serial) ? "dd.mm.yyyy"
-                                                                                         : "dd.mm.yyyy hh:mm";
-        return;
+        return type == db::FieldType::Time ? "hh:mm:ss"
+               : type == db::FieldType::Date || serial == std::floor(serial) ? "dd.mm.yyyy"
+                                                                            : "dd.mm.yyyy hh:mm";
     }
     if (db::isNumericType(type) && (v.asInt() || v.asFloat() || v.asMoney())) {
         const double number = v.asInt() ? static_cast<double>(*v.asInt()) : v.asMoney() ? v.asMoney()->toDouble() : *v.asFloat();
         r.SetNumber(number);
-        look.NumberFormat = numberFormatOf(shown);
-        return;
+        return numberFormatOf(shown());
     }
-    if (!shown.empty()) r.SetText(shown);
+    if (const std::string text = shown(); !text.empty()) r.SetText(text);
+    return {};
 }
+
+// A column's cells look alike but for their number format: the look is
+// made once and the sheet's number of it kept for each number format its
+// cells take, in the order the cells come (the numbers are InternLook's).
+struct ColumnLook {
+    xls::TXLSLook look;
+    std::vector<std::pair<std::string, std::uint32_t>> byFormat;
+    std::uint32_t of(xls::TXLSWorksheet& sheet, const std::string& format) {
+        for (const auto& [f, index] : byFormat)
+            if (f == format) return index;
+        look.NumberFormat = format;
+        const std::uint32_t index = sheet.InternLook(look);
+        byFormat.emplace_back(format, index);
+        return index;
+    }
+};
 
 // Pixels of a column into the sheet's 1/256 of a character (about seven
 // pixels a character).
@@ -188,6 +205,19 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
     }
     if (classic) sheet->Row(0)->Height = std::max(1, static_cast<int>(std::lround(Grid.titleHeight() * 0.75)));
 
+    std::vector<ColumnLook> looks(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        GridColumn* c = cols[i];
+        xls::TXLSLook& look = looks[i].look;
+        look.HAlign = horizontal(c->alignment());
+        if (classic) {
+            applyFont(look.Font, c->font());
+            if (c->color() != color::Default && c->color() != color::Window) {
+                look.Pattern = 17;
+                look.PatternColor = workbookColor(c->color());
+            }
+        }
+    }
     int row = 1;
     for (int g = 0, n = Grid.rowCount(); g < n; ++g) {
         const GridCell::Kind kind = Grid.rowKind(g);
@@ -201,24 +231,16 @@ void WriteGridXls(DataGrid& Grid, const std::string& FileName) {
         for (std::size_t i = 0; i < cols.size(); ++i) {
             GridColumn* c = cols[i];
             xls::TXLSRange* r = sheet->NewRange(static_cast<int>(i), row, static_cast<int>(i), row);
-            xls::TXLSLook look;
-            look.HAlign = horizontal(c->alignment());
-            if (classic) {
-                applyFont(look.Font, c->font());
-                if (c->color() != color::Default && c->color() != color::Window) {
-                    look.Pattern = 17;
-                    look.PatternColor = workbookColor(c->color());
-                }
-            }
             const db::Value v = Grid.cellValue(g, c->index());
             db::Field* f = c->field();
+            std::string format;
             if (c->isCheckBox() || c->isImageCombo() || !f) {
                 const std::string shown = c->isCheckBox() ? (v.isNull() ? std::string() : db::valueText(v)) : Grid.cellText(g, c->index());
                 if (!shown.empty()) r->SetText(shown);
             } else {
-                putValue(*r, look, v, f->type(), Grid.cellText(g, c->index()));
+                format = putValue(*r, v, f->type(), [&] { return Grid.cellText(g, c->index()); });
             }
-            r->SetLook(look);
+            r->SetLookIndex(looks[i].of(*sheet, format));
         }
         ++row;
     }
@@ -267,7 +289,7 @@ void WriteDataSetXls(db::DataSet& DataSet, const std::string& FileName) {
             xls::TXLSRange* r = sheet->NewRange(static_cast<int>(i), row, static_cast<int>(i), row);
             xls::TXLSLook look;
             look.HAlign = db::isNumericType(f.type()) ? 3 : 1;
-            putValue(*r, look, f.value(), f.type(), f.displayText());
+            look.NumberFormat = putValue(*r, f.value(), f.type(), [&] { return f.displayText(); });
             r->SetLook(look);
         }
     }

@@ -179,6 +179,10 @@ bool TAskChangeModel::ChangeIsRed() const {
            (change >= kKopeck && change - SummaCash >= kKopeck);
 }
 
+Currency TAskChangeModel::Change() const {
+    return SummaMoney.rounded(2, RoundingRule::HalfAwayFromZero) - SummaCheck.rounded(2, RoundingRule::HalfAwayFromZero);
+}
+
 int TAskChangeModel::NoteLines() const {
     int lines = 0;
     for (const std::string& piece : SplitText(Note, '\r'))
@@ -431,7 +435,7 @@ bool TAskChangeModel::quaxelBonus() {
 
 void TAskChangeModel::buildResult() {
     PayListResult.clear();
-    Currency rest = Change().rounded(2, RoundingRule::HalfAwayFromZero);
+    Currency rest = Change();
     for (const TAskChangeKind& k : Kinds) {
         Currency amount = k.Amount;
         if (rest > Currency() && k.Cash) {

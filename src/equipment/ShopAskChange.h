@@ -127,7 +127,9 @@ public:
     bool Confirm();
     // Red when the change cannot be given.
     bool ChangeIsRed() const;
-    Currency Change() const { return SummaMoney - SummaCheck; }
+    // The change as the tape counts it: both sums in whole kopecks, so a
+    // receipt of 985.005 paid with 985.01 (its tape total) gives none.
+    Currency Change() const;
     // The note as the script constant KKMAskChange_Prim gives it, or the
     // dialog's own; the number of its non-empty lines.
     int NoteLines() const;

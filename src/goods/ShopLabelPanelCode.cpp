@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "equipment/csScaner.h"
 #include "goods/LabelKart.h"
+#include "trade/core/Shop.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Application.h"
 #include "ui/grids/DBToolBar.h"
@@ -335,6 +336,12 @@ void TShopLabelPanelCode::listCreated(TFormSprList* List) {
     grid->SortFieldReplaces = {"FULLNAME=L.FULLNAME_IND", "Code=L.Code", "BarCode=L.BarCode",
                                "FullName_IND=L.FullName_IND", "Ed=L.Ed"};
     List->Search->AfterChange = [this](Component* s) { SearchTextChanged(s); };
+    // The list starts on the goods search the user typed last, anywhere.
+    if (MainShop) {
+        List->Search->setText(MainShop->GetLastLabelSearch());
+        List->Search->EndSearch();
+        List->Search->AfterChange(List->Search);
+    }
     OnListAfterOpen = [this](db::DataSet& ds) { listAfterOpen(ds); };
     List->Form->OnActivate = [this](Component*) { scanerTo(&TShopLabelPanelCode::ListBarCode); };
     List->Form->OnDeactivate = [this](Component*) { scanerTo(&TShopLabelPanelCode::PanelBarCode); };

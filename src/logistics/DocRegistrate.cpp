@@ -508,6 +508,11 @@ bool TfrmDocRegistrate::Register() {
 // ------------------------------------------------------------ the station
 
 void ShowDocRegistrateForm(TShop& Shop, int SectionCode) {
+    // The two print forms of the registration are allowed to everyone who
+    // reaches a station.
+    if (TUser* user = Shop.User)
+        for (const char* report : {"810851", "810852"})
+            if (!CodeInCommaText(user->ReportRights.Text(), report)) user->ReportRights.Add("," + std::string(report) + ",");
     auto* f = app().createForm<TfrmDocRegistrate>("frmDocRegistrate");
     Watch<TfrmDocRegistrate> held(f);
     f->ComputerName = Shop.User && !Shop.User->ComputerName.empty() ? Shop.User->ComputerName : Shop.ComputerName;

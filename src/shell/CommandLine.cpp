@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "reports/csReport.h"
 #include "core/data/ReportVariables.h"
+#include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <filesystem>
@@ -101,6 +102,21 @@ int CommandRightCode(std::string_view Command) {
     return c ? c->RightCode : 0;
 }
 
+namespace {
+
+// The help lines of a command or process as the enterprise shows them: the
+// check of the parallel card index only where that card index is kept.
+void appendHelp(std::vector<std::string>& To, const std::vector<std::string>& Lines, bool WithBatchStock) {
+    for (const std::string& line : Lines)
+        if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) To.push_back(line);
+}
+
+} // namespace
+
+bool BatchStockInUse() {
+    return MainShop && qx::modules::HoldingConditions(*MainShop).count("UseKartByBatch") > 0;
+}
+
 std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     const std::string stars(50, '*');
     std::vector<std::string> h;
@@ -111,14 +127,12 @@ std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
         for (auto [module, command] : commands) {
             if (module != m || command->Help.empty()) continue;
             h.push_back(stars);
-            for (const std::string& line : command->Help)
-                // The check of the parallel card index only where it is kept.
-                if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+            appendHelp(h, command->Help, WithBatchStock);
         }
         for (auto [module, process] : processes) {
             if (module != m) continue;
             h.push_back(stars);
-            for (const std::string& line : ProcessHelp(*process)) h.push_back(line);
+            appendHelp(h, ProcessHelp(*process), WithBatchStock);
         }
     }
     h.push_back(stars);
@@ -142,7 +156,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
     };
     // HELP asks for the list of commands: that is its work, not a failure.
     if (command == "HELP" && Args.size() == 1 && HelpOnUnknown) {
-        const std::vector<std::string> help = CommandLineHelp();
+        const std::vector<std::string> help = CommandLineHelp(BatchStockInUse());
         Protocol.insert(Protocol.end(), help.begin(), help.end());
         return true;
     }
@@ -155,8 +169,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
                 qx::modules::ProcessValues values = ProcessValuesFromWords(*process, Args);
                 CheckProcessValues(*process, values);
             } catch (const std::exception& e) {
-                const std::vector<std::string> help = ProcessHelp(*process);
-                Protocol.insert(Protocol.end(), help.begin(), help.end());
+                appendHelp(Protocol, ProcessHelp(*process), BatchStockInUse());
                 Protocol.push_back("ОШИБКА: " + process->Name + ": " + e.what());
                 return false;
             }
@@ -169,7 +182,7 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         // A task file's protocol names the line; the whole help there would
         // bury it.
         if (HelpOnUnknown) {
-            const std::vector<std::string> help = CommandLineHelp();
+            const std::vector<std::string> help = CommandLineHelp(BatchStockInUse());
             Protocol.insert(Protocol.end(), help.begin(), help.end());
         }
         return fail(HelpOnUnknown ? "неизвестная команда" : "неизвестная команда (список команд: quaxel HELP)");

@@ -41,8 +41,11 @@ TTaskLine ParseTaskFileLine(std::string_view Line);
 inline constexpr std::size_t kMaxTaskFileBytes = std::size_t{4} << 20;
 bool ReadTaskFile(const std::string& FileName, std::string& Text, std::string& Error);
 
-// The help text of the commands the modules declare, line by line.
+// The help text of the commands and processes the modules declare, line by
+// line; the check of the parallel card index is listed only WithBatchStock.
 std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);
+// True when the enterprise keeps stock by batch (the parallel card index).
+bool BatchStockInUse();
 
 // A command of a module by its name (case ignored); null when none declares it.
 namespace qx::modules {

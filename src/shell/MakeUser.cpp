@@ -113,7 +113,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         action(this, "AUserFieldsRights", "Назначить права на поля ввода", x, [this] { EditRights(2); });
     AUserFieldsRights->setHint("Назначить права на поля ввода  в диалоговых формах");
     AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
-    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать смарт-карту", x, [this] { BurnSmartCard(); });
+    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
     // Offered in the popup only; the button is the action's holder.
     ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
     ACopyRights->setVisible(false);

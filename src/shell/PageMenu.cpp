@@ -214,7 +214,7 @@ bool TcsPageMenu::MakeMenu(bool Theme) {
                                     ? std::string("Select * from USERSSHEETSETTING order by nomer , id ")
                                     : "Select * from USERSSHEETSETTING where " + where.Text + " order by nomer, id";
         const TSelectedRows rows = SelectRows(DataBaseName, sql, where.Params);
-        readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "MULTILINE", false, "Отображать страницы в несколько линий");
+        pctrl->setMultiLine(readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "MULTILINE", false, "Отображать страницы в несколько линий"));
         bool hasSeance = false;
         for (size_t i = 0; i < rows.Rows.size() && User && User->IsLogged; ++i)
             buildPage(Trim(rows.Field(i, "Name").asString()), int(rows.Field(i, "Id").asInt64()),

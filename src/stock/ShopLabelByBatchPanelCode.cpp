@@ -5,6 +5,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "ui/grids/DBToolBar.h"
 #include "userfields/UserFieldColumns.h"
+#include "userfields/UserFieldsInfo.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
 
@@ -43,6 +44,12 @@ void TShopLabelByBatchPanelCode::SetIdLabel(int Id, int IdCategory) {
 void TShopLabelByBatchPanelCode::SetBatchList(int Id) {
     if (Id == IdBatchList) return;
     IdBatchList = Id;
+    if (ListForm()) {
+        BatchFields.clear();
+        BatchDisplayFormats.clear();
+        LoadUserFieldsInfo(&BatchFields, nullptr, nullptr, &BatchDisplayFormats, nullptr, nullptr, nullptr, nullptr,
+                           "LabelByBatch", Id, {}, nullptr, nullptr, "", false);
+    }
     SetFieldName(kartByBatch().GetBatchListFieldName(Id));
 }
 

@@ -156,14 +156,25 @@ TEST_F(AskChangeTest, AKopeckDecides) {
         const char* paid;
         bool accepted;
         const char* due;
-    } cases[] = {{"985.00", true, "985.00"},  {"984.99", false, "985.00"}, {"985.00", true, "985.004"},
-                 {"985.00", false, "985.005"}, {"985.01", true, "985.005"}, {"984.999", true, "985.00"}};
+        const char* payList; // the receipt's share in it is the tape's total
+        const char* change;
+    } cases[] = {{"985.00", true, "985.00", "1,0=985.00,985.00", "0 р.00 к."},
+                 {"984.99", false, "985.00", "", ""},
+                 {"985.00", true, "985.004", "1,0=985.00,985.00", "0 р.00 к."},
+                 {"985.00", false, "985.005", "", ""},
+                 {"985.01", true, "985.005", "1,0=985.01,985.01", "0 р.00 к."},
+                 {"984.999", true, "985.00", "1,0=985.00,985.00", "0 р.00 к."},
+                 {"1000.00", true, "985.005", "1,0=1000.00,985.01", "14 р.99 к."}};
     for (const Case& c : cases) {
         // Half a kopeck short of the receipt is a kopeck short on the tape.
         TAskChangeModel m = model(askMoney(c.due));
         m.Kinds[0].Amount = askMoney(c.paid);
         m.CalcSums(-1);
         EXPECT_EQ(m.Confirm(), c.accepted) << c.paid << " for " << c.due;
+        if (!c.accepted) continue;
+        EXPECT_EQ(RubKopText(m.Change()), c.change) << c.paid << " for " << c.due;
+        ASSERT_EQ(m.PayListResult.size(), 1u);
+        EXPECT_EQ(m.PayListResult[0], c.payList) << c.paid << " for " << c.due;
     }
 }
 

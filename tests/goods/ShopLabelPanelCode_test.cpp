@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
+#include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
@@ -141,6 +142,30 @@ TEST_F(GoodsPanelTest, AWeightCodeScannedIntoThePanelFindsTheItemAndItsWeightOnc
     equipment.Scaner->DeliverBarCode("4600000000011");
     EXPECT_EQ(elsewhere, std::vector<std::string>{"4600000000011"});
     ProgramEquipment = nullptr;
+}
+
+// The goods list of a card starts on the search the user typed last in any
+// goods list of the program.
+TEST_F(GoodsPanelTest, TheListStartsOnTheLastGoodsSearch) {
+    TShop shop;
+    TShop* before = MainShop;
+    MainShop = &shop;
+    shop.SetLastLabelSearch("мас");
+    panel = form->add<TShopLabelPanelCode>("pcLabel2");
+    panel->ShopLabel = &goods;
+    panel->SetupForLabel();
+    panel->PrepareQueries();
+    std::string searched;
+    int rows = -1;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        TFormSprList* list = panel->ListForm();
+        searched = list->Search->text();
+        rows = list->DataSource.dataSet()->recordCount();
+    }).result(mr::Cancel);
+    panel->OnButtonClick();
+    MainShop = before;
+    EXPECT_EQ(searched, "МАС");  // the search box types in capitals
+    EXPECT_EQ(rows, 1);  // Масло
 }
 
 TEST_F(GoodsPanelTest, FilterOffShowsEveryRow) {

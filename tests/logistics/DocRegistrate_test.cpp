@@ -262,6 +262,9 @@ TEST_F(DocRegistrateTest, TheStationServesEmployeesWithTheirOwnRights) {
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(shownUser, "Охранник");
     EXPECT_EQ(user.Rights.Text(), rightsBefore);
+    // The registration's two print forms are allowed to the program's user,
+    // once however often a station opens.
+    EXPECT_EQ(user.ReportRights.Text(), ",810851,\r\n,810852,\r\n");
 }
 
 TEST_F(DocRegistrateTest, FiveFailedLoginsMakeTheStationWait) {

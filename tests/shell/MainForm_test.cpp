@@ -26,6 +26,7 @@
 #include "shell/MainPageMenu.h"
 #include "shell/PageMenu.h"
 #include "shell/PageMenuFormat.h"
+#include "shell/SetDateActual.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
@@ -880,6 +881,69 @@ TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {
 
 // The document row card, kept between uses, goes with the other kept windows
 // when the program closes.
+// "Установка даты актуальности" from the menu: OK stores the three dates
+// and the minimum viewing date, logs the dates it replaced and gives them
+// to the trade object; Cancel changes and logs nothing.
+TEST_F(MainFormTest, TheDateOfActualityDialogStoresOnOkAndNothingOnCancel) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,387,' WHERE Id = 77"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+                                                    "AND VarName = 'USEANYMENUSET'"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Setting SET DateActual = '01.01.2024', MinDate = '01.01.2023', "
+                                                    "DateFiltrDoc = '01.01.2024'"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ui::MenuItem* item = start->findMenuItem("itemSetDateActual");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->enabled());
+    const auto dates = [] {
+        return SelectOneValue(MainConnectionName, "SELECT CAST(DateActual AS VARCHAR(12)) || ' ' || CAST(MinDate AS "
+                                                  "VARCHAR(12)) || ' ' || CAST(DateFiltrDoc AS VARCHAR(12)) FROM Setting")
+            .asString();
+    };
+    const auto logged = [] {
+        return SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdReestr = 387").asInt64();
+    };
+    // Cancel after typing other dates.
+    ui::app().setMode(ui::InteractionMode::Scripted);
+    ui::app().responder().whenShown("frmSetDateActual").action([](ui::Form& f) {
+        static_cast<TfrmSetDateActual&>(f).dtpDateActual->SetTextDate(TDateTime::fromDate(2024, 3, 1));
+    }).result(ui::mr::Cancel);
+    item->click();
+    EXPECT_EQ(dates(), "01-JAN-2024 01-JAN-2023 01-JAN-2024");
+    EXPECT_EQ(logged(), 0);
+    // OK: stored, logged with the dates before, taken by the trade object.
+    std::string shownActual, shownMin;
+    ui::app().responder().whenShown("frmSetDateActual").action([&](ui::Form& f) {
+        auto& d = static_cast<TfrmSetDateActual&>(f);
+        shownActual = FormatDateTime("dd.mm.yyyy", *d.dtpDateActual->TextDate().asDate());
+        shownMin = FormatDateTime("dd.mm.yyyy", *d.dtpMinDate->TextDate().asDate());
+        d.dtpDateActual->SetTextDate(TDateTime::fromDate(2024, 3, 1));
+        d.dtpMinDate->SetTextDate(TDateTime::fromDate(2023, 6, 1));
+        d.dtpDateFiltr->SetTextDate(TDateTime::fromDate(2024, 2, 1));
+        d.edtMinDateDocView->SetDate(TDateTime::fromDate(2022, 5, 4));
+    }).key(ui::vk::Return);
+    item->click();
+    EXPECT_EQ(shownActual, "01.01.2024");
+    EXPECT_EQ(shownMin, "01.01.2023");
+    EXPECT_EQ(dates(), "01-MAR-2024 01-JUN-2023 01-FEB-2024");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT VarValue FROM CommonSetting WHERE Section = "
+                                                 "'ОСНОВНАЯ_НАСТРОЙКА' AND VarName = 'MINDATEDOCVIEW'")
+                  .asString(),
+              "04.05.2022");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdReestr = 387").asString(),
+              "До редактирования: Дата актуальности: 01.01.2024Дата начала работы с программой: 01.01.2023");
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->DateActual, TDateTime::fromDate(2024, 3, 1));
+    EXPECT_EQ(MainShop->MinDate, TDateTime::fromDate(2023, 6, 1));
+    EXPECT_EQ(MainShop->MinDateDocView, TDateTime::fromDate(2022, 5, 4));
+    SetLoginDialog(previousLogin);
+}
+
 TEST_F(MainFormTest, TheKeptRowCardIsFreedWithTheOtherKeptWindows) {
     fs::create_directories(home());
     qx::os::IniFile(home() / "Setting.ini").WriteString("PROTOKOLS", "WRITEDESTROYLOG", "1");

@@ -195,10 +195,13 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
         EXPECT_NE(all.find(cell), std::string::npos) << cell;
 }
 
-// The window's commands are named in the user's language.
+// The window's commands are named in the user's language; the card's
+// command keeps the name its users know it by, "SmartCard" and all.
 TEST_F(MakeUserTest, TheCommandsAreNamedInRussian) {
+    ASSERT_TRUE(window->ABurnSmartCard);
+    EXPECT_EQ(window->ABurnSmartCard->caption(), "Создать SmartCard");
     for (qx::ui::Button* b : {window->AUserRights, window->AUserReportsRights, window->AUserFieldsRights,
-                              window->AReTreeTasks, window->ABurnSmartCard, window->ACopyRights}) {
+                              window->AReTreeTasks, window->ACopyRights}) {
         ASSERT_TRUE(b);
         const std::string c = b->caption();
         EXPECT_EQ(std::count_if(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }), 0)

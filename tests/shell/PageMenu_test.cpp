@@ -252,6 +252,19 @@ TEST_F(PageMenuTest, PageListsAndConfigurationsChooseThePages) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"сеанс"}));
 }
 
+// "Отображать страницы в несколько линий" puts the page tabs into several
+// rows; off, they stay in one.
+TEST_F(PageMenuTest, TheTabsOfThePagesWrapIntoRowsWithTheMultiLineSetting) {
+    page(12, 1, "Склад", "");
+    for (const bool on : {true, false}) {
+        setting("MULTILINE", on);
+        menu->MakeMenu(false);
+        EXPECT_EQ(pctrl->multiLine(), on);
+        menu->MakeMenu(true);
+        EXPECT_EQ(pctrl->multiLine(), on);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The designer
 

@@ -5,10 +5,12 @@
 #include "documents/DocBatchFunctions.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopInvoice.h"
+#include "shell/CommandLine.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/TradeCoreInstalled.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +398,30 @@ TEST_F(KartByBatchSchemesTest, TheDiagnosticsStepRunsTheCheck) {
     EXPECT_EQ(stock(), "10/1 5 0");
     EXPECT_FALSE(protocol.File.empty());
     std::filesystem::remove(protocol.File);
+    user.Rights.SetText("");
+}
+
+// The command line's help, and the diagnostics command's own help after a
+// step it does not know, list the check of the parallel card index only
+// where stock is kept by batch.
+TEST_F(KartByBatchSchemesTest, TheHelpListsTheBatchCheckOnlyWithStockByBatch) {
+    const std::string line = "\tKARTBYBATCHKOLTEK - Проверка текущего количества в параллельной картотеке";
+    user.Rights.SetText("3=,377,\r\n");
+    std::string unused;
+    settings.ReadString("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", unused, "", "x");
+    for (const bool on : {false, true}) {
+        settings.WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", on ? "Да" : "Нет", "");
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"HELP"}, std::vector<std::string>{"EXECUTETEST", "NOSUCH"}}) {
+            std::vector<std::string> protocol;
+            ExecuteFromCommandLine(words, protocol, user);
+            EXPECT_NE(std::find(protocol.begin(), protocol.end(), "\tKARTKOLTEK        - Проверка текущего количества в картотеке"),
+                      protocol.end())
+                << words.back();
+            EXPECT_EQ(std::count(protocol.begin(), protocol.end(), line), on ? 1 : 0) << words.back() << " " << on;
+        }
+    }
+    exec("DELETE FROM CommonSetting WHERE Section = 'ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА'");
     user.Rights.SetText("");
 }
 

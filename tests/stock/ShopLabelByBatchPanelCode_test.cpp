@@ -19,7 +19,12 @@ class BatchPanelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         base = new MainConnectionDatabase(
-            {"ALTER TABLE LabelByBatch ADD Seria VARCHAR(20)",
+            {"ALTER TABLE LabelByBatch ADD Seria VARCHAR(20)", "ALTER TABLE LabelByBatch ADD Goden VARCHAR(10)",
+             "INSERT INTO BatchList (Id, Name, FieldName) VALUES (8, 'Сроки', 'Goden')",
+             "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (4, 'Молочные', 8)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, Nomer, ShowInReestr, "
+             "WidthInReestr, Status) VALUES (2, 'LABELBYBATCH', 8, 'GODEN', 'Годен до', 1, 1, 0, 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, Goden) VALUES (13, 3, '01.2031')",
              "INSERT INTO BatchList (Id, Name, FieldName) VALUES (7, 'Серии', 'Seria')",
              "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (1, 'Лекарства', 7)",
              "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (2, 'Бинты', 7)",
@@ -85,6 +90,15 @@ TEST_F(BatchPanelTest, BatchesOfTheChosenItemWithColumnsOfItsBatchList) {
     panel->SetIdLabel(2, 3);
     EXPECT_EQ(panel->FieldName(), "");
     EXPECT_EQ(panel->ColumnsBatchList, 7);
+
+    // Once the list exists, another batch list brings its own fields and columns.
+    panel->SetIdLabel(3, 4);
+    EXPECT_EQ(panel->FieldName(), "GODEN");
+    ASSERT_EQ(panel->BatchFields.size(), 1u);
+    EXPECT_EQ(panel->BatchFields[0].rfind("GODEN=", 0), 0u) << panel->BatchFields[0];
+    openList(rows, titles);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Годен до"}));
 }
 
 }  // namespace

@@ -143,7 +143,10 @@ Tags walkTags(std::string_view s) {
 void takeElement(const pugi::xml_node& node, SchemaElement& out, const std::vector<std::string>& names, size_t& next) {
     out.Name = next < names.size() ? names[next] : node.name();
     ++next;
-    for (const pugi::xml_attribute a : node.attributes()) out.Attributes.emplace_back(a.name(), a.value());
+    // A value the parse let through with a character XML has no place for
+    // (a control character) is read as the writer would write it back.
+    for (const pugi::xml_attribute a : node.attributes())
+        out.Attributes.emplace_back(a.name(), qx::os::XmlAllowedText(a.value()));
     for (const pugi::xml_node c : node.children()) {
         if (c.type() != pugi::node_element) continue;
         out.Children.emplace_back();

@@ -85,6 +85,10 @@ void TXLSRange::SetLook(const TXLSLook& look) {
     if (Sheet) look_ = Sheet->InternLook(look);
 }
 
+void TXLSRange::SetLookIndex(std::uint32_t index) {
+    if (Sheet && index < Sheet->LookCount()) look_ = index;
+}
+
 void TXLSRange::storeText(std::string_view text) {
     std::string& store = Sheet->texts_;
     const std::size_t at = store.size();

@@ -128,6 +128,9 @@ public:
     }
     // The number of the range's look in its sheet (0: the default look).
     std::uint32_t LookIndex() const { return look_; }
+    // Gives the range the sheet's look of this number (as InternLook gave
+    // it), for a writer that keeps the numbers of the looks it uses.
+    void SetLookIndex(std::uint32_t index);
 
     // A text keeps its lines apart by single line feeds (CR LF becomes LF);
     // other values are kept as they are.

@@ -11,7 +11,9 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
@@ -109,12 +111,27 @@ const TextMeasurer& CurrentTextMeasurer() { return *measurerSlot(); }
 
 namespace prepare {
 
+// A name found as a dataset's field, with where it was found.
+struct FieldBinding {
+    TfrDataset* dataset = nullptr;
+    int field = -1;
+    bool fromStack = false;
+};
+
 struct Segment {
     bool expression = false;
     std::string text;    // literal text, or the expression as written
     std::string format;  // after " #"
     enum class System { None, Page, TotalPages, Line } system = System::None;
     qx::script::Expression* compiled = nullptr;
+    // Once the expression was found as a field (a memo's parts are kept by its text).
+    mutable const FieldBinding* field = nullptr;
+    // The field's value was last no text: it is not asked for as one first
+    // (either way gives the same text).
+    mutable bool notText = false;
+    int aggregate = -1;  // the expression is one total: which
+    // The number pattern last shown by, read once.
+    mutable std::optional<qx::db::NumberPattern> number{};
 };
 
 struct ParsedMemo {
@@ -125,6 +142,7 @@ struct Aggregate {
     enum class Kind { Sum, Avg, Min, Max, Count } kind = Kind::Sum;
     std::string expression;  // empty for COUNT
     qx::script::Expression* compiled = nullptr;
+    const FieldBinding* field = nullptr;
     TfrBandView* dataBand = nullptr;
     TfrBandView* resetBand = nullptr;  // the band whose printing ends the total
     double sum = 0;
@@ -141,8 +159,11 @@ struct Aggregate {
     }
 };
 
+struct ViewCache;
+
 struct BandLayout {
     std::vector<TfrView*> views;  // objects inside the band, top to bottom
+    std::vector<ViewCache*> caches;  // of each of them
 };
 
 // Per object: the memo lines its parse was made for, and the style index.
@@ -190,17 +211,15 @@ struct PrepareState {
     std::deque<std::vector<PendingView>> partsPool;  // a deque: growing keeps the outer lists in place
     int bandDepth = 0;
     bool hasScripts = false;
-    // Names that were found as a dataset's field, with where they were found.
-    struct FieldBinding {
-        TfrDataset* dataset = nullptr;
-        int field = -1;
-        bool fromStack = false;
-    };
+    // Names that were found as a dataset's field. The expressions that are
+    // such a name keep where their entry lies: entries are only ever added
+    // or changed in place, and all forgotten at once (forgetFields).
     std::unordered_map<std::string, FieldBinding> fieldBindings;
     std::unordered_map<const TfrView*, ViewCache> viewCache;
     struct BoundCondition {
         std::string text;
         qx::script::Expression* compiled = nullptr;
+        const FieldBinding* field = nullptr;
     };
     std::unordered_map<const TfrBandView*, BoundCondition> boundConditions;
     // The lowest place of data on the page; kept per page unless scripts
@@ -266,8 +285,10 @@ struct PrepareState {
                     break;
                 }
         }
-        for (auto& [b, l] : layouts)
+        for (auto& [b, l] : layouts) {
             std::stable_sort(l.views.begin(), l.views.end(), [](auto* a, auto* c) { return a->y < c->y; });
+            for (TfrView* v : l.views) l.caches.push_back(&viewCache[v]);
+        }
     }
 
     // ---- expressions
@@ -336,6 +357,45 @@ struct PrepareState {
                 if (report.ResolveName(*name, v)) return v;
             }
         return e.evaluate();
+    }
+
+    // The field a compiled expression that is one name was found as before,
+    // to be read where it lies: under the same conditions as the report's own
+    // look-up of a field found before, so the value is what valueOf would copy
+    // out. nullptr when the expression has to be worked out (valueOf).
+    // `field` keeps the expression's entry between calls.
+    const FieldBinding* boundField(qx::script::Expression& e, const FieldBinding*& field) {
+        if (report.OnGetValue || !report.ScriptVariables.Empty()) return nullptr;
+        if (!field) {
+            const std::string* name = e.resolverName();
+            if (!name) return nullptr;
+            auto it = fieldBindings.find(*name);
+            if (it == fieldBindings.end()) return nullptr;
+            field = &it->second;
+        }
+        if (field->fromStack && (datasetStack.empty() || datasetStack.back() != field->dataset)) return nullptr;
+        return field;
+    }
+
+    // Such a field's value where it lies (nullptr: valueOf).
+    const Variant* fieldInPlace(qx::script::Expression& e, const FieldBinding*& field) {
+        const FieldBinding* b = boundField(e, field);
+        return b ? b->dataset->FieldAt(b->field) : nullptr;
+    }
+
+    // Such a field's text where it lies; false when it is no text held so.
+    bool fieldText(qx::script::Expression& e, const FieldBinding*& field, std::string_view& text) {
+        const FieldBinding* b = boundField(e, field);
+        return b && b->dataset->FieldTextAt(b->field, text);
+    }
+
+    // Forgets the fields found, and every expression's entry of them.
+    void forgetFields() {
+        fieldBindings.clear();
+        for (auto& [text, m] : memos)
+            for (Segment& s : m.segments) s.field = nullptr;
+        for (Aggregate& a : aggregates) a.field = nullptr;
+        for (auto& [band, c] : boundConditions) c.field = nullptr;
     }
 
     Variant evaluate(const std::string& text) {
@@ -432,20 +492,31 @@ struct PrepareState {
         }
     }
 
-    bool aggregateValue(const std::string& name, Variant& v) const {
+    // The total a name made by bindAggregates stands for, or -1.
+    int aggregateIndex(const std::string& name) const {
         if (name.size() <= sizeof(kAggregatePrefix) - 1 || name.compare(0, sizeof(kAggregatePrefix) - 1, kAggregatePrefix) != 0)
-            return false;
+            return -1;
         const size_t index = std::strtoul(name.c_str() + sizeof(kAggregatePrefix) - 1, nullptr, 10);
-        if (index >= aggregates.size()) return false;
+        return index < aggregates.size() ? static_cast<int>(index) : -1;
+    }
+
+    bool aggregateValue(const std::string& name, Variant& v) const {
+        const int index = aggregateIndex(name);
+        if (index < 0) return false;
+        v = aggregateAt(static_cast<size_t>(index));
+        return true;
+    }
+
+    Variant aggregateAt(size_t index) const {
         const Aggregate& a = aggregates[index];
         switch (a.kind) {
-        case Aggregate::Kind::Sum: v = a.moneyOnly ? Variant(a.money) : Variant(a.sum); break;
-        case Aggregate::Kind::Avg: v = a.count ? Variant(a.sum / a.count) : Variant(0.0); break;
-        case Aggregate::Kind::Min: v = a.min; break;
-        case Aggregate::Kind::Max: v = a.max; break;
-        case Aggregate::Kind::Count: v = Variant(static_cast<std::int64_t>(a.count)); break;
+        case Aggregate::Kind::Sum: return a.moneyOnly ? Variant(a.money) : Variant(a.sum);
+        case Aggregate::Kind::Avg: return a.count ? Variant(a.sum / a.count) : Variant(0.0);
+        case Aggregate::Kind::Min: return a.min;
+        case Aggregate::Kind::Max: return a.max;
+        case Aggregate::Kind::Count: return Variant(static_cast<std::int64_t>(a.count));
         }
-        return true;
+        return Variant();
     }
 
     void accumulate(TfrBandView* dataBand) {
@@ -454,12 +525,17 @@ struct PrepareState {
             ++a.count;
             if (a.kind == Aggregate::Kind::Count) continue;
             if (!a.compiled) a.compiled = &compiled(a.expression);
-            Variant v;
-            try {
-                v = valueOf(*a.compiled);
-            } catch (const std::exception& ex) {
-                fail(a.expression, ex.what());
+            Variant worked;
+            const Variant* in = fieldInPlace(*a.compiled, a.field);
+            if (!in) {
+                try {
+                    worked = valueOf(*a.compiled);
+                } catch (const std::exception& ex) {
+                    fail(a.expression, ex.what());
+                }
+                in = &worked;
             }
+            const Variant& v = *in;
             if (v.isEmpty()) continue;
             if (const Currency* m = v.asMoney(); m && a.moneyOnly) a.money = a.money + *m;
             else if (const std::int64_t* iv = v.asInt(); iv && a.moneyOnly) a.money = a.money + Currency(*iv);
@@ -517,7 +593,10 @@ struct PrepareState {
             if (u == "PAGE#" || u == "PAGE") s.system = Segment::System::Page;
             else if (u == "TOTALPAGES") s.system = Segment::System::TotalPages;
             else if (u == "LINE#" || u == "LINE") s.system = Segment::System::Line;
-            else s.compiled = &compiled(bindAggregates(s.text, band));
+            else {
+                s.compiled = &compiled(bindAggregates(s.text, band));
+                if (const std::string* name = s.compiled->resolverName()) s.aggregate = aggregateIndex(*name);
+            }
             m.segments.push_back(std::move(s));
             i = j + 1;
         }
@@ -525,7 +604,9 @@ struct PrepareState {
         return memos.emplace(text, std::move(m)).first->second;
     }
 
-    static std::string formatValue(const Variant& v, std::string_view format) {
+    // `kept`, when given, keeps the number pattern read for the next call.
+    static std::string formatValue(const Variant& v, std::string_view format,
+                                   std::optional<qx::db::NumberPattern>* kept = nullptr) {
         if (format.empty() || v.isEmpty()) return v.toString();
         char kind = format[0];
         std::string_view pattern = format.substr(1);
@@ -534,10 +615,15 @@ struct PrepareState {
             pattern = format;
         }
         switch (kind) {
-        case 'N':
-            if (const Currency* m = v.asMoney()) return qx::db::formatScaled4(pattern, m->raw());
-            if (v.asInt() || v.asFloat()) return qx::db::formatNumber(pattern, v.toFloat());
-            return v.toString();
+        case 'N': {
+            const Currency* m = v.asMoney();
+            if (!m && !v.asInt() && !v.asFloat()) return v.toString();
+            if (kept) {
+                if (!*kept || (*kept)->text() != pattern) kept->emplace(pattern);
+                return m ? (*kept)->formatScaled4(m->raw()) : (*kept)->format(v.toFloat());
+            }
+            return m ? qx::db::formatScaled4(pattern, m->raw()) : qx::db::formatNumber(pattern, v.toFloat());
+        }
         case 'D':
         case 'T':
             if (const TDateTime* d = v.asDate()) return FormatDateTime(pattern, *d);
@@ -551,6 +637,12 @@ struct PrepareState {
         return v.toString();
     }
 
+    // Whether formatValue gives a text value back as it is with this format
+    // (all but a yes/no format "B...;...").
+    static bool showsTextAsIs(std::string_view format) {
+        return format.empty() || format[0] != 'B' || format.find(';', 1) == std::string_view::npos;
+    }
+
     static bool isZero(const Variant& v) {
         if (const Currency* m = v.asMoney()) return m->raw() == 0;
         if (const std::int64_t* i = v.asInt()) return *i == 0;
@@ -558,9 +650,7 @@ struct PrepareState {
         return false;
     }
 
-    std::string memoText(TfrView& view, TfrBandView* band, ViewCache** cache = nullptr) {
-        ViewCache& c = viewCache[&view];
-        if (cache) *cache = &c;
+    std::string memoText(TfrView& view, TfrBandView* band, ViewCache& c) {
         if (!c.seen) {
             c.memoView = dynamic_cast<TfrMemoView*>(&view);
             c.ownText = view.MakesOwnText();
@@ -606,6 +696,7 @@ struct PrepareState {
                 continue;
             }
             Variant v;
+            const Variant* in = &v;
             switch (s.system) {
             case Segment::System::Page: v = Variant(static_cast<std::int64_t>(pageNo)); break;
             case Segment::System::TotalPages:
@@ -615,7 +706,25 @@ struct PrepareState {
             case Segment::System::Line:
                 v = Variant(static_cast<std::int64_t>(lineStack.empty() ? 0 : lineStack.back()));
                 break;
-            case Segment::System::None:
+            case Segment::System::None: {
+                // A text field shown as it is goes into the text from where it lies.
+                const std::string& format = s.format.empty() && memo ? memo->Format : s.format;
+                if (std::string_view text;
+                    !s.notText && showsTextAsIs(format) && fieldText(*s.compiled, s.field, text)) {
+                    if (alone) return std::string(text);
+                    out += text;
+                    continue;
+                }
+                if (const Variant* field = fieldInPlace(*s.compiled, s.field)) {
+                    s.notText = !field->isEmpty() && !field->isText();
+                    in = field;
+                    break;
+                }
+                // A total alone: what the report's look-up of its name gives.
+                if (s.aggregate >= 0 && !report.OnGetValue && report.ScriptVariables.Empty()) {
+                    v = aggregateAt(static_cast<size_t>(s.aggregate));
+                    break;
+                }
                 try {
                     v = valueOf(*s.compiled);
                 } catch (const std::exception& ex) {
@@ -623,9 +732,10 @@ struct PrepareState {
                 }
                 break;
             }
-            if (memo && memo->HideZeros && isZero(v)) continue;
-            if (alone) return formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
-            out += formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
+            }
+            if (memo && memo->HideZeros && isZero(*in)) continue;
+            if (alone) return formatValue(*in, s.format.empty() && memo ? memo->Format : s.format, &s.number);
+            out += formatValue(*in, s.format.empty() && memo ? memo->Format : s.format, &s.number);
         }
         return out;
     }
@@ -922,7 +1032,9 @@ struct PrepareState {
             ~Depth() { --d; }
         } depth(bandDepth);
         double height = band.dy;
-        for (TfrView* v : layouts[&band].views) {
+        const BandLayout& layout = layouts[&band];
+        for (size_t k = 0; k < layout.views.size(); ++k) {
+            TfrView* v = layout.views[k];
             report.CurView = v;
             if (report.OnBeforePrint) report.OnBeforePrint(*v);
             runScript(*v);
@@ -933,7 +1045,8 @@ struct PrepareState {
             p.view = v;
             p.relY = relY;
             p.lines.clear();
-            std::string text = memoText(*v, &band, &p.cache);
+            p.cache = layout.caches[k];
+            std::string text = memoText(*v, &band, *p.cache);
             TfrMemoView* memo = p.cache->memoView;
             // Lines are only counted where they decide a height.
             if (memo && (v->Stretched || band.Stretched)) {
@@ -946,16 +1059,18 @@ struct PrepareState {
                 p.lines.push_back(std::move(text));
             }
         }
-        parts.resize(used);
+        // The list keeps its entries past the ones used (and their lines' room)
+        // for the next band of this depth.
+        const std::span<PendingView> shown(parts.data(), used);
         if (!band.Stretched) height = band.dy;
         const bool pageBand = inPageBands;
         const bool splits = band.Stretched && !band.KeepTogether;
         if (!pageBand && !splits && curY + height > bottom() && pageHasData) nextColumnOrPage();
         if (!pageBand && !band.OutlineText.empty()) addOutline(band);
         if (!pageBand && splits && curY + height > bottom()) {
-            placeSplit(band, parts);
+            placeSplit(band, shown);
         } else {
-            for (auto& p : parts) {
+            for (auto& p : shown) {
                 double h = p.view->dy;
                 TfrMemoView* memo = p.cache ? p.cache->memoView : dynamic_cast<TfrMemoView*>(p.view);
                 if (memo && p.view->Stretched && !memo->Vertical)
@@ -997,7 +1112,7 @@ struct PrepareState {
 
     // A band taller than what is left of the page: the memos give the lines
     // that fit here and go on at the top of the next page.
-    void placeSplit(TfrBandView& band, std::vector<PendingView>& parts) {
+    void placeSplit(TfrBandView& band, std::span<PendingView> parts) {
         bool first = true;
         while (true) {
             const double room = bottom() - curY;
@@ -1072,8 +1187,10 @@ struct PrepareState {
             for (auto* detail : bandsOf(next)) walk(*detail);
     }
 
-    Variant groupValue(TfrBandView& header) {
-        evaluating = &header;
+    // The value of a group's condition on the current record: where it lies
+    // when the condition is a field, else worked out into `worked`. Read it
+    // before the next one is asked for.
+    BoundCondition& condition(TfrBandView& header) {
         auto it = boundConditions.find(&header);
         if (it == boundConditions.end()) {
             BoundCondition c;
@@ -1081,16 +1198,33 @@ struct PrepareState {
             c.compiled = &compiled(c.text);
             it = boundConditions.emplace(&header, std::move(c)).first;
         }
-        Variant v;
+        return it->second;
+    }
+
+    // The condition's value as a text where it lies, when it is a text field.
+    bool groupText(TfrBandView& header, std::string_view& text) {
+        evaluating = &header;
+        BoundCondition& c = condition(header);
+        evaluating = nullptr;
+        return fieldText(*c.compiled, c.field, text);
+    }
+
+    const Variant& groupValue(TfrBandView& header, Variant& worked) {
+        evaluating = &header;
+        BoundCondition& c = condition(header);
+        if (const Variant* field = fieldInPlace(*c.compiled, c.field)) {
+            evaluating = nullptr;
+            return *field;
+        }
         try {
-            v = valueOf(*it->second.compiled);
+            worked = valueOf(*c.compiled);
         } catch (const ReportError&) {
             throw;
         } catch (const std::exception& ex) {
-            fail(it->second.text, ex.what());
+            fail(c.text, ex.what());
         }
         evaluating = nullptr;
-        return v;
+        return worked;
     }
 
     static bool sameValue(const Variant& a, const Variant& b) {
@@ -1133,8 +1267,11 @@ struct PrepareState {
         datasetStack.push_back(ds);
         lineStack.push_back(1);
         if (header) showBand(*header);
-        std::vector<Variant> values, now;
-        for (auto* g : groups) values.push_back(groupValue(*g));
+        // Each group's value on the record before; a record's values are
+        // compared where they lie and taken from the first that differs on.
+        std::vector<Variant> values(groups.size()), now(groups.size());
+        Variant worked;
+        for (size_t i = 0; i < groups.size(); ++i) values[i] = groupValue(*groups[i], worked);
         for (auto* g : groups) showBand(*g);
         while (true) {
             printRow(data);
@@ -1142,20 +1279,26 @@ struct PrepareState {
             if (ds->Eof()) break;
             ++lineStack.back();
             if (!groups.empty()) {
-                now.clear();
-                for (auto* g : groups) now.push_back(groupValue(*g));
                 size_t changed = groups.size();
-                for (size_t i = 0; i < groups.size(); ++i)
-                    if (!sameValue(values[i], now[i])) {
-                        changed = i;
-                        break;
+                for (size_t i = 0; i < groups.size(); ++i) {
+                    std::string_view text;
+                    if (const std::string* was = values[i].asText(); was && groupText(*groups[i], text)) {
+                        if (changed == groups.size() && *was != text) changed = i;
+                        if (changed > i) continue;
+                        if (std::string* t = now[i].asText()) t->assign(text);  // its room used again
+                        else now[i] = Variant(std::string(text));
+                        continue;
                     }
+                    const Variant& v = groupValue(*groups[i], worked);
+                    if (changed == groups.size() && !sameValue(values[i], v)) changed = i;
+                    if (changed <= i) now[i] = &v == &worked ? std::move(worked) : v;
+                }
                 if (changed < groups.size()) {
                     ds->Prior();  // footers show the last record of their group
                     for (size_t i = groups.size(); i-- > changed;)
                         if (auto* f = footerOf(i)) showBand(*f);
                     ds->Next();
-                    values.swap(now);
+                    for (size_t i = changed; i < groups.size(); ++i) std::swap(values[i], now[i]);
                     for (size_t i = changed; i < groups.size(); ++i) showBand(*groups[i]);
                 }
             }
@@ -1424,7 +1567,7 @@ Variant TfrReport::Calc(const std::string& expression) {
     if (state_ && KeepCalcState) {
         // Fields found by an earlier call may be gone: only the compiled
         // expressions carry over.
-        state_->fieldBindings.clear();
+        state_->forgetFields();
         return state_->evaluate(expression);
     }
     // Outside a preparation: a state of its own for this one evaluation.

@@ -44,6 +44,16 @@ bool TfrDBDataSet::FieldValueAt(int index, Variant& value) const {
     return true;
 }
 
+const Variant* TfrDBDataSet::FieldAt(int index) const {
+    if (!data_ || !data_->active() || index < 0 || index >= data_->fieldCount()) return nullptr;
+    return &data_->currentValue(index);
+}
+
+bool TfrDBDataSet::FieldTextAt(int index, std::string_view& text) const {
+    if (!data_ || !data_->active() || index < 0 || index >= data_->fieldCount()) return false;
+    return data_->currentText(index, text);
+}
+
 std::vector<std::string> TfrDBDataSet::FieldNames() const { return data_ ? data_->fieldNames() : std::vector<std::string>{}; }
 
 void TfrDBDataSet::SetParams(const std::vector<std::pair<std::string, Variant>>& values) {

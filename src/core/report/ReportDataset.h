@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,20 @@ public:
         (void)value;
         return false;
     }
+    // The value of a field by position where it lies, for a caller that only
+    // reads it before the dataset moves or reads more; nullptr when the
+    // dataset cannot give it so (FieldValueAt copies it out).
+    virtual const Variant* FieldAt(int index) const {
+        (void)index;
+        return nullptr;
+    }
+    // The text of a field by position where it lies, under the same terms:
+    // false when the value is no text the dataset holds as such.
+    virtual bool FieldTextAt(int index, std::string_view& text) const {
+        (void)index;
+        (void)text;
+        return false;
+    }
     // The dataset of the program behind it (scripts reach its methods), or nullptr.
     virtual qx::db::DataSet* DataSet() const { return nullptr; }
     // Called before the dataset is walked for a band, with the report's values
@@ -81,6 +96,8 @@ public:
     std::vector<std::string> FieldNames() const override;
     int FieldIndex(const std::string& field) const override;
     bool FieldValueAt(int index, Variant& value) const override;
+    const Variant* FieldAt(int index) const override;
+    bool FieldTextAt(int index, std::string_view& text) const override;
     qx::db::DataSet* DataSet() const override { return data_; }
     // Parameters go to a dataset with a statement (its Params) and it reads again.
     void SetParams(const std::vector<std::pair<std::string, Variant>>& values) override;

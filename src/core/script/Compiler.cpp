@@ -904,6 +904,7 @@ public:
         c->f = f;
         c->args = args(as);
         c->type = f->sig.result;
+        c->settle();
         return c;
     }
 

@@ -382,6 +382,11 @@ struct ConstNode : Expr {
         return false;
     }
     bool evalNum(Exec&, Num& out) const override { return numOf(value, out); }
+    bool evalNumOrValue(Exec&, Num& out, Variant& v) const override {
+        if (numOf(value, out)) return true;
+        v = value;
+        return false;
+    }
     Variant eval(Exec&) const override { return value; }
     const Variant* peek(Exec&) const override { return &value; }
 };

@@ -135,9 +135,20 @@ private:
 // where the script holds it instead of copying it for a call.
 enum class TextRoutine : std::uint8_t { None, Length, Copy, Pos };
 
+// A second handler a global function of numbers may have: the arguments as
+// numbers in the order of the declaration (an Integer parameter's holds an
+// integer), the result a number. The engine calls it, with no value made for
+// any argument, when the declaration has only Integer and floating
+// parameters (none var or out, none left to its default) and a floating
+// result, and each argument of the call is a number of its parameter's kind
+// (an integer for Integer); the CallHandler takes every other call, and
+// both give the same result.
+using NumberHandler = double (*)(const double* args);
+
 struct FunctionInfo : Entry {
     Signature sig;
     CallHandler handler;
+    NumberHandler numbers = nullptr;
     std::string category;
     std::string description;
     TextRoutine textRoutine = TextRoutine::None;

@@ -500,12 +500,16 @@ void checkLive(const Entry& e, const std::string& name) {
 }
 
 // The argument list of a host call at this depth, empty; given back
-// (emptied, its room kept) when the call is over.
+// (emptied, its room kept) when the call is over. A list taken `inPlace`
+// keeps the plain values (numbers, dates, flags) the last call at this
+// depth left, for hostArgsInPlace to write over; what holds a resource (a
+// text, an object, an array) goes when any call is over, as it did.
 class HostArgList {
 public:
-    explicit HostArgList(Exec& x) : x_(x), list_(take(x)) {}
+    explicit HostArgList(Exec& x, bool inPlace = false) : x_(x), list_(take(x, inPlace)) {}
     ~HostArgList() {
-        list_.clear();
+        for (Variant& v : list_)
+            if (v.holdsResource()) v = Variant();
         --x_.hostArgDepth;
     }
     HostArgList(const HostArgList&) = delete;
@@ -513,10 +517,10 @@ public:
     std::vector<Variant>& operator*() { return list_; }
 
 private:
-    static std::vector<Variant>& take(Exec& x) {
+    static std::vector<Variant>& take(Exec& x, bool inPlace) {
         if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.push_back(std::make_unique<std::vector<Variant>>());
         std::vector<Variant>& l = *x.hostArgLists[x.hostArgDepth++];
-        l.clear();
+        if (!inPlace) l.clear();
         return l;
     }
     Exec& x_;
@@ -535,13 +539,47 @@ void hostArgs(Exec& x, const Signature& sig, const std::vector<ExprP>& args, std
     for (std::size_t i = args.size(); i < sig.params.size(); ++i) out.push_back(sig.params[i].defaultValue);
 }
 
+// The same arguments written over the values of a list taken in place: a
+// number goes into the value that holds one already, with no value made
+// and moved for it; anything else as hostArgs gives it.
+// A number evaluated for an argument into its value, converted as coerce
+// converts it (`to` nullptr: as it is), in place when the value holds a
+// number of that kind already.
+void assignNumber(Variant& v, const Num& n, const Type* to) {
+    const BaseType base = to ? to->base : BaseType::Variant;
+    if (!n.isInt && (base == BaseType::Float || base == BaseType::Variant)) setFloat(v, n.d);
+    else if (n.isInt && base == BaseType::Float) setFloat(v, static_cast<double>(n.i));
+    else if (n.isInt && (base == BaseType::Integer || base == BaseType::Variant)) v.setInt(n.i);
+    else {
+        v = n.isInt ? Variant(n.i) : Variant(n.d);
+        coerce(v, *to);
+    }
+}
+
+// The arguments from `first` on, written over the values of a list taken in
+// place: a number goes into the value that holds one already, with no value
+// made and moved for it; anything else as hostArgs gives it.
+void hostArgsInPlace(Exec& x, const HostCallNode& call, std::size_t first, std::vector<Variant>& out) {
+    const std::vector<Param>& params = call.f->sig.params;
+    const std::size_t count = call.args.size();
+    out.resize(std::max(count, params.size()));
+    for (std::size_t i = first; i < count; ++i) {
+        Variant& v = out[i];
+        const Type* to = call.argTypes[i];
+        Num n;
+        if (call.args[i]->evalNumOrValue(x, n, v)) assignNumber(v, n, to);
+        else if (to) coerce(v, *to);
+    }
+    for (std::size_t i = count; i < params.size(); ++i) out[i] = params[i].defaultValue;
+}
+
 void hostWriteBack(Exec& x, const Signature& sig, const std::vector<ExprP>& args, std::vector<Variant>& values) {
     for (std::size_t i = 0; i < args.size() && i < sig.params.size() && i < values.size(); ++i)
         if (sig.params[i].byRef() && args[i]->assignable()) args[i]->store(x, std::move(values[i]));
 }
 
 template <class F>
-Variant callHost(Exec& x, const Pos& pos, F&& f) {
+auto callHost(Exec& x, const Pos& pos, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (Terminated&) {
@@ -1014,15 +1052,83 @@ Variant RoutineRefNode::eval(Exec&) const {
     return Variant(fn->name);
 }
 
-Variant HostCallNode::eval(Exec& x) const {
-    checkLive(*f, f->sig.name);
-    HostArgList list(x);
+void HostCallNode::settle() {
+    const std::vector<Param>& params = f->sig.params;
+    argTypes.clear();
+    for (std::size_t i = 0; i < args.size(); ++i)
+        argTypes.push_back(i < params.size() && !params[i].byRef() ? &params[i].type : nullptr);
+    writesBack = false;
+    for (const Param& p : params) writesBack = writesBack || p.byRef();
+    numberCall = f->numbers && f->sig.kind == Signature::Kind::Function && f->sig.result.base == BaseType::Float &&
+                 args.size() == params.size() && args.size() <= kNumberArgs;
+    for (const Param& p : params)
+        numberCall = numberCall && !p.byRef() && (p.type.base == BaseType::Integer || p.type.base == BaseType::Float);
+}
+
+Variant HostCallNode::callValues(Exec& x, const Num* nums, std::size_t given, Variant* pending) const {
+    static const Variant kNoInstance;
+    HostArgList list(x, true);
     std::vector<Variant>& values = *list;
-    hostArgs(x, f->sig, args, values);
-    Variant r = callHost(x, pos, [&] { return f->handler(Variant(), nullptr, f->sig.upper, values); });
-    hostWriteBack(x, f->sig, args, values);
+    values.resize(std::max(args.size(), f->sig.params.size()));
+    for (std::size_t i = 0; i < given; ++i) {
+        if (pending && i + 1 == given) {
+            values[i] = std::move(*pending);
+            if (argTypes[i]) coerce(values[i], *argTypes[i]);
+        } else {
+            assignNumber(values[i], nums[i], argTypes[i]);
+        }
+    }
+    hostArgsInPlace(x, *this, given, values);
+    Variant r = callHost(x, pos, [&] { return f->handler(kNoInstance, nullptr, f->sig.upper, values); });
+    if (writesBack) hostWriteBack(x, f->sig, args, values);
     if (f->sig.kind == Signature::Kind::Function) coerce(r, f->sig.result);
     return r;
+}
+
+bool HostCallNode::callNumbers(Exec& x, double& result, Variant& value) const {
+    Num nums[kNumberArgs];
+    double in[kNumberArgs];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        SpareVariant spare;
+        Variant& v = spare.get();
+        if (!args[i]->evalNumOrValue(x, nums[i], v)) {
+            value = callValues(x, nums, i + 1, &v);
+            return false;
+        }
+        if (argTypes[i]->base == BaseType::Integer && !nums[i].isInt) {
+            value = callValues(x, nums, i + 1, nullptr);
+            return false;
+        }
+        in[i] = nums[i].asDouble();
+    }
+    result = callHost(x, pos, [&] { return f->numbers(in); });
+    return true;
+}
+
+Variant HostCallNode::eval(Exec& x) const {
+    checkLive(*f, f->sig.name);
+    if (numberCall) {
+        double r = 0;
+        Variant v;
+        if (callNumbers(x, r, v)) return Variant(r);
+        return v;
+    }
+    return callValues(x, nullptr, 0, nullptr);
+}
+
+bool HostCallNode::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
+    checkLive(*f, f->sig.name);
+    if (numberCall) {
+        if (callNumbers(x, out.d, value)) {
+            out.isInt = false;
+            return true;
+        }
+        return numOf(value, out);
+    }
+    Variant r = callValues(x, nullptr, 0, nullptr);
+    if (numOf(r, out)) return true;
+    value = std::move(r);
+    return false;
 }
 
 Variant MethodNode::eval(Exec& x) const {

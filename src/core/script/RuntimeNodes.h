@@ -220,7 +220,26 @@ struct HostCallNode : Expr {
     Pos pos;  // where the host is called or the element is read
     std::shared_ptr<FunctionInfo> f;
     std::vector<ExprP> args;
+    // Per argument, the type it is converted to (nullptr: none, var and out
+    // parameters and arguments past the declared ones), taken from the
+    // function's declaration when the call is compiled (settle()).
+    std::vector<const Type*> argTypes;
+    bool writesBack = false;  // a parameter is var or out
+    bool numberCall = false;  // the function's NumberHandler may take the call
+    static constexpr std::size_t kNumberArgs = 4;  // the most a NumberHandler is given
+    void settle();
     Variant eval(Exec& x) const override;
+    bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
+
+private:
+    // The call through the NumberHandler, true with its result; at the first
+    // argument that is no number of its parameter's kind the call goes on
+    // through the CallHandler (false, its result in `value`).
+    bool callNumbers(Exec& x, double& result, Variant& value) const;
+    // The call through the CallHandler, the first `given` arguments already
+    // evaluated: numbers in `nums`, the last of them (`pending`) a value
+    // when it is given.
+    Variant callValues(Exec& x, const Num* nums, std::size_t given, Variant* pending) const;
 };
 
 // Length, Copy and Pos of the engine's library on a text held by a variable:

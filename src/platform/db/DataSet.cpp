@@ -768,6 +768,23 @@ const Value& DataSet::currentValue(int fieldIndex) const {
     return kNull;
 }
 
+bool DataSet::currentText(int fieldIndex, std::string_view& text) const {
+    const size_t i = static_cast<size_t>(fieldIndex);
+    auto ofValue = [&](const Value& v) {
+        const std::string* t = v.asText();
+        if (t) text = *t;
+        return t != nullptr;
+    };
+    auto ofRow = [&](const RowRef& row) {
+        if (row.buffer) return i < row.buffer->size() && ofValue((*row.buffer)[i]);
+        return row.stored && row.stored->values().textAt(i, text);
+    };
+    if (readRow_.buffer || readRow_.stored) return ofRow(readRow_);
+    if (editing()) return i < buffer_.size() && ofValue(buffer_[i]);
+    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return ofRow({nullptr, view_[cursor_]});
+    return false;
+}
+
 void DataSet::writeCurrentValue(int fieldIndex, Value v) {
     Field& f = field(fieldIndex);
     if (calcRow_) {

@@ -378,6 +378,10 @@ public:
     // record while filtering, current record); null when there is none. A
     // stored record's value holds as displayValueRef()'s does.
     const Value& currentValue(int fieldIndex) const;
+    // The text of a field of that record where it lies, without a value made
+    // of it: false when the value is not a text (currentValue gives it then).
+    // The text holds while the record is neither moved from nor changed.
+    bool currentText(int fieldIndex, std::string_view& text) const;
     void writeCurrentValue(int fieldIndex, Value v);  // used by Field
 
 protected:

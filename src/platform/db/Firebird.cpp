@@ -17,15 +17,22 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <langinfo.h>
+#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +120,166 @@ void useUtf8FileNames() {
     if (utf8CharacterLocale()) return;
     if (std::setlocale(LC_CTYPE, "") && utf8CharacterLocale()) return;
     std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// ---- the engine's search for ICU
+//
+// At its first attachment the engine, and again its module of character
+// sets, looks for the ICU libraries by guessing their names: version 5.2
+// first, then every version from 4.19 down to 4.0, 5.19 down to 5.0 and on
+// up to the installed one, each in three spellings ("libicuuc.so.4",
+// "libicuuc.so.4_19", "libicuuc.so.419") and each asked of the loader twice:
+// some 930 dlopen calls, each searching the loader's folders in vain (3,800
+// failed opens, a tenth of a start). Whether the loader would find such a
+// name is known beforehand from its folders and its cache, read once: a name
+// of an ICU library that none of them holds is answered "not found" here
+// without a search, which is the loader's own answer; every other name goes
+// to the loader as it came. This holds while no loaded object has a search
+// path of its own (the loader would search that too, for its calls); with
+// one, every name goes to the loader.
+struct IcuLibraries {
+    bool known = false;             // the loader's folders and cache were read
+    std::set<std::string> present;  // names of ICU libraries in them
+};
+
+std::atomic<std::size_t> icuNamesAnswered{0};
+
+bool isIcuLibraryName(const char* file) {
+    return file && std::strncmp(file, "libicu", 6) == 0 && !std::strchr(file, '/') && std::strstr(file, ".so");
+}
+
+// The ICU libraries' names in a folder, and in the subfolders the loader
+// looks into first (the CPU levels of glibc-hwcaps, the older tls and
+// platform folders), up to three levels down.
+void icuNamesIn(const std::string& folder, int depth, std::set<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> subfolders;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.rfind("libicu", 0) == 0) names.emplace(name);
+        else if (depth > 0 && (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+                 (name == "glibc-hwcaps" || name == "tls" || name.rfind("x86", 0) == 0 || name == "haswell" ||
+                  name == "xeon_phi" || name == "avx512_1" || folder.ends_with("/glibc-hwcaps") ||
+                  folder.ends_with("/tls")))
+            subfolders.emplace_back(folder + "/" + std::string(name));
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subfolders) icuNamesIn(sub, depth - 1, names);
+}
+
+// The ICU names of the loader's cache (/etc/ld.so.cache, the format of
+// "glibc-ld.so.cache1.1": a header, 24-byte entries with the offsets of
+// their name and path, the strings). False when it cannot be read as such.
+bool icuNamesInCache(std::set<std::string>& names) {
+    const int fd = ::open("/etc/ld.so.cache", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    void* map = sized ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    const auto* bytes = static_cast<const char*>(map);
+    const size_t size = static_cast<size_t>(st.st_size);
+    constexpr std::string_view kMagic = "glibc-ld.so.cache1.1";
+    constexpr size_t kHeader = 48, kEntry = 24;
+    bool ok = size >= kHeader && std::string_view(bytes, kMagic.size()) == kMagic;
+    if (ok) {
+        uint32_t count = 0;
+        std::memcpy(&count, bytes + 20, sizeof count);
+        ok = count <= (size - kHeader) / kEntry;
+        for (uint32_t i = 0; ok && i < count; ++i) {
+            uint32_t key = 0;
+            std::memcpy(&key, bytes + kHeader + i * kEntry + 4, sizeof key);
+            const void* end = key < size ? std::memchr(bytes + key, '\0', size - key) : nullptr;
+            ok = end != nullptr;
+            if (ok && std::strncmp(bytes + key, "libicu", 6) == 0) names.emplace(bytes + key);
+        }
+    }
+    ::munmap(map, size);
+    return ok;
+}
+
+// What the loaded objects add to the loader's answer: the names they were
+// loaded by (a name asked for again is found among them) and whether one
+// of them searches folders of its own (or no default one). Read again only
+// when objects were loaded or unloaded since.
+struct LoadedObjects {
+    unsigned long long adds = 0, subs = 0;
+    bool read = false;
+    bool first = true;  // the walk is at its first object
+    bool searchPathOfTheirOwn = false;
+    std::set<std::string> names;
+};
+
+int readLoadedObject(dl_phdr_info* info, size_t, void* data) {
+    auto& o = *static_cast<LoadedObjects*>(data);
+    if (o.first) {
+        if (o.read && info->dlpi_adds == o.adds && info->dlpi_subs == o.subs) return 1;  // as it was
+        o = LoadedObjects{};
+        o.first = false;
+        o.adds = info->dlpi_adds;
+        o.subs = info->dlpi_subs;
+    }
+    if (const char* name = info->dlpi_name; name && *name) {
+        const char* slash = std::strrchr(name, '/');
+        o.names.emplace(slash ? slash + 1 : name);
+    }
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+        for (const auto* d = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+             d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH ||
+                (d->d_tag == DT_FLAGS_1 && (d->d_un.d_val & DF_1_NODEFLIB)))
+                o.searchPathOfTheirOwn = true;
+    }
+    return 0;
+}
+
+const IcuLibraries& icuLibraries() {
+    static const IcuLibraries libraries = [] {
+        IcuLibraries l;
+        // The folders the loader searches for a name without a slash, as it
+        // took them when the program started (LD_LIBRARY_PATH, the system's).
+        void* self = ::dlopen(nullptr, RTLD_LAZY);
+        Dl_serinfo size{};
+        if (!self || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo)) return l;
+        std::vector<::max_align_t> room(size.dls_size / sizeof(::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(room.data());
+        *info = size;
+        if (::dlinfo(self, RTLD_DI_SERINFO, info) != 0) return l;
+        for (unsigned i = 0; i < info->dls_cnt; ++i) icuNamesIn(info->dls_serpath[i].dls_name, 3, l.present);
+        l.known = icuNamesInCache(l.present);
+        return l;
+    }();
+    return libraries;
+}
+
+// Whether the loader, asked for `file`, would search in vain: an ICU
+// library's name that none of its folders or cache entries holds and no
+// loaded object was loaded by, while no loaded object searches folders of
+// its own.
+bool icuLibraryAbsent(const char* file) {
+    if (!isIcuLibraryName(file)) return false;
+    const IcuLibraries& l = icuLibraries();
+    if (!l.known || l.present.count(file)) return false;
+    static std::mutex lock;
+    static LoadedObjects loaded;
+    std::lock_guard guard(lock);
+    // The first object tells whether any was loaded or unloaded since: then all are read.
+    loaded.first = true;
+    if (::dl_iterate_phdr(readLoadedObject, &loaded) == 0) loaded.read = true;
+    loaded.first = true;
+    if (loaded.searchPathOfTheirOwn || loaded.names.count(file)) return false;
+    ++icuNamesAnswered;
+    return true;
+}
+
+using DlopenFn = void* (*)(const char*, int);
+
+DlopenFn loaderDlopen() {
+    static const DlopenFn real = reinterpret_cast<DlopenFn>(::dlsym(RTLD_NEXT, "dlopen"));
+    return real;
 }
 
 std::atomic<bool> engineStarted{false};
@@ -526,6 +693,8 @@ uint64_t Attachment::rowsGeneration(std::string_view Table) {
     if (it != rowsAt().end()) at = std::max(at, it->second->changed.load(std::memory_order_relaxed));
     return at;
 }
+
+std::size_t IcuNamesAnsweredUnsearched() noexcept { return icuNamesAnswered.load(); }
 
 bool AttachmentWasLost() noexcept { return attachmentLost; }
 
@@ -1523,3 +1692,13 @@ void addServerLogin(const ConnectParams& params, const std::string& login, const
 }
 
 } // namespace qx::db
+
+// The loader's dlopen for the whole program, but for the names of ICU
+// libraries it would search for in vain (icuLibraryAbsent). The call goes on
+// to the loader as the function's last jump (built optimised in every build
+// for that), so that the loader sees the caller's own call: the caller's
+// search path and namespace are its own.
+extern "C" __attribute__((visibility("default"), optimize("O2"))) void* dlopen(const char* file, int mode) {
+    if (qx::db::icuLibraryAbsent(file)) return nullptr;
+    return qx::db::loaderDlopen()(file, mode);
+}

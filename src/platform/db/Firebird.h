@@ -69,6 +69,9 @@ bool AttachmentWasLost() noexcept;
 // done, and the engine's shutdown or unload under it crashes. A program
 // that ran one ends without unloading the engine.
 bool ServiceRanInThisProcess() noexcept;
+// How many names of ICU libraries the engine asked for were answered "not
+// there" without the loader searching its folders for them (see Firebird.cpp).
+std::size_t IcuNamesAnsweredUnsearched() noexcept;
 
 struct TableRowsCounts;
 

@@ -271,6 +271,21 @@ Value RowView::operator[](size_t i) const {
     }
 }
 
+bool RowView::textAt(size_t i, std::string_view& text) const {
+    const size_t count = size();
+    if (i >= count || stateOf(data_, i) != kOwn) return false;
+    const RowLayout* rows = layout();
+    const FieldType type = rows->types_[i];
+    if (type != FieldType::String && type != FieldType::Memo) return false;
+    const size_t fixedStart = statesAt(data_) + stateBytes(count);
+    size_t start = fixedStart + rows->fixedBytes(count);
+    for (int32_t k = rows->prevText_[i]; k >= 0; k = rows->prevText_[size_t(k)])
+        start += take<uint16_t>(data_ + fixedStart + rows->offset_[size_t(k)]);
+    text = std::string_view(reinterpret_cast<const char*>(data_) + start,
+                            take<uint16_t>(data_ + fixedStart + rows->offset_[i]));
+    return true;
+}
+
 std::vector<Value> RowView::toVector() const {
     const size_t n = size();
     std::vector<Value> out;

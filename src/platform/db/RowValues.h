@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     bool empty() const { return size() == 0; }
     // The value at i (null past the end).
     Value operator[](size_t i) const;
+    // The text at i where it lies, when it is a text field's own text (not
+    // null, not kept aside): the bytes operator[] would copy out.
+    bool textAt(size_t i, std::string_view& text) const;
     // Every value, in order.
     std::vector<Value> toVector() const;
 

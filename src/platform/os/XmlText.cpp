@@ -16,7 +16,29 @@ std::size_t forbiddenSequence(std::string_view s, std::size_t i) {
     return 0;
 }
 
+// Whether the byte at i begins what XML 1.0 forbids; N is its length.
+bool forbiddenAt(std::string_view s, std::size_t i, std::size_t& n) {
+    const auto u = static_cast<unsigned char>(s[i]);
+    n = 1;
+    if (u < 0x20) return u != '\t' && u != '\r' && u != '\n';
+    if (u >= 0xE0) n = forbiddenSequence(s, i);
+    return n > 0 && u >= 0xE0;
+}
+
 } // namespace
+
+std::string XmlAllowedText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0, n = 0; i < text.size(); ++i) {
+        if (forbiddenAt(text, i, n)) {
+            i += n - 1;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 std::string XmlEscape(std::string_view text, XmlEscapeStyle style) {
     const bool named = style == XmlEscapeStyle::Named;
@@ -34,13 +56,9 @@ std::string XmlEscape(std::string_view text, XmlEscapeStyle style) {
         case '\t': out += c; continue;
         default: break;
         }
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20) continue;
-        if (u >= 0xE0) {
-            if (const std::size_t n = forbiddenSequence(text, i)) {
-                i += n - 1;
-                continue;
-            }
+        if (std::size_t n = 0; forbiddenAt(text, i, n)) {
+            i += n - 1;
+            continue;
         }
         out += c;
     }

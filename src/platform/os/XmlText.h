@@ -28,4 +28,9 @@ enum class XmlEscapeStyle {
 
 std::string XmlEscape(std::string_view text, XmlEscapeStyle style = XmlEscapeStyle::Named);
 
+// The text without what XML 1.0 has no place for (the characters XmlEscape
+// leaves out): a reader that takes such a text from a tolerant parse keeps
+// only what its writer can write back.
+std::string XmlAllowedText(std::string_view text);
+
 } // namespace qx::os

@@ -227,6 +227,12 @@ void PageControl::selectNextPage(bool forward) {
     }
 }
 
+void PageControl::setMultiLine(bool v) {
+    if (v == multiLine_) return;
+    multiLine_ = v;
+    changed(Change::State);
+}
+
 void PageControl::defaultKeyDown(KeyCode& key, ShiftState shift) {
     ShiftState m = shift::keys(shift);
     if (key == vk::Tab && (m & shift::Ctrl)) selectNextPage(!(m & shift::Shift));

@@ -126,6 +126,10 @@ public:
     void setActivePageIndex(int i);
     // The next or previous page whose tab is visible, wrapping around.
     void selectNextPage(bool forward);
+    // The tabs wrap into as many rows as the control's width needs instead
+    // of scrolling in one row.
+    bool multiLine() const { return multiLine_; }
+    void setMultiLine(bool v);
     Rect clientRect() const override;
 
     NotifyEvent OnChange;
@@ -136,6 +140,7 @@ protected:
 
 private:
     Watch<TabSheet> active_;
+    bool multiLine_ = false;
 };
 
 struct StatusPanel {

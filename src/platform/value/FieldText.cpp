@@ -1,6 +1,7 @@
 #include "platform/value/FieldText.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,24 +69,35 @@ Digits digitsOfScaled(int64_t unscaled, int scale, int decimals) {
     unsigned __int128 mag = d.negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(unscaled)))
                                        : static_cast<unsigned __int128>(unscaled);
     if (decimals < scale) {
-        unsigned __int128 p = 1;
+        // The divisor is small and the value fits 64 bits: no 128-bit division.
+        uint64_t p = 1;
         for (int k = 0; k < scale - decimals; ++k) p *= 10;
-        unsigned __int128 q = mag / p, r = mag % p;
-        if (2 * r >= p) ++q;
+        const uint64_t m = static_cast<uint64_t>(mag);
+        uint64_t q = m / p;
+        if (2 * (m % p) >= p) ++q;
         mag = q;
     } else {
         for (int k = 0; k < decimals - scale; ++k) mag *= 10;
     }
-    std::string all;
-    if (mag == 0) all = "0";
-    while (mag > 0) {
-        all.insert(all.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+    // The digits from the last one, in 64-bit steps while the rest fits
+    // (a 128-bit division a digit is most of a money value's formatting).
+    char buf[64];
+    char* at = buf + sizeof buf;
+    while (mag > UINT64_MAX) {
+        *--at = static_cast<char>('0' + static_cast<int>(mag % 10));
         mag /= 10;
     }
-    if (static_cast<int>(all.size()) <= decimals) all.insert(0, decimals - all.size() + 1, '0');
-    d.whole = all.substr(0, all.size() - decimals);
-    d.frac = all.substr(all.size() - decimals);
-    while (!d.whole.empty() && d.whole[0] == '0') d.whole.erase(0, 1);
+    for (uint64_t m = static_cast<uint64_t>(mag); m > 0; m /= 10) *--at = static_cast<char>('0' + m % 10);
+    const size_t n = static_cast<size_t>(buf + sizeof buf - at);
+    const size_t frac = static_cast<size_t>(decimals);
+    // Fractional digits missing at the front are zeros; the whole part has no leading zeros.
+    if (n > frac) {
+        d.whole.assign(at, n - frac);
+        d.frac.assign(at + (n - frac), frac);
+    } else {
+        d.frac.assign(frac - n, '0');
+        d.frac.append(at, n);
+    }
     if (d.whole.empty() && d.frac.find_first_not_of('0') == std::string::npos) d.negative = false;
     return d;
 }
@@ -136,6 +148,10 @@ Digits digitsOfDouble(double v, int decimals) {
     return d;
 }
 
+} // namespace
+
+// One section of a number pattern, as read (NumberPattern keeps them).
+namespace number_text {
 struct Section {
     std::string prefix, suffix;
     bool digits = false;  // the section shows the number at all
@@ -143,6 +159,11 @@ struct Section {
     int minFrac = 0, maxFrac = 0;
     bool group = false;
 };
+} // namespace number_text
+
+namespace {
+
+using number_text::Section;
 
 Section parseSection(std::string_view p) {
     Section s;
@@ -371,11 +392,14 @@ std::string timeText(TDateTime dt) { return formatDateTime("hh:nn:ss", dt); }
 
 std::string floatText(double value) {
     char buf[64];
+    // The text of "%.15g", which to_chars gives without reading a format.
+    if (std::isfinite(value))
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr);
     std::snprintf(buf, sizeof buf, "%.15g", value);
     return buf;
 }
 
-std::string scaled4Text(int64_t scaled) { return formatScaled4("0.####", scaled); }
+
 
 std::string formatNumber(std::string_view pattern, double value) {
     if (pattern.empty()) return floatText(value);
@@ -387,6 +411,54 @@ std::string formatScaled4(std::string_view pattern, int64_t scaled) {
     if (pattern.empty()) pattern = "0.####";
     return formatWith(pattern, scaled < 0, scaled == 0,
                       [&](int decimals) { return digitsOfScaled(scaled, 4, decimals); });
+}
+
+// The pattern's sections as formatWith reads them, each read once.
+struct NumberPattern::Sections {
+    number_text::Section section[3];
+    bool given[3] = {false, false, false};  // the section is there and not empty
+    size_t count = 0;
+
+    template <class MakeDigits>
+    std::string format(bool negative, bool zero, MakeDigits make) const {
+        size_t use = 0;
+        bool sign = true;
+        if (zero && count >= 3 && given[2]) use = 2;
+        else if (negative && count >= 2 && given[1]) { use = 1; sign = false; }
+        const number_text::Section& s = section[use];
+        return render(s, make(s.maxFrac), sign);
+    }
+};
+
+NumberPattern::NumberPattern(std::string_view pattern) : text_(pattern), sections_(std::make_unique<Sections>()) {
+    // An empty pattern shows money as formatScaled4 does (floats go to floatText).
+    if (pattern.empty()) pattern = "0.####";
+    size_t start = 0;
+    for (size_t i = 0; i <= pattern.size() && sections_->count < 3; ++i)
+        if (i == pattern.size() || pattern[i] == ';') {
+            const std::string_view part = pattern.substr(start, i - start);
+            sections_->section[sections_->count] = parseSection(part);
+            sections_->given[sections_->count++] = !part.empty();
+            start = i + 1;
+        }
+}
+
+NumberPattern::NumberPattern(NumberPattern&&) noexcept = default;
+NumberPattern& NumberPattern::operator=(NumberPattern&&) noexcept = default;
+NumberPattern::~NumberPattern() = default;
+
+std::string NumberPattern::format(double value) const {
+    if (text_.empty()) return floatText(value);
+    return sections_->format(value < 0, value == 0, [&](int decimals) { return digitsOfDouble(value, decimals); });
+}
+
+std::string NumberPattern::formatScaled4(int64_t scaled) const {
+    return sections_->format(scaled < 0, scaled == 0, [&](int decimals) { return digitsOfScaled(scaled, 4, decimals); });
+}
+
+std::string scaled4Text(int64_t scaled) {
+    static const NumberPattern pattern("0.####");
+    return pattern.formatScaled4(scaled);
 }
 
 std::string formatDateTime(std::string_view p, TDateTime dt) {

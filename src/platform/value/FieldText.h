@@ -3,6 +3,7 @@
 #include "platform/value/DateTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,25 @@ std::string scaled4Text(int64_t scaled);
 // up to three sections "positive;negative;zero". Money goes in exactly.
 std::string formatNumber(std::string_view pattern, double value);
 std::string formatScaled4(std::string_view pattern, int64_t scaled);
+
+// A number pattern read once, for a column of values shown by it: the texts
+// are formatNumber's and formatScaled4's with the same pattern, without
+// reading the pattern again for each value.
+class NumberPattern {
+public:
+    explicit NumberPattern(std::string_view pattern);
+    NumberPattern(NumberPattern&&) noexcept;
+    NumberPattern& operator=(NumberPattern&&) noexcept;
+    ~NumberPattern();
+    const std::string& text() const { return text_; }
+    std::string format(double value) const;
+    std::string formatScaled4(int64_t scaled) const;
+
+private:
+    struct Sections;
+    std::string text_;
+    std::unique_ptr<Sections> sections_;
+};
 // Date patterns: d dd m mm yy yyyy h hh n nn s ss zzz; other characters copied,
 // text between quotes copied as is.
 std::string formatDateTime(std::string_view pattern, TDateTime dt);

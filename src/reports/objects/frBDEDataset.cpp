@@ -156,6 +156,8 @@ public:
     std::vector<std::string> FieldNames() const override { return rows().FieldNames(); }
     int FieldIndex(const std::string& field) const override { return rows().FieldIndex(field); }
     bool FieldValueAt(int index, Variant& value) const override { return rows().FieldValueAt(index, value); }
+    const Variant* FieldAt(int index) const override { return rows().FieldAt(index); }
+    bool FieldTextAt(int index, std::string_view& text) const override { return rows().FieldTextAt(index, text); }
     qx::db::DataSet* DataSet() const override { return owner_.Data(); }
 
 private:

@@ -53,6 +53,8 @@ CallHandler plain(F f) {
 }
 
 int intArg(const Variant& v) { return static_cast<int>(std::clamp<std::int64_t>(toInt(v), INT32_MIN, INT32_MAX)); }
+// The same of an integer given as a number (to a NumberHandler).
+int intArg(double v) { return static_cast<int>(std::clamp(v, double{INT32_MIN}, double{INT32_MAX})); }
 
 // A Char argument: the first character of the value's text, 0 for an empty one.
 char32_t charArg(const Variant& v) {
@@ -107,6 +109,18 @@ double directedRound(double X, int Digits) {
 double anyRound(double X, int Digits) {
     if (scriptRoundMode() == 0) return RoundToDigits(Digits, X);
     return directedRound(X, Digits);
+}
+
+void checkRoundToDigits(double n) {
+    if (!(n >= -37 && n <= 37)) raiseError("Число разрядов вне диапазона -37..37", "ERangeError");
+}
+
+// RoundTo's rounding to a power of ten: N = -2 keeps two decimals, N = 3
+// rounds to thousands.
+double roundTo(double x, std::int64_t n) {
+    if (scriptRoundMode() != 0) return directedRound(x, static_cast<int>(-n));
+    const double factor = std::pow(10.0, static_cast<double>(std::abs(n)));
+    return n < 0 ? std::nearbyint(x * factor) / factor : std::nearbyint(x / factor) * factor;
 }
 
 // ---------------------------------------------------------------- texts
@@ -347,7 +361,8 @@ void RegisterRoundingFunctions(Unit& u, const TcsFunctions& L) {
     const std::string& c = L.catRounding;
     u.addFunction("function AnyRound(F : Extended; N :Integer): Real",
                   plain([](Args& a) { return Variant(anyRound(toFloat(a.at(0)), intArg(a.at(1)))); }), c,
-                  "Округление до определенного разряда");
+                  "Округление до определенного разряда")
+        ->numbers = [](const double* a) { return anyRound(a[0], intArg(a[1])); };
     u.addFunction("function CurrRound(F : Real): Currency", plain([](Args& a) {
                       const bool nearest = scriptRoundMode() == 0;
                       if (const Currency* m = a.at(0).asMoney(); m && nearest) return Variant(RoundMoney(*m));
@@ -355,16 +370,17 @@ void RegisterRoundingFunctions(Unit& u, const TcsFunctions& L) {
                       return Variant(RoundMoney(nearest ? x : directedRound(x, 2)));
                   }),
                   c, "Округление");
-    u.addFunction("function RoundTo(F : Extended; N :Integer): Real", plain([](Args& a) {
+    u.addFunction("function RoundTo(F : Extended; N :Integer): Real",
+                  plain([](Args& a) {
                       const std::int64_t n = toInt(a.at(1));
-                      if (n < -37 || n > 37) raiseError("Число разрядов вне диапазона -37..37", "ERangeError");
-                      // A power of ten: N = -2 keeps two decimals, N = 3 rounds to thousands.
-                      const double x = toFloat(a[0]);
-                      if (scriptRoundMode() != 0) return Variant(directedRound(x, static_cast<int>(-n)));
-                      const double factor = std::pow(10.0, static_cast<double>(std::abs(n)));
-                      return Variant(n < 0 ? std::nearbyint(x * factor) / factor : std::nearbyint(x / factor) * factor);
+                      checkRoundToDigits(double(n));
+                      return Variant(roundTo(toFloat(a[0]), n));
                   }),
-                  c, "Округление до определенного разряда");
+                  c, "Округление до определенного разряда")
+        ->numbers = [](const double* a) {
+            checkRoundToDigits(a[1]);
+            return roundTo(a[0], static_cast<std::int64_t>(a[1]));
+        };
     u.addFunction("function SetRoundMode(const RoundMode: TFPURoundingMode): TFPURoundingMode", plain([](Args& a) {
                       const std::int64_t previous = scriptRoundMode();
                       const std::int64_t mode = toInt(a.at(0));

@@ -308,8 +308,14 @@ TfrmVarForm::TfrmVarForm(Component* owner) : Form(owner) {
     OnCreate = [this](Component* s) { FormCreate(s); };
 }
 
+TfrFuncForm::TfrFuncForm(Component* owner) : TfrmVarForm(owner) {
+    setName("frFuncForm");
+    setCaption("Functions");
+    FunctionsOnly = true;
+}
+
 void TfrmVarForm::FormCreate(Component*) {
-    FillDefaultFormulaVariables();
+    if (!FunctionsOnly) FillDefaultFormulaVariables();
     Tree1->clear();
     TreeNode* root = Tree1->add(nullptr, "Все категории");
     root->setImageIndex(0);
@@ -319,7 +325,8 @@ void TfrmVarForm::FormCreate(Component*) {
         seen.push_back(category);
         Tree1->add(root, category)->setImageIndex(1);
     };
-    for (const std::string& line : FormulaVariablesList()) addCategory(field(line, 1));
+    if (!FunctionsOnly)
+        for (const std::string& line : FormulaVariablesList()) addCategory(field(line, 1));
     // The report functions the libraries describe, after the variables.
     for (const TfrFunctionDescription& d : frFunctionDescriptions()) addCategory(d.Category);
     root->expand(true);
@@ -330,8 +337,9 @@ void TfrmVarForm::FormCreate(Component*) {
 void TfrmVarForm::Tree1Change(TreeNode* Node) {
     std::vector<std::string> names;
     const bool all = !Node || !Node->parent();
-    for (const std::string& line : FormulaVariablesList())
-        if (all || field(line, 1) == Node->text()) names.push_back(field(line, 0));
+    if (!FunctionsOnly)
+        for (const std::string& line : FormulaVariablesList())
+            if (all || field(line, 1) == Node->text()) names.push_back(field(line, 0));
     for (const TfrFunctionDescription& d : frFunctionDescriptions())
         if ((all || d.Category == Node->text()) && std::find(names.begin(), names.end(), d.Name) == names.end())
             names.push_back(d.Name);
@@ -348,11 +356,13 @@ void TfrmVarForm::FuncLBClick(Component*) {
     // the sentence of its description below.
     std::string caption = name, description;
     bool variable = false;
-    for (const std::string& line : FormulaVariablesList())
-        if (!name.empty() && field(line, 0) == name) {
-            description = descriptionOf(line);
-            variable = true;
-        }
+    if (!FunctionsOnly) {
+        for (const std::string& line : FormulaVariablesList())
+            if (!name.empty() && field(line, 0) == name) {
+                description = descriptionOf(line);
+                variable = true;
+            }
+    }
     if (!variable)
         for (const TfrFunctionDescription& d : frFunctionDescriptions())
             if (!name.empty() && d.Name == name) {

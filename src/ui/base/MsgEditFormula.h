@@ -124,6 +124,18 @@ public:
     void FormCreate(qx::ui::Component* Sender);
     void Tree1Change(qx::ui::TreeNode* Node);
     void FuncLBClick(qx::ui::Component* Sender);
+
+protected:
+    // Only the report functions the libraries describe, no variables.
+    bool FunctionsOnly = false;
+};
+
+// "Functions": the report functions by category; FuncLabel holds the chosen
+// function's syntax, the text an editor inserts.
+class TfrFuncForm : public TfrmVarForm {
+public:
+    explicit TfrFuncForm(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrFuncForm"; }
 };
 
 // A read-only code memo for settings forms that show script and formula texts.

@@ -132,9 +132,8 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     btnWordWrap = button("btnWordWrap", "DBT_WORDWRAP", "Перенос по словам", "Перенос словам");
     ToolButton2 = tb->addSeparator("ToolButton2");
     btnFormatter = button("btnFormatter", "PP_FORMATTER", "Форматировать текст", "Форматировать текст");
-    // The function list and the source formatter come with the script
-    // editor; until then their commands are not offered.
-    btnFunction->setVisible(false);
+    // The source formatter comes with the script editor; until then its
+    // command is not offered.
     btnFormatter->setVisible(HasSourceFormatter());
     ToolButton2->setVisible(HasSourceFormatter());
     btnFormatter->OnClick = [this](ui::Component*) { formatMemo(*this); };
@@ -146,6 +145,7 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     btnCopy->OnClick = [this](ui::Component*) { CopyClick(); };
     btnPaste->OnClick = [this](ui::Component*) { PasteClick(); };
     btnVar->OnClick = [this](ui::Component*) { VarClick(); };
+    btnFunction->OnClick = [this](ui::Component*) { FunctionClick(); };
     btnClear->OnClick = [this](ui::Component*) { ClearClick(); };
     btnFind->OnClick = [this](ui::Component*) { FindClick(); };
     btnReplace->OnClick = [this](ui::Component*) { ReplaceClick(); };
@@ -175,7 +175,6 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     Menu->items().addSeparator();
     miVar = item("Вставить переменную", makeShortCut(vk::Insert, ctrl), "DBT_VARIABLES", btnVar);
     miFunction = item("Вставить функцию", makeShortCut(vk::Insert, ui::shift::Shift), "DBT_FUNCTION", btnFunction);
-    miFunction->setVisible(false);
     Menu->items().addSeparator();
     miCut = item("Вырезать", makeShortCut('X', ctrl), "DBT_CUT", btnCut);
     miCopy = item("Копировать", makeShortCut('C', ctrl), "DBT_COPY", btnCopy);
@@ -248,6 +247,15 @@ void TcsEditToolBar::VarClick() {
     std::string text = ok ? f->FuncLabel->caption() : std::string();
     if (TfrmVarForm* x = f.get()) x->free();
     if (ok && Memo) Memo->insertText(text);
+}
+
+void TcsEditToolBar::FunctionClick() {
+    if (!Memo) return;
+    ui::Watch<TfrFuncForm> f(ui::app().createForm<TfrFuncForm>("frFuncForm"));
+    bool ok = f->showModal() == ui::mr::Ok && f;
+    std::string text = ok ? f->FuncLabel->caption() : std::string();
+    if (TfrFuncForm* x = f.get()) x->free();
+    if (ok && Memo && !text.empty()) Memo->insertText(text);
 }
 
 void TcsEditToolBar::CutClick() {

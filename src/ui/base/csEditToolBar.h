@@ -47,6 +47,8 @@ public:
     void LoadClick();
     void PrintClick();
     void VarClick();
+    // "Functions": the chosen report function's syntax at the caret.
+    void FunctionClick();
     void CutClick();
     void CopyClick();
     void PasteClick();

@@ -6,9 +6,10 @@ TqxEditToolBar::TqxEditToolBar(ui::Component* owner) : TcsEditToolBar(owner) {}
 
 void TqxEditToolBar::SetShowScriptItems(bool Value) {
     btnVar->setVisible(Value);
+    btnFunction->setVisible(Value);
     ToolButton3->setVisible(Value);
     miVar->setVisible(Value);
-    // The function list is not offered yet (see the frame): it stays hidden.
+    miFunction->setVisible(Value);
     ShowScriptItems = Value;
 }
 

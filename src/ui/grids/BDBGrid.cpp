@@ -3,6 +3,7 @@
 
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxQuery.h"
 #include "platform/db/ClientDataSet.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/grids/GridDataInfo.h"
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridSortMenu.h"
 #include "ui/grids/SortSql.h"
@@ -393,8 +395,18 @@ void TBDBGrid::ShowSortMenu() {
     db::DataSet* ds = dataSet();
     const bool table = dynamic_cast<db::LocalTable*>(ds) != nullptr;
     const std::string few = "," + UpperCaseAnsi(sortFieldNameFew_) + ",";
-    auto sortable = [this](const GridColumn& c) {
-        return !c.fieldName().empty() && !listHas(NotSortFieldNames, c.fieldName());
+    // A local table offers the fields that lead one of its indexes.
+    auto indexed = [ds](const std::string& field) {
+        const std::string f = UpperCaseAnsi(field);
+        for (const db::IndexDef& def : ds->indexDefs()) {
+            const std::string u = UpperCaseAnsi(def.fields);
+            if (u == f || u.starts_with(f + ";")) return true;
+        }
+        return false;
+    };
+    auto sortable = [&](const GridColumn& c) {
+        return !c.fieldName().empty() && !listHas(NotSortFieldNames, c.fieldName()) &&
+               (!table || indexed(c.fieldName()));
     };
     auto checked = [&](const std::string& field) {
         return table ? namesEqual(field, SortFieldName()) : few.find("," + UpperCaseAnsi(field) + ",") != std::string::npos;
@@ -901,29 +913,41 @@ std::vector<std::string> TBDBGrid::DiagnosticLines() const {
     db::DataSet* ds = dataSet();
     if (!ds) return lines;
     try {
-        auto idLine = [&] {
-            if (db::Field* id = ds->active() ? ds->findField("Id") : nullptr) lines.insert(lines.begin(), "Id=" + id->asString());
+        // The record's key first: its Id, or else a first field named ..._ID.
+        auto idLine = [&](bool orFirstId) {
+            if (!ds->active()) return;
+            if (db::Field* id = ds->findField("Id")) {
+                lines.insert(lines.begin(), "Id=" + id->asString());
+            } else if (orFirstId && ds->fieldCount() > 0) {
+                const db::Field& f = ds->field(0);
+                const std::string u = UpperCaseRus(f.name());
+                if (u.size() >= 3 && u.compare(u.size() - 3, 3, "_ID") == 0)
+                    lines.insert(lines.begin(), f.name() + "=" + f.asString());
+            }
         };
         if (std::optional<QueryText> q = queryTextOf(*ds)) {
+            const bool local = dynamic_cast<TcsBDEQuery*>(ds) != nullptr;
+            if (local) lines.push_back("\t********\tBDE  ******** ");
             for (const std::string& l : SplitText(q->get(), '\n')) lines.push_back(TrimRight(l));
             if (auto* cq = dynamic_cast<db::ClientDataSet*>(ds); cq && cq->params().count() > 0) {
                 lines.push_back("");
                 lines.push_back("\t********\tПараметры  ********\t");
-                for (const auto& p : cq->params().items()) lines.push_back(p.name + "=" + p.value.asString());
+                for (const auto& p : cq->params().items())
+                    lines.push_back(p.name + "=" + (IsSecretDataName(p.name) ? "********" : p.value.asString()));
             }
-            if (ds->filtered()) {
+            if (!local && ds->filtered()) {
                 lines.push_back("");
                 lines.push_back("\t********\tЛокальный фильтр ********\t");
                 lines.push_back(ds->filter());
             }
-            idLine();
+            idLine(!local);
         } else {
-            idLine();
+            idLine(false);
             if (auto* t = dynamic_cast<db::LocalTable*>(ds)) lines.push_back("TABLENAME = " + t->tableName());
             lines.push_back("INDEXFIELDNAMES = " + ds->indexFieldNames());
             if (ds->filtered()) lines.push_back("FILTERTEXT = [" + ds->filter() + "]");
         }
-        // Values of key-like fields and the field list; never the values of other fields.
+        // The field list; never the values of other fields.
         if (ds->fieldCount() > 0) {
             lines.push_back("");
             lines.push_back("");
@@ -936,5 +960,6 @@ std::vector<std::string> TBDBGrid::DiagnosticLines() const {
     } catch (...) {
         // The field list is a help text: it ends where the data set cannot be read.
     }
+    if (PopupMenu* pm = popupMenu()) AppendPopupHotKeyLines(*pm, lines);
     return lines;
 }

@@ -16,7 +16,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
-#include "ui/grids/ColumnDefs.h"
+#include "ui/grids/csColumnDefs.h"
 
 #include <functional>
 #include <memory>
@@ -186,8 +186,8 @@ public:
     bool ClearUserSetting(int IdUser, bool Question);
     void BuildBaseColumnDefs();
     void BuildLayoutColumnDefs();
-    TColumnDefs* BaseColumnDefs() const { return base_.get(); }
-    TColumnDefs* LayoutColumnDefs() const { return layout_.get(); }
+    TqxColumnDefs* BaseColumnDefs() const { return base_.get(); }
+    TqxColumnDefs* LayoutColumnDefs() const { return layout_.get(); }
     bool GridSettingsChanged = false;
     bool ColumnLayoutChanged = false;
     // The settings window of the corner cell; applies what the user chose.
@@ -247,7 +247,7 @@ private:
     std::string sortFieldNameFew_;
     bool multiSortMode_ = false;
     qx::ui::PopupMenu* sortMenu_ = nullptr;
-    std::unique_ptr<TColumnDefs> base_, layout_;
+    std::unique_ptr<TqxColumnDefs> base_, layout_;
     mutable int recordFields_ = -1;  // -1 not looked up, 0 without, 1 with RecordFont and RecordColor
     mutable const qx::db::DataSet* recordFieldsOf_ = nullptr;
 };

@@ -23,8 +23,8 @@ std::string ownerName(const Component& grid) {
 
 TGridSettingKey keyOf(const Component& grid, int IdUser) { return {IdUser, ownerName(grid), UpperCaseRus(grid.name())}; }
 
-TColumnDef defOf(const GridColumn& c, const Font& gridFont) {
-    TColumnDef d;
+TqxColumnDef defOf(const GridColumn& c, const Font& gridFont) {
+    TqxColumnDef d;
     d.Caption = c.title();
     d.FieldName = c.fieldName();
     d.Index = c.index();
@@ -40,14 +40,14 @@ TColumnDef defOf(const GridColumn& c, const Font& gridFont) {
 } // namespace
 
 void TBDBGrid::BuildBaseColumnDefs() {
-    if (!base_) base_ = std::make_unique<TColumnDefs>();
+    if (!base_) base_ = std::make_unique<TqxColumnDefs>();
     base_->Clear();
     base_->Font = font();
     for (int i = 0; i < columnCount(); ++i) base_->Add(defOf(*column(i), font()));
 }
 
 void TBDBGrid::BuildLayoutColumnDefs() {
-    if (!layout_) layout_ = std::make_unique<TColumnDefs>();
+    if (!layout_) layout_ = std::make_unique<TqxColumnDefs>();
     layout_->Clear();
     layout_->Font = font();
     for (int i = 0; i < columnCount(); ++i) layout_->Add(defOf(*column(i), font()));
@@ -57,7 +57,7 @@ void TBDBGrid::applyLayout() {
     if (!layout_ || layout_->Count() == 0) return;
     clearColumns();
     for (int i = 0; i < layout_->Count(); ++i) {
-        const TColumnDef& d = layout_->Items(i);
+        const TqxColumnDef& d = layout_->Items(i);
         GridColumn* c = bitColumns_ ? createColumn<TBitColumn>() : createColumn<GridColumn>();
         c->setTitle(d.Caption);
         c->setTitleAlignment(Alignment::Center);
@@ -69,7 +69,7 @@ void TBDBGrid::applyLayout() {
 }
 
 void TBDBGrid::LoadUserSetting(int IdUser) {
-    if (!layout_) layout_ = std::make_unique<TColumnDefs>();
+    if (!layout_) layout_ = std::make_unique<TqxColumnDefs>();
     if (!dataSource() || !dataSet()) return;
     setFixedColumnCount(0);
     BuildBaseColumnDefs();
@@ -147,8 +147,8 @@ void TBDBGrid::SaveUserSetting(int IdUser, int IdUserProFile) {
         if (ColumnLayoutChanged) {
             std::vector<TGridColumnSettingRow> rows;
             for (int k = 0; k < layout_->Count(); ++k) {
-                TColumnDef& d = layout_->Items(k);
-                if (GridColumn* c = columnByField(d.FieldName); c && c->width() != 0) d.Width = c->width();
+                TqxColumnDef& d = layout_->Items(k);
+                if (GridColumn* c = columnByField(d.FieldName); c && c->width() != 0) d.SetWidth(c->width());
                 rows.push_back({d.FieldName, d.Index, d.Width});
             }
             WriteGridColumnSettings(key, rows);
@@ -176,14 +176,14 @@ void TBDBGrid::ShowSettingsDialog() {
     w->setName("frmGridSetting");
     w->WorkFont = base_->Font;
     w->FixedColumnCount = fixedColumnCount();
-    auto itemText = [](const TColumnDef& d) {
+    auto itemText = [](const TqxColumnDef& d) {
         return Trim(d.Caption).empty() ? d.FieldName : d.Caption + " (" + d.FieldName + ")";
     };
     for (int i = 0; i < base_->Count(); ++i) {
-        const TColumnDef& d = base_->Items(i);
+        const TqxColumnDef& d = base_->Items(i);
         TreeNode* n = w->csTreeView->add(nullptr, itemText(d), qx::ui::Variant(i));
         n->setImageIndex(0);
-        n->setCheckState(layout_->Count() == 0 || layout_->IndexOfField(d.FieldName) >= 0 ? CheckState::Checked
+        n->setCheckState(layout_->Count() == 0 || layout_->IndexOfName(d.FieldName) >= 0 ? CheckState::Checked
                                                                                         : CheckState::Unchecked);
     }
     // The shown columns lead, in their current order.
@@ -191,7 +191,7 @@ void TBDBGrid::ShowSettingsDialog() {
     // field name found inside another node's text (CODE in BARCODE) would
     // move the wrong one.
     for (int p = 0; p < layout_->Count(); ++p) {
-        const int b = base_->IndexOfField(layout_->Items(p).FieldName);
+        const int b = base_->IndexOfName(layout_->Items(p).FieldName);
         if (b < 0) continue;
         for (int k = 0; k < w->csTreeView->rootCount(); ++k) {
             TreeNode* n = w->csTreeView->root(k);
@@ -215,13 +215,13 @@ void TBDBGrid::ShowSettingsDialog() {
         for (int p = 0; p < w->csTreeView->rootCount(); ++p) {
             TreeNode* n = w->csTreeView->root(p);
             for (int b = 0; b < base_->Count(); ++b) {
-                const TColumnDef& bd = base_->Items(b);
+                const TqxColumnDef& bd = base_->Items(b);
                 if (!(bd.Caption + " (" + bd.FieldName + ")" == n->text() || bd.FieldName == n->text())) continue;
                 if (n->checkState() == CheckState::Checked) {
-                    TColumnDef d = bd;
+                    TqxColumnDef d = bd;
                     d.Index = p;
                     auto it = widths.find(UpperCaseAnsi(bd.FieldName));
-                    d.Width = it != widths.end() && it->second != 0 ? it->second : bd.Width;
+                    d.SetWidth(it != widths.end() && it->second != 0 ? it->second : bd.Width);
                     layout_->Add(std::move(d));
                 }
                 break;

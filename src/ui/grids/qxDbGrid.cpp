@@ -4,6 +4,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csTable.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/grids/GridDataInfo.h"
 #include "ui/grids/GridSortMenu.h"
 
 #include <algorithm>
@@ -862,26 +864,6 @@ void TqxDBGrid::FreeFloatPanels() {
 
 // ---- the data-information window ------------------------------------------------------------------------------
 
-namespace {
-
-// Fields whose values the window never shows.
-bool secretField(const std::string& name) {
-    std::string u = UpperCaseRus(name);
-    for (const char* w : {"PASS", "PARAMS", "SECRET", "KEY", "PIN", "TOKEN"})
-        if (u.find(w) != std::string::npos && u != "IDKEY") return true;
-    return false;
-}
-
-std::string padTo(std::string s, size_t n) {
-    size_t chars = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++chars;
-    if (chars < n) s.append(n - chars, ' ');
-    return s;
-}
-
-} // namespace
-
 std::string TqxDBGrid::DataInfoCaption() const {
     db::DataSet* ds = link_.DataSet();
     std::string dsName = ds ? ds->name() : std::string();
@@ -894,7 +876,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
     db::DataSet* ds = link_.DataSet();
     if (!ds) return lines;
     auto valueText = [](const db::Field& f) {
-        if (secretField(f.name())) return std::string("********");
+        if (IsSecretDataName(f.name())) return std::string("********");
         try {
             return f.isNull() ? std::string() : f.asString();
         } catch (...) {
@@ -908,7 +890,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
                 lines.push_back("");
                 lines.push_back("\t********\tПараметры  ********\t");
                 for (const db::Param& p : q->params().items())
-                    lines.push_back(p.name + " = " + (secretField(p.name) ? "********" : p.value.asString()));
+                    lines.push_back(p.name + " = " + (IsSecretDataName(p.name) ? "********" : p.value.asString()));
             }
             if (q->filtered()) {
                 lines.push_back("");
@@ -936,6 +918,24 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
         } catch (...) {
             // a section that cannot be read is left out
         }
+    } else if (auto* local = dynamic_cast<TcsBDEQuery*>(ds)) {
+        // A query of the workstation's local tables: its statement under its
+        // own heading, its parameters, and the record's Id on top.
+        try {
+            lines.push_back("\t********\tBDE  ******** ");
+            for (const std::string& l : SplitText(local->SqlText(), '\n'))
+                lines.push_back(!l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l);
+            if (!local->params().items().empty()) {
+                lines.push_back("");
+                lines.push_back("\t********\tПараметры  ********\t");
+                for (const db::Param& p : local->params().items())
+                    lines.push_back(p.name + " = " + (IsSecretDataName(p.name) ? "********" : p.value.asString()));
+            }
+            if (local->active())
+                if (db::Field* id = local->findField("Id")) lines.insert(lines.begin(), "Id = " + valueText(*id));
+        } catch (...) {
+            // a section that cannot be read is left out
+        }
     } else {
         try {
             if (ds->active())
@@ -956,29 +956,13 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
             lines.push_back(" ********\tПоля  ********\t");
             for (int i = 0; i < ds->fieldCount(); ++i) {
                 const db::Field& f = ds->field(i);
-                lines.push_back("  " + padTo(f.name(), 35) + padTo(FieldSqlTypeName(f), 20) + " = " + valueText(f));
+                lines.push_back("  " + PadToChars(f.name(), 35) + PadToChars(FieldSqlTypeName(f), 20) + " = " + valueText(f));
             }
         }
     } catch (...) {
         // The data set's details are a help text: they end where they cannot be read.
     }
-    if (PopupMenu* pm = popupMenu()) {
-        lines.push_back("");
-        lines.push_back("");
-        lines.push_back("");
-        lines.push_back("   ******************************************************  ");
-        lines.push_back("Горячие клавиши меню " + pm->name());
-        auto line = [&](const MenuItem* it) {
-            if (!it->shortCut()) return;
-            std::string l = "  " + padTo(it->caption(), 50) + "  " + padTo(shortCutToText(it->shortCut()), 15);
-            if (!it->enabled()) l += "  (Запрещен)";
-            lines.push_back(l);
-        };
-        for (const MenuItem* top : pm->items().items()) {
-            for (const MenuItem* sub : top->items()) line(sub);
-            line(top);
-        }
-    }
+    if (PopupMenu* pm = popupMenu()) AppendPopupHotKeyLines(*pm, lines);
     return lines;
 }
 

@@ -23,7 +23,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/qxDropBox.h"
-#include "ui/grids/ColumnDefs.h"
+#include "ui/grids/csColumnDefs.h"
 #include "ui/grids/GridSettingStore.h"
 
 #include <pugixml.hpp>
@@ -299,7 +299,7 @@ private:
     qx::ui::MenuItem* createPanelItem_ = nullptr;
     qx::ui::Watch<qx::ui::GridColumn> keyColumn_, insColumn_, colorColumn_, fontColumn_;
     // The layout's lists: made by the first load.
-    std::unique_ptr<TColumnDefs> currentDefs_, storedDefs_;
+    std::unique_ptr<TqxColumnDefs> currentDefs_, storedDefs_;
     std::string currentFontText_;
     qx::ui::Point lastPress_{-1, -1};
 };

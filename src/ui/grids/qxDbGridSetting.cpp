@@ -106,13 +106,13 @@ std::string TqxDBGrid::SettingGridName() const { return UpperCaseRus(name()); }
 // ---- columns and bands -------------------------------------------------------------------------------
 
 void TqxDBGrid::SnapshotColumns() {
-    if (!currentDefs_) currentDefs_ = std::make_unique<TColumnDefs>();
+    if (!currentDefs_) currentDefs_ = std::make_unique<TqxColumnDefs>();
     currentDefs_->Clear();
     int visibleIndex = 0;
     for (int i = 0; i < columnCount(); ++i) {
         GridColumn* c = column(i);
         if (!c->visible()) continue;
-        TColumnDef d;
+        TqxColumnDef d;
         d.Caption = c->caption();
         d.FieldName = c->fieldName();
         d.Index = visibleIndex++;
@@ -291,7 +291,7 @@ void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
 // ---- the store ---------------------------------------------------------------------------------------------
 
 void TqxDBGrid::LoadUserSetting(int IdUser) {
-    if (!storedDefs_) storedDefs_ = std::make_unique<TColumnDefs>();
+    if (!storedDefs_) storedDefs_ = std::make_unique<TqxColumnDefs>();
     SetFixedColumn(0);
     SnapshotColumns();
     SearchFieldName.clear();
@@ -336,7 +336,7 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
         if (storedDefs_->Count() > 0) {
             for (int i = 0; i < columnCount(); ++i) column(i)->setVisible(false);
             for (int k = 0; k < storedDefs_->Count(); ++k)
-                if (const TColumnDef& d = storedDefs_->Items(k); GridColumn* c = ColumnByField(d.FieldName)) {
+                if (const TqxColumnDef& d = storedDefs_->Items(k); GridColumn* c = ColumnByField(d.FieldName)) {
                     c->setVisible(true);
                     c->setWidth(d.Width);
                     c->setTitleAlignment(Alignment::Center);

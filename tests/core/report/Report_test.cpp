@@ -169,6 +169,53 @@ TEST_F(ReportOverSettings, GroupedListHasGroupTotalsEqualToSqlSums) {
     EXPECT_EQ(named(p, "Footer").size(), 6u);
 }
 
+// Two levels of groups, a text field outside and a number inside: each
+// inner group breaks where either value changes, the outer one only where
+// the text does, and the headers show the fields of their group's first row.
+TEST_F(ReportOverSettings, NestedGroupsBreakWhereTheirFieldsChange) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, Section, VarName, VarType from CommonSetting order by Section, VarType, Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    TfrPage& p = r.AddPage();
+    band(p, "Outer", BandType::GroupHeader, 0, 20)->GroupCondition = "Q.Section";
+    memo(p, "OuterName", 0, 0, 300, 20, "[Q.Section]");
+    band(p, "Inner", BandType::GroupHeader, 30, 20)->GroupCondition = "Q.VarType";
+    memo(p, "InnerName", 0, 30, 300, 20, "[Q.Section] / [Q.VarType]");
+    band(p, "Data", BandType::MasterData, 60, 18)->DataSetName = "Q";
+    memo(p, "Name", 0, 60, 300, 18, "[Q.VarName #N0.00]");
+    band(p, "InnerFooter", BandType::GroupFooter, 90, 20);
+    memo(p, "InnerCount", 0, 90, 100, 20, "[COUNT()]");
+    band(p, "OuterFooter", BandType::GroupFooter, 120, 20);
+    memo(p, "OuterTotal", 0, 120, 100, 20, "[SUM(Q.VarType)]");
+    ASSERT_TRUE(r.PrepareReport());
+
+    const auto groups = rows("select Section, VarType, count(*) from CommonSetting group by Section, VarType "
+                             "order by Section, VarType");
+    const auto inner = named(r.Prepared, "InnerName");
+    const auto counts = named(r.Prepared, "InnerCount");
+    ASSERT_EQ(inner.size(), groups.size());
+    ASSERT_EQ(counts.size(), groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(inner[i]->text, groups[i][0] + " / " + groups[i][1]);
+        EXPECT_EQ(counts[i]->text, groups[i][2]) << inner[i]->text;
+    }
+    const auto sections = rows("select Section, sum(VarType) from CommonSetting group by Section order by Section");
+    const auto outer = named(r.Prepared, "OuterName");
+    const auto totals = named(r.Prepared, "OuterTotal");
+    ASSERT_EQ(outer.size(), sections.size());
+    ASSERT_EQ(totals.size(), sections.size());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        EXPECT_EQ(outer[i]->text, sections[i][0]);
+        EXPECT_EQ(totals[i]->text, sections[i][1]) << sections[i][0];
+    }
+    // A text shown with a number format is the text.
+    const auto first = rows("select first 1 VarName from CommonSetting order by Section, VarType, Id");
+    EXPECT_EQ(named(r.Prepared, "Name").at(0)->text, first[0][0]);
+}
+
 // Three columns: the rows fill the first column down to the column footer,
 // then the next one from under the column header, then a new page; each
 // column has its own header and footer.

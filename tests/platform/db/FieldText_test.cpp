@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 using namespace qx::db;
 
 TEST(FieldText, ParsesDatesInTheProgramsAndIsoForm) {
@@ -67,6 +70,30 @@ TEST(FieldText, NumberPatterns) {
     EXPECT_EQ(formatScaled4("0.00", 5), "0.00");
     EXPECT_EQ(formatScaled4("0.00", 50), "0.01");  // half away from zero, exactly
     EXPECT_EQ(formatScaled4("0.00", -50), "-0.01");
+}
+
+// A float's text is the classic "%.15g" one, exponents and infinities included.
+TEST(FieldText, FloatTextIsTheFifteenDigitGeneralForm) {
+    for (double v : {0.0, -0.0, 0.5, 12.25, -6.0, 0.1, 1.0 / 3, 1e15, 1e16, 1.5e-5, 123456789012345.6, 1e300, 5e-324,
+                     -1.7976931348623157e308, HUGE_VAL, -HUGE_VAL}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        EXPECT_EQ(floatText(v), expected) << expected;
+    }
+}
+
+// A pattern read once gives every value the text the one-off calls give it.
+TEST(FieldText, NumberPatternReadOnceShowsWhatTheCallsShow) {
+    const char* patterns[] = {"", "0.00", "#,##0.00", "0.####", "#", "0.0 руб.", "0.00;(0.00);ноль", "0;;", ";-0.0", "0."};
+    const double floats[] = {0.0, -0.0, 6.0, -6.0, 12.25, 1.005, -1234567.0, 999999999999999.0, 0.5};
+    const int64_t scaled[] = {0, 5, 50, -50, 80000, 123456789012345, -1, INT64_MAX, INT64_MIN};
+    for (const char* p : patterns) {
+        const NumberPattern read(p);
+        for (double v : floats) EXPECT_EQ(read.format(v), formatNumber(p, v)) << p << " " << v;
+        for (int64_t v : scaled) EXPECT_EQ(read.formatScaled4(v), formatScaled4(p, v)) << p << " " << v;
+    }
+    EXPECT_EQ(formatScaled4("0.00", INT64_MIN), "-922337203685477.58");
+    EXPECT_EQ(formatScaled4("0.000000", -12345), "-1.234500");
 }
 
 TEST(FieldText, DatePatterns) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -401,6 +403,66 @@ TEST_F(FirebirdTest, TheRowsOfATableCountAsChangedByWhatNamesItAndByARollback) {
         tx.commit();
     }
     EXPECT_GT(Attachment::rowsGeneration("NOTES"), before);
+}
+
+// The engine looks for ICU by guessing its names; the names no folder of the
+// loader holds are answered without a search, and the engine still finds the
+// installed ICU: the collation version it stores for a Unicode collation is
+// the one that ICU gives.
+TEST_F(FirebirdTest, TheEngineFindsTheInstalledIcuWithoutSearchingForGuessedNames) {
+    executeSql(att(), "CREATE COLLATION QX_UNICODE FOR UTF8 FROM UNICODE");
+    std::string attributes;
+    {
+        Transaction tx(att(), {.readOnly = true});
+        attributes = selectValue(att(), tx,
+                                 "SELECT CAST(RDB$SPECIFIC_ATTRIBUTES AS VARCHAR(200)) FROM RDB$COLLATIONS "
+                                 "WHERE RDB$COLLATION_NAME = 'QX_UNICODE'")
+                         .asString();
+    }
+    executeSql(att(), "DROP COLLATION QX_UNICODE");
+    EXPECT_GT(IcuNamesAnsweredUnsearched(), 0u);
+
+    // ICU's own collation version, from the library the engine loaded.
+    struct Found {
+        std::string path, suffix;
+    } found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            const size_t at = name.find("libicui18n.so.");
+            if (at == std::string::npos) return 0;
+            auto& f = *static_cast<Found*>(data);
+            f.path = name;
+            f.suffix = name.substr(at + 14, name.find('.', at + 14) - at - 14);
+            return 1;
+        },
+        &found);
+    ASSERT_FALSE(found.path.empty());
+    void* icu = dlopen(found.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(icu, nullptr);
+    using Open = void* (*)(const char*, int*);
+    using Version = void (*)(const void*, std::uint8_t*);
+    using Text = void (*)(const std::uint8_t*, char*);
+    auto open = reinterpret_cast<Open>(dlsym(icu, ("ucol_open_" + found.suffix).c_str()));
+    auto version = reinterpret_cast<Version>(dlsym(icu, ("ucol_getVersion_" + found.suffix).c_str()));
+    auto close = reinterpret_cast<void (*)(void*)>(dlsym(icu, ("ucol_close_" + found.suffix).c_str()));
+    auto text = reinterpret_cast<Text>(dlsym(icu, ("u_versionToString_" + found.suffix).c_str()));
+    if (!text) {
+        void* uc = dlopen(("libicuuc.so." + found.suffix).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (uc) text = reinterpret_cast<Text>(dlsym(uc, ("u_versionToString_" + found.suffix).c_str()));
+    }
+    ASSERT_TRUE(open && version && close && text);
+    int status = 0;
+    void* collator = open("", &status);
+    ASSERT_NE(collator, nullptr);
+    std::uint8_t v[4] = {};
+    version(collator, v);
+    close(collator);
+    char shown[32] = {};
+    text(v, shown);
+    dlclose(icu);
+    ASSERT_NE(shown[0], '\0');
+    EXPECT_NE(attributes.find(std::string("COLL-VERSION=") + shown), std::string::npos) << attributes;
 }
 
 TEST(FirebirdService, BackupAndRestoreGiveANewFileWithTheRecordsAndDefinitions) {

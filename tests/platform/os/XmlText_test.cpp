@@ -16,3 +16,13 @@ TEST(XmlText, MarkupBecomesReferencesAndWhatXmlForbidsIsLeftOut) {
     // Bytes of another encoding pass as they are.
     EXPECT_EQ(XmlEscape("\xCC\xEE\xEB\xEE\xEA\xEE"), "\xCC\xEE\xEB\xEE\xEA\xEE");
 }
+
+// A reader that takes a value from a tolerant parse keeps what its writer
+// can write back: the same characters the escaper leaves out, and nothing
+// else changed.
+TEST(XmlText, AllowedTextLeavesOutWhatTheEscaperLeavesOut) {
+    static const char pasted[] = "Мол\vоко\x1a 1%\0<&>\t\r\n\xEF\xBF\xBE";
+    const std::string text(pasted, sizeof pasted - 1);
+    EXPECT_EQ(qx::os::XmlAllowedText(text), "Молоко 1%<&>\t\r\n");
+    EXPECT_EQ(XmlEscape(qx::os::XmlAllowedText(text)), XmlEscape(text));
+}

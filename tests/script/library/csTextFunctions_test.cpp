@@ -111,6 +111,27 @@ TEST_F(ScriptFunctions, RoundingFollowsTheMethodOfThePrograms) {
           "var C: Currency;", "  C := 1.005;");
 }
 
+// A call of numbers alone and a call with a text, or with a float where an
+// integer is declared, round the same; out of range is refused either way.
+TEST_F(ScriptFunctions, RoundingGivesTheSameWhateverTheArgumentsAre) {
+    RoundMethod = 0;
+    check("Arguments", {
+                           {"FloatToStr(AnyRound(X, N))", "0.12"},
+                           {"FloatToStr(AnyRound('0.125', 2))", "0.12"},
+                           {"FloatToStr(AnyRound(0.125, 2.0))", "0.12"},
+                           {"FloatToStr(AnyRound(X, '2'))", "0.12"},
+                           {"FloatToStr(AnyRound(X * 10 + I, N - 1))", "4.2"},
+                           {"FloatToStr(RoundTo(1250, 2.0))", "1200"},
+                           {"FloatToStr(RoundTo('1234.5678', -N))", "1234.57"},
+                           {"S", "ошибка ошибка"},
+                       },
+          "var X: Extended; N, I: Integer; S: String;",
+          "  X := 0.125; N := 2; I := 3;\r\n"
+          "  try X := RoundTo(1, 38); S := 'нет'; except S := 'ошибка'; end;\r\n"
+          "  try X := RoundTo(1, '38'); S := S + ' нет'; except S := S + ' ошибка'; end;\r\n"
+          "  X := 0.125;");
+}
+
 // SetRoundMode holds for the rest of its run only: the next run rounds to
 // nearest again.
 TEST_F(ScriptFunctions, SetRoundModeHoldsForItsRunOnly) {

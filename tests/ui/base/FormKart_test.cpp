@@ -226,6 +226,18 @@ TEST_F(CardTest, ArrowsMoveFromEditsAndCheckBoxesButNotFromAMemo) {
     EXPECT_EQ(spin->value(), 4);
 }
 
+// The code editor keeps plain Tab for itself; Ctrl+Tab leaves it, and only it.
+TEST_F(CardTest, CtrlTabLeavesTheCodeEditor) {
+    auto* code = form->add<NamedEdit>("mmScript", "TcsSyntaxMemo");
+    auto* after = form->add<Edit>("edtAfter");
+    code->setFocus();
+    form->pressKey(vk::Tab, shift::Ctrl);
+    EXPECT_EQ(active(), after);
+    last->setFocus();
+    form->pressKey(vk::Tab, shift::Ctrl);
+    EXPECT_EQ(active(), last);
+}
+
 TEST_F(CardTest, EscClosesAnOpenLookupListWithoutTakingTheHighlightedEntry) {
     auto* lookup = form->add<NamedEdit>("x", "TEdit");  // keeps tab order simple
     (void)lookup;

@@ -1,5 +1,6 @@
 #include "ui/base/csDbTreeView.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/CommonSql.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -135,6 +136,51 @@ TEST_F(CheckTreeTest, RightsRoundTripOverATaskTreeWithAChildBeforeItsParent) {
     other->CheckByRights(rights);
     std::vector<std::string> again;
     other->GetRights(again);
+    EXPECT_EQ(again, rights);
+}
+
+// The three-level function tree of the rights: a top item, the group item
+// 999 under it with the branches (items that have children), and the leaves;
+// the function rights read back into another tree check the same items.
+TEST_F(CheckTreeTest, FunctionTreeAndItsRightsRoundTrip) {
+    const char* rows[] = {"INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (10, 0, 'Функции', 0)",
+                          "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (20, 10, 'Приход', 20)",
+                          "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (999, 20, 'Группа', 7)",
+                          "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (30, 10, 'Отчет', 30)"};
+    struct Cleanup {
+        ~Cleanup() { CommonQuery(MainConnectionName, "DELETE FROM TreeTask WHERE Id IN (10, 20, 30, 999)"); }
+    } cleanup;
+    for (const char* r : rows) ASSERT_TRUE(CommonQuery(MainConnectionName, r));
+    tree->TableName = "TreeTask";
+    tree->LoadFunctionTree();
+    // Only the tree under the item 10: the other roots of the table have no
+    // group item and no children that are leaves of theirs here.
+    TreeNode* top = nullptr;
+    for (int i = 0; i < tree->rootCount(); ++i)
+        if (tree->root(i)->text() == "Функции") top = tree->root(i);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->count(), 2);
+    TreeNode* group = top->child(0);
+    EXPECT_EQ(group->text(), "Группа");
+    ASSERT_EQ(group->count(), 1);
+    EXPECT_EQ(group->child(0)->text(), "Приход");
+    EXPECT_EQ(top->child(1)->text(), "Отчет");
+
+    tree->SetNodeChecked(group->child(0), 1);
+    tree->SetNodeChecked(top->child(1), 1);
+    std::vector<std::string> rights;
+    tree->GetFunctionRights(rights);
+    // The branch under its own name with the group's kind, and, its id being
+    // its kind, named in its top item's line beside the leaf.
+    EXPECT_EQ(rights, (std::vector<std::string>{"20=,7,", "10=,20,30,"}));
+
+    TcsDbTreeView* other = form->add<TcsDbTreeView>("tvOther");
+    other->DataBaseName = MainConnectionName;
+    other->TableName = "TreeTask";
+    other->LoadFunctionTree();
+    other->CheckByFunctionRights(rights);
+    std::vector<std::string> again;
+    other->GetFunctionRights(again);
     EXPECT_EQ(again, rights);
 }
 

@@ -1,10 +1,19 @@
 #include "ui/base/csEditToolBar.h"
 
+#include "core/data/ReportFunctionDescriptions.h"
+#include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
+#include "support/TempDir.h"
+#include "ui/base/MsgEditFormula.h"
 #include "ui/base/qxEditToolBar.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 using namespace qx::ui;
 
@@ -92,6 +101,66 @@ TEST_F(EditToolBar, FindNextIsEnabledOnlyAfterAHit) {
     plain->SetShowScriptItems(false);
     EXPECT_FALSE(plain->btnVar->visible());
     EXPECT_FALSE(plain->miVar->visible());
+}
+
+// "Вставить функцию" (Shift+Ins) lists the report functions only, by
+// category, and puts the chosen one's syntax at the caret; the plain
+// editor's frame hides it with the other script items.
+TEST_F(EditToolBar, TheFunctionListPutsTheChosenSyntaxAtTheCaret) {
+    frAddFunctionDesc("PADL", "Строковые", "PADL(<Строка>,<Число>,<Символ>)/Дополняет строку указанными символами.");
+    memo->setLines({"x := "});
+    memo->setCaret(5, 0);
+    EXPECT_TRUE(bar->btnFunction->visible());
+    EXPECT_TRUE(bar->miFunction->visible());
+    std::string caption;
+    std::vector<std::string> listed;
+    app().responder().whenShown("frFuncForm").action([&](Form& f) {
+        auto& list = static_cast<TfrFuncForm&>(f);
+        caption = f.caption();
+        listed = list.FuncLB->items();
+        const auto at = std::find(listed.begin(), listed.end(), "PADL");
+        ASSERT_NE(at, listed.end());
+        list.FuncLB->setItemIndex(int(at - listed.begin()));
+        list.FuncLBClick(list.FuncLB);
+        f.setModalResult(mr::Ok);
+    });
+    form->pressKey(vk::Insert, shift::Shift);
+    EXPECT_EQ(caption, "Functions");
+    // The formula variables stay in their own list.
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "LABEL.NACENKA"), listed.end());
+    EXPECT_EQ(memo->lines().front(), "x := PADL(<Строка>,<Число>,<Символ>)");
+
+    auto* plain = form->add<TqxEditToolBar>("tbPlain");
+    plain->SetShowScriptItems(false);
+    EXPECT_FALSE(plain->btnFunction->visible());
+    EXPECT_FALSE(plain->miFunction->visible());
+}
+
+// Saving over an existing file asks first; declining leaves the file as it was.
+TEST_F(EditToolBar, DecliningTheOverwriteKeepsTheFile) {
+    qx::test::TempDir dir;
+    const std::string name = (dir.path() / "notes.txt").string();
+    std::ofstream(name) << "old";
+    memo->setLines({"new"});
+    const FileDialogRunner old = setFileDialogRunner([&](FileDialogRequest& r) {
+        r.fileName = (dir.path() / "notes").string();
+        return true;
+    });
+    for (const bool overwrite : {false, true}) {
+        std::vector<std::string> asked;
+        const MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+            asked.push_back(r.text);
+            return overwrite ? 1 : 2;
+        });
+        bar->btnSave->click();
+        SetMessageHandler(previous);
+        EXPECT_EQ(asked, std::vector<std::string>{"Перезаписать " + name});
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), overwrite ? "new\r\n" : "old") << overwrite;
+    }
+    setFileDialogRunner(old);
 }
 
 }  // namespace

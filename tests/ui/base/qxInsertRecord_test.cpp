@@ -102,6 +102,25 @@ TEST_F(MarksTest, MarksAreKeptOnceInTextOrder) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// With marks the batch action asks: the current record, the marked ones, or nothing.
+TEST_F(MarksTest, WithMarksTheWorkListIsWhatTheQuestionAnswers) {
+    for (int id : {10, 2}) marks->MarkRecord(id);
+    struct Answer {
+        int button;
+        std::vector<std::string> list;
+    } answers[] = {{1, {"9"}}, {2, {"10", "2"}}, {3, {}}, {-1, {}}};
+    for (const Answer& a : answers) {
+        std::vector<std::string> asked;
+        SetMessageHandler([&](const MessageRequest& r) {
+            asked.push_back(r.text);
+            return a.button;
+        });
+        marks->ChooseWorkList("Печать", 9);
+        EXPECT_EQ(marks->WorkList, a.list) << a.button;
+        EXPECT_EQ(asked, std::vector<std::string>{"В списке есть отмеченные документы. Обрабатывать: "});
+    }
+}
+
 TEST_F(MarksTest, InsFilesHoldOnePositiveIdPerLine) {
     for (int id : {2, 10, 9}) marks->MarkRecord(id);
     std::filesystem::path file = dir.path() / "marks";

@@ -1,4 +1,5 @@
 #include "ui/grids/BDBGrid.h"
+#include "ui/base/InfoMemo.h"
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/StrProc.h"
@@ -6,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -451,6 +453,45 @@ TEST_F(ClassicGridTest, RestrictedAppendKeepsDownOnTheLastRecordAndIgnoresInsert
     EXPECT_EQ(q.state(), db::DataSetState::Browse);
 }
 
+// Ctrl+Shift+Q shows the statement behind the grid, its parameters, the
+// current record's key, the field list and the hot keys of the grid's menu.
+TEST_F(ClassicGridTest, CtrlShiftQShowsTheStatementFieldsAndTheMenusHotKeys) {
+    PopupMenu* menu = form->make<PopupMenu>("pmGoods");
+    MenuItem* more = menu->add("Ещё");
+    more->add("Печать", makeShortCut(vk::F9, shift::Ctrl));
+    menu->add("Удаление", makeShortCut(vk::Delete, 0))->setEnabled(false);
+    menu->add("Без клавиши");
+    grid->setPopupMenu(menu);
+    std::string caption;
+    size_t windowLines = 0;
+    app().responder().whenShown("*").action([&](Form& f) {
+        caption = f.caption();
+        if (auto* w = dynamic_cast<TfrmInfoMemo*>(&f)) windowLines = w->Memo->lines().size();
+    }).result(mr::Ok);
+    form->show();
+    grid->setFocus();
+    q.first();
+    form->pressKey('Q', shift::Ctrl | shift::Shift);
+    EXPECT_EQ(caption.rfind("frmGoods.grdGoods: ", 0), 0u) << caption;
+    const std::vector<std::string> shown = grid->DiagnosticLines();
+    EXPECT_EQ(windowLines, shown.size());
+    auto at = [&](const std::string& line) {
+        return int(std::find(shown.begin(), shown.end(), line) - shown.begin());
+    };
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Id=1");
+    EXPECT_EQ(shown[1].rfind("select Id as ID", 0), 0u);
+    EXPECT_LT(at("\t********\tПараметры  ********\t"), int(shown.size()));
+    EXPECT_LT(at("MinKol=0"), int(shown.size()));
+    EXPECT_LT(at("  " + PadRightStr("NAME", 40, " ") + "Char(200)"), int(shown.size()));
+    const int keys = at("Горячие клавиши меню pmGoods");
+    ASSERT_LT(keys, int(shown.size()));
+    ASSERT_EQ(int(shown.size()), keys + 3);  // the item without a key is not listed
+    EXPECT_EQ(shown[size_t(keys) + 1].find("Печать"), 2u);
+    EXPECT_NE(shown[size_t(keys) + 1].find("Ctrl+F9"), std::string::npos);
+    EXPECT_NE(shown[size_t(keys) + 2].find("(Запрещен)"), std::string::npos);
+}
+
 // ------------------------------------------------------------------ behaviour over a loaded dataset
 
 // Texts measure 10 pixels a character.
@@ -780,6 +821,56 @@ TEST(ClassicGridSettings, TheWindowKeepsTheOrderOfFieldsWhoseNamesContainEachOth
     grid->ShowSettingsDialog();
     EXPECT_EQ(listed, (std::vector<std::string>{"Код (CODE)", "Штрих код (BARCODE)", "Наименование (NAME)"}));
     EXPECT_EQ(fields(), (std::vector<std::string>{"CODE", "BARCODE", "NAME"}));
+    app().reset();
+}
+
+// The sort menu offers every sortable column of a query, the current sort
+// ticked, and picking one sorts by it; over a local table only the columns
+// whose field leads one of the table's indexes.
+TEST(ClassicGridSortMenu, QueryColumnsOrTheIndexedColumnsOfALocalTable) {
+    app().reset();
+    qx::test::TempDir dir{"quaxel-sortmenu"};
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    local.execSql("CREATE TABLE Rows (Id INTEGER PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40))");
+    local.execSql("CREATE INDEX ByNameCode ON Rows (Name, Code)");
+    qx::db::LocalTable table(local, "Rows");
+    table.open();
+    table.appendRecord({1, "02", "Б"});
+    table.appendRecord({2, "01", "А"});
+    db::DataSource src(&table);
+    Form* form = app().createForm<Form>("frmRows");
+    auto* grid = form->add<TBDBGrid>("grdRows");
+    grid->setBounds(0, 0, 400, 200);
+    grid->addColumn("Id", "Номер", 40);
+    grid->addColumn("Code", "Код", 60);
+    grid->addColumn("Name", "Наименование", 120);
+    grid->setDataSource(&src);
+    grid->SetTitleBtn(tbSorted);
+    std::vector<std::string> offered;
+    grid->SortMenu()->showHook = [&](PopupMenu& m, int, int) {
+        offered.clear();
+        for (MenuItem* it : m.items().items()) offered.push_back(it->caption() + (it->checked() ? "+" : ""));
+    };
+    grid->ShowSortMenu();
+    // The key (the table's primary index) and the name (leading ByNameCode);
+    // the code leads no index.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование"}));
+    grid->SortMenu()->items().items()[1]->click();
+    EXPECT_EQ(table["Name"].asString(), "А");
+    grid->ShowSortMenu();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование+"}));
+
+    db::ClientDataSet data;
+    data.addFieldDef("Id", db::FieldType::Integer);
+    data.addFieldDef("Code", db::FieldType::String, 10);
+    data.addFieldDef("Name", db::FieldType::String, 40);
+    data.createDataSet();
+    src.setDataSet(&data);
+    grid->NotSortFieldNames = {"Code"};
+    grid->ShowSortMenu();  // the sort by name stands
+    EXPECT_EQ(offered, (std::vector<std::string>{"Номер", "Наименование+"}));
+    ASSERT_EQ(grid->SortMenu()->items().count(), 2);
+    src.setDataSet(nullptr);
     app().reset();
 }
 

@@ -269,6 +269,33 @@ TEST_F(SettingsEditorFormTest, DeletingASectionRemovesOnlyTheRowsOfTheEditorsGro
     EXPECT_TRUE(store.Changed);
 }
 
+// Del on a setting asks "Удалить запись ?" under the window's caption; "Нет"
+// keeps the row, "Да" removes it and the store counts as changed.
+TEST_F(SettingsEditorFormTest, DelRemovesTheCurrentSettingAfterTheQuestion) {
+    addRow(1, "ПРАЙС", "A", 1, "a");
+    addRow(2, "ПРАЙС", "B", 1, "b");
+    std::vector<std::string> asked;
+    int answer = 2;  // "Нет"
+    SetMessageHandler([&](const MessageRequest& r) {
+        asked.push_back(r.caption + ": " + r.text);
+        return answer;
+    });
+    auto pressDel = [&](TfrmModifySetting& f) {
+        f.show();
+        f.grdSetting->setFocus();
+        f.qPar.first();
+        f.pressKey(vk::Delete);
+    };
+    inEditor("ПРАЙС", 0, "", pressDel);
+    EXPECT_EQ(asked, std::vector<std::string>{"Настройка параметров: Удалить запись ?"});
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM CommonSetting"), "2");
+    EXPECT_FALSE(store.Changed);
+    answer = 1;  // "Да"
+    inEditor("ПРАЙС", 0, "", pressDel);
+    EXPECT_EQ(cell("SELECT LIST(VarName) FROM CommonSetting"), "B");
+    EXPECT_TRUE(store.Changed);
+}
+
 TEST(ReplaceNameInSetting, OkChecksInOrderAndKeepsTheFragments) {
     app().reset();
     std::vector<std::string> boxes;

@@ -225,4 +225,28 @@ TEST_F(ListWindowTest, ADoubleClickChoosesUnlessARowIsEdited) {
     EXPECT_EQ(list->Execute(), mr::Cancel);
 }
 
+// A list whose owner lays out the columns keeps their widths when the window
+// is resized; the list's own columns follow the window.
+TEST_F(ListWindowTest, ResizingLeavesTheColumnsOfAnOwnerLaidOutListAlone) {
+    const int before = list->Grid->Columns(1)->width();
+    list->Form->setBounds(0, 0, list->Form->width() + 200, list->Form->height());
+    EXPECT_NE(list->Grid->Columns(1)->width(), before);
+
+    TFormSprList own(nullptr, true);
+    own.Grid->ClearColumns();
+    TcsColumn* code = own.Grid->CreateColumn();
+    code->setFieldName("CODE");
+    code->setWidth(70);
+    TcsColumn* name = own.Grid->CreateColumn();
+    name->setFieldName("NAME");
+    name->setWidth(120);
+    own.SetCodeField("CODE");
+    own.SetNameField("NAME");
+    own.SetCodeWidth(60);
+    own.SetDataSet(&ds);
+    own.Form->setBounds(0, 0, own.Form->width() + 200, own.Form->height());
+    EXPECT_EQ(own.Grid->Columns(0)->width(), 70);
+    EXPECT_EQ(own.Grid->Columns(1)->width(), 120);
+}
+
 } // namespace

@@ -9,7 +9,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
 #include "ui/base/WaitMessage.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
 #include "ui/grids/GridsSchema.h"
+#include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csStatusBar.h"
 
 #include "GridsDatabase.h"
@@ -297,6 +300,43 @@ TEST_F(QuerySearchTest, TypedQuotesPercentAndUnderscoreFindLiterally) {
     edit->setText("");
     edit->SearchInQuery();
     EXPECT_EQ(source.dataSet(), &list);
+}
+
+// A pick list whose search switched it to the search query offers "Снять
+// фильтр"; pressing it shows the whole list again with the search emptied,
+// and the owner hears of it.
+TEST_F(QuerySearchTest, FilterOffInTheListWindowGivesTheWholeListBack) {
+    TcsQuery list, search;
+    list.SetDatabaseName(MainConnectionName);
+    list.SetSqlText("select Id, FullName from Label order by Id");
+    search.SetDatabaseName(MainConnectionName);
+    search.SetSqlText("select Id, FullName from Label where Upper(FullName) like :Search order by Id");
+    TFormSprList window(nullptr);
+    window.SetNameField("FULLNAME");
+    window.SetDataSet(&list);
+    window.Search->QuerySearch = &search;
+    int changes = 0;
+    window.Search->AfterChange = [&](Component*) { ++changes; };
+    list.open();
+    window.Search->setText("СОК");
+    window.Search->TimerTick();  // the pause after typing runs the search
+    ASSERT_EQ(window.DataSource.dataSet(), &search);
+    changes = 0;
+    bool offered = false;
+    int rows = 0;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        TNavButton1* off = window.Navigator->Buttons(nbFilterOff1);
+        offered = off->visible();
+        window.Navigator->BtnClick(nbFilterOff1);
+        rows = window.DataSource.dataSet()->recordCount();
+    }).result(mr::Cancel);
+    window.Execute();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(window.DataSource.dataSet(), &list);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(window.Search->text(), "");
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(window.Navigator->Buttons(nbFilterOff1)->visible());
 }
 
 } // namespace

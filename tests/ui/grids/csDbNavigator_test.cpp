@@ -3,6 +3,8 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "ui/grids/BDBGrid.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,44 @@ TEST_F(DbNavigatorTest, ButtonsActOnTheDatasetOrRaiseTheFormsEvents) {
     nav->OnBtnRefresh = [&](Component*) { ++refreshes; };
     nav->Button(dbnRefresh)->click();
     EXPECT_EQ(refreshes, 0);
+}
+
+// "Печать и экспорт": the table command exports the grid of the form that
+// shows the navigator's data, the data command the data itself; a form's own
+// handler comes first.
+TEST_F(DbNavigatorTest, TheExportMenuExportsTheFormsGridOrTheData) {
+    auto* other = form->add<TBDBGrid>("grdOther");  // another data source: not exported
+    db::ClientDataSet otherData;
+    db::DataSource otherSource{&otherData};
+    other->setDataSource(&otherSource);
+    auto* grid = form->add<TBDBGrid>("grdRows");
+    grid->setDataSource(&src);
+    form->show();
+    Control* exportedGrid = nullptr;
+    db::DataSource* exportedData = nullptr;
+    auto gridHook = TDBNavigator1::ExportGridHook;
+    auto dataHook = TDBNavigator1::ExportDataSourceHook;
+    TDBNavigator1::ExportGridHook = [&](Control& g) { exportedGrid = &g; };
+    TDBNavigator1::ExportDataSourceHook = [&](db::DataSource& d) { exportedData = &d; };
+    auto command = [&](const char* caption) {
+        for (MenuItem* it : nav->ExportMenu()->items().items())
+            if (it->caption() == caption) return it;
+        return static_cast<MenuItem*>(nullptr);
+    };
+    ASSERT_NE(command("Экспорт таблицы в Excel"), nullptr);
+    ASSERT_NE(command("Экспорт данных в Excel"), nullptr);
+    command("Экспорт таблицы в Excel")->click();
+    EXPECT_EQ(exportedGrid, grid);
+    command("Экспорт данных в Excel")->click();
+    EXPECT_EQ(exportedData, &src);
+    int own = 0;
+    nav->OnExportToExcelDbGrid = [&](Component*) { ++own; };
+    exportedGrid = nullptr;
+    command("Экспорт таблицы в Excel")->click();
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(exportedGrid, nullptr);
+    TDBNavigator1::ExportGridHook = gridHook;
+    TDBNavigator1::ExportDataSourceHook = dataHook;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "goods/GoodsSchema.h"
@@ -229,6 +230,27 @@ TEST_F(GridTest, ModesFollowTheirRestrictions) {
     }
 }
 
+// A wheel step moves the focus three records: in default mode over the
+// view's rows, held to the first and the last; in grid mode the dataset.
+TEST_F(GridTest, AWheelStepMovesThreeRecords) {
+    for (int i = 1; i <= 10; ++i) row(i, ("r" + std::to_string(i)).c_str(), nullptr, nullptr);
+    grid->SetGridMode(false);
+    const struct {
+        int from, steps, to;
+    } cases[] = {{2, 1, 0}, {5, 1, 2}, {5, -1, 8}, {7, -1, 9}};
+    for (const auto& c : cases) {
+        grid->setFocusedRow(c.from);
+        EXPECT_TRUE(grid->mouseWheel(c.steps, shift::None));
+        EXPECT_EQ(grid->focusedRow(), c.to) << c.from << " " << c.steps;
+    }
+    grid->SetGridMode(true);
+    ds.first();
+    EXPECT_TRUE(grid->mouseWheel(-1, shift::None));
+    EXPECT_EQ(ds["ID"].asInteger(), 4);
+    EXPECT_TRUE(grid->mouseWheel(1, shift::None));
+    EXPECT_EQ(ds["ID"].asInteger(), 1);
+}
+
 TEST_F(GridTest, CtrlFWithoutASortedColumnOnlyExplains) {
     row(1, "a", nullptr, nullptr);
     std::vector<std::string> boxes;
@@ -382,6 +404,55 @@ TEST_F(GridTest, TheDataWindowNeedsTheRightAndHidesSecrets) {
     EXPECT_NE(all.find("Поля"), std::string::npos);
     EXPECT_EQ(all.find("hunter2"), std::string::npos);
     EXPECT_NE(all.find("********"), std::string::npos);
+}
+
+// A grid over a query of the local work tables: the window shows the
+// statement under its heading, the parameters, the record's Id on top and
+// the fields; the form's popup menu is listed with its shortcuts.
+TEST_F(GridTest, TheDataWindowOfALocalQueryShowsItsStatementAndParameters) {
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    local.execSql("CREATE TABLE D_ROWS (ID INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+    local.execSql("INSERT INTO D_ROWS VALUES (5, 'five')");
+    TcsBDEQuery q;
+    q.SetDatabase(&local);
+    q.SetSqlText("select ID, NAME from D_ROWS\r\nwhere ID >= :FROMID");
+    ASSERT_NE(q.ParamByName("FROMID"), nullptr);
+    q.ParamByName("FROMID")->set(db::Value(int64_t(1)));
+    db::DataSource local_src{&q};
+    grid->setDataSource(&local_src);
+    auto* menu = form->make<PopupMenu>("pmRows");
+    menu->add("Удалить", makeShortCut(vk::Delete, shift::Ctrl))->setEnabled(false);
+    grid->setPopupMenu(menu);
+    auto lines = [&] {
+        std::vector<std::string> shown;
+        auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>& l, const std::string&) { shown = l; });
+        CanShowGridDataInfo = true;
+        KeyCode key = 'Q';
+        grid->keyDown(key, shift::Ctrl | shift::Shift);
+        CanShowGridDataInfo = false;
+        SetInfoMemoPresenter(previous);
+        return shown;
+    };
+    // Closed: the statement and its parameter, no Id.
+    std::vector<std::string> shown = lines();
+    ASSERT_GE(shown.size(), 6u);
+    // (The memo window shows a tab as two blanks.)
+    EXPECT_EQ(shown[0], "  ********  BDE  ******** ");
+    EXPECT_EQ(shown[1], "select ID, NAME from D_ROWS");
+    EXPECT_EQ(shown[2], "where ID >= :FROMID");
+    EXPECT_EQ(shown[4], "  ********  Параметры  ********  ");
+    EXPECT_EQ(shown[5], "FROMID = 1");
+    q.open();
+    shown = lines();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Id = 5");
+    std::string all;
+    for (const std::string& l : shown) all += l + "\n";
+    EXPECT_NE(all.find("Поля  ********"), std::string::npos);
+    EXPECT_NE(all.find("Горячие клавиши меню pmRows"), std::string::npos);
+    EXPECT_NE(all.find("(Запрещен)"), std::string::npos);
+    grid->setDataSource(&src);
 }
 
 // ---- sorting through the statement, on Firebird ---------------------------------------------

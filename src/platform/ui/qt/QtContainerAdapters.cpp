@@ -12,8 +12,12 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -126,11 +130,142 @@ public:
     bool syncsOnBounds() const override { return true; }
 };
 
+// The tab bar of a page control: the plain bar, or, for a page control of
+// several tab rows, tabs laid out left to right and wrapped into as many rows
+// as the tab widget's width needs.
+class WrappingTabBar : public QTabBar {
+public:
+    explicit WrappingTabBar(QWidget* parent) : QTabBar(parent) {}
+
+    void setWrap(bool on) {
+        if (on == wrap_) return;
+        wrap_ = on;
+        setUsesScrollButtons(!on);
+        if (on) setExpanding(false);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override {
+        if (!wrap_) return QTabBar::sizeHint();
+        return layoutRows(availableWidth()).size;
+    }
+    QSize minimumSizeHint() const override {
+        if (!wrap_) return QTabBar::minimumSizeHint();
+        const Rows r = layoutRows(availableWidth());
+        return {r.widest, r.size.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!wrap_) {
+            QTabBar::paintEvent(e);
+            return;
+        }
+        const Rows r = layoutRows(width());
+        QStylePainter painter(this);
+        // The current tab last, so that it stands over its neighbours.
+        auto paintTab = [&](int i) {
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            opt.rect = r.rects[size_t(i)];
+            painter.drawControl(QStyle::CE_TabBarTab, opt);
+        };
+        for (int i = 0; i < count(); ++i)
+            if (i != currentIndex() && !r.rects[size_t(i)].isNull()) paintTab(i);
+        if (currentIndex() >= 0 && currentIndex() < count() && !r.rects[size_t(currentIndex())].isNull())
+            paintTab(currentIndex());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!wrap_) {
+            QTabBar::mousePressEvent(e);
+            return;
+        }
+        if (e->button() == Qt::LeftButton) {
+            const Rows r = layoutRows(width());
+            const QPoint at = e->position().toPoint();
+            for (int i = 0; i < count(); ++i)
+                if (r.rects[size_t(i)].contains(at) && isTabEnabled(i)) {
+                    setCurrentIndex(i);
+                    break;
+                }
+        }
+        e->accept();
+    }
+    // The plain bar's dragging and hovering know its own places, not the rows.
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (wrap_) e->accept();
+        else QTabBar::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (wrap_) e->accept();
+        else QTabBar::mouseReleaseEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QTabBar::resizeEvent(e);
+        // Another width may need another number of rows.
+        if (wrap_ && layoutRows(width()).size.height() != height()) updateGeometry();
+    }
+    void tabLayoutChange() override {
+        QTabBar::tabLayoutChange();
+        if (wrap_) updateGeometry();
+    }
+
+private:
+    struct Rows {
+        std::vector<QRect> rects;  // empty for a hidden tab
+        QSize size;
+        int widest = 0;
+    };
+    int availableWidth() const {
+        const QWidget* tabs = parentWidget();
+        return std::max(1, tabs ? tabs->contentsRect().width() : width());
+    }
+    Rows layoutRows(int Width) const {
+        Rows r;
+        int x = 0, y = 0, rowHeight = 0, right = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (!isTabVisible(i)) {
+                r.rects.emplace_back();
+                continue;
+            }
+            const QSize s = tabSizeHint(i);
+            if (x > 0 && x + s.width() > Width) {
+                x = 0;
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            r.rects.emplace_back(x, y, s.width(), s.height());
+            x += s.width();
+            right = std::max(right, x);
+            rowHeight = std::max(rowHeight, s.height());
+            r.widest = std::max(r.widest, s.width());
+        }
+        r.size = QSize(std::min(right, Width), y + rowHeight);
+        return r;
+    }
+
+    bool wrap_ = false;
+};
+
+// A tab widget with the wrapping tab bar.
+class PageTabWidget : public QTabWidget {
+public:
+    explicit PageTabWidget(QWidget* parent) : QTabWidget(parent) {
+        bar_ = new WrappingTabBar(this);
+        setTabBar(bar_);
+    }
+    WrappingTabBar* bar() const { return bar_; }
+
+private:
+    WrappingTabBar* bar_ = nullptr;
+};
+
 class PageControlAdapter : public ControlAdapter {
 public:
     QWidget* create(Control& c, QWidget* parent, QtPresenter& presenter) const override {
         QtPresenter* p = &presenter;
-        auto* q = new QTabWidget(parent);
+        auto* q = new PageTabWidget(parent);
         markNative(q);
         Watch<PageControl> wp(static_cast<PageControl*>(&c));
         QObject::connect(q, &QTabWidget::currentChanged, [p, wp, q](int i) {
@@ -144,6 +279,7 @@ public:
     bool sync(Control& c, QWidget* w, Change, QtPresenter& presenter) const override {
         auto* tabs = static_cast<QTabWidget*>(w);
         auto* pc = static_cast<PageControl*>(&c);
+        if (auto* own = dynamic_cast<PageTabWidget*>(tabs)) own->bar()->setWrap(pc->multiLine());
         for (TabSheet* page : pc->pages())
             if (QWidget* pw = presenter.widgetOf(*page)) {
                 int i = tabs->indexOf(pw);

@@ -9,7 +9,10 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,44 @@ TEST(QtAdapter, AClassWithItsOwnAdapterIsShownByItAndAKindOfPanelAsAPanel) {
     EXPECT_EQ(label->text(), "Код: 4607");
     codes->setBevelOuter(Bevel::Raised);
     EXPECT_EQ(frame->frameShadow(), QFrame::Raised);
+
+    app().reset();
+    presenter.reset();
+}
+
+// A page control of several tab rows wraps its tabs into the width it has:
+// the bar grows by rows and every tab stays inside it; a click on a tab of
+// the second row opens its page. Off, the tabs keep one row.
+TEST(QtAdapter, APageControlOfSeveralLinesWrapsItsTabsIntoRows) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    Form* form = app().createForm<Form>("frmPages");
+    form->setClientSize(300, 240);
+    auto* pages = form->add<PageControl>("pctrl");
+    pages->setBounds(0, 0, 300, 240);
+    for (int i = 0; i < 12; ++i) pages->addPage("ts" + std::to_string(i), "Страница " + std::to_string(i + 1));
+    pages->setActivePageIndex(0);
+    form->show();
+    auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*pages));
+    ASSERT_TRUE(tabs);
+    QTabBar* bar = tabs->tabBar();
+    const int oneRow = bar->tabRect(0).height(), firstWidth = bar->tabRect(0).width();
+    ASSERT_GT(oneRow, 0);
+    EXPECT_LT(bar->height(), 2 * oneRow);
+
+    pages->setMultiLine(true);
+    QApplication::processEvents();
+    EXPECT_GE(bar->height(), 3 * oneRow);
+    EXPECT_LE(bar->width(), tabs->width());
+    // The last tab stands on a lower row; clicking it opens its page.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(firstWidth / 2, bar->height() - oneRow / 2));
+    EXPECT_GT(pages->activePageIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), pages->activePageIndex());
+    EXPECT_TRUE(presenter->grab(*form).save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/page-control-tab-rows.png")));
+
+    pages->setMultiLine(false);
+    QApplication::processEvents();
+    EXPECT_LT(bar->height(), 2 * oneRow);
 
     app().reset();
     presenter.reset();
