@@ -1,12 +1,16 @@
 // The analysis cube over 100,000 sale rows (goods group x counterparty x
 // month of the document, the sum and the count of the rows' sums): built
 // from its query against the same SELECT with GROUP BY fetched to its end
-// (goal: within 2.5); and the built cube laid out anew with the months
-// moved from the columns to the rows against a hash aggregation of the same
-// rows in memory (goal: within 1.5). The pairs run interleaved and print
-// the ratio ours/raw. Against a copy of the program's empty enterprise
-// database.
+// (goal: within 2.5); the program's cube (TcsCube) over the same rows by the
+// month of the document date, its date parts added to the source as the
+// program adds them, against the GROUP BY of the month (goal: within 1.3);
+// and the built cube laid out anew with the months moved from the columns to
+// the rows against a hash aggregation of the same rows in memory (goal:
+// within 1.5). The pairs run interleaved and print the ratio ours/raw.
+// Against a copy of the program's empty enterprise database.
 
+#include "analysis/cube/HierCubeGrid.h"
+#include "analysis/cube/csCube.h"
 #include "analysis/olap/CubeLayout.h"
 #include "analysis/olap/HierCube.h"
 #include "platform/db/ClientDataSet.h"
@@ -96,6 +100,31 @@ struct Bench {
         if (q->recordCount() < 4000) throw std::runtime_error("the query lost rows");
     }
 
+    // The same rows with the document date itself.
+    static constexpr const char* kSalesByDate =
+        "SELECT g.FullName AS GROUPNAME, m.NameSpr2 AS CLIENT, m.DateDoc, d.Summa "
+        "FROM Doc d JOIN Main m ON m.Id = d.IdDoc JOIN Label l ON l.Id = d.IdLabel JOIN Label g ON g.Id = l.IdParent";
+
+    // As a script builds it: the source opened, the date parts added, the
+    // dimensions given by the map, the cube loaded from the source.
+    void byMonthOurs() {
+        auto rows = open(kSalesByDate);
+        auto cube = TcsCube::Create();
+        cube->SetDataSet(rows.get());
+        cube->AddCalcFields = true;
+        cube->BuildDateField();
+        if (!cube->LoadMapFromXML(
+                "<?xml version=\"1.0\"?><csCubeDimentionMap><ColItems><ColItem FieldName=\"Month_DATEDOC\" "
+                "FieldDisplayName=\"Месяц\" DefaultSorting=\"0\" TotalAppearance=\"1\"/></ColItems><RowItems>"
+                "<RowItem FieldName=\"GROUPNAME\" FieldDisplayName=\"Группа\" TotalAppearance=\"1\" "
+                "DefaultSorting=\"1\"/><RowItem FieldName=\"CLIENT\" FieldDisplayName=\"Клиент\" "
+                "TotalAppearance=\"1\" DefaultSorting=\"1\"/></RowItems><TotalItems><TotalItem FieldName=\"SUMMA\" "
+                "FieldDisplayName=\"Сумма\" TypeNode=\"3\"/></TotalItems></csCubeDimentionMap>") ||
+            !cube->LoadCubeFromDatabase())
+            throw std::runtime_error("the cube was not built");
+        if (cube->Grid()->Layout().DataRowCount() < 4000) throw std::runtime_error("the cube lost rows");
+    }
+
     // The built cube, kept for the second pair.
     std::unique_ptr<THierCube> built;
     std::unique_ptr<CubeLayout> layout;
@@ -143,6 +172,12 @@ void CubeBuildVsGroupBy(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[&] { b.buildOurs(); }, [&] { b.groupByRaw(); }, {}}, 5);
 }
 BENCHMARK(CubeBuildVsGroupBy)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void CubeByMonthOfTheDateVsGroupBy(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    qx::bench::RunInterleaved(state, {[&] { b.byMonthOurs(); }, [&] { b.groupByRaw(); }, {}}, 5);
+}
+BENCHMARK(CubeByMonthOfTheDateVsGroupBy)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void CubeMoveDimensionVsHashAggregation(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();

@@ -1,11 +1,14 @@
-// Saving the time sheet by days of a month for 1,000 employees (one
-// work-hours entry and its work-days entry each, 20 day rows of 8 hours; one
-// day of each row changed to 4 hours) through TWorkTimeSheetByDay::WriteData
+// The time sheet by days of a month for 1,000 employees (one work-hours
+// entry and its work-days entry each, 20 day rows of 8 hours). Saved, one day
+// of each row changed to 4 hours, through TWorkTimeSheetByDay::WriteData
 // against its raw path: the same two entries and one day row of each card
-// written by prepared UPDATEs in one transaction. The sheet is read and the
-// days changed untimed before each save; the two run interleaved and the
-// ratio ours/raw is printed. Runs against a fresh embedded database with the
-// program's schema.
+// written by prepared UPDATEs in one transaction; the sheet is read and the
+// days changed untimed before each save. Opened as its window opens it (the
+// caches, the reads, the rows made and written to the local table) against
+// its raw reads: the period's cards with their entries and the entries' day
+// rows, each by one statement led by the period's cards. The pairs run
+// interleaved and the ratio ours/raw is printed. Runs against a fresh
+// embedded database with the program's schema.
 
 #include "core/data/AppHooks.h"
 #include "core/data/MainConnectionName.h"
@@ -25,6 +28,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace qx::db;
 
@@ -122,6 +126,41 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         tx.commit();
     }
 
+    // The sheet opened over the period.
+    void opened() {
+        sheet.reset();
+        sheet = std::make_unique<TWorkTimeSheetByDay>(*salary, local.get(), 1, false, "");
+        sheet->InitSeasonQuery();
+        sheet->CacheLetterKey();
+        sheet->OpenSheet();
+        if (sheet->Rows.size() != size_t(kCards)) throw std::runtime_error("rows read");
+    }
+
+    // The same cards, entries and day rows read into plain values.
+    void rawOpened() {
+        Attachment& att = base.db.attachment();
+        Transaction tx(att);
+        Statement cards(att, "SELECT eks.Id, eks.IdEmployeeKart, ek.IdEmployee, ek.TNum, el.FIO, ek.IdWTNorm, "
+                             "ek.SummaRate, ek.DateOfEmployment, ek.DateOfDismissal, pa.Id, pa.IdSheetColumn, "
+                             "pa.IdInOut, pa.DateBegin, pa.DateEnd, pa.SheetTime, pa.SheetTypeTime FROM "
+                             "sl_EmpKartBySeason eks JOIN sl_EmployeeKart ek ON ek.Id = eks.IdEmployeeKart LEFT JOIN "
+                             "sl_EmployeeList el ON el.Id = ek.IdEmployee LEFT JOIN sl_PersonalAccount pa ON "
+                             "pa.IdEmpKartBySeason = eks.Id AND pa.IdSheetColumn >= 1 WHERE eks.IdSeason = :S ORDER BY "
+                             "eks.Id, pa.DateBegin, pa.Id");
+        Statement days(att, "SELECT pas.Id, pas.IdPersonalAccount, pas.Dat, pas.NHour, pas.NDay FROM "
+                            "sl_EmpKartBySeason eks JOIN sl_PersonalAccount pa ON pa.IdEmpKartBySeason = eks.Id JOIN "
+                            "sl_PASheetByDays pas ON pas.IdPersonalAccount = pa.Id WHERE eks.IdSeason = :S ORDER BY "
+                            "pas.IdPersonalAccount, pas.Dat");
+        std::vector<std::vector<Value>> cardRows, dayRows;
+        cards.set("S", 1);
+        for (Cursor c = cards.open(tx); c.next();) cardRows.push_back(c.row());
+        days.set("S", 1);
+        for (Cursor c = days.open(tx); c.next();) dayRows.push_back(c.row());
+        tx.commit();
+        if (cardRows.size() != size_t(kCards) * 2 || dayRows.size() != size_t(kCards) * 20)
+            throw std::runtime_error("raw rows read");
+    }
+
     // Both sides wrote the same: 156 hours, 19.5 days, the 4th at 4 hours.
     void reset() {
         const Value hours = SelectOneValue(MainConnectionName, "SELECT SUM(SheetTime) FROM sl_PersonalAccount");
@@ -144,6 +183,13 @@ void SavingADaySheetVsPreparedStatements(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[&] { b.ours(); }, [&] { b.raw(); }, [&] { b.reset(); }}, 3);
 }
 BENCHMARK(SavingADaySheetVsPreparedStatements)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void OpeningADaySheetVsItsRawReads(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    qx::bench::RunInterleaved(state, {[&] { b.opened(); }, [&] { b.rawOpened(); }, {}}, 5);
+    b.prepare();
+}
+BENCHMARK(OpeningADaySheetVsItsRawReads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

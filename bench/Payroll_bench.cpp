@@ -4,8 +4,12 @@
 // reading the same rows, the same compiled scripts run over them, the
 // results written by prepared UPDATEs in one transaction. The two run
 // interleaved and the ratio ours/raw is printed; the sums are cleared,
-// untimed, after each. Runs against a fresh embedded database with the
-// program's schema.
+// untimed, after each. Then the memory of the payroll of 10,000, 100,000 and
+// 1,000,000 account rows (2,000, 20,000 and 200,000 cards in periods of their
+// own): the peak resident size of the process during a run of each path, the
+// ratio of what each adds to the resident size it started from, and what
+// stays resident after our run. Runs against a fresh embedded database with
+// the program's schema.
 
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
@@ -20,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -97,7 +103,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             throw std::runtime_error("расчет зарплаты не удался");
     }
 
-    void raw() {
+    void raw(int Season = 1) {
         Attachment& att = base.db.attachment();
         Transaction tx(att);
         Statement rows(att, "SELECT pa.Id, pa.IdEmpKartBySeason, pa.Summa, pa.Percent, pa.SheetTime, ek.SummaRate, "
@@ -105,7 +111,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
                             "pa.IdEmpKartBySeason JOIN sl_EmployeeKart ek ON ek.Id = eks.IdEmployeeKart JOIN "
                             "sl_InOutList io ON io.Id = pa.IdInOut WHERE eks.IdSeason = :S ORDER BY "
                             "eks.IdEmployeeKart, io.Type_IO, io.NPosition, io.Code");
-        rows.set("S", 1);
+        rows.set("S", Season);
         Statement row(att, "UPDATE sl_PersonalAccount SET EndSum = :E, Status = 1 WHERE Id = :Id");
         Statement card(att, "UPDATE sl_EmpKartBySeason SET SumIn = :I, SumOut = :O, BalanceEnd = Balance0 + :I - :O, "
                             "Status = 1 WHERE Id = :Id");
@@ -136,13 +142,113 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
         tx.commit();
     }
 
-    void reset() {
-        base.db.exec({"UPDATE sl_PersonalAccount SET EndSum = 0, Status = 0",
-                      "UPDATE sl_EmpKartBySeason SET SumIn = 0, SumOut = 0, BalanceEnd = 0, Status = 0"});
+    // Only the first period's rows: the periods of the memory runs stay as
+    // they are.
+    void reset() { resetSeason(1); }
+
+    // A period of its own for each size: Cards cards from FirstCard on, five
+    // rows each, as the 1,000 above.
+    void addSeason(int Season, int FirstCard, int Cards) {
+        const std::string s = std::to_string(Season), from = std::to_string(FirstCard),
+                          to = std::to_string(FirstCard + Cards - 1);
+        base.db.exec({
+            "INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (" + s +
+                ", 'Период " + s + "', '01.03.2024', '31.03.2024', 1, 0)",
+            "EXECUTE BLOCK AS DECLARE i INTEGER = " + from + "; BEGIN WHILE (i <= " + to + ") DO BEGIN "
+            "INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, Status) VALUES (:i, :i, :i, 42000, 0); "
+            "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (:i, " + s +
+                ", :i, 0, 0); "
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, SheetTime, SheetTypeTime, Summa, "
+            "Percent, EndSum, Status) VALUES (:i * 5, :i, 1, 21, 1, 0, 0, 0, 0); "
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+            "(:i * 5 + 1, :i, 2, 0, 20, 0, 0); "
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+            "(:i * 5 + 2, :i, 3, 1500, 0, 0, 0); "
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+            "(:i * 5 + 3, :i, 4, 42000, 1, 0, 0); "
+            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+            "(:i * 5 + 4, :i, 5, 15000, 0, 0, 0); "
+            "i = i + 1; END END",
+        });
+    }
+
+    void resetSeason(int Season) {
+        const std::string s = std::to_string(Season);
+        base.db.exec({"UPDATE sl_PersonalAccount SET EndSum = 0, Status = 0 WHERE IdEmpKartBySeason IN (SELECT Id "
+                      "FROM sl_EmpKartBySeason WHERE IdSeason = " + s + ")",
+                      "UPDATE sl_EmpKartBySeason SET SumIn = 0, SumOut = 0, BalanceEnd = 0, Status = 0 WHERE IdSeason = " +
+                          s});
+    }
+
+    // The sum of the period's results, the same for both paths.
+    Currency total(int Season) {
+        Attachment& att = base.db.attachment();
+        Transaction tx(att);
+        Statement q(att, "SELECT SUM(SumIn - SumOut) FROM sl_EmpKartBySeason WHERE IdSeason = :S");
+        q.set("S", Season);
+        Cursor c = q.open(tx);
+        return c.next() ? c.row()[0].toMoney() : Currency();
     }
 
     TSalaryCalculation* calc = nullptr;
 };
+
+// The process's peak resident size since the last reset, in bytes (VmHWM).
+size_t PeakResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    size_t kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtoul(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// Makes the peak resident size the present one.
+void ResetPeakResident() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+void PayrollPeakResident(benchmark::State& state) {
+    Bench& b = qx::bench::Shared<Bench>();
+    const int cards = int(state.range(0)) / 5;
+    const int season = cards == 2000 ? 2 : cards == 20000 ? 3 : 4;
+    b.addSeason(season, 1000000 * (season - 1), cards);
+    constexpr double MB = 1024.0 * 1024.0;
+    double oursPeak = 0, rawPeak = 0, oursStart = 0, rawStart = 0, oursAfter = 0;
+    Currency oursTotal, rawTotal;
+    for (auto _ : state) {
+        qx::bench::FreshMemory();
+        oursStart = double(qx::bench::ResidentBytes());
+        ResetPeakResident();
+        if (!b.calc->CalculateSeasonAll(season) || !b.calc->Errors.empty())
+            throw std::runtime_error("расчет зарплаты не удался");
+        oursPeak = double(PeakResidentBytes());
+        oursAfter = double(qx::bench::ResidentBytes());
+        oursTotal = b.total(season);
+        b.resetSeason(season);
+        qx::bench::FreshMemory();
+        rawStart = double(qx::bench::ResidentBytes());
+        ResetPeakResident();
+        b.raw(season);
+        rawPeak = double(PeakResidentBytes());
+        rawTotal = b.total(season);
+        b.resetSeason(season);
+    }
+    if (oursTotal != rawTotal) throw std::runtime_error("the paths' results differ");
+    state.counters["ours_start_mb"] = oursStart / MB;
+    state.counters["ours_peak_mb"] = oursPeak / MB;
+    state.counters["ours_after_mb"] = oursAfter / MB;
+    state.counters["raw_start_mb"] = rawStart / MB;
+    state.counters["raw_peak_mb"] = rawPeak / MB;
+    // What each path adds to the resident size it started from.
+    state.counters["ratio"] = (oursPeak - oursStart) / std::max(MB, rawPeak - rawStart);
+}
+BENCHMARK(PayrollPeakResident)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void PayrollVsPreparedStatements(benchmark::State& state) {
     Bench& b = qx::bench::Shared<Bench>();

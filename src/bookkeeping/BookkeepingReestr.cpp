@@ -26,6 +26,7 @@ bool genOperWithProtocol(const std::vector<int>& IdDocs, const std::string& Prot
     if (MainShop->csCommonSetting) gen.ReadSettings(*MainShop->csCommonSetting);
     gen.ProtocolFileName = ProtocolFile;
     gen.ProtocolCaption = Title;
+    gen.ConditionWords = "по документам реестра (" + std::to_string(IdDocs.size()) + ")";
     // Ids are numbers written here, never text from outside.
     std::string list;
     for (int id : IdDocs) list += (list.empty() ? "" : ",") + std::to_string(id);

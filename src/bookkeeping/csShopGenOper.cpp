@@ -417,6 +417,32 @@ std::vector<std::string> TcsShopGenOper::RunEndLines(int Processed, int Changed)
     return lines;
 }
 
+std::vector<std::string> TcsShopGenOper::RunResultLines(const TRunTotals& T) {
+    std::vector<std::string> lines;
+    if (T.Written > 0 || T.Processed == 0) {
+        lines.push_back("Сформировано проводок: " + std::to_string(T.Written));
+        return lines;
+    }
+    lines.push_back("Проводки не сформированы.");
+    if (T.WithoutOper > 0) {
+        std::string pairs;
+        for (const std::string& p : T.PairsWithoutOper) pairs += (pairs.empty() ? "" : "; ") + p;
+        lines.push_back("Нет типовой операции для объектов учета документа (документов: " +
+                        std::to_string(T.WithoutOper) + "): " + pairs +
+                        ". Типовые операции задаются по кодам объектов учета в \"Бухгалтерия\" > \"Настройка "
+                        "типовых операций\".");
+    }
+    if (T.WithoutEntries > 0)
+        lines.push_back("Типовая операция документа не дала ни одной проводки (документов: " +
+                        std::to_string(T.WithoutEntries) +
+                        "): у нее нет строк или их суммы равны нулю (\"Бухгалтерия\" > \"Настройка типовых "
+                        "операций\", строки операции).");
+    if (T.ChartEmpty)
+        lines.push_back("В плане счетов нет ни одного счета: счета вводятся в \"Бухгалтерия\" > \"Настройка плана "
+                        "счетов\".");
+    return lines;
+}
+
 void TcsShopGenOper::WriteProtocol(const std::string& Line) const { AppendToLog(ProtocolFileName, Line); }
 
 void TcsShopGenOper::WriteDocProtocol(const std::string& Message) const { WriteProtocol(caption_ + "\r" + Message); }

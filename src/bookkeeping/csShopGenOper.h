@@ -129,6 +129,10 @@ public:
     // the run failed; empty: the caller keeps the protocol itself.
     std::string ProtocolCaption;
     bool CommitAtEnd = false;
+    // What the next run's documents are, in words, for its protocol's first
+    // line ("за период: 01.03.2024 - 31.03.2024"); empty: the condition
+    // itself. A run clears it.
+    std::string ConditionWords;
     // LogDir + "GO_" + "ddmmyyyy_hhnnss" + ".prt".
     static std::string MakeProtocolFileName(const std::string& LogDir, TDateTime Now);
     // The list file: the protocol's file name upper-cased with ".PRT"
@@ -142,6 +146,20 @@ public:
     // The lines that end a run: 80 "*", the documents processed and, when
     // Changed is not negative, the documents whose entries changed.
     static std::vector<std::string> RunEndLines(int Processed, int Changed);
+    // What a run made, after its end lines: the entries written; when it
+    // wrote none of a listed document, why: the documents whose objects of
+    // accounting no typical operation joins (each pair of codes named),
+    // those whose typical operation gave no entry, a chart without
+    // accounts, each with where it is set.
+    struct TRunTotals {
+        int Processed = 0;
+        int Written = 0;
+        int WithoutOper = 0;
+        std::vector<std::string> PairsWithoutOper;
+        int WithoutEntries = 0;
+        bool ChartEmpty = false;
+    };
+    static std::vector<std::string> RunResultLines(const TRunTotals& T);
     // Appends a line to the protocol file (made when missing); a line that
     // cannot be written is lost.
     void WriteProtocol(const std::string& Line) const;

@@ -6,6 +6,7 @@
 
 #include "bookkeeping/BuhOper.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/LockedState.h"
 #include "core/data/StatementRetry.h"
@@ -136,6 +137,8 @@ constexpr size_t kListBlock = 1000;
 // What one run keeps while it walks its documents.
 struct TcsShopGenOper::TRun {
     bool Error = false;
+    // What the run made, for the protocol's last lines.
+    TRunTotals Totals;
     int Changed = 0;
     int Unchanged = 0;
     std::vector<std::string>* OutIds = nullptr;
@@ -286,7 +289,8 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
                 for (size_t at = shown.find(std::string(":") + name); at != std::string::npos;
                      at = shown.find(std::string(":") + name, at + value.size()))
                     shown.replace(at, 5, value);
-        WriteProtocol("Генерация проводок по условию: (" + shown + ")");
+        if (!Trim(ConditionWords).empty()) WriteProtocol("Генерация проводок " + Trim(ConditionWords));
+        else WriteProtocol("Генерация проводок по условию: (" + shown + ")");
         runCondition_ = "(" + Condition + ") " + (DoGenOperByInvoice ? "" : " AND Main.IsInvoice+0 = 0");
         SetSourceScope(runCondition_, &params);
 
@@ -316,6 +320,11 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             if (run.SavepointSet) execInRun(kReleaseSavepoint);
             RunDocuments = processed;
             for (const std::string& l : RunEndLines(processed, LookIdentityOper ? run.Changed : -1)) WriteProtocol(l);
+            run.Totals.Processed = processed;
+            if (run.Totals.Written == 0 && processed > 0)
+                run.Totals.ChartEmpty =
+                    SelectOneValue(shop_.DatabaseName(), "SELECT COUNT(*) FROM BuhPlanSchet", {}).asInt64() == 0;
+            for (const std::string& l : RunResultLines(run.Totals)) WriteProtocol(l);
             if (CommitAtEnd) {
                 CommitAtEnd = false;
                 conn.CommitGlobalTransaction();
@@ -356,6 +365,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
         }
     }
     header_ = nullptr;
+    ConditionWords.clear();
     return !run.Error;
 }
 
@@ -590,6 +600,19 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
                     if (!RoundMoney(e.Summa).isZero()) due.push_back(&e);
             if (!due.empty()) insertEntries(Run, List, id, date, due);
             written = static_cast<int>(due.size());
+            Run.Totals.Written += written;
+            // Why a document got none, for the run's last lines.
+            if (written == 0 && !unchanged && oper.LetManualOperByDoc == 0) {
+                if (oper.Id == 0) {
+                    ++Run.Totals.WithoutOper;
+                    const std::string pair = "дебет <" + Trim(qx::db::textOf(List, "CodeType1")) + ">, кредит <" +
+                                             Trim(qx::db::textOf(List, "CodeType2")) + ">";
+                    auto& pairs = Run.Totals.PairsWithoutOper;
+                    if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+                } else if (holds && !below) {
+                    ++Run.Totals.WithoutEntries;
+                }
+            }
         }
     }
     if (DocError) {

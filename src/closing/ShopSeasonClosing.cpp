@@ -915,7 +915,9 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     }
     progress_->Close();
     if (test) {
-        if (ErrorList.empty()) ShowInfo("Обработка закончена");
+        // It says what the check found, not only that it ended.
+        if (ErrorList.empty())
+            ShowInfo("Обработка закончена: ошибок, мешающих закрыть период на дату " + on + ", нет");
         else ShowInfoMemo(ErrorList, "Ошибки при проверке возможности закрытия периода на дату: " + on);
         return ok;
     }

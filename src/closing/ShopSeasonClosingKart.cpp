@@ -246,7 +246,12 @@ void TfrmShopSeasonClosingKart::TakeEntries() {
 void TfrmShopSeasonClosingKart::BtnOkClick() {
     keepMinimum();
     if (pnlIDTYPEOPERREST->IdValue() <= 0) {
-        ShowWarning("Параметр <Объект учета Остаток на начало периода> обязателен для заполнения");
+        // Where it is chosen, and where such an object is made.
+        ShowWarning("Параметр <Объект учета Остаток на начало периода> обязателен для заполнения: страница "
+                    "\"Настройки для документов\" этого окна, поле \"Объект учета <Остаток на начало периода>\" "
+                    "(F2 - список объектов учета). Объект, в который переносятся остатки, заводится в "
+                    "\"Настройка\" > \"Объекты учета\" (\"Суммовой учет\"), его вид движения - в \"Настройка\" > "
+                    "\"Виды движения\"");
         pgMain->setActivePage(tsDocs);
         setActiveControl(pnlIDTYPEOPERREST->CodeEdit());
         return;

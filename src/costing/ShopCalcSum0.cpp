@@ -1942,7 +1942,12 @@ bool TShopCalcSum0::CalcGroup(int IdShop, bool Fast, TDateTime DateBegin, TDateT
     Shops group;
     shop().ReadShops(IdShop, group);
     const std::string name = Trim(group.Name);
-    protocol("Группа объектов учета:  " + name + ". Цена из " + PriceFieldOf(IdShop));
+    // The field in words too: the protocol is read by the person who ran it.
+    const std::string field = PriceFieldOf(IdShop);
+    const std::string words = field == "CENA"     ? " (цена строки документа прихода)"
+                              : field == "CENA_R" ? " (вторая, розничная цена строки документа прихода)"
+                                                  : " (поле строки документа прихода)";
+    protocol("Группа объектов учета:  " + name + ". Цена из " + field + words);
     TProgressForm& progress = Progress();
     progress.Caption = "Расчет себестоимости: " + name + " с " + shortDate(DateBegin) + " по " + shortDate(DateEnd);
     progress.SetMaxValue(0);

@@ -342,6 +342,12 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
             }
             if (result) {
                 SetCashMemoryValue(registered, rowKey, cashEntryText(C.Kol, amount(C.Kol, C.Price)));
+                // Taxes printed after each row: the formula over the row alone.
+                if (DocMove.KKM_PrintRates == 1) {
+                    std::string rates;
+                    EvalDocFormula(DocMove.KKM_RatesFormula, nullptr, rates, C.Rows);
+                    if (!rates.empty()) cash->PrintReceiptText(rates);
+                }
             } else {
                 refused = true;
                 std::string text;

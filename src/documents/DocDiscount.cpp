@@ -6,6 +6,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/csTable.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "documents/DocRowCalc.h"
 #include "documents/DocRowModel.h"
 #include "documents/ReestrNavigator.h"
@@ -174,6 +175,15 @@ bool TShopDoc::SelectDiscount(int& IdDiscount, int& NPrice, double& Percent, std
         if (std::string(c.field) == "PercentSkid") col->setTitleAlignment(qx::ui::Alignment::Center);
     }
     w.setClientSize(500, w.height());
+    // A small monitor's larger message font goes for the choice too.
+    if (MessageFontSize > 0) {
+        qx::ui::Font f = w.font();
+        f.size = MessageFontSize;
+        w.setFont(f);
+        f = w.grd->font();
+        f.size = MessageFontSize;
+        w.grd->setFont(f);
+    }
     if (w.showModal() != qx::ui::mr::Ok || w.CurrentId() <= 0) return false;
     IdDiscount = w.CurrentId();
     NPrice = int(discountFloat(w.qSpr, "nPrice"));

@@ -130,3 +130,8 @@ bool EditDocFields(TShop& Shop, int IdDoc, int IdReestrFields) {
     if (!f.Prepare()) return false;
     return f.showModal() == mr::Ok;
 }
+
+void TfrmDocFields::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

@@ -28,6 +28,8 @@ class TfrmDocFields : public TFormKart {
 public:
     explicit TfrmDocFields(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmDocFields"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     // 0: no document (the card tried out from the reference designer).
     int IdDoc = 0;

@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
+#include "goods/ShopLabel.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "trade/core/Moves.h"
@@ -155,6 +156,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
     Rows.disableControls();
     int nRow = lastNRow(Rows);
     int position = 0;
+    const bool severalCodes = Doc.Shop().ShopLabel && Doc.Shop().ShopLabel->SeveralBarCodes();
     try {
         for (const std::string& line : lines) {
             progress.SetPosition(++position);
@@ -165,13 +167,17 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
             const double quantity = kol && *kol > 0 ? *kol : 1;
             std::optional<double> linePrice;
             if (withPrice) linePrice = parts.size() > 2 ? termParse(parts[2]).value_or(0) : 0;
-            // The goods by their main bar code, then by their further codes.
-            TSelectedRows goods = SelectRows(MainConnectionName, "SELECT * FROM Label WHERE BarCode = :BarCode ORDER BY Code",
-                                             {{"BarCode", qx::db::Value(code)}});
-            if (goods.Empty())
+            // With several bar codes per item the goods by their list of
+            // codes (a main code the list does not hold yet is still found),
+            // else by their one bar code.
+            TSelectedRows goods;
+            if (severalCodes)
                 goods = SelectRows(MainConnectionName,
                                    "SELECT l.* FROM LabelBarCode lb JOIN Label l ON l.Id = lb.IdLabel "
                                    "WHERE lb.BarCode = :BarCode ORDER BY l.Code",
+                                   {{"BarCode", qx::db::Value(code)}});
+            if (goods.Empty())
+                goods = SelectRows(MainConnectionName, "SELECT * FROM Label WHERE BarCode = :BarCode ORDER BY Code",
                                    {{"BarCode", qx::db::Value(code)}});
             if (goods.Empty()) {
                 errors.push_back("Штрихкод <" + code + "> не найден");

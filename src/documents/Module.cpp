@@ -34,6 +34,7 @@
 #include "documents/DocFields.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
+#include "references/SystemAnyTables.h"
 #include "reports/FunctionLibraryData.h"
 
 #include <memory>
@@ -89,7 +90,8 @@ void QuaxelRegisterModule_documents() {
          .Open = [](const TSectionRequest&) {
              if (MainShop) OpenResortReestr(*MainShop, 0, 310, 0);
          },
-         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60},
+         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60,
+                  [](TShop& Shop) { return TResortService(Shop).Settings().ReestrName; }},
          .Rights = {.Parent = 81, .Caption = "Документы на пересортицу", .Operations = {2, 1, 3, 4, 10, 6, 5, 17, 18, 24}}},
         {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm", .Open = [](const TSectionRequest& r) {
              if (!MainShop) return;
@@ -178,6 +180,15 @@ void QuaxelRegisterModule_documents() {
                                  return MainShop && EditDocFields(*MainShop, IdDoc, IdReestrFields);
                              };
                          }});
+    // The designer's run over the built-in tables writes the chains' tables too.
+    DocChainDefinitionsHook() = [](TShop& Shop) {
+        try {
+            Shop.ShopDocChain->CreateChainListDefinition();
+            Shop.ShopDocChain->CreateAskFormDefinition();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Цепочки документов: ") + e.what());
+        }
+    };
     // The reference designer tries the document fields' card out: no
     // document, nothing can be saved.
     RegisterCardTestMaker("MAIN", [](qx::ui::Component* Owner, int DefinitionId, bool FilterForm) {

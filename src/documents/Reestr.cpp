@@ -383,7 +383,11 @@ void TfrmReestr::readChains() {
                                               "\norder by Name",
                                           in.Params);
     if (rows.Empty()) return;
-    MenuItem* chains = SprPopup->add("Цепочки документов");
+    // The chains stand apart from the commands after the first ones.
+    MenuItem& root = SprPopup->items();
+    const int at = std::min(15, root.count());
+    root.insert(at, "-");
+    MenuItem* chains = root.insert(at + 1, "Цепочки документов");
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int id = static_cast<int>(rows.Field(i, "Id").asInt64());
         auto text = [&](const char* c) { return rows.IndexOf(c) < 0 ? std::string() : Trim(rows.Field(i, c).asString()); };

@@ -87,7 +87,12 @@ void TReestrCommands::BuildMenu() {
     addItem("itemCheckKoltek", "Проверка целостности документа", [this] { itemCheckKoltekClick(); });
     R.nav->OnBtnInsert = [this](Component*) { OnBtnInsertClick(); };
     // The document's print forms; a register without any previews its grid.
+    // Printing goes the same way: the forms open in their preview, whose
+    // "Печать" prints them; a register without forms prints its grid.
     R.nav->OnBtnPreview = [this](Component*) {
+        if (!ButtonPreviewDocClick()) R.nav->DefaultPrint();
+    };
+    R.nav->OnBtnPrint = [this](Component*) {
         if (!ButtonPreviewDocClick()) R.nav->DefaultPrint();
     };
 

@@ -199,6 +199,10 @@ public:
     // The print forms of the current document and the grid as a report.
     // False when the register has no print forms for it (nothing shown).
     bool ButtonPreviewDocClick();
+    // The print forms the register's preview and print buttons show: its
+    // own, else the document kind's for the register (else its forms of the
+    // open document), else the object's.
+    std::string RegisterPrintForms() const;
     // The print forms of the current row: the register's own when only
     // those count, else its kind's (the row's kind in a register of an
     // object), else the object's.

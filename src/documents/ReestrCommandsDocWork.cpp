@@ -366,22 +366,26 @@ void TReestrCommands::OnPreviewReportClick(const std::string& PrintForms) {
     if (refresh) R.navBtnRefresh();
 }
 
-bool TReestrCommands::ButtonPreviewDocClick() {
-    std::string forms;
-    if (R.OnlyOwnPrintForms) {
-        forms = R.OwnPrintForms;
-    } else if (R.IdMoves > 0) {
-        forms = R.Move.PrintForms;
+std::string TReestrCommands::RegisterPrintForms() const {
+    if (R.OnlyOwnPrintForms) return R.OwnPrintForms;
+    Moves move;
+    bool kind = false;
+    if (R.IdMoves > 0) {
+        move = R.Move;
+        kind = true;
     } else {
         const TSelectedRows h = R.CurrentId() > 0 ? ReadDocHeaderRow(R.CurrentId()) : TSelectedRows{};
-        if (const int m = intOf(h.First("IdMoves")); m > 0 && MainShop) {
-            Moves move;
-            MainShop->ReadMoves(m, move);
-            forms = move.PrintForms;
-        } else {
-            forms = R.Oper.PrintForms;
-        }
+        if (const int m = intOf(h.First("IdMoves")); m > 0 && MainShop) kind = MainShop->ReadMoves(m, move);
     }
+    if (!kind) return R.Oper.PrintForms;
+    // The kind's forms of the register; without them the document's own
+    // (the invoice the open document prints), so that the register's
+    // buttons print the document whichever list names its form.
+    return Trim(move.PrintForms).empty() ? move.PrintFormsInDoc : move.PrintForms;
+}
+
+bool TReestrCommands::ButtonPreviewDocClick() {
+    const std::string forms = RegisterPrintForms();
     if (Trim(forms).empty() || R.CurrentId() <= 0) return false;
     OnPreviewReportClick(forms);
     return true;

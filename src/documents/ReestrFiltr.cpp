@@ -309,6 +309,10 @@ TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::st
 TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     setCaption("Установка фильтра");
     setClientSize(760, 400);
+    OnShortCut = [this](KeyCode key, ShiftState shift) {
+        if (UserFieldsBuilder) UserFieldsBuilder->HandleFormKeyDown(key, shift);
+        return false;
+    };
     int y = 8;
     auto label = [&](const std::string& name, const std::string& text, int x, int width = 150) {
         auto* l = add<Label>(name);
@@ -744,4 +748,9 @@ void TfrmReestrFiltr::BtnOk1Click() {
     if (!sbUserFields)
         for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
     setModalResult(mr::Ok);
+}
+
+void TfrmReestrFiltr::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (UserFieldsBuilder) UserFieldsBuilder->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
 }

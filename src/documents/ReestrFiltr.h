@@ -94,6 +94,8 @@ class TfrmReestrFiltr : public TFormKart {
 public:
     explicit TfrmReestrFiltr(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmReestrFiltr"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     std::string TypeMove;
     Opers Oper;

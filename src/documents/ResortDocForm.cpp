@@ -19,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
@@ -281,6 +282,7 @@ TqxDBGrid* listPage(ui::TabSheet* page, const char* gridName, const char* navNam
 
 TfrmResortDoc::TfrmResortDoc(ui::Component* owner) : TFormKart(owner) {
     setCaption("Акты на пересортицу");
+    setHelpContext(*this, 310);
     setPosition(ui::FormPosition::ScreenCenter);
     setClientSize(760, 520);
     setKeyPreview(true);

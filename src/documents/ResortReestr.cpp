@@ -12,6 +12,7 @@
 #include "documents/ShopDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StdControls.h"
 #include "reports/PreviewListReport.h"
 #include "trade/forms/ReportHotKeys.h"
@@ -72,6 +73,7 @@ std::string ResortReestrSql(int IdTypeSection) {
 TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     setCaption("Акты на пересортицу");
     setClientSize(900, 560);
+    setHelpContext(*this, 310);
     dsResort.setDataSet(&QueryResort);
     auto* bar = add<ui::ToolBar>("dxBar");
     bar->setAlign(ui::Align::Top);

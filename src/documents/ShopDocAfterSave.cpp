@@ -21,6 +21,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopScreen.h"
 
 #include <memory>
 #include <stdexcept>
@@ -62,7 +63,8 @@ int64_t execIn(TShop& Shop, const std::string& Sql, int IdDoc, int Extra = 0) {
 // and the steps the modules add to them. Posting reads the direction from
 // the document's status, so a document already where it is asked to go is
 // left as it is.
-bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
+bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, int IdReestr, const std::string& Note,
+                     std::string& Text) {
     const qx::db::Value status =
         SelectOneValue(Shop.Connection().Name(), "SELECT Status FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
     if (status.isNull()) {
@@ -71,12 +73,12 @@ bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove,
     }
     if (status.asInt64() == ToStatus) return true;
     Moves move = DocMove;
-    ShopDocOf(Shop).ChangeStatus(IdDoc, move.Id, move, "", Text, true);
+    ShopDocOf(Shop).ChangeStatus(IdDoc, IdReestr, move, Note, Text, true);
     return Text.empty();
 }
 
-bool ownDelete(TShop& Shop, int IdDoc, std::string& Text) {
-    return ShopDocOf(Shop).DeleteDoc(IdDoc, 0, "", Text, false);
+bool ownDelete(TShop& Shop, int IdDoc, int IdReestr, const std::string& Note, std::string& Text) {
+    return ShopDocOf(Shop).DeleteDoc(IdDoc, IdReestr, Note, Text, false);
 }
 
 void reopen(qx::db::DataSet& Header) {
@@ -88,20 +90,21 @@ void reopen(qx::db::DataSet& Header) {
 
 } // namespace
 
-bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
+bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, int IdReestr,
+                          const std::string& Note, std::string& Text) {
     Text.clear();
     try {
-        return ownStatusChange(Shop, IdDoc, ToStatus, DocMove, Text);
+        return ownStatusChange(Shop, IdDoc, ToStatus, DocMove, IdReestr, Note, Text);
     } catch (const std::exception& e) {
         Text = e.what();
         return false;
     }
 }
 
-bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text) {
+bool DeleteSavedDoc(TShop& Shop, int IdDoc, int IdReestr, const std::string& Note, std::string& Text) {
     Text.clear();
     try {
-        return ownDelete(Shop, IdDoc, Text);
+        return ownDelete(Shop, IdDoc, IdReestr, Note, Text);
     } catch (const std::exception& e) {
         Text = e.what();
         return false;
@@ -130,9 +133,11 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
     const int idDoc = intOf(Header, "Id");
     if (idDoc <= 0) return;
     std::string text;
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    if (wait && DocMove.DefaultStatus == 1) wait->ShowMessage("Изменение статуса у документа");
     // A posting that is refused is told, and the document stays a draft.
     auto post = [&](int id) {
-        if (!ChangeSavedDocStatus(shop_, id, 1, DocMove, text)) ShowError(text);
+        if (!ChangeSavedDocStatus(shop_, id, 1, DocMove, 0, "", text)) ShowError(text);
     };
     if (DocMove.Id > 0) {
         // A draft is spread over storage cells and batches (a reservation
@@ -244,18 +249,20 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
                 q.open();
                 for (; !q.eof(); q.next()) plats.push_back(q.fieldByName("IdPlat").asInteger());
             }
+            const std::string note = "Переформирование оплаты по документу: Удаление платежа";
             for (int idPlat : plats) {
                 auto p = mainRow(shop_, idPlat);
                 bool ok = true;
                 if (!p->isEmpty() && intOf(*p, "Status") != 0)
-                    ok = ChangeSavedDocStatus(shop_, idPlat, 0, DocMove, text);
-                if (ok && !p->isEmpty()) ok = DeleteSavedDoc(shop_, idPlat, text);
+                    ok = ChangeSavedDocStatus(shop_, idPlat, 0, DocMove, DocMove.IdRights, note, text);
+                if (ok && !p->isEmpty()) ok = DeleteSavedDoc(shop_, idPlat, DocMove.IdRights, note, text);
                 if (!ok) {
                     ShowError("Формирование оплаты по документу: " + text);
                     return;
                 }
             }
         }
+        if (wait) wait->ShowMessage("Формирование оплаты по документу");
         std::string error;
         if (hooks.DeleteByDoc && !hooks.DeleteByDoc(shop_, idDoc, error)) {
             ShowError("Ошибка при удалении ранее сформированных платежных документов: \r" + error);

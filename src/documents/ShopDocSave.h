@@ -154,10 +154,12 @@ struct Opers;
 // posting (ToStatus 1) or un-posting (0) of a document, and deleting a
 // draft, through the document service (the status changes under the
 // header's lock only from the expected old status, with the stock effects
-// and the modules' steps, in one transaction). Each returns false with the
-// refusal in Text.
-bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text);
-bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text);
+// and the modules' steps, in one transaction). The action log names the
+// register IdReestr and carries Note. Each returns false with the refusal in
+// Text.
+bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, int IdReestr,
+                          const std::string& Note, std::string& Text);
+bool DeleteSavedDoc(TShop& Shop, int IdDoc, int IdReestr, const std::string& Note, std::string& Text);
 
 // The payments of documents that the after-save processing uses (the
 // payments install them); without them no payment is formed.

@@ -77,13 +77,27 @@ bool inCommaList(const std::string& List, int Id) {
     return false;
 }
 
+// The old rows of the document go before the new ones are written; rows
+// that cannot be deleted (a lock held elsewhere) fail the save with the
+// reason, so that old and new rows never stand side by side.
+void deleteOrRefuse(TSaveContext& c, const char* Sql, const char* Refusal) {
+    try {
+        c.exec(Sql, {{"IdDoc", qx::db::Value(c.idDoc)}});
+    } catch (const std::exception&) {
+        throw std::runtime_error(Refusal);
+    }
+}
+
 } // namespace
 
 void beforeRows(TSaveContext& c) {
     // A document keeps only the act of its last save; in the save's
     // transaction, so that a failed save keeps the act it had.
     if (c.kindCena == 0) acts(c).DeleteDraftActsByDoc(c.idDoc);
-    if (batches(c)) c.exec("DELETE FROM DocByBatch WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(c.idDoc)}});
+    if (batches(c))
+        deleteOrRefuse(c, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc",
+                       "Не удается удалить старые строки в документе параллельной картотеки. \rВозможно ошибка "
+                       "блокировки\rПовторите попытку через 10 секунд");
 }
 
 void afterRowWritten(TSaveContext& c, const TLocalRow& r, int) {
@@ -189,8 +203,12 @@ void writeCells(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
     // A failed delete fails the save: new cell rows beside the old ones
     // would double the distribution.
     c.show("Удаление старых строк по местам хранения");
-    c.exec("DELETE FROM DocByCell WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(c.idDoc)}});
-    c.exec("DELETE FROM TempKartByCell WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(c.idDoc)}});
+    deleteOrRefuse(c, "DELETE FROM DocByCell WHERE IdDoc = :IdDoc",
+                   "Не удается удалить старые строки по местам хранения. \rВозможно ошибка блокировки\rПовторите "
+                   "попытку через 10 секунд");
+    deleteOrRefuse(c, "DELETE FROM TempKartByCell WHERE IdDoc = :IdDoc",
+                   "Не удается удалить резерв по местам хранения. \rВозможно ошибка блокировки\rПовторите попытку "
+                   "через 10 секунд");
     if (a.CellTableName.empty() || c.shop.TempDir.empty()) return;
     qx::db::LocalDatabase local(c.shop.TempDir);
     if (!local.tableExists(a.CellTableName)) return;
@@ -274,8 +292,16 @@ void writeAct(TSaveContext& c) {
             {"IdParentDoc", qx::db::Value(c.idDoc)},
             {"Prim", qx::db::Value(prim)}});
     a.WriteRows(idAct, lines);
-    // The boxes wait for the commit: no question holds the rows.
-    c.messages.emplace_back(0, "Не забудьте закрыть акт переоценки");
+    // The boxes wait for the commit: no question holds the rows. An act
+    // closed at once that refuses stays a draft (its own work is undone to
+    // its savepoint) and the save goes on.
+    if (a.AutoCloseDoc) {
+        std::string error;
+        if (!a.SetStatusFinal(idAct, error))
+            c.messages.emplace_back(1, "Ошибка при изменении статуса выставленного акта переоценки: " + error);
+    } else {
+        c.messages.emplace_back(0, "Не забудьте закрыть акт переоценки");
+    }
 }
 
 } // namespace

@@ -133,6 +133,15 @@ bool TcsBarCode::IsValidCheckDigit(const std::string& Code) const {
     return true;
 }
 
+std::string TcsBarCode::CheckDigitAdvice(const std::string& Code) const {
+    const std::string t = trimControl(Code);
+    const int n = int(t.size());
+    if (n != LengthEAN13 && n != LengthEAN8) return {};
+    const std::string needed = CalcCheckDigit(t, n == LengthEAN13 ? 0 : 1);
+    return ": неверная контрольная цифра - код " + t + " кончается на " + t.substr(t.size() - 1) +
+           ", а должен кончаться на " + needed + " (Ctrl+4 в поле дописывает контрольную цифру к коду без нее)";
+}
+
 namespace {
 
 // The value padded with "0" on the left to Width; a longer value keeps its

@@ -45,6 +45,10 @@ public:
     // the first 12 characters (EAN-13), Kind 1 from the first 7 (EAN-8); a
     // character that is not a digit counts 0. Empty for other kinds.
     static std::string CalcCheckDigit(const std::string& Code, int Kind);
+    // What is wrong with a code whose check digit does not hold, for the
+    // message that refuses it: the digit the code ends with and the one it
+    // needs (EAN-13, EAN-8), and how to have it written.
+    std::string CheckDigitAdvice(const std::string& Code) const;
     // A code of EAN-13 or EAN-8 length ends with its check digit; codes of
     // other lengths are valid.
     bool IsValidCheckDigit(const std::string& Code) const;

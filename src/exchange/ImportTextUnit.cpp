@@ -478,16 +478,21 @@ std::vector<std::string> TcsImportFromTextFile::ReadStatements(const std::string
     file.FileName = FileName;
     std::vector<std::string> out;
     if (!file.Load(Bytes)) return out;
-    // Only the statements' text counts here, tags or not.
+    // Only the statements' text counts here, tags or not. The two words
+    // looked for are Latin: a line's start is compared without folding the
+    // whole line.
+    const auto begins = [](std::string_view S, std::string_view Upper) {
+        return S.size() >= Upper.size() && qx::os::sameTextLatin(S.substr(0, Upper.size()), Upper);
+    };
+    out.reserve(file.Lines.size() + 1);
     for (const std::string& line : file.Lines) {
-        const std::string upper = UpperCaseRus(Trim(line));
         std::string s = Trim(line);
-        if (lineBegins(upper, "REM ")) s.clear();
-        else if (lineBegins(upper, "PRIMTOBLOB=")) {
+        if (begins(s, "REM ")) s.clear();
+        else if (begins(s, "PRIMTOBLOB=")) {
             ProtocolCaption = s.substr(11);
             s.clear();
         }
-        out.push_back(s);
+        out.push_back(std::move(s));
     }
     if (file.MarkerLine() > 0) out.insert(out.begin() + (file.MarkerLine() - 1), std::string());
     return out;

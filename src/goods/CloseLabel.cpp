@@ -7,9 +7,11 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/csMaskEdit.h"
 #include "users/User.h"
 
@@ -29,7 +31,8 @@ std::vector<int> ids(const TSelectedRows& r, std::string_view Column) {
 } // namespace closelabel
 
 bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::string& ErrorText,
-                 const std::function<void(int IdLabel)>& Probe) {
+                 const std::function<void(int IdLabel)>& Probe,
+                 const std::function<void(int Position, int Count)>& Progress) {
     using closelabel::ids;
     Result = {};
     ErrorText.clear();
@@ -41,6 +44,7 @@ bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::st
                                "order by Id"),
                 "ID");
         Result.Checked = int(candidates.size());
+        if (Progress) Progress(0, Result.Checked);
         const std::vector<int> moved =
             ids(SelectRows(db,
                            "SELECT distinct Doc.IdLabel FROM main \n left outer join doc on Doc.IdDoc = Main.Id\n"
@@ -59,9 +63,11 @@ bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::st
                 "IDLABEL");
         // Both lists are ordered by the goods id: one merge pass.
         size_t m = 0, s = 0;
+        int position = 0;
         for (int id : candidates) {
             while (m < moved.size() && moved[m] < id) ++m;
             while (s < stocked.size() && stocked[s] < id) ++s;
+            if (Progress) Progress(++position, Result.Checked);
             if ((m < moved.size() && moved[m] == id) || (s < stocked.size() && stocked[s] == id)) continue;
             if (Probe) Probe(id);
             ++Result.Closed;
@@ -80,6 +86,7 @@ bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::st
 
 TfrmCloseLabel::TfrmCloseLabel(ui::Component* owner) : TFormKart(owner) {
     setCaption("Закрытие номенклатуры");
+    setHelpContext(*this, 311);
     setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::FormPosition::ScreenCenter);
     setClientSize(420, 150);
@@ -119,12 +126,24 @@ void TfrmCloseLabel::BtnOk1Click() {
     if (!Shop) return;
     const Variant v = dtp->TextDate();
     const TDateTime date = v.asDate() ? v.asDate()->datePart() : TDateTime::today() - 60;
+    TProgressForm progress;
+    progress.Caption = "Закрытие номенклатуры";
+    progress.Msg = "Обработано %D из %D ";
+    progress.ShowTime = true;
+    progress.StepTimeRefresh = 10;
+    progress.SetStepPositionRefresh(1000);
+    progress.Show();
     AppendToLog(ProtocolFile, "Режим закрытие номеклатуры ");
     AppendToLog(ProtocolFile, "Пользователь : " + std::to_string(Shop->User ? Shop->User->UserId : 0));
     AppendToLog(ProtocolFile, "Дата закрытия : " + FormatDateTime("dd.mm.yyyy", date));
     TCloseLabelResult r;
     std::string error;
-    if (!CloseLabels(*Shop, date, r, error)) {
+    const bool done = CloseLabels(*Shop, date, r, error, Probe, [&progress](int Position, int Count) {
+        if (Position == 0) progress.SetMaxValue(Count);
+        progress.SetPosition(Position);
+    });
+    progress.Close();
+    if (!done) {
         AppendToLog(ProtocolFile, "Ошибка: " + error);
         ShowError("Закрытие номенклатуры не выполнено, изменения отменены: " + error);
         return;

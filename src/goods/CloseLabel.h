@@ -26,8 +26,11 @@ struct TCloseLabelResult {
 };
 
 // Probe: called with each item about to be closed (tests make it fail).
+// Progress: (0, candidates) once they are read, then (n, candidates) as the
+// n-th candidate is checked.
 bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::string& ErrorText,
-                 const std::function<void(int IdLabel)>& Probe = {});
+                 const std::function<void(int IdLabel)>& Probe = {},
+                 const std::function<void(int Position, int Count)>& Progress = {});
 
 class TfrmCloseLabel : public TFormKart {
 public:
@@ -39,6 +42,8 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     // "CloseLabel_" + the time stamp of showing + ".prt" in the log folder.
     std::string ProtocolFile;
+    // Called with each item about to be closed by OK.
+    std::function<void(int IdLabel)> Probe;
 
     // OK: closes the items; the dialog stays open.
     void BtnOk1Click();

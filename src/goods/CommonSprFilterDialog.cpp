@@ -6,6 +6,7 @@
 #include "platform/value/DateTime.h"
 #include "references/CommonSprRecords.h"
 #include "references/SprKart.h"
+#include "ui/base/WaitMessage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,7 @@ bool ShowCommonSprFilterDialog(TSqlCondition& Condition, std::string& Descriptio
     Description.clear();
     if (Trim(Alias).empty()) Alias = "CommonSpr";
     return RunCommonSprFilterCard(IdTypeSpr, [&](TfrmSprKart& card) {
+        const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Фильтрация данных");
         const TRecordStrings values = card.CollectValues();
         TLabelFilterInput in;
         in.References = true;

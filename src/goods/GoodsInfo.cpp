@@ -177,9 +177,16 @@ TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
     addColumn(*dbTree, "ISWEIGHT", "Весовой", 40, true, true);
     addColumn(*dbTree, "QUANTITY", "Кол-во в строке", 60);
     addColumn(*dbTree, "QUANTITYIN", "Кол-во продукта", 60);
+    if (GridColumn* c = dbTree->columnByField("QUANTITYIN")) {
+        Font bold = c->font();
+        bold.bold = true;
+        c->setFont(bold);
+    }
     addColumn(*dbTree, "IDCATEGORY", "", 0, false);
     addColumn(*dbTree, "DATEBEGIN", "Начало", 70);
     addColumn(*dbTree, "DATEEND", "Окончание", 70);
+    for (const char* f : {"DATEBEGIN", "DATEEND"})
+        if (GridColumn* c = dbTree->columnByField(f)) c->setBandCaption("Период действия");
     for (const char* f : {"NLEVEL", "IDLABELIN", "EDLABEL", "ISWEIGHTLABEL", "IDMFCALC"}) addColumn(*dbTree, f, "", 0, false);
     addColumn(*dbTree, "INCLUDENAME", "Назначено", 100);
     for (const char* f : {"IDRSTCALC", "IDPRICE", "IDDEVISION"}) addColumn(*dbTree, f, "", 0, false);

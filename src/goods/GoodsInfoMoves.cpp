@@ -139,6 +139,14 @@ TfrmMovesKart::TfrmMovesKart(Component* owner, std::string DatabaseName)
     addColumn(*grdMoves, "MOVESNAME", "Вид движения", 100);
     for (const char* f : {"IDSPR1", "IDSPR2", "IDTYPE1", "IDTYPE2"}) addColumn(*grdMoves, f, "", 0, false);
     addColumn(*grdMoves, "KOL", "Кол.", 0, false);
+    // The receipts and the issues of the period are summed under the rows.
+    for (const char* f : {"KOLIN", "KOLOUT"})
+        if (GridColumn* c = grdMoves->columnByField(f)) {
+            c->setFooterKind(FooterKind::Sum);
+            c->setFooterFormat(",0.###");
+        }
+    grdMoves->setShowFooter(true);
+    grdMoves->SetRuntimePropEditor(true);
     grdMoves->setDataSource(&dsMoves);
     popMoves = make<PopupMenu>("popMoves");
     popMoves->add("Показать документ", 0, [this](Component*) { ShowDocument(); })->setName("N1");

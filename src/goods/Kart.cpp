@@ -61,6 +61,16 @@ struct ControlsOff {
     db::DataSet& ds;
 };
 
+// A modal window shown by a command reads the scans while it is open; the
+// list takes the scanner back afterwards, also when the command fails.
+struct ScannerLent {
+    explicit ScannerLent(TfrmKart& k) : kart(&k) { k.deactivate(); }
+    ~ScannerLent() {
+        if (TfrmKart* k = kart.get()) k->activate();
+    }
+    Watch<TfrmKart> kart;
+};
+
 } // namespace
 
 TfrmKart* KartForm() { return kartGlobal().get(); }
@@ -329,6 +339,7 @@ void TfrmKart::readSettings() {
     Kart.UseKartByBatch = useKartByBatch_;
     mayShowMoves_ = Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328)));
     showImage_ = goods && goods->ImageInReestr;
+    grdKart->setShowGroupBox(goods && goods->isShowGroupPanelInKart);
     autoContextSearch_ = goods && goods->AutoContextSearch;
     if (goods) {
         Kart.LookCategory = goods->LookCategory;
@@ -636,7 +647,11 @@ void TfrmKart::DBNavigator11BtnFilter() {
     r.Condition = FFilter;
     r.Caption = Search.FilterCaption;
     const auto& dialog = KartHooks().ShowLabelFilterDialog;
-    if (!dialog || !dialog(r)) return;
+    if (!dialog) return;
+    {
+        const ScannerLent lent(*this);
+        if (!dialog(r)) return;
+    }
     FFilter = r.Condition;
     Search.FilterChosen(r.Condition.Text, r.Caption);
     btnSearchInFiltr->setVisible(Search.SearchInFiltrVisible);
@@ -802,14 +817,10 @@ void TfrmKart::DBNavigator11BtnEdit() {
         ShowInfo("Карточка ТМЦ в этой версии программы не подключена");
         return;
     }
-    deactivate();
-    try {
+    {
+        const ScannerLent lent(*this);
         if (edit(id)) DBNavigator11BtnRefresh();
-    } catch (...) {
-        activate();
-        throw;
     }
-    activate();
     try {
         if (pnlImage->visible()) frmImage->repaint();
     } catch (...) {
@@ -820,8 +831,10 @@ void TfrmKart::DBNavigator11BtnEdit() {
 void TfrmKart::itemEnterClick() {
     const int id = CurrentIdLabel();
     if (!Kart.Query().active() || id <= 0) return;
-    if (KartHooks().ViewLabelKart) KartHooks().ViewLabelKart(id);
-    else ShowInfo("Карточка ТМЦ в этой версии программы не подключена");
+    if (KartHooks().ViewLabelKart) {
+        const ScannerLent lent(*this);
+        KartHooks().ViewLabelKart(id);
+    } else ShowInfo("Карточка ТМЦ в этой версии программы не подключена");
 }
 
 void TfrmKart::DBNavigator11BtnPrint() {
@@ -865,9 +878,8 @@ void TfrmKart::itemKartByCellClick() {
         return;
     }
     db::Field* kol = Kart.Query().findField("KART_KOLTEK");
-    deactivate();
+    const ScannerLent lent(*this);
     KartHooks().ShowKartByCell(FIdSection, id, kol ? kol->asFloat() : 0.0, FIdRights);
-    activate();
 }
 
 void TfrmKart::itemKartByCellPacketClick() {
@@ -877,9 +889,11 @@ void TfrmKart::itemKartByCellPacketClick() {
         return;
     }
     int part = 0, stellage = 0, cell = 0;
-    deactivate();
-    const bool ok = h.AskCellPlace(FIdSection, part, stellage, cell);
-    activate();
+    bool ok = false;
+    {
+        const ScannerLent lent(*this);
+        ok = h.AskCellPlace(FIdSection, part, stellage, cell);
+    }
     if (!ok) return;
     const std::vector<int> items = WorkItems();
     const std::unique_ptr<TWaitMessage> wait =
@@ -905,9 +919,8 @@ void TfrmKart::itemStellageListClick() {
         ShowInfo("Места хранения в этой версии программы не подключены");
         return;
     }
-    deactivate();
+    const ScannerLent lent(*this);
     KartHooks().ShowStellageList(FIdSection, FIdRights);
-    activate();
 }
 
 void TfrmKart::itemPackCellClick() {
@@ -916,9 +929,11 @@ void TfrmKart::itemPackCellClick() {
         ShowInfo("Места хранения в этой версии программы не подключены");
         return;
     }
-    deactivate();
-    const int part = h.AskPartOfSection();
-    activate();
+    int part = 0;
+    {
+        const ScannerLent lent(*this);
+        part = h.AskPartOfSection();
+    }
     if (part != 0) h.MakePartMoveRequest(FIdSection, part);
 }
 

@@ -422,6 +422,8 @@ void TKartQuery::qKartAfterOpen() {
     }
     for (const char* name : {"KART_KOLTEK", "KART_KOLFREE", "KART_KOLINVOICE"})
         if (qx::db::Field* f = q.findField(name)) f->setDisplayFormat("#.###");
+    if (UseLargeEd)
+        if (qx::db::Field* f = q.findField("LABEL_LARGEKOEF")) f->setDisplayFormat("#.###");
     // User fields: number formats, and the text of a fixed-list value (the
     // batch fields' too in by-batch mode).
     TGoodsUserFieldLists lists;

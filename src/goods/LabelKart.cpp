@@ -26,9 +26,12 @@
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
+#include "references/DesignerVocabulary.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WindowHelpers.h"
+#include "ui/base/WaitMessage.h"
+#include "ui/base/csMaskEdit.h"
 #include "ui/base/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -895,6 +898,9 @@ bool TfrmLabelKart::BtnOkClick() {
     save.WriteAdditionTables = [this](int Id, const TLabelKartState& St) {
         ControlsFromBase->WriteAdditionTables(Id, St.Fields, "LABEL", St.UserValues);
     };
+    save.WriteAdditionTablesToFile = [this](int Id, const TLabelKartState& St) {
+        ControlsFromBase->WriteAdditionTablesToFile(Id, St.Fields, "LABEL", St.IdCategory);
+    };
     ReportVariables().Set("Form_IsSaving", Variant(true));
     const bool saved = save.Save(s, message);
     ReportVariables().Set("Form_IsSaving", Variant(false));
@@ -956,7 +962,8 @@ bool TfrmLabelKart::edtBarCodeExit() {
     const TcsBarCode& bc = barCodes();
     const std::string code = Trim(edtBarCode->text());
     if (!code.empty() && !bc.IsValidCheckDigit(code)) {
-        ShowWarning("Проверьте " + (Goods ? Goods->BarCodeName : std::string("Штрих код")));
+        ShowWarning("Проверьте " + (Goods ? Goods->BarCodeName : std::string("Штрих код")) +
+                    bc.CheckDigitAdvice(code));
         edtBarCode->setFocus();
         return false;
     }
@@ -1345,6 +1352,7 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
     c.pnlForFilter->setTop(0);
     c.pnlForFilter->setVisible(!kart.empty() || !price.empty());
     if (c.showModal() != mr::Ok) return false;
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Фильтрация данных");
 
     TLabelFilterInput in;
     in.IdCategory = c.CategoryId();
@@ -1373,6 +1381,19 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
             };
             f.Low = number("N_" + d.FieldName + "_1");
             f.High = number("N_" + d.FieldName + "_2");
+            // A date range: each edit that holds a date gives its bound.
+            auto date = [&](const std::string& n, std::optional<TDateTime>& Bound, std::string& Text) {
+                auto* e = dynamic_cast<TcsDateTimeEdit*>(c.boxLabelKart->findComponent(n));
+                if (!e) return;
+                const Variant v = e->TextDate();
+                if (VarIsEmptyDate(v)) return;
+                Bound = v.asDateTime();
+                Text = e->text();
+            };
+            if (d.FieldType == 4 || d.FieldType == 19) {
+                date("D_" + d.FieldName + "_1", f.From, f.FromText);
+                date("D_" + d.FieldName + "_2", f.To, f.ToText);
+            }
             if (Control* ctl = c.ControlsFromBase->FieldControls.ControlOf(d.FieldName)) f.DisplayText = ctl->text();
         }
         in.Fields.push_back(f);
@@ -1456,6 +1477,14 @@ void InstallGoodsCardDesign() {
             return;
         }
         if (previous) previous(Kind, IdTypeSpr, FilterLayout);
+    };
+}
+
+void InstallGoodsVocabularyCaptions() {
+    GoodsCaptionsHook() = [](TShop& Shop, std::string& BarCode, std::string& Pack) {
+        if (!Shop.ShopLabel) return;
+        BarCode = Shop.ShopLabel->BarCodeName;
+        Pack = Shop.ShopLabel->LargeKoefName;
     };
 }
 

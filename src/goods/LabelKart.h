@@ -234,6 +234,9 @@ private:
 // формы" on a goods category): the card for that category alone, in test
 // mode, or the filter card when the filter layout is tried.
 void InstallGoodsCardTest();
+// Gives the reference designer's script vocabulary of a goods category the
+// bar code's and the pack's captions of the goods service.
+void InstallGoodsVocabularyCaptions();
 
 // Lets the reference designer lay a goods category's fields out on the goods
 // card ("Дизайнер" on a goods category): installed over the card designer of

@@ -301,7 +301,8 @@ bool TLabelKartSave::Check(const TLabelKartState& State, std::string& Message, T
         const TcsBarCode& bc = shop_.csBarCode ? *shop_.csBarCode : local;
         const std::string code = Trim(State.BarCode);
         if (!code.empty() && !bc.IsValidCheckDigit(code))
-            return refuse("Проверьте " + goods_.BarCodeName, TLabelKartField::BarCode);
+            return refuse("Проверьте " + goods_.BarCodeName + bc.CheckDigitAdvice(code),
+                          TLabelKartField::BarCode);
         const int count = barCodeOtherCount(State.BarCode, State.IsNew ? -1 : State.RecordId);
         const TBarCodeVerdict v = BarCodeUniqueRule(goods_.BarCodeUnique, code, count, goods_.BarCodeName);
         if (v.Stop) return refuse(v.Message, TLabelKartField::BarCode);
@@ -503,6 +504,8 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
     if (WriteToFile) {
         TcsQuery& item = goods_.GetLabel(id);
         if (!item.isEmpty()) shop_.WriteRecordToFile(&item, "Label", State.IdCategory);
+        // The rows kept apart follow the item.
+        if (WriteAdditionTablesToFile) WriteAdditionTablesToFile(id, State);
     }
     return true;
 }

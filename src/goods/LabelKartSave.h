@@ -149,6 +149,9 @@ public:
     // Writes the addition tables of the user fields inside the save's
     // transaction (the card hands its user-field component's writer).
     std::function<void(int RecordId, const TLabelKartState& State)> WriteAdditionTables;
+    // After the commit, with WriteToFile: the addition-table rows of the item
+    // to the exchange file.
+    std::function<void(int RecordId, const TLabelKartState& State)> WriteAdditionTablesToFile;
 
 private:
     int barCodeOtherCount(const std::string& Code, int IdLabel);

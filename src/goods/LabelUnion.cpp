@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
@@ -227,6 +228,7 @@ bool TLabelUnion::Merge(TLabelUnionItem Deleted, TLabelUnionItem Main, std::stri
 
 TfrmLabelUnion::TfrmLabelUnion(ui::Component* owner) : TFormKart(owner) {
     setCaption("Объединение карточек товара");
+    setHelpContext(*this, 312);
     setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::FormPosition::ScreenCenter);
     setClientSize(540, 160);

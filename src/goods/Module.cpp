@@ -106,6 +106,7 @@ void QuaxelRegisterModule_goods() {
     InstallUserFieldGoodsPicker();
     // The reference designer tries a goods category's fields out on the goods card.
     InstallGoodsCardTest();
+    InstallGoodsVocabularyCaptions();
     // ... and lays them out on it: installed after the user fields' card
     // designer, which keeps every other kind.
     m.WindowHooks.push_back({.Name = "the goods card's layout mode", .Install = InstallGoodsCardDesign});

@@ -496,7 +496,8 @@ bool TfrmMultiImage::SetScriptProperty(std::string_view Name, const qx::ui::Vari
 }
 
 bool TfrmMultiImage::GetScriptProperty(std::string_view Name, qx::ui::Variant& Value) const {
-    if (Name != "MEDIAFILESPATH") return false;
+    // Scripts read the folder as MEDIAFILESPARH (so the name has always been spelled).
+    if (Name != "MEDIAFILESPARH" && Name != "MEDIAFILESPATH") return false;
     Value = qx::ui::Variant(Data.MediaFolder.string());
     return true;
 }

@@ -1,4 +1,5 @@
 #include "goods/PacketInputGoods.h"
+#include "goods/CommonSprFilterDialog.h"
 
 #include "equipment/csScaner.h"
 #include "goods/LabelKart.h"
@@ -44,6 +45,8 @@ void InstallPacketInputGoods() {
     hooks.Filter = [](TSqlCondition& Condition, std::string& Description, const std::string& Categories) {
         return ShowLabelFilterDialog(Condition, Description, "L", "", Categories);
     };
+    hooks.CommonSprFilter = [](TSqlCondition& Condition, std::string& Description, const std::string& Alias,
+                               int IdTypeSpr) { return ShowCommonSprFilterDialog(Condition, Description, Alias, IdTypeSpr); };
     hooks.RouteScanner = [](std::function<void(std::string&)> Handler, const void* Owner) {
         if (!MainShop || !MainShop->Devices || !MainShop->Devices->Scaner) return;
         TcsEquipment& devices = *MainShop->Devices;
@@ -59,13 +62,42 @@ void InstallUserFieldGoodsPicker() {
         p->SetIdTypeSpr(IdTypeSpr);
         return p;
     };
+    hooks.LinkAttribute = [](TcsPanelCode& Attribute, TcsPanelCode* Parent, const std::string& Column, int Category) {
+        auto* p = dynamic_cast<TShopSprAttrPanelCode*>(&Attribute);
+        if (!p) return;
+        if (Parent) p->SetParentLink(Parent, Column);
+        else p->SetIdParent(Category);
+    };
     hooks.Create = [](qx::ui::Component& Container, const std::string& Name) -> TcsPanelCode* {
         auto* p = Container.make<TShopLabelPanelCode>(Name);
         if (MainShop) p->ShopLabel = MainShop->ShopLabel;
         p->SetupForLabel();
         return p;
     };
+    hooks.CreateAnalytic = [](qx::ui::Component& Container, const std::string& Name, int IdTypeSpr) -> TcsPanelCode* {
+        auto* p = Container.make<TShopCommonSprPanelCode>(Name);
+        p->DatabaseName = MainConnectionName;
+        p->ShowClosedRecord = false;
+        p->SetIdTypeSpr(IdTypeSpr);
+        return p;
+    };
+    hooks.SetExtraFilter = [](TcsPanelCode& Picker, const std::string& Filter) {
+        auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker);
+        if (!a) return false;
+        a->SetExtraFilter(Filter);
+        return true;
+    };
     hooks.SetProperty = [](qx::ui::Control& Picker, const std::string& Property, const ::Variant& Value) {
+        if (auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker)) {
+            // Another kind or object of accounting; the record chosen stays.
+            if (Property != "IDTYPE" && Property != "IDTYPESPR") return false;
+            const int chosen = a->IdValue();
+            if (Property == "IDTYPE") a->SetIdType(int(Value.asIntOr(0)));
+            else a->SetIdTypeSpr(int(Value.asIntOr(0)));
+            a->PrepareQueries();
+            if (chosen > 0) a->SetIdValue(chosen);
+            return true;
+        }
         auto* p = dynamic_cast<TShopLabelPanelCode*>(&Picker);
         if (!p) return false;
         const std::string text = Trim(Value.toString());
@@ -79,6 +111,12 @@ void InstallUserFieldGoodsPicker() {
         return true;
     };
     hooks.GetProperty = [](qx::ui::Control& Picker, const std::string& Property, ::Variant& Value) {
+        if (auto* a = dynamic_cast<TShopCommonSprPanelCode*>(&Picker)) {
+            if (Property == "IDTYPE") Value = ::Variant(a->IdType());
+            else if (Property == "IDTYPESPR") Value = ::Variant(a->IdTypeSpr());
+            else return false;
+            return true;
+        }
         auto* p = dynamic_cast<TShopLabelPanelCode*>(&Picker);
         if (!p) return false;
         if (Property == "SHOWKOLTEK") Value = ::Variant(p->ShowKoltek);

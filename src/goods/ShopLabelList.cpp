@@ -33,6 +33,8 @@ void TShopLabel::UpdateKartLabelInfo(int IdLabel) {
                    {"IdLabel", qx::db::Value(IdLabel)}});
 }
 
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/csDialog.h"
@@ -140,6 +142,7 @@ bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
         }
     } catch (const std::exception& e) {
         ErrorText = e.what();
+        LogErrorToFile("TShopLabel", "DeleteLabelKart", ErrorText, false);
     }
     if (ok && Shop && Shop->User) Shop->User->WriteDocAction(0, IdLabel, 3, "LABEL", "", 0);
     if (ok) ErrorText = "-";
@@ -158,7 +161,15 @@ void TShopLabel::DeleteMarkedLabels(TqxInsertRecord& Marker, int RightsId) {
                   "Да(bkOk);?Нет(bkNo)") != 1)
         return;
     std::vector<std::string> errors;
+    TProgressForm progress;
+    progress.SetMaxValue(int(marks.size()));
+    progress.ShowTime = false;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(10);
+    progress.Msg = "Обработано %D позиций из %D ";
+    progress.Show();
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        progress.SetPosition(progress.Position() + 1);
         const int id = StrToIntSafe(*it);
         std::string error;
         if (DeleteLabel(id, false, error)) {
@@ -173,11 +184,8 @@ void TShopLabel::DeleteMarkedLabels(TqxInsertRecord& Marker, int RightsId) {
                    (r.Field(0, "FULLNAME").isNull() ? std::string() : Trim(r.Field(0, "FULLNAME").asString()));
         errors.push_back("IdLabel=" + std::to_string(id) + "\t" + text + "\t" + error);
     }
-    if (!errors.empty()) {
-        std::string all;
-        for (const std::string& e : errors) all += (all.empty() ? "" : "\n") + e;
-        ShowMessageCaption(all, "Ошибки при удалении позиций из номенклатурного справочника", 0);
-    }
+    progress.Close();
+    if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при удалении позиций из номенклатурного справочника");
 }
 
 void TShopLabel::CopyLabelPrices(int IdShop, int SourceId, int NewId) {

@@ -13,6 +13,7 @@
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
+#include "references/csCurrency.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
 #include "core/script/Expression.h"
@@ -348,15 +349,22 @@ Currency TShopLabel::GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrenc
         stored = q.fieldByName("IDLASTCURRENCY").isNull() ? 0 : q.fieldByName("IDLASTCURRENCY").asInteger();
     }
     q.close();
-    if (IdCurrency < 0) IdCurrency = 0;
-    if (stored < 0) stored = 0;
+    // The base currency counts as 0 on both sides, whichever id it has.
+    const int base = Shop && Shop->csCurrency ? Shop->csCurrency->IdMainCurrency : 0;
+    const auto asBase = [base](int id) { return id < 0 || (base > 0 && id == base) ? 0 : id; };
+    IdCurrency = asBase(IdCurrency);
+    stored = asBase(stored);
     if (IdCurrency == stored) {
         IdCurrencyUsed = IdCurrency;
         return price;
     }
     IdCurrencyUsed = 0;
     if (stored == 0) return price;
-    return Currency::fromDouble(price.toDouble() * CurrencyRate(stored, Date));
+    const double rate = CurrencyRate(stored, Date);
+    // By the currency's own formula to the base; no rate gives 0.
+    if (Shop && Shop->csCurrency && rate > 0 && !GoodsHooks().CurrencyRate)
+        return Currency::fromDouble(Shop->csCurrency->ToBaseSum(stored, price.toDouble(), rate));
+    return Currency::fromDouble(price.toDouble() * rate);
 }
 
 std::string TShopLabel::SubstituteCurrencyRates(const std::string& Text, bool Always, TDateTime Date) {

@@ -380,7 +380,22 @@ void TShopSprAttrPanelCode::CodeEditChange() {
     OnButtonClick();
 }
 
+void TShopSprAttrPanelCode::SetParentLink(TcsPanelCode* ParentPicker, std::string ParentColumn) {
+    parentPicker_ = ParentPicker;
+    parentColumn_ = Trim(ParentColumn).empty() ? std::string("Id") : Trim(ParentColumn);
+}
+
+void TShopSprAttrPanelCode::takeParentFromLink() {
+    if (!parentPicker_) return;
+    int parent = 0;
+    if (parentPicker_->IdValue() > 0)
+        if (TcsQuery* r = parentPicker_->GetSelectedRecord(); r && r->active() && !r->isEmpty())
+            if (qx::db::Field* f = r->findField(parentColumn_); f && !f->isNull()) parent = int(f->asInteger());
+    SetIdParent(parent);
+}
+
 void TShopSprAttrPanelCode::OnButtonClick() {
+    takeParentFromLink();
     if (MainShop && !MainShop->Service<TReferenceSettings>().SprAttrSaveLastSearch && ListForm() && ListForm()->Search &&
         !ListForm()->Search->text().empty() && ListForm()->PendingSearchText.empty())
         ListForm()->Search->setText("");

@@ -86,6 +86,11 @@ public:
     void SetIdTypeSpr(int IdTypeSpr);
     int IdParent() const { return idParent_; }
     void SetIdParent(int IdParent);
+    // A dependent attribute: the parent attribute is the value of
+    // ParentColumn in the record chosen in ParentPicker, taken each time
+    // the list opens (none chosen: the top level).
+    void SetParentLink(TcsPanelCode* ParentPicker, std::string ParentColumn);
+    TcsPanelCode* ParentPicker() const { return parentPicker_; }
     // The first character typed opens the list searching for it (with the
     // setting SPR_AUTO_SHOW).
     void CodeEditChange();
@@ -99,5 +104,8 @@ protected:
 
 private:
     void applyFilter();
+    void takeParentFromLink();
     int idTypeSpr_ = 0, idParent_ = 0;
+    TcsPanelCode* parentPicker_ = nullptr;
+    std::string parentColumn_;
 };

@@ -776,3 +776,8 @@ void TfrmBankPP::BtnOk1Click() {
                                    mode_ == 1 ? "Создание платежного поручения" : "Редактирование платежного поручения", 0);
     setModalResult(mr::Ok);
 }
+
+void TfrmBankPP::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

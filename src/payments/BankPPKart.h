@@ -112,6 +112,8 @@ public:
     void SummaChange();
     // Ctrl+F3 goes to the other page.
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
     // Enter on OK of the first page goes on to the second page instead of saving.
     bool dialogKey(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
     // The card's numbering object (none before the first showing).

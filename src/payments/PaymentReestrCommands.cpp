@@ -72,8 +72,8 @@ bool paymentsAllowed(const TfrmReestr& R, const TSelectedRows& H, Opers& Found) 
 }
 
 // The kind of movement and the object of accounting a payment form gets.
-void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering, Moves& Kind,
-                     Opers& Oper) {
+void paymentFormKindAsOpened(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering,
+                             Moves& Kind, Opers& Oper) {
     if (R.Oper.Id != 0) {
         Oper = R.Oper;
         Kind = !Entering || R.CurrentMove.Id < 1 || R.IdMoves > 0 ? R.Move : R.CurrentMove;
@@ -93,7 +93,20 @@ void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& F
         Oper = Found;
 }
 
+// The same, the kind of movement read as it stands now: its payment objects
+// may have been named since the register opened (the card says where).
+void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& Found, bool Entering, Moves& Kind,
+                     Opers& Oper) {
+    paymentFormKindAsOpened(R, H, Found, Entering, Kind, Oper);
+    Moves now = Kind;
+    if (Kind.Id > 0 && MainShop && MainShop->ReadMoves(Kind.Id, now)) Kind = now;
+}
+
 } // namespace
+
+Currency ReestrDocSum(Currency Summa, Currency Summa2, bool WithSumma2) {
+    return WithSumma2 && Summa2.raw() > 0 ? Summa + Summa2 : Summa;
+}
 
 TSumToPay ReestrSumToPay(const TSumToPayInput& In) {
     TSumToPay r;
@@ -175,8 +188,8 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
     caption += side2 ? " " + Trim(h.First("NameType2").asString()) + " " + Trim(h.First("NameSpr2").asString())
                      : " " + Trim(h.First("NameType1").asString()) + " " + Trim(h.First("NameSpr1").asString());
     const bool incoming = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id == 0 && oper.TypeKontrAgent == 1);
-    Currency s = payMoneyOf(h, "Summa");
-    if (!incoming && customerPlatWithSumma2()) s += payMoneyOf(h, "Summa2");
+    const Currency s =
+        ReestrDocSum(payMoneyOf(h, "Summa"), payMoneyOf(h, "Summa2"), !incoming && customerPlatWithSumma2());
     Currency paid;
     double paidV = 0;
     bool changed = false;
@@ -219,8 +232,7 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
                                  (R.CurrentMove.Id > 0 && R.CurrentMove.TypeMove == "+") ||
                                  (R.IdMoves == 0 && payRowText(R, "Vid") == "+");
         TSumToPayInput in;
-        in.S = payMoneyOf(h, "Summa");
-        if (!rowIncoming && customerPlatWithSumma2()) in.S += payMoneyOf(h, "Summa2");
+        in.S = ReestrDocSum(payMoneyOf(h, "Summa"), payMoneyOf(h, "Summa2"), !rowIncoming && customerPlatWithSumma2());
         in.SummaOpl = payMoneyOf(h, "SummaOpl");
         in.SummaBack = payMoneyOf(h, "SummaBack");
         in.SummaV = h.First("SummaV").asNumber();

@@ -46,6 +46,13 @@ struct TSumToPay {
 };
 TSumToPay ReestrSumToPay(const TSumToPayInput& In);
 
+// The document's sum S the register's payments count: its Summa and, for a
+// buyer's document when the payments count it (IsCustomerPlatWithSumma2),
+// its markup Summa2. A markup below zero adds nothing: rows whose second
+// price was never filled in carry their whole sum as a negative markup, and
+// a shipment would owe nothing at all.
+Currency ReestrDocSum(Currency Summa, Currency Summa2, bool WithSumma2);
+
 class TPaymentReestrCommands {
 public:
     explicit TPaymentReestrCommands(TfrmReestr& Reestr);

@@ -258,7 +258,15 @@ void TfrmPlatByDocKart::PrepareData() {
     // Without a list of its own nothing may be paid through the card: the
     // objects stay on show, OK stays off.
     noPaymentObjects_ = ids.empty();
-    if (noPaymentObjects_) ShowInfo("Настройте список объектов учета платежей");
+    if (noPaymentObjects_) {
+        // Where the list is kept: the kind of movement's when the document
+        // has one, else the object of accounting's.
+        ShowInfo(DocMove.Id > 0 ? "Настройте список объектов учета платежей\r(\"Настройка\" > \"Виды движения\" > \"" +
+                                      Trim(DocMove.Name) +
+                                      "\" > страница \"Платежи\" > \"Типы платежей по документу\")"
+                                : "Настройте список объектов учета платежей\r(\"Настройка\" > \"Объекты учета\" > \"" +
+                                      Trim(DocOper.Name) + "\" > \"Изменить\" > страница \"Платежи\")");
+    }
     BtnOk1->setEnabled(!noPaymentObjects_);
     if (IsNewPlat) {
         edtNDoc->setText("");

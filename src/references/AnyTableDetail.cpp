@@ -14,6 +14,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTablePacket.h"
 #include "references/AnyTablePick.h"
@@ -322,6 +323,7 @@ void TShopAnyTableListingPanel::ReopenLocalTable() {
     if (TableName == "RESTAURANT_PRINTQUEUEITEMS") order = "order by Id";
     else if (!NameField.empty()) order = "ORDER BY " + NameField;
     LocalQuery.SetSqlText("SELECT * \nFROM " + LocalTableName + " \n" + order);
+    LocalQuery.afterOpen = [this](db::DataSet&) { localAfterOpen(); };
     LocalQuery.open();
     localSource_.setDataSet(&LocalQuery);
     if (Grid && Grid->dataSource() != &localSource_) Grid->setDataSource(&localSource_);
@@ -330,6 +332,8 @@ void TShopAnyTableListingPanel::ReopenLocalTable() {
 void TShopAnyTableListingPanel::MakeColumns() {
     if (!Grid) return;
     Grid->ClearColumns();
+    timeColumns_.clear();
+    const std::set<std::string> timeFields = TimeOfDayUserFields("ANYTABLE", IdTypeSpr);
     bool sums = false;
     TcsColumn* status = Grid->CreateColumn();
     status->SetFieldName("Status");
@@ -339,32 +343,90 @@ void TShopAnyTableListingPanel::MakeColumns() {
         const std::string name = qx::os::nameOf(e), value = qx::os::valueOf(e);
         if (value.size() >= 4 && value.substr(value.size() - 4) == "-999") continue;
         std::string field = name.find('.') == std::string::npos ? cut25(AliasPrefix + name) : AnyTableLocalColumn(name);
-        if (!NameValue(RefLinks, name).empty()) field += "_N";
-        TcsColumn* c = Grid->CreateColumn();
-        c->SetFieldName(field);
-        const size_t semi = value.find(';');
-        c->setTitle(semi != std::string::npos && semi >= 1 ? value.substr(0, semi) : std::string());
-        c->setTitleAlignment(Alignment::Center);
-        if (semi != std::string::npos) {
-            try {
-                if (const int w = std::stoi(value.substr(semi + 1)); w > 0) c->setWidth(w);
-            } catch (...) {
-                // A stored width that is no number leaves the column as wide as it is.
+        if (!NameValue(RefLinks, name).empty() || !NameValue(RefLinks, field).empty()) {
+            field += "_N";
+            if (DecodeUtf8(field).size() > 25) {
+                ShowError("Составное название поля <" + field + "> \rпри создании локальных таблиц сокращается до 25 "
+                          "символов.\rПолученное значение неполно: <" + cut25(field) +
+                          ">\rЗначение полей из справочника не будет отображаться. Исправьте настройку");
+                field = cut25(field);
             }
         }
+        TcsColumn* c = Grid->CreateColumn();
+        c->SetFieldName(field);
+        dressColumn(*c, value);
         if (HasYesNoFields && std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end()) {
             c->SetIsCheckBox(true);
         } else if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) {
             c->SetImageComboBox(8);
+        } else if (timeFields.count(UpperCaseRus(name)) &&
+                   UpperCaseRus(NameValue(SqlTypes, AliasName + "." + UpperCaseRus(name))) == "TIMESTAMP") {
+            // A time field shows the time of day only.
+            timeColumns_.insert(UpperCaseRus(field));
         } else if (db::Field* f = LocalQuery.active() ? LocalQuery.findField(field) : nullptr;
                    f && (db::isIntegerType(f->type()) || f->type() == db::FieldType::Float ||
                          f->type() == db::FieldType::Currency)) {
             // Number columns show their sum under the rows.
             c->setFooterKind(FooterKind::Sum);
+            c->setFooterFormat(",0.###");
             sums = true;
         }
     }
+    // The fields that follow a parent reference's record.
+    for (const std::string& e : DependentFields) {
+        const std::string name = qx::os::nameOf(e);
+        if (name.empty() || name.back() == '.') continue;
+        TcsColumn* c = Grid->CreateColumn();
+        c->SetFieldName(name);
+        dressColumn(*c, NameValue(DependentFields, name + "."));
+        if (std::find(YesNoFields.begin(), YesNoFields.end(), cut25(name)) != YesNoFields.end()) c->SetIsCheckBox(true);
+    }
+    for (const char* hidden : {"ID", "RECORDCOLOR", "RECORDFONT"}) {
+        if (Grid->ColumnByField(hidden)) continue;
+        TcsColumn* c = Grid->CreateColumn();
+        c->SetFieldName(hidden);
+        c->setVisible(false);
+    }
     Grid->setShowFooter(sums);
+    localAfterOpen();
+}
+
+void TShopAnyTableListingPanel::dressColumn(TcsColumn& Column, const std::string& Value) {
+    const size_t semi = Value.find(';');
+    Column.setTitle(semi != std::string::npos && semi >= 1 ? Value.substr(0, semi) : std::string());
+    Column.setTitleAlignment(Alignment::Center);
+    if (semi == std::string::npos) return;
+    try {
+        if (const int w = std::stoi(Value.substr(semi + 1)); w > 0) Column.setWidth(w);
+    } catch (...) {
+        // A stored width that is no number leaves the column as wide as it is.
+    }
+}
+
+void TShopAnyTableListingPanel::localAfterOpen() {
+    if (!LocalQuery.active()) return;
+    for (const std::string& f : NumberFormats)
+        if (db::Field* field = LocalQuery.findField(cut25(UpperCaseRus(qx::os::nameOf(f))));
+            field && db::isNumericType(field->type())) {
+            field->setDisplayFormat(qx::os::valueOf(f));
+            // an empty cell for 0
+            if (MainShop) MainShop->SetGetText(*field, &TShop::NumberGetText);
+        }
+    for (const std::string& name : ListFields) {
+        db::Field* field = LocalQuery.findField(cut25(UpperCaseRus(name)));
+        if (!field) continue;
+        const std::string key = UpperCaseRus(name);
+        field->setOnGetText([this, key](const db::Field& f, bool displayText) -> std::string {
+            if (f.isNull()) return {};
+            if (!displayText) return f.asString();
+            return NameValue(ListValues, key + "_" + std::to_string(f.asInteger()));
+        });
+        if (Grid)
+            if (GridColumn* c = Grid->ColumnByField(field->name())) c->setAlignment(Alignment::Left);
+    }
+    for (const std::string& name : timeColumns_)
+        if (db::Field* field = LocalQuery.findField(name); field && db::isDateType(field->type()))
+            field->setDisplayFormat("hh:nn:ss");
 }
 
 int TShopAnyTableListingPanel::LocalRowCount() {
@@ -648,6 +710,7 @@ void TShopAnyTableListingPanel::RunReport(const std::string& ReportList) {
 bool TShopAnyTableListingPanel::DeleteCurrentRow() {
     const int id = CurrentId();
     if (readOnly_ || id <= 0) return false;
+    if (MainShop && !CanDeleteRecord(*MainShop, TableName, id)) return false;
     std::string error;
     if (MainShop && !MainShop->Relation().CanDelete(TableName, id, error, 0)) {
         ShowError(error);
@@ -944,6 +1007,12 @@ void InstallAnyTableDetailPanel() {
             Value = ::Variant(panel->GetColumnSum(Property.substr(7)));
         else if (Property.rfind("PI.", 0) == 0 && Property.size() > 3) Value = ::Variant(panel->PacketInputParam(Property.substr(3)));
         else return false;
+        return true;
+    };
+    hooks.SetEditable = [](Control& Panel, bool Editable) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel) return false;
+        if (panel->ReadOnly() == Editable) panel->SetReadOnly(!Editable);
         return true;
     };
     hooks.Create = [](Component& Container, const TUserFieldDefinition& Field, int IdTypeSpr) -> Control* {

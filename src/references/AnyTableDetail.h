@@ -28,6 +28,7 @@
 #include <vector>
 
 class TqxDBGrid;
+class TcsColumn;
 class TqxInsertRecord;
 class TDBNavigator1;
 class TSprPopup;
@@ -158,6 +159,9 @@ public:
 
 private:
     void updateCommands();
+    // Number formats, list-item texts and time-of-day display of the local fields.
+    void localAfterOpen();
+    void dressColumn(TcsColumn& Column, const std::string& Value);
     bool hasLocalColumn(std::string_view Name) const;
     int ownIndex() const;
     qx::db::LocalDatabase* localDb() const;
@@ -169,6 +173,7 @@ private:
     bool forceReadOnly_ = false, readOnly_ = false;
     qx::db::DataSource localSource_;
     std::set<std::string> localColumns_;
+    std::set<std::string> timeColumns_;
 };
 
 // Puts the detail panel behind the user fields of type 12 (the references

@@ -260,6 +260,8 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         q.open();
         MainShop->WriteRecordToFile(&q, TableName, IdTypeSpr);
         q.close();
+        // The rows kept apart follow the record.
+        if (Controls) Controls->WriteAdditionTablesToFile(RecordId, FieldDefs, TableName, IdTypeSpr);
     }
     // The after-save script sees the record as written, so it runs only
     // after the commit; its failure is its own and does not undo the save.
@@ -321,4 +323,9 @@ void TfrmAnyTableSprKart::btnEditKartClick() {
 void TfrmAnyTableSprKart::ReleaseLock() {
     if (HoldsLock && MainShop && RecordId > 0) MainShop->UnLockDoc(TableName, RecordId);
     HoldsLock = false;
+}
+
+void TfrmAnyTableSprKart::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
 }

@@ -26,6 +26,8 @@ public:
     explicit TfrmAnyTableSprKart(qx::ui::Component* owner = nullptr);
     ~TfrmAnyTableSprKart() override;
     std::string className() const override { return "TfrmAnyTableSprKart"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     std::string TableName;
     int IdTypeSpr = 0;

@@ -35,6 +35,7 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
@@ -487,6 +488,7 @@ bool SetAnyTableFilter(TAnyTableFilter& Filter, std::string_view Prefix, std::st
     const bool ok = filterDialog() ? filterDialog()(fields, IdTypeSpr, std::string(TableName), values)
                                    : showFilterCard(fields, IdTypeSpr, std::string(TableName), values);
     if (!ok) return false;
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Фильтрация данных");
     std::string like = "%";
     if (MainShop && !MainShop->LikeSymbol.empty()) like = MainShop->LikeSymbol;
     Filter = BuildAnyTableFilter(fields, values, Prefix, TableName, like);

@@ -4,6 +4,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "references/AnyTablePanelCode.h"
+#include "references/AnyTablePick.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/grids/DBToolBar.h"
@@ -68,6 +69,11 @@ void TShopAnyTableSprPanelFewCode::PrepareQueries() {
     setHint(pickCell(d, "Name"));
     AliasPrefix = AliasName + "_";
     PrepareDataSet();
+}
+
+void TShopAnyTableSprPanelFewCode::ChooseDialog() {
+    ChooseForAnyTableFewPanel(*this);
+    if (AfterUserSetCode) AfterUserSetCode(this);
 }
 
 // ---- analytic reference ------------------------------------------------------------------

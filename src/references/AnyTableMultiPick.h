@@ -36,6 +36,10 @@ public:
     // Reads the definition and sets table, columns, filter and caption.
     // Errors propagate.
     void PrepareQueries();
+    // The choose button: the table's own pick list, marking the chosen
+    // records, with the panel's parameters, rights task and extra filter.
+    // A failure is logged; the panel keeps its list.
+    void ChooseDialog() override;
 
 private:
     int idTypeSpr_ = 0;

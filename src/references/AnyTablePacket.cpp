@@ -102,10 +102,16 @@ TShopAnyTablePIForm::TShopAnyTablePIForm(Component* owner) : TFormSprList(owner,
     Grid->ClearColumns();
     Grid->SetOnDblClick([this](Component*) { OpenRowCard(); });
     AutoAddItem = Popup->items().add("Авто добавление записей", 0, [this](Component*) { AutoAddRow(); });
-    SearchByIdItem = Popup->items().add("Поиск по Id", makeShortCut(vk::F7, shift::Ctrl), [this](Component*) {
+    auto askId = [this] {
         std::string answer = "0";
         if (InputTextDialog("frmInputQuery", "Введите штрихкод", "Id документа", answer)) SearchById(answer);
-    });
+    };
+    SearchByIdItem = Popup->items().add("Поиск по Id", makeShortCut(vk::F7, shift::Ctrl), [askId](Component*) { askId(); });
+    // The same search from the bar, in a group of its own.
+    Navigator->addSeparator("SearchByIdSeparator");
+    SearchByIdButton = Navigator->addButton("btnSearchById", "Поиск по Id");
+    SearchByIdButton->setHint("Поиск по Id");
+    SearchByIdButton->OnClick = [askId](Component*) { askId(); };
     Form->OnActivate = [this](Component*) { Activated(); };
     Form->OnDeactivate = [this](Component*) { Deactivated(); };
 }
@@ -705,12 +711,15 @@ ModalResult TShopAnyTablePIForm::Execute() {
     const bool goods = ReferenceKind == 4;
     nav->Buttons(nbFilterOff1)->setVisible(true);
     nav->Buttons(nbPrint1)->setVisible(bool(reports.PrintGrid));
-    nav->Buttons(nbFilter1)->setVisible(ReferenceKind == 3 || (goods && PacketInputGoodsListHooks().Filter));
+    nav->Buttons(nbFilter1)->setVisible(ReferenceKind == 3 || (goods && PacketInputGoodsListHooks().Filter) ||
+                                        (ReferenceKind == 1 && PacketInputGoodsListHooks().CommonSprFilter));
     nav->Buttons(nbPreview1)->setVisible(ReferenceKind != 2 && bool(reports.PreviewReports));
     TUser* user = MainShop ? MainShop->User : nullptr;
     auto right = [&](int n) { return RightCode > 0 && user && user->HasRight(RightCode, n); };
     printLocked_ = commonFlag("ИНТЕРФЕЙС", "UseRightsOnPrint", false, "Использовать права на печать в списках") &&
                    !(user && user->HasRight(RightCode, 24));
+    nav->Buttons(nbPrint1)->SetLocked(printLocked_);
+    nav->Buttons(nbPrint1)->setEnabled(!printLocked_);
     nav->Buttons(nbEdit1)->setVisible(right(1) && !RestrictEdit);
     nav->Buttons(nbInsert1)->setVisible(right(2) && !RestrictAdd);
     nav->Buttons(nbCopy1)->setVisible(right(2) && !RestrictAdd);
@@ -968,6 +977,10 @@ void TShopAnyTablePIForm::FilterClick() {
     } else if (ReferenceKind == 4 && PacketInputGoodsListHooks().Filter) {
         std::string description;
         if (!PacketInputGoodsListHooks().Filter(condition, description, CategoryFilter) || condition.Empty()) return;
+    } else if (ReferenceKind == 1 && PacketInputGoodsListHooks().CommonSprFilter) {
+        std::string description;
+        if (!PacketInputGoodsListHooks().CommonSprFilter(condition, description, Alias, sourceId_) || condition.Empty())
+            return;
     } else {
         return;
     }

@@ -31,6 +31,7 @@ class TShopAnyTableListingPanel;
 
 namespace qx::ui {
 class MenuItem;
+class ToolButton;
 }
 
 class TShopAnyTablePIForm : public TFormSprList {
@@ -78,6 +79,7 @@ public:
     TcsQuery* ListQuery() const { return listQuery_.get(); }
     qx::ui::MenuItem* AutoAddItem = nullptr;
     qx::ui::MenuItem* SearchByIdItem = nullptr;
+    qx::ui::ToolButton* SearchByIdButton = nullptr;
     // Runs the space script; its variables are the list's talk with the script.
     TcsInterpretator Interpreter;
     bool PrintLocked() const { return printLocked_; }
@@ -149,6 +151,10 @@ struct TPacketInputGoodsListHooks {
     std::function<void(qx::db::DataSet& List, const std::string& Prefix, int RightCode)> Delete;
     // The goods filter dialog; true with a condition chosen.
     std::function<bool(TSqlCondition& Condition, std::string& Description, const std::string& Categories)> Filter;
+    // The filter dialog of the records of an analytic reference kind over
+    // the alias Alias; true with a condition chosen.
+    std::function<bool(TSqlCondition& Condition, std::string& Description, const std::string& Alias, int IdTypeSpr)>
+        CommonSprFilter;
     // Hands the workstation's scanner to Handler (Owner: whose turn it is);
     // an empty Handler gives it back to the program when Owner still has it.
     std::function<void(std::function<void(std::string&)> Handler, const void* Owner)> RouteScanner;

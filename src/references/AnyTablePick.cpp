@@ -11,7 +11,9 @@
 #include "core/data/csDialog.h"
 #include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
+#include "core/data/IdList.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableMultiPick.h"
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprPick.h"
@@ -452,7 +454,8 @@ qx::ui::ModalResult TShopAnyTableForm::Execute() {
     TUser* user = MainShop ? MainShop->User : nullptr;
     auto right = [&](int n) { return rightCode_ > 0 && user && user->HasRight(rightCode_, n); };
     printLocked_ = usePrintRights && !(user && user->HasRight(rightCode_, 24));
-    nav->Buttons(nbPrint1)->SetLocked(false);
+    nav->Buttons(nbPrint1)->SetLocked(printLocked_);
+    nav->Buttons(nbPrint1)->setEnabled(!printLocked_);
     nav->Buttons(nbEdit1)->setVisible(right(1) && !RestrictEdit);
     nav->Buttons(nbInsert1)->setVisible(right(2) && !RestrictAdd);
     nav->Buttons(nbCopy1)->setVisible(right(2) && !RestrictAdd);
@@ -752,6 +755,46 @@ bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel) {
     }
     list.CurrentRecord = nullptr;
     return true;
+}
+
+void ChooseForAnyTableFewPanel(TShopAnyTableSprPanelFewCode& Panel) {
+    if (Panel.IdTypeSpr() <= 0) return;
+    try {
+        Panel.SetFocus();
+        auto& list = childList<TShopAnyTableForm>(Panel, "AnyTablePick");
+        if (Panel.BeforeButtonClick) Panel.BeforeButtonClick(&Panel);
+        const std::string key = Panel.GetFieldId();
+        list.PresetRightCode = Panel.IdTreeTask;
+        list.Params = Panel.Params;
+        list.FieldIns = key;
+        list.CurrentRecord = nullptr;
+        PrepareAnyTablePick(list, Panel.IdTypeSpr(), Panel.AddFilterText);
+        if (const std::string caption = Panel.Caption(); !caption.empty()) list.Form->setCaption(caption);
+        TcsInsBDBGrid* g = list.Grid;
+        g->SetFieldId(key);
+        g->SetFieldIns(key);
+        g->setKeyFieldName(key);
+        g->InitMarking();
+        TqxInsertRecord* marks = g->InsertRecord();
+        marks->UnmarkAll();
+        for (int id : Panel.Ids()) marks->DoMarkRecord(id);
+        marks->RefreshInsertPanel();
+        if (list.Execute() != mr::Ok) return;
+        if (marks->GetMarkedCount() == 0) {
+            try {
+                db::DataSet* ds = list.DataSource.dataSet();
+                db::Field* f = ds && ds->active() && !ds->isEmpty() ? ds->findField(key) : nullptr;
+                if (f && !f->isNull()) marks->MarkRecord(int(f->asInteger()));
+            } catch (const std::exception&) {
+                // No current row to take: nothing is chosen.
+            }
+        }
+        IdList chosen;
+        for (const std::string& id : marks->Marks()) chosen.Add(IdList::Parse(id));
+        Panel.SetIdList(chosen.Joined());
+    } catch (const std::exception& e) {
+        LogErrorToFile(Panel.className(), "OnButtonClick", e.what(), false);
+    }
 }
 
 bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr) { return pickForPanel(Panel, 3, IdTypeSpr); }

@@ -113,6 +113,14 @@ class TShopAnyTableSprPanelCode;
 // handed to the panel. A failure is logged and shown; the panel keeps its value.
 bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel);
 
+class TShopAnyTableSprPanelFewCode;
+// The choose button of a several-records panel bound to a user-defined
+// table: the table's pick list marking the panel's records, configured
+// from the panel (its extra filter, Params and IdTreeTask); on OK the
+// marked records (the current one when none is marked) become the panel's.
+// A failure is only logged; the panel keeps its list.
+void ChooseForAnyTableFewPanel(TShopAnyTableSprPanelFewCode& Panel);
+
 class TShopAnyTableForm : public TFormSprList {
 public:
     explicit TShopAnyTableForm(qx::ui::Component* owner = nullptr);

@@ -168,8 +168,12 @@ int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, 
     return Id;
 }
 
-bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
-                                bool DraftsOnly) {
+namespace {
+
+// The deletion behind both routines; RunDeleteScript off where the caller
+// ran the definition's delete script already, before its question.
+bool deleteRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
+                  bool DraftsOnly, bool RunDeleteScript) {
     ErrorText.clear();
     if (Id <= 0) return false;
     const std::string table = UpperCaseRus(Trim(TableName));
@@ -211,12 +215,14 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
         return false;
     }
     const TLockRelease unlock{Shop, table, Id, ownLock};
-    std::string message;
-    bool stop = false;
-    Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
-    if (stop) {
-        ErrorText = "Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message);
-        return false;
+    if (RunDeleteScript) {
+        std::string message;
+        bool stop = false;
+        Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
+        if (stop) {
+            ErrorText = "Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message);
+            return false;
+        }
     }
     try {
         OwnGlobalTransaction tx(conn);
@@ -229,6 +235,13 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
     }
     if (Shop.User) Shop.User->WriteDocAction(0, Id, 3, checked, "", 0);
     return true;
+}
+
+} // namespace
+
+bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
+                                bool DraftsOnly) {
+    return deleteRecord(Shop, TableName, IdTypeSpr, Id, ErrorText, DraftsOnly, true);
 }
 
 TAnyTableCacheHooks& AnyTableCacheHooks() {
@@ -273,7 +286,7 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
             ShowError("Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message));
         } else if (AskQuestion(Caption, question)) {
             std::string error;
-            deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
+            deleted = deleteRecord(Shop, table, IdTypeSpr, Id, error, false, false);
             if (!deleted && !error.empty()) ShowError(error);
         }
         Shop.UnLockDoc(table, Id);

@@ -171,6 +171,8 @@ void TShopCommonSprForm::afterOpen() {
         MainShop->SetGetText(*f, &TShop::SummaGetText);
     if (db::Field* f = listQuery_->findField(AliasPrefix + "CurrentSaldo")) MainShop->SetGetText(*f, &TShop::MoneyGetText);
     ApplyUserFieldDisplay(*listQuery_, NumberFormats, ListFields, ListValues);
+    for (const std::string& name : timeColumns_)
+        if (db::Field* f = listQuery_->findField(name); f && db::isDateType(f->type())) f->setDisplayFormat("hh:nn:ss");
 }
 
 void TShopCommonSprForm::MakeColumns() {
@@ -187,6 +189,9 @@ void TShopCommonSprForm::MakeColumns() {
             Search->SetLikeMinLength(intOf("NLOCALSEARCH"));
         }
         Grid->ClearColumns();
+        timeColumns_.clear();
+        // Date-and-time fields share the stored type and keep their date.
+        const std::set<std::string> timeFields = TimeOfDayUserFields("COMMONSPR", idTypeSpr_);
         if (!FieldIns.empty()) {
             TcsColumn* c = Grid->CreateColumn();
             c->SetFieldName(FieldIns);
@@ -210,6 +215,11 @@ void TShopCommonSprForm::MakeColumns() {
                 continue;
             }
             if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
+            // A time field shows the time of day only.
+            for (const std::string& t : SqlTypes)
+                if (timeFields.count(UpperCaseRus(key)) && UpperCaseRus(qx::os::nameOf(t)) == UpperCaseRus("COMMONSPR." + key) &&
+                    UpperCaseRus(Trim(qx::os::valueOf(t))) == "TIMESTAMP")
+                    timeColumns_.insert(UpperCaseRus(field));
         }
         for (const std::string& e : DependentFields) {
             const std::string name = qx::os::nameOf(e);

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,6 @@ private:
     std::string addFilterText_;
     std::unique_ptr<TcsQuery> listQuery_;
     std::vector<int> locked_;
+    // Upper-cased fields of the time columns (time of day shown only).
+    std::set<std::string> timeColumns_;
 };

@@ -169,15 +169,10 @@ bool CommonSprDeleteRecord(int Id) {
         ShowWarning(kSprNoRights);
         return false;
     }
-    if (!r.Rows[0][3].isNull() && r.Rows[0][3].asNumber() != 0) {
-        ShowWarning("Нельзя удалить запись: у нее есть начальное сальдо");
-        return false;
-    }
-    std::string reason;
-    if (!shop.Relation().CanDelete("COMMONSPR", Id, reason, kind)) {
-        ShowWarning("Нельзя удалять запись: " + reason);
-        return false;
-    }
+    // The business object's own check: the opening balance, the card index,
+    // revaluation acts, payment orders, documents, the declared relations and
+    // the kind's delete script; it tells its refusals itself.
+    if (!shop.CheckCommonSprDelete(Id, true)) return false;
     if (!AskQuestion("Аналитика", "Удалить текущую запись ?")) return false;
     try {
         OwnGlobalTransaction tx(shop.Connection());

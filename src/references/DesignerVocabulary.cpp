@@ -335,6 +335,11 @@ std::vector<std::string> BuildDefinitionVocabulary(TShop& Shop, const TDefinitio
     return out;
 }
 
+TGoodsCaptionsHook& GoodsCaptionsHook() {
+    static TGoodsCaptionsHook hook;
+    return hook;
+}
+
 std::vector<std::string> VocabularyNames(const std::vector<std::string>& Lines) {
     std::vector<std::string> names;
     for (const std::string& l : Lines) names.push_back(l.substr(0, l.find(';')));

@@ -6,6 +6,7 @@
 // report variables. Each line is "name;group;description", as the variables
 // picker of the script editors reads them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct TDefinitionVocabularyInput {
 };
 
 std::vector<std::string> BuildDefinitionVocabulary(TShop& Shop, const TDefinitionVocabularyInput& Input);
+
+// The goods service's captions of the bar code and of the pack quantity, as
+// the goods card shows them: the goods module installs it; without it the
+// defaults of the input stand.
+using TGoodsCaptionsHook = std::function<void(TShop& Shop, std::string& BarCode, std::string& Pack)>;
+TGoodsCaptionsHook& GoodsCaptionsHook();
 
 // The names of a vocabulary (the part before the first ";").
 std::vector<std::string> VocabularyNames(const std::vector<std::string>& Lines);

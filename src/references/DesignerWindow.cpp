@@ -30,12 +30,15 @@
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csStatusBar.h"
+#include "references/AnyTableList.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "users/UserAdmin.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -232,6 +235,54 @@ int ChooseReportOfBranch(int IdTreeTask) {
     return chosen;
 }
 
+} // namespace
+
+TfrmDefineSprExport::TfrmDefineSprExport(Component* owner) : Form(owner) {
+    setCaption("Экспорт настроек");
+    setClientSize(460, 110);
+    setHelpContext(*this, 2);
+    auto* caption = add<Label>("lblFileName");
+    caption->setCaption("Имя файла для экспорта");
+    caption->setBounds(8, 8, 300, 16);
+    edtFileName = add<Edit>("edtFileName");
+    edtFileName->setBounds(8, 28, 410, 24);
+    edtFileName->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::F2 && shift::keys(Shift) == shift::None) {
+            Key = 0;
+            ChooseFile();
+        }
+    };
+    btnChooseFile = add<Button>("btnChooseFile");
+    btnChooseFile->setCaption("...");
+    btnChooseFile->setHint("Выбрать файл");
+    btnChooseFile->setBounds(424, 28, 28, 24);
+    btnChooseFile->OnClick = [this](Component*) { ChooseFile(); };
+    auto* ok = add<Button>("btnOk");
+    ok->setCaption("Ok");
+    ok->setBounds(262, 72, 90, 25);
+    ok->setModalResult(mr::Ok);
+    auto* cancel = add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(362, 72, 90, 25);
+    cancel->setModalResult(mr::Cancel);
+}
+
+void TfrmDefineSprExport::ChooseFile() {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = "Имя файла для экспорта";
+    r.defaultExt = "SQL";
+    r.filter = "SQL|*.SQL";
+    const std::string typed = Trim(edtFileName->text());
+    if (!typed.empty()) {
+        r.fileName = typed;
+        r.initialDir = std::filesystem::path(typed).parent_path().string();
+    }
+    if (runFileDialog(r) && !r.fileName.empty()) edtFileName->setText(r.fileName);
+}
+
+namespace {
+
 std::string joinLines(const std::vector<std::string>& Lines) {
     std::string out;
     for (size_t i = 0; i < Lines.size(); ++i) out += (i ? "\r\n" : "") + Lines[i];
@@ -327,6 +378,45 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnCheckStructure->setBounds(btnSprAttr->left() + btnSprAttr->width() + 8, 40, wide(btnCheckStructure), 25);
     // Every definition against the tables of the database, with the report.
     btnCheckStructure->OnClick = [this](Component*) { shop().CheckFieldsSetting(false, true); };
+    btnExecSql = bottom->add<Button>("btnExecSql");
+    btnExecSql->setCaption("Выполнение SQL ");
+    btnExecSql->setBounds(btnCheckStructure->left() + btnCheckStructure->width() + 8, 40, wide(btnExecSql), 25);
+    btnExecSql->OnClick = [this](Component*) { itemSqlClick(); };
+    btnDefineAnySpr = bottom->add<Button>("btnDefineAnySpr");
+    btnDefineAnySpr->setCaption("Представления");
+    btnDefineAnySpr->setBounds(btnExecSql->left() + btnExecSql->width() + 8, 40, wide(btnDefineAnySpr), 25);
+    btnDefineAnySpr->OnClick = [](Component*) { ShowAnyTableSprList(0, "DEFINEANYSPR"); };
+    DBNavigator = bottom->add<TDBNavigator1>("DBNavigator");
+    DBNavigator->setBounds(btnDefineAnySpr->left() + btnDefineAnySpr->width() + 16, 40, 420, 25);
+    DBNavigator->setShowHint(true);
+    DBNavigator->DontLookCanModify = true;
+    DBNavigator->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                                   NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                   NavBit(nbRefresh1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1) |
+                                   NavBit(nbExit1) | NavBit(nbExcel1));
+    DBNavigator->Buttons(nbPreview1)->setImageIndex(17);
+    DBNavigator->Buttons(nbPreview1)->setHint("Дизайнер форм");
+    auto onFields = [this] { return navigated_ == grd; };
+    DBNavigator->OnBtnInsert = [this, onFields](Component*) {
+        if (onFields()) itemFieldInsertClick();
+        else navBtnInsert();
+    };
+    DBNavigator->OnBtnEdit = [this, onFields](Component*) {
+        if (onFields()) itemFieldEditClick();
+        else navBtnEdit();
+    };
+    DBNavigator->OnBtnCopy = [this, onFields](Component*) {
+        if (onFields()) itemFieldCopyClick();
+        else navBtnCopy();
+    };
+    DBNavigator->OnBtnDelete = [this, onFields](Component*) {
+        if (onFields()) itemFieldDeleteClick();
+        else navBtnDelete();
+    };
+    DBNavigator->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
+    DBNavigator->OnBtnFilterOff = [this](Component*) { FilterOff(); };
+    DBNavigator->OnBtnPreview = [this](Component*) { btnDesignerClick(FilterFormMode()); };
+    DBNavigator->OnBtnExit = [this](Component*) { close(); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);
@@ -420,10 +510,12 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     ppp->add("Копировать", 0, [this](Component*) { itemFieldCopyClick(); });
     ppp->add("Удалить", 0, [this](Component*) { itemFieldDeleteClick(); });
     grd->OnDblClick = [this](Component*) { itemFieldEditClick(); };
-    ppp->add("SQL - запрос", 0, [this](Component*) { itemSqlClick(); });
-    ppp->add("Изменить статус", 0, [this](Component*) { itemFieldStatusClick(); });
-    ppp->add("Уменьшить порядковый номер", 0, [this](Component*) { itemFieldUpClick(); });
-    ppp->add("Увеличить порядковый номер", 0, [this](Component*) { itemFieldDownClick(); });
+    ppp->add("SQL - запрос", textToShortCut("Ctrl+Q"), [this](Component*) { itemSqlClick(); });
+    ppp->add("Справочник атрибутов", textToShortCut("Ctrl+T"),
+             [](Component*) { ShowAnyTableSprList(0, "DEFINESPRATTR"); });
+    ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemFieldStatusClick(); });
+    ppp->add("Уменьшить порядковый номер", textToShortCut("Ctrl+Up"), [this](Component*) { itemFieldUpClick(); });
+    ppp->add("Увеличить порядковый номер", textToShortCut("Ctrl+Down"), [this](Component*) { itemFieldDownClick(); });
     ppp->add("Очистить описание координат", 0, [this](Component*) {
         const int id = CurrentFieldId();
         if (id <= 0) return;
@@ -435,6 +527,35 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
         pages->add("На страницу " + std::to_string(n), 0, [this, n](Component*) { itemFieldPageClick(n); });
     grd->setPopupMenu(ppp);
     grd->OnEnter = [this](Component*) { ListEnter(grd); };
+    FieldsInsertRecord = make<TqxInsertRecord>("FieldsInsertRecord");
+    FieldsInsertRecord->SetFieldId("Id");
+    FieldsInsertRecord->Grid = grd;
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { FieldsInsertRecord->GridKeyDown(Key, Shift); };
+    auto* fieldTools = pgFields->add<Panel>("pnlFieldTools");
+    fieldTools->setAlign(Align::Right);
+    fieldTools->setBounds(0, 0, 36, 200);
+    fieldTools->setCaption("");
+    btnFieldUp = fieldTools->add<Button>("btnFieldUp");
+    btnFieldUp->setCaption("▲");
+    btnFieldUp->setHint("Переместить вверх");
+    btnFieldUp->setBounds(4, 8, 28, 28);
+    btnFieldUp->OnClick = [this](Component*) { itemFieldUpClick(); };
+    btnFieldDown = fieldTools->add<Button>("btnFieldDown");
+    btnFieldDown->setCaption("▼");
+    btnFieldDown->setHint("Переместить вниз");
+    btnFieldDown->setBounds(4, 40, 28, 28);
+    btnFieldDown->OnClick = [this](Component*) { itemFieldDownClick(); };
+    auto* scriptPanel = pgFields->add<Panel>("pnlOnChangeScript");
+    scriptPanel->setAlign(Align::Bottom);
+    scriptPanel->setBounds(0, 400, 600, 120);
+    scriptPanel->setCaption("");
+    memoOnChangeScript = MakeCodeMemo(*scriptPanel);
+    memoOnChangeScript->setName("memoOnChangeScript");
+    memoOnChangeScript->setAlign(Align::Client);
+    memoOnChangeScript->setReadOnly(true);
+    auto* splitter = pgFields->add<Splitter>("splOnChangeScript");
+    splitter->setAlign(Align::Bottom);
+    qDefineSprFields.afterScroll = [this](qx::db::DataSet&) { ShowFieldScript(); };
     StatusBar = add<TcsStatusBar>("StatusBar1");
     StatusBar->setAlign(Align::Bottom);
     StatusBar->SourcePopupMenu = SprPopup1;
@@ -500,12 +621,21 @@ bool TfrmDefineSpr::FilterFormMode() const { return SprKind != "USERREPORT" && c
 
 bool TfrmDefineSpr::btnDesignerClick(bool FilterLayout) {
     if (!qSpr.active() || qSpr.isEmpty() || editing_) return false;
-    // The card is laid out as it stands in the database: no unsaved definition.
-    if (!CardDesignHook()) {
-        ShowWarning("Дизайнер карточки не подключен к программе");
-        return false;
+    if (grdSpr->canFocus()) grdSpr->setFocus();
+    const int field = CurrentFieldId();
+    // The fields of a parallel card index have no card of their own to lay out.
+    if (SprKind != "LABELBYBATCH") {
+        // The card is laid out as it stands in the database: no unsaved definition.
+        if (!CardDesignHook()) {
+            ShowWarning("Дизайнер карточки не подключен к программе");
+            return false;
+        }
+        CardDesignHook()(SprKind, CurrentId(), FilterLayout);
     }
-    CardDesignHook()(SprKind, CurrentId(), FilterLayout);
+    // The design stores the fields' places and order: the list shows them,
+    // on the field it stood on.
+    openFields();
+    if (field > 0) qDefineSprFields.locate("Id", qx::db::Value(field));
     return true;
 }
 
@@ -547,7 +677,10 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
             InsertReportCall();
         };
     }
-    btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr);
+    btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr || SprKind == "LABELBYBATCH");
+    // A report's parameters have no physical table.
+    btnExecSql->setVisible(SprKind != "USERREPORT");
+    if (MenuItem* sql = FieldsPopup->items().find("SQL - запрос")) sql->setVisible(SprKind != "USERREPORT");
     // The reference sets of the modules that apply to this kind.
     for (const TReferenceSetInstaller* set : ReferenceSetInstallersFor(SprKind, shop())) {
         const std::string item = set->ItemName;
@@ -595,6 +728,35 @@ void TfrmDefineSpr::SaveLayouts() {
 void TfrmDefineSpr::ListEnter(TqxDBGrid* List) {
     StatusBar->SourcePopupMenu = List == grd ? FieldsPopup : SprPopup1;
     StatusBar->ShowShortcuts();
+    if (List == grd && navigated_ != grd) {
+        // The fields as they stand now.
+        try {
+            if (qDefineSprFields.active()) RefreshQueryById(qDefineSprFields);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+        }
+    }
+    navigated_ = List;
+    DBNavigator->SetDataSource(List == grd ? &dsDefineSprFields : &dsSpr);
+    UpdateNavigator();
+}
+
+void TfrmDefineSpr::UpdateNavigator() {
+    if (!DBNavigator) return;
+    const bool fields = navigated_ == grd;
+    // The fields of a register's document part are the system's own.
+    const bool fixed = fields && SprKind == "MAIN" && fieldInt("TypeDoc") == 7;
+    for (TNavigateBtn1 b : {nbInsert1, nbEdit1, nbCopy1, nbDelete1}) DBNavigator->Buttons(b)->SetLocked(fixed || editing_);
+    DBNavigator->Buttons(nbFilterOff1)->SetLocked(fields || editing_);
+}
+
+void TfrmDefineSpr::ShowFieldScript() {
+    Memo* memo = memoOnChangeScript;
+    if (!memo) return;
+    std::string text;
+    if (qDefineSprFields.active() && !qDefineSprFields.isEmpty())
+        if (qx::db::Field* f = qDefineSprFields.findField("OnChangeScript"); f && !f->isNull()) text = f->asString();
+    memo->setText(text);
 }
 
 void TfrmDefineSpr::ShowContextSearch() {
@@ -642,18 +804,38 @@ bool TfrmDefineSpr::InsertReportCall() {
 }
 
 void TfrmDefineSpr::buildCard() {
-    auto* box = pgCard->add<ScrollBox>("sbCard");
-    box->setAlign(Align::Client);
+    // A user-defined table's card has pages of its own: the table, its
+    // packet input and the Space script of the packet input.
+    Control* host = pgCard;
+    ScrollBox* packetBox = nullptr;
+    if (SprKind == "ANYTABLE") {
+        auto* inner = pgCard->add<PageControl>("pgcAnyTableCard");
+        inner->setAlign(Align::Client);
+        TabSheet* table = inner->addPage("pgAnyTableSetting", "Настройка справочника");
+        TabSheet* packet = inner->addPage("pgAnyTablePacketInput", "Настройка пакетного ввода");
+        if (ScriptPage* space = FindScriptPage("OnSpaceScript")) space->Page->setPageControl(inner);
+        inner->setActivePage(table);
+        host = table;
+        packetBox = packet->add<ScrollBox>("sbCardPacketInput");
+        packetBox->setAlign(Align::Client);
+    }
+    auto* mainBox = host->add<ScrollBox>("sbCard");
+    mainBox->setAlign(Align::Client);
+    ScrollBox* box = mainBox;
     // The inputs stand right of the longest caption.
     int labelWidth = 300;
     for (const CardSpec& s : cardSpecs(SprKind))
         if (s.Type != 'c' && s.Type != 'v') labelWidth = std::max(labelWidth, measureText(box->font(), s.Caption).width);
     const int inputLeft = 8 + labelWidth + 12;
-    int y = 8;
+    int mainY = 8, packetY = 8;
     for (const CardSpec& s : cardSpecs(SprKind)) {
         CardControl c;
         c.Column = s.Column;
         const std::string name = s.Column;
+        const bool packet = packetBox && (name == "UsePacketInput" || name == "PIFieldName" || name == "PIUseSpace" ||
+                                          name == "PIUseSecondSpace");
+        box = packet ? packetBox : mainBox;
+        int& y = packet ? packetY : mainY;
         if (s.Type == 'c' || s.Type == 'v') {
             c.Check = box->add<CheckBox>("chb" + name);
             c.Check->setCaption(s.Caption);
@@ -693,6 +875,8 @@ void TfrmDefineSpr::buildCard() {
                     input->setHint(hint);
                     input->setShowHint(true);
                 }
+        if (c.Check && (name == "UsePacketInput" || name == "PIUseSpace"))
+            c.Check->OnClick = [this](Component*) { showPacketInput(); };
         if (c.Combo && name == "IsService")
             c.Combo->OnSelect = [this](Component*) {
                 // A service keeps no stock: its cost price is not calculated.
@@ -728,6 +912,27 @@ void TfrmDefineSpr::loadCard() {
         kind->Combo->setVisible(!service);
     }
     if (CardControl* one = Card("IsEdOne")) one->Check->setEnabled(one->Check->enabled() && fieldInt("KolRound") > 0);
+    showPacketInput();
+}
+
+void TfrmDefineSpr::showPacketInput() {
+    CardControl* use = Card("UsePacketInput");
+    if (!use || !use->Check) return;
+    // The packet input's settings stand only while it is used, and the
+    // second Space only with the first.
+    const bool on = use->Check->checked();
+    CardControl* field = Card("PIFieldName");
+    CardControl* space = Card("PIUseSpace");
+    CardControl* second = Card("PIUseSecondSpace");
+    if (field && field->Edit) {
+        field->Edit->setVisible(on);
+        if (Control* l = find<Control>("lblPIFieldName")) l->setVisible(on);
+    }
+    if (space && space->Check) space->Check->setVisible(on);
+    const bool bySpace = on && space && space->Check && space->Check->checked();
+    if (second && second->Check) second->Check->setVisible(bySpace);
+    if (ScriptPage* page = FindScriptPage("OnSpaceScript"))
+        page->Page->setTabVisible(bySpace && qSpr.active() && qSpr.findField("OnSpaceScript") != nullptr);
 }
 
 void TfrmDefineSpr::writeCard() {
@@ -763,6 +968,17 @@ void TfrmDefineSpr::writeCard() {
             if (text.empty()) f->clear();
             else f->setAsString(text);
         }
+    }
+    // Space adds records only in packet input, and deletes them only after adding.
+    auto check = [this](const char* Column) {
+        CardControl* c = Card(Column);
+        return c && c->Check && c->Check->checked();
+    };
+    if (CardControl* use = Card("UsePacketInput"); use && use->Check) {
+        if (qx::db::Field* f = qSpr.findField("PIUseSpace"); f && !check("UsePacketInput")) f->setAsInteger(0);
+        if (qx::db::Field* f = qSpr.findField("PIUseSecondSpace");
+            f && !(check("UsePacketInput") && check("PIUseSpace")))
+            f->setAsInteger(0);
     }
 }
 
@@ -863,6 +1079,7 @@ void TfrmDefineSpr::setEditing(bool Editing) {
         if (c.Combo) c.Combo->setEnabled(Editing && qSpr.active() && qSpr.findField(c.Column));
     }
     for (ScriptPage& p : ScriptPages) p.Memo->setReadOnly(!Editing);
+    UpdateNavigator();
 }
 
 void TfrmDefineSpr::FillVariableList(int IdTypeSpr) {
@@ -881,6 +1098,8 @@ void TfrmDefineSpr::FillVariableList(int IdTypeSpr) {
     in.PIFieldName = fieldText("PIFieldName");
     in.ReportVariables = ReportVariableCache;
     in.PackCaption = s.LargeKoefName;
+    if (GoodsCaptionsHook()) GoodsCaptionsHook()(s, in.BarCodeCaption, in.PackCaption);
+    in.HasRetailMarkup = s.HasShopsKindCena0;
     VariableList = BuildDefinitionVocabulary(s, in);
     VariableListIdTypeSpr = IdTypeSpr;
     FormulaVariablesList() = VariableList;
@@ -1004,7 +1223,13 @@ bool TfrmDefineSpr::BtnOk1Click() {
     for (size_t i = 0; i < pages.size(); ++i) pages[i]->Memo->setLines(TextToLines(texts[i]));
     if (error) {
         ScriptPage* page = pages[error->Index];
-        pgc->setActivePage(page->Page);
+        // The Space script stands among the pages of a user-defined table's card.
+        if (PageControl* inner = page->Page->pageControl(); inner && inner != pgc) {
+            pgc->setActivePage(pgCard);
+            inner->setActivePage(page->Page);
+        } else {
+            pgc->setActivePage(page->Page);
+        }
         MarkCodeMemoError(*page->Memo, error->Line, error->Column, error->Message);
         if (page->Memo->canFocus()) page->Memo->setFocus();
         ShowError("Ошибка в скрипте \"" + std::string(page->Script->Caption) + "\": " + error->Message + " (" +
@@ -1128,8 +1353,11 @@ void TfrmDefineSpr::itemPageCountClick(int PageCount) {
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption) {
     const TDesignerKind* kind = FindDesignerKind(Kind);
     const std::string name = kind ? kind->WindowName : "frmDefineSpr";
-    if (Form* open = app().findForm(name)) {
+    // One closed a moment ago is gone on the next message: a new one opens.
+    // One only hidden is shown again.
+    if (Form* open = app().findForm(name); open && !open->leaving()) {
         if (auto* designer = dynamic_cast<TfrmDefineSpr*>(open)) {
+            if (!designer->visible()) designer->show();
             designer->SetFocus();
             return designer;
         }
@@ -1236,13 +1464,13 @@ void TfrmDefineSpr::itemSqlClick() {
 bool TfrmDefineSpr::itemExportClick(std::string FileName) {
     if (editing_ || !kind_ || CurrentId() <= 0) return false;
     if (FileName.empty()) {
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Kind::Save;
-        r.title = "Имя файла для экспорта";
-        r.defaultExt = "SQL";
-        r.filter = "SQL|*.SQL";
-        if (!runFileDialog(r) || r.fileName.empty()) return false;
-        FileName = r.fileName;
+        Watch<TfrmDefineSprExport> dialog(app().createForm<TfrmDefineSprExport>("frmDefineSprExport"));
+        const bool ok = dialog->showModal() == mr::Ok;
+        if (TfrmDefineSprExport* d = dialog.get()) {
+            FileName = Trim(d->edtFileName->text());
+            d->free();
+        }
+        if (!ok || FileName.empty()) return false;
     }
     try {
         return ExportDefinition(shop(), SprKind, CurrentId(), !chbHideClosed->checked(), FileName);
@@ -1388,7 +1616,8 @@ bool TfrmDefineSpr::itemReferenceSetClick(const std::string& ItemName) {
 bool TfrmDefineSpr::btnTestFormClick() {
     if (editing_ || !kind_ || CurrentId() <= 0) return false;
     const TCardTestMaker* maker = FindCardTestMaker(SprKind);
-    if (!maker) return false;
+    // A parallel card index has no card: its scripts window opens alone.
+    if (!maker && SprKind != "LABELBYBATCH") return false;
     FillVariableList(CurrentId());
     if (TestCard) TestCard->free();
     TestCard = nullptr;
@@ -1404,6 +1633,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
     ScriptTester->Buttons[3]->setHint("Скрипт на изменение значения");
     ScriptTester->setBounds(200, 50, ScriptTester->width(), ScriptTester->height());
     ScriptTester->show();
+    if (!maker) return true;
     const TCardTestCard test = (*maker)(this, CurrentId(), FilterFormMode());
     if (!test.Card) return false;
     TestCard = test.Card;

@@ -31,6 +31,18 @@ class TfrmEditScript;
 class TqxDBGrid;
 class TqxInsertRecord;
 class TcsStatusBar;
+class TDBNavigator1;
+
+// "Экспорт настроек": the name of the file a definition is exported to,
+// typed or chosen in the file dialog (the button, or F2 in the edit).
+class TfrmDefineSprExport : public qx::ui::Form {
+public:
+    explicit TfrmDefineSprExport(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmDefineSprExport"; }
+    qx::ui::Edit* edtFileName = nullptr;
+    qx::ui::Button* btnChooseFile = nullptr;
+    void ChooseFile();
+};
 
 class TfrmDefineSpr : public TFormKart {
 public:
@@ -85,6 +97,17 @@ public:
     qx::ui::PopupMenu* FieldsPopup = nullptr;
     // The hot keys of the list that has the focus.
     TcsStatusBar* StatusBar = nullptr;
+    // The navigator acts on the list that has the focus: the definitions,
+    // or the fields of the current definition.
+    TDBNavigator1* DBNavigator = nullptr;
+    qx::ui::Button* btnExecSql = nullptr;       // "Выполнение SQL "
+    qx::ui::Button* btnDefineAnySpr = nullptr;  // "Представления"
+    qx::ui::Button *btnFieldUp = nullptr, *btnFieldDown = nullptr;
+    // The current field's change script, read-only under the field list.
+    qx::ui::Memo* memoOnChangeScript = nullptr;
+    TqxInsertRecord* FieldsInsertRecord = nullptr;
+    // The list the navigator is bound to.
+    TqxDBGrid* NavigatedList() const { return navigated_; }
 
     // A card control bound to a column of the definition (or to PAGECOUNT).
     struct CardControl {
@@ -142,6 +165,10 @@ public:
     void ContextSearchExit();
     // A list took the focus: the status bar shows its hot keys.
     void ListEnter(TqxDBGrid* List);
+    // The navigator's buttons of the bound list: what they may do now.
+    void UpdateNavigator();
+    void ShowFieldScript();
+    void showPacketInput();
     // The users' own layouts of both lists (while grid settings are used).
     void LoadLayouts();
     void SaveLayouts();
@@ -198,6 +225,7 @@ private:
     int fieldInt(const char* Name) const;
     void setFieldInt(const char* Name, int Value);
     const TDesignerKind* kind_ = nullptr;
+    TqxDBGrid* navigated_ = nullptr;
     bool editing_ = false;
     bool inserting_ = false;
     bool scrolling_ = false;

@@ -280,6 +280,8 @@ void TfrmSprKart::WriteData() {
             ReturnedLines.push_back(n + "=" + v);
         }
         tx.commit();
+        // The rows kept apart follow the record into the exchange file once written.
+        if (WriteToFileWhenEdit && !apart.empty()) Controls->WriteAdditionTablesToFile(id, apart, "COMMONSPR", IdTypeSpr);
         const qx::db::Value code =
             SelectOneValue(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
         WrittenCode = code.isNull() ? std::string() : Trim(code.asString());
@@ -301,4 +303,9 @@ void TfrmSprKart::btnEditKartClick() {
     SetIsEditKart(1);
     if (Controls && Controls->FirstFocusControl && Controls->FirstFocusControl->canFocus())
         Controls->FirstFocusControl->setFocus();
+}
+
+void TfrmSprKart::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
 }

@@ -31,6 +31,8 @@ class TfrmSprKart : public TFormKart {
 public:
     explicit TfrmSprKart(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmSprKart"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     // ---- set by the opener before BeforeFormShow ---------------------------------------
     std::string HostKind = "COMMONSPR";

@@ -544,7 +544,16 @@ bool QuaxelSystemSprInsert(TReferenceSetWork& Work, std::string_view TableName, 
     return ok;
 }
 
+std::function<void(TShop& Shop)>& DocChainDefinitionsHook() {
+    static std::function<void(TShop& Shop)> hook;
+    return hook;
+}
+
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
+    auto definitions = [&Shop] {
+        return SelectOneValue(Shop.DatabaseName(), "SELECT COUNT(*) FROM DefineSprInAnyTable", {}).asInt64();
+    };
+    const int64_t before = definitions();
     Writer w(Shop);
     std::vector<const TRefSetTable*> first, second;
     for (const char* name : kFirstGroup) first.push_back(findTable(name));
@@ -555,7 +564,23 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     const bool ok = createAll(w, first, true);
     createAll(w, second, false);
     w.initBusinessAnalysisData();
-    Shop.CheckFieldsSetting(true, ShowResult);
+    const std::vector<std::string> findings = Shop.CheckFieldsSettingLines(true);
+    if (ShowResult) {
+        // What was made first, then what the structure check found.
+        const int64_t added = std::max<int64_t>(0, definitions() - before);
+        const std::string made = "Сформированы записи системных справочников: " +
+                                 std::to_string(first.size() + second.size()) + " (новых: " + std::to_string(added) +
+                                 ", уже были: " + std::to_string(int64_t(first.size() + second.size()) - added) + ").";
+        if (findings.empty()) {
+            ShowInfo(made + "\rПроверка структуры справочников: ошибок не найдено.");
+        } else {
+            std::vector<std::string> lines{made, "Диагностика настройки справочников (соответствие типов и наличие "
+                                                 "полей в таблицах):"};
+            lines.insert(lines.end(), findings.begin(), findings.end());
+            ShowInfoMemo(lines, "Формирование записей по системным справочникам");
+        }
+    }
+    if (Shop.ShopDocChain && DocChainDefinitionsHook()) DocChainDefinitionsHook()(Shop);
     // The history of merged references is kept only while its protocol is on.
     if (Shop.csCommonSetting &&
         Shop.csCommonSetting->ReadBool("ПРОТОКОЛЫ", "DOPROTOKOLABELUNION", false,

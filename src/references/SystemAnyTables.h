@@ -16,6 +16,7 @@
 //
 // A run on a complete database changes nothing.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class TReferenceSetWork;
 // ones of that group are then not run; the second group and the schema
 // check run all the same).
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult = true);
+// Run by CreateSystemAnyTables after the schema check while the business
+// object uses document chains: the chains' list and ask form are written
+// (again where they differ). The documents module installs it.
+std::function<void(TShop& Shop)>& DocChainDefinitionsHook();
 
 // The creator of one built-in table (or of the family it heads), by table
 // name, case ignored; false when it failed or the catalogue has no such table.

@@ -232,3 +232,8 @@ void runDefinition(const TSelectedRows& rows, int IdTreeTask, const std::string&
     if (openCard->windowState() == WindowState::Minimized) openCard->setWindowState(WindowState::Normal);
 }
 } // namespace
+
+void TfrmUserReportKart::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

@@ -20,6 +20,8 @@ class TfrmUserReportKart : public TFormKart {
 public:
     explicit TfrmUserReportKart(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmUserReportKart"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     int ReportId = 0;      // the report of the list that runs (the rights branch)
     int DefinitionId = 0;  // UserReportList.Id: the definition of the parameters

@@ -649,7 +649,7 @@ bool TfrmMain::UpgradeSchema() {
 
 void TfrmMain::ShowSplashProgress(const std::string& Text) {
     if (!Text.empty()) protocol(Text);
-    if (HasParams() || ui::app().mode() == ui::InteractionMode::Unattended || !visible() ||
+    if (reloadingSettings_ || HasParams() || ui::app().mode() == ui::InteractionMode::Unattended || !visible() ||
         windowState() != ui::WindowState::Normal) {
         FreeSplashWindow();
         return;

@@ -37,6 +37,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -335,6 +336,8 @@ public:
     // rights tree).
     void RunProcessByIdRights(qx::ui::Component* Sender, int Code, std::string Caption);
     void OpenSection(const TSectionRequest& Request);
+    // What OpenSection runs once no window of the item is open.
+    void openSectionWindow(const TSectionRequest& Request);
     bool HideDisableItem = false;
     // The page menu has been built (page-menu mode in force).
     bool PageMenuBuilt = false;
@@ -380,6 +383,12 @@ private:
     std::unique_ptr<TWaitMessage> wait_;
     bool showDone_ = false;
     bool starting_ = false;
+    // The common settings are read again after their window: the splash
+    // belongs to the start and does not come back over the work.
+    bool reloadingSettings_ = false;
+    // The window each section's item opened last, by the item: the item
+    // brings it forward while it is open instead of opening a second one.
+    std::map<std::string, qx::ui::Watch<qx::ui::Form>> sectionWindows_;
     bool closeAfterStart_ = false;
     bool cardLoginInstalled_ = false;
     bool execSQLInstalled_ = false;

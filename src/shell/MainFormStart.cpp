@@ -131,6 +131,11 @@ void TfrmMain::ReloadCommonSettings() {
         return;
     }
     TShop& shop = *shop_;
+    reloadingSettings_ = true;
+    struct Reloading {
+        bool& on;
+        ~Reloading() { on = false; }
+    } reloading{reloadingSettings_};
     ShowSplashProgress("Инициализация компонентов: Предприятие");
     csCommonSetting.LoadCache();
     readRoundingSettings();

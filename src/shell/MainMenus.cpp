@@ -300,6 +300,14 @@ void TfrmMain::MakeMenuForUser() {
     HideDisableItem = MainShop && MainShop->Service<TMainMenuSettings>().HideDisableItem;
     const bool revalue = MainShop && MainShop->UseRevaluation;
     auto right = [this](int Id) { return User.HasRight(3, Id); };
+    // Items named by the enterprise's settings.
+    if (MainShop)
+        for (auto [module, section] : qx::modules::ModuleSections())
+            if (section->Menu.CaptionOf)
+                if (ui::MenuItem* item = findMenuItem(section->Menu.ItemName)) {
+                    const std::string caption = section->Menu.CaptionOf(*MainShop);
+                    item->setCaption(caption.empty() ? section->Menu.Caption : caption);
+                }
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
         // A section whose subsystem is not part of this version, or whose
@@ -465,7 +473,10 @@ std::vector<std::string> SectionsReport() {
         std::string state = SectionOpenerBuilt(section->Opener) ? "окно" : "скрыт: окно раздела не входит в эту версию";
         // The condition is the enterprise's: where it does not hold, both
         // menus hide the item and the dispatcher refuses the code.
-        if (!section->Condition.empty())
+        if (!section->Condition.empty() && section->KeepWhenOff)
+            state += "; когда не выполнено условие модуля " + module->Name + " <" + section->Condition +
+                     ">, пункт стоит на месте и говорит: " + section->ConditionOffText;
+        else if (!section->Condition.empty())
             state += "; скрыт, когда не выполнено условие модуля " + module->Name + " <" + section->Condition + ">" +
                      (section->ConditionOffText.empty() ? std::string() : ": " + section->ConditionOffText);
         lines.push_back(code + "\t" + module->Name + "\t" + caption + "\t" + state);
@@ -647,6 +658,27 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
 }
 
 void TfrmMain::OpenSection(const TSectionRequest& Request) {
+    const std::string key = Request.Opener + "|" + std::to_string(Request.Code) + "|" + std::to_string(Request.Id1) +
+                            "|" + std::to_string(Request.Id2) + "|" + Request.Name;
+    if (auto open = sectionWindows_.find(key); open != sectionWindows_.end()) {
+        ui::Form* f = open->second.get();
+        if (f && f->visible() && !f->isModal()) {
+            f->setFocus();
+            return;
+        }
+        sectionWindows_.erase(open);
+    }
+    std::set<const ui::Form*> shown;
+    for (ui::Form* f : ui::app().forms())
+        if (f->visible()) shown.insert(f);
+    openSectionWindow(Request);
+    // The window the item opened: the one in front now, new since the
+    // click (none for a dialog that is closed again, nor a wait window).
+    if (ui::Form* f = ui::app().activeForm(); f && f != this && f->visible() && !f->isModal() && !shown.count(f))
+        sectionWindows_[key] = ui::Watch<ui::Form>(f);
+}
+
+void TfrmMain::openSectionWindow(const TSectionRequest& Request) {
     const std::string& o = Request.Opener;
     if (o == "OnReestrClick") {
         OnReestrClick(ReestrItems, Request.Name, Request.Caption);

@@ -69,10 +69,17 @@ bool MakeMainPageMenu(TfrmMain& Main) {
     menu->OwnerForm = &Main;
     menu->OnItemClick = [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); };
     // As the classic menu: a section whose module condition does not hold
-    // has no item (the dispatcher would refuse it).
+    // has no item (the dispatcher would refuse it), unless it says what
+    // holds it back.
     TSectionModules modules;
     if (MainShop) modules.On = qx::modules::HoldingConditions(*MainShop);
     menu->SectionOff = [modules](int Code) { return SectionConditionOff(Code, modules); };
+    // A section held back by a setting stays in its place and names it.
+    menu->SectionOffNote = [modules](int Code) {
+        std::string text;
+        SectionConditionOff(Code, modules, nullptr, &text);
+        return text;
+    };
     // The designer's "Восст. дерево": the same rebuild as the accounts window's.
     menu->OnRebuildTreeTask = [](ui::Component*) { RebuildRightsTree(); };
     Main.menuPages->setVisible(true);

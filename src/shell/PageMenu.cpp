@@ -353,11 +353,13 @@ ui::MenuItem* TcsPageMenu::AddMenuItem(ui::ToolButton* Section, const std::strin
     ui::PopupMenu* menu = SectionMenu(Section);
     if (!menu) return nullptr;
     const bool separator = !Caption.empty() && Caption[0] == '-';
-    if (!separator && SectionOff && SectionOff(Code)) return nullptr;
+    const std::string note = separator ? std::string() : offNote(Code);
+    if (!separator && SectionOff && SectionOff(Code) && note.empty()) return nullptr;
     const bool allowed = Allowed(Code);
     if (HideDisabledItems && !allowed && !separator) return nullptr;
     ui::MenuItem* item = menu->items().add(Caption);
     setItemName(item, Code);
+    if (!note.empty()) item->setHint(note);
     if (!HotKey.empty()) {
         item->setShortCut(ui::textToShortCut(HotKey));
         HotKeys[Code] = HotKey;
@@ -400,15 +402,21 @@ int TcsPageMenu::pictureIndex(int Picture) {
     return PictureBar ? PictureBar->AddPicture(Picture) : -1;
 }
 
+std::string TcsPageMenu::offNote(int Code) const {
+    if (!SectionOff || !SectionOffNote || !SectionOff(Code)) return {};
+    return SectionOffNote(Code);
+}
+
 ui::ToolButton* TcsPageMenu::AddButton(ui::ToolBar* Bar, const std::string& Caption, int Picture, int Code) {
-    if (SectionOff && SectionOff(Code)) return nullptr;
+    const std::string note = offNote(Code);
+    if (SectionOff && SectionOff(Code) && note.empty()) return nullptr;
     const bool allowed = Allowed(Code);
     if (HideDisabledItems && !allowed) return nullptr;
     auto* b = Put<ui::ToolButton>(Bar);
     b->setCaption(Caption);
     b->setImageIndex(pictureIndex(Picture));
     setItemName(b, Code);
-    b->setHint(Caption);
+    b->setHint(note.empty() ? Caption : Caption + ": " + note);
     b->setShowHint(true);
     b->OnClick = [this](ui::Component* s) { ItemClick(s); };
     b->setEnabled(allowed);

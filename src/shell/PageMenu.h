@@ -131,9 +131,15 @@ public:
 
     // Whether the user may use the code.
     bool Allowed(int Code) const;
+    // The note of a code whose section is off (empty: none, or it is on).
+    std::string offNote(int Code) const;
     // A code whose section is off in this enterprise (its module's condition
     // does not hold) gets no item and no button; empty: none is.
     std::function<bool(int Code)> SectionOff;
+    // What such a section says instead of opening (the setting that holds
+    // it back and where it is): with a text the item stays in its place,
+    // its hint the text, its click showing it.
+    std::function<std::string(int Code)> SectionOffNote;
     // The menu of a section button (its drop-down).
     static qx::ui::PopupMenu* SectionMenu(qx::ui::ToolButton* Section);
 

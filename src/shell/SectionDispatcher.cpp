@@ -69,7 +69,7 @@ void RegisterModuleSectionOpeners() {
     RegisterProcessOpeners();
 }
 
-bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition) {
+bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition, std::string* OffText) {
     const auto sections = qx::modules::ModuleSections();
     // A single code decides alone; among ranges, the one that holds takes
     // the code (as the dispatcher does).
@@ -77,16 +77,18 @@ bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* 
         if (s->CodeTo == 0 && s->Code == Code) {
             if (holds(s->Condition, Modules)) return false;
             if (Condition) *Condition = s->Condition;
+            if (OffText) *OffText = s->KeepWhenOff ? s->ConditionOffText : std::string();
             return true;
         }
-    std::string off;
+    const qx::modules::Section* off = nullptr;
     for (auto [module, s] : sections) {
         if (s->CodeTo == 0 || Code < s->Code || Code > s->CodeTo) continue;
         if (holds(s->Condition, Modules)) return false;
-        if (off.empty()) off = s->Condition;
+        if (!off) off = s;
     }
-    if (off.empty()) return false;
-    if (Condition) *Condition = off;
+    if (!off) return false;
+    if (Condition) *Condition = off->Condition;
+    if (OffText) *OffText = off->KeepWhenOff ? off->ConditionOffText : std::string();
     return true;
 }
 
@@ -132,6 +134,12 @@ TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_vi
         }
     }
 
+    // A range whose condition does not hold says so when it can, unless
+    // another range takes the code.
+    std::string rangeOff;
+    for (auto [module, r] : sections)
+        if (r->CodeTo > 0 && Code >= r->Code && Code <= r->CodeTo && !holds(r->Condition, Modules) && rangeOff.empty())
+            rangeOff = r->ConditionOffText;
     for (auto [module, r] : sections) {
         if (r->CodeTo == 0 || Code < r->Code || Code > r->CodeTo || !holds(r->Condition, Modules)) continue;
         if (r->Ids == qx::modules::SectionIds::TreeTask && Lookups.TreeTaskIds) {
@@ -145,6 +153,10 @@ TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_vi
         return to(r->Opener);
     }
 
+    if (!rangeOff.empty()) {
+        t.Info = rangeOff;
+        return t;
+    }
     switch (GetRightsKind(Code)) {
     case 1: return to(std::string("onTovar_Click"));
     case 2: return to(std::string("OnReestrClick"));

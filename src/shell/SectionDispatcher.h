@@ -73,8 +73,11 @@ struct TSectionTarget {
 
 // Whether the section of a code belongs to a module condition that does not
 // hold (its menu items are hidden, as the dispatcher refuses it); the
-// condition's name in Condition.
-bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition = nullptr);
+// condition's name in Condition, and in OffText what the section says
+// instead of opening where its items stay in their places (KeepWhenOff: the
+// setting that holds it back and where it is), else empty.
+bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition = nullptr,
+                         std::string* OffText = nullptr);
 
 TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_view SenderName,
                               const TSectionModules& Modules, const TSectionLookups& Lookups);

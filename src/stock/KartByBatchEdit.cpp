@@ -140,3 +140,8 @@ const std::vector<std::string>& TfrmKartByBatchEdit::ScriptErrors() const {
     static const std::vector<std::string> none;
     return Controls ? Controls->Interpreter.Errors : none;
 }
+
+void TfrmKartByBatchEdit::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

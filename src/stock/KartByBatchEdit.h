@@ -27,6 +27,8 @@ class TfrmKartByBatchEdit : public TFormKart {
 public:
     explicit TfrmKartByBatchEdit(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmKartByBatchEdit"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     int IdBatchList = 0;
     int DrawnBatchList = 0;

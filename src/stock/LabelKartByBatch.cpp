@@ -215,3 +215,8 @@ void TfrmLabelKartByBatch::GetInterpretatorValue(const std::string& Name, ::Vari
     }
     ShowWarning("Поле <Label." + rest + "> не найдено");
 }
+
+void TfrmLabelKartByBatch::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

@@ -28,6 +28,8 @@ class TfrmLabelKartByBatch : public TFormKart {
 public:
     explicit TfrmLabelKartByBatch(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmLabelKartByBatch"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     // ---- set by the opener before it shows the card --------------------------------------
     int IdBatchList = 0;

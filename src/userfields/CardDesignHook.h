@@ -44,6 +44,9 @@ struct TUserFieldDetailHooks {
     // control is no detail panel or the panel has no such property.
     std::function<bool(qx::ui::Control& Panel, const std::string& Property, const ::Variant& Value)> SetProperty;
     std::function<bool(qx::ui::Control& Panel, const std::string& Property, ::Variant& Value)> GetProperty;
+    // A page of the card switched between view and edit: the rows turn
+    // read-only or editable; false when the control is no detail panel.
+    std::function<bool(qx::ui::Control& Panel, bool Editable)> SetEditable;
 };
 inline TUserFieldDetailHooks& UserFieldDetailHooks() {
     static TUserFieldDetailHooks hooks;

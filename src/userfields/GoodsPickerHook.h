@@ -34,6 +34,17 @@ struct TUserFieldGoodsHooks {
     // (its new attributes take that dictionary); without it a plain code
     // panel over table SprAttr.
     std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAttribute;
+    // The picker of an analytic reference of kind IdTypeSpr (closed records
+    // not offered); without it a plain code panel over CommonSpr.
+    std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAnalytic;
+    // The extra filter of an analytic picker (kept beside its kind's own
+    // filter); false when the control is no analytic picker.
+    std::function<bool(TcsPanelCode& Picker, const std::string& Filter)> SetExtraFilter;
+    // A dependent attribute picker: its parent attribute is the value of
+    // Column in the record chosen in Parent; or, Parent null, the fixed
+    // parent Category (the goods category of a goods card's field).
+    std::function<void(TcsPanelCode& Attribute, TcsPanelCode* Parent, const std::string& Column, int Category)>
+        LinkAttribute;
 };
 inline TUserFieldGoodsHooks& UserFieldGoodsHooks() {
     static TUserFieldGoodsHooks hooks;

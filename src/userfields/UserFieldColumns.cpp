@@ -19,7 +19,7 @@ void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid
     q.ParamByName("IdTypeSpr")->set(IdTypeSpr);
     q.open();
     if (q.isEmpty()) {
-        ShowMessage("Внимание!!! Необходимо определить поля для текущего справочника");
+        ShowInfo("Внимание!!! Необходимо определить поля для текущего справочника");
         return;
     }
     for (q.first(); !q.eof(); q.next()) {

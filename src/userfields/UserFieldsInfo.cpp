@@ -517,3 +517,13 @@ std::string MakeUserFieldsJoins(const TUserFieldStrings& RefLinks, std::string_v
                       l.HolderAlias + "." + l.Name + "\r";
     return trimEnd(std::move(result));
 }
+
+std::set<std::string> TimeOfDayUserFields(std::string_view TableName, int IdTypeSpr) {
+    std::set<std::string> out;
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT FieldName FROM DefineSprFields WHERE Upper(TableName) = :T AND "
+                                       "IdTypeSpr = :Id AND FieldType = 24",
+                                       {{"T", UpperCaseRus(std::string(TableName))}, {"Id", IdTypeSpr}});
+    for (size_t i = 0; i < r.Rows.size(); ++i) out.insert(UpperCaseRus(Trim(r.Field(i, "FIELDNAME").asString())));
+    return out;
+}

@@ -10,6 +10,7 @@
 
 #include "core/data/CommonSql.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,11 @@ std::string MakeUserFieldsJoins(const TUserFieldStrings& RefLinks, std::string_v
 // The display format of a number field from its length text: "#" without
 // decimals, "0.00" for two ("15.2").
 std::string NumberFormatFromLength(std::string_view FieldLength);
+
+// The upper-cased names of a kind's time-of-day fields (type 24): stored
+// as time stamps, shown as the time alone. Date-and-time fields (type 19)
+// share the stored type and keep their date.
+std::set<std::string> TimeOfDayUserFields(std::string_view TableName, int IdTypeSpr);
 
 // The SQL type of a user field for a local copy of a list; empty for a type
 // that has none. Dependent: the type of a dependent column showing such a

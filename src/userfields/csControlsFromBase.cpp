@@ -349,6 +349,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
     }
     captionColumn = std::min(captionColumn, ScaleToScreen(320));
 
+    bool stopped = false;
     for (const TUserFieldDefinition& d : FilterLayoutOrder(Definitions, FilterMode)) {
         try {
             const std::vector<std::string> iv = qx::os::splitLines(d.InterfaceValues);
@@ -379,6 +380,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 inner->setBounds(0, 0, panelWidth, inner->height());
                 inner->setAlign(Align::Top);
                 inner->setCaption(" ");
+                if (DesignMode) wireDesignDrop(*inner);
                 PageRows.Set(pageKey, "0", inner);
             }
             Panel* panel = fieldPanel(page);
@@ -422,6 +424,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     if (lt) label->setTop(*lt);
                     if (ll) label->setLeft(*ll);
                     largestTop[page] = std::max(largestTop[page], label->top());
+                    if (DesignMode) wireDesignDrag(*label);
                 }
                 FieldControls.Set(d.FieldName, "");
                 const std::string formula =
@@ -454,7 +457,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     c->setParent(panel);
                     c->setBounds(left, top, w, c->height());
                     c->setVisible(shown);
-                    if (DesignMode) c->setDragMode(DragMode::Automatic);
+                    if (DesignMode) wireDesignDrag(*c);
                 };
                 // The second control of a filter range: at its stored place,
                 // else right of the first.
@@ -789,6 +792,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     const auto& tablePanels = UserFieldAnyTablePanelHooks();
                     if (!p && kind == fskAnyTable && id > 0 && tablePanels.Create)
                         p = tablePanels.Create(*Container, "P_" + d.FieldName, id);
+                    const bool analyticMade = !p && kind == fskAnalytic && UserFieldGoodsHooks().CreateAnalytic &&
+                                              (p = UserFieldGoodsHooks().CreateAnalytic(*Container, "P_" + d.FieldName, id));
                     if (!p && kind == fskAttribute && UserFieldGoodsHooks().CreateAttribute)
                         p = UserFieldGoodsHooks().CreateAttribute(*Container, "P_" + d.FieldName, id);
                     if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
@@ -797,6 +802,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     p->DatabaseName = MainConnectionName;
                     switch (kind) {
                     case fskAnalytic:
+                        if (analyticMade) break;
                         p->TableName = "CommonSpr";
                         p->SetFieldCode("Code");
                         p->SetFieldName("Name");
@@ -873,13 +879,35 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                             }
                         break;
                     }
-                    default:
+                    default: {
                         p->TableName = "SprAttr";
                         p->SetFieldCode("Name");
                         p->SetFieldName("Name");
                         p->SetCodeLength(80);
                         p->SetFilterText("IdTypeSpr=" + std::to_string(id));
+                        if (TcsTextEdit* code = p->CodeEdit()) {
+                            code->setHint(hintOf(kPickerHint));
+                            if (d.TypeLetter == 1) code->setCharCase(CharCase::Upper);
+                            else if (d.TypeLetter == 2) code->setCharCase(CharCase::Lower);
+                            else if (d.TypeLetter == 3)
+                                code->OnExit = [code](Component*) { code->setText(CapitalizeFirst(code->text())); };
+                        }
+                        const std::string parent = Trim(d.ParentFieldSpr);
+                        const auto& link = UserFieldGoodsHooks().LinkAttribute;
+                        if (parent.empty() || !link) break;
+                        if (UpperCaseRus(parent) == "IDCATEGORY" && HostKind == "LABEL") {
+                            link(*p, nullptr, "", d.IdTypeSpr);
+                            break;
+                        }
+                        auto* parentPicker = dynamic_cast<TcsPanelCode*>(Container->findComponent("P_" + parent));
+                        if (parentPicker && parentPicker != p)
+                            link(*p, parentPicker, Trim(d.RelationFieldForParent).empty() ? std::string("Id")
+                                                                                            : Trim(d.RelationFieldForParent),
+                                 0);
+                        else
+                            ShowWarning("Проверьте настройку <Родительского> поля для атрибута: " + d.FieldName);
                         break;
+                    }
                     }
                     if ((kind == fskAnalytic || kind == fskAnyTable || kind == fskGoods) && !d.ParentFieldSpr.empty() &&
                         !d.RelationFieldForParent.empty()) {
@@ -892,8 +920,9 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     }
                     p->SetEnabled(editable);
                     p->setHint(hintOf(kPickerHint));
+                    // Within the card, its pick button on it too.
                     const int w = ScaleToScreen(kind == fskGoods ? 460 : 400);
-                    place(p, w);
+                    place(p, fitWidth(w));
                     p->PrepareQueries();
                     control = p;
                     break;
@@ -934,12 +963,18 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
             if (!PageFirstFields.Has(pageKey)) PageFirstFields.Set(pageKey, upper, control);
             if (FirstControl && !FirstControl->visible()) FirstControl = nullptr;
         } catch (const MissingReference&) {
+            stopped = true;
             break;
         } catch (...) {
             ReportError(className(), "DrawForm", "Ошибка при загрузке формы", true);
         }
     }
 
+    if (DesignMode && !stopped) {
+        if (dynamic_cast<TcsPanel*>(Container)) wireDesignDrop(*Container);
+        else if (!dynamic_cast<ScrollBox*>(Container))
+            ShowWarning(Container->className() + " (" + Container->name() + ") не обрабатывается в режиме конструктора");
+    }
     Height = ScaleToScreen(maxRows * 25 + 58);
     for (const TFieldList::Entry& e : PageRows.Entries()) {
         auto* panel = dynamic_cast<Panel*>(e.Control);
@@ -1000,4 +1035,30 @@ bool TcsControlsFromBase::SetArrayProperty(std::string_view Name, int Index, con
         return true;
     }
     return false;
+}
+
+void TcsControlsFromBase::wireDesignDrag(Control& C) {
+    C.setDragMode(DragMode::Automatic);
+    // A control dropped on the field panel stays wholly inside it.
+    C.OnEndDrag = [](Component* Sender, Control* Target, int X, int Y) {
+        auto* c = dynamic_cast<Control*>(Sender);
+        if (!c || !Target) return;
+        try {
+            c->setLeft(std::min(std::max(X, 0), Target->width() - c->width() - 1));
+            c->setTop(std::min(std::max(Y, 0), Target->height() - c->height() - 1));
+        } catch (...) {
+            // a control that cannot move stays where it was
+        }
+    };
+}
+
+void TcsControlsFromBase::wireDesignDrop(Control& Container) {
+    Container.OnDragOver = [this](Component* Sender, DragObject& Drag, int X, int Y, DragState, bool& Accept) {
+        LayoutChanged = true;
+        auto* container = dynamic_cast<Control*>(Sender);
+        Control* dragged = Drag.source();
+        Accept = container && dragged && dragged->parent() == container && X >= 0 && X <= container->width() && Y >= 0 &&
+                 Y <= container->height();
+    };
+    Container.OnStartDrag = [](Component*, std::unique_ptr<DragObject>&) {};
 }

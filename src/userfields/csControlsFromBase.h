@@ -254,6 +254,10 @@ public:
     // errors propagate, so the caller's rollback leaves nothing written.
     bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
                              std::string_view HostTable, const TRecordStrings& Values);
+    // The exchange file takes the addition-table rows of a record after the
+    // record itself, once its write is committed (TShop::WriteRecordToFile).
+    void WriteAdditionTablesToFile(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                                   std::string_view HostTable, int FileArgument);
     // Writes the rows of the card's whole-page frames (characteristics) for
     // the record Id: WriteData does it for a record that has its id, the
     // host calls this once a new record got one.
@@ -303,6 +307,9 @@ public:
     // Computes the formula fields from the current values; field values
     // reach expressions as typed values, never as expression text.
     void CalcFormulaFields();
+    // The value of a field's formula F: "{...}" an expression, else a text
+    // template; [NAME] is a field's current value, [FR.NAME] a report variable.
+    std::string EvaluateFieldFormula(const std::string& F, const std::string& FieldName);
     std::function<void(TcsControlsFromBase& Sender)> OnCalcFormulaFields;
     // Switches one page between editable and read-only by its first field.
     void SetPageEditable(int Page, bool Editable);
@@ -339,6 +346,9 @@ private:
     void passValuesToChangeHandler();
     // The handlers a field's control gets: exit, and its change-like event.
     void wireField(qx::ui::Control* C, int Type, int TypeLetter);
+    // Design mode: the controls and labels are dragged on their field panel.
+    void wireDesignDrag(qx::ui::Control& C);
+    void wireDesignDrop(qx::ui::Control& Container);
     // Runs one event script: variables in, run, values applied (not for the
     // check script), errors shown and logged.
     void runEventScript(const std::vector<std::string>& Script, bool Apply,

@@ -378,6 +378,10 @@ void TcsControlsFromBase::ParentFilterBeforePick(Component* Sender) {
     if (auto* p = dynamic_cast<TcsPanelCode*>(Sender);
         p && UserFieldAnyTablePanelHooks().SetFilter && UserFieldAnyTablePanelHooks().SetFilter(*p, *condition))
         return;
+    // So does the analytic picker, beside its kind's filter.
+    if (auto* p = dynamic_cast<TcsPanelCode*>(Sender);
+        p && UserFieldGoodsHooks().SetExtraFilter && UserFieldGoodsHooks().SetExtraFilter(*p, *condition))
+        return;
     if (auto* p = dynamic_cast<TcsPanelCode*>(Sender)) {
         p->SetFilterText(filter);
         p->PrepareQueries();
@@ -492,50 +496,55 @@ void TcsControlsFromBase::RunCheckErrorScript(Control*& ErrorControl, std::strin
     reportScriptErrors(CheckErrorScript);
 }
 
+std::string TcsControlsFromBase::EvaluateFieldFormula(const std::string& F, const std::string& FieldName) {
+    std::string R;
+    if (braced(F)) {
+        // The values are bound to the names; the expression text stays
+        // the administrator's own.
+        qx::script::Resolver r;
+        r.value = [&](const std::string& Name, ::Variant& V) {
+            const std::string n = UpperCaseRus(Name);
+            if (n.starts_with("FR.")) {
+                V = ReportVariables().Exists(n.substr(3)) ? ReportVariables().Get(n.substr(3)) : ::Variant::null();
+                return true;
+            }
+            if (!FormulaValues.Has(n)) return false;
+            V = typedFieldValue(FormulaValues.Value(n));
+            return true;
+        };
+        try {
+            R = resultText(qx::script::Expression::calculate(F.substr(1, F.size() - 2), r));
+        } catch (const std::exception& e) {
+            WriteErrorLog("Формула поля " + FieldName + " (" + F + "): " + e.what());
+            R.clear();
+        }
+    } else {
+        // A text template: the values are written in as text, once.
+        R = F;
+        for (const std::string& name : bracketedNames(F)) {
+            std::string v;
+            if (name.starts_with("FR."))
+                v = ReportVariables().Exists(name.substr(3)) ? ReportVariables().Get(name.substr(3)).toString() : "";
+            else v = unquoted(FormulaValues.Value(name));
+            std::string out;
+            size_t from = 0;
+            const std::string upperR = UpperCaseRus(R);
+            const std::string key = "[" + name + "]";
+            size_t at = upperR.find(key);
+            if (at == std::string::npos) continue;
+            out = R.substr(0, at) + v;
+            from = at + key.size();
+            R = out + R.substr(from);
+        }
+    }
+    return R;
+}
+
 void TcsControlsFromBase::CalcFormulaFields() {
     for (const TFieldList::Entry& field : FieldControls.Entries()) {
         const std::string F = Formulas.Value(field.Name);
         if (F.empty()) continue;
-        std::string R;
-        if (braced(F)) {
-            // The values are bound to the names; the expression text stays
-            // the administrator's own.
-            qx::script::Resolver r;
-            r.value = [&](const std::string& Name, ::Variant& V) {
-                const std::string n = UpperCaseRus(Name);
-                if (n.starts_with("FR.")) {
-                    V = ReportVariables().Exists(n.substr(3)) ? ReportVariables().Get(n.substr(3)) : ::Variant::null();
-                    return true;
-                }
-                if (!FormulaValues.Has(n)) return false;
-                V = typedFieldValue(FormulaValues.Value(n));
-                return true;
-            };
-            try {
-                R = resultText(qx::script::Expression::calculate(F.substr(1, F.size() - 2), r));
-            } catch (const std::exception& e) {
-                WriteErrorLog("Формула поля " + field.Name + " (" + F + "): " + e.what());
-                R.clear();
-            }
-        } else {
-            // A text template: the values are written in as text, once.
-            R = F;
-            for (const std::string& name : bracketedNames(F)) {
-                std::string v;
-                if (name.starts_with("FR."))
-                    v = ReportVariables().Exists(name.substr(3)) ? ReportVariables().Get(name.substr(3)).toString() : "";
-                else v = unquoted(FormulaValues.Value(name));
-                std::string out;
-                size_t from = 0;
-                const std::string upperR = UpperCaseRus(R);
-                const std::string key = "[" + name + "]";
-                size_t at = upperR.find(key);
-                if (at == std::string::npos) continue;
-                out = R.substr(0, at) + v;
-                from = at + key.size();
-                R = out + R.substr(from);
-            }
-        }
+        const std::string R = EvaluateFieldFormula(F, field.Name);
         FormulaResults.Set(field.Name, R);
         Control* c = field.Control;
         try {
@@ -568,6 +577,8 @@ void TcsControlsFromBase::SetPageEditable(int Page, bool Editable) {
             g->ListIdReadOnly = !Editable;
         } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(e.Control)) {
             f->SetEditable(Editable);
+        } else if (const auto& detail = UserFieldDetailHooks().SetEditable; detail && detail(*e.Control, Editable)) {
+            // The rows of a detail table stay in sight, read-only.
         } else if (Control* parent = e.Control->parent()) {
             if (parent->enabled() != Editable) parent->setEnabled(Editable);
         }

@@ -308,6 +308,9 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 else if (noRecord && data->isEmpty())
                     Value = qx::db::isNumericType(f->type()) ? ScriptValue(0) : ScriptValue(std::string());
                 else if (f->isNull()) Value = ScriptValue::null();
+                // Numbers and dates keep their kind: a script counts and compares with them.
+                else if (qx::db::isNumericType(f->type())) Value = ScriptValue(f->asFloat());
+                else if (qx::db::isDateType(f->type())) Value = ScriptValue(f->asDateTime());
                 else Value = ScriptValue(TrimRight(f->value().asString()));
             }
         } else if (prop == ".FILENAME" || prop == ".MAKEEMPTY" || startsWith(prop, ".THUMB")) {
@@ -334,6 +337,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
         } else if (const auto& goods = UserFieldGoodsHooks(); goods.GetProperty && goods.GetProperty(*c, prop.substr(1), Value)) {
+        } else if (prop == ".IDTYPE") {
+            propertyMissing("IdType", *c);
         } else if (prop == ".CLEARDATA" || prop == ".REFRESH") {
             ShowWarning("Метод <Refresh> не найден у <" + c->name() + "> (ClassName=" + c->className() + ")");
         } else if (startsWith(prop, ".LABEL.")) {
@@ -500,6 +505,8 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     const auto& goods = UserFieldGoodsHooks();
                     if (prop != ".VISIBLE" && detail.SetProperty && detail.SetProperty(*c, prop.substr(1), V)) {
                         // A detail panel took it (its read-only switch, its packet input).
+                    } else if (prop == ".IDTYPESPR" && readOnly && refuse()) {
+                        // A read-only host picker keeps its reference kind.
                     } else if (prop != ".VISIBLE" && prop != ".ID" && prop != ".CODE" && goods.SetProperty &&
                                goods.SetProperty(*c, prop.substr(1), V)) {
                         // A goods picker took it (what its list shows).
@@ -659,13 +666,20 @@ void TcsControlsFromBase::ApplyScriptValues() {
                         panel->SetFilterText("Id_Type=" + std::to_string(int(V.asIntOr(0))));
                         panel->PrepareQueries();
                         if (chosen > 0) panel->SetIdValue(chosen);
+                    } else if (prop == ".IDTYPE") {
+                        // Only the analytic picker has an object of accounting.
+                        propertyMissing("IdType", *c);
                     } else if (prop == ".DEFAULTORDER") {
                         if (panel) panel->DefaultOrder = V.toString();
                         else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->DefaultOrder = V.toString();
                         else propertyMissing("DEFAULTORDER", *c);
                     } else if (prop == ".FILTERTEXT") {
                         if (!refuse()) {
-                            if (panel) {
+                            if (panel && goods.SetExtraFilter && goods.SetExtraFilter(*panel, V.toString())) {
+                                // The analytic picker keeps it beside its kind's filter.
+                                panel->PrepareQueries();
+                                panel->UserSetCode();
+                            } else if (panel) {
                                 // Prepared first: a panel over a user table composes its
                                 // filter from its definition there, which would drop the script's.
                                 panel->PrepareQueries();

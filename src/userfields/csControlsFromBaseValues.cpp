@@ -1,6 +1,7 @@
 // Reading values into a card, checking them and writing them back.
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/GoodsPickerHook.h"
 #include "userfields/UserFieldFrames.h"
 #include "userfields/CardDesignHook.h"
 
@@ -204,9 +205,11 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
             const bool read = field != nullptr;
             const qx::db::Value value = read ? field->value() : qx::db::Value::null();
             const std::string valueText = read && !value.isNull() ? value.asString() : std::string();
-            // Formula defaults are computed by the card's formulas; a plain
-            // default is its own text.
-            const std::string defaultText = d.DefaultValue;
+            // A default may name other fields and report variables; an
+            // expression default (IsFormula 2) is computed.
+            std::string defaultText = d.DefaultValue;
+            if (UseDefaults && (d.IsFormula == 2 || defaultText.find('[') != std::string::npos))
+                defaultText = EvaluateFieldFormula(d.IsFormula == 2 ? "{" + defaultText + "}" : defaultText, d.FieldName);
             Control* control = dynamic_cast<Control*>(Container->findComponent(ControlName(d)));
             std::string formulaValue;
             try {
@@ -227,6 +230,18 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                     if (auto* p = dynamic_cast<TcsPanelCode*>(control)) {
                         int kind = 0, id = 0;
                         ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
+                        // A picker narrowed for the previous record starts over, then
+                        // a dependent one is narrowed by its parent's value again.
+                        const bool dependent = !Trim(d.ParentFieldSpr).empty() && !Trim(d.RelationFieldForParent).empty();
+                        if (d.FieldType == 2) {
+                            if (kind == fskAnalytic && UserFieldGoodsHooks().SetExtraFilter &&
+                                UserFieldGoodsHooks().SetExtraFilter(*p, ""))
+                                p->PrepareQueries();
+                            else if (kind == fskAnyTable && UserFieldAnyTablePanelHooks().SetFilter)
+                                UserFieldAnyTablePanelHooks().SetFilter(*p, "");
+                            if ((kind == fskAnyTable || kind == fskGoods) && dependent && p->BeforeButtonClick)
+                                p->BeforeButtonClick(p);
+                        }
                         // Packet input hands the chosen record over in a script constant.
                         if (d.FieldType == 2 && IsNewRecord && PacketInputMode > 0 &&
                             UpperCaseRus(d.FieldName) == UpperCaseRus(PacketInputField)) {
@@ -246,6 +261,10 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                         } else {
                             p->SetCodeText("");
                         }
+                        // The record is looked up again under the narrowed filter.
+                        if (d.FieldType == 2 && !UseDefaults && (kind == fskAnyTable || kind == fskGoods) && dependent &&
+                            p->IdValue() > 0)
+                            p->UserSetCode();
                         if (d.FieldType == 2 && p->IdValue() < 1) formulaValue = kind == fskAnalytic ? "' '" : "";
                         else formulaValue = "'" + (d.FieldType == 1 ? p->CodeText() : p->EditNameText()) + "'";
                     }
@@ -588,6 +607,17 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
 
 void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Definitions, Control* Container,
                                     bool PicturesOnly, bool /*SaveDetailPanels*/, TRecordStrings& Values) {
+    // Afterwards the card shows its first page again, unless the host is
+    // still loading it (the goods card marks its loading done in the report
+    // variable Form_IsLoaded).
+    struct FirstPage {
+        TcsControlsFromBase& card;
+        ~FirstPage() {
+            const ::Variant loaded = ReportVariables().Get("Form_IsLoaded");
+            if (card.PageControl && !card.PageControl->pages().empty() && !loaded.asBoolOr(false))
+                card.PageControl->setActivePage(card.PageControl->pages().front());
+        }
+    } firstPage{*this};
     for (const TUserFieldDefinition& d : Definitions) {
         if (d.Status < 0) continue;
         if (PicturesOnly && (d.FieldType != 15 || FilterMode)) continue;
@@ -677,7 +707,6 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             break;
         }
     }
-    if (PageControl && PageControl->pageCount() > 0) PageControl->setActivePageIndex(0);
 }
 
 bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
@@ -716,6 +745,26 @@ bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TU
                       values);
     }
     return true;
+}
+
+void TcsControlsFromBase::WriteAdditionTablesToFile(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                                                    std::string_view HostTable, int FileArgument) {
+    if (!MainShop || RecordId <= 0) return;
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    const std::string host = UpperCaseRus(Trim(HostTable));
+    std::vector<std::string> tables;
+    for (const TUserFieldDefinition& d : Definitions)
+        if (!d.AdditionTableName.empty() && d.AdditionTableName != host && d.IsVirtual == 0 && d.Status >= 0 &&
+            std::find(tables.begin(), tables.end(), d.AdditionTableName) == tables.end())
+            tables.push_back(d.AdditionTableName);
+    for (const std::string& t : tables) {
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(conn, t) + " WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(RecordId);
+        q.open();
+        if (!q.isEmpty()) MainShop->WriteRecordToFile(&q, t, FileArgument);
+    }
 }
 
 void TcsControlsFromBase::SaveFrameValues(int Id) {

@@ -156,10 +156,14 @@ void TcsDesigner::BeginDesign() {
                  if (CardPageControl* p = pageControl()) AutoTabOrder(p->activePageIndex());
              }},
         };
+        auto* bar = w->add<ToolBar>("ToolBar1");
+        bar->setAlign(Align::Top);
+        bar->setButtonSize(28, 26);
         int left = 0;
         for (const Tool& t : tools) {
-            auto* b = w->add<Button>(t.name);
-            b->setBounds(left, 0, 28, 26);
+            // The tab-order commands stand apart from the alignments.
+            if (std::string_view(t.name) == "ToolButton9") left += bar->addSeparator("ToolButton11")->width();
+            ToolButton* b = bar->addButton(t.name, "");
             left += 28;
             b->setHint(t.hint);
             b->setShowHint(true);
@@ -170,6 +174,8 @@ void TcsDesigner::BeginDesign() {
             };
         }
         w->setClientSize(left, 26);
+        // The window stays while a run is open.
+        w->OnCloseQuery = [this](Component*, bool& CanClose) { CanClose = !designing_; };
         alignWindow_ = w;
     }
     designing_ = true;

@@ -129,6 +129,10 @@ bool TfrmMoveByCellKart::BtnOkClick() {
 TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     setCaption("Перемещение товара между ячейками на складе");
     setClientSize(820, 520);
+    OnShortCut = [this](KeyCode key, ShiftState shift) {
+        if (Controls) Controls->HandleFormKeyDown(key, shift);
+        return false;
+    };
     setHelpContext(*this, 313);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
@@ -727,4 +731,9 @@ void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields)
     f->showModal();
     f->setName("");
     f->release();
+}
+
+void TfrmMoveByCell::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (Controls) Controls->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
 }

@@ -53,6 +53,8 @@ class TfrmMoveByCell : public TFormKart {
 public:
     explicit TfrmMoveByCell(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmMoveByCell"; }
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     TShop* Shop = nullptr;
     int IdTypeOper = 0;

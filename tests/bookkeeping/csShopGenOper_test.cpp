@@ -209,6 +209,18 @@ TEST_F(GenOperTest, ProtocolAndListLinesHaveTheirFormats) {
     EXPECT_EQ(TcsShopGenOper::RunEndLines(4, -1),
               (std::vector<std::string>{std::string(80, '*'), "Обработано документов: 4"}));
     EXPECT_EQ(TcsShopGenOper::RunEndLines(4, 1).back(), "из них изменялись проводки: 1");
+    // What the run made, and why not when it made nothing.
+    using T = TcsShopGenOper::TRunTotals;
+    EXPECT_EQ(TcsShopGenOper::RunResultLines(T{4, 6, 0, {}, 0, false}), std::vector<std::string>{"Сформировано проводок: 6"});
+    EXPECT_EQ(TcsShopGenOper::RunResultLines(T{0, 0, 0, {}, 0, false}), std::vector<std::string>{"Сформировано проводок: 0"});
+    EXPECT_EQ(TcsShopGenOper::RunResultLines(T{3, 0, 2, {"дебет <41>, кредит <60>"}, 1, true}),
+              (std::vector<std::string>{
+                  "Проводки не сформированы.",
+                  "Нет типовой операции для объектов учета документа (документов: 2): дебет <41>, кредит <60>. Типовые "
+                  "операции задаются по кодам объектов учета в \"Бухгалтерия\" > \"Настройка типовых операций\".",
+                  "Типовая операция документа не дала ни одной проводки (документов: 1): у нее нет строк или их суммы "
+                  "равны нулю (\"Бухгалтерия\" > \"Настройка типовых операций\", строки операции).",
+                  "В плане счетов нет ни одного счета: счета вводятся в \"Бухгалтерия\" > \"Настройка плана счетов\"."}));
 
     g.WriteProtocol("Генерация проводок по условию: ((MAIN.ID = 931))");
     g.WriteDocProtocol("сообщение");

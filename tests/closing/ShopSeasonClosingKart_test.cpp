@@ -118,6 +118,10 @@ TEST_F(ShopSeasonClosingKartTest, OkWithoutTheObjectKeepsTheWindowAndCancelWrite
     });
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(has(boxes, "Параметр <Объект учета Остаток на начало периода> обязателен для заполнения"));
+    // It says where the field is and where such an object is made.
+    EXPECT_TRUE(has(boxes, "страница \"Настройки для документов\" этого окна, поле \"Объект учета <Остаток на начало "
+                           "периода>\""));
+    EXPECT_TRUE(has(boxes, "\"Настройка\" > \"Объекты учета\""));
     // Read and created, never written.
     EXPECT_EQ(stored("FIELDLISTBYKONTRAGENT1", "VarInfo"), "");
     EXPECT_EQ(stored("IDTYPEOPERREST"), "0");

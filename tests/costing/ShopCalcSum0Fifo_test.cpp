@@ -492,7 +492,7 @@ TEST_F(ShopCalcSum0FifoTest, ATransferCarriesTheSendingGroupsCostToTheReceivingG
         EXPECT_DOUBLE_EQ(num("CenaSeb", 31), c.saleCost);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("  ************  Завершена программа расчета себестоимости:  ", 0), 0u);
-        EXPECT_TRUE(logged("Группа объектов учета:  Розница. Цена из CENA"));
+        EXPECT_TRUE(logged("Группа объектов учета:  Розница. Цена из CENA (цена строки документа прихода)"));
         EXPECT_FALSE(logged("IdShop=9"));
         // Only the goods the run calculated are stamped with its end.
         EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE DateSeb = :D", {{"D", qx::db::Value::date(d(31), DatePart::Date)}})

@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "documents/ReestrNavigator.h"
 #include "core/data/csTable.h"
+#include "core/data/csDialog.h"
 #include "documents/SprEditWindow.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Application.h"
@@ -143,11 +144,15 @@ TEST_F(DocDiscountTest, ADiscountIsChosenOnlyAmongTheOpenOnesOfTheList) {
         const char* ids;
         bool chosen;
     };
+    // A small monitor's message font size goes for the window and its grid.
+    MessageFontSize = 14;
     for (Case c : {Case{"2;3", false}, Case{"1, 3", true}, Case{"", true}}) {
         qx::ui::Application::instance().responder().whenShown("frmSprEditForm").action([&](qx::ui::Form& f) {
             auto& w = static_cast<TfrmSprEditForm&>(f);
             EXPECT_EQ(w.qSpr.isEmpty(), !c.chosen) << c.ids;
             EXPECT_EQ(w.caption(), "Справочник скидок");
+            EXPECT_EQ(w.font().size, 14);
+            EXPECT_EQ(w.grd->font().size, 14);
         }).key(qx::ui::vk::Return).result(qx::ui::mr::Cancel);
         int id = 0, nPrice = -1;
         double percent = 0;
@@ -158,6 +163,7 @@ TEST_F(DocDiscountTest, ADiscountIsChosenOnlyAmongTheOpenOnesOfTheList) {
             EXPECT_DOUBLE_EQ(percent, 5);
         }
     }
+    MessageFontSize = 0;
 }
 
 TEST_F(DocDiscountTest, TheReferenceWindowOffersOnlyWhatTheRightsAllow) {

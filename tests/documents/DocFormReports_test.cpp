@@ -107,7 +107,12 @@ TEST_F(DocFormReportsTest, ViewingAndEditingTellPrintFormsWhereTheRowsAre) {
     EXPECT_EQ(readOnly, 1);
     EXPECT_EQ(tableLocal, "");
     EXPECT_EQ(idDoc, 101);
-    EXPECT_EQ(boxes.back(), "Не настроен список печатных форм: страница \"Печатные формы\" вида движения документа (\"Настройка\" > \"Виды движения\"); сами формы добавляются в \"Настройка\" > \"Печатные формы\"");
+    // It names the kind, the page and which of its two lists.
+    EXPECT_EQ(boxes.back(), "Не настроен список печатных форм: \"Настройка\" > \"Виды движения\" > \"" +
+                                Trim(w->Move.Name) +
+                                "\" > страница \"Печатные формы\" > список \"В открытом документе\" (список \"В "
+                                "реестре документов\" - для кнопок реестра); сами формы добавляются в \"Настройка\" > "
+                                "\"Печатные формы\"");
 
     std::string marked, table;
     int editReadOnly = -1;

@@ -37,6 +37,7 @@
 #include "ui/grids/SprControl.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/uListButtons.h"
+#include "ui/base/WaitMessage.h"
 
 #include <memory>
 #include <set>
@@ -1345,6 +1346,9 @@ TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTh
     // Esc at once: no document and no lock stay.
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
         EXPECT_FALSE(SharedDocForm()->visible());
+        // The form was built under the wait window, gone before the entry.
+        EXPECT_EQ(SharedDocForm()->Wait().Text(), "Инициализация формы");
+        EXPECT_FALSE(SharedDocForm()->Wait().Window()->visible());
         EXPECT_EQ(dynamic_cast<TfrmDocLargeKart&>(shown).IdSection, 10);
         EXPECT_EQ(locks(), 1);
         shown.pressKey(vk::Escape);

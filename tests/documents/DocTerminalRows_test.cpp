@@ -17,6 +17,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/FormKart.h"
+#include "goods/ShopLabel.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -138,11 +139,16 @@ protected:
 };
 
 TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
+    // The goods service keeps several bar codes per item.
+    TShopLabel goods(MainConnectionName);
+    goods.UseBarCode = true;
+    goods.IsSomeBarCodeOnLabel = true;
     const struct {
         const char* what;
         std::vector<std::string> lines;
         const char* rows;
         std::vector<std::string> unknown;
+        bool severalCodes = true;
     } cases[] = {
         {"repeated codes add up", {"4600000000011;2", "4600000000011;3"}, "100:5:0", {}},
         {"prices split rows, a third line joins its price",
@@ -153,6 +159,11 @@ TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
         {"a line without quantity counts 1", {"4600000000011"}, "100:1:0", {}},
         {"the open item in stock of a shared code", {"4600000000028;1"}, "103:1:0", {}},
         {"a further bar code of an item", {"2000000000015;2"}, "104:2:0", {}},
+        {"further bar codes are not read with one code per item",
+         {"2000000000015;2"},
+         "",
+         {"Штрихкод <2000000000015> не найден"},
+         false},
         {"unknown codes listed, the others taken",
          {"999;1", "4600000000011;1", "888"},
          "100:1:0",
@@ -162,7 +173,9 @@ TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
         newRowsTable();
         memo.clear();
         terminalHolds(c.lines);
+        shop->ShopLabel = c.severalCodes ? &goods : nullptr;
         FillLabelFromTerminalData(doc(), *rows, move, 10, "");
+        shop->ShopLabel = nullptr;
         EXPECT_EQ(rowsText(), c.rows) << c.what;
         EXPECT_EQ(memo, c.unknown) << c.what;
     }
@@ -295,8 +308,14 @@ TEST_F(DocTerminalRowsTest, AppendedRowsAreNumberedAfterTheLastRow) {
         (*rows)["NRow"].setAsInteger(5);
         rows->post();
         if (terminalRows) {
+            // The first code is a further one of its item.
+            TShopLabel goods(MainConnectionName);
+            goods.UseBarCode = true;
+            goods.IsSomeBarCodeOnLabel = true;
+            shop->ShopLabel = &goods;
             terminalHolds({"2000000000015;1", "4600000000011;2", "4600000000028;1"});
             FillLabelFromTerminalData(doc(), *rows, move, 10, "");
+            shop->ShopLabel = nullptr;
         } else {
             FillLabelFromDataSet(doc(), *rows, source, move, "");
         }

@@ -272,6 +272,46 @@ TEST_F(ReestrTest, ThePrintFormsHotKeysArePreviewedFromThePopup) {
     shop->UseHotKeyOnReports = false;
 }
 
+// The register's "Печать" and "Просмотр" show the print forms of the kind:
+// those it names for the register, else those of the open document (its
+// invoice); a kind with none prints the register's grid.
+TEST_F(ReestrTest, PrintAndPreviewShowTheKindsFormsElseTheOpenDocumentsElseTheGrid) {
+    const struct {
+        const char* forReestr;
+        const char* forDoc;
+        std::vector<int> shown;
+    } cases[] = {{"12", "13", {12}}, {"", "13", {13}}, {"", "", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.forReestr) + "/" + c.forDoc);
+        TReestrSetup s = incoming();
+        s.MoveId = 7;
+        s.Move.Id = 7;
+        s.Move.Name = "Приход";
+        s.Move.PrintForms = c.forReestr;
+        s.Move.PrintFormsInDoc = c.forDoc;
+        TfrmReestr* w = open(s);
+        ASSERT_NE(w, nullptr);
+        ASSERT_GT(w->CurrentId(), 0);
+        std::vector<int> shown;
+        w->Commands->PreviewListReport = [&](int Id, const std::map<std::string, std::string>&) {
+            shown.push_back(Id);
+            return true;
+        };
+        for (TNavigateBtn1 b : {nbPrint1, nbPreview1}) {
+            shown.clear();
+            w->nav->BtnClick(b);
+            EXPECT_EQ(shown, c.shown) << int(b);
+            // Without forms the grid's preview stands open instead.
+            for (Form* f : std::vector<Form*>(app().forms()))
+                if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f)) {
+                    EXPECT_TRUE(c.shown.empty());
+                    p->close();
+                }
+        }
+        w->free();
+    }
+}
+
 TEST_F(ReestrTest, AKeyboardScannerIsToldFromTyping) {
     TKeyboardWedge w;
     EXPECT_EQ(w.KeyUp(U'1', 0).kind, TKeyboardWedge::Result::Held);
@@ -383,6 +423,11 @@ TEST_F(ReestrTest, AChainWithAWrongStateCaptionGetsNoColumn) {
     EXPECT_NE(w->grd->ColumnByField("CHAINSTATE_2"), nullptr);
     EXPECT_EQ(w->grd->ColumnByField("CHAINSTATE_1"), nullptr);
     ASSERT_NE(w->SprPopup->items().find("Цепочки документов"), nullptr);
+    // A separator stands before the chains' submenu.
+    const std::vector<MenuItem*>& popup = w->SprPopup->items().items();
+    const auto sub = std::find(popup.begin(), popup.end(), w->SprPopup->items().find("Цепочки документов"));
+    ASSERT_NE(sub, popup.begin());
+    EXPECT_TRUE((*(sub - 1))->isSeparator());
     EXPECT_NE(w->SprPopup->items().find("Цепочки документов")->find("Сделать счет"), nullptr);
     MenuItem* make = w->SprPopup->items().find("Цепочки документов")->find("Сделать акт");
     ASSERT_NE(make, nullptr);

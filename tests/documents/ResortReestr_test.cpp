@@ -1,5 +1,6 @@
 #include "documents/ReestrCommands.h"
 #include "documents/ResortReestr.h"
+#include "platform/ui/HelpContext.h"
 
 #include "DocumentsFixture.h"
 #include "documents/ResortDocForm.h"
@@ -103,6 +104,8 @@ protected:
 TEST_F(ResortReestrTest, RightsShapeTheRegister) {
     TfrmResortReestr* w = open({1, 5});
     EXPECT_EQ(w->caption(), "Акты на пересортицу");
+    EXPECT_EQ(qx::ui::helpContext(*w), 310);
+    EXPECT_EQ(qx::ui::helpContext(*w->frmResortDoc), 310);
     EXPECT_FALSE(w->nav->Buttons(nbInsert1)->visible());
     EXPECT_TRUE(w->nav->Buttons(nbEdit1)->visible());
     EXPECT_FALSE(w->nav->Buttons(nbDelete1)->visible());

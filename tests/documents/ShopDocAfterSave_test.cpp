@@ -6,8 +6,26 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "stock/ShopKartByBatch.h"
+#include "trade/core/ShopScreen.h"
+
+#include <algorithm>
 
 namespace {
+
+// Keeps every text the wait windows show, in order.
+class WaitTexts : public TShopScreen {
+public:
+    explicit WaitTexts(std::vector<std::string>& Shown) : shown_(Shown) {}
+    std::unique_ptr<TShopWait> Wait() override { return std::make_unique<Recording>(shown_); }
+
+private:
+    struct Recording : TShopWait {
+        explicit Recording(std::vector<std::string>& Shown) : shown(Shown) {}
+        void ShowMessage(std::string_view Text) override { shown.emplace_back(Text); }
+        std::vector<std::string>& shown;
+    };
+    std::vector<std::string>& shown_;
+};
 
 class ShopDocAfterSaveTest : public DocumentsFixture {
 protected:
@@ -37,9 +55,18 @@ protected:
 };
 
 TEST_F(ShopDocAfterSaveTest, AKindSavedAsPostedPostsTheDocument) {
+    std::vector<std::string> waited;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<WaitTexts>(waited));
+    move.CashReal = true;
+    move.PlatOperByDefault = 9;
     afterSave(1);
+    SetShopScreen(std::move(previous));
     EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 1);
     EXPECT_TRUE(boxes.empty());
+    // The wait window says what is being done: the posting, then the payment.
+    ASSERT_FALSE(waited.empty());
+    EXPECT_EQ(waited.front(), "Изменение статуса у документа");
+    EXPECT_NE(std::find(waited.begin(), waited.end(), "Формирование оплаты по документу"), waited.end());
 }
 
 TEST_F(ShopDocAfterSaveTest, APrintedReceiptIsPostedOrTheCashierIsToldItStaysADraft) {
@@ -130,12 +157,20 @@ TEST_F(ShopDocAfterSaveTest, APaidAtOnceDocumentGetsItsPaymentOnceAndAgainOnlyWh
     afterSave(4);
     EXPECT_EQ(count("SELECT IdPlat FROM PlatByDoc WHERE IdDoc = 1"), first);
 
-    // An edited document loses its old payment before it gets the new one.
+    // An edited document loses its old payment before it gets the new one;
+    // the action log says why, under the document's register.
     exec("UPDATE Main SET Summa = 120 WHERE Id = 1");
+    exec("DELETE FROM DocAction");
+    move.IdRights = 7;
     afterSave(2);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 1"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = " + std::to_string(first)), 0);
+    EXPECT_EQ(value("SELECT LIST(IdAction || ':' || IdReestr || ':' || Prim, '|') FROM (SELECT IdAction, IdReestr, Prim "
+                    "FROM DocAction WHERE IdDoc = " + std::to_string(first) + " ORDER BY IdAction DESC)")
+                  .asString(),
+              "4:7:Переформирование оплаты по документу: Удаление платежа Изменили статус на <Черновик>|"
+              "3:7:Переформирование оплаты по документу: Удаление платежа");
     EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 1200000);
 
     // A payment that cannot be un-posted keeps everything as it was.

@@ -9,6 +9,7 @@
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "support/TempDir.h"
+#include "references/SystemAnyTables.h"
 #include "trade/core/ShopScriptFunctions.h"
 
 #include <memory>
@@ -229,6 +230,18 @@ TEST_F(ShopDocChainTest, DefinitionsAreWrittenOnce) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineSprInAnyTable"), tables);
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'DOCCHAINASK' AND IsVirtual = 1"), 1);
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineAnySpr WHERE TableName = 'LISTSCRIPTS'"), 1);
+}
+
+// The designer's run over the built-in tables writes the chains' list and
+// ask form while the enterprise uses chains, and not otherwise.
+TEST_F(ShopDocChainTest, TheBuiltInTablesRunWritesTheChainDefinitionsWhileChainsAreUsed) {
+    const char* ask = "SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'DOCCHAINASK'";
+    for (const bool used : {false, true}) {
+        exec("DELETE FROM DefineSprInAnyTable WHERE TableName = 'DOCCHAINASK'");
+        shop->ShopDocChain = used ? chain.get() : nullptr;
+        CreateSystemAnyTables(*shop, false);
+        EXPECT_EQ(one(ask), used ? 1 : 0) << used;
+    }
 }
 
 // A chain script's writes: an integer that is empty or no number stores 0,

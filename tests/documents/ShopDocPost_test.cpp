@@ -4,6 +4,7 @@
 #include "DocumentsFixture.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
 #include "bookkeeping/BuhOper.h"
@@ -281,6 +282,28 @@ TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
     exec("DELETE FROM CommonSpr WHERE Id = 60");
     exec("DELETE FROM Type_oper WHERE Id = 5");
     exec("DELETE FROM DocAction");
+}
+
+// Each change of status is written to the action log under the register,
+// its text after the caller's note.
+TEST_F(ShopDocPostTest, EachChangeOfStatusIsLoggedAfterTheCallersNote) {
+    exec("DELETE FROM DocAction");
+    Moves move;
+    shop->ReadMoves(1, move);
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        doc().ChangeStatus(1, 77, move, "Реестр:", error, true);
+        ASSERT_EQ(error, "");
+    }
+    std::vector<std::string> log;
+    for (const auto& row : SelectRows(MainConnectionName,
+                                      "SELECT IdReestr, IdAction, TableName, Prim FROM DocAction WHERE IdDoc = 1 "
+                                      "ORDER BY Prim")
+                               .Rows)
+        log.push_back(row[0].asString() + " " + row[1].asString() + " " + Trim(row[2].asString()) + " " +
+                      Trim(row[3].asString()));
+    EXPECT_EQ(log, (std::vector<std::string>{"77 4 MAIN Реестр: Изменили статус на <Черновик>",
+                                             "77 4 MAIN Реестр: Изменили статус на <Чистовик>"}));
 }
 
 TEST_F(ShopDocPostTest, AnOrderPostedWithOrdersSwitchedOffMovesNeitherStockNorSaldo) {

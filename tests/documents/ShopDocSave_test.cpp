@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 
 #include "DocumentsFixture.h"
+#include "trade/core/ShopChangeCena.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
@@ -546,6 +547,54 @@ TEST_F(ShopDocSaveTest, AReceiptAtAccountingPricesMakesADraftActForGoodsInStock)
     }
 }
 
+// With the acts closed at once the save's act is posted in the save: the
+// goods in stock take their new price; an act that refuses stays a draft
+// with a warning and the save is kept.
+TEST_F(ShopDocSaveTest, AnActClosedAtOnceTakesTheNewPricesOrStaysADraftWithTheReason) {
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (3, 'Склад цен', 1)");
+    exec("INSERT INTO Type_oper (Id, Name, Has_row, IdShop, Type_Spr) VALUES (3, 'Склад', 1, 3, 8)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Name) VALUES (31, 8, 'Секция')");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 1, 31, 5)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (1, 3, 10)");
+    exec("UPDATE Main SET IdType1 = 3, IdSpr1 = 31 WHERE Id = 1");
+    shop->UseRevaluation = true;
+    TShopChangeCena acts(*shop);
+    acts.AutoCloseDoc = true;
+    shop->ShopChangeCena = &acts;
+    exec("CREATE EXCEPTION SAVE_TEST_ACT 'акт не закрыть'");
+    // The act's revaluation documents take ids past the suite's own headers.
+    shop->idGenerator().SetGenerator("MAIN", 1000);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "closed");
+        if (refused)
+            exec("CREATE TRIGGER SAVE_TEST_ACT FOR ChangeCena_H BEFORE UPDATE AS BEGIN "
+                 "IF (NEW.Status = 1) THEN EXCEPTION SAVE_TEST_ACT; END");
+        boxes.clear();
+        rows->close();
+        local->execSql("DELETE FROM " + rowsTable);
+        row(0, 1, 2, 1, 12, {{"cena_r", refused ? 14.0 : 12.0}});
+        TDocSaveArgs a = args();
+        a.has_row1 = true;
+        a.KindCena = 0;
+        a.DocMove.UseCena2 = true;
+        ASSERT_TRUE(save(a)) << error;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdParentDoc = 1 AND IdShop = 3 AND Status = :S",
+                        {{"S", qx::db::Value(refused ? 0 : 1)}})
+                      .asInt64(),
+                  1);
+        EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 1 AND IdShop = 3"), 120000);
+        ASSERT_EQ(boxes.size(), refused ? 1u : 0u) << (boxes.empty() ? "" : boxes[0]);
+        if (refused) {
+            EXPECT_EQ(boxes[0].rfind("Ошибка при изменении статуса выставленного акта переоценки: ", 0), 0u) << boxes[0];
+            exec("DROP TRIGGER SAVE_TEST_ACT");
+        }
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+        exec("DELETE FROM Doc");
+    }
+    exec("DROP EXCEPTION SAVE_TEST_ACT");
+    shop->ShopChangeCena = nullptr;
+}
+
 TEST_F(ShopDocSaveTest, TheLastPurchasePrice) {
     const struct {
         int remember, idCurrency;
@@ -608,6 +657,56 @@ TEST_F(ShopDocSaveTest, CellRowsFollowTheirDocumentRows) {
               "21:20:3.000000000000000");
     exec("DELETE FROM TempKartByCell");
     exec("DELETE FROM DocByCell");
+}
+
+// Old batch rows, cell rows or cell reserve that cannot be deleted (held by
+// another workstation) fail the save with the reason: new rows never stand
+// beside the old ones, and nothing of the save is kept.
+TEST_F(ShopDocSaveTest, OldDependentRowsThatCannotGoRefuseTheSave) {
+    exec("CREATE EXCEPTION SAVE_TEST_HELD 'held'");
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, Kol) VALUES (901, 1, 5, 1)");
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdRowDoc, Kol) VALUES (501, 1, 21, 9)");
+    exec("INSERT INTO TempKartByCell (IdSection, IdDoc, IdRowDoc, Kol) VALUES (20, 1, 21, 9)");
+    const struct {
+        const char* table;
+        const char* refusal;
+    } cases[] = {
+        {"DocByBatch",
+         "Не удается удалить старые строки в документе параллельной картотеки. \rВозможно ошибка блокировки\r"
+         "Повторите попытку через 10 секунд"},
+        {"DocByCell",
+         "Не удается удалить старые строки по местам хранения. \rВозможно ошибка блокировки\rПовторите попытку "
+         "через 10 секунд"},
+        {"TempKartByCell",
+         "Не удается удалить резерв по местам хранения. \rВозможно ошибка блокировки\rПовторите попытку через 10 "
+         "секунд"},
+    };
+    TShopKartByBatch batch;
+    batch.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batch;
+    shop->UseKartByCell = true;
+    for (const auto& c : cases) {
+        exec(std::string("CREATE TRIGGER SAVE_TEST_HELD FOR ") + c.table +
+             " BEFORE DELETE AS BEGIN EXCEPTION SAVE_TEST_HELD; END");
+        rows->close();
+        local->execSql("DELETE FROM " + rowsTable);
+        row(21, 1, 2, 3, 10);
+        EXPECT_FALSE(save(args())) << c.table;
+        EXPECT_EQ(error, c.refusal) << c.table;
+        exec("DROP TRIGGER SAVE_TEST_HELD");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 0) << c.table;
+        EXPECT_EQ(value("SELECT (SELECT COUNT(*) FROM DocByBatch) + (SELECT COUNT(*) FROM DocByCell) + "
+                        "(SELECT COUNT(*) FROM TempKartByCell) FROM rdb$database")
+                      .asInt64(),
+                  3)
+            << c.table;
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM DocByBatch");
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM TempKartByCell");
+    exec("DROP EXCEPTION SAVE_TEST_HELD");
 }
 
 // Hand-picked batch rows carry the storage key of each stock-keeping side:

@@ -325,6 +325,9 @@ TEST_F(CsDocumentRowsTest, TheDocumentFormOpensForTheUserWithHisRights) {
     user.Rights.SetText(kRights);
     app().responder().whenShown("frmDoc").action([](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
+        // A script's user gets no printing or export from its navigators.
+        for (TDBNavigator1* nav : {form.DBNavigator11, form.navZatrat})
+            for (TNavigateBtn1 b : {nbPrint1, nbPreview1, nbExcel1}) EXPECT_TRUE(nav->Buttons(b)->Locked()) << b;
         form.datMain.dataSet()->findField("Prim")->setAsString("из формы");
         form.BtnOkClick();
     });

@@ -201,6 +201,18 @@ TEST_F(ReceiptsTest, OneRatesTextAfterAllRows) {
               (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "текст НДС НЕ ОБЛАГАЕТСЯ", "закрыт чек 1"}));
 }
 
+TEST_F(ReceiptsTest, ARatesTextAfterEachRowOverThatRow) {
+    document(1, "15.00");
+    row(11, 1, "1", "5", "5.00");
+    row(12, 1, "2", "5", "10.00");
+    move.KKM_PrintRates = 1;
+    move.KKM_PrintCheckAfterClose = true;
+    move.KKM_RatesFormula = "doc.kol * 10";
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "текст 10", "продажа Мыло 2*5.00 отд.1",
+                                                       "текст 20", "закрыт чек 1"}));
+}
+
 TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");

@@ -1,6 +1,14 @@
 #include "goods/CloseLabel.h"
 
 #include "GoodsFixture.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/HelpContext.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/csMaskEdit.h"
 
 #include <stdexcept>
 
@@ -84,6 +92,49 @@ TEST_F(CloseLabelTest, NoCandidatesGiveZeroCounts) {
     ASSERT_TRUE(CloseLabels(*shop, TDateTime::fromDate(2024, 3, 1), r, error)) << error;
     EXPECT_EQ(r.Checked, 0);
     EXPECT_EQ(r.Closed, 0);
+}
+
+// From the menu: the dialog counts the goods through its progress window,
+// tells the result and shows the protocol of the run.
+TEST_F(CloseLabelTest, TheDialogCountsTheGoodsInItsProgressWindowAndShowsTheProtocol) {
+    using namespace qx::ui;
+    qx::test::TempDir logs;
+    shop->LogDir = logs.path().string() + "/";
+    // The menu opens the dialog for the program's shop: the protocol goes to its log folder.
+    TShop* const programShop = MainShop;
+    MainShop = &*shop;
+    std::vector<std::string> boxes, memos, progress;
+    const MessageHandler beforeBoxes = SetMessageHandler([&](const MessageRequest& m) {
+        boxes.push_back(m.text);
+        return 1;
+    });
+    app().responder().whenShown("frmCloseLabel").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmCloseLabel&>(f);
+        EXPECT_EQ(helpContext(d), 311);
+        EXPECT_EQ(d.ProtocolFile.rfind(shop->LogDir + "CloseLabel_", 0), 0u) << d.ProtocolFile;
+        d.dtp->SetTextDate(Variant(TDateTime::fromDate(2024, 3, 1)));
+        d.Probe = [&](int Id) {
+            for (Form* w : app().forms())
+                if (auto* p = dynamic_cast<TfrmProgress*>(w); p && p->visible())
+                    progress.push_back(std::to_string(Id) + " " + p->caption() + " " + std::to_string(p->ProgressBar->max()) +
+                                       " " + p->lblMsg->caption().substr(0, p->lblMsg->caption().find(' ')));
+        };
+        d.BtnOk1->click();
+        f.setModalResult(mr::Cancel);
+    });
+    app().responder().whenShown("TfrmInfoMemo").action([&](Form& f) {
+        memos.push_back(f.caption());
+        f.setModalResult(mr::Ok);
+    });
+    ShowCloseLabel();
+    MainShop = programShop;
+    SetMessageHandler(beforeBoxes);
+    EXPECT_EQ(progress, (std::vector<std::string>{"303 Закрытие номенклатуры 5 Обработано",
+                                                  "304 Закрытие номенклатуры 5 Обработано"}));
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Обработка закончена.\rПроверено записей: 5\rЗакрыто карточек: 2"});
+    EXPECT_EQ(memos, std::vector<std::string>{"Закрытие номенклатуры"});
+    EXPECT_EQ(status(303), -1);
 }
 
 }  // namespace

@@ -212,6 +212,11 @@ TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice)
     EXPECT_EQ(q.fieldByName("FULLNAME").displayText(), "    Пирог");
     includes->ShowIncludes(10);
     EXPECT_EQ(includes->Queries(), 1);
+    // The product's quantity stands out; the dates share the title of the period.
+    EXPECT_TRUE(includes->dbTree->columnByField("QUANTITYIN")->font().bold);
+    EXPECT_FALSE(includes->dbTree->columnByField("QUANTITY")->font().bold);
+    EXPECT_EQ(includes->dbTree->columnByField("DATEBEGIN")->bandCaption(), "Период действия");
+    EXPECT_EQ(includes->dbTree->columnByField("DATEEND")->bandCaption(), "Период действия");
     // Without the right to edit goods cards the edit item stays hidden.
     q.first();
     includes->PopupIncludesPopup();
@@ -287,6 +292,10 @@ TEST_F(MovesKartTest, RowsCarryInOutAndTheBalanceFromTheOpeningBalance) {
     using R = std::tuple<int, double, double, double>;
     // Between two sections that both keep rows a transfer shows on both sides.
     EXPECT_EQ(shown(), (std::vector<R>{{3, 5, 0, 15}, {4, 0, 3, 12}, {5, 2, 2, 12}}));
+    // The footer sums the receipts and the issues.
+    TqxDBGrid& g = *moves->grdMoves;
+    EXPECT_DOUBLE_EQ(g.footerValue(g.columnByField("KOLIN")->index()).asDouble(), 7);
+    EXPECT_DOUBLE_EQ(g.footerValue(g.columnByField("KOLOUT")->index()).asDouble(), 5);
     // One section chosen: the transfer leaves it.
     moves->SetTypeOperIds("20");
     moves->btnRefreshClick();

@@ -274,8 +274,15 @@ TEST_F(KartQueryTest, PacksAndPieces) {
         EXPECT_EQ(KolLargeText(c.kol, c.pack), c.large) << c.kol << "/" << c.pack;
         EXPECT_EQ(KolSmallText(c.kol, c.pack), c.small) << c.kol << "/" << c.pack;
     }
+    k->UseLargeEd = true;
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Label SET LargeKoef = 1.23456 WHERE Id = 4"));
     EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
     TcsQuery& q = k->Query();
+    // The pack size shows like the quantities.
+    q.first();
+    q.next();
+    EXPECT_EQ(q.fieldByName("LABEL_LARGEKOEF").displayText(), "1.235");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Label SET LargeKoef = 0 WHERE Id = 4"));
     q.last();
     EXPECT_EQ(q.fieldByName("KART_KOLTEKLARGE").displayText(), "2");
     EXPECT_EQ(q.fieldByName("KART_KOLTEKSMALL").displayText(), "2");

@@ -3,6 +3,7 @@
 
 #include "GoodsFixture.h"
 #include "core/data/AppHooks.h"
+#include "equipment/csScaner.h"
 #include "goods/KartHooks.h"
 #include "goods/LabelKart.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -118,6 +119,14 @@ TEST_F(KartTest, OpensWithTheCaptionAndOneWindowServesASection) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->FIdSection, 202);
     EXPECT_EQ(other->caption(), "Картотека <Склады>  (02) - Второй. ");
+    // The grouping box of the list follows the goods setting.
+    EXPECT_FALSE(other->grdKart->showGroupBox());
+    other->close();
+    goods->isShowGroupPanelInKart = true;
+    other = open(202);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->grdKart->showGroupBox());
+    goods->isShowGroupPanelInKart = false;
 }
 
 TEST_F(KartTest, TheSectionsGoodsCategoriesShapeTheSearchOpenedAndSwitchedTo) {
@@ -507,6 +516,44 @@ TEST_F(KartTest, PrintAndPreviewShowTheReportPreview) {
     EXPECT_EQ(ListReportFile(dir.path().string(), "Склад\\kart.frf"), (dir / "Склад/kart.frf").string());
     qx::report::ListReportPreview() = {};
     ReportVariables().Remove("ReportPath");
+}
+
+// A modal window opened from the list reads the scans while it is open; the
+// list has the scanner back afterwards, also when the window failed.
+TEST_F(KartTest, ModalWindowsOfTheListTakeTheScannerWhileTheyAreOpen) {
+    TcsEquipment equipment;
+    shop->Devices = &equipment;
+    shop->UseKartByCell = true;
+    const void* during = nullptr;  // who holds the scanner while the window is open
+    KartHooks().ViewLabelKart = [&](int) { during = equipment.Scaner->HandlerObject(); };
+    KartHooks().ShowStellageList = [&](int, int) {
+        during = equipment.Scaner->HandlerObject();
+        throw std::runtime_error("стеллажи");
+    };
+    KartHooks().ShowLabelFilterDialog = [&](TKartFilterRequest&) {
+        during = equipment.Scaner->HandlerObject();
+        return false;
+    };
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    k->activate();
+    ASSERT_EQ(equipment.Scaner->HandlerObject(), k);
+    // The scanner goes back to the program's own handler meanwhile.
+    during = k;
+    k->itemEnter->click();
+    EXPECT_NE(during, k);
+    EXPECT_EQ(equipment.Scaner->HandlerObject(), k);
+    during = k;
+    EXPECT_THROW(k->itemStellageList->click(), std::runtime_error);
+    EXPECT_NE(during, k);
+    EXPECT_EQ(equipment.Scaner->HandlerObject(), k);
+    during = k;
+    k->DBNavigator11->Buttons(nbFilter1)->click();
+    EXPECT_NE(during, k);
+    EXPECT_EQ(equipment.Scaner->HandlerObject(), k);
+    k->deactivate();
+    shop->Devices = nullptr;
+    shop->UseKartByCell = false;
 }
 
 } // namespace

@@ -119,7 +119,9 @@ TEST_F(LabelKartSaveTest, RefusalsBeforeAnythingIsWritten) {
              s.BarCodeEditable = true;
              s.BarCode = "4006381333932";
          },
-         "Проверьте Штрих код", TLabelKartField::BarCode},
+         "Проверьте Штрих код: неверная контрольная цифра - код 4006381333932 кончается на 2, а должен кончаться на 1 "
+         "(Ctrl+4 в поле дописывает контрольную цифру к коду без нее)",
+         TLabelKartField::BarCode},
     };
     TLabelKartSave save(*shop, *goods);
     for (const Case& c : cases) {

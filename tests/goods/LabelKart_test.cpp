@@ -21,6 +21,7 @@
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
+#include "references/ReferenceSettings.h"
 #include "core/data/Module.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
@@ -29,6 +30,8 @@
 #include "userfields/csDesigner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qx::ui;
 
@@ -175,6 +178,55 @@ TEST_F(LabelKartTest, TheFilterDialogGivesAConditionOnTheGoodsList) {
     EXPECT_TRUE(description.empty());
 }
 
+// A date field of the category filters by the range of its two edits; the
+// upper date takes its whole day.
+TEST_F(LabelKartTest, TheFilterDialogFiltersByTheDateRangeOfAUserField) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (4, 'Сроки', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, IsVisible, Status, "
+         "Nomer) VALUES (611, 'LABEL', 4, 'DATESEB', 'Дата', 4, 1, 0, 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, DateSeb) VALUES (711, 'D1', 'Первый', 4, '10.03.2025')");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory, DateSeb) VALUES (712, 'D2', 'Второй', 4, '20.03.2025')");
+    exec("INSERT INTO Label (Id, Code, FullName, IdCategory) VALUES (713, 'D3', 'Третий', 4)");
+    const struct {
+        const char *from, *to;
+        const char* description;
+        std::vector<int64_t> ids;
+    } cases[] = {
+        {"", "", "(Категория = 'Сроки') ", {711, 712, 713}},
+        {"15.03.2025", "", "(Категория = 'Сроки')  И (Дата >= '15.03.2025') ", {712}},
+        {"", "10.03.2025", "(Категория = 'Сроки')  И (Дата <= '10.03.2025') ", {711}},
+        {"01.03.2025", "20.03.2025", "(Категория = 'Сроки')  И (Дата >= '01.03.2025')  И (Дата <= '20.03.2025') ",
+         {711, 712}},
+    };
+    for (const auto& k : cases) {
+        Application::instance().responder().whenShown("frmLabelKartFilter").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            ASSERT_NE(card.boxLabelKart, nullptr);
+            auto* from = dynamic_cast<Control*>(card.boxLabelKart->findComponent("D_DATESEB_1"));
+            auto* to = dynamic_cast<Control*>(card.boxLabelKart->findComponent("D_DATESEB_2"));
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(to, nullptr);
+            from->setText(k.from);
+            to->setText(k.to);
+            card.BtnOkClick();
+        });
+        TSqlCondition condition;
+        std::string description;
+        ASSERT_TRUE(ShowLabelFilterDialog(condition, description, "", "", "4"));
+        EXPECT_EQ(description, k.description) << k.from << "-" << k.to;
+        std::vector<int64_t> ids;
+        for (const auto& row :
+             SelectRows(MainConnectionName, "SELECT L.Id FROM Label L WHERE " + condition.Text + " ORDER BY L.Id",
+                        condition.Params)
+                 .Rows)
+            ids.push_back(row[0].asInt64());
+        EXPECT_EQ(ids, k.ids) << condition.Text;
+    }
+    exec("DELETE FROM Label WHERE Id IN (711, 712, 713)");
+    exec("DELETE FROM DefineSprFields WHERE Id = 611");
+    exec("DELETE FROM LabelCategory WHERE Id = 4");
+}
+
 // The category's scripts hear the card: the activate script once per
 // category when the card shows, the change-focus script with the name of the
 // card's control just left (not the batch coefficient); the full name
@@ -300,6 +352,91 @@ TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
     raced->close();
     exec("DELETE FROM Label WHERE Id IN (:A, :B)",
          {{"A", qx::db::Value(saved->RecordId)}, {"B", qx::db::Value(raced->RecordId)}});
+}
+
+// Viewing is read-only with "Закрыть" and F4 does nothing; viewing with the
+// edit button turns editable by F4; the average markup sets its range only
+// when it changed; Delete in the category box empties the category.
+TEST_F(LabelKartTest, ModesF4TheMarkupRangeAndClearingTheCategory) {
+    goods->UseEdListSpr = false;
+    goods->AutoDiapazonNacenka = 10;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = false;
+    struct Step {
+        const char* what;
+        bool viewOnly;
+    };
+    for (const Step& step : {Step{"view only", true}, Step{"view with the edit button", false}}) {
+        SCOPED_TRACE(step.what);
+        Application::instance().responder().whenShown("frmLabelKart").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            EXPECT_EQ(card.BtnCancel1->caption(), "Закрыть");
+            EXPECT_FALSE(card.BtnOk->visible());
+            EXPECT_EQ(card.btnEditLabelKart->visible(), !step.viewOnly);
+            EXPECT_EQ(card.caption().rfind("Редактирование. ", 0), std::string::npos);
+            card.pressKey(vk::F4);
+            EXPECT_EQ(card.EditMode, step.viewOnly ? -1 : 1);
+            EXPECT_EQ(card.BtnOk->visible(), !step.viewOnly);
+            EXPECT_EQ(card.BtnCancel1->caption(), step.viewOnly ? "Закрыть" : "Отмена");
+            if (!step.viewOnly) {
+                EXPECT_EQ(card.caption().rfind("Редактирование. ", 0), 0u) << card.caption();
+                // A markup left as it was keeps the range; a changed one sets it.
+                card.edtNacenka1->SetValue(1);
+                card.edtNacenka->OnEnter(card.edtNacenka);
+                card.edtNacenka->OnExit(card.edtNacenka);
+                EXPECT_EQ(card.edtNacenka1->GetValue(), 1);
+                card.edtNacenka->OnEnter(card.edtNacenka);
+                card.edtNacenka->SetValue(20);
+                card.edtNacenka->OnExit(card.edtNacenka);
+                EXPECT_DOUBLE_EQ(card.edtNacenka1->GetValue(), 18);
+                EXPECT_DOUBLE_EQ(card.edtNacenka2->GetValue(), 22);
+                card.cmbLabelCategory->setFocus();
+                card.pressKey(vk::Delete);
+                EXPECT_EQ(card.CategoryId(), 0);
+            }
+        }).result(mr::Cancel);
+        if (step.viewOnly) ViewLabelKart(700);
+        else EditLabelKart(700, "", {}, {}, nullptr);
+    }
+    goods->AutoDiapazonNacenka = 0;
+    EXPECT_EQ(value("SELECT Nacenka FROM Label WHERE Id = 700").asDouble(), 15);
+}
+
+// Ctrl+4 in the bar-code edit appends the check digit to 12 or 7 digits
+// and leaves other lengths alone; a code scanned while a text field of the
+// category has the focus goes into that field and Enter moves on.
+TEST_F(LabelKartTest, TheBarCodeKeysAndAScannedCodeInAUserField) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (5, 'Штучные', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "IsVisible, Status, Nomer) VALUES (621, 'LABEL', 5, 'ARTIKUL', 'Артикул', 0, '20', 1, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "IsVisible, Status, Nomer) VALUES (622, 'LABEL', 5, 'EDLARGE', 'Упаковка', 0, '20', 1, 0, 2)");
+    exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory) VALUES (721, 'B1', 'Брусок', 'шт', 5)");
+    goods->UseEdListSpr = false;
+    goods->UseBarCode = true;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = true;
+    Application::instance().responder().whenShown("frmLabelKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        ASSERT_TRUE(card.edtBarCode->visible());
+        card.edtBarCode->setFocus();
+        for (const auto& [typed, shown] : {std::pair{"460000000001", "4600000000015"}, {"4600000", "46000002"},
+                                           {"4600000000", "4600000000"}}) {
+            card.edtBarCode->setText(typed);
+            card.pressKey('4', shift::Ctrl);
+            EXPECT_EQ(card.edtBarCode->text(), shown) << typed;
+        }
+        ASSERT_NE(card.boxLabelKart, nullptr);
+        auto* artikul = dynamic_cast<Control*>(card.boxLabelKart->findComponent("E_ARTIKUL"));
+        ASSERT_NE(artikul, nullptr);
+        artikul->setFocus();
+        std::string code = "4600000000014";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(artikul->text(), "4600000000014");
+        EXPECT_NE(card.activeControl(), artikul);
+    }).result(mr::Cancel);
+    EditLabelKart(721, "", {}, {}, nullptr);
+    exec("DELETE FROM Label WHERE Id = 721");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (621, 622)");
+    exec("DELETE FROM LabelCategory WHERE Id = 5");
 }
 
 TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
@@ -469,6 +606,28 @@ TEST_F(LabelKartTest, FieldLinksLongNamesAndThePlacePerCategory) {
     c->close();
     exec("DELETE FROM Label WHERE Id = 701");
     exec("DELETE FROM LabelCategory WHERE Id = 3");
+}
+
+// The script vocabulary of a goods category names the bar code and the pack
+// as the goods service captions them.
+TEST_F(LabelKartTest, TheVocabularyOfACategoryTakesTheGoodsServicesCaptions) {
+    goods->BarCodeName = "EAN-13";
+    goods->LargeKoefName = "Коробка";
+    auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
+    designer->Shop = shop.get();
+    designer->SetKind("label");
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(1)));
+    designer->ShowCurrentRow();
+    designer->navBtnEdit();
+    const std::vector<std::string>& lines = designer->VariableList;
+    auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("BARCODE.TEXT;Номенклатурный справочник;EAN-13"));
+    EXPECT_TRUE(has("BARCODE.LEFT;Номенклатурный справочник;EAN-13. Координаты компонента"));
+    EXPECT_TRUE(has("LARGEKOEF.VALUE;Номенклатурный справочник;Коробка"));
+    EXPECT_TRUE(has("EDLARGE.TEXT;Номенклатурный справочник;Единица измерения <Коробка>"));
+    designer->BtnCancel1->click();
+    goods->BarCodeName = "Штрих код";
+    goods->LargeKoefName = "Стандарт";
 }
 
 TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {

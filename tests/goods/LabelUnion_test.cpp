@@ -3,6 +3,8 @@
 
 #include "GoodsFixture.h"
 #include "core/data/SelectRows.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -91,6 +93,13 @@ protected:
     }
     qx::test::TempDir dir;
 };
+
+// The merge dialog opens its own help page.
+TEST_F(LabelUnionTest, TheMergeDialogOpensItsHelpPage) {
+    auto* f = qx::ui::app().createForm<TfrmLabelUnion>("frmLabelUnion");
+    EXPECT_EQ(qx::ui::helpContext(*f), 312);
+    f->free();
+}
 
 TEST_F(LabelUnionTest, BlockedMergesChangeNothing) {
     receipt(1, 10, {{200, 1}, {202, 1}});

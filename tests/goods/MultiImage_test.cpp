@@ -180,6 +180,10 @@ TEST_F(MultiImageTest, TheCardPlacesTheStripOfKindTwentyAndSavesIt) {
     controls->Interpreter.Variables.Set("PHOTOS.MEDIAFILESPATH", ::Variant((dir.path() / "media").string() + "/"));
     controls->ApplyScriptValues();
     EXPECT_EQ(f->Data.MediaFolder, dir.path() / "media" / "");
+    // Scripts read it back under the name they have always read it by.
+    ::Variant folder;
+    controls->GetScriptValue("PHOTOS.MEDIAFILESPARH", folder);
+    EXPECT_EQ(folder.toString(), (dir.path() / "media" / "").string());
 
     TcsViewQuery record;
     record.SetDatabaseName(MainConnectionName);

@@ -6,6 +6,10 @@
 
 #include "GoodsFixture.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/base/csMaskEdit.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "userfields/GoodsPickerHook.h"
@@ -101,6 +105,151 @@ TEST_F(PacketInputGoodsTest, TheChosenItemHandsOnItsPriceStockAndBarCode) {
         EXPECT_DOUBLE_EQ(shop->GetConst("PI_Koltek").asDouble(), 7.0);
         EXPECT_EQ(shop->GetConst("PI_BARCODE").toString(), "4600000000011");
     }
+}
+
+// An attribute field that depends on another field's attribute lists the
+// children of the attribute chosen there; a goods card's field under
+// IDCATEGORY lists those of the category; a parent field the card does not
+// hold is named in a warning. Its code takes the field's letter case.
+TEST_F(PacketInputGoodsTest, ADependentAttributeListsTheChildrenOfTheParentsChoice) {
+    exec("DELETE FROM SprAttr WHERE Id IN (901, 902, 903)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (901, 7, 0, 'Красный', 0)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name, Status) VALUES (902, 8, 901, 'Алый', 0)");
+    auto attr = [](const std::string& Name, const std::string& Spr, const std::string& Parent, int Letter) {
+        TUserFieldDefinition d;
+        d.TableName = "ANYTABLE";
+        d.FieldName = Name;
+        d.FieldNote = Name;
+        d.FieldType = 2;
+        d.FieldSpr = Spr;
+        d.ParentFieldSpr = Parent;
+        d.TypeLetter = Letter;
+        d.IsVisible = 1;
+        d.PageNumber = 1;
+        return d;
+    };
+    std::vector<std::string> warnings;
+    const MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        warnings.push_back(r.text);
+        return 1;
+    });
+    Form host;
+    auto* panel = host.make<Panel>("sbFields");
+    panel->setParent(&host);
+    auto* controls = host.make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = &host;
+    int height = 0;
+    Control* first = nullptr;
+    controls->DrawForm({attr("COLOR", "0,7", "", 1), attr("SHADE", "0,8", "COLOR", 0), attr("TONE", "0,8", "NOSUCH", 2)},
+                       panel, height, first);
+    auto* color = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_COLOR"));
+    auto* shade = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_SHADE"));
+    auto* tone = dynamic_cast<TShopSprAttrPanelCode*>(panel->findComponent("P_TONE"));
+    ASSERT_TRUE(color && shade && tone);
+    EXPECT_EQ(color->CodeEdit()->charCase(), CharCase::Upper);
+    EXPECT_EQ(tone->CodeEdit()->charCase(), CharCase::Lower);
+    EXPECT_EQ(shade->ParentPicker(), color);
+    EXPECT_EQ(tone->ParentPicker(), nullptr);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Проверьте настройку <Родительского> поля для атрибута: TONE"});
+    color->SetIdValue(901);
+    app().responder().whenShown("*").result(mr::Cancel);
+    shade->OnButtonClick();
+    EXPECT_EQ(shade->IdParent(), 901);
+    EXPECT_NE(shade->FilterText().find("IdParent=901"), std::string::npos);
+
+    // The goods card's attribute under IDCATEGORY: the category's attributes.
+    TUserFieldDefinition byCategory = attr("SORT", "0,8", "IDCATEGORY", 0);
+    byCategory.TableName = "LABEL";
+    byCategory.IdTypeSpr = 12;
+    auto* panel2 = host.make<Panel>("sbFields2");
+    panel2->setParent(&host);
+    controls->DrawForm({byCategory}, panel2, height, first);
+    auto* sort = dynamic_cast<TShopSprAttrPanelCode*>(panel2->findComponent("P_SORT"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->IdParent(), 12);
+    SetMessageHandler(before);
+    exec("DELETE FROM SprAttr WHERE Id IN (901, 902, 903)");
+}
+
+// An analytic field of a card is the analytic picker: a script reads and
+// sets its object of accounting, which brings the object's reference kind,
+// and reads the chosen record's fields by their kind.
+TEST_F(PacketInputGoodsTest, AnAnalyticFieldTakesItsObjectOfAccountingFromAScript) {
+    exec("DELETE FROM CommonSpr WHERE Id = 9702");
+    exec("DELETE FROM DefineSpr WHERE Id IN (9701, 9703)");
+    exec("DELETE FROM Type_oper WHERE Id = 9704");
+    exec("INSERT INTO DefineSpr (Id, Name) VALUES (9701, 'Регионы')");
+    exec("INSERT INTO DefineSpr (Id, Name) VALUES (9703, 'Склады')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, CurrentSaldo) VALUES (9702, 9701, '01', 'Север', 0, "
+         "12.5)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_Spr, Status) VALUES (9704, '97', 'Склад 97', 9703, 0)");
+    TUserFieldDefinition d;
+    d.TableName = "ANYTABLE";
+    d.FieldName = "REGION";
+    d.FieldNote = "Регион";
+    d.FieldType = 2;
+    d.FieldSpr = "1,9701";
+    d.IsVisible = 1;
+    d.PageNumber = 1;
+    Form host;
+    auto* panel = host.make<Panel>("sbFields");
+    panel->setParent(&host);
+    auto* controls = host.make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = &host;
+    int height = 0;
+    Control* first = nullptr;
+    TUserFieldDefinition same = d;
+    same.FieldName = "SAMEREGION";
+    same.ParentFieldSpr = "REGION";
+    same.RelationFieldForParent = "Id";
+    controls->DrawForm({d, same}, panel, height, first);
+    auto* p = dynamic_cast<TShopCommonSprPanelCode*>(panel->findComponent("P_REGION"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->IdTypeSpr(), 9701);
+    p->SetIdValue(9702);
+    // The dependent picker lists the records the parent's choice allows,
+    // beside its own kind's filter.
+    auto* dependent = dynamic_cast<TShopCommonSprPanelCode*>(panel->findComponent("P_SAMEREGION"));
+    ASSERT_NE(dependent, nullptr);
+    app().responder().whenShown("*").result(mr::Cancel);
+    dependent->OnButtonClick();
+    EXPECT_EQ(dependent->ExtraFilter(), "Id=9702");
+    EXPECT_EQ(dependent->IdTypeSpr(), 9701);
+    // A script's filter goes the same way.
+    controls->Interpreter.Variables.Clear();
+    controls->Interpreter.Variables.Set("SAMEREGION.FILTERTEXT", ::Variant("Code = '01'"));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(dependent->ExtraFilter(), "Code = '01'");
+    ::Variant v;
+    controls->GetScriptValue("REGION.IDTYPE", v);
+    EXPECT_EQ(v.asIntOr(-1), 0);
+    controls->GetScriptValue("REGION.IDTYPESPR", v);
+    EXPECT_EQ(v.asIntOr(), 9701);
+    controls->GetScriptValue("REGION.DATASET.CURRENTSALDO", v);
+    EXPECT_DOUBLE_EQ(v.toFloat(), 12.5);
+    EXPECT_FALSE(v.isText()) << v.toString();
+    controls->Interpreter.Variables.Clear();
+    controls->Interpreter.Variables.Set("REGION.IDTYPE", ::Variant(9704));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(p->IdType(), 9704);
+    EXPECT_EQ(p->IdTypeSpr(), 9703);
+    controls->GetScriptValue("REGION.IDTYPE", v);
+    EXPECT_EQ(v.asIntOr(), 9704);
+    // Only the analytic picker has an object of accounting.
+    std::vector<std::string> warnings;
+    const MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        warnings.push_back(r.text);
+        return 1;
+    });
+    auto* plain = panel->make<TcsMaskEdit>("E_PLAIN");
+    controls->FieldControls.Set("PLAIN", "", plain);
+    ::Variant none;
+    controls->GetScriptValue("PLAIN.IDTYPE", none);
+    SetMessageHandler(before);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Свойство <IdType> не найдено у <E_PLAIN> (ClassName=TcsMaskEdit)"});
+    exec("DELETE FROM CommonSpr WHERE Id = 9702");
+    exec("DELETE FROM DefineSpr WHERE Id IN (9701, 9703)");
+    exec("DELETE FROM Type_oper WHERE Id = 9704");
 }
 
 } // namespace

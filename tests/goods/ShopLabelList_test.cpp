@@ -15,6 +15,9 @@
 #include "ui/grids/FormSpr.h"
 #include "platform/ui/Application.h"
 #include "ui/base/qxInsertRecord.h"
+#include "core/data/AppHooks.h"
+#include "trade/core/TradeCoreHooks.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <gtest/gtest.h>
 
@@ -171,13 +174,38 @@ TEST_F(ShopLabelListTest, TheBatchDeleteUnmarksOnlyTheDeletedItems) {
     marker.MarkRecord(1301);
     marker.MarkRecord(1302);
     marker.MarkRecord(1303);
+    // The category's delete script sees the progress window of the batch.
+    exec("UPDATE LabelCategory SET OnDeleteScript = 'x := 1;' WHERE Id = 1");
+    std::vector<std::string> seen;
+    auto& run = TradeCoreHooks().RunDeleteScript;
+    const auto before = run;
+    run = [&seen](const std::vector<std::string>&, int IdRecord) {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(std::to_string(IdRecord) + " из " + std::to_string(w->ProgressBar->max()));
+        return TDeleteScriptResult{};
+    };
+    std::vector<std::string> memo;
+    std::string memoCaption;
+    const InfoMemoPresenter memoBefore =
+        SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+            memo = Lines;
+            memoCaption = Caption;
+            return 1;
+        });
     goods->DeleteMarkedLabels(marker, 304);
+    SetInfoMemoPresenter(memoBefore);
+    run = before;
+    exec("UPDATE LabelCategory SET OnDeleteScript = NULL WHERE Id = 1");
+    EXPECT_EQ(seen, (std::vector<std::string>{"1303 из 3", "1301 из 3"}));
+    for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
     EXPECT_FALSE(marker.IsMarked(1301));
     EXPECT_TRUE(marker.IsMarked(1302));
     EXPECT_FALSE(marker.IsMarked(1303));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Id = :Id", 1302), 1);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("IdLabel=1302\tC1302 Товар\t" + prefix(1302)), std::string::npos) << boxes.back();
+    EXPECT_EQ(memoCaption, "Ошибки при удалении позиций из номенклатурного справочника");
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(memo[0].find("IdLabel=1302  C1302 Товар  " + prefix(1302)), 0u) << memo[0];
 }
 
 TEST_F(ShopLabelListTest, CopyingPricesTakesOnlyPriceListColumnsAboveZero) {

@@ -337,6 +337,44 @@ TEST_F(ShopLabelTest, PriceFormulasKnowTheReportFunctionsAndVariables) {
     ReportVariables().Remove("NADBAVKA");
 }
 
+// The last purchase price in the wanted currency, else in the base one
+// converted by the stored currency's formula; the base currency's own id
+// counts as 0 on either side.
+TEST_F(ShopLabelTest, LastPurchasePriceInTheWantedOrTheBaseCurrency) {
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (11, 'RUR', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (12, 'EUR', 'Евро', 0, 'S* CURS * 2', 'S/ CURS', 2, 2)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, IdLastCurrency) VALUES (1, 49, 3, 12)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, IdLastCurrency) VALUES (2, 49, 7, 11)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_EQ(currency.IdMainCurrency, 11);
+    ASSERT_TRUE(currency.SetRate(12, day(2025, 1, 1), 5));
+    shop->csCurrency = &currency;
+    const struct {
+        int item, wanted;
+        double price;
+        int used;
+    } cases[] = {
+        {1, 12, 3, 12},   // the stored currency itself
+        {1, 0, 30, 0},    // by the formula: 3 * 5 * 2
+        {1, 11, 30, 0},   // the base currency's id is the base
+        {2, 0, 7, 0},     // stored in the base currency under its id
+        {2, 12, 7, 0},    // never into another currency
+    };
+    for (const auto& c : cases) {
+        int used = -1;
+        EXPECT_EQ(goods->GetLastPurchasePrice(49, c.item, c.wanted, day(2025, 2, 1), used), money(c.price))
+            << c.item << " in " << c.wanted;
+        EXPECT_EQ(used, c.used) << c.item << " in " << c.wanted;
+    }
+    shop->csCurrency = nullptr;
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+}
+
 TEST_F(ShopLabelTest, BasicPriceIsKeptInsideTheMarkupRange) {
     EXPECT_TRUE(goods->SetBasicPrice(46, 1, money(1)));  // no basic column: nothing
     EXPECT_EQ(stored(46, 1, "CENA_R"), Currency());

@@ -90,6 +90,10 @@ protected:
     }
     // The older definitions, the set, then the tables the definitions describe.
     void makeHotelDatabase() {
+        // The tests before changed the hotel's tables behind the program's
+        // back (dropped and added columns); it sees them as at a new
+        // connect, not through statements prepared on the old layout.
+        TShopAnyTableStatements::For(*conn).Clear();
         TReferenceCatalogue older;
         older.Add("older hotel", kOlderHotel);
         older.Build();

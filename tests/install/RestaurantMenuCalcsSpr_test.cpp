@@ -140,7 +140,12 @@ TEST_F(RestaurantMenuCalcsTest, EveryKeyInstallsOnceAndASecondRunChangesNothing)
 
 TEST_F(RestaurantMenuCalcsTest, TheMenuIsNumberedByTheShortNameAndFollowsTheSettings) {
     printers(false).Run();
-    exec("INSERT INTO DefineSprAttr (Id, Name) VALUES (41, 'Краткое название товара')");
+    // The short name's attribute, made here unless an earlier run made it:
+    // the menu refers to it by its name, whatever its id.
+    exec("INSERT INTO DefineSprAttr (Id, Name) SELECT 41, 'Краткое название товара' FROM RDB$DATABASE WHERE NOT "
+         "EXISTS (SELECT * FROM DefineSprAttr WHERE Name = 'Краткое название товара')");
+    const std::string shortName =
+        "0," + value("SELECT Id FROM DefineSprAttr WHERE Name = 'Краткое название товара'").asString();
     struct Case {
         bool ShortName;
         const char* FullName;
@@ -153,7 +158,7 @@ TEST_F(RestaurantMenuCalcsTest, TheMenuIsNumberedByTheShortNameAndFollowsTheSett
         setSetting("isUseShortName", c.ShortName ? "1" : "0");
         install({"RESTAURANTPRICE"});
         EXPECT_EQ(aliasField("RSTPICE", "FULLNAME", "DefaultValue"), c.FullName);
-        EXPECT_EQ(aliasField("RSTPICE", "IDSHORTNAME", "FieldSpr"), c.ShortName ? "0,41" : "<null>");
+        EXPECT_EQ(aliasField("RSTPICE", "IDSHORTNAME", "FieldSpr"), c.ShortName ? shortName : "<null>");
         EXPECT_EQ(aliasField("RSTPICE", "NAME", "Nomer"), c.NameNo);
         EXPECT_EQ(aliasField("RSTPICE", "MMA", "Nomer"), c.MMaNo);
         EXPECT_EQ(aliasField("RSTPICE", "PROPS", "Nomer"), "50");
@@ -161,6 +166,7 @@ TEST_F(RestaurantMenuCalcsTest, TheMenuIsNumberedByTheShortNameAndFollowsTheSett
         EXPECT_EQ(aliasField("RSTPICE", "SETSROWS", "FieldNote"), "");
         EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I", {{"I", byAlias("RSTPICE")}}),
                   c.ShortName ? 52 : 51);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprAttr WHERE Name = 'Краткое название товара'"), 1);
     }
     // No primary price list: the price is not in the register; the kinds of
     // menu and the order notes show only where the settings ask for them.

@@ -212,6 +212,44 @@ TEST_F(PaymentReestrCommandsTest, APaymentOnADraftOrACancelledCardRunsNoAfterPay
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 82"), 60);
 }
 
+// A buyer's document owes its sum and its markup; a markup below zero (rows
+// whose second price was never filled in) takes nothing off, so a shipment
+// nobody paid is not "paid in full".
+TEST_F(PaymentReestrCommandsTest, ABuyersMarkupAddsToTheSumToPayAndANegativeOneTakesNothingOff) {
+    EXPECT_EQ(ReestrDocSum(Currency::fromDouble(269.7), Currency::fromDouble(30), false), Currency::fromDouble(269.7));
+    exec("UPDATE Type_oper SET UsePlat = 1 WHERE Id = 1");
+    const struct {
+        double summa2, toPay;
+    } cases[] = {{30, 299.7}, {0, 269.7}, {-269.7, 269.7}, {-20, 269.7}};
+    int id = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summa2);
+        addSale(++id, 269.7, "05.03.2024");
+        exec("UPDATE Main SET Summa2 = :S2 WHERE Id = :Id", {{"S2", c.summa2}, {"Id", id}});
+        TfrmReestr* w = open(1);
+        ASSERT_NE(w, nullptr);
+        TPaymentReestrCommands pay(*w);
+        std::vector<Currency> offered, listed;
+        pay.PaymentCard = [&](const TPaymentCardInput& In, Currency&, double&) {
+            offered.push_back(In.SummaToPay);
+            return false;
+        };
+        pay.PaymentsWindow = [&](int, const Moves&, const Opers&, const std::string&, Currency DocSumma, Currency&,
+                                 double&, bool&) {
+            listed.push_back(DocSumma);
+            return false;
+        };
+        ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(id)));
+        boxes.clear();
+        pay.itemDocIsOplClick();
+        pay.itemPlatByDocClick();
+        EXPECT_TRUE(boxes.empty()) << boxes.back();
+        EXPECT_EQ(offered, std::vector<Currency>{Currency::fromDouble(c.toPay)});
+        EXPECT_EQ(listed, std::vector<Currency>{Currency::fromDouble(c.toPay)});
+        w->free();
+    }
+}
+
 TEST_F(PaymentReestrCommandsTest, TwoWorkstationsAddingPaymentsToOneDocumentKeepBothSums) {
     addSale(83, 1000, "05.03.2024");
     SecondWorkstation second(*conn);

@@ -114,7 +114,10 @@ TEST_F(PlatFormingTest, WithoutPaymentObjectsTheCardSaysSoAndOffersNoOk) {
     card.MaxSumma = Currency::fromDouble(100);
     boxes.clear();
     card.FormShow();
-    EXPECT_EQ(boxes, std::vector<std::string>{"Настройте список объектов учета платежей"});
+    // It names where the kind's list is set.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Настройте список объектов учета платежей\r(\"Настройка\" > \"Виды "
+                                              "движения\" > \"Приход\" > страница \"Платежи\" > \"Типы платежей "
+                                              "по документу\")"});
     EXPECT_FALSE(card.BtnOk1->enabled());
     card.BtnOk1Click();
     EXPECT_EQ(card.modalResult(), mr::None);

@@ -15,6 +15,7 @@
 #include "userfields/CardDesignHook.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -259,9 +260,10 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     exec("INSERT INTO KKM_SHIFTS (Id, IDKKM) VALUES (10, 1)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
          "ParentFieldSpr, RelationFieldForParent, Status, IsVirtual, IsVisible, PageNumber, Nomer, ShowInReestr, "
-         "OnChangeScript) VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 1, "
+         "OnChangeScript) VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 2, "
          "99, 0, 'FORM.CAPTION := ''Строки изменены'';')",
          {{"T", shifts}, {"Spr", "3," + std::to_string(id)}});
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = 'PAGECOUNT=2' WHERE Id = :T", {{"T", shifts}});
     user.Rights.SetText(std::to_string(GetAnyTableTask("KKM_SHIFTS")) + "=,1,2,3,4,\r\n");
     bool shown = false;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
@@ -287,6 +289,12 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
         EXPECT_EQ(answer, ::Variant(true));
         EXPECT_EQ(p->LocalRowCount(), 3);
         p->SetForceReadOnly(false);
+        // A locked page of its own makes the rows read-only and keeps them in sight.
+        kart.Controls->SetPageEditable(2, false);
+        EXPECT_TRUE(p->ReadOnly());
+        EXPECT_TRUE(p->enabled() && p->parent()->enabled());
+        kart.Controls->SetPageEditable(2, true);
+        EXPECT_FALSE(p->ReadOnly());
         // Leaving the rows is leaving the field: its change script runs.
         ASSERT_TRUE(p->Grid->OnExit);
         p->Grid->OnExit(p->Grid);
@@ -305,7 +313,44 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(database()[10], (std::vector<std::string>{"1:100", "3:300"}));
     exec("DELETE FROM DefineSprFields WHERE Id = 99001");
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = NULL WHERE Id = :T", {{"T", shifts}});
     UserFieldDetailHooks() = {};
+}
+
+// The grid of the rows as the card shows it: list fields show their item,
+// numbers their sum in the footer, the key and colour columns hidden; a row
+// the program's own check refuses to delete is left without a question.
+TEST_F(AnyTableDetailTest, TheGridShowsListItemsSumsAndHiddenKeyColumns) {
+    exec("UPDATE KKM_OPERATIONS SET KindOper = 2 WHERE Id = 1");
+    TShopAnyTableListingPanel& p = makePanel();
+    read(p, 10);
+    ASSERT_TRUE(p.LocalQuery.locate("ID", qx::db::Value(1)));
+    qx::db::Field* kind = p.LocalQuery.findField(p.AliasPrefix + "KINDOPER");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->displayText(), "Выдача");
+    // The date and time of the operation keeps its date.
+    EXPECT_NE(p.LocalQuery.findField(p.AliasPrefix + "DATEDOC")->displayText().find("2024"), std::string::npos);
+    // Reopened rows keep it.
+    p.RefreshRows();
+    EXPECT_EQ(p.LocalQuery.findField(p.AliasPrefix + "KINDOPER")->displayText(), "Выдача");
+    std::map<std::string, bool> visible;
+    std::string footer;
+    for (int i = 0; i < p.Grid->columnCount(); ++i) {
+        visible[p.Grid->Columns(i)->fieldName()] = p.Grid->Columns(i)->visible();
+        if (p.Grid->Columns(i)->fieldName() == sumColumn()) footer = p.Grid->Columns(i)->footerFormat();
+    }
+    EXPECT_EQ(footer, ",0.###");
+    for (const char* hidden : {"ID", "RECORDCOLOR", "RECORDFONT"}) {
+        ASSERT_EQ(visible.count(hidden), 1u) << hidden;
+        EXPECT_FALSE(visible[hidden]) << hidden;
+    }
+
+    CanDeleteRecordCheck() = [](const std::string& Table, int Id) { return !(Table == "KKM_OPERATIONS" && Id == 1); };
+    boxes.clear();
+    EXPECT_FALSE(p.DeleteCurrentRow());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(p.LocalRowCount(), 3);
+    CanDeleteRecordCheck() = nullptr;
 }
 
 // A sum of money over the local rows is what the person would add up: 1,000

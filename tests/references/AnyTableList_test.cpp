@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/csStatusBar.h"
+#include "support/RepaintRecorder.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
@@ -229,7 +230,12 @@ TEST_F(AnyTableListTest, TheSectionOpensTheListWithSearchSwitchAndSavedFilter) {
         v.Set("N_PERCENTSKID_2", "0");
         return true;
     });
-    list->navBtnFilter();
+    {
+        // The texts of the filter are built under a wait window.
+        const qx::test::RepaintRecorder seen;
+        list->navBtnFilter();
+        EXPECT_TRUE(seen.Saw("Фильтрация данных"));
+    }
     EXPECT_EQ(list->qSpr.recordCount(), 1);
     list->btnShowClosed->click();
     EXPECT_EQ(list->qSpr.recordCount(), 2);

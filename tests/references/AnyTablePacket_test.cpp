@@ -2,6 +2,7 @@
 
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/ui/Application.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTableKart.h"
+#include "references/AnyTablePick.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -246,6 +248,62 @@ TEST_F(AnyTablePacketTest, GoodsShowPriceStockAndAreFoundByAnyOfTheirBarCodes) {
     EXPECT_NE(text(*list.ListQuery()).find("L.Id = :SearchId"), std::string::npos);
     EXPECT_EQ(list.Form->caption(), ". Id = 701");
     EXPECT_EQ(list.ListQuery()->recordCount(), 1);
+    // The bar button asks for the code as the popup item does.
+    list.SearchById("4600000000011");
+    ASSERT_NE(list.SearchByIdButton, nullptr);
+    EXPECT_EQ(list.SearchByIdButton->hint(), "Поиск по Id");
+    qx::ui::app().responder().whenShown("frmInputQuery").type("701").result(qx::ui::mr::Ok);
+    list.SearchByIdButton->click();
+    EXPECT_EQ(list.Form->caption(), ". Id = 701");
+}
+
+// A list of analytic records filters through the dialog of its kind; with
+// rights on printing in use, Print stays locked for a user without right 24.
+TEST_F(AnyTablePacketTest, AnAnalyticListFiltersAndLocksPrintWithoutTheRight) {
+    exec("INSERT INTO DefineSpr (Id, Name) VALUES (9001, 'Регионы')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9002, 9001, '01', 'Север', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9003, 9001, '02', 'Юг', 0)");
+    exec("DELETE FROM CommonSetting WHERE Upper(VarName) = 'USERIGHTSONPRINT'");
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, VarNote) VALUES (9401, 'ИНТЕРФЕЙС', "
+         "'USERIGHTSONPRINT', 0, '1', 'Права на печать')");
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    shop.csCommonSetting = &settings;
+    user.Rights.SetText("351=,1,2,3,\r\n");
+    PickListReportHooks().PrintGrid = [](qx::ui::Control&, const std::string&) {};
+    int askedKind = 0;
+    PacketInputGoodsListHooks().CommonSprFilter = [&](TSqlCondition& c, std::string& d, const std::string& Alias, int Kind) {
+        askedKind = Kind;
+        c.Text = Alias + ".Code = :RegionCode";
+        c.Params = {{"RegionCode", qx::db::Value("02")}};
+        d = "Код = 02";
+        return true;
+    };
+    setReference("1,9001");
+    TShopAnyTableListingPanel& p = makePanel();
+    TShopAnyTablePIForm& list = p.PreparePacketInput();
+    bool shown = false;
+    app().responder().whenShown("TcsFormSpr").action([&](Form& f) {
+        shown = true;
+        TDBNavigator1* nav = list.Navigator;
+        EXPECT_TRUE(nav->Buttons(nbFilter1)->visible());
+        EXPECT_TRUE(nav->Buttons(nbPrint1)->visible());
+        EXPECT_FALSE(nav->Buttons(nbPrint1)->enabled());
+        EXPECT_TRUE(nav->Buttons(nbPrint1)->Locked());
+        EXPECT_EQ(list.ListQuery()->recordCount(), 2);
+        nav->BtnClick(nbFilter1);
+        EXPECT_EQ(askedKind, 9001);
+        ASSERT_EQ(list.ListQuery()->recordCount(), 1);
+        EXPECT_EQ(list.ListQuery()->fieldByName("Id").asInteger(), 9003);
+        f.setModalResult(mr::Cancel);
+    });
+    list.Execute();
+    EXPECT_TRUE(shown);
+    PickListReportHooks().PrintGrid = nullptr;
+    shop.csCommonSetting = nullptr;
+    exec("DELETE FROM CommonSetting WHERE Upper(VarName) = 'USERIGHTSONPRINT'");
+    exec("DELETE FROM CommonSpr WHERE Id = 9003");
 }
 
 TEST_F(AnyTablePacketTest, SpaceAddsOrRemovesTheRowOfTheListedRecord) {

@@ -3,6 +3,8 @@
 #include "CharacteristicsFixture.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableMultiPick.h"
+#include "references/AnyTablePick.h"
+#include "platform/ui/Application.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/SprControl.h"
@@ -72,6 +74,39 @@ TEST_F(AnyTablePanelsTest, TheCodePanelTakesEverythingFromTheDefinition) {
     EXPECT_EQ(p->IdValue(), 0);
 }
 
+// F2 opens the table's pick list captioned with the panel's hint and given
+// its parameters; choosing the record the panel shows reads it again, as it
+// may have been edited in the list.
+TEST_F(AnyTablePanelsTest, TheListButtonChoosesARecordAndReadsTheShownOneAgain) {
+    auto* p = form->add<TShopAnyTableSprPanelCode>("pcGroup");
+    p->setBounds(0, 0, 400, 24);
+    p->SetIdTypeSpr(idGroups);
+    p->PrepareQueries();
+    p->setHint("Группа");
+    p->Params = {"IDGROUP=7"};
+    TShopAnyTableForm* shown = nullptr;
+    std::string caption;
+    auto choose = [&](const char* Edit) {
+        app().responder().whenShown("*").action([&, Edit](Form& f) {
+            shown = dynamic_cast<TShopAnyTableForm*>(p->findComponent("AnyTablePick"));
+            caption = f.caption();
+            // An edit made in the list while it is open.
+            if (*Edit) exec(Edit);
+            if (shown) shown->ListQuery()->locate("Id", qx::db::Value(3));
+        }).result(mr::Ok);
+        p->ListButton()->click();
+    };
+    choose("");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(caption, "Группа");
+    EXPECT_EQ(shown->Params, std::vector<std::string>{"IDGROUP=7"});
+    EXPECT_EQ(p->IdValue(), 3);
+    EXPECT_EQ(p->EditCodeText(), "Упаковка");
+    choose("UPDATE PROPERTYGROUPS SET Name = 'Тара' WHERE Id = 3");
+    EXPECT_EQ(p->IdValue(), 3);
+    EXPECT_EQ(p->EditCodeText(), "Тара");
+}
+
 TEST_F(AnyTablePanelsTest, TheMultiPickMarksTheListedIdsAndTakesTheCurrentRowWithoutMarks) {
     auto* p = form->add<TShopAnyTableSprPanelFewCode>("pfcGroups");
     p->setBounds(0, 30, 400, 24);
@@ -100,6 +135,27 @@ TEST_F(AnyTablePanelsTest, TheMultiPickMarksTheListedIdsAndTakesTheCurrentRowWit
         p->ChooseDialog();
         EXPECT_EQ(p->GetIdList(), c.after) << c.before << " " << c.extra;
     }
+
+    // The choose button opens the table's own pick list, captioned with the
+    // panel's, given its parameters and rights task.
+    p->AddFilterText.clear();
+    p->PrepareQueries();
+    p->SetIdList("");
+    p->Params = {"IDGROUP=7"};
+    p->IdTreeTask = 356;
+    TShopAnyTableForm* shown = nullptr;
+    std::string caption;
+    app().responder().whenShown("*").action([&](Form& f) {
+        shown = dynamic_cast<TShopAnyTableForm*>(p->findComponent("AnyTablePick"));
+        caption = f.caption();
+        if (shown) shown->ListQuery()->locate("Id", qx::db::Value(3));
+    }).result(mr::Ok);
+    p->ChooseButton()->click();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(caption, "Справочник. Характеристики. Группы характеристик");
+    EXPECT_EQ(shown->Params, std::vector<std::string>{"IDGROUP=7"});
+    EXPECT_EQ(shown->PresetRightCode, 356);
+    EXPECT_EQ(p->GetIdList(), ",3,");
 }
 
 TEST_F(AnyTablePanelsTest, TheAnalyticAndAttributePanelsNarrowToTheirKind) {

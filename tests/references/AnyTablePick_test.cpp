@@ -2,6 +2,8 @@
 
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "references/AnyTablePick.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
@@ -231,6 +233,34 @@ TEST_F(AnyTablePickTest, RightsDecideTheRecordButtonsAndALockedPrintOnlyWarns) {
         EXPECT_EQ(list.Navigator->Buttons(nbCopy1)->visible(), c.insert) << c.rights;
         EXPECT_EQ(list.Navigator->Buttons(nbDelete1)->visible(), c.del) << c.rights;
     }
+}
+
+// With rights on printing in use, Print is locked for a user without right
+// 24 on the table's entry and free for one with it.
+TEST_F(AnyTablePickTest, PrintIsLockedWithoutThePrintRight) {
+    exec("DELETE FROM TreeTask WHERE Id1 = :Id AND Id > 36500 AND Id < 36800", {{"Id", id}});
+    exec("INSERT INTO TreeTask (Id, Id1, Name) VALUES (36613, :Id, 'entry')", {{"Id", id}});
+    exec("DELETE FROM CommonSetting WHERE Upper(VarName) = 'USERIGHTSONPRINT'");
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, VarNote) VALUES (9401, 'ИНТЕРФЕЙС', "
+         "'USERIGHTSONPRINT', 0, '1', 'Права на печать')");
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    shop.csCommonSetting = &settings;
+    PickListReportHooks().PrintGrid = [](Control&, const std::string&) {};
+    for (auto [rights, locked] : {std::pair{"36613=,1,\r\n", true}, {"36613=,1,24,\r\n", false}}) {
+        user.Rights.SetText(rights);
+        TShopAnyTableForm list;
+        PrepareAnyTablePick(list, id, "");
+        app().responder().whenShown("*").result(mr::Cancel);
+        list.Execute();
+        EXPECT_EQ(list.Navigator->Buttons(nbPrint1)->Locked(), locked) << rights;
+        EXPECT_EQ(list.Navigator->Buttons(nbPrint1)->enabled(), !locked) << rights;
+    }
+    PickListReportHooks().PrintGrid = nullptr;
+    shop.csCommonSetting = nullptr;
+    exec("DELETE FROM CommonSetting WHERE Upper(VarName) = 'USERIGHTSONPRINT'");
+    exec("DELETE FROM TreeTask WHERE Id = 36613");
 }
 
 TEST_F(AnyTablePickTest, TheIdListGridChoosesThroughThePickList) {

@@ -2,6 +2,8 @@
 #include "references/ReferenceSettings.h"
 
 #include "ReferencesFixture.h"
+#include "platform/ui/CardPageControl.h"
+#include "ui/base/csPanelEditMemo.h"
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -15,6 +17,7 @@
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
 #include "core/data/CommonSql.h"
+#include "platform/os/CodePage.h"
 #include "platform/db/ClientDataSet.h"
 #include "core/data/ReportVariables.h"
 #include "core/script/Script.h"
@@ -170,6 +173,24 @@ TEST_F(AnyTableRecordsTest, TheAskingDeleteTakesTheAnswerAndReleasesItsLock) {
     SetMessageHandler(fixture);
     EXPECT_FALSE(exists(1));
     EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+}
+
+// The delete script runs once for a deletion the user asked for: before the
+// question, not again when the record goes.
+TEST_F(AnyTableRecordsTest, TheAskingDeleteRunsTheDeleteScriptOnce) {
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = :S WHERE Id = :Id",
+         {{"S", std::string("ShowMessage('Удаляется');")}, {"Id", id}});
+    std::vector<std::string> shown;
+    MessageHandler fixture = SetMessageHandler([&](const MessageRequest& r) {
+        shown.push_back(r.text);
+        return 1;
+    });
+    const bool deleted = DeleteAnyTableRecord(shop, nullptr, "Скидки", "DISCOUNTLIST", id, 1);
+    SetMessageHandler(fixture);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(exists(1));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("Удаляется")), 1) << shown.size();
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = NULL WHERE Id = :Id", {{"Id", id}});
 }
 
 TEST_F(AnyTableRecordsTest, WritingKeepsStatusAndFailsWhole) {
@@ -389,6 +410,55 @@ TEST_F(AnyTableRecordsTest, ASavedRecordGoesToTheExchangeFileWhenItsDefinitionSa
         ++lines;
     EXPECT_EQ(lines, 1u) << text;
     EXPECT_NE(text.find("DISCOUNTLIST.ID=1;"), std::string::npos) << text;
+
+    // A field kept in an addition table sends that table's row after the record.
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE TABLE DISCOUNTLISTADD (Id INTEGER NOT NULL PRIMARY KEY, "
+                                                "KX_NOTE VARCHAR(20))"));
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "AdditionTableName, IsVisible, PageNumber, Nomer, Status, IsVirtual) VALUES (99501, 'ANYTABLE', :T, "
+         "'KX_NOTE', 'Примечание', 0, '20', 'DISCOUNTLISTADD', 1, 1, 99, 0, 0)",
+         {{"T", id}});
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_KX_NOTE"))->setText("Отдельно");
+        EXPECT_TRUE(kart.BtnOkClick());
+    });
+    EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, false);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".txt" || e.path().extension() == ".TXT") {
+            std::ifstream in(e.path());
+            const std::string all((std::istreambuf_iterator<char>(in)), {});
+            if (all.find("DISCOUNTLISTADD") != std::string::npos) text = all;
+        }
+    EXPECT_NE(text.find("<TABLENAME=DISCOUNTLISTADD;UNIQUEKEY=ID>;"), std::string::npos) << text;
+    // The exchange file is in the Windows Cyrillic code page.
+    EXPECT_NE(text.find("DISCOUNTLISTADD.KX_NOTE=" + qx::os::utf8ToCp1251("Отдельно") + ";"), std::string::npos);
+    exec("DELETE FROM DefineSprFields WHERE Id = 99501");
+}
+
+// A key released on the card reaches the picture page of its user fields.
+TEST_F(AnyTableRecordsTest, AKeyReleasedOnTheCardReachesItsPicturePage) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, IsVisible, "
+         "PageNumber, Nomer, Status, IsVirtual) VALUES (99502, 'ANYTABLE', :T, 'KX_PIC', 'Снимок', 8, 1, 2, 99, 0, 1)",
+         {{"T", id}});
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = 'PAGECOUNT=2' WHERE Id = :Id", {{"Id", id}});
+    bool shown = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* memo = dynamic_cast<TcsPanelEditMemo*>(kart.sbFields->findComponent("P_KX_PIC"));
+        ASSERT_TRUE(memo && memo->Viewer);
+        shown = true;
+        memo->Viewer->Magnifier = true;
+        memo->Viewer->ImageCursor = ViewerCursor::Default;
+        kart.Controls->PageControl->setActivePageIndex(1);
+        kart.dispatchKeyUp(vk::Control, shift::None);
+        EXPECT_EQ(memo->Viewer->ImageCursor, ViewerCursor::ZoomPlus);
+        f.setModalResult(mr::Cancel);
+    });
+    ViewAnyTableRecord("DISCOUNTLIST", id, 1);
+    EXPECT_TRUE(shown);
+    exec("DELETE FROM DefineSprFields WHERE Id = 99502");
+    exec("UPDATE DefineSprInAnyTable SET INTERFACEVALUES = NULL WHERE Id = :Id", {{"Id", id}});
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {

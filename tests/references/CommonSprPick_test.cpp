@@ -1,6 +1,7 @@
 #include "references/CommonSprPick.h"
 
 #include "ReferencesFixture.h"
+#include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -113,6 +114,31 @@ TEST_F(CommonSprPickTest, TheStatementFollowsTheListStateAndOpensOnTheDatabase) 
         if (!*c.order) std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected) << sql;
     }
+}
+
+// A time field of the reference shows the time of day alone.
+TEST_F(CommonSprPickTest, ATimeFieldShowsTheTimeOfDay) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE CommonSpr ADD KX_OPENS TIMESTAMP"));
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, ShowInReestr, "
+         "WidthInReestr, Nomer, Status, IsVirtual) VALUES (90100, 'COMMONSPR', 3, 'KX_OPENS', 'Открыт с', 24, 1, 60, "
+         "3, 0, 0)");
+    exec("UPDATE CommonSpr SET KX_OPENS = '01.02.2024 09:30:00' WHERE Id = 1");
+    TShopCommonSprForm list;
+    list.SetIdTypeSpr(3);
+    names(list);
+    ASSERT_TRUE(list.ListQuery()->locate("Id", qx::db::Value(1)));
+    qx::db::Field* f = list.ListQuery()->findField("CommonSpr_KX_OPENS");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->displayText(), "09:30:00");
+    // A date-and-time field keeps its date.
+    exec("UPDATE DefineSprFields SET FieldType = 19 WHERE Id = 90100");
+    TShopCommonSprForm dated;
+    dated.SetIdTypeSpr(3);
+    names(dated);
+    ASSERT_TRUE(dated.ListQuery()->locate("Id", qx::db::Value(1)));
+    EXPECT_NE(dated.ListQuery()->findField("CommonSpr_KX_OPENS")->displayText().find("2024"), std::string::npos);
+    exec("DELETE FROM DefineSprFields WHERE Id = 90100");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE CommonSpr DROP KX_OPENS"));
 }
 
 TEST_F(CommonSprPickTest, TheSameReferenceDoesNothingAndEachKeepsItsOwnLayout) {

@@ -1,6 +1,11 @@
 #include "references/DesignerExport.h"
 
 #include "DesignerFixture.h"
+#include "references/DesignerWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
 #include "core/data/SelectRows.h"
 #include "support/TempDir.h"
 
@@ -139,4 +144,41 @@ TEST_F(DesignerExportTest, AmountsAreWrittenWithAtMostThreeDecimals) {
     EXPECT_EQ(batch, (std::vector<std::string>{""}));
 }
 
-} // namespace
+// "Экспорт справочника" from the designer's list asks the file name in
+// "Экспорт настроек"; Ok writes the file there, cancelling writes nothing.
+TEST_F(DesignerExportTest, TheExportItemAsksTheFileNameInItsDialog) {
+    exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, FieldCode, FieldName, Status) "
+         "VALUES (16, 'Склады', 'SKLADY', 'CODE', 'NAME', 0)");
+    qx::test::TempDir dir;
+    const std::string file = (dir.path() / "sklady.sql").string();
+    auto* w = qx::ui::app().createForm<TfrmDefineSpr>("frmDefineSpr_AnyTable");
+    w->Shop = shop.get();
+    w->SetKind("ANYTABLE");
+    ASSERT_TRUE(w->qSpr.locate("Id", qx::db::Value(16)));
+    auto exportItem = [&] {
+        for (qx::ui::MenuItem* i : w->SprPopup1->items().items())
+            if (i->caption() == "Экспорт справочника") return i;
+        return static_cast<qx::ui::MenuItem*>(nullptr);
+    };
+    ASSERT_NE(exportItem(), nullptr);
+    std::string caption;
+    int help = 0;
+    qx::ui::app().responder().whenShown("frmDefineSprExport").action([&](qx::ui::Form& f) {
+        caption = f.caption();
+        help = qx::ui::helpContext(f);
+        EXPECT_EQ(f.find<qx::ui::Button>("btnChooseFile")->hint(), "Выбрать файл");
+        f.find<qx::ui::Edit>("edtFileName")->setText(file);
+    }).result(qx::ui::mr::Cancel);
+    exportItem()->click();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    qx::ui::app().responder().whenShown("frmDefineSprExport").action([&](qx::ui::Form& f) {
+        f.find<qx::ui::Edit>("edtFileName")->setText(file);
+    }).result(qx::ui::mr::Ok);
+    exportItem()->click();
+    EXPECT_EQ(caption, "Экспорт настроек");
+    EXPECT_EQ(help, 2);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    w->close();
+}
+
+}  // namespace

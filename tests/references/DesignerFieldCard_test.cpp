@@ -12,6 +12,8 @@
 #include "references/ReferenceSets.h"
 #include "ui/base/csMaskEdit.h"
 
+#include <algorithm>
+
 using namespace qx::ui;
 
 namespace {
@@ -331,6 +333,28 @@ TEST_F(DesignerFieldCardTest, AnAnalyticKindsCardIsTriedOutWithoutSaving) {
 }
 
 
+
+// The document-fields vocabulary offers the markup sum only while some group
+// of objects of accounting keeps prices of kind 0.
+TEST_F(DesignerFieldCardTest, TheDocumentFieldsVocabularyOffersTheMarkupSumWithRetailPrices) {
+    exec("DELETE FROM ReestrListFields WHERE Id = 5");
+    exec("INSERT INTO ReestrListFields (Id, Name, Status) VALUES (5, 'Доп. сведения', 0)");
+    const std::string markup = "SUMMA_NAC.VALUE;Документ;Сумма наценки по документу";
+    for (const bool retail : {false, true}) {
+        shop->HasShopsKindCena0 = retail;
+        auto* w = app().createForm<TfrmDefineSpr>("frmDefineSpr_Main");
+        w->Shop = shop.get();
+        w->SetKind("MAIN");
+        ASSERT_TRUE(w->qSpr.locate("Id", qx::db::Value(5)));
+        w->ShowCurrentRow();
+        w->navBtnEdit();
+        const std::vector<std::string>& lines = w->VariableList;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), markup) != lines.end(), retail);
+        w->BtnCancel1->click();
+        w->free();
+    }
+    shop->HasShopsKindCena0 = false;
+}
 
 TEST_F(DesignerFieldCardTest, TheDocumentFieldsCardIsTriedOutAsTheChosenKindOfForm) {
     exec("DELETE FROM ReestrListFields WHERE Id = 5");

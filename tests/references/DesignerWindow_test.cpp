@@ -8,6 +8,9 @@
 #include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csStatusBar.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/Menus.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
@@ -200,6 +203,52 @@ TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesi
     CardDesignHook() = nullptr;
 }
 
+// After a design run the definitions list has the focus and the field list
+// shows the order and places the design stored, on the field it stood on. A
+// parallel card index has no card: "Дизайнер" only reloads its fields and
+// "Тест формы" opens the scripts window alone.
+TEST_F(DesignerWindowTest, TheDesignerReloadsTheFieldListOnItsFieldAndAParallelCardIndexOpensNoCard) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status) "
+         "VALUES (401, 'ANYTABLE', 40, 'TELEFON', 'Телефон', 0, 2, 0)");
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->show();
+    designer->ShowCurrentRow();
+    designer->grd->setFocus();
+    ASSERT_EQ(designer->NavigatedList(), designer->grd);
+    ASSERT_TRUE(designer->qDefineSprFields.locate("Id", qx::db::Value(401)));
+    int designed = 0;
+    CardDesignHook() = [&](std::string_view, int, bool) {
+        ++designed;
+        exec("UPDATE DefineSprFields SET Nomer = 0, InterfaceValues = 'TOP=8' WHERE Id = 401");
+    };
+    designer->btnDesigner->click();
+    EXPECT_EQ(designed, 1);
+    EXPECT_EQ(designer->NavigatedList(), designer->grdSpr);
+    EXPECT_EQ(designer->CurrentFieldId(), 401);
+    EXPECT_EQ(designer->qDefineSprFields.findField("Nomer")->asInteger(), 0);
+    EXPECT_EQ(designer->qDefineSprFields.recNo(), 1);
+
+    exec("INSERT INTO BatchList (Id, Name, FieldName) VALUES (3, 'Партии', 'SERTNUM')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status) "
+         "VALUES (402, 'LABELBYBATCH', 3, 'SROK', 'Срок', 0, 1, 0)");
+    auto* batch = app().createForm<TfrmDefineSpr>("frmDefineSpr_LabelByBatch");
+    batch->Shop = shop.get();
+    batch->SetKind("labelbybatch");
+    ASSERT_TRUE(batch->qSpr.locate("Id", qx::db::Value(3)));
+    batch->ShowCurrentRow();
+    exec("UPDATE DefineSprFields SET FieldNote = 'Годен до' WHERE Id = 402");
+    batch->btnDesigner->click();
+    EXPECT_EQ(designed, 1);
+    EXPECT_EQ(batch->qDefineSprFields.findField("FieldNote")->asString(), "Годен до");
+    ASSERT_TRUE(batch->btnTestForm->visible());
+    batch->btnTestForm->click();
+    ASSERT_NE(batch->ScriptTester, nullptr);
+    EXPECT_TRUE(batch->ScriptTester->visible());
+    EXPECT_EQ(batch->TestCard, nullptr);
+    CardDesignHook() = nullptr;
+}
+
 
 
 TEST_F(DesignerWindowTest, ContextSearchFindsNamesContainingTheTextAndTheStatusBarFollowsTheList) {
@@ -352,4 +401,91 @@ TEST_F(DesignerWindowTest, TheFieldsListShowsEachColumnOfTheFieldWithTheTypeByNa
     EXPECT_TRUE(designer->grd->column(6)->isCheckBox());
 }
 
-} // namespace
+// The navigator follows the list that has the focus: on the fields it
+// inserts, moves and deletes fields (no filter off there); the fields list
+// shows the current field's change script under it and takes its keys.
+TEST_F(DesignerWindowTest, TheNavigatorFollowsTheListWithTheFocus) {
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status, "
+         "OnChangeScript) VALUES (401, 'ANYTABLE', 40, 'TELEFON', 'Телефон', 0, 2, 0, 'begin ShowMessage(1); end')");
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    TDBNavigator1& nav = *designer->DBNavigator;
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsSpr);
+    EXPECT_FALSE(nav.Buttons(nbFilterOff1)->Locked());
+    EXPECT_EQ(nav.Buttons(nbPreview1)->hint(), "Дизайнер форм");
+    designer->ListEnter(designer->grd);
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsDefineSprFields);
+    EXPECT_TRUE(nav.Buttons(nbFilterOff1)->Locked());
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(designer->CurrentFieldId(), 401);
+    EXPECT_EQ(designer->memoOnChangeScript->text(), "begin ShowMessage(1); end");
+    // Ctrl+Up moves the field before the first.
+    ASSERT_NE(designer->FieldsPopup->items().findShortCut(textToShortCut("Ctrl+Up")), nullptr);
+    designer->FieldsPopup->items().findShortCut(textToShortCut("Ctrl+Up"))->click();
+    EXPECT_EQ(intValue("SELECT Nomer FROM DefineSprFields WHERE Id = 401"), 1);
+    answer = 1;
+    ASSERT_TRUE(designer->qDefineSprFields.locate("Id", qx::db::Value(401)));
+    nav.BtnClick(nbDelete1);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprFields WHERE Id = 401"), 0);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Id = 40"), 1);
+    designer->ListEnter(designer->grdSpr);
+    EXPECT_EQ(nav.GetDataSource(), &designer->dsSpr);
+    // "Выполнение SQL " and "SQL - запрос" are not there for report parameters.
+    EXPECT_TRUE(designer->btnExecSql->visible());
+    EXPECT_EQ(designer->btnDefineAnySpr->caption(), "Представления");
+    auto* reports = app().createForm<TfrmDefineSpr>("frmDefineSpr_UserReport");
+    reports->Shop = shop.get();
+    reports->SetKind("USERREPORT");
+    EXPECT_FALSE(reports->btnExecSql->visible());
+    EXPECT_FALSE(reports->FieldsPopup->items().find("SQL - запрос")->visible());
+    ASSERT_NE(designer->FieldsPopup->items().find("Справочник атрибутов"), nullptr);
+}
+
+// The packet input's settings of a user-defined table stand on the card only
+// while packet input is used, the second Space only with the first; saving
+// without packet input stores neither Space.
+TEST_F(DesignerWindowTest, ThePacketInputSettingsStandOnlyWhileItIsUsed) {
+    designer->InitQuery();
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    TfrmDefineSpr::CardControl* use = designer->Card("UsePacketInput");
+    TfrmDefineSpr::CardControl* space = designer->Card("PIUseSpace");
+    TfrmDefineSpr::CardControl* second = designer->Card("PIUseSecondSpace");
+    ASSERT_TRUE(use && space && second);
+    EXPECT_FALSE(designer->Card("PIFieldName")->Edit->visible());
+    EXPECT_FALSE(space->Check->visible());
+    designer->navBtnEdit();
+    use->Check->setChecked(true);
+    use->Check->OnClick(use->Check);
+    EXPECT_TRUE(designer->Card("PIFieldName")->Edit->visible());
+    EXPECT_TRUE(space->Check->visible());
+    EXPECT_FALSE(second->Check->visible());
+    // The card of a user-defined table has its pages: the table, the
+    // packet input and, while Space adds records, the Space script.
+    auto* pages = designer->find<PageControl>("pgcAnyTableCard");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->pageCount(), 3);
+    EXPECT_EQ(pages->pages()[0]->caption(), "Настройка справочника");
+    EXPECT_EQ(pages->pages()[1]->caption(), "Настройка пакетного ввода");
+    TabSheet* spacePage = designer->FindScriptPage("OnSpaceScript")->Page;
+    EXPECT_EQ(spacePage->pageControl(), pages);
+    EXPECT_EQ(spacePage->caption(), "Скрипт на добавление записей по пробелу");
+    EXPECT_EQ(space->Check->parent()->parent(), pages->pages()[1]);
+    EXPECT_EQ(designer->Card("Name")->Edit->parent()->parent(), pages->pages()[0]);
+    EXPECT_FALSE(spacePage->tabVisible());
+    space->Check->setChecked(true);
+    space->Check->OnClick(space->Check);
+    EXPECT_TRUE(second->Check->visible());
+    EXPECT_TRUE(spacePage->tabVisible());
+    second->Check->setChecked(true);
+    use->Check->setChecked(false);
+    use->Check->OnClick(use->Check);
+    EXPECT_FALSE(second->Check->visible());
+    EXPECT_FALSE(spacePage->tabVisible());
+    designer->BtnOk1Click();
+    EXPECT_EQ(intValue("SELECT PIUseSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
+    EXPECT_EQ(intValue("SELECT PIUseSecondSpace FROM DefineSprInAnyTable WHERE Id = 40"), 0);
+}
+
+}  // namespace

@@ -223,9 +223,17 @@ TEST_F(SprKartTest, AFailedWriteTakesTheRecordAndItsAdditionTablesBack) {
         if (written) {
             EXPECT_EQ(count("SELECT IsWeight FROM EDLIST WHERE Id = :Id", {{"Id", id}}), 1);
             // Deleting takes the addition row along; an opening balance forbids it.
+            user.Rights.SetText("351=,3,\r\n");
             exec("UPDATE CommonSpr SET Saldo0 = 10 WHERE Id = :Id", {{"Id", id}});
             EXPECT_FALSE(CommonSprDeleteRecord(id));
+            EXPECT_EQ(boxes.back(), "Перед удалением записи из справочника необходимо очистить сальдо на начало периода");
             exec("UPDATE CommonSpr SET Saldo0 = 0 WHERE Id = :Id", {{"Id", id}});
+            // A document of the record forbids it as well.
+            exec("INSERT INTO Main (Id, IdSpr1, Status) VALUES (99001, :Id, 0)", {{"Id", id}});
+            EXPECT_FALSE(CommonSprDeleteRecord(id));
+            EXPECT_EQ(boxes.back(),
+                      "Перед удалением записи из справочника необходимо удалить все соответствующие документы");
+            exec("DELETE FROM Main WHERE Id = 99001");
             user.Rights.SetText("35103=,1,2,4,\r\n");
             EXPECT_FALSE(CommonSprDeleteRecord(id));
             user.Rights.SetText("351=,3,\r\n");

@@ -131,6 +131,17 @@ TEST_F(ReportDataRequestsTest, ConstantsPassValuesBetweenReports) {
     qx::report::TfrReport report;
     EXPECT_EQ(report.Calc("SETCONST('N', 2 + 3)"), Variant(true));
     EXPECT_EQ(report.Calc("GETCONST('n') * 2"), Variant(10));
+    // A constant a form or a script stores is a variable of its name to the
+    // report it starts; it goes with the business object that stored it.
+    shop.SetConst("IdDocForReport", Variant(7));
+    EXPECT_EQ(report.Calc("IdDocForReport + 1"), Variant(8));
+    {
+        TShop other;
+        other.SetConst("OtherConst", Variant("x"));
+        EXPECT_EQ(report.Calc("OtherConst"), Variant("x"));
+    }
+    EXPECT_TRUE(shop.GetConst("OtherConst").isUnassigned());
+    EXPECT_EQ(shop.GetConst("IDDOCFORREPORT"), Variant(7));
 }
 
 TEST_F(ReportDataRequestsTest, StatementsAndIdsOfTheMainDatabase) {

@@ -123,6 +123,8 @@ const std::vector<std::string> kEnterpriseRows = {
 // One item of the page menu: its page, its section button and its caption.
 struct PageItem {
     std::string page, section, item;
+    // What an item held back by a setting says instead of opening.
+    std::string note;
 };
 
 std::vector<PageItem> pageItems(TfrmMain& main) {
@@ -135,7 +137,7 @@ std::vector<PageItem> pageItems(TfrmMain& main) {
             if (!section->visible() || !m) continue;
             std::vector<MenuItem*> items;
             leaves(m->items(), items);
-            for (MenuItem* i : items) out.push_back({page->caption(), section->caption(), i->caption()});
+            for (MenuItem* i : items) out.push_back({page->caption(), section->caption(), i->caption(), i->hint()});
         }
     }
     return out;
@@ -244,11 +246,12 @@ void EveryMenuWindow::walk(bool pageMenu) {
     // An item on two pages opens the same window: it is checked once.
     std::set<std::string> seen;
     std::erase_if(items, [&](const PageItem& i) { return leaving.count(i.item) > 0 || !seen.insert(i.item).second; });
-    // Every item of the salary page opens a window of its own (the registers
-    // of the personnel orders and the staff schedule stay hidden while the
-    // salary settings keep them off).
+    // Every item of the salary page opens a window of its own; the
+    // registers of the personnel orders and the staff schedule, kept off by
+    // the salary settings, stay in their places and say which setting
+    // switches them on.
     const std::string salaryPage = "Управление персоналом";
-    std::vector<std::string> salaryItems;
+    std::vector<std::string> salaryItems, salaryNotes;
     for (const PageItem& item : items) {
         const int windowsBefore = checker.windows();
         try {
@@ -261,6 +264,12 @@ void EveryMenuWindow::walk(bool pageMenu) {
         checkAndCloseOpened(checker, form.get());
         if (!form) break;
         if (item.page != salaryPage) continue;
+        if (!item.note.empty()) {
+            salaryNotes.push_back(item.item);
+            if (item.note.find("\"Общие параметры системы \"Управление персоналом\"\"") == std::string::npos)
+                failures.push_back(item.page + " / " + item.section + " / " + item.item + ": " + item.note);
+            continue;
+        }
         salaryItems.push_back(item.section + " / " + item.item);
         if (checker.windows() == windowsBefore)
             failures.push_back(item.page + " / " + item.section + " / " + item.item + ": opened no window");
@@ -268,6 +277,8 @@ void EveryMenuWindow::walk(bool pageMenu) {
     ASSERT_TRUE(form);
     if (pageMenu) {
         EXPECT_GE(salaryItems.size(), 14u) << joined(salaryItems);
+        EXPECT_NE(std::find(salaryNotes.begin(), salaryNotes.end(), "Реестр кадровых приказов"), salaryNotes.end())
+            << joined(salaryNotes);
     }
     // The items of the menu bar that stay shown beside the page menu.
     const std::vector<MenuItem*> barItems = menuBarLeaves(*form.get());

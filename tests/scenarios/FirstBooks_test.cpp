@@ -170,12 +170,31 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     // opening balances are dated (on 1 January: the year before).
     const TDateTime dayBefore = today - 1.0;
     const std::string yearStart = FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(dayBefore.year(), 1, 1));
+    // The chart is picked from its list: F2 on the field's code, Enter on
+    // the chart. The field and its pick button stand within the card.
+    responder().whenShown("TcsFormSpr").action([](Form& f) {
+        auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+        ASSERT_TRUE(grid) << dumpForm(f);
+        downTo(f, *grid, "NAME", "Основной");
+    }).key(vk::Return);
     responder()
         .whenShown("TfrmAnyTableSprKart")
+        .action([](Form& f) {
+            Control* plan = findControl(f, "P_IDBUHPLAN");
+            ASSERT_TRUE(plan) << dumpForm(f);
+            Control* button = findControl(*plan, "ListButton");
+            ASSERT_TRUE(button);
+            EXPECT_LE(plan->left() + plan->width(), plan->parent()->width()) << dumpForm(f);
+            EXPECT_TRUE(button->visible());
+        })
         .action(clickInto("E_NAME"))
         .type("Основная книга")
         .action(clickInto("CodeEdit"))
-        .type("Основной")
+        .key(vk::F2)
+        .action([](Form& f) {
+            EXPECT_EQ(responder().pendingScripts(), 0u) << "F2 opened no list";
+            EXPECT_EQ(Trim(dynamic_cast<Edit&>(*findControl(f, "CodeEdit")).text()), "Основной");
+        })
         .action(clickInto("D_DATEACTUAL"))
         .action([&](Form& f) { dynamic_cast<Edit&>(*findControl(f, "D_DATEACTUAL")).setText(""); })
         .type(yearStart)
@@ -593,6 +612,10 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_NE(protocol.find("Обработано документов: 1\n"), std::string::npos) << protocol;
+    // In words: the period asked and the entries made.
+    const std::string day = FormatDateTime("dd.mm.yyyy", receiptDate);
+    EXPECT_NE(protocol.find("Генерация проводок за период: " + day + " - " + day + "\n"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("Сформировано проводок: 1\n"), std::string::npos) << protocol;
 
     // 15. "Книга проводок" lists the receipt's entry: debit 41, credit 60
     // on the supplier, 200.00, the receipt's number and date.

@@ -514,8 +514,9 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         moves->ModelCalcPanel->CorrOperGrid->dblClick();
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
-        // A receipt is paid: its rights group then has the payments' right.
-        if (sign == "+") {
+        // A receipt and a shipment are paid: their rights groups then have
+        // the payments' right.
+        if (invoice == "Накладная") {
             moves->pgc->setActivePage(moves->Page("Платежи"));
             tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUsePlat")));
         }
@@ -620,104 +621,18 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         tags->close();
     }
 
-    // 8. The group is the enterprise's main one: "Основной IdShop" in the
-    // common settings, edited in its card (F4).
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action(clickInto("ValueEditor"))
-        .key(vk::End)
-        .key(vk::Back)
-        .type(std::to_string(idShop))
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
-        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
-    EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(SelectOneValue(MainConnectionName,
-                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
-                             "UPPER(VarName) = 'CODESHOP'")
-                  .asString(),
-              std::to_string(idShop));
-    ASSERT_TRUE(MainShop);
-    EXPECT_EQ(MainShop->CodeShop, idShop);
-
-    // 9. The goods group "Продукты": a category of goods, whose fields the
-    // goods card shows; its goods have a name.
-    openSection(*main, "Настройка", "Категории ТМЦ");
-    auto* categories = openForm<TfrmDefineSpr>();
-    ASSERT_TRUE(categories) << text(boxes.take());
-    clickPopup(*categories->SprPopup1, "Добавить");
-    clickInto("edtName")(*categories);
-    categories->typeText("Продукты");
-    // The full name of its goods is the name typed on the card.
-    clickInto("memFullNameFormula")(*categories);
-    categories->typeText("[FULLNAME]");
-    clickOn("BtnOk1")(*categories);
-    EXPECT_EQ(text(boxes.take()), "");
-    const int idCategory =
-        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
-    ASSERT_GT(idCategory, 0);
-    responder()
-        .whenShown("frmDefineSprFieldsKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
-        .action(clickInto("edtFieldNote"))
-        .type("Наименование")
-        .action(clickOn("BtnOk1"));
-    clickPopup(*categories->FieldsPopup, "Добавить");
-    EXPECT_EQ(text(boxes.take()), "");
-    categories->close();
-
-    // 10. The price list of the group: the goods item with its unit, bar
-    // code and sales price.
-    openSection(*main, "Картотека", "Прайс");
-    auto* prices = openForm<TfrmPrice>();
-    ASSERT_TRUE(prices) << text(boxes.take());
-    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
-    // The unit is chosen from its list (F2), where "шт" is added first.
-    responder()
-        .whenShown("frmLabelKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
-        .action(clickInto("E_FULLNAME"))
-        .type("Молоко 1 л")
-        .action(clickInto("edtBarCode"))
-        .type("4601234567893")
-        .action(clickInto("CodeEdit"))
-        .key(vk::F2)
-        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
-        .action(clickOn("BtnOk"));
-    responder()
-        .whenShown("TcsFormSpr")
-        .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Единицы измерения");
-            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
-            ASSERT_TRUE(nav);
-            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            clickShown(nav->Buttons(nbInsert1));
-            f.setActiveControl(findControl(f, "grid"));
-        })
-        .key(vk::Return);
-    responder()
-        .whenShown("TfrmAnyTableSprKart")
-        .action(clickInto("E_NAME"))
-        .type("шт")
-        .action(clickOn("BtnOk1"));
-    clickShown(prices->nbInsert);
-    EXPECT_EQ(text(boxes.take()), "");
-    const TSelectedRows item =
-        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
-    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
-    const int idLabel = int(item.Rows[0][0].asInt64());
-    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
-    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
-    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
-    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // 8-10. The group made the main one, the category "Продукты" and the
+    // first goods item in the open price list.
+    TFirstGoodsItem first;
+    addFirstGoodsItem(*main, boxes, idShop, first);
+    ASSERT_FALSE(HasFatalFailure());
+    const int idLabel = first.IdLabel;
+    TfrmPrice* prices = first.Prices;
     // Two more goods items of the group, their unit chosen from the list (F2,
-    // Enter on "шт").
+    // Enter on "шт"). The kefir's bar code is typed with a wrong check digit
+    // first: leaving the field says which digit it ends with and which it
+    // needs; back in the field, Backspace and Ctrl+4 write the right one.
+    std::string barCodeRefused;
     for (const std::string name : {"Кефир 1 л", "Хлеб белый"}) {
         responder()
             .whenShown("frmLabelKart")
@@ -725,6 +640,17 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
             .action(clickInto("E_FULLNAME"))
             .type(name)
+            .action([this, &barCodeRefused, name](Form& f) {
+                if (name != "Кефир 1 л") return;
+                clickInto("edtBarCode")(f);
+                f.typeText("4601234567908");
+                f.setActiveControl(findControl(f, "CodeEdit"));
+                barCodeRefused = text(boxes.take());
+                clickInto("edtBarCode")(f);
+                f.pressKey(vk::End);
+                f.pressKey(vk::Back);
+                f.pressKey('4', shift::Ctrl);
+            })
             .action(clickInto("CodeEdit"))
             .key(vk::F2)
             .action(clickOn("BtnOk"));
@@ -735,6 +661,11 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         clickShown(prices->nbInsert);
         EXPECT_EQ(text(boxes.take()), "") << name;
     }
+    EXPECT_EQ(barCodeRefused,
+              text({"Проверьте Штрих код: неверная контрольная цифра - код 4601234567908 кончается на 8, а должен "
+                    "кончаться на 9 (Ctrl+4 в поле дописывает контрольную цифру к коду без нее)"}));
+    EXPECT_EQ(Trim(SelectOneValue(MainConnectionName, "SELECT BarCode FROM Label WHERE FullName = 'Кефир 1 л'").asString()),
+              "4601234567909");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Ed = 'шт'").asInt64(), 3);
     const auto codeOf = [](const std::string& name) {
         return Trim(SelectOneValue(MainConnectionName, "SELECT Code FROM Label WHERE FullName = :N", {{"N", name}}).asString());
@@ -1050,12 +981,18 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ASSERT_TRUE(tags) << text(boxes.take());
         tags->setActiveControl(tags->grdLabel);
         tags->pressKey(vk::Space);
+        // The milk too: its tag shows the price its card was given.
+        downTo(*tags, *tags->grdLabel, "LABEL_FULLNAME", "Молоко 1 л");
+        tags->pressKey(vk::Space);
         clickShown(tags->nbPreview);
         EXPECT_EQ(text(boxes.take()), "");
         auto* preview = openForm<qx::report::TfrPreviewForm>();
         ASSERT_TRUE(preview);
-        EXPECT_NE(preview->Prepared().PageText(0).find("Кефир 1 л"), std::string::npos)
-            << preview->Prepared().PageText(0);
+        std::string tagsText;
+        for (int page = 0; page < preview->PageCount(); ++page) tagsText += preview->Prepared().PageText(page) + "\n";
+        EXPECT_NE(tagsText.find("Кефир 1 л"), std::string::npos) << tagsText;
+        EXPECT_NE(tagsText.find("Молоко 1 л"), std::string::npos) << tagsText;
+        EXPECT_NE(tagsText.find("89.90"), std::string::npos) << tagsText;
         preview->close();
         tags->close();
     }
@@ -1683,6 +1620,61 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               1);
+    // The kind's retail price follows the accounting price: the rows carry
+    // the milk's 89.90 as their second price, and the document no markup.
+    {
+        const TSelectedRows sums = SelectRows(
+            MainConnectionName,
+            "SELECT m.Summa, m.Summa2, MIN(d.Cena_R), MAX(d.Cena_R) FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
+            "WHERE m.Id = :Id GROUP BY m.Summa, m.Summa2",
+            {{"Id", idShipment}});
+        ASSERT_EQ(sums.Rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][0].asNumber(), 359.6);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][1].asNumber(), 0.0);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][2].asNumber(), 89.9);
+        EXPECT_DOUBLE_EQ(sums.Rows[0][3].asNumber(), 89.9);
+    }
+    // Nothing is paid of it yet: "Платежи" > "Внести оплату по документу"
+    // proposes its whole sum, 4 at 89.90 (Esc leaves the card), once the
+    // kind names the objects it is paid into; until then the card says
+    // where they are named.
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        if (listed) {
+            openSection(*main, "Настройка", "Виды движения");
+            moves = openForm<TfrmMovesSet>();
+            ASSERT_TRUE(moves) << text(boxes.take());
+            downTo(*moves, *moves->grdMoves, "NAME", "Отгрузка");
+            clickPopup(*moves->PopupMenu, "Изменить");
+            moves->pgc->setActivePage(moves->Page("Платежи"));
+            responder()
+                .whenShown("TcsFormSpr")
+                .action([](Form& f) { downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Касса"); })
+                .key(vk::Return);
+            auto* platOpers = dynamic_cast<TcsListIdGrid*>(findControl(*moves, "grdPlatOper"));
+            ASSERT_TRUE(platOpers);
+            moves->setActiveControl(platOpers);
+            platOpers->dblClick();
+            EXPECT_EQ(responder().pendingScripts(), 0u);
+            moves->pgc->setActivePage(moves->Page("Общие"));
+            clickOn("btnOk")(*moves);
+            EXPECT_EQ(text(boxes.take()), "");
+            moves->close();
+        }
+        double proposed = -1;
+        responder().whenShown("frmPlatByDocKart").action([&proposed](Form& f) {
+            auto* sum = dynamic_cast<TEditNumber*>(findControl(f, "edtSumma"));
+            ASSERT_TRUE(sum) << dumpForm(f);
+            proposed = sum->GetValue();
+        }).result(mr::Cancel);
+        ASSERT_TRUE(shipments->QueryReestr.locate("Id", qx::db::Value(idShipment)));
+        EXPECT_TRUE(qx::ui::test::clickPopupSubItem(*shipments->SprPopup, "Платежи", "Внести оплату по документу"));
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), listed ? "" : text({"Настройте список объектов учета платежей\r(\"Настройка\" > "
+                                                          "\"Виды движения\" > \"Отгрузка\" > страница \"Платежи\" > "
+                                                          "\"Типы платежей по документу\")"}));
+        EXPECT_DOUBLE_EQ(proposed, 359.6);
+    }
     // The register's list exported with the navigator's Excel button; the
     // file is named in the save dialog.
     {

@@ -21,6 +21,7 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "exchange/SelectImportTextFile.h"
+#include "loyalty/BonusServerPeer.h"
 #include "loyalty/BonusStation.h"
 #include "loyalty/QuaxelBsCardEditor.h"
 #include "loyalty/frmQuaxelBonus.h"
@@ -163,17 +164,6 @@ size_t saleCuts(const std::string& printed) {
     return n;
 }
 
-// The text a grid shows in the field's column on its current row.
-std::string shownCell(DataGrid& grid, const std::string& field) {
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (UpperCaseRus(grid.column(c)->fieldName()) == UpperCaseRus(field)) {
-            EXPECT_TRUE(grid.column(c)->visible()) << field << " is not shown in " << grid.name();
-            return Trim(grid.cellText(grid.focusedRow(), c));
-        }
-    ADD_FAILURE() << "no column " << field << " in " << grid.name();
-    return {};
-}
-
 // The captions of the shown items of a grid's popup menu, opened as the
 // right mouse button opens it; nothing is clicked.
 std::vector<std::string> popupItems(Form& f, DataGrid& grid, PopupMenu& menu) {
@@ -186,42 +176,6 @@ std::vector<std::string> popupItems(Form& f, DataGrid& grid, PopupMenu& menu) {
     menu.popup(10, 10);
     menu.showHook = nullptr;
     return shown;
-}
-
-// The lines of a text as a memo holds them.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
-// The folder tree of the file chooser walked key by key to the folder:
-// Home to the root, then for each part of the path Right opens the folder
-// (when it is not open yet) and Down goes to the part.
-void walkFolderTree(Form& f, TreeView& tree, const fs::path& folder) {
-    f.setActiveControl(&tree);
-    ASSERT_EQ(f.activeControl(), &tree);
-    f.pressKey(vk::Home);
-    ASSERT_TRUE(tree.selected());
-    ASSERT_EQ(tree.selected()->text(), folder.root_path().string());
-    for (const fs::path& part : folder.relative_path()) {
-        if (part.empty()) continue;
-        TreeNode* parent = tree.selected();
-        if (!parent->expanded()) f.pressKey(vk::Right);
-        ASSERT_TRUE(parent->expanded()) << parent->text();
-        for (int i = 0; i < 2000 && !(tree.selected()->parent() == parent && tree.selected()->text() == part.string());
-             ++i) {
-            TreeNode* before = tree.selected();
-            f.pressKey(vk::Down);
-            if (tree.selected() == before) break;
-        }
-        ASSERT_TRUE(tree.selected()->parent() == parent && tree.selected()->text() == part.string())
-            << "no folder " << part.string() << " under " << parent->text();
-    }
 }
 
 // A second print server on the same database, in a process of its own
@@ -537,102 +491,13 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     }
     analytic->close();
 
-    // 8. The group is the enterprise's main one: "Основной IdShop" in the
-    // common settings, edited in its card (F4).
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action(clickInto("ValueEditor"))
-        .key(vk::End)
-        .key(vk::Back)
-        .type(std::to_string(idShop))
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
-        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
-    EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(SelectOneValue(MainConnectionName,
-                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
-                             "UPPER(VarName) = 'CODESHOP'")
-                  .asString(),
-              std::to_string(idShop));
-    ASSERT_TRUE(MainShop);
-    EXPECT_EQ(MainShop->CodeShop, idShop);
-
-    // 9. The goods group "Продукты": a category of goods, whose fields the
-    // goods card shows; its goods have a name.
-    openSection(*main, "Настройка", "Категории ТМЦ");
-    auto* categories = openForm<TfrmDefineSpr>();
-    ASSERT_TRUE(categories) << text(boxes.take());
-    clickPopup(*categories->SprPopup1, "Добавить");
-    clickInto("edtName")(*categories);
-    categories->typeText("Продукты");
-    // The full name of its goods is the name typed on the card.
-    clickInto("memFullNameFormula")(*categories);
-    categories->typeText("[FULLNAME]");
-    clickOn("BtnOk1")(*categories);
-    EXPECT_EQ(text(boxes.take()), "");
-    const int idCategory =
-        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
-    ASSERT_GT(idCategory, 0);
-    responder()
-        .whenShown("frmDefineSprFieldsKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
-        .action(clickInto("edtFieldNote"))
-        .type("Наименование")
-        .action(clickOn("BtnOk1"));
-    clickPopup(*categories->FieldsPopup, "Добавить");
-    EXPECT_EQ(text(boxes.take()), "");
-    categories->close();
-
-    // 10. The price list of the group: the goods item with its unit, bar
-    // code and sales price.
-    openSection(*main, "Картотека", "Прайс");
-    auto* prices = openForm<TfrmPrice>();
-    ASSERT_TRUE(prices) << text(boxes.take());
-    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
-    // The unit is chosen from its list (F2), where "шт" is added first.
-    responder()
-        .whenShown("frmLabelKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
-        .action(clickInto("E_FULLNAME"))
-        .type("Молоко 1 л")
-        .action(clickInto("edtBarCode"))
-        .type("4601234567893")
-        .action(clickInto("CodeEdit"))
-        .key(vk::F2)
-        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
-        .action(clickOn("BtnOk"));
-    responder()
-        .whenShown("TcsFormSpr")
-        .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Единицы измерения");
-            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
-            ASSERT_TRUE(nav);
-            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            clickShown(nav->Buttons(nbInsert1));
-            f.setActiveControl(findControl(f, "grid"));
-        })
-        .key(vk::Return);
-    responder()
-        .whenShown("TfrmAnyTableSprKart")
-        .action(clickInto("E_NAME"))
-        .type("шт")
-        .action(clickOn("BtnOk1"));
-    clickShown(prices->nbInsert);
-    EXPECT_EQ(text(boxes.take()), "");
-    const TSelectedRows item =
-        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
-    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
-    const int idLabel = int(item.Rows[0][0].asInt64());
-    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
-    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
-    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
-    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // 8-10. The group made the main one, the category "Продукты" and the
+    // first goods item in the open price list.
+    TFirstGoodsItem first;
+    addFirstGoodsItem(*main, boxes, idShop, first);
+    ASSERT_FALSE(HasFatalFailure());
+    const int idLabel = first.IdLabel;
+    TfrmPrice* prices = first.Prices;
     // Its sales price: Enter on its row opens the price card; the group keeps
     // its goods at the accounting price.
     auto retype = [](Form& f) {
@@ -736,7 +601,13 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     ASSERT_TRUE(designer) << text(boxes.take());
     clickPopup(*designer->SprPopup1, "Формирование записей по системным справочникам");
     designer->close();
-    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
+    // It says what it made, then what the structure check found.
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_EQ(told.rfind("Сформированы записи системных справочников: ", 0), 0u) << told;
+        EXPECT_EQ(told.find("(новых: 0"), std::string::npos) << told;
+        EXPECT_NE(told.find("\rПроверка структуры справочников: ошибок не найдено.\n"), std::string::npos) << told;
+    }
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
     // The sale kind's page "ККМ" opened first: its list of allowed payment
     // kinds offers none yet (F2 shows the empty list, Escape leaves it). The
@@ -1536,12 +1407,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(text(boxes.take()), "");
 
     // 19. The bonus programme at the cash desk. The station registers at the
-    // bonus server (the program's own simulator while device simulators are
-    // on, as for the register and the scanner) and asks whether it answers.
+    // bonus server, a server on this computer whose address is typed into
+    // the window, and asks whether it answers.
+    TBonusServerPeer bonusServer(false);
     std::string registered, answered;
     responder().whenShown("frmBonusStation").action([&](Form& f) {
         auto& station = static_cast<TfrmBonusStation&>(f);
-        pick(f, *station.cmbAddress, "Симулятор сервера бонусов");
+        f.setActiveControl(station.cmbAddress);
+        station.cmbAddress->setText("");
+        f.typeText(bonusServer.address());
+        EXPECT_EQ(station.cmbAddress->text(), bonusServer.address());
         clickShown(station.btnRegister);
         registered = station.lblResult->caption();
         clickShown(station.btnPing);
@@ -1613,7 +1488,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
         auto& d = static_cast<TfrmQuaxelBonus&>(f);
         scanner.answer(cardBarCode + "\r").start();
-        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty(); })) << d.lblMessage->caption();
+        // The card read, its programme's figures in.
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty() && d.btnOk->enabled(); }))
+            << d.lblMessage->caption();
         holder = d.edtSURNAME->text() + " " + d.edtFirstName->text();
         canSpendShown = d.lblCanPay->visible() && d.edtBonusPay->visible();
         canSpendCaption = d.lblCanPay->caption();
@@ -1662,6 +1539,85 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(cards->caption(), "Редактор карт Карта №" + cardCode);
     EXPECT_EQ(cards->edCSurName->text(), "Соколова");
     EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.28");
+    cards->close();
+    // A second pack on the same card: the bonus is spent (as much as the
+    // programme lets the receipt take), and the rest accrues anew.
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales) << text(boxes.take());
+    const size_t tapeBeforeSpend = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { clickShown(static_cast<TfrmDoc&>(f).itemLargeKart); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            downTo(f, *card.grdLAbel, "LABEL_FULLNAME", "Кефир 1 л");
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("frmQuaxelBonus").action([&, this](Form& f) {
+        auto& d = static_cast<TfrmQuaxelBonus&>(f);
+        scanner.answer(cardBarCode + "\r").start();
+        EXPECT_TRUE(waitFor([&d] { return !d.edtSURNAME->text().empty() && d.btnOk->enabled(); }))
+            << d.lblMessage->caption();
+        canSpend = d.edtBonusPay->text();
+        available = d.edtBonus->text();
+        f.pressKey(vk::F10);
+    });
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
+    clickShown(sales->nav->Buttons(nbInsert1));
+    EXPECT_EQ(text(boxes.take()), kPrintedDraft);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(available, "3.28");
+    EXPECT_EQ(canSpend, "3.28");
+    EXPECT_EQ(change, "37 р.78 к.");
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + long(tapeBeforeSpend), atol.Tape.end())),
+              text({"текст ********************", "текст  Бонусная программа", "текст Доступно:       3.28",
+                    "текст Списано:        3.28", "текст Начислено:      3.11", "текст Остаток:        3.11",
+                    "текст ********************", "продажа Кефир 1 л 1*65.50 отд.1", "закрыт чек 4"}))
+        << text(atol.Trace);
+    sales->close();
+    // The card's movement: the server holds both sales of the card, the
+    // first accruing, the second spending and accruing; the card editor
+    // shows what is left.
+    {
+        const int cardId = bonusServer.cardIdByCode(cardCode);
+        std::vector<std::string> moves;
+        for (const TBonusServerPeer::Sale& sale : bonusServer.sales())
+            if (sale.CardId == cardId) moves.push_back(sale.Accrued.toFixed(2));
+        EXPECT_EQ(moves, (std::vector<std::string>{"3.28", "3.11"}));
+    }
+    openSection(*main, "Картотека", "Бонусные карты");
+    cards = openForm<TfmQuaxelBsCardEditor>();
+    ASSERT_TRUE(cards) << text(boxes.take());
+    cards->pgFind->setActivePage(cards->tsFindByCode);
+    clickInto("edFindCode")(*cards);
+    cards->typeText(cardCode);
+    cards->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(dynamic_cast<Edit&>(*findControl(*cards, "edCBonus")).text(), "3.11");
     cards->close();
 
     // 20. The trade period is closed on the day after the sale. First the
@@ -1721,8 +1677,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // The closing's window: the date typed on its first page; the object and
     // the kind of the balances chosen from their lists (F2, Insert) on the
     // second; the drafts the register left behind may go with the period.
-    responder().whenShown("frmShopSeasonClosingKart").action([&newStart, restName](Form& f) {
-        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+    // The test run first ("Проверка возможности закрытия"), then the
+    // closing itself, each from the window filled as below.
+    auto fillTheClosing = [&newStart, restName](TfrmShopSeasonClosingKart& k) {
         k.setActiveControl(k.dtpNewDate);
         k.pressKey(vk::End);
         for (int i = 0; i < 12; ++i) k.pressKey(vk::Back);
@@ -1732,10 +1689,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             responder().whenShown("*").action([restName](Form& l) { downToRow(l, "NAME", restName); }).key(vk::Return);
         };
         k.pgMain->setActivePage(k.tsDocs);
-        choose();
-        k.setActiveControl(k.pnlIDTYPEOPERREST->CodeEdit());
-        k.pressKey(vk::F2);
+        // (Opened a second time the window keeps what the first run took.)
+        if (k.pnlIDTYPEOPERREST->IdValue() <= 0) {
+            choose();
+            k.setActiveControl(k.pnlIDTYPEOPERREST->CodeEdit());
+            k.pressKey(vk::F2);
+        }
         EXPECT_EQ(k.pnlIDTYPEOPERREST->IdValue() > 0, true) << dumpForm(k);
+        k.pgMain->setActivePage(k.tsSettings);
+        if (!k.chbLETSTATUS0DOCINARC->checked()) tick(k, *k.chbLETSTATUS0DOCINARC);
+        if (!Trim(k.grdLISTIDMOVESREST->GetListId()).empty()) return;
         // The kinds: ticked (Space) in the tree of the list and taken with Ok.
         k.pgMain->setActivePage(k.tsDocs);
         responder().whenShown("TfrmSetUser").action([restName](Form& l) {
@@ -1750,7 +1713,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         k.setActiveControl(k.grdLISTIDMOVESREST);
         k.pressKey(vk::Insert);
         k.pgMain->setActivePage(k.tsSettings);
-        tick(k, *k.chbLETSTATUS0DOCINARC);
+    };
+    responder().whenShown("frmShopSeasonClosingKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+        fillTheClosing(k);
+        clickShown(k.btnTest);
+    });
+    openSection(*main, "Настройка", "Закрытие периода");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()),
+              text({"Обработка закончена: ошибок, мешающих закрыть период на дату " + newStart + ", нет"}));
+    EXPECT_FALSE(app().terminated());
+    responder().whenShown("frmShopSeasonClosingKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+        fillTheClosing(k);
         clickShown(k.BtnOk);
     });
     openSection(*main, "Настройка", "Закрытие периода");

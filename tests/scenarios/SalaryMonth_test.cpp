@@ -399,8 +399,25 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     for (const std::string& line : report) EXPECT_FALSE(line.starts_with("Ошибка")) << line;
     boxes.take();
 
-    // 3. "Общие параметры системы "Управление персоналом"" from the salary
+    // 3. The register of personnel orders stands on the salary page from the
+    // start; while the orders are off it says which setting switches them
+    // on. "Общие параметры системы "Управление персоналом"" from the salary
     // page: the card index is kept through personnel orders.
+    ASSERT_TRUE(clickSectionItem(*main, "Управление персоналом", std::nullopt, "Реестр кадровых приказов", true))
+        << pageMenuText(*main);
+    EXPECT_FALSE(openForm<TfrmAnyTableSprList>());
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_NE(told.find("Кадровые приказы не ведутся"), std::string::npos) << told;
+        EXPECT_NE(told.find("раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр UseOrders"), std::string::npos) << told;
+        // The list of the sections ("quaxel --sections") says the same.
+        const std::vector<std::string> sections = SectionsReport();
+        const auto line = std::find_if(sections.begin(), sections.end(),
+                                       [](const std::string& l) { return l.starts_with("4504\t"); });
+        ASSERT_NE(line, sections.end());
+        EXPECT_NE(line->find("пункт стоит на месте и говорит: " + told.substr(0, told.size() - 1)), std::string::npos)
+            << *line;
+    }
     responder()
         .whenShown("TfrmModifySettingKart")
         .action([](Form& f) {
@@ -535,11 +552,17 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
                   .asInt64(),
               1);
 
-    // 7. The payroll of the open period: its progress window, no error window.
+    // 7. The payroll of the open period: its progress window, no error
+    // window; with nobody's account in the period yet it says where the
+    // accounts come from.
     boxes.take();
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
+    {
+        const std::string told = text(boxes.take());
+        EXPECT_EQ(told.rfind("В периоде 2024.03 (Март 2024) нет лицевых счетов: рассчитывать некого.", 0), 0u) << told;
+        EXPECT_NE(told.find("\"Добавление отсутствующих карточек сотрудников\""), std::string::npos) << told;
+    }
     // Ctrl+F4: the personal accounts of the period, none yet.
     periods->pressKey(vk::F4, shift::Ctrl);
     Form* accountList = nullptr;
@@ -560,7 +583,13 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
         << pageMenuText(*main);
     auto* employees = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(employees) << text(boxes.take());
-    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) { typeEmployee(f, kIvanov); });
+    responder().whenShown("TfrmAnyTableSprKart").action([](Form& f) {
+        // The family status's field and its pick button stand within the card.
+        Control* family = findControl(f, "P_IDFAMILYSTATUS");
+        ASSERT_TRUE(family) << dumpForm(f);
+        EXPECT_LE(family->left() + family->width(), family->parent()->width()) << dumpForm(f);
+        typeEmployee(f, kIvanov);
+    });
     clickShown(employees->btnInsert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
@@ -2332,10 +2361,20 @@ TEST_F(SalaryMonth, MarchIsKeptByDaysOnTheTimeSheetByDays) {
     // "Расчет заработной платы" (Ctrl+F10) of March; the account opened by
     // the list's edit button: the page "Табель" (Ctrl+F3) holds 19 work days,
     // 152 hours and the 2 days of sick leave, "Оклад" 38 000 for the 19 days.
+    // The accrual "Больничный" typed above has no script of its own: the
+    // run lists it in its memo of errors and, once that is read, says what
+    // it calculated.
+    std::string calcErrors;
+    responder().whenShown("TfrmInfoMemo").action([&calcErrors](Form& f) {
+        calcErrors = text(static_cast<TfrmInfoMemo&>(f).Memo->lines());
+    }).result(mr::Ok);
     periods->setActiveControl(periods->grd);
     periods->pressKey(vk::F10, shift::Ctrl);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_NE(calcErrors.find("Начисление (удержание) 5 Больничный"), std::string::npos) << calcErrors;
+    EXPECT_NE(calcErrors.find("не найден скрипт для расчета ЗП"), std::string::npos) << calcErrors;
+    EXPECT_EQ(text(boxes.take()),
+              text({"Расчет заработной платы за период 2024.03 (Март 2024) выполнен. Рассчитано лицевых счетов: 1"}));
     accounts->navBtnRefresh();
     const int64_t salaryKind = SelectOneValue(MainConnectionName, "SELECT Id FROM sl_InOutList WHERE Name = 'Оклад'").asInt64();
     int days = -1, hours = -1, sickDays = -1;

@@ -6,6 +6,8 @@
 // pictures every window and checks its texts as it appears; this test
 // program started again as a second process.
 
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -16,12 +18,21 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "prices/FrmPrice.h"
+#include "references/AnyTableList.h"
+#include "references/CommonSprListForm.h"
 #include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
+#include "shell/ProgramStart.h"
 #include "shell/qt/TextFitWalk.h"
+#include "trade/forms/MovesSet.h"
+#include "trade/forms/TypeOperKart.h"
 #include "ui/base/InfoMemo.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +356,344 @@ inline void tickCommonSetting(TfrmMain& main, const std::string& section, const 
         f.pressKey(vk::Escape);
     });
     openSection(main, "Настройка", "Общие параметры системы");
+}
+
+// The first start from an empty home: the demo enterprise is made, the
+// administrator types his first password twice, the proposed dates of
+// actuality are taken with Enter; the main window is the program's.
+inline void startFirstTime(Watch<TfrmMain>& main, Boxes& boxes, const fs::path& home) {
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = home.string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    boxes.take();
+}
+
+// The lines of a text as a memo holds them.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The folder tree of the file chooser walked key by key to the folder:
+// Home to the root, then for each part of the path Right opens the folder
+// (when it is not open yet) and Down goes to the part.
+inline void walkFolderTree(Form& f, TreeView& tree, const fs::path& folder) {
+    f.setActiveControl(&tree);
+    ASSERT_EQ(f.activeControl(), &tree);
+    f.pressKey(vk::Home);
+    ASSERT_TRUE(tree.selected());
+    ASSERT_EQ(tree.selected()->text(), folder.root_path().string());
+    for (const fs::path& part : folder.relative_path()) {
+        if (part.empty()) continue;
+        TreeNode* parent = tree.selected();
+        if (!parent->expanded()) f.pressKey(vk::Right);
+        ASSERT_TRUE(parent->expanded()) << parent->text();
+        for (int i = 0; i < 2000 && !(tree.selected()->parent() == parent && tree.selected()->text() == part.string());
+             ++i) {
+            TreeNode* before = tree.selected();
+            f.pressKey(vk::Down);
+            if (tree.selected() == before) break;
+        }
+        ASSERT_TRUE(tree.selected()->parent() == parent && tree.selected()->text() == part.string())
+            << "no folder " << part.string() << " under " << parent->text();
+    }
+}
+
+// The text a grid shows in the field's column on its current row.
+inline std::string shownCell(DataGrid& grid, const std::string& field) {
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (UpperCaseRus(grid.column(c)->fieldName()) == UpperCaseRus(field)) {
+            EXPECT_TRUE(grid.column(c)->visible()) << field << " is not shown in " << grid.name();
+            return Trim(grid.cellText(grid.focusedRow(), c));
+        }
+    ADD_FAILURE() << "no column " << field << " in " << grid.name();
+    return {};
+}
+
+// The first day's set-up before the goods, step by step as docs/first-day.md
+// has it; each helper a window of the menu, its result read back.
+
+// "Справочники > Группы объектов материального учета": the shop's group
+// typed into its list; its id (0 when the step failed).
+inline int addShopGroup(TfrmMain& main, Boxes& boxes, const std::string& name) {
+    openSection(main, "Справочники", "Группы объектов материального учета");
+    auto* groups = openForm<TfrmAnyTableSprList>();
+    EXPECT_TRUE(groups) << text(boxes.take());
+    if (!groups) return 0;
+    responder().whenShown("TfrmAnyTableSprKart").action(clickInto("E_NAME")).type(name).action(clickOn("BtnOk1"));
+    clickShown(groups->btnInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    groups->close();
+    return int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = :N", {{"N", name}}).asInt64());
+}
+
+// "Настройка > Аналитические справочники": a reference with its fields Code
+// (ten letters) and Name; its id.
+inline int addAnalyticReference(TfrmMain& main, Boxes& boxes, const std::string& name) {
+    openSection(main, "Настройка", "Аналитические справочники");
+    auto* references = openForm<TfrmDefineSpr>();
+    EXPECT_TRUE(references) << text(boxes.take());
+    if (!references) return 0;
+    clickPopup(*references->SprPopup1, "Добавить");
+    clickInto("edtName")(*references);
+    references->typeText(name);
+    clickOn("BtnOk1")(*references);
+    EXPECT_EQ(text(boxes.take()), "");
+    downTo(*references, *references->grdSpr, "NAME", name);
+    addCodeAndNameFields(*references->FieldsPopup);
+    EXPECT_EQ(text(boxes.take()), "");
+    references->close();
+    return int(SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = :N", {{"N", name}}).asInt64());
+}
+
+// "Настройка > Объекты учета", "Добавить": an object of accounting, of goods
+// ("Учет ТМЦ", in its group) or of money ("Суммовой учет"), its analytic
+// reference when given; its register in the menu (page "Интерфейс", the
+// rights group the card offers) when asked. Its id.
+struct TObjectSpec {
+    std::string Code, Name, Kind, Group, Reference;
+    bool InMenu = false;
+};
+inline int addObject(TfrmMain& main, Boxes& boxes, const TObjectSpec& o) {
+    openSection(main, "Настройка", "Объекты учета");
+    auto* objects = openForm<TfrmTypeOperKart>();
+    EXPECT_TRUE(objects) << text(boxes.take());
+    if (!objects) return 0;
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText(o.Code);
+    clickInto("edtName")(*objects);
+    objects->typeText(o.Name);
+    pick(*objects, *objects->cmbHasRow, o.Kind);
+    if (!o.Group.empty()) pick(*objects, *objects->cmbShop, o.Group);
+    if (!o.Reference.empty()) {
+        tick(*objects, *objects->chkAnalit);
+        pick(*objects, *objects->cmbTypeSpr, o.Reference);
+    }
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    if (o.InMenu) {
+        downTo(*objects, *objects->grdTypeOper, "NAME", o.Name);
+        clickPopup(*objects->PopupMenu, "Изменить");
+        objects->pgc->setActivePage(objects->pgInterface);
+        tick(*objects, *objects->chkShowInReestr);
+        clickOn("btnOk")(*objects);
+        EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <" + o.Name + "> ?\n");
+        objects->pgc->setActivePage(objects->pgCommon);
+    }
+    objects->close();
+    return int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = :N", {{"N", o.Name}}).asInt64());
+}
+
+// "Настройка > Виды движения", "Добавить": a kind of movement of an object
+// of goods in its group; page "Цены" the first price typed on the row (a
+// receipt) or the accounting price (a shipment), page "Цена розничная" (a
+// receipt) the accounting price, to the hundredth; the corresponding object
+// chosen on "Допустимые корреспонденции" (Insert). Its id.
+struct TKindSpec {
+    std::string Name, Sign, Object, Group, Corresponding;
+};
+inline int addKind(TfrmMain& main, Boxes& boxes, const TKindSpec& k) {
+    openSection(main, "Настройка", "Виды движения");
+    auto* moves = openForm<TfrmMovesSet>();
+    EXPECT_TRUE(moves) << text(boxes.take());
+    if (!moves) return 0;
+    auto combo = [&](const char* name) -> ComboBox& { return dynamic_cast<ComboBox&>(*findControl(*moves, name)); };
+    clickPopup(*moves->PopupMenu, "Добавить");
+    pick(*moves, combo("cmbTypeMove"), k.Sign);
+    pick(*moves, combo("cmbIsInvoice"), "Накладная");
+    pick(*moves, combo("cmbIdTypeSection"), k.Object);
+    clickInto("edtName")(*moves);
+    moves->typeText(k.Name);
+    pick(*moves, combo("cmbIdShop"), k.Group);
+    moves->pgc->setActivePage(moves->Page("Цены"));
+    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+    pick(*moves, combo("cmbTypeCena1"), k.Sign == "+" ? "Не заполнять" : "Учетная цена");
+    pick(*moves, combo("cmbCenaRound"), "До сотых");
+    if (k.Sign == "+") {
+        moves->pgc->setActivePage(moves->Page("Цена розничная"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+        pick(*moves, combo("cmbTypeCena2New"), "Учетная цена");
+        pick(*moves, combo("cmbCenaRound2"), "До сотых");
+    }
+    moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([object = k.Corresponding](Form& f) {
+            downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", object);
+        })
+        .key(vk::Return);
+    clickInto("CorrOperGrid")(*moves);
+    moves->pressKey(vk::Insert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    moves->pgc->setActivePage(moves->Page("Общие"));
+    clickOn("btnOk")(*moves);
+    const std::vector<std::string> asked = boxes.take();
+    EXPECT_FALSE(asked.empty());
+    if (!asked.empty()) {
+        EXPECT_EQ(asked[0], "Создать группу прав для вида движения <" + k.Name + "> ?");
+    }
+    moves->close();
+    return int(SelectOneValue(MainConnectionName, "SELECT Id FROM Moves WHERE Name = :N", {{"N", k.Name}}).asInt64());
+}
+
+// "Справочники > Аналитические справочники": a record typed into a
+// reference (chosen on the left; a click into its records shows "Добавить").
+inline void addRecord(TfrmMain& main, Boxes& boxes, const std::string& reference, const std::string& code,
+                      const std::string& name) {
+    openSection(main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    downTo(*analytic, *analytic->grdKinds, "NAME", reference);
+    responder()
+        .whenShown("TfrmSprKart")
+        .action(clickInto("E_CODE"))
+        .type(code)
+        .action(clickInto("E_NAME"))
+        .type(name)
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(analytic->setActiveControl(analytic->grd));
+    clickShown(analytic->btnInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    analytic->close();
+}
+
+// The first day from the main group to the first goods item, as every
+// walk of it goes: the shop's group made the enterprise's main one
+// ("Основной IdShop" in the common settings, its card opened with F4), the
+// goods category "Продукты" named by its formula [FULLNAME] and given that
+// field, and in "Картотека > Прайс" the milk with its bar code and its unit
+// ("шт", added to the units' list the F2 of the card opens). The price
+// list stays open for what the walk does next.
+struct TFirstGoodsItem {
+    int IdCategory = 0;
+    int IdLabel = 0;
+    TfrmPrice* Prices = nullptr;
+};
+inline void setMainGroup(TfrmMain& main, Boxes& boxes, int idShop) {
+    // The group is the enterprise's main one: "Основной IdShop" in the
+    // common settings, edited in its card (F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action(clickInto("ValueEditor"))
+        .key(vk::End)
+        .key(vk::Back)
+        .type(std::to_string(idShop))
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
+                             "UPPER(VarName) = 'CODESHOP'")
+                  .asString(),
+              std::to_string(idShop));
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->CodeShop, idShop);
+}
+
+inline void addGoodsCategory(TfrmMain& main, Boxes& boxes, TFirstGoodsItem& out) {
+    // The goods group "Продукты": a category of goods, whose fields the
+    // goods card shows; its goods have a name.
+    openSection(main, "Настройка", "Категории ТМЦ");
+    auto* categories = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickPopup(*categories->SprPopup1, "Добавить");
+    clickInto("edtName")(*categories);
+    categories->typeText("Продукты");
+    // The full name of its goods is the name typed on the card.
+    clickInto("memFullNameFormula")(*categories);
+    categories->typeText("[FULLNAME]");
+    clickOn("BtnOk1")(*categories);
+    EXPECT_EQ(text(boxes.take()), "");
+    out.IdCategory =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
+    ASSERT_GT(out.IdCategory, 0);
+    responder()
+        .whenShown("frmDefineSprFieldsKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
+        .action(clickInto("edtFieldNote"))
+        .type("Наименование")
+        .action(clickOn("BtnOk1"));
+    clickPopup(*categories->FieldsPopup, "Добавить");
+    EXPECT_EQ(text(boxes.take()), "");
+    categories->close();
+}
+
+inline void addFirstGoodsItem(TfrmMain& main, Boxes& boxes, int idShop, TFirstGoodsItem& out) {
+    setMainGroup(main, boxes, idShop);
+    if (::testing::Test::HasFatalFailure()) return;
+    addGoodsCategory(main, boxes, out);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The price list of the group: the goods item with its unit, bar
+    // code and sales price.
+    openSection(main, "Картотека", "Прайс");
+    out.Prices = openForm<TfrmPrice>();
+    TfrmPrice* prices = out.Prices;
+    ASSERT_TRUE(prices) << text(boxes.take());
+    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
+    // The unit is chosen from its list (F2), where "шт" is added first.
+    responder()
+        .whenShown("frmLabelKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+        .action(clickInto("E_FULLNAME"))
+        .type("Молоко 1 л")
+        .action(clickInto("edtBarCode"))
+        .type("4601234567893")
+        .action(clickInto("CodeEdit"))
+        .key(vk::F2)
+        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
+        .action(clickOn("BtnOk"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Единицы измерения");
+            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
+            clickShown(nav->Buttons(nbInsert1));
+            f.setActiveControl(findControl(f, "grid"));
+        })
+        .key(vk::Return);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("шт")
+        .action(clickOn("BtnOk1"));
+    clickShown(prices->nbInsert);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows item =
+        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
+    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
+    out.IdLabel = int(item.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
+    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
+    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
+    EXPECT_EQ(item.Rows[0][4].asInt64(), out.IdCategory);
 }
 
 // Every window the walk shows is drawn (offscreen) as well, and its texts

@@ -22,6 +22,8 @@
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/csScaner.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "equipment/frmEquipment.h"
 #include "platform/devices/AutomationDriver.h"
 #include "prices/FrmPrice.h"
@@ -35,6 +37,7 @@
 #include "platform/db/FieldReaders.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
@@ -42,6 +45,7 @@
 #include "support/PtyPeer.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/forms/MovesSet.h"
 #include "trade/forms/TypeOperKart.h"
 #include "ui/grids/DBToolBar.h"
@@ -367,103 +371,13 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     }
     analytic->close();
 
-    // 8. The group is the enterprise's main one: "Основной IdShop" in the
-    // common settings, edited in its card (F4).
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action(clickInto("ValueEditor"))
-        .key(vk::End)
-        .key(vk::Back)
-        .type(std::to_string(idShop))
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
-        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
-    EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(SelectOneValue(MainConnectionName,
-                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
-                             "UPPER(VarName) = 'CODESHOP'")
-                  .asString(),
-              std::to_string(idShop));
-    ASSERT_TRUE(MainShop);
-    EXPECT_EQ(MainShop->CodeShop, idShop);
-
-
-    // 9. The goods group "Продукты": a category of goods, whose fields the
-    // goods card shows; its goods have a name.
-    openSection(*main, "Настройка", "Категории ТМЦ");
-    auto* categories = openForm<TfrmDefineSpr>();
-    ASSERT_TRUE(categories) << text(boxes.take());
-    clickPopup(*categories->SprPopup1, "Добавить");
-    clickInto("edtName")(*categories);
-    categories->typeText("Продукты");
-    // The full name of its goods is the name typed on the card.
-    clickInto("memFullNameFormula")(*categories);
-    categories->typeText("[FULLNAME]");
-    clickOn("BtnOk1")(*categories);
-    EXPECT_EQ(text(boxes.take()), "");
-    const int idCategory =
-        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
-    ASSERT_GT(idCategory, 0);
-    responder()
-        .whenShown("frmDefineSprFieldsKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
-        .action(clickInto("edtFieldNote"))
-        .type("Наименование")
-        .action(clickOn("BtnOk1"));
-    clickPopup(*categories->FieldsPopup, "Добавить");
-    EXPECT_EQ(text(boxes.take()), "");
-    categories->close();
-
-    // 10. The price list of the group: the goods item with its unit, bar
-    // code and sales price.
-    openSection(*main, "Картотека", "Прайс");
-    auto* prices = openForm<TfrmPrice>();
-    ASSERT_TRUE(prices) << text(boxes.take());
-    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
-    // The unit is chosen from its list (F2), where "шт" is added first.
-    responder()
-        .whenShown("frmLabelKart")
-        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
-        .action(clickInto("E_FULLNAME"))
-        .type("Молоко 1 л")
-        .action(clickInto("edtBarCode"))
-        .type("4601234567893")
-        .action(clickInto("CodeEdit"))
-        .key(vk::F2)
-        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
-        .action(clickOn("BtnOk"));
-    responder()
-        .whenShown("TcsFormSpr")
-        .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Единицы измерения");
-            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
-            ASSERT_TRUE(nav);
-            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
-            clickShown(nav->Buttons(nbInsert1));
-            f.setActiveControl(findControl(f, "grid"));
-        })
-        .key(vk::Return);
-    responder()
-        .whenShown("TfrmAnyTableSprKart")
-        .action(clickInto("E_NAME"))
-        .type("шт")
-        .action(clickOn("BtnOk1"));
-    clickShown(prices->nbInsert);
-    EXPECT_EQ(text(boxes.take()), "");
-    const TSelectedRows item =
-        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
-    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
-    const int idLabel = int(item.Rows[0][0].asInt64());
-    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
-    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
-    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
-    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // 8-10. The group made the main one, the category "Продукты" and the
+    // first goods item in the open price list.
+    TFirstGoodsItem first;
+    addFirstGoodsItem(*main, boxes, idShop, first);
+    ASSERT_FALSE(HasFatalFailure());
+    const int idLabel = first.IdLabel;
+    TfrmPrice* prices = first.Prices;
     // Two more goods items of the group, their unit chosen from the list (F2,
     prices->close();
 

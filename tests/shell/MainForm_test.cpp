@@ -632,6 +632,29 @@ TEST_F(MainFormTest, ThePriceChangeOrdersHaveTheirItemWhileTheyAreInUse) {
     }
 }
 
+// The regrading register's item carries the name the enterprise gives the
+// register, the caption of its window as well.
+TEST_F(MainFormTest, TheRegradingItemIsNamedByTheRegistersSetting) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = "
+                                                    "'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "UPDATE OR INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES "
+                                "(GEN_ID(CommonSetting, 1), 'ПЕРЕСОРТИЦА', 'ReestrName', 0, 'Пересорт склада') "
+                                "MATCHING (Section, VarName)"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    SetLoginDialog(previousLogin);
+    ASSERT_TRUE(start->User.IsLogged);
+    start->MakeMenuForUser();
+    ui::MenuItem* item = start->findMenuItem("itemResortDoc");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->caption(), "Пересорт склада");
+}
+
 // A user-defined table given a section by the rights tree gets its item
 // under "Справочники" as soon as the menus are made again (the rebuild of
 // the tree does that), enabled by the user's right on its section; a table

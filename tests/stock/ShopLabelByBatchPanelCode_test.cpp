@@ -1,6 +1,9 @@
 #include "stock/ShopLabelByBatchPanelCode.h"
 
 #include "goods/GoodsSchema.h"
+#include "core/data/csDialog.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "references/ReferencesSchema.h"
@@ -99,6 +102,29 @@ TEST_F(BatchPanelTest, BatchesOfTheChosenItemWithColumnsOfItsBatchList) {
     openList(rows, titles);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(titles, (std::vector<std::string>{"Годен до"}));
+}
+
+// A batch list whose fields are not defined yet: the list tells so in an
+// information box and shows no columns of its own.
+TEST_F(BatchPanelTest, ABatchListWithoutFieldsAsksForThemAndAddsNoColumns) {
+    ExecStatement(MainConnectionName, "INSERT INTO BatchList (Id, Name, FieldName) VALUES (9, 'Пустой', 'Seria')");
+    ExecStatement(MainConnectionName, "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (5, 'Новое', 9)");
+    std::vector<std::pair<int, std::string>> boxes;  // icon and text
+    MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.emplace_back(r.icon, r.text);
+        return 1;
+    });
+    panel->SetIdLabel(1, 5);
+    int rows = 0;
+    std::vector<std::string> titles;
+    openList(rows, titles);
+    SetMessageHandler(previous);
+    ExecStatement(MainConnectionName, "DELETE FROM LabelCategory WHERE Id = 5");
+    ExecStatement(MainConnectionName, "DELETE FROM BatchList WHERE Id = 9");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].first, 0);  // the information picture
+    EXPECT_EQ(boxes[0].second, "Внимание!!! Необходимо определить поля для текущего справочника");
+    EXPECT_TRUE(titles.empty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 //   const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("my_tests"));
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +22,31 @@ public:
     explicit QtTestEnvironment(std::string programName) : name_(std::move(programName)) {}
 
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen screen has a set size, 800 x 800 pixels (the
+        // platform's own default, named here so that tests of windows
+        // larger than the screen know what they meet).
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty() || platform == "offscreen") {
+            config_ = QDir::temp().filePath(QStringLiteral("quaxel-offscreen-%1.json").arg(QCoreApplication::applicationPid()));
+            QFile file(config_);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(R"({"screens":[{"name":"offscreen","x":0,"y":0,"width":800,"height":800}]})");
+                file.close();
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config_.toLocal8Bit());
+            } else {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
+        }
         // The offscreen platform says so at every raise, grab and size hint;
         // thousands of such lines would bury a failing test's own words.
         previous_ = qInstallMessageHandler(&QtTestEnvironment::filter);
         argv_[0] = name_.data();
         qapp_ = std::make_unique<QApplication>(argc_, argv_);
     }
-    void TearDown() override { qapp_.reset(); }
+    void TearDown() override {
+        qapp_.reset();
+        if (!config_.isEmpty()) QFile::remove(config_);
+    }
 
 private:
     static inline QtMessageHandler previous_ = nullptr;
@@ -43,4 +62,5 @@ private:
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> qapp_;
+    QString config_;
 };

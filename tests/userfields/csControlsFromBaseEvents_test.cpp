@@ -16,6 +16,8 @@
 #include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/grids/csPanelCode.h"
 
+#include "userfields/GoodsPickerHook.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -219,7 +221,9 @@ TEST_F(CardEventsTest, ADependentPickerIsNarrowedByItsParentsValue) {
     EXPECT_EQ(depPicker->FilterText(), before);
     card->LinkValues.Set("SUP", "12");
     depPicker->BeforeButtonClick(depPicker);
-    EXPECT_EQ(depPicker->FilterText(), "(" + before + ") AND IDPARENT=12");
+    // The analytic picker of the goods module keeps it as its extra filter.
+    EXPECT_EQ(depPicker->FilterText(), UserFieldGoodsHooks().SetExtraFilter ? "(" + before + ") and (IDPARENT=12)"
+                                                                           : "(" + before + ") AND IDPARENT=12");
 }
 
 TEST_F(CardEventsTest, UnquoteFormulaValuesKeepsQuotesOnlyForBlocks) {

@@ -12,6 +12,8 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 
+#include "core/data/ReportVariables.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -118,6 +120,39 @@ TEST_F(CardValuesTest, EveryTypeReadsValuesNullsAndDefaults) {
               std::string::npos);
     EXPECT_FALSE(dynamic_cast<DateTimeEdit*>(byName("D_OPENED"))->text().empty());
     EXPECT_TRUE(boxes.empty());
+}
+
+// A new record's default may take a report variable or a field read before
+// it, and an expression default is computed.
+TEST_F(CardValuesTest, DefaultsTakeReportVariablesAndExpressions) {
+    ReportVariables().Set("NameSection", ::Variant("Склад 1"));
+    TUserFieldDefinition computed = def("PIONLY", 0, "'№' + '5'");
+    computed.IsFormula = 2;
+    build({def("OLDF", 0, "[FR.NameSection]"), computed});
+    const std::string fresh = readAndWrite(0);
+    EXPECT_NE(fresh.find("OLDF=Склад 1;"), std::string::npos) << fresh;
+    EXPECT_EQ(dynamic_cast<Edit*>(byName("E_PIONLY"))->text(), "№5");
+    // A stored value is shown as stored.
+    ExecStatement(MainConnectionName, "UPDATE Label SET OLDF = '[FR.A]' WHERE Id = 1");
+    EXPECT_NE(readAndWrite(1).find("OLDF=[FR.A];"), std::string::npos);
+    ReportVariables().Set("NameSection", ::Variant::null());
+}
+
+// Collecting the values shows the first page again, unless the host marks
+// its loading done (Form_IsLoaded).
+TEST_F(CardValuesTest, WritingShowsTheFirstPageUnlessTheHostIsLoaded) {
+    TUserFieldDefinition second = def("OLDF", 0);
+    second.PageNumber = 2;
+    build({def("PIONLY", 0), second});
+    ASSERT_EQ(card->PageControl->pages().size(), 2u);
+    for (auto [loaded, page] : {std::pair{false, 0}, {true, 1}}) {
+        ReportVariables().Set("Form_IsLoaded", ::Variant(loaded));
+        card->PageControl->setActivePage(card->PageControl->pages()[1]);
+        TRecordStrings values;
+        card->WriteData(defs, box, false, false, values);
+        EXPECT_EQ(card->PageControl->activePageIndex(), page) << loaded;
+    }
+    ReportVariables().Set("Form_IsLoaded", ::Variant::null());
 }
 
 TEST_F(CardValuesTest, PrefixedNamesAreCutTo25Characters) {

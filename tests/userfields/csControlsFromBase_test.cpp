@@ -13,6 +13,8 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
 
+#include "userfields/GoodsPickerHook.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -168,7 +170,9 @@ TEST_F(ControlsFromBaseTest, EachTypeGetsItsControl) {
         {"E_TXT", "TcsMaskEdit"},  {"N_NUM", "TEditNumber"},       {"D_DAT", "TcsDateTimeEdit"},
         {"D_REQ", "TcsDateTimeEdit"}, {"D_DTM", "TcsDateTimeEdit"}, {"D_TIM", "TcsDateTimeEdit"},
         {"B_LST", "TqxCombobox"},  {"CHB_YES", "TcsCheckBox"},     {"E_URL", "TcsURLEditor"},
-        {"B_CLR", "TColorComboBox"}, {"btn_BTN", "TButton"},       {"P_SUP", "TcsPanelCode"},
+        {"B_CLR", "TColorComboBox"}, {"btn_BTN", "TButton"},
+        // The analytic picker of the goods module where it is installed.
+        {"P_SUP", UserFieldGoodsHooks().CreateAnalytic ? "TShopCommonSprPanelCode" : "TcsPanelCode"},
     };
     for (const auto& [name, cls] : kinds) {
         SCOPED_TRACE(name);
@@ -251,6 +255,49 @@ TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
     key = vk::F3;
     card->HandleFormKeyDown(key, shift::Ctrl);
     EXPECT_EQ(card->PageControl->activePageIndex(), 0);
+}
+
+// In design mode a control is dragged only on its own field panel and is
+// dropped wholly inside it.
+TEST_F(ControlsFromBaseTest, DesignModeDragsControlsWithinTheirPanel) {
+    card->DesignMode = true;
+    card->LayoutChanged = false;
+    draw({field("A", 0), field("B", 0)});
+    Control* edit = byName("E_A");
+    Control* label = byName("L_A");
+    auto* panel = dynamic_cast<Control*>(card->PageRows.ControlOf("1"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(edit->parent(), panel);
+    EXPECT_EQ(edit->dragMode(), DragMode::Automatic);
+    EXPECT_EQ(label->dragMode(), DragMode::Automatic);
+    ASSERT_TRUE(panel->OnDragOver);
+    struct Case {
+        Control* source;
+        int x, y;
+        bool accept;
+    };
+    for (const Case& c : {Case{edit, 20, 20, true}, Case{edit, panel->width() + 5, 20, false},
+                          Case{edit, 20, -1, false}, Case{form, 20, 20, false}}) {
+        DragObject drag(c.source);
+        bool accept = true;
+        panel->OnDragOver(panel, drag, c.x, c.y, DragState::Move, accept);
+        EXPECT_EQ(accept, c.accept) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(card->LayoutChanged);
+    ASSERT_TRUE(edit->OnEndDrag);
+    edit->OnEndDrag(edit, panel, panel->width() + 100, -20);
+    EXPECT_EQ(edit->left(), panel->width() - edit->width() - 1);
+    EXPECT_EQ(edit->top(), 0);
+    // Dropped nowhere it stays.
+    edit->OnEndDrag(edit, nullptr, 5, 5);
+    EXPECT_EQ(edit->top(), 0);
+
+    // A container the designer cannot work in is named in a warning.
+    boxes.clear();
+    auto* group = form->add<GroupBox>("gbFields");
+    card->DrawForm({field("A", 0)}, group, height, first);
+    EXPECT_EQ(boxes, std::vector<std::string>{"TGroupBox (gbFields) не обрабатывается в режиме конструктора"});
 }
 
 TEST(FilterLayoutOrder, FollowsTheFilterTabOrderWhereStored) {

@@ -104,6 +104,17 @@ TEST_F(CardDesignerTest, HandlesStandInForTheFieldsUntilTheRunEnds) {
     EXPECT_EQ(title->hint(), "E_TITLE");
     ASSERT_TRUE(designer->AlignWindow());
     EXPECT_EQ(designer->AlignWindow()->findComponent("ToolButton1") != nullptr, true);
+    // Ten commands with their hints and a separator before the tab-order pair;
+    // the window is not closed while the run is open.
+    std::vector<std::string> bar;
+    for (ToolButton* b : dynamic_cast<ToolBar*>(designer->AlignWindow()->findComponent("ToolBar1"))->buttons())
+        bar.push_back(b->name() + (b->hint().empty() ? "" : ":" + b->hint()));
+    EXPECT_EQ(bar.size(), 11u);
+    EXPECT_EQ(bar[8], "ToolButton11");
+    EXPECT_EQ(bar[9], "ToolButton9:Назначить порядок обхода элементов");
+    bool canClose = true;
+    designer->AlignWindow()->OnCloseQuery(designer->AlignWindow(), canClose);
+    EXPECT_FALSE(canClose);
 
     // Moving clamps at 0: the leftmost handle never goes below it.
     title->setLeft(1);

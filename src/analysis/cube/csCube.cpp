@@ -154,32 +154,49 @@ void TcsCube::BuildDateField() {
     if (!source) return;
     const bool wasOpen = source->active();
     if (source->fieldDefs().empty() && !wasOpen) {
-        // The field definitions come with opening.
+        // The field definitions come with opening; the source is left closed
+        // as it was.
         source->open();
+        source->close();
     }
-    source->close();
     DateFieldNames.clear();
     for (const auto& def : source->fieldDefs())
         if (qx::db::isDateType(def.type)) DateFieldNames.push_back(def.name);
-    for (const auto& n : DateFieldNames) {
-        const std::pair<const char*, std::pair<qx::db::FieldType, int>> parts[] = {
-            {"Year_", {qx::db::FieldType::Integer, 0}},      {"Quarter_", {qx::db::FieldType::String, 20}},
-            {"Month_", {qx::db::FieldType::String, 20}},     {"Week_", {qx::db::FieldType::Integer, 0}},
-            {"DayOfWeek_", {qx::db::FieldType::String, 20}}, {"DayofMonth_", {qx::db::FieldType::Integer, 0}},
-            {"DayAsString_", {qx::db::FieldType::String, 20}}};
+    static const std::pair<const char*, std::pair<qx::db::FieldType, int>> parts[] = {
+        {"Year_", {qx::db::FieldType::Integer, 0}},      {"Quarter_", {qx::db::FieldType::String, 20}},
+        {"Month_", {qx::db::FieldType::String, 20}},     {"Week_", {qx::db::FieldType::Integer, 0}},
+        {"DayOfWeek_", {qx::db::FieldType::String, 20}}, {"DayofMonth_", {qx::db::FieldType::Integer, 0}},
+        {"DayAsString_", {qx::db::FieldType::String, 20}}};
+    std::vector<qx::db::FieldDef> missing;
+    std::vector<std::pair<std::string, const char*>> captions;
+    for (const auto& n : DateFieldNames)
         for (size_t i = 0; i < std::size(parts); ++i) {
             const std::string name = parts[i].first + n;
             if (source->findField(name)) continue;
-            source->addCalculatedField(name, parts[i].second.first, parts[i].second.second);
-            if (auto* f = source->findField(name)) f->setDisplayLabel(kDatePartCaptions[i]);
-            else pendingCaptions_[name] = kDatePartCaptions[i];
+            missing.push_back({name, parts[i].second.first, parts[i].second.second, false});
+            captions.emplace_back(name, kDatePartCaptions[i]);
         }
-    }
     if (!DateFieldNames.empty()) applyDateHandler(*source);
-    if (wasOpen) source->open();
-    for (const auto& [name, caption] : pendingCaptions_)
+    // An open source takes the fields with the records it holds, computed
+    // where they lie: it is not read again.
+    if (!source->addCalculatedFieldsOpen(missing)) {
+        source->close();
+        source->addCalculatedFieldsOpen(missing);
+        source->open();
+    }
+    for (const auto& [name, caption] : captions) {
         if (auto* f = source->findField(name)) f->setDisplayLabel(caption);
-    pendingCaptions_.clear();
+        else pendingCaptions_[name] = caption;
+    }
+    if (source->active())
+        for (auto it = pendingCaptions_.begin(); it != pendingCaptions_.end();) {
+            if (auto* f = source->findField(it->first)) {
+                f->setDisplayLabel(it->second);
+                it = pendingCaptions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
 }
 
 std::string TcsCube::FieldCaption(std::string_view FieldName) const {
@@ -195,21 +212,52 @@ std::string TcsCube::FieldCaption(std::string_view FieldName) const {
     return std::string(FieldName);
 }
 
-void TcsCube::CalcDateFields(qx::db::DataSet& Source) {
+const TcsCube::DatePlaces& TcsCube::datePlacesOf(qx::db::DataSet& Source) {
+    DatePlaces& d = datePlaces_;
+    bool valid = d.Source == &Source && d.FieldCount == Source.fieldCount() && d.Names == DateFieldNames;
+    for (size_t n = 0; valid && n < d.Fields.size(); ++n)
+        for (size_t k = 0; valid && k < d.Fields[n].size(); ++k)
+            if (d.Fields[n][k] && &Source.field(d.Places[n][k]) != d.Fields[n][k]) valid = false;
+    if (valid) return d;
+    d = {&Source, Source.fieldCount(), DateFieldNames, {}, {}};
+    // The order the parts are set in, as CubeDatePartPrefixes gives them.
     for (const auto& n : DateFieldNames) {
-        qx::db::Field* date = Source.findField(n);
+        std::array<qx::db::Field*, 8> fields{};
+        std::array<int, 8> places{};
+        places.fill(-1);
+        fields[0] = Source.findField(n);
+        for (size_t k = 0; k < CubeDatePartPrefixes.size(); ++k)
+            fields[k + 1] = Source.findField(std::string(CubeDatePartPrefixes[k]) + n);
+        for (size_t k = 0; k < fields.size(); ++k)
+            if (fields[k]) places[k] = fields[k]->index();
+        d.Fields.push_back(fields);
+        d.Places.push_back(places);
+    }
+    return d;
+}
+
+void TcsCube::CalcDateFields(qx::db::DataSet& Source) {
+    const DatePlaces& places = datePlacesOf(Source);
+    for (const auto& fields : places.Fields) {
+        qx::db::Field* date = fields[0];
         if (!date) continue;
-        const CubeDateParts p = CubeDatePartsOf(date->isNull() ? TDateTime() : date->asDateTime());
-        auto set = [&](const char* prefix, const qx::db::Value& v) {
-            if (qx::db::Field* f = Source.findField(std::string(prefix) + n)) f->setValue(v);
+        const TDateTime t = date->isNull() ? TDateTime() : date->asDateTime();
+        if (dateParts_.size() > 100000) dateParts_.clear();
+        auto known = dateParts_.find(t.Value);
+        if (known == dateParts_.end()) known = dateParts_.emplace(t.Value, CubeDatePartsOf(t)).first;
+        const CubeDateParts& p = known->second;
+        // The parts by their places: Year_, Quarter_, Month_, Week_,
+        // DayOfWeek_, DayofMonth_, DayAsString_; set in the order below.
+        auto set = [&](size_t Part, const qx::db::Value& V) {
+            if (qx::db::Field* f = fields[Part + 1]) f->setValue(V);
         };
-        set("Year_", qx::db::Value(p.Year));
-        set("DayOfWeek_", qx::db::Value(p.DayOfWeek));
-        set("Week_", qx::db::Value(p.Week));
-        set("Month_", qx::db::Value(p.Month));
-        set("DayAsString_", qx::db::Value(p.DayAsString));
-        set("DayOfMonth_", qx::db::Value(p.DayOfMonth));
-        set("Quarter_", qx::db::Value(p.Quarter));
+        set(0, qx::db::Value(p.Year));
+        set(4, qx::db::Value(p.DayOfWeek));
+        set(3, qx::db::Value(p.Week));
+        set(2, qx::db::Value(p.Month));
+        set(6, qx::db::Value(p.DayAsString));
+        set(5, qx::db::Value(p.DayOfMonth));
+        set(1, qx::db::Value(p.Quarter));
     }
 }
 

@@ -25,6 +25,7 @@
 
 namespace qx::db {
 class DataSet;
+class Field;
 }
 
 class TfrmCube;
@@ -117,6 +118,24 @@ public:
 private:
     TcsCube();
     void applyDateHandler(qx::db::DataSet& Source);
+    // The source's date fields and their parts found by name once, not for
+    // every record: found again when the source, its fields or the date
+    // fields change.
+    struct DatePlaces {
+        const qx::db::DataSet* Source = nullptr;
+        int FieldCount = -1;
+        std::vector<std::string> Names;
+        // Per date field: its own field, then its parts in the order of
+        // CubeDatePartPrefixes (null where the source has none), with their
+        // places.
+        std::vector<std::array<qx::db::Field*, 8>> Fields;
+        std::vector<std::array<int, 8>> Places;
+    };
+    const DatePlaces& datePlacesOf(qx::db::DataSet& Source);
+    DatePlaces datePlaces_;
+    // The parts of the dates met so far: a source of thousands of rows holds
+    // a few hundred days.
+    std::map<double, CubeDateParts> dateParts_;
 
     std::string map_;
     qx::db::DataSet* lastSource_ = nullptr;

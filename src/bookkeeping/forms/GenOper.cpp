@@ -181,6 +181,13 @@ void TfrmGenOper::GenOper() {
         choice.Objects = pnlTypeOper->Ids();
         choice.OnlyChanged = gen_.UseBuhState && chbOnlyChanged->checked();
         TGenOperCondition w = GenOperChoiceCondition(choice, GenOperObjectsOfSubjects);
+        // The protocol says what was asked in the window's words.
+        std::string words = "за период: " + FormatDateTime("dd.mm.yyyy", choice.Dat1) + " - " +
+                            FormatDateTime("dd.mm.yyyy", choice.Dat2);
+        if (!choice.Subjects.empty()) words += ", фирмы: " + Trim(pnlFirms->Edit()->text());
+        if (!choice.Objects.empty()) words += ", объекты учета: " + Trim(pnlTypeOper->Edit()->text());
+        if (choice.OnlyChanged) words += ", только измененные документы";
+        gen_.ConditionWords = words;
         gen_.CommitAtEnd = chbInTransaction->checked();
         gen_.ProtocolFileName = ProtocolFileName;
         gen_.OnStepText = [&wait](const std::string& Text) {

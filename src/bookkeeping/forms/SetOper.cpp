@@ -125,14 +125,33 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     DBNavigator11->OnBtnPreview = [this](Component*) { PreviewReport(kSetOperReports); };
     DBNavigator11->OnBtnExit = [this](Component*) { close(); };
 
-    tbFilter = add<ToolBar>("tbFilter");
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+
+    // The cards stand right of both lists, as high as the window: below the
+    // lists they were cut off on a screen of usual height, their buttons
+    // with them.
+    pnlCards = add<Panel>("pnlCards");
+    pnlCards->setAlign(Align::Right);
+    pnlCards->setWidth(380);
+    pnlCards->setCaption("");
+    splCards = add<Splitter>("splCards");
+    splCards->setAlign(Align::Right);
+    splCards->setMinSize(200);
+    pnlLists = add<Panel>("pnlLists");
+    pnlLists->setAlign(Align::Client);
+    pnlLists->setCaption("");
+    pnlLists->setBevelOuter(Bevel::None);
+
+    tbFilter = pnlLists->add<ToolBar>("tbFilter");
     tbFilter->setAlign(Align::Top);
     tbFilter->setHeight(28);
     lblFilter = tbFilter->add<Label>("lblFilter");
     lblFilter->setCaption("Фильтр по объекту учета: ");
     lblFilter->setBounds(4, 6, 170, 17);
     pnlCodopFiltr = tbFilter->add<TcsPanelCode>("pnlCodopFiltr");
-    pnlCodopFiltr->setBounds(178, 1, 330, 26);
+    // Within the lists' width beside the cards.
+    pnlCodopFiltr->setBounds(178, 1, 214, 26);
     pnlCodopFiltr->TableName = "Type_oper";
     pnlCodopFiltr->SetFieldCode("CODE");
     pnlCodopFiltr->SetFieldName("NAME");
@@ -144,21 +163,11 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
         if (!loading_) SetFilterCode(Trim(pnlCodopFiltr->EditCodeText()));
     };
 
-    StatusBar = add<TcsStatusBar>("StatusBar");
-    StatusBar->setAlign(Align::Bottom);
-
-    pnlCards = add<Panel>("pnlCards");
-    pnlCards->setAlign(Align::Right);
-    pnlCards->setWidth(380);
-    pnlCards->setCaption("");
-    splCards = add<Splitter>("splCards");
-    splCards->setAlign(Align::Right);
-    splCards->setMinSize(200);
-
-    grdHeaderOper = add<TqxDBGrid>("grdHeaderOper");
+    grdHeaderOper = pnlLists->add<TqxDBGrid>("grdHeaderOper");
     grdHeaderOper->InitSetting();
     grdHeaderOper->setAlign(Align::Top);
-    grdHeaderOper->setHeight(220);
+    // Under the filter bar.
+    grdHeaderOper->setBounds(0, 28, 400, 220);
     grdHeaderOper->SetReadOnly(true);
     grdHeaderOper->FieldIDName = "ID";
     grdHeaderOper->ClearColumns();
@@ -186,11 +195,14 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
         if (mode_ == Mode::Browse) openHeaders(CurrentHeaderId());
     };
 
-    splLists = add<Splitter>("splLists");
+    splLists = pnlLists->add<Splitter>("splLists");
     splLists->setAlign(Align::Top);
+    // A splitter across the lists is a bar of its own height under the
+    // headers (a splitter's default is a tall one).
+    splLists->setBounds(0, 248, 400, 3);
     splLists->setMinSize(60);
 
-    grdRows = add<TqxDBGrid>("grdRows");
+    grdRows = pnlLists->add<TqxDBGrid>("grdRows");
     grdRows->InitSetting();
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);

@@ -105,6 +105,8 @@ public:
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Splitter *splLists = nullptr, *splCards = nullptr;
     qx::ui::Panel* pnlCards = nullptr;
+    // The filter bar and both lists, left of the cards.
+    qx::ui::Panel* pnlLists = nullptr;
     TSprPopup* SprPopup1 = nullptr;
     TSprPopup* SprPopupCodopa = nullptr;
     qx::ui::MenuItem* itemAddScript = nullptr;

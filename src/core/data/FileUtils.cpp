@@ -68,7 +68,7 @@ bool appendText(std::string_view fileName, const std::string& text) noexcept {
         }
         if (fd < 0) return false;
         bool ok = writeAll(fd, text);
-        ::flock(fd, LOCK_UN);
+        // Closing the only descriptor of the file lets its lock go.
         if (::close(fd) != 0) ok = false;
         return ok;
     } catch (...) {

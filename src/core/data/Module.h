@@ -82,6 +82,9 @@ struct MenuPlace {
     std::string ItemName{};
     std::string Caption{};
     int Order = 0;
+    // The caption the enterprise gives the item (a setting read by the
+    // business object); empty text or no function: Caption.
+    std::function<std::string(TShop&)> CaptionOf{};
 };
 
 // A node of the rights tree (TreeTask): the code the users' rights name, the
@@ -139,6 +142,10 @@ struct Section {
     std::string Condition{};
     // The text shown instead when the condition does not hold.
     std::string ConditionOffText{};
+    // While the condition does not hold (a setting of the module holds the
+    // section back) its items stay in their places in the page menu and
+    // say ConditionOffText instead of opening.
+    bool KeepWhenOff = false;
     SectionIds Ids = SectionIds::TreeTask;
     // The main-menu item of the section (no Place: none).
     MenuPlace Menu{};

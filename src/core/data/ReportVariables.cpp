@@ -57,6 +57,11 @@ std::vector<std::string> TReportVariables::Names() const {
     return names;
 }
 
+TReportVariables& GlobalVariables() {
+    static TReportVariables v;
+    return v;
+}
+
 TReportVariables& ReportVariables() {
     static TReportVariables list;
     return list;

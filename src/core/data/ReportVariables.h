@@ -48,6 +48,12 @@ private:
 // The program's list.
 TReportVariables& ReportVariables();
 
+// The program's one list of named values that reports see by their bare
+// names (the report engine's global variables) and that holds the business
+// object's constants: a value a form or a script stores as a constant is a
+// variable of that name to the reports it starts.
+TReportVariables& GlobalVariables();
+
 // The report a command names: its id, or "REPORTFILENAME=" and the file
 // name of a report of the report list (found as a bound parameter; upper-
 // cased on both sides when UpperSearch). 0 when none.

@@ -18,6 +18,32 @@ void ExecStatement(std::string_view DatabaseName, std::string_view Sql, const TS
     q.ExecSQL();
 }
 
+TSelectedRowStream::TSelectedRowStream(std::string_view DatabaseName, std::string_view Sql,
+                                       const TSqlParamValues& Params, int Packet)
+    : query_(std::make_unique<TReadQuery>()) {
+    query_->SetSQLConnection(&ConnectionByName(DatabaseName));
+    query_->SetSQL(std::string(Sql));
+    query_->SetParams(Params);
+    query_->PacketRecords = Packet > 0 ? Packet : 500;
+}
+
+TSelectedRowStream::~TSelectedRowStream() = default;
+
+const std::vector<qx::db::Value>* TSelectedRowStream::Peek() {
+    while (at_ >= packet_.size()) {
+        if (ended_) return nullptr;
+        at_ = 0;
+        if (!query_->ReadNextRows(packet_)) {
+            ended_ = true;
+            return nullptr;
+        }
+        if (columns_.empty()) columns_ = query_->fieldNames();
+    }
+    return &packet_[at_];
+}
+
+std::vector<qx::db::Value> TSelectedRowStream::Take() { return std::move(packet_.at(at_++)); }
+
 TPreparedStatements::TPreparedStatements(std::string_view DatabaseName) : database_(DatabaseName) {}
 
 TPreparedStatements::~TPreparedStatements() = default;

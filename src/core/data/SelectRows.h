@@ -19,6 +19,35 @@ TSelectedRows SelectRows(std::string_view DatabaseName, std::string_view Sql, co
 // open); raises on failure.
 void ExecStatement(std::string_view DatabaseName, std::string_view Sql, const TSqlParamValues& Params = {});
 
+// The rows of a read taken a packet at a time, the query left open between
+// packets while other statements of the connection run: a read of a million
+// rows holds one packet, not the rows. It reads where SelectRows does.
+//
+//   TSelectedRowStream rows(database, "select ... order by ...", params);
+//   while (const std::vector<qx::db::Value>* r = rows.Peek()) ... rows.Take() ...
+class TSelectedRowStream {
+public:
+    TSelectedRowStream(std::string_view DatabaseName, std::string_view Sql, const TSqlParamValues& Params = {},
+                       int Packet = 500);
+    ~TSelectedRowStream();
+    TSelectedRowStream(const TSelectedRowStream&) = delete;
+    TSelectedRowStream& operator=(const TSelectedRowStream&) = delete;
+
+    // The next row without taking it; null after the last.
+    const std::vector<qx::db::Value>* Peek();
+    // Takes the row Peek gave (which must not be null).
+    std::vector<qx::db::Value> Take();
+    // The column names, known once a row was read.
+    const std::vector<std::string>& Columns() const { return columns_; }
+
+private:
+    std::unique_ptr<TReadQuery> query_;
+    std::vector<std::vector<qx::db::Value>> packet_;
+    size_t at_ = 0;
+    bool ended_ = false;
+    std::vector<std::string> columns_;
+};
+
 // The reads and statements of one run on a named connection, each prepared
 // at its first use and kept for the run's later rows: a loop of inserts pays
 // for one preparation. Raises on failure as the functions above do.

@@ -168,6 +168,22 @@ std::vector<std::string> TcsViewQuery::ReadAllRows(std::vector<std::vector<qx::d
     return names;
 }
 
+bool TcsViewQuery::ReadNextRows(std::vector<std::vector<qx::db::Value>>& Rows) {
+    Rows.clear();
+    rowsOut_ = &Rows;
+    try {
+        if (!active()) open();
+        else fetchMore();
+    } catch (...) {
+        rowsOut_ = nullptr;
+        close();
+        throw;
+    }
+    rowsOut_ = nullptr;
+    if (Rows.empty()) close();
+    return !Rows.empty();
+}
+
 bool TcsViewQuery::SelectSingleton(std::vector<qx::db::Value>& Row) {
     if (active()) close();
     // The transaction an open would choose, the statement kept prepared

@@ -54,6 +54,11 @@ public:
     // again; returns the column names. For a query of no fields or handlers
     // of its own, which give nothing a record would add.
     std::vector<std::string> ReadAllRows(std::vector<std::vector<qx::db::Value>>& Rows);
+    // The same a packet of PacketRecords rows at a time, the query left open
+    // between packets (other statements of its transaction may run then):
+    // the first call opens, each call puts the next rows into Rows, and
+    // false, with Rows empty, means there are no more (the query is closed).
+    bool ReadNextRows(std::vector<std::vector<qx::db::Value>>& Rows);
 
     // Runs a statement that gives one row at most (a generator's draw from a
     // one-row table) in the transaction an open would read in, with one call

@@ -71,10 +71,7 @@ bool isQuotedFieldName(std::string_view t) {
 
 } // namespace
 
-TfrVariables& frVariables() {
-    static TfrVariables v;
-    return v;
-}
+TfrVariables& frVariables() { return GlobalVariables(); }
 
 bool TfrFunctionLibrary::Answers(std::string_view name) const {
     const std::string n = qx::os::upperLatin(name);

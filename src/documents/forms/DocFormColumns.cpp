@@ -83,8 +83,10 @@ void TfrmDoc::LockRowsNavigator() {
     // Printing and Excel follow the register's print right where rights on
     // printing are used.
     TShop* shop = Document ? &Document->Shop() : MainShop;
-    const bool printLocked = shop && shop->UseRightsOnPrint && !(shop->User && shop->User->HasRight(IdReestr, 24));
+    const bool printLocked =
+        PrintLocked || (shop && shop->UseRightsOnPrint && !(shop->User && shop->User->HasRight(IdReestr, 24)));
     DBNavigator11->Buttons(nbPrint1)->SetLocked(printLocked);
+    DBNavigator11->Buttons(nbPreview1)->SetLocked(PrintLocked);
     DBNavigator11->Buttons(nbExcel1)->SetLocked(printLocked);
 }
 

@@ -83,6 +83,7 @@ void TfrmDoc::PrepareCosts() {
     for (MenuItem* m : {itemZatratInsert, itemZatratEdit, itemZatratDelete}) m->setEnabled(editable);
     // Row changes are locked on both navigators where the mode locks them.
     for (TNavigateBtn1 b : {nbInsert1, nbEdit1, nbDelete1}) navZatrat->Buttons(b)->SetLocked(!editable || View.RowsLocked);
+    for (TNavigateBtn1 b : {nbPrint1, nbPreview1, nbExcel1}) navZatrat->Buttons(b)->SetLocked(PrintLocked);
     navZatrat->setEnabled(costs);
     if (!costs || !Document || !Document->LocalTable()) return;
     // The costs came with the rows (their sum is in the totals already).

@@ -440,3 +440,8 @@ bool TfrmDoc::OpenChooserByEnter() {
     }
     return false;
 }
+
+void TfrmDoc::keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+    if (ControlsFromBase) ControlsFromBase->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
+}

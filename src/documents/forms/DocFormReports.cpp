@@ -221,7 +221,11 @@ bool TfrmDoc::OnPreviewReportClick(const std::string& ReportList) {
     if (!rows || !rows->findField("Ins") || (Document && rows == Document->LocalTable()))
         ReportVariables().Set("InsertRecordList", Variant(marked));
     if (Trim(ReportList).empty()) {
-        ShowWarning("Не настроен список печатных форм: страница \"Печатные формы\" вида движения документа (\"Настройка\" > \"Виды движения\"); сами формы добавляются в \"Настройка\" > \"Печатные формы\"");
+        // The open document prints the forms of its kind's list "В открытом
+        // документе" (the other list of the page is the register's).
+        ShowWarning("Не настроен список печатных форм: \"Настройка\" > \"Виды движения\" > \"" + Trim(Move.Name) +
+                    "\" > страница \"Печатные формы\" > список \"В открытом документе\" (список \"В реестре "
+                    "документов\" - для кнопок реестра); сами формы добавляются в \"Настройка\" > \"Печатные формы\"");
         return false;
     }
     bool shown = false;

@@ -1856,7 +1856,11 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
         f->cmbVid_doc->setEnabled(false);
         f->Document = work.get();
         f->datMain.setDataSet(work->Header());
+        // The user waits while the form is built; the entry itself runs
+        // without the wait window.
+        f->ShowWait("Инициализация формы");
         f->InitData();
+        f->HideWait();
         // The form is never shown: the save of the last document is no
         // answer of it.
         f->setModalResult(mr::None);

@@ -119,6 +119,9 @@ public:
     bool IsCashMode = false;
     // Prices and sums are shown.
     bool ShowSums = true;
+    // Printing, preview and Excel of the rows and costs navigators stay
+    // locked, whatever the rights (a document shown to a script's user).
+    bool PrintLocked = false;
     // The object of accounting of the register, its group, the kind of
     // movement (id and record).
     Opers Oper;
@@ -692,6 +695,8 @@ public:
     bool QuickChooserOpened = false;
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
+    // Key releases reach a memo page of the user fields.
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
     // ---- the pages, the key-hint bar and the side panels (DocFormPages.cpp) ----------------
     // The header, rows and costs pages: the header controls, the rows with

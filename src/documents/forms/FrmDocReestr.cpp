@@ -299,6 +299,7 @@ int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request) {
     form->DocState = DocStateOfScript(Request.DocState);
     form->IdDocSource = -1;
     form->cmbVid_doc->setEnabled(false);
+    form->PrintLocked = true;
     form->datMain.setDataSet(Document.Header());
     form->InitData();
     if (form->ShowDoc() != qx::ui::mr::Ok) return 0;

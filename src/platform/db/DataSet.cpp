@@ -194,6 +194,47 @@ void DataSet::recalculateFields() {
     notifyLinks(kLinkDataSet);
 }
 
+bool DataSet::addCalculatedFieldsOpen(const std::vector<FieldDef>& defs) {
+    if (!active()) {
+        for (const FieldDef& d : defs) addCalculatedField(d.name, d.type, d.size);
+        return true;
+    }
+    if (defs.empty()) return true;
+    if (editing()) return false;
+    for (const auto& [id, extra] : extras_)
+        if (extra.original) return false;
+    for (const auto& r : records_)
+        if (r->status() != RecordStatus::Unmodified) return false;
+    const uint64_t current = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id() : 0;
+    for (const FieldDef& d : defs) computed_.push_back({{d.name, d.type, d.size, false}, FieldKind::Calculated, {}});
+    layout_ = nullptr;
+    buildFields();
+    // Every record is placed again with its computed values, those read into
+    // a new arena; the old one goes with the old records.
+    RowArena old;
+    arena_.swap(old);
+    try {
+        for (auto& r : records_) {
+            std::vector<Value> row = r->values().toVector();
+            calculate(row);
+            RecordPtr placed = newRecord(r->id(), row, !r->onHeap());
+            placed->setStatus(r->status());
+            r = std::move(placed);
+        }
+    } catch (...) {
+        // Some records have their computed values and some not: the dataset
+        // is closed rather than left so.
+        close();
+        throw;
+    }
+    if (filterExpr_) filterExpr_->bind(*this);
+    computeMasterFilter();
+    applySortSpec();
+    rebuildView(current);
+    notifyLinks(kLinkActive);
+    return true;
+}
+
 void DataSet::checkActive() const {
     if (!active()) throw DataSetError("Набор данных " + name_ + " закрыт");
 }

@@ -177,6 +177,13 @@ public:
     void addLookupField(std::string name, FieldType type, int size, LookupSpec spec);
     // Computes every record again (the lookup dataset or the rule changed).
     void recalculateFields();
+    // Adds calculated fields to an open dataset without reading its source
+    // again: the records read so far are computed with them (onCalcFields)
+    // and those read later as they come; the current record stays current.
+    // False, with nothing added, while a record is edited or a record holds
+    // changes not yet applied (the caller closes and opens again then). On a
+    // closed dataset the same as addCalculatedField.
+    bool addCalculatedFieldsOpen(const std::vector<FieldDef>& defs);
 
     // ---- state --------------------------------------------------------------
     DataSetState state() const { return state_; }

@@ -60,6 +60,12 @@ public:
     // `bytes` at an address aligned to `align` (a power of two up to 16).
     void* allocate(size_t bytes, size_t align);
     void clear();
+    // Trades blocks with another arena.
+    void swap(RowArena& other) noexcept {
+        chunks_.swap(other.chunks_);
+        std::swap(at_, other.at_);
+        std::swap(left_, other.left_);
+    }
 
 private:
     std::vector<std::byte*> chunks_;

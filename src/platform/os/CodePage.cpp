@@ -7,15 +7,17 @@
 #include <utility>
 #include <vector>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 
 namespace qx::os {
 namespace {
 
-// One conversion descriptor, closed when the object goes away. Opened per
-// call: iconv descriptors carry state and are not safe to share between
-// threads, and the opening cost is small against the file work around it.
+// One conversion descriptor, closed when the object goes away. Used only to
+// make the tables below, once per code page: iconv descriptors carry state
+// and are not safe to share between threads, and opening one per text cost
+// as much as the text's conversion.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
@@ -88,14 +90,14 @@ size_t utf8SequenceLength(std::string_view s)
 constexpr std::string_view kHoleByte = "\x98";
 constexpr std::string_view kHoleUtf8 = "\xC2\x98";
 
-std::string fromUtf8(std::string_view text, const char* codePage, bool keepHole)
+std::string iconvFromUtf8(std::string_view text, const char* codePage, bool keepHole)
 {
     return Converter(codePage, "UTF-8").run(
         text, [keepHole](std::string_view bad) { return keepHole && bad == kHoleUtf8 ? kHoleByte : "?"; },
         utf8SequenceLength);
 }
 
-std::string toUtf8(std::string_view text, const char* codePage, bool keepHole)
+std::string iconvToUtf8(std::string_view text, const char* codePage, bool keepHole)
 {
     return Converter("UTF-8", codePage)
         .run(text,
@@ -105,59 +107,132 @@ std::string toUtf8(std::string_view text, const char* codePage, bool keepHole)
              [](std::string_view) { return size_t{1}; });
 }
 
-// Both directions of CP1251 for single characters, made by converting all 256
-// bytes once and back: a byte's character counts for the reverse table only
-// when the character converts back to that very byte.
-struct Cp1251Tables {
+// Both directions of a single-byte code page, made by converting all 256
+// bytes once and back through iconv: a byte's character counts for the
+// reverse table only when the character converts back to that very byte.
+// Whole texts are converted through them, byte by byte and character by
+// character, as iconv converts them (the code page tests hold the two side by
+// side).
+struct SingleByteTables {
     std::array<char32_t, 256> chars{};
+    // The UTF-8 form of each byte's character, its length in the last byte.
+    std::array<std::array<char, 5>, 256> utf8{};
     std::vector<std::pair<char32_t, unsigned char>> bytes; // sorted by character
+    // Every byte below 0x80 is the ASCII character of its value, both ways.
+    bool asciiSame = true;
+
+    int byteOf(char32_t ch) const
+    {
+        if (ch < 0x80 && asciiSame)
+            return static_cast<int>(ch);
+        const auto it = std::lower_bound(bytes.begin(), bytes.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
+        return it != bytes.end() && it->first == ch ? it->second : -1;
+    }
 };
 
-const Cp1251Tables& cp1251Tables()
+SingleByteTables makeTables(const char* codePage, bool keepHole)
 {
-    static const Cp1251Tables tables = [] {
-        Cp1251Tables t;
-        std::string all(256, '\0');
-        for (size_t b = 0; b < all.size(); ++b)
-            all[b] = static_cast<char>(b);
-        const std::string utf = toUtf8(all, "CP1251", true);
-        size_t at = 0;
-        for (size_t b = 0; b < all.size() && at < utf.size(); ++b) {
-            char32_t ch = 0xFFFD;
-            size_t len = 1;
-            if (!decodeUtf8(utf, at, ch, len))
-                ch = 0xFFFD;
-            t.chars[b] = ch;
-            at += len;
-        }
-        // Every character above converts to one byte ('?' where it has none),
-        // so the way back lines up with the bytes.
-        const std::string back = fromUtf8(utf, "CP1251", true);
-        for (size_t b = 0x80; b < all.size() && b < back.size(); ++b)
-            if (static_cast<unsigned char>(back[b]) == b)
-                t.bytes.emplace_back(t.chars[b], static_cast<unsigned char>(b));
-        std::sort(t.bytes.begin(), t.bytes.end());
-        return t;
-    }();
+    SingleByteTables t;
+    std::string all(256, '\0');
+    for (size_t b = 0; b < all.size(); ++b)
+        all[b] = static_cast<char>(b);
+    const std::string utf = iconvToUtf8(all, codePage, keepHole);
+    size_t at = 0;
+    for (size_t b = 0; b < all.size() && at < utf.size(); ++b) {
+        char32_t ch = 0xFFFD;
+        size_t len = 1;
+        if (!decodeUtf8(utf, at, ch, len))
+            ch = 0xFFFD;
+        t.chars[b] = ch;
+        std::string form;
+        appendUtf8(form, ch);
+        std::copy(form.begin(), form.end(), t.utf8[b].begin());
+        t.utf8[b][4] = static_cast<char>(form.size());
+        at += len;
+    }
+    // Every character above converts to one byte ('?' where it has none),
+    // so the way back lines up with the bytes.
+    const std::string back = iconvFromUtf8(utf, codePage, keepHole);
+    for (size_t b = 0; b < all.size() && b < back.size(); ++b)
+        if (static_cast<unsigned char>(back[b]) == b)
+            t.bytes.emplace_back(t.chars[b], static_cast<unsigned char>(b));
+    std::sort(t.bytes.begin(), t.bytes.end());
+    for (size_t b = 0; b < 0x80; ++b)
+        if (t.chars[b] != b || static_cast<unsigned char>(back[b]) != b)
+            t.asciiSame = false;
+    return t;
+}
+
+const SingleByteTables& cp1251Tables()
+{
+    static const SingleByteTables tables = makeTables("CP1251", true);
     return tables;
+}
+
+const SingleByteTables& cp866Tables()
+{
+    static const SingleByteTables tables = makeTables("CP866", false);
+    return tables;
+}
+
+std::string fromUtf8(std::string_view text, const SingleByteTables& t)
+{
+    std::string out;
+    out.resize(text.size());
+    size_t n = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (t.asciiSame) {
+            // A run of ASCII goes across as it is.
+            size_t end = i;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+                ++end;
+            if (end > i) {
+                std::memcpy(&out[n], text.data() + i, end - i);
+                n += end - i;
+                i = end;
+                continue;
+            }
+        }
+        char32_t ch = 0;
+        size_t len = 1;
+        if (decodeUtf8(text, i, ch, len)) {
+            const int byte = t.byteOf(ch);
+            out[n++] = byte < 0 ? '?' : static_cast<char>(byte);
+            i += len;
+        } else {
+            // A broken sequence is one '?' over the bytes it seems to span.
+            out[n++] = '?';
+            i += std::min(text.size() - i, utf8SequenceLength(text.substr(i)));
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+std::string toUtf8(std::string_view text, const SingleByteTables& t)
+{
+    std::string out;
+    out.resize(text.size() * 3);
+    size_t n = 0;
+    for (const char c : text) {
+        const auto& form = t.utf8[static_cast<unsigned char>(c)];
+        const size_t len = static_cast<size_t>(form[4]);
+        for (size_t k = 0; k < len; ++k)
+            out[n++] = form[k];
+    }
+    out.resize(n);
+    return out;
 }
 
 } // namespace
 
 char32_t cp1251Char(unsigned char byte) { return cp1251Tables().chars[byte]; }
 
-int cp1251Byte(char32_t ch)
-{
-    if (ch < 0x80)
-        return static_cast<int>(ch);
-    const auto& bytes = cp1251Tables().bytes;
-    const auto it = std::lower_bound(bytes.begin(), bytes.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
-    return it != bytes.end() && it->first == ch ? it->second : -1;
-}
+int cp1251Byte(char32_t ch) { return cp1251Tables().byteOf(ch); }
 
-std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, "CP1251", true); }
-std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, "CP1251", true); }
-std::string utf8ToCp866(std::string_view text) { return fromUtf8(text, "CP866", false); }
-std::string cp866ToUtf8(std::string_view text) { return toUtf8(text, "CP866", false); }
+std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, cp1251Tables()); }
+std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, cp1251Tables()); }
+std::string utf8ToCp866(std::string_view text) { return fromUtf8(text, cp866Tables()); }
+std::string cp866ToUtf8(std::string_view text) { return toUtf8(text, cp866Tables()); }
 
 } // namespace qx::os

@@ -138,8 +138,12 @@ bool Form::setFocusedControl(Control* c) {
     Control* old = activeControl_;
     if (old) {
         old->doExit();
-        // The exit handler may have moved the focus itself.
-        if (activeControl_ != old) return activeControl_ == c;
+        // The exit handler may have moved the focus itself (a refused value
+        // takes it back to its field). One that only let go of it (the
+        // field hid itself as it was left, as a grid's cell editor does)
+        // leaves it to go where it was going.
+        if (activeControl_ != old && activeControl_) return activeControl_ == c;
+        if (!activeControl_ && c && !c->canFocus()) return false;
     }
     activeControl_ = c;
     if (auto* p = app().presenter()) p->focusChanged(*this, c);

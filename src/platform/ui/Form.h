@@ -74,6 +74,12 @@ public:
     void setBorderStyle(BorderStyle s) { borderStyle_ = s; }
     FormPosition position() const { return position_; }
     void setPosition(FormPosition p) { position_ = p; }
+    // The size the form has is one it was given when it was open before (a
+    // stored layout, the place it was left at), not the designed one: a
+    // window system shows it whole on the screen it opens on, smaller when
+    // it must.
+    bool keptPlace() const { return keptPlace_; }
+    void setKeptPlace(bool on) { keptPlace_ = on; }
     WindowState windowState() const { return windowState_; }
     void setWindowState(WindowState s);
     unsigned borderIcons() const { return borderIcons_; }
@@ -187,6 +193,7 @@ private:
     FormStyle formStyle_ = FormStyle::Normal;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormPosition position_ = FormPosition::Designed;
+    bool keptPlace_ = false;
     WindowState windowState_ = WindowState::Normal;
     unsigned borderIcons_ = border_icon::All;
     Watch<MainMenu> menu_;

@@ -176,14 +176,36 @@ Section parseSection(std::string_view p) {
         }
     if (first == std::string_view::npos) { s.prefix = std::string(p); return s; }
     size_t last = first;
-    while (last < p.size() && std::string_view("0#.,").find(p[last]) != std::string_view::npos) {
-        if (p[last] == '.' && last > first && p.substr(first, last - first).find('.') != std::string_view::npos) break;
-        ++last;
+    bool spaced = false;
+    while (last < p.size()) {
+        if (std::string_view("0#.,").find(p[last]) != std::string_view::npos) {
+            if (p[last] == '.' && last > first && p.substr(first, last - first).find('.') != std::string_view::npos) break;
+            ++last;
+            continue;
+        }
+        // Blanks between the placeholders of the whole part ("# ### ##0.00")
+        // group its digits by thousands, as a comma does.
+        if (p[last] == ' ' && p.substr(first, last - first).find('.') == std::string_view::npos) {
+            size_t next = last;
+            while (next < p.size() && p[next] == ' ') ++next;
+            if (next < p.size() && (p[next] == '0' || p[next] == '#')) {
+                last = next;
+                spaced = true;
+                continue;
+            }
+        }
+        break;
     }
     // A point or comma right before the suffix text belongs to the text.
     while (last > first && (p[last - 1] == '.' || p[last - 1] == ',') && last < p.size()) --last;
     s.digits = true;
     s.prefix = std::string(p.substr(0, first));
+    // A comma leading the placeholders (",0.00") groups too.
+    if (!s.prefix.empty() && s.prefix.back() == ',') {
+        s.prefix.pop_back();
+        s.group = true;
+    }
+    s.group = s.group || spaced;
     s.suffix = std::string(p.substr(last));
     bool afterPoint = false;
     for (size_t i = first; i < last; ++i) {

@@ -31,6 +31,8 @@ namespace {
 constexpr const char* kAccounts = "ЛИЦЕВОЙ СЧЕТ";
 constexpr const char* kKarts = "КАРТОТЕКА СОТРУДНИКОВ";
 constexpr const char* kBuh = "СЧЕТА И ПРОВОДКИ";
+// The position line of the opening's and the balances' progress windows.
+constexpr const char* kProgressSteps = "%D из %D";
 constexpr const char* kPayOrders = "Формирование постоянных Н/У из обязательств по платежам. ";
 
 // The columns a row of a personal account carries into the buffer and back;
@@ -356,9 +358,14 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         }
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
-        const int scale = static_cast<int>(
-            IdList::ParseStrict(IdExpScaleSickList).Empty() ? 0 : IdList::ParseStrict(IdExpScaleSickList).Ids().front());
+        // The setting names one scale; any other text (a list of them, a
+        // word) gives no sick-list percent rather than stopping the opening.
+        const IdList scales = IdList::Parse(IdExpScaleSickList);
+        const bool oneScale =
+            IdExpScaleSickList.find_first_of(",;\r\n") == std::string::npos && scales.Size() == 1;
+        const int scale = oneScale ? static_cast<int>(scales.Ids().front()) : 0;
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
+            if (Progress) Progress->Step(int(i) + 1, int(karts.Rows.size()), kProgressSteps);
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
             if (!last.isEmptyDate() && last < DateBegin && Options.Karts.Empty()) continue;
@@ -560,7 +567,10 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
 void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Divisions, TDateTime DateBegin,
                                             const IdList& Karts, TSalaryProgress* Progress) {
-    if (Progress) Progress->Line("Расчет сальдо на начало периода");
+    if (Progress) {
+        Progress->Step(0, 0, kProgressSteps);
+        Progress->Line("Расчет сальдо на начало периода");
+    }
     std::string sql = "select eks.IdEmployeeKart, eks.BalanceEnd from sl_EmployeeKart ek "
                       "join sl_EmpKartBySeason eks on eks.IdEmployeeKart = ek.Id "
                       "join sl_SeasonList s on s.Id = eks.IdSeason where s.DateEnd < :DateBegin";
@@ -569,9 +579,11 @@ void TSalaryPersonalAccounts::ReadPrevSaldo(TSortedList& List, const IdList& Div
     andWhere(sql, params, SQLWhereFromCommaString(Karts.Joined(), "ek.Id", "Kart"));
     // The later period comes last and wins.
     const TSelectedRows rows = SelectRows(salary_.Shop().DatabaseName(), sql + " order by s.DateBegin, eks.Id", params);
-    for (int i = 0; i < int(rows.Rows.size()); ++i)
+    for (int i = 0; i < int(rows.Rows.size()); ++i) {
+        if (Progress) Progress->Step(i + 1, int(rows.Rows.size()), kProgressSteps);
         List.SetString(std::to_string(intOf(rows.Field(size_t(i), "IdEmployeeKart"))),
                        moneyOf(rows.Field(size_t(i), "BalanceEnd")).toString());
+    }
 }
 
 bool TSalaryPersonalAccounts::RecalcSaldo(int IdSeason, std::string& ErrorText) {

@@ -22,6 +22,7 @@
 #include "trade/core/Shop.h"
 
 #include <exception>
+#include <malloc.h>
 #include <set>
 #include <unordered_map>
 #include <sstream>
@@ -150,6 +151,12 @@ void TSalaryCalculation::addError(const std::string& Code, const std::string& Na
 }
 
 bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
+    // What a run held goes back to the system when it ends, rather than being
+    // kept by the allocator for whatever comes next: a period of many cards
+    // has held a good deal by then.
+    struct GiveBack {
+        ~GiveBack() { malloc_trim(0); }
+    } giveBack;
     TShop& shop = salary_.Shop();
     // Each run shows only its own errors.
     Errors.clear();
@@ -200,25 +207,38 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         return false;
     }
 
-    std::string sql =
+    // The period's cards and the rows of their personal accounts, each read
+    // as a stream in the order the cards are calculated: a run holds one
+    // card's rows and a packet of each read, not the whole period.
+    std::string listedCards;
+    if (!Trim(IdList).empty()) {
+        std::string in;
+        for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
+        listedCards = " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
+    }
+    const std::string where = "where eks.IdSeason = :IdSeason" + listedCards;
+    // The cards whose worker status restricts privileges go first; cards of
+    // one employee card keep the order of their ids, in both reads.
+    const std::string cardOrder = "order by ws.IsRestrictPrivilege desc, eks.IdEmployeeKart, eks.Id";
+    const std::string cardsSql =
         "select eks.Id, eks.Status, eks.Balance0, eks.BalanceEnd, eks.SumIn, eks.SumOut, eks.SumGiven, eks.SummaRate, "
         "eks.TariffRate, eks.PercentSickList, eks.IdWTNorm, ek.Id as KartId, ek.IdStaff, ek.IdEmployee, ek.TNum, "
         "ek.IdEmployeeKart0, ek.IdDivision, ek.IdPost, ek.IdWorkerStatus, ek.DateOfEmployment, ek.DateOfDismissal, "
         "ek.IdBuhSchet, ek.IdBuhAnalit, ek.SummaRate as KartSummaRate, ek.TariffRate as KartTariffRate, "
-        "ek.IdWTNorm as KartIdWTNorm, ek.PercentSickList as KartPercentSickList, d.IdFirm, ws.IsRestrictPrivilege, el.Sex, el.BirthDay, el.IsNoResident\n"
+        "ek.IdWTNorm as KartIdWTNorm, ek.PercentSickList as KartPercentSickList, d.IdFirm, ws.IsRestrictPrivilege, "
+        "ws.Status as WorkerStatusState, el.Sex, el.BirthDay, el.IsNoResident\n"
         "from sl_EmpKartBySeason eks\n"
         "  left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart\n"
         "  left outer join sl_EmployeeList el on el.Id = ek.IdEmployee\n"
         "  left outer join sl_DivisionList d on d.Id = ek.IdDivision\n"
-        "  left outer join sl_WorkerStatusList ws on ws.Id = ek.IdWorkerStatus\n"
-        "where eks.IdSeason = :IdSeason";
-    if (!Trim(IdList).empty()) {
-        std::string in;
-        for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
-        sql += " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
-    }
-    // The cards whose worker status restricts privileges go first.
-    sql += "\norder by ws.IsRestrictPrivilege desc, eks.IdEmployeeKart";
+        "  left outer join sl_WorkerStatusList ws on ws.Id = ek.IdWorkerStatus\n" +
+        where + "\n" + cardOrder;
+    // Each card's rows in their order after the cards'.
+    const std::string rowsSql = std::string(kRowsSelect) +
+                                "  join sl_EmpKartBySeason eks on eks.Id = pa.IdEmpKartBySeason\n"
+                                "  left outer join sl_EmployeeKart ek on ek.Id = eks.IdEmployeeKart\n"
+                                "  left outer join sl_WorkerStatusList ws on ws.Id = ek.IdWorkerStatus\n" +
+                                where + "\n" + cardOrder + ", " + std::string(kRowsOrder).substr(9);
 
     // A script is read and compiled once per run, whatever the number of
     // rows of its kind.
@@ -252,7 +272,6 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
         std::string listed;
         for (int id : idSet(IdList)) listed += (listed.empty() ? "" : ",") + std::to_string(id);
         chains_.ReadTransferChains(shop.DatabaseName(), Season, listed);
-        const TSelectedRows cards = SelectRows(shop.DatabaseName(), sql, {{"IdSeason", qx::db::Value(Season)}});
         // The run's statements are prepared once for all its cards.
         struct Prepared {
             std::unique_ptr<TPreparedStatements>& Statements;
@@ -269,67 +288,69 @@ bool TSalaryCalculation::CalculateSeason(std::string_view IdList, int Season) {
                                            {{"IdSeason", qx::db::Value(Season)}});
         for (size_t t = 0; t < taxes.Rows.size(); ++t)
             taxData_.insert({calcInt(taxes, t, "IdEmployeeKart"), calcInt(taxes, t, "TaxType")});
-        // The rows of all the run's cards in one read, each card's in its
-        // order.
-        {
-            std::string rowsSql = std::string(kRowsSelect) +
-                                  "  join sl_EmpKartBySeason eks on eks.Id = pa.IdEmpKartBySeason\n"
-                                  "where eks.IdSeason = :IdSeason";
-            if (!Trim(IdList).empty()) {
-                std::string in;
-                for (int id : idSet(IdList)) in += (in.empty() ? "" : ",") + std::to_string(id);
-                rowsSql += " and eks.Id in (" + (in.empty() ? std::string("0") : in) + ")";
-            }
-            TSelectedRows all = select(rowsSql + "\n" + kRowsOrder, {{"IdSeason", qx::db::Value(Season)}});
-            const int card = all.IndexOf("IdEmpKartBySeason");
-            for (auto& r : all.Rows) {
-                TSelectedRows& own = periodRows_[r[size_t(card)].isNull() ? 0 : int(qx::db::intOf(r[size_t(card)]))];
-                if (own.Columns.empty()) own.Columns = all.Columns;
-                own.Rows.push_back(std::move(r));
-            }
-        }
-        for (size_t i = 0; i < cards.Rows.size(); ++i) {
-            if (progress) progress->Step(int(i) + 1, int(cards.Rows.size()), "Обработано %D записей из %D ");
-            if (BeforeCard) BeforeCard(int(i) + 1);
+        const int total = int(qx::db::intOf(
+            SelectOneValue(shop.DatabaseName(), "select count(*) from sl_EmpKartBySeason eks " + where,
+                           {{"IdSeason", qx::db::Value(Season)}})));
+        TSelectedRowStream cardRows(shop.DatabaseName(), cardsSql, {{"IdSeason", qx::db::Value(Season)}}, 250);
+        TSelectedRowStream accountRows(shop.DatabaseName(), rowsSql, {{"IdSeason", qx::db::Value(Season)}}, 1000);
+        int cardOf = -1;  // the rows' column of their card
+        for (int i = 0; cardRows.Peek(); ++i) {
+            if (progress) progress->Step(i + 1, total, "Обработано %D записей из %D ");
+            if (BeforeCard) BeforeCard(i + 1);
+            TSelectedRows card{cardRows.Columns(), {}};
+            card.Rows.push_back(cardRows.Take());
             TCardRow c;
-            c.Id = calcInt(cards, i, "Id");
-            c.Status = calcInt(cards, i, "Status");
-            c.Balance0 = calcMoney(cards, i, "Balance0");
-            c.BalanceEnd = calcMoney(cards, i, "BalanceEnd");
-            c.SumIn = calcMoney(cards, i, "SumIn");
-            c.SumOut = calcMoney(cards, i, "SumOut");
-            c.SumGiven = calcMoney(cards, i, "SumGiven");
-            c.SummaRate = calcMoney(cards, i, "SummaRate");
-            c.TariffRate = calcMoney(cards, i, "TariffRate");
-            c.PercentSickList = calcMoney(cards, i, "PercentSickList");
-            c.IdWTNorm = calcInt(cards, i, "IdWTNorm");
-            c.KartId = calcInt(cards, i, "KartId");
-            c.IdStaff = calcInt(cards, i, "IdStaff");
-            c.IdEmployee = calcInt(cards, i, "IdEmployee");
-            c.TNum = calcText(cards, i, "TNum");
-            c.IdEmployeeKart0 = calcInt(cards, i, "IdEmployeeKart0");
-            c.IdDivision = calcInt(cards, i, "IdDivision");
-            c.IdPost = calcInt(cards, i, "IdPost");
-            c.IdWorkerStatus = calcInt(cards, i, "IdWorkerStatus");
-            c.DateOfEmployment = calcDate(cards, i, "DateOfEmployment");
-            c.DateOfDismissal = calcDate(cards, i, "DateOfDismissal");
-            c.IdBuhSchet = calcInt(cards, i, "IdBuhSchet");
-            c.IdBuhAnalit = calcInt(cards, i, "IdBuhAnalit");
-            c.KartSummaRate = calcMoney(cards, i, "KartSummaRate");
-            c.KartTariffRate = calcMoney(cards, i, "KartTariffRate");
-            c.KartIdWTNorm = calcInt(cards, i, "KartIdWTNorm");
-            c.IdFirm = calcInt(cards, i, "IdFirm");
-            c.Restrict = calcInt(cards, i, "IsRestrictPrivilege") == 1;
-            c.Sex = calcText(cards, i, "Sex");
-            c.BirthDay = calcDate(cards, i, "BirthDay");
-            c.IsNoResident = calcInt(cards, i, "IsNoResident") == 1 ? 1 : 0;
-            c.KartPercentSickList = calcMoney(cards, i, "KartPercentSickList");
+            c.Id = calcInt(card, 0, "Id");
+            c.Status = calcInt(card, 0, "Status");
+            c.Balance0 = calcMoney(card, 0, "Balance0");
+            c.BalanceEnd = calcMoney(card, 0, "BalanceEnd");
+            c.SumIn = calcMoney(card, 0, "SumIn");
+            c.SumOut = calcMoney(card, 0, "SumOut");
+            c.SumGiven = calcMoney(card, 0, "SumGiven");
+            c.SummaRate = calcMoney(card, 0, "SummaRate");
+            c.TariffRate = calcMoney(card, 0, "TariffRate");
+            c.PercentSickList = calcMoney(card, 0, "PercentSickList");
+            c.IdWTNorm = calcInt(card, 0, "IdWTNorm");
+            c.KartId = calcInt(card, 0, "KartId");
+            c.IdStaff = calcInt(card, 0, "IdStaff");
+            c.IdEmployee = calcInt(card, 0, "IdEmployee");
+            c.TNum = calcText(card, 0, "TNum");
+            c.IdEmployeeKart0 = calcInt(card, 0, "IdEmployeeKart0");
+            c.IdDivision = calcInt(card, 0, "IdDivision");
+            c.IdPost = calcInt(card, 0, "IdPost");
+            c.IdWorkerStatus = calcInt(card, 0, "IdWorkerStatus");
+            c.DateOfEmployment = calcDate(card, 0, "DateOfEmployment");
+            c.DateOfDismissal = calcDate(card, 0, "DateOfDismissal");
+            c.IdBuhSchet = calcInt(card, 0, "IdBuhSchet");
+            c.IdBuhAnalit = calcInt(card, 0, "IdBuhAnalit");
+            c.KartSummaRate = calcMoney(card, 0, "KartSummaRate");
+            c.KartTariffRate = calcMoney(card, 0, "KartTariffRate");
+            c.KartIdWTNorm = calcInt(card, 0, "KartIdWTNorm");
+            c.IdFirm = calcInt(card, 0, "IdFirm");
+            // A closed worker status restricts nothing any more.
+            c.Restrict = calcInt(card, 0, "IsRestrictPrivilege") == 1 && calcInt(card, 0, "WorkerStatusState") >= 0;
+            c.Sex = calcText(card, 0, "Sex");
+            c.BirthDay = calcDate(card, 0, "BirthDay");
+            c.IsNoResident = calcInt(card, 0, "IsNoResident") == 1 ? 1 : 0;
+            c.KartPercentSickList = calcMoney(card, 0, "KartPercentSickList");
+            // The card's rows come next in their read.
+            periodRows_.clear();
+            while (const std::vector<qx::db::Value>* r = accountRows.Peek()) {
+                if (cardOf < 0) cardOf = TSelectedRows{accountRows.Columns(), {}}.IndexOf("IdEmpKartBySeason");
+                if (cardOf < 0 || (*r)[size_t(cardOf)].isNull() || qx::db::intOf((*r)[size_t(cardOf)]) != c.Id) break;
+                TSelectedRows& own = periodRows_[c.Id];
+                if (own.Columns.empty()) own.Columns = accountRows.Columns();
+                own.Rows.push_back(accountRows.Take());
+            }
             clearCardCaches();
             loadCard(c);
             if (accounts) accounts->CalcIdEmployee = IdEmployee;
             CalculatePersonalAccount(c.Id);
             clearCardCaches();
         }
+        // Both reads take the cards in one order: a row left over would be
+        // a card's rows not calculated.
+        if (accountRows.Peek()) throw std::runtime_error("Строки лицевых счетов прочитаны не в порядке карточек периода");
         if (accounts) accounts->CalcIdEmployee = 0;
         claim.Commit();
         ok = true;

@@ -442,6 +442,12 @@ bool TSalaryPersonalOrder::DeleteDoc() {
     return ok;
 }
 
+std::unique_ptr<TSalaryProgress> TSalaryDocument::startBatchProgress() const { return SalaryScreen().StartProgress(Note()); }
+
+void TSalaryDocument::batchStep(TSalaryProgress* Progress, int Done, int Total) {
+    if (Progress) Progress->Step(Done, Total, "%D из %D");
+}
+
 bool TSalaryDocument::finishBatch(bool Ok, int IdWorked, bool TransactionOpen) {
     if (!ErrorMessage.empty()) ErrorMessage = Note() + ": " + ErrorMessage;
     TqxSqlConnection& conn = salary_.Shop().Connection();
@@ -472,6 +478,7 @@ bool TSalaryPersonalOrder::SplitByRows(bool MoveDates) {
             conn.StartGlobalTransaction();
             open = true;
         }
+        const std::unique_ptr<TSalaryProgress> progress = startBatchProgress();
         // The split order and the new ones, each posted change written at once.
         TcsQuery source, target;
         for (TcsQuery* q : {&source, &target}) {
@@ -491,6 +498,7 @@ bool TSalaryPersonalOrder::SplitByRows(bool MoveDates) {
         const TDateTime date = source["DATEDOC"].value().isNull() ? TDateTime() : source["DATEDOC"].asDateTime();
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             const size_t n = i + 1;
+            batchStep(progress.get(), int(n), int(rows.Rows.size()));
             const qx::db::Value action = rows.Field(i, "ACTIONDATE");
             const bool hasDate = !action.isNull() && !action.asDateTime().isEmptyDate();
             const std::string fio =
@@ -573,9 +581,11 @@ bool TSalaryDocument::MergeDocuments(std::string_view MarkedIdList) {
             conn.StartGlobalTransaction();
             open = true;
         }
+        const std::unique_ptr<TSalaryProgress> progress = startBatchProgress();
         const int deleteScript = Step(0, -1).IdScript;
         int absorbed = 0;
         for (size_t i = 0; i < headers.Rows.size(); ++i) {
+            batchStep(progress.get(), int(i) + 1, int(headers.Rows.size()));
             const int other = intOf(headers.Field(i, "ID"));
             if (other == id) continue;
             const std::string info = "Документ № " + textOf(headers.Field(i, "NDOC")) + " от " +

@@ -135,6 +135,10 @@ protected:
     void openQueries();
     // The end of a split or merge: the reason prefixed, the rollback, the warning.
     bool finishBatch(bool Ok, int IdWorked, bool TransactionOpen);
+    // The progress window of a split or merge, captioned with its note, and
+    // its step: Done of Total rows or orders.
+    std::unique_ptr<TSalaryProgress> startBatchProgress() const;
+    static void batchStep(TSalaryProgress* Progress, int Done, int Total);
     // A DocAction row of a record of another table (a card, a staff unit).
     void logRecord(std::string_view Table, int IdDoc, int IdAction, std::string_view Prim);
 

@@ -68,6 +68,9 @@ public:
     // warning dialog: 1 opening), the order of the periods allows it. False
     // with ErrorMessage.
     bool PrepareOperation(int Mode, TSeasonRow& Row);
+    // A refusal of PrepareOperation where the user asked for the operation:
+    // written to the action log and shown, as the operation itself would.
+    void ReportRefusal(int Mode);
     // Opens the period IdSeason (states 0 and 1): its working data built
     // by the personal accounts and the time sheets, the state set to "В
     // работе". True when it was opened.
@@ -135,6 +138,9 @@ private:
     // The frame of an operation on IdSeason: the row read and checked in
     // Mode, the period claimed, Work in one transaction committed when it
     // succeeds (it may change the success text), the log and the message.
+    static const FrameTexts& TextsOf(int Mode);
+    // The operation's row of the action log, with its error list.
+    void writeLog(const FrameTexts& Texts, std::vector<std::string>& Errors);
     bool runOperation(const FrameTexts& Texts, int Mode,
                       const std::function<bool(const TSeasonRow&, const std::function<void(const std::string&)>&,
                                                std::string&)>& Work);

@@ -330,21 +330,44 @@ bool TSalarySeasons::runOperation(const FrameTexts& Texts, int Mode,
         errors.push_back(Texts.ErrorLine);
         errors.push_back(ErrorMessage);
     }
-    try {
-        shop.InsertBaseAction(4203, IdSeason, Texts.LogTitle + Note, DateBegin, DateEnd, &errors, 0);
-    } catch (const std::exception& e) {
-        LogSwallowedError(std::string("the action log of a period operation: ") + e.what());
-    }
+    writeLog(Texts, errors);
     reported_ = true;
     if (ok) ShowInfo(success);
     else ShowError(Texts.Failure + ErrorMessage);
     return ok;
 }
 
+const TSalarySeasons::FrameTexts& TSalarySeasons::TextsOf(int Mode) {
+    static const FrameTexts opening{"Открытие периода", "Ошибки при открытии периода: ", "Открытие периода. ",
+                                    "Период открыт !!!", "Ошибка при открытии периода: "};
+    static const FrameTexts closing{"Закрытие периода", "Ошибки при закрытии периода: ", "Закрытие периода. ",
+                                    "Период закрыт !!!", "Ошибка при закрытии периода: "};
+    static const FrameTexts reopening{"Открытие закрытого периода", "Ошибки при открытии закрытого периода: ",
+                                      "Открытие закрытого периода. ", "Период восстановлен !!!",
+                                      "Ошибка при открытием закрытого периода: "};
+    static const FrameTexts clearing{"Очистка данных периода", "Ошибки при очистке периода: ", "Очистка периода. ",
+                                     "Данные по периоду удалены !!!", "Ошибка при очистке периода: "};
+    return Mode == 1 ? opening : Mode == 2 ? closing : Mode == 0 ? reopening : clearing;
+}
+
+void TSalarySeasons::writeLog(const FrameTexts& Texts, std::vector<std::string>& Errors) {
+    try {
+        salary_.Shop().InsertBaseAction(4203, IdSeason, Texts.LogTitle + Note, DateBegin, DateEnd, &Errors, 0);
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("the action log of a period operation: ") + e.what());
+    }
+}
+
+void TSalarySeasons::ReportRefusal(int Mode) {
+    const FrameTexts& texts = TextsOf(Mode);
+    std::vector<std::string> errors{texts.ErrorLine, ErrorMessage};
+    writeLog(texts, errors);
+    reported_ = true;
+    ShowError(texts.Failure + ErrorMessage);
+}
+
 bool TSalarySeasons::CloseSeason() {
-    static const FrameTexts texts{"Закрытие периода", "Ошибки при закрытии периода: ", "Закрытие периода. ",
-                                  "Период закрыт !!!", "Ошибка при закрытии периода: "};
-    return runOperation(texts, 2, [this](const TSeasonRow&, const Line& Step, std::string&) {
+    return runOperation(TextsOf(2), 2, [this](const TSeasonRow&, const Line& Step, std::string&) {
         std::string error;
         auto fail = [this](const std::string& Text) {
             ErrorMessage = Text;
@@ -384,10 +407,7 @@ bool TSalarySeasons::CloseSeason() {
 }
 
 bool TSalarySeasons::ReopenSeason() {
-    static const FrameTexts texts{"Открытие закрытого периода", "Ошибки при открытии закрытого периода: ",
-                                  "Открытие закрытого периода. ", "Период восстановлен !!!",
-                                  "Ошибка при открытием закрытого периода: "};
-    return runOperation(texts, 0, [this](const TSeasonRow& Row, const Line& Step, std::string&) {
+    return runOperation(TextsOf(0), 0, [this](const TSeasonRow& Row, const Line& Step, std::string&) {
         std::string error;
         auto fail = [this](const std::string& Text) {
             ErrorMessage = Text;
@@ -422,9 +442,7 @@ bool TSalarySeasons::ReopenSeason() {
 }
 
 bool TSalarySeasons::ClearSeason(bool OnlyManual) {
-    static const FrameTexts texts{"Очистка данных периода", "Ошибки при очистке периода: ", "Очистка периода. ",
-                                  "Данные по периоду удалены !!!", "Ошибка при очистке периода: "};
-    return runOperation(texts, -1, [this, OnlyManual](const TSeasonRow&, const Line& Step, std::string& Success) {
+    return runOperation(TextsOf(-1), -1, [this, OnlyManual](const TSeasonRow&, const Line& Step, std::string& Success) {
         std::string error;
         const std::string database = salary_.Shop().DatabaseName();
         // The rows of posted other orders wait in the buffer for the

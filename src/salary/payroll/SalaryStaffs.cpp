@@ -129,6 +129,7 @@ bool TSalaryStaff::SplitDocument() {
             conn.StartGlobalTransaction();
             open = true;
         }
+        const std::unique_ptr<TSalaryProgress> progress = startBatchProgress();
         TcsQuery target;
         target.SetDatabaseName(database);
         target.AutoApplyUpdatesOnPost = true;
@@ -139,10 +140,12 @@ bool TSalaryStaff::SplitDocument() {
         TcsQuery& header = Q_Header();
         TcsQuery& rows = Q_Rows();
         rows.FetchAll();
+        const int total = rows.recordCount();
         const std::string number = Trim(header["NDOC"].asString());
         int n = 0;
         for (rows.first(); !rows.eof(); rows.next()) {
             ++n;
+            batchStep(progress.get(), n, total);
             if (n == 1) {
                 LogAction(1, Note(), id);
                 continue;
@@ -231,13 +234,12 @@ TSalaryStaffs::TSalaryStaffs(TShopSalary& Salary) : salary_(Salary) {
         }
     };
     MainFieldList = names(mainIds, "MainFieldList");
-    // The division is what a unit is: changing it is a new unit, not a change.
+    // The division is what a unit is: the administrator is warned that
+    // changing it by an order is no simple change, and the list is kept as
+    // it was set.
     std::string changed;
     for (const std::string& f : SalaryFieldNames(names(changedIds, "ChangedFieldList"))) {
-        if (f == "IDDIVISION") {
-            ShowError(kDivisionNotChanged);
-            continue;
-        }
+        if (f == "IDDIVISION") ShowError(kDivisionNotChanged);
         changed += (changed.empty() ? "" : ",") + f;
     }
     ChangedFieldList = changed;

@@ -51,6 +51,22 @@ const std::vector<SalarySection>& salarySections() {
     return sections;
 }
 
+// Where the salary settings switch on what a condition holds back: the item
+// stays in its place on the salary page and says so.
+std::string conditionOffText(const std::string& Condition) {
+    const std::string settings =
+        "\"Управление персоналом\" > \"Общие параметры системы \"Управление персоналом\"\"";
+    if (Condition == "SalaryOrders")
+        return "Кадровые приказы не ведутся. Они включаются в " + settings +
+               ": раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр UseOrders (\"Ведение картотеки через кадровые приказы\") = "
+               "\"Приказы разрешены к использованию\" (F4); после сохранения пункт открывает окно";
+    if (Condition == "SalaryStaffs")
+        return "Штатное расписание не ведется. Оно включается в " + settings +
+               ": раздел \"ШТАТНОЕ РАСПИСАНИЕ\", параметр UseStaff (\"Использовать штатное расписание\"), при "
+               "включенных кадровых приказах (раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр UseOrders)";
+    return {};
+}
+
 // A code of the salary page whose window the program has: a section of
 // the modules with its opener, or a division's list of one.
 bool salaryWindowBuilt(int Code) {
@@ -83,10 +99,16 @@ void QuaxelRegisterModule_salary_windows() {
                                                      : SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
+                              .ConditionOffText = conditionOffText(s.Condition),
+                              .KeepWhenOff = !conditionOffText(s.Condition).empty(),
+                              // A section a setting holds back keeps its
+                              // place in the tree (and so on the salary
+                              // page), where it names the setting.
                               .Rights = {.Parent = s.Parent,
                                          .Caption = s.Caption,
                                          .Operations = s.Operations,
-                                         .Condition = s.Condition}});
+                                         .Condition = conditionOffText(s.Condition).empty() ? s.Condition
+                                                                                          : "SalaryGroup"}});
         if (!s.Ranged) continue;
         // The lists of one division or group exist only in a tree built
         // with the salary section; the orders' and the staff's lists also
@@ -97,7 +119,9 @@ void QuaxelRegisterModule_salary_windows() {
                               .Opener = s.Opener,
                               .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
-                              .Condition = condition});
+                              .Condition = condition,
+                              .ConditionOffText = conditionOffText(condition),
+                              .KeepWhenOff = !conditionOffText(condition).empty()});
     }
     // The page of the salary section: its settings, its sections and their
     // lists per division, each once its window is there.

@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/ProcessReestrCommand.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -193,7 +194,7 @@ void openSeasonClick(TfrmAnyTableSprList& List) {
     seasons->IdSeason = id;
     TSeasonRow row;
     if (!seasons->PrepareOperation(1, row)) {
-        ShowError("Ошибка при открытии периода: " + seasons->ErrorMessage);
+        seasons->ReportRefusal(1);
         return;
     }
     if (!AskSeasonOperation(*seasons, 1, row, 0)) return;
@@ -221,7 +222,7 @@ void runSeasonProcess(TSalarySeasons& Seasons, const char* Name, qx::modules::Pr
 // item, the period's checks, the dialog in its mode, then the process.
 struct SeasonItem {
     int Right, Mode;
-    const char *Process, *Failure;
+    const char* Process;
 };
 
 void seasonOperationClick(TfrmAnyTableSprList& List, const SeasonItem& Item) {
@@ -236,7 +237,7 @@ void seasonOperationClick(TfrmAnyTableSprList& List, const SeasonItem& Item) {
     seasons->IdSeason = id;
     TSeasonRow row;
     if (!seasons->PrepareOperation(Item.Mode, row)) {
-        ShowError(Item.Failure + seasons->ErrorMessage);
+        seasons->ReportRefusal(Item.Mode);
         return;
     }
     bool archive = false;
@@ -267,8 +268,27 @@ void calculateClick(TfrmAnyTableSprList& List) {
     values.Set("SEASON", std::to_string(id));
     std::string error;
     calc->ForgetReported();
-    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error) && !calc->Reported())
-        ShowError(error);
+    if (!qx::modules::RunProcessByHook(*process, std::move(values), *MainShop, error)) {
+        if (!calc->Reported()) ShowError(error);
+        return;
+    }
+    // What the run did: a period without accounts has nobody to calculate,
+    // and the person is told where the accounts come from.
+    const qx::db::Value name =
+        SelectOneValue(MainShop->DatabaseName(), "SELECT Name FROM sl_SeasonList WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    const int64_t accounts =
+        SelectOneValue(MainShop->DatabaseName(), "SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE IdSeason = :Id",
+                       {{"Id", qx::db::Value(id)}})
+            .asInt64();
+    const std::string period = name.isNull() ? std::string() : " " + Trim(name.asString());
+    if (accounts > 0)
+        ShowInfo("Расчет заработной платы за период" + period + " выполнен. Рассчитано лицевых счетов: " +
+                 std::to_string(accounts));
+    else
+        ShowInfo("В периоде" + period + " нет лицевых счетов: рассчитывать некого. Лицевые счета добавляются в "
+                 "\"Лицевые счета за период\" (Ctrl+F4 в этом списке), пункт \"Добавление отсутствующих карточек "
+                 "сотрудников\"; карточки сотрудников делает кадровый приказ о приеме (\"Реестр кадровых "
+                 "приказов\") или их вводят в \"Картотека сотрудников\"");
 }
 
 TSalaryGenOper* genOperService() {
@@ -614,22 +634,21 @@ TfrmAnyTableSprList* ShowSeasonList(int RightsCode) {
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {5}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(L, {5, 2, "SALARYSEASONCLOSE", "Ошибка при закрытии периода: "});
+                              seasonOperationClick(L, {5, 2, "SALARYSEASONCLOSE"});
                           }});
     x.Commands.push_back({.Name = "itemReopenSeason",
                           .Caption = "Открыть закрытый период (восстановить)",
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {4}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(
-                                  L, {4, 0, "SALARYSEASONREOPEN", "Ошибка при открытием закрытого периода: "});
+                              seasonOperationClick(L, {4, 0, "SALARYSEASONREOPEN"});
                           }});
     x.Commands.push_back({.Name = "itemClearSeason",
                           .Caption = "Очистить период",
                           .Position = at++,
                           .Rights = {.Task = kSeasonList, .AnyOf = {3}},
                           .Run = [](TfrmAnyTableSprList& L) {
-                              seasonOperationClick(L, {3, -1, "SALARYSEASONCLEAR", "Ошибка при очистке периода: "});
+                              seasonOperationClick(L, {3, -1, "SALARYSEASONCLEAR"});
                           }});
     separator();
     x.Commands.push_back({.Name = "itemCalculate",

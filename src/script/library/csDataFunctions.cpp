@@ -85,6 +85,9 @@ bool queryRefresh(std::string_view QueryName, bool FindCurrentRecord) {
 void setDateActual(TDateTime Dat, int KindOfDate, int Id) {
     if (!MainShop) raiseError("Бизнес-объект не создан", "EAccessViolation");
     if (KindOfDate == 0) {
+        // Holds against the dates the date form or a closing set later; an
+        // empty date gives the word back to them.
+        MainShop->DateActualOverride = Dat.Value > 0 ? Dat : TDateTime();
         MainShop->SetDateActual(Dat);
         return;
     }

@@ -445,15 +445,13 @@ bool DeleteMoves(TShop& Shop, int Id, std::string& Error) {
 }
 
 std::vector<std::string> DeleteMovesList(TShop& Shop, const std::vector<int>& Ids) {
-    std::vector<std::string> errors;
-    for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
+    return DeleteMarkedRows("Пакетное удаление видов движения", Ids, [&Shop](int id) {
         std::string reason;
-        if (CheckMovesForDelete(Shop, *it, reason) && DeleteMoves(Shop, *it, reason)) continue;
+        if (CheckMovesForDelete(Shop, id, reason) && DeleteMoves(Shop, id, reason)) return std::string();
         const std::string name = movesText(SelectOneValue(MainConnectionName, "SELECT Name FROM Moves WHERE Id = :Id",
-                                                       {{"Id", Value(*it)}}));
-        errors.push_back("IdMoves=" + std::to_string(*it) + "\t" + name + "\t" + reason);
-    }
-    return errors;
+                                                       {{"Id", Value(id)}}));
+        return "IdMoves=" + std::to_string(id) + "\t" + name + "\t" + reason;
+    });
 }
 
 // ---- rights --------------------------------------------------------------------------------------------

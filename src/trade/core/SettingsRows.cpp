@@ -4,6 +4,28 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopScreen.h"
+
+std::vector<std::string> DeleteMarkedRows(const std::string& Caption, const std::vector<int>& Ids,
+                                          const std::function<std::string(int Id)>& Delete) {
+    std::unique_ptr<TShopProgress> progress = ShopScreen().Progress({.Caption = Caption,
+                                                                     .Msg = "Обработано %D позиций из %D ",
+                                                                     .ShowTime = true,
+                                                                     .StepTimeRefresh = 3,
+                                                                     .StepPositionRefresh = 10});
+    struct CloseProgress {
+        TShopProgress& p;
+        ~CloseProgress() { p.Close(); }
+    } closeProgress{*progress};
+    progress->SetMaxValue(static_cast<int>(Ids.size()));
+    std::vector<std::string> refused;
+    for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
+        progress->SetPosition(progress->Position() + 1);
+        std::string line = Delete(*it);
+        if (!line.empty()) refused.push_back(std::move(line));
+    }
+    return refused;
+}
 
 bool SetSettingGroupOfRows(TShop& Shop, std::string_view Table, const std::vector<int>& Ids,
                            std::optional<int> IdSettingGroup) {

@@ -54,6 +54,8 @@ TShop::~TShop() {
     for (int id : processes) ReleaseProcess(id);
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
+    // The constants go with the object that stored them.
+    for (const std::string& name : constants_) GlobalVariables().Remove(name);
     ShopScreen().ShopDestroyed(*this);
 }
 

@@ -199,8 +199,13 @@ public:
     // (creating the missing ones with their defaults and captions), prepares
     // the cached queries and creates the module objects that exist.
     void LoadSettingsAndModules();
-    // The date of actuality, never earlier than MinDate.
+    // The date of actuality, never earlier than MinDate; while a script has
+    // set the overriding date (DateActualOverride), that date and not Date.
     void SetDateActual(TDateTime Date);
+    // The date of actuality a script set for the rest of the run; it wins
+    // over the dates the date form and the period closing set. Empty
+    // (30.12.1899) when none.
+    TDateTime DateActualOverride;
     // Dates of actuality that scripts set for the rest of the run, by name
     // ("TYPE_OPER_" + id of an object of accounting, "COMMONSPR_" + id of an
     // analytic record), the date as "dd.mm.yyyy"; the document service
@@ -247,8 +252,10 @@ public:
 
     // ---- script constants -------------------------------------------------------------
     // Named values by which forms, scripts and report functions hand
-    // parameters to each other (names compared with case ignored). They live
-    // as long as the object; a cleared name keeps its entry, unassigned.
+    // parameters to each other (names compared with case ignored), kept in
+    // the program's list of global values, so that reports see each as a
+    // variable of its name. They live as long as the object; a cleared name
+    // keeps its entry, unassigned.
     void SetConst(std::string_view Name, const Variant& Value);
     // Unassigned when the name has no entry (and none is added).
     Variant GetConst(std::string_view Name) const;
@@ -256,13 +263,12 @@ public:
     void ClearConst(std::string_view Name) { SetConst(Name, Variant()); }
     // Forgets the name's entry; false when it has none.
     bool DeleteConst(std::string_view Name);
-    // Forgets every constant (the constants list's Clear in scripts).
-    void ClearConst() { constants_.clear(); }
+    // Empties the list (the constants list's Clear in scripts).
+    void ClearConst();
     // Whether the stored value differs from an unassigned one as variants
     // compare: false for a missing or cleared name and for 0, 0.0, False, a
     // zero date and the empty text; true for Null and every other value.
     bool IsExistConst(std::string_view Name) const;
-    const std::map<std::string, Variant>& Constants() const { return constants_; }
 
     // ---- services of scripts and report functions -------------------------------------
     // The value of a common setting by its key alone (the first row of any
@@ -592,7 +598,17 @@ private:
     std::unique_ptr<TcsViewQuery> typeOperQuery_, defineSprQuery_;
     std::map<int, int> idShopBySpr_;
     std::set<std::pair<int, int>> movesChecksShown_;
-    void addMissingPriceColumns(int Count);
+    // Ask: the columns were added to a list that was there (its count
+    // raised); a list made now (its count a default) gets the fields of its
+    // columns without a question, as nobody added a column.
+    void addMissingPriceColumns(int Count, bool Ask);
+    // The exchange file's name as last worked out, with what it was made of
+    // (Timed: it holds the date or the time, and is worked out each time).
+    struct ExchangeFileName {
+        std::string Formula, Table, Computer, Name;
+        int IdTypeSpr = 0, User = 0, OwnerBase = 0;
+        bool Timed = true;
+    } exchangeFileName_;
     int currentUserId() const;
     std::string currentMachine() const;
 
@@ -609,7 +625,9 @@ private:
     std::unique_ptr<TcsExecSQLQuery> lockInsert_;
     std::map<std::pair<std::string, int>, std::unique_ptr<HeldLock>> heldLocks_;
     std::map<std::string, TPriceListSetting> priceLists_;
-    std::map<std::string, Variant> constants_;
+    // The names this object stored in the program's list of global values,
+    // which it takes away again when it goes (upper-cased).
+    std::set<std::string> constants_;
     std::map<std::string, std::string> settingValues_;
     struct HeldProcess {
         TqxSqlConnection* Connection;

@@ -60,30 +60,35 @@ std::string numberText(std::string digits) {
     return digits;
 }
 
-// The text of a field of the current record; nothing for blobs and memos.
-std::optional<std::string> exchangeText(const qx::db::Field& f) {
+// Appends the text of a field of the current record; false, with nothing
+// appended, for blobs and memos. The value is taken from the record once.
+bool appendExchangeText(const qx::db::Field& f, std::string& Out) {
     using FT = qx::db::FieldType;
-    switch (f.type()) {
-    case FT::Memo:
-    case FT::Blob: return std::nullopt;
+    const FT type = f.type();
+    if (type == FT::Memo || type == FT::Blob) return false;
+    const qx::db::Value v = f.value();
+    const bool null = v.isEmpty();
+    switch (type) {
     case FT::SmallInt:
-    case FT::Integer: return std::to_string(f.isNull() ? 0 : f.value().asInt64());
-    case FT::LargeInt: return numberText(f.isNull() ? "0" : std::to_string(f.value().asInt64()));
-    case FT::Currency:
-        return numberText(f.isNull() ? "0" : Currency::fromRaw(f.asCurrency()).toString());
+    case FT::Integer: Out += std::to_string(null ? 0 : v.asInt64()); break;
+    case FT::LargeInt: Out += numberText(null ? "0" : std::to_string(v.asInt64())); break;
+    case FT::Currency: Out += numberText(null ? "0" : Currency::fromRaw(f.asCurrency()).toString()); break;
     case FT::Float:
-        return numberText(f.isNull() ? "0" : roundedDecimalText(f.asFloat(), 6, RoundingRule::HalfAwayFromZero));
-    case FT::String: return EscapeExchangeValue(f.isNull() ? "" : f.asString());
+        Out += numberText(null ? "0" : roundedDecimalText(f.asFloat(), 6, RoundingRule::HalfAwayFromZero));
+        break;
+    case FT::String: Out += EscapeExchangeValue(null ? "" : qx::db::valueText(v)); break;
     case FT::Date:
     case FT::Time:
     case FT::DateTime: {
-        if (f.isNull()) return std::string();
-        const TDateTime t = f.value().asDateTime();
-        if (DateOnly(t).Value == 0) return std::string();
-        return FormatDateTime(f.type() == FT::Date ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", t);
+        if (null) break;
+        const TDateTime t = v.asDateTime();
+        if (DateOnly(t).Value == 0) break;
+        Out += FormatDateTime(type == FT::Date ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", t);
+        break;
     }
-    default: return EscapeExchangeValue(f.asString());
+    default: Out += EscapeExchangeValue(qx::db::valueText(v));
     }
+    return true;
 }
 
 // A value put into a file name names no folder.
@@ -99,18 +104,37 @@ std::string fileNamePart(std::string_view Text) {
 void TShop::GetExchangeFileName(std::string_view TableName, int IdTypeSpr, std::string& FileName) {
     FileName.clear();
     if (FormulaTXTFileName.empty()) return;
+    // Every saved record asks for the name: the last one is kept with what
+    // it was made of, unless it holds the date or the time.
+    ExchangeFileName& kept = exchangeFileName_;
+    const int user = currentUserId();
+    if (!kept.Timed && kept.IdTypeSpr == IdTypeSpr && kept.User == user && kept.OwnerBase == IdOwnerBase &&
+        kept.Table == TableName && kept.Formula == FormulaTXTFileName && kept.Computer == ComputerName) {
+        FileName = kept.Name;
+        return;
+    }
     FileName = UpperCaseRus(FormulaTXTFileName);
+    bool timed = false;
     const std::pair<const char*, std::function<std::string()>> parts[] = {
         {"[IDTYPESPR]", [&] { return std::to_string(IdTypeSpr); }},
         {"[TABLENAME]", [&] { return fileNamePart(TableName); }},
-        {"[DATE]", [] { return FormatDateTime("yyyymmdd", TDateTime::now()); }},
-        {"[TIME]", [] { return FormatDateTime("hhnnss", TDateTime::now()); }},
-        {"[IDUSER]", [&] { return std::to_string(currentUserId()); }},
+        {"[DATE]",
+         [&] {
+             timed = true;
+             return FormatDateTime("yyyymmdd", TDateTime::now());
+         }},
+        {"[TIME]",
+         [&] {
+             timed = true;
+             return FormatDateTime("hhnnss", TDateTime::now());
+         }},
+        {"[IDUSER]", [&] { return std::to_string(user); }},
         {"[IDOWNERBASE]", [&] { return std::to_string(IdOwnerBase); }},
         {"[COMPUTERNAME]", [&] { return fileNamePart(ComputerName); }},
     };
     for (const auto& [placeholder, text] : parts)
         if (FileName.find(placeholder) != std::string::npos) FileName = ReplaceAllText(FileName, placeholder, text());
+    kept = {FormulaTXTFileName, std::string(TableName), ComputerName, FileName, IdTypeSpr, user, IdOwnerBase, timed};
 }
 
 void TShop::WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableName, int IdTypeSpr) {
@@ -134,14 +158,24 @@ void TShop::WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableNa
     }
     std::string fileName;
     GetExchangeFileName(TableName, IdTypeSpr, fileName);
-    const std::string table(TableName);
-    std::string line = "<TABLENAME=" + table + ";UNIQUEKEY=ID>;";
+    std::string line;
+    line.reserve(64 + size_t(DataSet->fieldCount()) * 32);
+    line += "<TABLENAME=";
+    line += TableName;
+    line += ";UNIQUEKEY=ID>;";
     for (int i = 0; i < DataSet->fieldCount(); ++i) {
         const qx::db::Field& f = DataSet->field(i);
-        if (const std::optional<std::string> text = exchangeText(f)) line += table + "." + f.name() + "=" + *text + ";";
+        const size_t at = line.size();
+        line += TableName;
+        line += '.';
+        line += f.name();
+        line += '=';
+        if (appendExchangeText(f, line)) line += ';';
+        else line.resize(at);
     }
     // The file is single-byte text with CR LF line ends.
+    std::string text = qx::os::utf8ToCp1251(line);
+    text += '\r';
     const std::string path = PathToWriteDocInTXT + fileName;
-    if (!AppendToLog(path, qx::os::utf8ToCp1251(line) + "\r"))
-        ShowError("WriteRecordToFile: Не удалось записать в файл <" + path + ">");
+    if (!AppendToLog(path, text)) ShowError("WriteRecordToFile: Не удалось записать в файл <" + path + ">");
 }

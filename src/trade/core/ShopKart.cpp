@@ -427,9 +427,23 @@ std::string TShopKart::protocolFileName() const {
 }
 
 int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors,
-                             const std::function<void(const std::string&)>& Say) {
+                             const std::function<void(const std::string&)>& Say, TShopProgress* Progress) {
     auto say = [&](const std::string& Text) {
         if (Say) Say(Text);
+    };
+    // The whole check names the section on the progress window's lines.
+    std::vector<std::string> lines(4);
+    std::string sectionName;
+    if (Progress) {
+        TcsViewQuery& spr = shop_->GetCommonSpr(IdSection);
+        if (!spr.isEmpty()) sectionName = spr.fieldByName("NAME").asString();
+    }
+    auto line = [&](size_t At, const std::string& Text) {
+        if (!Progress) return;
+        if (At == 0) lines.assign(4, std::string());
+        lines[At] = Text;
+        Progress->SetLines(lines);
+        Progress->UpdateText();
     };
     const std::string db = shop_->DatabaseName();
     const int type = shop_->GetTypeOperBySpr(IdSection);
@@ -447,11 +461,18 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
                                      p);
     TSqlParamValues sp = kartCond.Params;
     sp.push_back({"IdSection", qx::db::Value(IdSection)});
-    say("Открытие запроса: Остатки на начало периода");
-    const TSelectedRows card = rows(db,
-                                    "SELECT Kart.IdLabel, Kart.Kol0, Kart.KolTek FROM Kart\nWHERE Kart.IdSection = :IdSection" +
-                                        (Goods.empty() ? std::string() : " and " + kartCond.Text),
-                                    sp);
+    auto openCard = [&] {
+        return rows(db,
+                    "SELECT Kart.IdLabel, Kart.Kol0, Kart.KolTek FROM Kart\nWHERE Kart.IdSection = :IdSection" +
+                        (Goods.empty() ? std::string() : " and " + kartCond.Text),
+                    sp);
+    };
+    // The list check opens the card rows first, the whole check last.
+    TSelectedRows card;
+    if (!Progress) {
+        say("Открытие запроса: Остатки на начало периода");
+        card = openCard();
+    }
     TSqlParamValues dp = docCond.Params;
     dp.push_back({"IdSection", qx::db::Value(IdSection)});
     dp.push_back({"IdTypeSection", qx::db::Value(type)});
@@ -465,9 +486,20 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
                     dp);
     };
     say("Открытие запроса: Приход за период");
+    line(0, "Открытие запроса: Приход на склад " + sectionName);
     const TSelectedRows in = sums("1");
     say("Открытие запроса: Расход за период");
+    line(1, "Открытие запроса: Расход со склада " + sectionName);
     const TSelectedRows out = sums("2");
+    if (Progress) {
+        line(2, "Открытие запроса: Картотека " + sectionName);
+        card = openCard();
+    }
+    if (Progress && card.Rows.empty() && in.Rows.empty() && out.Rows.empty()) {
+        Progress->SetPosition(Progress->Position() + static_cast<int>(goods.Rows.size()));
+        return static_cast<int>(goods.Rows.size());
+    }
+    line(3, "Проверка текущих остатков: " + sectionName);
     std::map<int64_t, std::pair<double, double>> kart;
     for (size_t i = 0; i < card.Rows.size(); ++i)
         kart[card.Field(i, "IDLABEL").asInt64()] = {number(card.Field(i, "KOL0")), number(card.Field(i, "KOLTEK"))};
@@ -476,6 +508,7 @@ int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int Co
     for (size_t i = 0; i < out.Rows.size(); ++i) outgoing[out.Field(i, "IDLABEL").asInt64()] = number(out.Field(i, "K"));
     for (size_t i = 0; i < goods.Rows.size(); ++i) {
         say("Обработка картотеки: " + std::to_string(i + 1) + " записей");
+        if (Progress) Progress->SetPosition(Progress->Position() + 1);
         if (goods.Field(i, "ISSERVICE").asInt64() == 1 && !goods.Field(i, "ISSERVICE").isNull()) continue;
         const int64_t id = goods.Field(i, "ID").asInt64();
         double kol0 = 0, current = 0;
@@ -571,15 +604,43 @@ void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& Protoc
     const std::string stars(73, '*');
     AppendBlockToLog(ProtocolFile, {stars, "Проверка текущих остатков в картотеке",
                                     " ----------- Начало работы программы - " + NowToStr()});
+    auto progressOf = [](double Step) {
+        return ShopScreen().Progress({.Caption = "Проверка текущих остатков в картотеке",
+                                      .Msg = "Обработано %D из %D ",
+                                      .ShowTime = true,
+                                      .StepTimeRefresh = 3,
+                                      .StepPositionRefresh = Step,
+                                      .Lines = {"", "", "", ""}});
+    };
+    auto say = [](TShopProgress& Progress, const std::string& Line) {
+        Progress.SetLines({Line, "", "", ""});
+        Progress.UpdateText();
+    };
     std::vector<Error> errors;
     int walked = 0;
-    for (int section : sections(IdSection)) walked += checkSection(section, {}, 15, errors);
-    if (!errors.empty() && Interactive && !IsExclusive) {
-        for (size_t i = errors.size(); i-- > 0;) {
-            const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
-            const double current = r3(GetKolTek(errors[i].IdLabel, errors[i].IdSection));
-            if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
+    {
+        std::unique_ptr<TShopProgress> progress = progressOf(1000);
+        say(*progress, "Подготовка запросов");
+        const std::vector<int> checked = sections(IdSection);
+        const int goods = static_cast<int>(number(SelectOneValue(shop_->DatabaseName(), "SELECT COUNT(*) FROM Label", {})));
+        say(*progress, "Обработка картотеки");
+        progress->SetMaxValue(static_cast<int>(checked.size()) * goods);
+        for (int section : checked) walked += checkSection(section, {}, 15, errors, {}, progress.get());
+        if (!errors.empty() && Interactive && !IsExclusive) {
+            // A second look with the one-item queries drops what changed
+            // while the section was walked.
+            progress->Close();
+            progress = progressOf(10);
+            say(*progress, "Дополнительная проверка");
+            progress->SetMaxValue(static_cast<int>(errors.size()));
+            for (size_t i = errors.size(); i-- > 0;) {
+                progress->SetPosition(progress->Position() + 1);
+                const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
+                const double current = r3(GetKolTek(errors[i].IdLabel, errors[i].IdSection));
+                if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
+        progress->Close();
     }
     if (!errors.empty()) {
         std::vector<std::string> lines = {"Найдены ошибки: ", PadCenterStr("Код ТМЦ", 13, " ") + " " +
@@ -591,8 +652,12 @@ void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& Protoc
         const bool repair = !Interactive || AnyDialog("Проверка текущих остатков",
                                                       "Найдено " + std::to_string(errors.size()) + " ошибок. Исправлять ?",
                                                       "!Да(bkOk),Нет(bkClose)") == 1;
-        if (repair)
+        if (repair) {
+            std::unique_ptr<TShopProgress> progress = progressOf(50);
+            say(*progress, "Исправление ошибок");
+            progress->SetMaxValue(static_cast<int>(errors.size()));
             for (const Error& e : errors) {
+                progress->SetPosition(progress->Position() + 1);
                 double calculated = e.Calculated, current = e.Current;
                 if (!IsExclusive) {
                     calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
@@ -600,6 +665,8 @@ void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& Protoc
                 }
                 if (calculated != current) AddKolTek(e.IdSection, e.IdLabel, calculated - current);
             }
+            progress->Close();
+        }
     }
     AppendBlockToLog(ProtocolFile, {"Закончена проверка текущих остатков в картотеке. ",
                                     " ------------------- Окончание работы программы - " + NowToStr(),

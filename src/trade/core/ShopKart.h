@@ -21,6 +21,7 @@
 #include "core/data/DateTime.h"
 
 class TShop;
+class TShopProgress;
 class TcsCommonSetting;
 class TcsViewQuery;
 struct Moves;
@@ -96,9 +97,10 @@ private:
     // sums of the goods (all when Goods is empty) read once, compared per
     // item; errors are appended. The number of goods walked.
     // Say, when given, is told each step (the opening of the queries, the
-    // goods walked) for the wait window of the list check.
+    // goods walked) for the wait window of the list check; Progress, when
+    // given, shows the whole check's lines and advances by one per item.
     int checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors,
-                     const std::function<void(const std::string&)>& Say = {});
+                     const std::function<void(const std::string&)>& Say = {}, TShopProgress* Progress = nullptr);
 
     TShop* shop_ = nullptr;
     std::unique_ptr<TcsViewQuery> kart_;

@@ -173,16 +173,29 @@ int priceListShop(const std::string& Section, int MainShopId) {
 // ---------------------------------------------------------------------------
 // Script constants
 
-void TShop::SetConst(std::string_view Name, const Variant& Value) { constants_[UpperCaseAnsi(Name)] = Value; }
-
-Variant TShop::GetConst(std::string_view Name) const {
-    auto it = constants_.find(UpperCaseAnsi(Name));
-    return it == constants_.end() ? Variant() : it->second;
+void TShop::SetConst(std::string_view Name, const Variant& Value) {
+    GlobalVariables().Set(Name, Value);
+    constants_.insert(UpperCaseAnsi(Name));
 }
 
-bool TShop::DeleteConst(std::string_view Name) { return constants_.erase(UpperCaseAnsi(Name)) > 0; }
+Variant TShop::GetConst(std::string_view Name) const { return GlobalVariables().Get(Name); }
 
-void TShop::SetDateActual(TDateTime Date) { DateActual = Date < MinDate ? MinDate : Date; }
+bool TShop::DeleteConst(std::string_view Name) {
+    constants_.erase(UpperCaseAnsi(Name));
+    if (!GlobalVariables().Exists(Name)) return false;
+    GlobalVariables().Remove(Name);
+    return true;
+}
+
+void TShop::ClearConst() {
+    GlobalVariables().Clear();
+    constants_.clear();
+}
+
+void TShop::SetDateActual(TDateTime Date) {
+    if (!DateActualOverride.isEmptyDate()) Date = DateActualOverride;
+    DateActual = Date < MinDate ? MinDate : Date;
+}
 
 // ---------------------------------------------------------------------------
 // Common settings
@@ -411,7 +424,10 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
             LogSwallowedError("the setting NPrice keeps its default");
         }
     }
+    s.SettingAdded = false;
     p.NPrice = s.ReadInteger(Section, "NPrice", columns, "Количество колонок в прайсе");
+    // The list is made now: its columns are the defaults, nobody added one.
+    const bool listMadeNow = s.SettingAdded;
     if (p.NPrice == 0) {
         WriteErrorLog(kStars + NowToStr());
         WriteErrorLog("");
@@ -440,7 +456,7 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
             column, "IDCURRENCY", "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name", 0, "Валюта")));
         joined += name + ";";
     }
-    if (created) addMissingPriceColumns(p.NPrice);
+    if (created) addMissingPriceColumns(p.NPrice, !listMadeNow);
     // A price list read anew may have columns another workstation added:
     // the price tables' columns are read again too.
     tableFields_.erase("LABELCENA");
@@ -455,7 +471,7 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
     return p;
 }
 
-void TShop::addMissingPriceColumns(int Count) {
+void TShop::addMissingPriceColumns(int Count, bool Ask) {
     TqxSqlConnection& conn = Connection();
     // Column names are made of numbers only; each column is added in a
     // transaction of its own after the question was answered yes. Yes is the
@@ -470,7 +486,7 @@ void TShop::addMissingPriceColumns(int Count) {
         if (present) return;
         const std::string text = "Добавлена новая колонка прайса: " + std::to_string(i) + ". \rДобавить поле \"" +
                                  columnWord + std::to_string(i) + "\" в таблицу \"" + tableCaption + "\" ?";
-        if (AnyDialog("Новая колонка в прайсе", text, "!Да(bkOk),Нет(bkCancel)") != 1) return;
+        if (Ask && AnyDialog("Новая колонка в прайсе", text, "!Да(bkOk),Нет(bkCancel)") != 1) return;
         const std::string sql = "ALTER TABLE " + table + " ADD " + column + " nMoney";
         std::string error;
         if (!CommonQueryErr(conn.Name(), sql, error))

@@ -184,18 +184,15 @@ bool DeleteTypeOper(TShop& Shop, int Id, std::string& Error) {
 }
 
 std::vector<std::string> DeleteTypeOpers(TShop& Shop, const std::vector<int>& Ids) {
-    std::vector<std::string> errors;
-    for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
-        const int id = *it;
+    return DeleteMarkedRows("Пакетное удаление объектов учета", Ids, [&Shop](int id) {
         std::string reason;
-        if (CheckTypeOperForDelete(Shop, id, reason) && DeleteTypeOper(Shop, id, reason)) continue;
+        if (CheckTypeOperForDelete(Shop, id, reason) && DeleteTypeOper(Shop, id, reason)) return std::string();
         const TSelectedRows rows = SelectRows(MainConnectionName, "SELECT Id, Code, Name FROM Type_oper WHERE Id = :Id",
                                               {{"Id", Value(id)}});
         const std::string code = rows.Empty() ? "" : textOf(rows.Field(0, "Code"));
         const std::string name = rows.Empty() ? "" : textOf(rows.Field(0, "Name"));
-        errors.push_back("IdTypeOper=" + std::to_string(id) + "\t" + code + "\t" + name + "\t" + reason);
-    }
-    return errors;
+        return "IdTypeOper=" + std::to_string(id) + "\t" + code + "\t" + name + "\t" + reason;
+    });
 }
 
 bool TypeOperNeedsRights(TShop&, int Id) {

@@ -2,6 +2,7 @@
 #include "trade/forms/RightsGroupQuestion.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
@@ -9,15 +10,21 @@
 #include "core/data/IdListField.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "trade/forms/SettingsListFrame.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -89,13 +96,24 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->SetFieldId("Id");
     InsertRecord->Grid = grd;
+    BindSettingsListMarks(*grd, *InsertRecord);
+    BindSettingsListLayout(*this, *grd, 399);
+    DBNavigator = AddSettingsListNavigator(*bottom, dsAdditionReestrDoc,
+                                           {.Insert = [this] { navBtnInsert(); },
+                                            .Copy = [this] { itemCopyClick(); },
+                                            .Delete = [this] { navBtnDelete(); },
+                                            .Edit = [this] { navBtnEdit(); },
+                                            .Refresh = [this] { navBtnRefresh(); },
+                                            .FilterOff = {},
+                                            .Exit = [this] { close(); }});
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
     PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyClick(); });
     PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
-    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    PopupMenu->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
     PopupMenu->add("Создание группы прав", 0, [this](Component*) { itemCreateGrupRightsClick(); });
     PopupMenu->add("Удаление группы прав", 0, [this](Component*) { N2Click(); });
     MenuItem* more = PopupMenu->add("Дополнительно");
@@ -116,6 +134,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
                    false);
     });
     grd->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grd, *PopupMenu);
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);
@@ -142,6 +161,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     int y = place("Общие", 28);
     label(*common, "TypeOper", "Объект учета", y);
     cmbTypeOper = common->add<LookupComboBox>("cmbTypeOper");
+    cmbTypeOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
     cmbTypeOper->setStyle(ComboBox::Style::DropDownList);
     cmbTypeOper->setBounds(320, y, 300, 24);
     cmbTypeOper->OnSelect = [this](Component*) { ChoiceChanged(); };
@@ -155,6 +175,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     y = place("Общие", 28);
     label(*common, "Moves", "Вид движения", y);
     cmbMoves = common->add<LookupComboBox>("cmbMoves");
+    cmbMoves->setHint("Перечень видов движения. F2 - вызов справочника.");
     cmbMoves->setStyle(ComboBox::Style::DropDownList);
     cmbMoves->setBounds(320, y, 300, 24);
     cmbMoves->OnSelect = [this](Component*) { ChoiceChanged(); };
@@ -184,6 +205,7 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
     grdPrintForms->UseListWindow = true;
     grdPrintForms->setBounds(8, place("Печатные формы", 210), 560, 200);
     ModelCalcPanel = corr->add<TModelCalcPanelSetting>("ModelCalcPanel");
+    ModelCalcPanel->CorrOperGrid->OnChangeListId = [this](Component*) { fillCorrOperDefault(); };
     ModelCalcPanel->setBounds(8, place("Допустимые корреспонденции", 270), 560, 260);
     memPrim = prim->add<DBMemo>("memPrim");
     memPrim->setAlign(Align::Client);
@@ -202,6 +224,50 @@ TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner
             auto* c = page.add<CheckBox>("chk" + o.Key);
             c->setCaption(o.Caption);
             c->setBounds(8, place(o.Page, 24), 560, 20);
+            ctl = c;
+        } else if (o.Key == "NDOCGENERATORFORMULA" || o.Key == "NDOCFORMULA") {
+            // The number formulas offer the document's fields in their editor.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* f = page.add<TcsEditFormulaNDoc>("edt" + o.Key);
+            f->setBounds(320, at, 300, 24);
+            ctl = f;
+        } else if (o.Key == "ANALITICLIST") {
+            // The analytic records of the chosen object's reference allowed
+            // for new documents.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* p = page.add<TcsPanelFewCode>("pfc" + o.Key);
+            p->TableName = "CommonSpr";
+            p->SetFieldCode("Code");
+            p->SetFieldName("Name");
+            p->DefaultOrder = "Name";
+            p->SetCaption(o.Caption);
+            p->setBounds(320, at, 300, 24);
+            p->AfterUserSetCode = [this](Component*) { filterAnalitic(); };
+            ctl = p;
+        } else if (o.Key == "ANALITICCODEDEFAULT") {
+            // The default analytic record, one of the allowed ones, kept as
+            // its code.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* p = page.add<TcsPanelCode>("pc" + o.Key);
+            p->DatabaseName = MainConnectionName;
+            p->TableName = "CommonSpr";
+            p->SetFieldCode("CODE");
+            p->SetFieldName("NAME");
+            p->DefaultOrder = "Name";
+            p->SetCaption(o.Caption);
+            p->setBounds(320, at, 300, 24);
+            ctl = p;
+        } else if (o.Kind == TMovesOptionKind::RecordId || o.Key == "CORROPERDEFAULT") {
+            // A record chosen from its list: a register of additional
+            // information, or one of the allowed corresponding objects.
+            const int at = place(o.Page, 28);
+            label(page, o.Key, o.Caption, at);
+            auto* c = page.add<LookupComboBox>("cmb" + o.Key);
+            c->setStyle(ComboBox::Style::DropDownList);
+            c->setBounds(320, at, 300, 24);
             ctl = c;
         } else if (o.Kind == TMovesOptionKind::Index) {
             const int at = place(o.Page, 28);
@@ -233,6 +299,12 @@ TShop& TfrmAdditionReestrDoc::shop() const {
     return *s;
 }
 
+const TfrmAdditionReestrDoc::OptionCtl* TfrmAdditionReestrDoc::optionCtl(std::string_view Key) const {
+    for (const OptionCtl& c : options_)
+        if (UpperCaseRus(c.Option->Key) == UpperCaseRus(Key)) return &c;
+    return nullptr;
+}
+
 Control* TfrmAdditionReestrDoc::OptionControl(std::string_view Key) const {
     for (const OptionCtl& c : options_)
         if (UpperCaseRus(c.Option->Key) == UpperCaseRus(Key)) return c.Control;
@@ -255,6 +327,10 @@ std::string TfrmAdditionReestrDoc::fieldText(std::string_view Name) const {
 
 std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
+    if (auto* box = dynamic_cast<LookupComboBox*>(c.Control)) return std::to_string(registerKeyOf(*box));
+    if (auto* few = dynamic_cast<TcsPanelFewCode*>(c.Control)) return few->GetIdList();
+    if (auto* code = dynamic_cast<TcsPanelCode*>(c.Control)) return code->IdValue() > 0 ? Trim(code->CodeText()) : "";
+    if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control)) return f->GetText();
     if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
     if (auto* e = dynamic_cast<Edit*>(c.Control)) return e->text();
     return {};
@@ -263,6 +339,18 @@ std::string TfrmAdditionReestrDoc::controlValue(const OptionCtl& c) const {
 void TfrmAdditionReestrDoc::showValue(const OptionCtl& c, const std::string& Value) {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
         chk->setChecked(Value == "1");
+    else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c.Control))
+        few->SetIdList(Value);
+    else if (auto* code = dynamic_cast<TcsPanelCode*>(c.Control)) {
+        try {
+            code->SetCodeText(Value);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmAdditionReestrDoc: ") + e.what());
+        }
+    } else if (auto* box = dynamic_cast<LookupComboBox*>(c.Control))
+        box->setKeyValue(StrToIntSafe(Value) > 0 ? Variant(int64_t(StrToIntSafe(Value))) : Variant());
+    else if (auto* f = dynamic_cast<TcsEditFormulaNDoc*>(c.Control))
+        f->SetText(Value);
     else if (auto* cmb = dynamic_cast<ComboBox*>(c.Control))
         cmb->setItemIndex(StrToIntSafe(Value));
     else if (auto* e = dynamic_cast<Edit*>(c.Control))
@@ -271,6 +359,10 @@ void TfrmAdditionReestrDoc::showValue(const OptionCtl& c, const std::string& Val
 
 void TfrmAdditionReestrDoc::loadLookups() {
     fillRegisterLookup(*cmbTypeOper, "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code");
+    for (const char* key : {"IDREESTRFIELDSINDOC", "IDREESTRFIELDS"})
+        if (auto* box = dynamic_cast<LookupComboBox*>(OptionControl(key)))
+            fillRegisterLookup(*box, "select Id, Name from ReestrListFields WHERE TypeDoc=0 AND Status >= 0 order by Name");
+    fillCorrOperDefault();
     const int typeOper = registerKeyOf(*cmbTypeOper);
     const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT Has_row FROM Type_oper WHERE Id = :Id",
                                           {{"Id", qx::db::Value(typeOper)}});
@@ -287,6 +379,40 @@ void TfrmAdditionReestrDoc::loadLookups() {
     } catch (const std::exception& e) {
         WriteErrorLog(std::string("TfrmAdditionReestrDoc: ") + e.what());
     }
+}
+
+void TfrmAdditionReestrDoc::fillCorrOperDefault() {
+    auto* box = dynamic_cast<LookupComboBox*>(OptionControl("CORROPERDEFAULT"));
+    if (!box) return;
+    const TSqlCondition in = SQLWhereFromCommaString(ModelCalcPanel->CorrOperGrid->GetListId(), "Id");
+    if (in.Text.empty()) {
+        const Variant kept = box->keyValue();
+        box->setList({""}, {Variant()});
+        box->setKeyValue(kept);
+        return;
+    }
+    fillRegisterLookup(*box, "SELECT Id, Name FROM Type_oper WHERE " + in.Text + " ORDER BY Code", in.Params);
+}
+
+void TfrmAdditionReestrDoc::filterAnalitic() {
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(OptionControl("ANALITICLIST"));
+    auto* byDefault = dynamic_cast<TcsPanelCode*>(OptionControl("ANALITICCODEDEFAULT"));
+    if (!allowed || !byDefault) return;
+    int typeSpr = 0;
+    const int typeOper = registerKeyOf(*cmbTypeOper);
+    if (typeOper > 0) {
+        const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT Type_spr FROM Type_oper WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(typeOper)}});
+        typeSpr = v.isNull() ? 0 : int(v.asInt64());
+    }
+    const std::string kind = "Id_Type=" + std::to_string(typeSpr);
+    if (allowed->FilterText() != kind) allowed->SetFilterText(kind);
+    // The default can only be an allowed record.
+    std::string filter = kind;
+    if (const std::string ids = IdListFilterText(allowed->GetIdList()); !ids.empty()) filter += " AND " + ids;
+    if (filter == byDefault->FilterText()) return;
+    byDefault->SetFilterText(filter);
+    byDefault->PrepareQueries();
 }
 
 void TfrmAdditionReestrDoc::InitQuery() {
@@ -318,12 +444,23 @@ void TfrmAdditionReestrDoc::ShowCurrentRow() {
     Options.Load(fieldText("SettingValues"));
     const std::string side = Trim(fieldText("TypeMove"));
     cmbTypeMove->setItemIndex(side == "+" ? 0 : side == "-" ? 1 : -1);
+    // The objects are listed before the row's object is shown among them.
+    if (cmbTypeOper->items().size() <= 1)
+        fillRegisterLookup(*cmbTypeOper, "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code");
     cmbTypeOper->setKeyValue(fieldInt("IdTypeOper") > 0 ? Variant(int64_t(fieldInt("IdTypeOper"))) : Variant());
     loadLookups();
     cmbMoves->setKeyValue(fieldInt("IdMoves") > 0 ? Variant(int64_t(fieldInt("IdMoves"))) : Variant());
-    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
     grdPrintForms->SetListId(Options.ReadIdList("PRINTFORMS"));
     ModelCalcPanel->Load(Options.Read("MODELSCALC"), Options.ReadIdList("CORROPER"));
+    fillCorrOperDefault();
+    // The allowed records first, then the default among them.
+    if (const OptionCtl* allowed = optionCtl("ANALITICLIST")) {
+        filterAnalitic();
+        showValue(*allowed, ReadMovesOption(Options, *allowed->Option));
+        filterAnalitic();
+    }
+    for (const OptionCtl& c : options_)
+        if (c.Option->Key != "ANALITICLIST") showValue(c, ReadMovesOption(Options, *c.Option));
     loading_ = false;
     RefreshForm();
 }
@@ -351,6 +488,7 @@ void TfrmAdditionReestrDoc::ChoiceChanged() {
     qAdditionReestrDoc["IdTypeOper"].setAsInteger(typeOper);
     qAdditionReestrDoc["TypeMove"].setAsString(side);
     loadLookups();
+    filterAnalitic();
     const int moves = cmbMoves->visible() ? registerKeyOf(*cmbMoves) : 0;
     qAdditionReestrDoc["IdMoves"].setAsInteger(moves);
     // A new register takes what it still lacks from its object or kind.
@@ -358,9 +496,10 @@ void TfrmAdditionReestrDoc::ChoiceChanged() {
         for (const OptionCtl& c : options_) WriteMovesOption(Options, *c.Option, controlValue(c));
         FillAdditionReestrDefaults(Options, typeOper, side, moves);
         loading_ = true;
-        for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
         grdPrintForms->SetListId(Options.ReadIdList("PRINTFORMS"));
         ModelCalcPanel->Load(Options.Read("MODELSCALC"), Options.ReadIdList("CORROPER"));
+        fillCorrOperDefault();
+        for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
         loading_ = false;
     }
     RefreshForm();

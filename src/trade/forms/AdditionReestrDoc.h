@@ -19,6 +19,8 @@
 #include <vector>
 
 class TShop;
+class TDBNavigator1;
+class TcsStatusBar;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
@@ -36,6 +38,8 @@ public:
     TOptionLines Options;
 
     TqxDBGrid* grd = nullptr;
+    TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
@@ -85,6 +89,12 @@ private:
     TShop& shop() const;
     void loadLookups();
     std::string controlValue(const OptionCtl& c) const;
+    // The default corresponding object is one of the allowed ones.
+    void fillCorrOperDefault();
+    // The allowed analytic records are those of the object's reference, and
+    // the default one of them.
+    void filterAnalitic();
+    const OptionCtl* optionCtl(std::string_view Key) const;
     void showValue(const OptionCtl& c, const std::string& Value);
     int fieldInt(std::string_view Name) const;
     std::string fieldText(std::string_view Name) const;

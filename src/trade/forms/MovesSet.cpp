@@ -25,6 +25,7 @@
 #include "trade/forms/SettingsListFrame.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -100,13 +101,6 @@ TcsPanelCode* userTablePanel(Control& Parent, const std::string& Name, const cha
 }
 
 // "(Id = 5 OR Id = 7)" of the ids of a list; empty for none.
-std::string idCondition(const std::string& List) {
-    std::string out;
-    for (const std::string& part : SplitText(List, ','))
-        if (const int id = StrToIntSafe(Trim(part)); id > 0)
-            out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
-    return out.empty() ? out : out + ")";
-}
 
 // The table a lookup's "SELECT ... FROM T ..." reads, looked up in the catalogue.
 bool lookupTableExists(const std::string& Sql) {
@@ -274,24 +268,46 @@ TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
         [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdMoves->addColumn("Nomer", "№ п.п.", 50);
     grdMoves->addColumn("Name", "Наименование", 260);
+    BindSettingsListLayout(*this, *grdMoves, 378);
+    DBNavigator = AddSettingsListNavigator(*frame.Bottom, dsMoves,
+                                           {.Insert = [this] { navBtnInsert(); },
+                                            .Copy = [this] { itemCopyRecordClick(); },
+                                            .Delete = [this] { navBtnDelete(); },
+                                            .Edit = [this] { navBtnEdit(); },
+                                            .Refresh = [this] { navBtnRefresh(); },
+                                            .FilterOff = [this] { navBtnFilterOff(); },
+                                            .Exit = [this] { close(); }});
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Сортировка", textToShortCut("F3"), [this](Component*) { grdMoves->ShowSortMenu(); });
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
     PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyRecordClick(); });
     PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
     PopupMenu->add("Создание группы прав", 0, [this](Component*) { itemRightsClick(); });
     PopupMenu->add("Удаление группы прав", 0, [this](Component*) { itemDeleteRightsClick(); });
-    PopupMenu->add("Установка номера документа", 0, [this](Component*) { itemSetNDocClick(); });
-    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    // Hidden: reached by its key only, which the grid hands on below.
+    PopupMenu->add("Установка номера документа", textToShortCut("Ctrl+N"), [this](Component*) { itemSetNDocClick(); })
+        ->setVisible(false);
+    grdMoves->OnKeyDown = [this, marks = grdMoves->OnKeyDown](Component* Sender, KeyCode& Key, ShiftState Shift) {
+        if (Key == 'N' && shift::keys(Shift) == shift::Ctrl) {
+            Key = 0;
+            itemSetNDocClick();
+            return;
+        }
+        if (marks) marks(Sender, Key, Shift);
+    };
+    PopupMenu->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
     MenuItem* more = PopupMenu->add("Дополнительно");
     for (size_t i = 0; i < MovesListActions().size(); ++i)
         more->add(MovesListActions()[i].Caption, 0, [this, i](Component*) { ListActionClick(i); });
     more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { itemReplaceNamesClick(); });
     more->add("Пакетное копирование видов движения", 0, [this](Component*) { itemCopyPacketClick(); });
-    PopupMenu->add("Удаление отмеченных записей", 0, [this](Component*) { itemPacketDelClick(); });
+    PopupMenu->add("Удаление отмеченных записей", textToShortCut("Ctrl+Del"), [this](Component*) { itemPacketDelClick(); });
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
     grdMoves->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grdMoves, *PopupMenu);
+    AddSettingsListContextSearch(Bar, *grdMoves, [this] { FilterChanged(); });
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);
@@ -712,7 +728,7 @@ void TfrmMovesSet::sectionListChanged() {
     auto* section = dynamic_cast<TcsPanelCode*>(OptionControl("SECTIONCODEDEFAULT"));
     if (!sections || !section) return;
     std::string filter = typeSpr_ > 0 ? "Id_Type=" + std::to_string(typeSpr_) : std::string("Id_Type=0");
-    if (const std::string ids = idCondition(sections->GetIdList()); !ids.empty()) filter += " AND " + ids;
+    if (const std::string ids = IdListFilterText(sections->GetIdList()); !ids.empty()) filter += " AND " + ids;
     if (filter == section->FilterText()) return;
     section->SetFilterText(filter);
     section->PrepareQueries();
@@ -933,6 +949,14 @@ void TfrmMovesSet::FilterChanged() {
     InitQuery();
 }
 
+void TfrmMovesSet::navBtnFilterOff() {
+    if (editing_) return;
+    for (LookupComboBox* box : Bar.Filters) box->setKeyValue(Variant());
+    if (Bar.HideClosed->down()) Bar.HideClosed->setDown(false);
+    if (!Bar.Search->text().empty()) Bar.Search->ClearText();
+    FilterChanged();
+}
+
 void TfrmMovesSet::InitQuery() {
     // The batch card index by section offers its two lists to the packet input.
     if (auto* kinds = dynamic_cast<ComboBox*>(ColumnControl("TypeKart"))) {
@@ -948,6 +972,10 @@ void TfrmMovesSet::InitQuery() {
         if (kinds->items() != items) kinds->setItems(items);
     }
     const TSqlCondition sql = BuildMovesListSql(Filter);
+    if (DBNavigator)
+        DBNavigator->Buttons(nbFilterOff1)->SetLocked(Filter.IdSettingGroup <= 0 && Filter.IdTypeSection <= 0 &&
+                                                      Filter.Nomer <= 0 && !Filter.HideClosed &&
+                                                      Trim(Filter.Search).empty());
     if (qMoves.active() && qMoves.SqlText() == sql.Text && sql.Params.empty()) return;
     qMoves.close();
     qMoves.SetSqlText(sql.Text);

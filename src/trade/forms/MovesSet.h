@@ -26,6 +26,8 @@
 #include <vector>
 
 class TShop;
+class TDBNavigator1;
+class TcsStatusBar;
 class TqxDBGrid;
 class TcsListIdGrid;
 class TqxInsertRecord;
@@ -66,6 +68,8 @@ public:
     // движения", the toggle of closed rows and the incremental search.
     TSettingsListBar Bar;
     TqxDBGrid* grdMoves = nullptr;
+    TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::Button *btnOk = nullptr, *BtnCancel1 = nullptr;
@@ -91,6 +95,9 @@ public:
     void navBtnRefresh();
     void navBtnInsert();
     void navBtnEdit();
+    // The navigator's filter off: every filter and the search text cleared,
+    // the list built again. The button is locked while no filter is set.
+    void navBtnFilterOff();
     void itemCopyRecordClick();
     bool btnOkClick();
     void BtnCancel1Click();

@@ -7,6 +7,8 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/csStatusBar.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/AppHooks.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 
 TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::db::DataSource& Source,
                                           const char* Table, const char* GridName, int Width, int Height,
@@ -38,7 +41,7 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
     f.Bar->setAlign(Align::Top);
     f.Bar->setBounds(0, 0, Width, kBarHeight);
     f.Bar->setCaption("");
-    auto* bottom = Form.add<Panel>("pnlBottom");
+    auto* bottom = f.Bottom = Form.add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, kBarHeight + listHeight, Width, 40);
     bottom->setCaption("");
@@ -59,7 +62,109 @@ TSettingsListFrame BuildSettingsListFrame(TFormKart& Form, TcsQuery& Query, qx::
     f.Insert = Form.make<TqxInsertRecord>("InsertRecord");
     f.Insert->SetFieldId("Id");
     f.Insert->Grid = f.Grid;
+    BindSettingsListMarks(*f.Grid, *f.Insert);
     return f;
+}
+
+void BindSettingsListLayout(TFormKart& Form, TqxDBGrid& Grid, int HelpContext) {
+    using namespace qx::ui;
+    setHelpContext(Form, HelpContext);
+    Form.OnShow = [&Grid](Component*) { Grid.LoadLayoutOfUser(); };
+    Form.OnClose = [&Grid](Component*, CloseAction&) {
+        try {
+            Grid.SaveLayoutOfUser();
+        } catch (const std::exception& e) {
+            // A layout that cannot be kept never keeps the window open.
+            WriteErrorLog(std::string("Настройки списка не сохранены: ") + e.what());
+        }
+    };
+}
+
+TcsStatusBar* AddSettingsListStatusBar(TFormKart& Form, TqxDBGrid& Grid, qx::ui::PopupMenu& Popup) {
+    using namespace qx::ui;
+    auto* bar = Form.add<TcsStatusBar>("StatusBar");
+    bar->setAlign(Align::Bottom);
+    bar->setHeight(20);
+    bar->SourcePopupMenu = &Popup;
+    auto show = [bar, &Grid](Control* Active) {
+        if (!Active || Active == &Grid) {
+            bar->setSimplePanel(false);
+            bar->ShowShortcuts();
+        } else {
+            bar->setSimplePanel(true);
+            bar->setSimpleText(Active->hint());
+        }
+    };
+    Form.OnActiveControlChange = [show, &Form](Component*) { show(Form.activeControl()); };
+    show(nullptr);
+    return bar;
+}
+
+std::string IdListFilterText(const std::string& List) {
+    std::string out;
+    for (const std::string& part : SplitText(List, ','))
+        if (const int id = StrToIntSafe(Trim(part)); id > 0)
+            out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
+    return out.empty() ? out : out + ")";
+}
+
+void BindSettingsListMarks(TqxDBGrid& Grid, TqxInsertRecord& Marks) {
+    using namespace qx::ui;
+    Grid.OnKeyDown = [&Marks](Component*, KeyCode& Key, ShiftState Shift) { Marks.GridKeyDown(Key, Shift); };
+    Grid.OnGetIconIndex = [&Marks](Component*, int Row, int, int, const std::string&, const qx::db::Value&,
+                                   int& Index) { Index = Marks.GetMarkIconIndex(Row); };
+}
+
+TDBNavigator1* AddSettingsListNavigator(qx::ui::Panel& Bottom, qx::db::DataSource& Source,
+                                        const TSettingsListCommands& Commands) {
+    using namespace qx::ui;
+    auto* nav = Bottom.add<TDBNavigator1>("DBNavigator");
+    nav->setBounds(4, 8, 400, 25);
+    nav->setShowHint(true);
+    // The windows edit their rows in place between their own "Ok" and
+    // "Отмена": the buttons never post or cancel.
+    nav->DontLookCanModify = true;
+    TButtonSet1 shown = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbPrint1) |
+                        NavBit(nbExcel1) | NavBit(nbExit1);
+    const std::pair<TNavigateBtn1, const std::function<void()>*> commands[] = {
+        {nbInsert1, &Commands.Insert}, {nbCopy1, &Commands.Copy},           {nbDelete1, &Commands.Delete},
+        {nbEdit1, &Commands.Edit},     {nbRefresh1, &Commands.Refresh},     {nbFilterOff1, &Commands.FilterOff}};
+    for (const auto& [button, command] : commands)
+        if (*command) shown |= NavBit(button);
+    nav->SetVisibleButtons(shown);
+    nav->SetDataSource(&Source);
+    auto bind = [](NotifyEvent& Event, const std::function<void()>& Command) {
+        if (Command) Event = [Command](Component*) { Command(); };
+    };
+    bind(nav->OnBtnInsert, Commands.Insert);
+    bind(nav->OnBtnCopy, Commands.Copy);
+    bind(nav->OnBtnDelete, Commands.Delete);
+    bind(nav->OnBtnEdit, Commands.Edit);
+    bind(nav->OnBtnRefresh, Commands.Refresh);
+    bind(nav->OnBtnFilterOff, Commands.FilterOff);
+    bind(nav->OnBtnExit, Commands.Exit);
+    return nav;
+}
+
+TqxContextSearch* AddSettingsListContextSearch(TSettingsListBar& Bar, TqxDBGrid& Grid, std::function<void()> OnSearch) {
+    using namespace qx::ui;
+    Control* bar = Bar.Search->parent();
+    auto* context = bar->add<TqxContextSearch>("edtContextSearch");
+    context->setBounds(Bar.Search->right() + 4, 3, 140, 24);
+    context->setHint("Поиск по фрагменту");
+    context->FieldName = "Name";
+    context->HideOnExit = true;
+    context->setVisible(false);
+    context->SetCurrentControl(&Grid);
+    TqxIncrementalSearch* search = Bar.Search;
+    context->AfterChange = [context, search, OnSearch = std::move(OnSearch)](Component*) {
+        const std::string fragment = Trim(context->text());
+        if (fragment.empty()) return;
+        search->setText("*" + fragment);
+        OnSearch();
+    };
+    Bar.ContextSearch = context;
+    return context;
 }
 
 void FillSettingsLookup(qx::ui::LookupComboBox& Box, const std::string& Sql, const char* KeyField,

@@ -19,6 +19,7 @@
 #include "trade/forms/SettingsListFrame.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
@@ -36,6 +37,29 @@ int keyOf(const LookupComboBox& Box) {
 }
 
 void showKey(LookupComboBox& Box, int Id) { Box.setKeyValue(Id > 0 ? Variant(int64_t(Id)) : Variant()); }
+
+// The objects of accounting of an id list, for a default chosen among them.
+void fillObjectsOfList(LookupComboBox& Box, const std::string& IdList) {
+    std::vector<std::string> captions{""};
+    std::vector<Variant> keys{Variant()};
+    try {
+        const TSqlCondition in = SQLWhereFromCommaString(IdList, "Id");
+        if (!in.Text.empty()) {
+            const TSelectedRows rows =
+                SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE " + in.Text + " ORDER BY Code",
+                           in.Params);
+            for (size_t r = 0; r < rows.Rows.size(); ++r) {
+                captions.push_back(TrimRight(rows.Field(r, "Name").asString()));
+                keys.push_back(Variant(int64_t(rows.Field(r, "Id").asInt64())));
+            }
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmTypeOperKart: ") + e.what());
+    }
+    const Variant kept = Box.keyValue();
+    Box.setList(std::move(captions), std::move(keys));
+    Box.setKeyValue(kept);
+}
 
 } // namespace
 
@@ -61,14 +85,24 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
         [this] { FilterChanged(); }, [this] { FilterChanged(); }, [this] { btnSettingGroupClick(); });
     grdTypeOper->addColumn("Code", "Код", 70);
     grdTypeOper->addColumn("Name", "Наименование", 250);
+    BindSettingsListLayout(*this, *grdTypeOper, 382);
+    DBNavigator = AddSettingsListNavigator(*frame.Bottom, dsType_Oper,
+                                           {.Insert = [this] { navBtnInsert(); },
+                                            .Copy = [this] { itemCopyRecordClick(); },
+                                            .Delete = [this] { navBtnDelete(); },
+                                            .Edit = [this] { navBtnEdit(); },
+                                            .Refresh = [this] { navBtnRefresh(); },
+                                            .FilterOff = [this] { navBtnFilterOff(); },
+                                            .Exit = [this] { close(); }});
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Сортировка", textToShortCut("F3"), [this](Component*) { grdTypeOper->ShowSortMenu(); });
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
     PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyRecordClick(); });
     PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
-    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
-    PopupMenu->add("Удаление отмеченных записей", 0, [this](Component*) { itemPacketDelClick(); });
+    PopupMenu->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
+    PopupMenu->add("Удаление отмеченных записей", textToShortCut("Ctrl+Del"), [this](Component*) { itemPacketDelClick(); });
     PopupMenu->add("Создать группу в дереве прав", 0, [this](Component*) { itemRightsClick(); });
     PopupMenu->add("Удалить группу в дереве прав", 0, [this](Component*) { N1Click(); });
     PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
@@ -78,6 +112,8 @@ TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     more->add("Пакетное копирование объектов учета", 0, [this](Component*) { N6Click(); });
     more->add("Замена фрагментов наименования в настройках", 0, [this](Component*) { N21Click(); });
     grdTypeOper->setPopupMenu(PopupMenu);
+    StatusBar = AddSettingsListStatusBar(*this, *grdTypeOper, *PopupMenu);
+    AddSettingsListContextSearch(Bar, *grdTypeOper, [this] { FilterChanged(); });
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);
@@ -270,6 +306,7 @@ void TfrmTypeOperKart::buildInterfacePage() {
     chkMake2Reestr->OnClick = [this](Component*) { RefreshForm(); };
     label(p, "lblIn", "Приходные документы", 8, 60);
     label(p, "lblOut", "Расходные документы", kRight, 60);
+    label(p, "lblNameReestr", "Наименование реестра", kRight + kColumn + 8, 84)->setWidth(160);
     edtNameReestr1 = edit(p, dsType_Oper, "edtNameReestr1", "NameReestr1", 8, 80, kColumn);
     edtNameReestr2 = edit(p, dsType_Oper, "edtNameReestr2", "NameReestr2", kRight, 80, kColumn);
     edtKontrAgentName1 = edit(p, dsType_Oper, "edtKontrAgentName1", "KontrAgentName1", 8, 108, kColumn);
@@ -302,6 +339,23 @@ void TfrmTypeOperKart::buildInterfacePage() {
     chkBudget2 = option("chkBudget2", "Бюджетирование", kRight, 256, "INPUTBUDGETINFO2");
     chkAskFiltr = option("chkAskFiltr", "Спрашивать фильтр при загрузке реестра документов", 8, 284, "ASKFILTRINREESTR");
     chkAskFiltr->setWidth(kRight + kColumn - 8);
+    auto register_ = [&](const char* name, const char* caption, int left, int top, const char* column) {
+        label(p, (std::string("lbl") + (name + 3)).c_str(), caption, left, top)->setWidth(kColumn);
+        auto* c = lookup(p, name, left, top + 18);
+        c->setWidth(kColumn);
+        c->OnSelect = [this, c, column](Component*) {
+            if (editing_) setFieldKey(column, keyOf(*c));
+        };
+        return c;
+    };
+    cmbReestrFieldsInDoc1 = register_("cmbReestrFieldsInDoc1", "Реестр дополнительной информации в документе", 8, 312,
+                                      "IdReestrFieldsInDoc1");
+    cmbReestrFieldsInDoc2 = register_("cmbReestrFieldsInDoc2", "Реестр дополнительной информации в документе", kRight,
+                                      312, "IdReestrFieldsInDoc2");
+    cmbReestrFields1 =
+        register_("cmbReestrFields1", "Реестр дополнительной информации вне документа", 8, 356, "IdReestrFields1");
+    cmbReestrFields2 =
+        register_("cmbReestrFields2", "Реестр дополнительной информации вне документа", kRight, 356, "IdReestrFields2");
 }
 
 void TfrmTypeOperKart::buildPlatPage() {
@@ -320,6 +374,12 @@ void TfrmTypeOperKart::buildPlatPage() {
     label(p, "lblTypeKontragent", "Вид контрагента", 8, 156);
     cmbTypeKontragent = combo(p, "cmbTypeKontragent", {"", "Поставщик", "Покупатель", "3 контрагент"}, 240, 152);
     grdPlatOper = listGrid(p, "grdPlatOper", "Type_oper", "Code", 184, 200);
+    grdPlatOper->OnChangeListId = [this](Component*) { fillDefaultBoxes(); };
+    label(p, "lblPlatOperByDefault", "По умолчанию", 8, 392);
+    cmbPlatOperByDefault = lookup(p, "cmbPlatOperByDefault", 240, 388);
+    cmbPlatOperByDefault->OnSelect = [this](Component*) {
+        if (editing_) setFieldKey("PlatOperByDefault", keyOf(*cmbPlatOperByDefault));
+    };
 }
 
 void TfrmTypeOperKart::buildPrintPage() {
@@ -336,13 +396,26 @@ void TfrmTypeOperKart::buildCorrOperPage() {
     Control& p = *pgCorrOper;
     ModelCalcPanel = p.add<TModelCalcPanelSetting>("ModelCalcPanel");
     ModelCalcPanel->setBounds(8, 8, 560, 260);
+    ModelCalcPanel->CorrOperGrid->OnChangeListId = [this](Component*) { fillDefaultBoxes(); };
     label(p, "lblKindTypeOperList", "Вид списка объектов учета", 8, 280);
     cmbKindTypeOperList =
         combo(p, "cmbKindTypeOperList", {"В виде выпадающего списка", "В виде справочника"}, 240, 276);
+    auto byDefault = [&](const char* name, const char* caption, int top, const char* column) {
+        label(p, (std::string("lbl") + (name + 3)).c_str(), caption, 8, top + 4);
+        auto* c = lookup(p, name, 240, top);
+        c->OnSelect = [this, c, column](Component*) {
+            if (editing_) setFieldKey(column, keyOf(*c));
+        };
+        return c;
+    };
+    cmbCorrOperDefault1 = byDefault("cmbCorrOperDefault1", "Приходные документы", 308, "CorrOperDefault1");
+    cmbCorrOperDefault2 = byDefault("cmbCorrOperDefault2", "Расходные документы", 336, "CorrOperDefault2");
 }
 
 void TfrmTypeOperKart::loadLookups() {
     FillSettingsLookup(*cmbTypeSpr, "select Id, Name from DefineSpr where Status >= 0 order by Name");
+    for (LookupComboBox* box : {cmbReestrFieldsInDoc1, cmbReestrFieldsInDoc2, cmbReestrFields1, cmbReestrFields2})
+        FillSettingsLookup(*box, "SELECT Id, Name FROM ReestrListFields WHERE TypeDoc=0 AND Status >=0 ORDER BY Name");
     FillSettingsLookup(*cmbShop, "SELECT Id, Name FROM Shops ORDER BY Name");
     FillSettingsLookup(*cmbShopCena, "SELECT Id, Name FROM Shops ORDER BY Name");
     FillSettingsLookup(*cmbCurrency, "SELECT Id, Name FROM CurrencyList ORDER BY Name");
@@ -369,6 +442,20 @@ void TfrmTypeOperKart::setFieldInt(const char* Name, int Value) {
     if (qx::db::Field* f = qType_Oper.findField(Name)) f->setAsInteger(Value);
 }
 
+void TfrmTypeOperKart::setFieldKey(const char* Name, int Value) {
+    qx::db::Field* f = qType_Oper.findField(Name);
+    if (!f) return;
+    if (Value > 0) f->setAsInteger(Value);
+    else f->clear();
+}
+
+void TfrmTypeOperKart::fillDefaultBoxes() {
+    fillObjectsOfList(*cmbPlatOperByDefault, grdPlatOper->GetListId());
+    const std::string corr = ModelCalcPanel->CorrOperGrid->GetListId();
+    fillObjectsOfList(*cmbCorrOperDefault1, corr);
+    fillObjectsOfList(*cmbCorrOperDefault2, corr);
+}
+
 void TfrmTypeOperKart::FilterChanged() {
     if (editing_) return;
     Filter.IdSpr = SettingsFilterKey(*Bar.Filters[0]);
@@ -377,6 +464,12 @@ void TfrmTypeOperKart::FilterChanged() {
     Filter.HideClosed = Bar.HideClosed->down();
     Filter.Search = Bar.Search->text();
     InitQuery();
+}
+
+void TfrmTypeOperKart::navBtnFilterOff() {
+    if (editing_) return;
+    for (LookupComboBox* box : Bar.Filters) box->setKeyValue(Variant());
+    FilterChanged();
 }
 
 void TfrmTypeOperKart::InitQuery() {
@@ -444,6 +537,14 @@ void TfrmTypeOperKart::ShowCurrentRow() {
     grdOperReportForms->SetListId(text("OperReportForms"));
     grdSprReportForms->SetListId(text("SprReportForms"));
     ModelCalcPanel->Load(text("ModelsCalc"), text("CorrOper"));
+    showKey(*cmbReestrFieldsInDoc1, fieldInt("IdReestrFieldsInDoc1"));
+    showKey(*cmbReestrFieldsInDoc2, fieldInt("IdReestrFieldsInDoc2"));
+    showKey(*cmbReestrFields1, fieldInt("IdReestrFields1"));
+    showKey(*cmbReestrFields2, fieldInt("IdReestrFields2"));
+    fillDefaultBoxes();
+    showKey(*cmbPlatOperByDefault, fieldInt("PlatOperByDefault"));
+    showKey(*cmbCorrOperDefault1, fieldInt("CorrOperDefault1"));
+    showKey(*cmbCorrOperDefault2, fieldInt("CorrOperDefault2"));
     cmbKindTypeOperList->setVisible(qType_Oper.findField("KindTypeOperList") != nullptr);
     cmbKindTypeOperList->setItemIndex(fieldInt("KindTypeOperList") == 1 ? 1 : 0);
     RefreshForm();
@@ -456,16 +557,31 @@ void TfrmTypeOperKart::RefreshForm() {
     const int hasRow = editing_ && cmbHasRow->itemIndex() >= 0 ? cmbHasRow->itemIndex() : fieldInt("Has_row");
     pgCorrOper->setTabVisible(inReestr);
     chkMake2Reestr->setVisible(inReestr);
-    for (Control* c : std::initializer_list<Control*>{lblAllocation, chkAskDeletePlatOutDoc, chkShowDocByPlat, chkUsePlat, grdPlatOper,
-                                                      edtKontrAgentName1, edtKontrAgentName2, chkMakeN1, chkMakeN2})
+    auto shown = [&](const char* Name, bool Visible) {
+        if (Control* c = find<Control>(Name)) c->setVisible(Visible);
+    };
+    for (Control* c : std::initializer_list<Control*>{
+             lblAllocation, chkAskDeletePlatOutDoc, chkShowDocByPlat, chkUsePlat, grdPlatOper, cmbPlatOperByDefault,
+             edtKontrAgentName1, edtKontrAgentName2, chkMakeN1, chkMakeN2, grdPrintForms, edtNDocGeneratorFormula1,
+             edtNDocFormula1, edtNDocGeneratorFormula2, edtNDocFormula2, cmbReestrFieldsInDoc1, cmbReestrFieldsInDoc2,
+             cmbReestrFields1, cmbReestrFields2})
         c->setVisible(inReestr);
+    // The captions of the register block go with it.
+    for (const char* name : {"lblIn", "lblOut", "lblPlatOperByDefault", "lblPrintForms", "lbledtNDocGeneratorFormula1",
+                             "lbledtNDocFormula1", "lbledtNDocGeneratorFormula2", "lbledtNDocFormula2",
+                             "lblReestrFieldsInDoc1", "lblReestrFieldsInDoc2", "lblReestrFields1", "lblReestrFields2"})
+        shown(name, inReestr);
     edtNameReestr1->setVisible(inReestr && two);
     edtNameReestr2->setVisible(inReestr && two);
+    shown("lblNameReestr", inReestr && two);
     cmbShop->setVisible(hasRow == 1);
     cmbShopCena->setVisible(hasRow == 1);
+    shown("lblShop", hasRow == 1);
+    shown("lblShopCena", hasRow == 1);
     ModelCalcPanel->setVisible(hasRow == 0);
     cmbTypeSpr->setEnabled(editing_ && chkAnalit->checked());
     edtCodeSprDefault->setVisible(chkAnalit->checked());
+    shown("lblCodeSprDefault", chkAnalit->checked());
     cmbCurrency->setVisible(chkUseCurrency->checked());
     showBuhSchet();
 }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class TDBNavigator1;
+class TcsStatusBar;
 class TShop;
 class TqxDBGrid;
 class TcsListIdGrid;
@@ -48,6 +50,8 @@ public:
     // of closed rows and the incremental search.
     TSettingsListBar Bar;
     TqxDBGrid* grdTypeOper = nullptr;
+    TDBNavigator1* DBNavigator = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::PageControl* pgc = nullptr;
     qx::ui::TabSheet *pgCommon = nullptr, *pgInterface = nullptr, *pgPlat = nullptr, *pgPrint = nullptr,
@@ -71,6 +75,11 @@ public:
     TcsEditFormulaNDoc *edtNDocGeneratorFormula1 = nullptr, *edtNDocFormula1 = nullptr,
                        *edtNDocGeneratorFormula2 = nullptr, *edtNDocFormula2 = nullptr;
     qx::ui::CheckBox *chkBudget1 = nullptr, *chkBudget2 = nullptr, *chkAskFiltr = nullptr;
+    // The registers of additional information of incoming and outgoing
+    // documents: filled while the document is entered, and with Ctrl+4 in
+    // the register (IdReestrFieldsInDoc1/2, IdReestrFields1/2).
+    qx::ui::LookupComboBox *cmbReestrFieldsInDoc1 = nullptr, *cmbReestrFieldsInDoc2 = nullptr,
+                           *cmbReestrFields1 = nullptr, *cmbReestrFields2 = nullptr;
     // "Платежи"
     // The allocation panel's caption over its two boxes.
     qx::ui::Label* lblAllocation = nullptr;
@@ -78,10 +87,15 @@ public:
                        *chkShowCurrentSaldoSpr = nullptr, *chkUsePlat = nullptr;
     qx::ui::ComboBox* cmbTypeKontragent = nullptr;
     TcsListIdGrid* grdPlatOper = nullptr;
+    // The default payment object, one of the grid's (PlatOperByDefault).
+    qx::ui::LookupComboBox* cmbPlatOperByDefault = nullptr;
     // "Отчеты"
     TcsListIdGrid *grdPrintForms = nullptr, *grdOperReportForms = nullptr, *grdSprReportForms = nullptr;
     // "Допустимые корреспондеции"
     TModelCalcPanelSetting* ModelCalcPanel = nullptr;
+    // The default corresponding objects of incoming and outgoing documents,
+    // among the allowed ones (CorrOperDefault1/2).
+    qx::ui::LookupComboBox *cmbCorrOperDefault1 = nullptr, *cmbCorrOperDefault2 = nullptr;
     qx::ui::ComboBox* cmbKindTypeOperList = nullptr;
 
     // The picker of "Принадлежность к разделу настроек": the chosen section,
@@ -96,6 +110,8 @@ public:
     void navBtnRefresh();
     void navBtnInsert();
     void navBtnEdit();
+    // The navigator's filter off: the three filters emptied, the list built again.
+    void navBtnFilterOff();
     void itemCopyRecordClick();
     // Writes the pages into the row and posts it; false when a check refused it.
     bool btnOkClick();
@@ -113,6 +129,8 @@ public:
     // The reference kind of the owners (ОСНОВНАЯ_НАСТРОЙКА/IdTypeSprOfOwners).
     int ownersKind() const;
     void showBuhSchet();
+    // The default boxes list the objects of their grids' lists.
+    void fillDefaultBoxes();
     // "Пакетное копирование объектов учета": copies of the marked objects.
     void N6Click();
     // "Замена фрагментов наименования в настройках".
@@ -137,6 +155,8 @@ private:
     bool writeControls();
     int fieldInt(const char* Name) const;
     void setFieldInt(const char* Name, int Value);
+    // The chosen record's id, null for none.
+    void setFieldKey(const char* Name, int Value);
     qx::db::DataSetState state() const { return qType_Oper.state(); }
     bool editing_ = false;
     bool scrolling_ = false;

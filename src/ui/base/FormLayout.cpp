@@ -174,8 +174,11 @@ void TFormLayout::LoadFormPosition() {
     left = std::clamp(left, 0, screen.width - width);
     top = std::clamp(top, 0, screen.height - height);
     Form& f = form();
+    // A size of its own (not the designed one) is shown whole on the screen.
+    const bool ownSize = width != f.width() || height != f.height();
     f.setWindowState(WindowState::Normal);
     f.setBounds(left, top, width, height);
+    f.setKeptPlace(ownSize);
     if (stored->state == "wsMaximized") f.setWindowState(WindowState::Maximized);
 }
 

@@ -52,9 +52,12 @@ class TcsCubeTest : public CubeWindowTest {};
 
 TEST_F(TcsCubeTest, BuildDateFieldAddsSevenFieldsPerDateFieldOnce) {
     auto rows = query("SELECT Id, DateDoc, DateInvoice FROM Main ORDER BY Id");
+    int opens = 0;
+    rows->beforeOpen = [&](qx::db::DataSet&) { ++opens; };
     auto cube = TcsCube::Create();
     cube->SetDataSet(rows.get());
     cube->BuildDateField();
+    EXPECT_EQ(opens, 0) << "the open source takes the fields with the rows it holds";
     EXPECT_EQ(cube->DateFieldNames, (std::vector<std::string>{"DATEDOC", "DATEINVOICE"}));
     std::vector<std::string> added;
     for (int i = 3; i < rows->fieldCount(); ++i) added.push_back(rows->field(i).name());
@@ -72,6 +75,17 @@ TEST_F(TcsCubeTest, BuildDateFieldAddsSevenFieldsPerDateFieldOnce) {
     EXPECT_EQ((*rows)["Year_DATEDOC"].displayLabel(), "Год");
     cube->BuildDateField();
     EXPECT_EQ(rows->fieldCount(), 17);
+    EXPECT_EQ(opens, 0);
+
+    // A closed source gets them for its next opening.
+    auto closed = query("SELECT Id, DateDoc FROM Main ORDER BY Id");
+    closed->close();
+    cube->SetDataSet(closed.get());
+    cube->BuildDateField();
+    EXPECT_FALSE(closed->active());
+    closed->open();
+    ASSERT_EQ(closed->fieldCount(), 9);
+    EXPECT_EQ((*closed)["Month_DATEDOC"].asString(), "Февраль");
 }
 
 TEST_F(TcsCubeTest, LoadMapFromXmlAppliesColumnsRowsPagesTotalsAndKeysAndNamesMissingFields) {

@@ -48,10 +48,35 @@ TEST_F(GenOperDialogTest, TheMenuItemRunsThePeriodTypedAndShowsTheProtocol) {
     EXPECT_EQ(memo.rfind(std::string(80, '*') + "\nНачата обработка документов - ", 0), 0u) << memo;
     EXPECT_NE(memo.find("Обработано документов: 4\n"), std::string::npos) << memo;
     EXPECT_NE(memo.find("Закончена обработка документов - "), std::string::npos) << memo;
+    // What was asked, in the window's words: no statement.
+    EXPECT_NE(memo.find("Генерация проводок за период: 01.07.2024 - 31.07.2024\n"), std::string::npos) << memo;
+    EXPECT_EQ(memo.find("по условию"), std::string::npos) << memo;
+    EXPECT_NE(memo.find("Сформировано проводок: 4\n"), std::string::npos) << memo;
     EXPECT_EQ(ProtocolFile.rfind((dir.path() / "GO_").string(), 0), 0u) << ProtocolFile;
     EXPECT_FALSE(gen().CommitAtEnd);
     EXPECT_FALSE(conn->IsGlobalTransaction);
     EXPECT_EQ(gen().ProtocolCaption, "Генерация проводок за период");
+}
+
+// A period whose documents no typical operation covers: the protocol says
+// that no entry was made, for which objects of accounting, and where the
+// typical operations are set.
+TEST_F(GenOperDialogTest, APeriodWithoutTypicalOperationsSaysWhyNoEntryWasMade) {
+    addSale(1091, "03.02.2025", 1001, 1002);
+    addSale(1092, "04.02.2025", 1001, 1006);
+    expectDialog([&](TfrmGenOper& d) {
+        typeDate(d, d.dtpDate1, "01.02.2025");
+        typeDate(d, d.dtpDate2, "28.02.2025");
+        d.BtnOk1->click();
+    });
+    openFromMenu();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(withEntries(), std::vector<int>{});
+    EXPECT_NE(memo.find("Обработано документов: 2\nПроводки не сформированы.\nНет типовой операции для объектов учета "
+                        "документа (документов: 2): дебет <41>, кредит <62>. Типовые операции задаются по кодам "
+                        "объектов учета в \"Бухгалтерия\" > \"Настройка типовых операций\".\n"),
+              std::string::npos)
+        << memo;
 }
 
 TEST_F(GenOperDialogTest, SubjectsObjectsAndOnlyChangedNarrowTheRun) {

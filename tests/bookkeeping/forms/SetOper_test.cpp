@@ -264,6 +264,51 @@ TEST_F(SetOperTest, AHeaderAndItsRowTypedAfterInsertAreSavedAndLogged) {
               "Дебет: POST Кредит: KASSA");
 }
 
+// Whether a control is shown whole on its window: it and every parent up
+// to the form visible, each inside its parent.
+bool shownWholeOnWindow(const Control& c) {
+    for (const Control* x = &c; x->parent(); x = x->parent()) {
+        if (!x->visible()) return false;
+        const Control& p = *x->parent();
+        const Rect r = x->bounds();
+        if (r.left < 0 || r.top < 0 || r.left + r.width > p.width() || r.top + r.height > p.height()) return false;
+    }
+    return true;
+}
+
+// "+" on either list opens its card beside the lists with its OK and Cancel
+// on the window (the window at its designed size, smaller than the screens
+// it is maximized on); while a card is open the window asks to save or
+// cancel it, and once cancelled it closes.
+TEST_F(SetOperTest, PlusOpensACardWhoseButtonsAreOnTheWindowAndCancelLetsItClose) {
+    TfrmSetOper& w = openFromMenu();
+    Watch<Form> window(&w);
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "rows" : "headers");
+        if (rows) goToRows(w);
+        else w.setActiveControl(w.grdHeaderOper);
+        button(w, nbInsert1);
+        ASSERT_EQ(w.EditMode(), rows ? TfrmSetOper::Mode::Row : TfrmSetOper::Mode::Header);
+        Button* ok = rows ? w.BtnOk1 : w.BtnOk2;
+        Button* cancel = rows ? w.BtnCancel1 : w.BtnCancel2;
+        for (Control* c : std::initializer_list<Control*>{ok, cancel, rows ? w.edtName : w.edtNameHeader})
+            EXPECT_TRUE(shownWholeOnWindow(*c)) << c->name();
+        w.close();
+        EXPECT_EQ(boxes, std::vector<std::string>{"Сохраните или отмените изменения перед тем как выйти из формы!"});
+        boxes.clear();
+        ASSERT_TRUE(window.get());
+        EXPECT_TRUE(w.visible());
+        cancel->click();
+        EXPECT_EQ(w.EditMode(), TfrmSetOper::Mode::Browse);
+    }
+    // The filter bar's panel stays within the lists beside the cards.
+    EXPECT_TRUE(shownWholeOnWindow(*w.pnlCodopFiltr));
+    w.close();
+    app().processMessages();
+    EXPECT_FALSE(window.get());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SetOperTest, ARowWhoseFormulasUseTwoSourcesIsRefused) {
     const struct {
         const char* name;

@@ -3,6 +3,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/DbError.h"
 #include "support/FirebirdDatabase.h"
@@ -251,6 +252,27 @@ TEST_F(ViewQueryTest, RecordCountOfAStatementThatFailsShowsTheErrorBox) {
         EXPECT_EQ(boxes.shown[0].text.rfind("RecordCount: запрос с ошибкой <", 0), 0u) << boxes.shown[0].text;
         EXPECT_NE(boxes.shown[0].text.find("> !!!"), std::string::npos);
     }
+}
+
+// A stream gives the rows a packet at a time, in the read's order, while
+// other statements of the connection run between its packets; after the last
+// row it gives none and its query is closed.
+TEST_F(ViewQueryTest, AStreamGivesEveryRowInOrderWhileStatementsRunBetweenItsPackets) {
+    const char* sql = "select Id, Name from Label where IdGrp >= :G order by Id";
+    const TSelectedRows expected = SelectRows(MainConnectionName, sql, {{"G", qx::db::Value(1)}});
+    TSelectedRowStream stream(MainConnectionName, sql, {{"G", qx::db::Value(1)}}, 2);
+    std::vector<std::vector<qx::db::Value>> got;
+    while (const std::vector<qx::db::Value>* r = stream.Peek()) {
+        EXPECT_EQ(stream.Peek(), r) << "a row peeked at stays until taken";
+        got.push_back(stream.Take());
+        ExecStatement(MainConnectionName, "update Label set Code = 'X' where Id = :Id", {{"Id", got.back()[0]}});
+    }
+    EXPECT_EQ(stream.Peek(), nullptr);
+    EXPECT_EQ(stream.Columns(), expected.Columns);
+    ASSERT_EQ(got.size(), 5u);
+    for (size_t r = 0; r < got.size(); ++r)
+        EXPECT_EQ(got[r][1].asString(), expected.Rows[r][1].asString()) << r;
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select count(*) from Label where Code = 'X'").asInt64(), 5);
 }
 
 TEST_F(ViewQueryTest, ExecSQLCommitsAtOnceOutsideAndNothingInsideAGlobalTransaction) {

@@ -501,6 +501,54 @@ TEST_F(ClientDataSetTest, AListOpenedAtItsEndReadsOnlyItsLastRowsUntilMovedUp) {
     EXPECT_EQ(q["Id"].asInteger(), 1);
 }
 
+// Calculated fields added to an open query: the records held are computed
+// with them where they stand, the packets still to come as they arrive, and
+// the query is not read again; not while a change waits to be applied.
+TEST_F(ClientDataSetTest, CalculatedFieldsAddedWhileOpenComputeTheRecordsHeldWithoutReadingAgain) {
+    fb->exec({"EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < 220) DO BEGIN "
+              "INSERT INTO Goods (Id, Name) VALUES (:i, 'g' || :i); i = i + 1; END END"});
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id, Name FROM Goods ORDER BY Id");
+    int opens = 0;
+    q.beforeOpen = [&](DataSet&) { ++opens; };
+    q.open();
+    ASSERT_EQ(q.recordCount(), 50);
+    q.setRecNo(7);
+    q.onCalcFields = [](DataSet& d) {
+        d["Label"].setAsString(d["Name"].asString() + "#" + d["Id"].asString());
+        d["Twice"].setAsInteger(d["Id"].asInteger() * 2);
+    };
+    ASSERT_TRUE(q.addCalculatedFieldsOpen({{"Label", FieldType::String, 60, false}, {"Twice", FieldType::Integer, 0, false}}));
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(q.fieldCount(), 4);
+    EXPECT_EQ(q.recNo(), 7) << "the current record stays";
+    EXPECT_EQ(q["Label"].asString(), "g103#103");
+    EXPECT_EQ(q["Twice"].asInteger(), 206);
+    EXPECT_EQ(q["Label"].kind(), FieldKind::Calculated);
+    q.first();
+    EXPECT_EQ(q["Label"].asString(), "Молоко#1");
+    q.last();  // the packets read after it
+    EXPECT_EQ(q.recordCount(), 123);
+    EXPECT_EQ(q["Label"].asString(), "g219#219");
+    EXPECT_EQ(opens, 1);
+
+    // A change not yet applied keeps its values as they were: the query says so.
+    q.first();
+    q.edit();
+    q["Name"].setAsString("Молоко 3,2%");
+    q.post();
+    EXPECT_FALSE(q.addCalculatedFieldsOpen({{"More", FieldType::Integer, 0, false}}));
+    EXPECT_EQ(q.fieldCount(), 4);
+    EXPECT_EQ(q["Label"].asString(), "Молоко 3,2%#1");
+    q.cancelUpdates();
+    q.close();
+    EXPECT_TRUE(q.addCalculatedFieldsOpen({{"More", FieldType::Integer, 0, false}})) << "closed, it takes them for the opening";
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 5);
+    EXPECT_EQ(q["Label"].asString(), "Молоко#1");
+}
+
 // A row read keeps its values however it is written again: longer than its
 // place, shorter, with a text too long for a row's own slot, and back to the
 // values as fetched when the log is cancelled; a computed field's rows, read

@@ -64,6 +64,13 @@ TEST(FieldText, NumberPatterns) {
         {"0.###", -0.0, "0"},
         {"#.###", 999999999999999.0, "999999999999999"},
         {"#.###", 1e15, "1000000000000000"},
+        // Blanks between the placeholders group as a comma does, and so
+        // does a comma leading them.
+        {"# ### ##0.00", -600.0, "-600.00"},
+        {"### ### ##0.00", 1234567.891, "1 234 567.89"},
+        {"# ##0.00 руб.", 1500.0, "1 500.00 руб."},
+        {",0.00", -600.0, "-600.00"},
+        {"Сумма = ,0.00", 1234.5, "Сумма = 1 234.50"},
     };
     for (auto& c : cases) EXPECT_EQ(formatNumber(c.pattern, c.v), c.out) << c.pattern;
     EXPECT_EQ(formatScaled4("#,##0.00", 123456789012345), "12 345 678 901.23");

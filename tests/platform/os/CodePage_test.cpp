@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 using namespace qx::os;
 
 namespace {
@@ -71,6 +73,62 @@ TEST(CodePage, InvalidUtf8DoesNotCrashAndIsReplaced)
     EXPECT_EQ(utf8ToCp1251("\xD0\x41"), "?A");          // lead byte without continuation
     EXPECT_EQ(utf8ToCp866("\x80\x80Я"), "??\x9F");      // stray continuation bytes
     EXPECT_EQ(utf8ToCp1251(""), "");
+}
+
+TEST(CodePage, BrokenSequencesAreOneQuestionMarkOverTheBytesTheySeemToSpan)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xE0\x80\x80" "a", "?a"},      // an overlong form of three bytes
+        {"\xED\xA0\x80" "a", "?a"},      // a surrogate
+        {"\xF4\x90\x80\x80" "a", "?a"}, // past U+10FFFF
+        {"\xC0\x80" "a", "??a"},         // a lead byte no sequence starts with
+        {"\xF5\x80" "a", "??a"},
+        {"a\xE0\xA0", "a??"},            // cut short at the end
+        {"\xE0\xA0" "a", "??a"},          // cut short by an ASCII byte
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(utf8ToCp1251(in), out) << in;
+        EXPECT_EQ(utf8ToCp866(in), out) << in;
+    }
+}
+
+// The tables convert each character as the system's converter does: the
+// byte it gives, or '?' where it has none.
+TEST(CodePage, EveryCharacterConvertsAsTheSystemConverterDoesIt)
+{
+    for (const char* page : {"CP1251", "CP866"}) {
+        const bool is1251 = std::string_view(page) == "CP1251";
+        iconv_t cd = iconv_open(page, "UTF-8");
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << page;
+        for (char32_t ch = 1; ch < 0x20000; ++ch) {
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                continue;
+            std::string utf;
+            appendUtf8(utf, ch);
+            char out[8];
+            char* src = utf.data();
+            char* dst = out;
+            size_t srcLeft = utf.size(), dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool converted = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+            std::string expected = converted ? std::string(out, dst) : std::string("?");
+            if (is1251 && ch == 0x98)
+                expected = "\x98"; // the unassigned byte's stand-in goes back to it
+            EXPECT_EQ(is1251 ? utf8ToCp1251(utf) : utf8ToCp866(utf), expected) << page << " U+" << std::hex << uint32_t(ch);
+        }
+        iconv_close(cd);
+    }
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        iconv_t cd = iconv_open("UTF-8", "CP866");
+        char out[8];
+        char* src = const_cast<char*>(byte.data());
+        char* dst = out;
+        size_t srcLeft = 1, dstLeft = sizeof out;
+        const bool converted = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+        iconv_close(cd);
+        EXPECT_EQ(cp866ToUtf8(byte), converted ? std::string(out, dst) : std::string("\xEF\xBF\xBD")) << b;
+    }
 }
 
 TEST(CodePage, LongTextIsConvertedWhole)

@@ -244,6 +244,9 @@ public:
     struct Progress : TSalaryProgress {
         std::vector<std::string>* lines;
         void Line(const std::string& Text) override { lines->push_back(Text); }
+        void Step(int Done, int Total, const std::string&) override {
+            lines->push_back(std::to_string(Done) + "/" + std::to_string(Total));
+        }
     };
     std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
         lines->push_back("[" + Caption + "]");
@@ -268,9 +271,10 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
         exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, BalanceEnd) VALUES (:Id, :S, :K, :B)",
              {{"Id", id}, {"S", seasonId}, {"K", kartId}, {"B", balance}});
     ASSERT_TRUE(build()) << lastError;
-    EXPECT_EQ(lines, (std::vector<std::string>{"[Открытие периода]", "Чтение настроек",
-                                               "Расчет сальдо на начало периода",
-                                               "Создание картотеки открываемого периода",
+    // Each window is sized to its rows and moves a step a row.
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Открытие периода]", "Чтение настроек", "0/0",
+                                               "Расчет сальдо на начало периода", "1/3", "2/3", "3/3",
+                                               "Создание картотеки открываемого периода", "1/2", "2/2",
                                                "Создание базы Н/У исходя из справочника постоянных Н/У",
                                                "Создание табеля рабочего времени за период из графика рабочего "
                                                "времени"}));
@@ -297,8 +301,8 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     lines.clear();
     ASSERT_TRUE(accounts().RecalcSaldo(10, error)) << error;
     EXPECT_EQ(accountsOf(), "1 300 350 0 | 2 40 40 1 | "); // 300 + 80 - 10 - 20
-    EXPECT_EQ(lines, (std::vector<std::string>{"[Перерачсчет сальдо]", "Расчет сальдо",
-                                               "Расчет сальдо на начало периода"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Перерачсчет сальдо]", "Расчет сальдо", "0/0",
+                                               "Расчет сальдо на начало периода", "1/3", "2/3", "3/3"}));
     EXPECT_FALSE(accounts().RecalcSaldo(8, error));
     EXPECT_EQ(error, "Период должен быть со статусом <В работе>");
     // The process tells the reason.
@@ -310,6 +314,31 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     qx::modules::ProcessContext context{.Shop = *shop, .Values = values};
     EXPECT_THROW(process->Run(context), qx::modules::ProcessRefused);
     SetSalaryScreen(nullptr);
+}
+
+// The sick-list percent of an opened account comes from the one scale the
+// setting names; a list of scales or a text that is no number gives none
+// and the period still opens.
+TEST_F(SalaryAccountsTest, TheSickListPercentComesOnlyFromASingleScale) {
+    kart(1, 1, date(2023, 1, 1));
+    exec("INSERT INTO sl_ExperienceScale (Id, IdExperience) VALUES (1, 1)");
+    exec("INSERT INTO sl_ExperienceScale (Id, IdExperience) VALUES (2, 1)");
+    exec("INSERT INTO sl_ExpScaleContents (Id, IdExpScale, Experience, Percent) VALUES (1, 1, 0, 80)");
+    exec("INSERT INTO sl_ExpScaleContents (Id, IdExpScale, Experience, Percent) VALUES (2, 2, 0, 60)");
+    exec("INSERT INTO sl_EmployeeExperience (Id, IdEmployee, IdExperience, Experience, Increase, DateBegin) VALUES (1, "
+         "100, 1, 12, 1, '01.01.2020')");
+    const struct {
+        const char* setting;
+        int percent;
+    } cases[] = {{"1", 80}, {" 2 ", 60}, {"1,2", 0}, {"2,", 0}, {"один", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        accounts().IdExpScaleSickList = c.setting;
+        ASSERT_TRUE(build()) << lastError;
+        EXPECT_EQ(value("SELECT PercentSickList FROM sl_EmpKartBySeason WHERE IdSeason = 10 AND IdEmployeeKart = 1")
+                      .toMoney(),
+                  Currency(c.percent));
+    }
 }
 
 TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNone) {

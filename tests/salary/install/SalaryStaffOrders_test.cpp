@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(SalaryStaffOrdersTest, TheServiceNamesItsOrdersAndKeepsTheDivisionOutOfTheChangedFields) {
+TEST_F(SalaryStaffOrdersTest, TheServiceNamesItsOrdersAndWarnsOfTheDivisionAmongTheChangedFields) {
     ASSERT_NE(staffs(), nullptr);
     EXPECT_EQ(staffs()->UseStaffOrders, 0);
     EXPECT_EQ(value("SELECT VarNote FROM CommonSetting WHERE VarName = 'USESTAFFORDERS'").asString(),
@@ -116,7 +116,7 @@ TEST_F(SalaryStaffOrdersTest, TheServiceNamesItsOrdersAndKeepsTheDivisionOutOfTh
     EXPECT_EQ(staffs()->GetOrderTypeName(4), "");
     fields({"IdDivision", "IdPost"}, {"IdDivision", "SummaRate"}, {"SummaRate", "IdPost"});
     EXPECT_EQ(staffs()->MainFieldList, "IDDIVISION,IDPOST");
-    EXPECT_EQ(staffs()->ChangedFieldList, "SUMMARATE");
+    EXPECT_EQ(staffs()->ChangedFieldList, "IDDIVISION,SUMMARATE");
     EXPECT_EQ(staffs()->ChangedInKartFieldList, "SUMMARATE,");
     EXPECT_TRUE(std::find(boxes.begin(), boxes.end(),
                           "Параметр <IDDIVISION> является базовым и запрещен к простому изменению !!! (ШТАТНОЕ "

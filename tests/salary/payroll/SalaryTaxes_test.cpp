@@ -476,6 +476,15 @@ TEST_F(SalaryIncomeTaxTest, AWorkerStatusRestrictingPrivilegesGivesNone) {
     EXPECT_EQ(taxRows(1), (std::vector<std::string>{"30:1:42000/42000/0/0:0/0/0", "31:5:5460/5460/0/0:13/0/0"}));
 }
 
+TEST_F(SalaryIncomeTaxTest, AClosedWorkerStatusNoLongerRestrictsPrivileges) {
+    exec("INSERT INTO sl_WorkerStatusList (Id, Name, IsRestrictPrivilege, Status) VALUES (7, 'Совместитель', 1, -1)");
+    exec("UPDATE sl_EmployeeKart SET IdWorkerStatus = 7");
+    const Result r = run();
+    EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Льготы запрещены к применению") == r.Lines.end());
+    EXPECT_EQ(privilegeLines(r).back(), "Сумма льгот итого 1500.00");
+    EXPECT_DOUBLE_EQ(r.Tax, 5265);
+}
+
 TEST_F(SalaryIncomeTaxTest, PreviousWorkIncomeCountsOnlyForThePrivilegeBounds) {
     exec("UPDATE sl_TaxDataList SET Income2 = 20000 WHERE Id = 32");
     exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "

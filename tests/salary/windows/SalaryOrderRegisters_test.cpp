@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,72 @@ TEST_F(SalaryStaffListsTest, TheListsOpenFromTheirSectionsAndADraftIsPostedByIts
                   .asString(),
               "4506/18");
     orders->close();
+}
+
+// The progress windows the orders' batch commands open, with their steps.
+class BatchProgressScreen : public TSalaryScreen {
+public:
+    struct Window : TSalaryProgress {
+        explicit Window(std::vector<std::string>& Log) : log(Log) {}
+        void Line(const std::string&) override {}
+        void Step(int Done, int Total, const std::string&) override {
+            log.push_back(std::to_string(Done) + "/" + std::to_string(Total));
+        }
+        std::vector<std::string>& log;
+    };
+    std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+        Log.push_back("[" + Caption + "]");
+        return std::make_unique<Window>(Log);
+    }
+    std::vector<std::string> Log;
+};
+
+// The staff orders' register splits the current order one row an order
+// after its question, in a progress window captioned with the operation;
+// merging them back shows its own.
+TEST_F(SalaryStaffListsTest, TheStaffOrdersRegisterSplitsAnOrderByRowsAndMergesThemBack) {
+    EXPECT_EQ(open(4506), nullptr);
+    useStaffOrders(1);
+    for (int r : {11, 12, 13})
+        exec("INSERT INTO sl_StaffOrder (Id, IdDoc, IdStaff, StaffCount, IdDivision, IdPost, SummaRate) VALUES (:Id, 1, "
+             "0, 1, 3, 0, 1000)",
+             {{"Id", r}});
+    exec("SET GENERATOR sl_StaffOrderList TO 100");
+    TfrmAnyTableSprList* orders = open(4506);
+    ASSERT_TRUE(orders) << (boxes.empty() ? "" : boxes.back());
+    auto screen = std::make_unique<BatchProgressScreen>();
+    BatchProgressScreen* progress = screen.get();
+    auto previous = SetSalaryScreen(std::move(screen));
+    go(*orders, 1);
+    answer = 2;  // "Нет"
+    item(*orders, "itemSplitByRows")->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrderList").asInt64(), 1);
+    EXPECT_TRUE(progress->Log.empty());
+    answer = 1;
+    boxes.clear();
+    item(*orders, "itemSplitByRows")->click();
+    EXPECT_EQ(boxes.back(), "Построчное разделение документа. Сформировано документов: 2");
+    std::vector<std::string> numbers;
+    for (const auto& r : SelectRows(MainConnectionName,
+                                    "SELECT h.NDoc, COUNT(*) FROM sl_StaffOrderList h JOIN sl_StaffOrder r ON r.IdDoc = "
+                                    "h.Id GROUP BY h.NDoc ORDER BY h.NDoc")
+                             .Rows)
+        numbers.push_back(Trim(r[0].asString()) + ":" + std::to_string(r[1].asInt64()));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1:1", "1/2:1", "1/3:1"}));
+    EXPECT_EQ(progress->Log, (std::vector<std::string>{"[Построчное разделение документа]", "1/3", "2/3", "3/3"}));
+
+    progress->Log.clear();
+    orders->navBtnRefresh();
+    for (const auto& r : SelectRows(MainConnectionName, "SELECT Id FROM sl_StaffOrderList").Rows)
+        orders->InsertRecord->MarkRecord(int(r[0].asInt64()));
+    go(*orders, 1);
+    answer = 1;
+    item(*orders, "itemMergeDocuments")->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrderList").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrder WHERE IdDoc = 1").asInt64(), 3);
+    EXPECT_EQ(progress->Log, (std::vector<std::string>{"[Объединение отмеченных документов]", "1/3", "2/3", "3/3"}));
+    orders->close();
+    SetSalaryScreen(std::move(previous));
 }
 
 } // namespace

@@ -193,7 +193,9 @@ TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) 
     go(*list, 1);
     boxes.clear();
     list->pressKey(vk::F10, shift::Ctrl);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // It says what it did: here the period has no accounts to calculate.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("нет лицевых счетов: рассчитывать некого"), std::string::npos) << boxes[0];
 
     // A closed period is refused before the dialog.
     go(*list, 2);
@@ -425,6 +427,33 @@ TEST_F(SalarySeasonListTest, PeriodsAreClosedReopenedAndClearedFromTheRegister) 
     EXPECT_EQ(caption, "Очистка данных до указанной даты");
     EXPECT_EQ(boxes, std::vector<std::string>{"Данные удалены"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_SeasonList").asInt64(), 0);
+}
+
+// A closing the period's checks refuse at the register (its cards not all
+// calculated) goes to the action log as the unattended run's refusal does.
+TEST_F(SalarySeasonListTest, AClosingRefusedAtTheRegisterIsWrittenToTheActionLog) {
+    exec("DELETE FROM BaseAction");
+    exec("UPDATE sl_SeasonList SET SeasonState = 1 WHERE Id = 1");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (11, 1, 101, 0)");
+    shop->DoWriteTextProtokolToBase = true;
+    SalarySeasonsOf(*ShopSalary(*shop))->LetNoCalcAccInClose = false;
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    boxes.clear();
+    list->pressKey(vk::F8, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    const std::string refusal =
+        "Не рассчитано 1 лицевых счетов. Запрещено закрывать период при наличии нерассчитанных лицевых счетах";
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при закрытии периода: " + refusal});
+    EXPECT_EQ(state(1), 1);
+    const TSelectedRows log = SelectRows(MainConnectionName, "SELECT IdRecord, Prim, Protokol FROM BaseAction WHERE "
+                                                             "IdAction = 4203");
+    ASSERT_EQ(log.Rows.size(), 1u);
+    EXPECT_EQ(log.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(Trim(log.Rows[0][1].asString()), "Закрытие периода.");
+    EXPECT_EQ(log.Rows[0][2].asString(), " Ошибки при закрытии периода: \r\n " + refusal);
+    list->close();
 }
 
 // Several periods: the chooser offers them by name and note, and its Ok

@@ -46,8 +46,9 @@ TEST_F(SalarySectionsTest, TheSalaryNodeAndItsTablesStandOnlyWithTheSettingsGrou
     EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4203").asString(), "Список периодов расчета зарплаты");
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 4203").asInt64(), 4003);
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 4206").asInt64(), 4001);
-    // No orders and no staff schedule without their services.
-    EXPECT_EQ(count("Id IN (4504, 4505, 4510, 4506, 4207)"), 0);
+    // The orders and the staff schedule stand with the group while their
+    // settings keep them off: their items say which setting switches them on.
+    EXPECT_EQ(count("Id IN (4504, 4505, 4510, 4506, 4207)"), 5);
     // The group's tables hang under the salary node.
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id1 = 5 AND Id > 36500 AND Id < 37000").asInt64(), 4);
 }

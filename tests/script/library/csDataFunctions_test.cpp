@@ -203,6 +203,18 @@ TEST_F(DataFunctions, DatesOfActualityNeedAnId) {
     EXPECT_EQ(shop->DateActualOverrides.count("COMMONSPR_30"), 0u);
 }
 
+// The enterprise's date a script sets holds against the dates the date form
+// and the period closing set later, until the script sets an empty date.
+TEST_F(DataFunctions, TheScriptsDateOfActualityOverridesTheOthers) {
+    run("begin SetDateActual(EncodeDate(2024, 2, 15), 0, 0); end.");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->DateActual), "15.02.2024");
+    shop->SetDateActual(TDateTime::fromDate(2024, 3, 1));
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->DateActual), "15.02.2024");
+    run("begin SetDateActual(0, 0, 0); end.");
+    shop->SetDateActual(TDateTime::fromDate(2024, 3, 1));
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->DateActual), "01.03.2024");
+}
+
 // A dBASE III file read back by its own layout: header, field descriptors,
 // fixed-width records.
 struct DbfRead {

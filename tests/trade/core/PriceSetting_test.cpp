@@ -31,8 +31,10 @@ protected:
     qx::test::TempDir dir;
 };
 
-TEST_F(PriceSettingTest, AnEmptyStoreGivesTwoColumnsALogEntryAndTheColumnQuestions) {
-    answer = 1;  // yes: add the columns
+// Nobody added a column to a list made now: its fields come without a
+// question.
+TEST_F(PriceSettingTest, AnEmptyStoreGivesTwoColumnsALogEntryAndTheirFieldsUnasked) {
+    answer = 2;  // a question would be answered no
     shop->ReadPriceSetting(1);
     EXPECT_EQ(shop->PriceSection, "ПРАЙС");
     EXPECT_EQ(shop->NPrice, 2);
@@ -46,10 +48,26 @@ TEST_F(PriceSettingTest, AnEmptyStoreGivesTwoColumnsALogEntryAndTheColumnQuestio
     EXPECT_NE(log.str().find("\tReadPriceSetting(1)"), std::string::npos);
     EXPECT_NE(log.str().find("Для Прайса  = 1 в ОПС не задано количество колонок в прайсе"), std::string::npos);
 
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Добавлена новая колонка прайса: 1. \rДобавить поле \"CENAPRICE1\" в таблицу \"LABELCENA\" ?");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(hasColumn("LABELCENA", "CENAPRICE1"));
     EXPECT_TRUE(hasColumn("LABELCENA", "CENAPRICE2"));
+}
+
+// A column added to the list that was there (its count raised) asks for
+// its field.
+TEST_F(PriceSettingTest, AColumnAddedToTheListAsksForItsField) {
+    answer = 1;
+    shop->ReadPriceSetting(1);
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС", "NPrice", "3", ""));
+    TShop again;
+    again.SetDatabaseName(MainConnectionName);
+    again.MainDatabase = conn;
+    again.csCommonSetting = &settings;
+    again.ReadPriceSetting(1);
+    EXPECT_EQ(again.NPrice, 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Добавлена новая колонка прайса: 3. \rДобавить поле \"CENAPRICE3\" в таблицу \"LABELCENA\" ?");
+    EXPECT_TRUE(hasColumn("LABELCENA", "CENAPRICE3"));
 }
 
 TEST_F(PriceSettingTest, ARefusedQuestionLeavesTheColumnAbsent) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -116,6 +117,30 @@ TEST_F(ShopExchangeTest, RefusalsAndTheFileNameTemplate) {
     shop->FormulaTXTFileName.clear();
     shop->GetExchangeFileName("CommonSpr", 12, fileName);
     EXPECT_EQ(fileName, "");
+
+    // The name the last record got is kept for the next only while all it is
+    // made of stays the same.
+    shop->FormulaTXTFileName = "[tablename]_[IDUSER]_[IdOwnerBase]_[COMPUTERNAME]_[IDTYPESPR].txt";
+    const int user = shop->User->UserId;
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { shop->ComputerName = "KASSA2"; },
+        [&] { shop->IdOwnerBase = 4; },
+        [&] { shop->User->UserId = 7; },
+        [&] { shop->FormulaTXTFileName = "[tablename]-[IDUSER]-[IdOwnerBase]-[COMPUTERNAME]-[IDTYPESPR].txt"; },
+    };
+    const char* const expected[] = {"Label_1_3_KASSA1_4.TXT", "Label_1_3_KASSA2_4.TXT", "Label_1_4_KASSA2_4.TXT",
+                                    "Label_7_4_KASSA2_4.TXT", "Label-7-4-KASSA2-4.TXT"};
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        shop->GetExchangeFileName("Label", 4, fileName);
+        EXPECT_EQ(fileName, expected[i]);
+    }
+    shop->GetExchangeFileName("Main", 4, fileName);
+    EXPECT_EQ(fileName, "Main-7-4-KASSA2-4.TXT");
+    shop->GetExchangeFileName("Main", 5, fileName);
+    EXPECT_EQ(fileName, "Main-7-4-KASSA2-5.TXT");
+    shop->User->UserId = user;
 }
 
 } // namespace

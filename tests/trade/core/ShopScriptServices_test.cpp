@@ -3,6 +3,7 @@
 #include "trade/core/ShopScriptFunctions.h"
 
 #include "TradeCoreFixture.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/script/Script.h"
 
@@ -36,9 +37,9 @@ TEST_F(ShopConstTest, AConstantExistsWhenItsValueDiffersFromNothing) {
 
 TEST_F(ShopConstTest, GettingAMissingNameAddsNoEntryAndClearingOneDoes) {
     EXPECT_TRUE(shop->GetConst("Nothing").isUnassigned());
-    EXPECT_EQ(shop->Constants().count("NOTHING"), 0u);
+    EXPECT_FALSE(GlobalVariables().Exists("NOTHING"));
     shop->ClearConst("Nothing");
-    EXPECT_EQ(shop->Constants().count("NOTHING"), 1u);
+    EXPECT_TRUE(GlobalVariables().Exists("NOTHING"));
     EXPECT_TRUE(shop->GetConst("nothing").isUnassigned());
 }
 

@@ -6,8 +6,15 @@
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/AdditionReestrDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
+#include "trade/forms/EditFormulaNDoc.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+#include "platform/ui/Menus.h"
+#include "core/data/StrProc.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 using namespace qx::ui;
 
@@ -161,4 +168,109 @@ TEST_F(AdditionReestrTest, ANewRegisterTakesTheListsOfItsObjectAndIsSavedWithIts
     MainShop = nullptr;
 }
 
-} // namespace
+// The navigator under the list runs the window's commands and prints the
+// list under the window's caption; in the grid Space marks and Ctrl+Enter
+// closes the current register.
+TEST_F(AdditionReestrTest, TheNavigatorAndTheGridsKeysRunTheListsCommands) {
+    addRegister(1, "Архив");
+    addRegister(2, "Возвраты");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    TDBNavigator1& nav = *kart->DBNavigator;
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(kart->CurrentId(), 2);
+    nav.BtnClick(nbCopy1);
+    EXPECT_EQ(TrimRight(kart->qAdditionReestrDoc["Name"].asString()), "Возвраты (Копия)");
+    kart->BtnCancel1Click();
+    std::string printed;
+    auto savedPrint = GridPrintHooks().Print;
+    GridPrintHooks().Print = [&](DataGrid&, const std::string& Title) { printed = Title; };
+    nav.BtnClick(nbPrint1);
+    GridPrintHooks().Print = savedPrint;
+    EXPECT_EQ(printed, "Настройка дополнительных реестров документов");
+    EXPECT_NE(kart->PopupMenu->items().findShortCut(textToShortCut("F3")), nullptr);
+
+    kart->show();
+    kart->grd->setFocus();
+    ASSERT_TRUE(kart->qAdditionReestrDoc.locate("Id", qx::db::Value(1)));
+    kart->pressKey(vk::Space);
+    EXPECT_TRUE(kart->InsertRecord->IsMarked(1));
+    EXPECT_EQ(kart->CurrentId(), 2);
+    ASSERT_TRUE(kart->qAdditionReestrDoc.locate("Id", qx::db::Value(1)));
+    kart->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(intValue("SELECT Status FROM AdditionReestrDoc WHERE Id = 1"), -1);
+    nav.BtnClick(nbExit1);
+    EXPECT_FALSE(kart->visible());
+}
+
+// The registers of additional information are chosen from their list, the
+// default corresponding object among the allowed ones, and the number
+// formulas in the formula field that offers the document's fields.
+TEST_F(AdditionReestrTest, TheInterfaceAndCorrespondencePagesChooseFromTheirLists) {
+    exec("DELETE FROM ReestrListFields WHERE Id IN (7, 8)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Доставка', 0, 0)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (8, 'Закрытый', 0, -1)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (5, '05', 'Касса', 0, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (6, '06', 'Банк', 0, 0)");
+    addRegister(1, "Архив", 0, "CORROPER=,5,6,\r\nCORROPERDEFAULT=6\r\nIDREESTRFIELDS=7");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    auto* fields = dynamic_cast<LookupComboBox*>(kart->OptionControl("IDREESTRFIELDS"));
+    auto* byDefault = dynamic_cast<LookupComboBox*>(kart->OptionControl("CORROPERDEFAULT"));
+    ASSERT_TRUE(fields && byDefault);
+    EXPECT_EQ(fields->items(), (std::vector<std::string>{"", "Доставка"}));
+    EXPECT_EQ(fields->text(), "Доставка");
+    EXPECT_EQ(byDefault->items(), (std::vector<std::string>{"", "Касса", "Банк"}));
+    EXPECT_EQ(byDefault->text(), "Банк");
+    ASSERT_NE(dynamic_cast<TcsEditFormulaNDoc*>(kart->OptionControl("NDOCFORMULA")), nullptr);
+    EXPECT_EQ(kart->cmbMoves->hint(), "Перечень видов движения. F2 - вызов справочника.");
+
+    kart->navBtnEdit();
+    byDefault->setKeyValue(Variant(int64_t(5)));
+    dynamic_cast<TcsEditFormulaNDoc*>(kart->OptionControl("NDOCFORMULA"))->SetText("IntToStr(NDoc)");
+    ASSERT_TRUE(kart->BtnOk1Click());
+    const TOptionLines options(value("SELECT SettingValues FROM AdditionReestrDoc WHERE Id = 1").asString());
+    EXPECT_EQ(options.Read("CORROPERDEFAULT"), "5");
+    EXPECT_EQ(options.Read("IDREESTRFIELDS"), "7");
+    EXPECT_EQ(options.Read("NDOCFORMULA"), "IntToStr(NDoc)");
+}
+
+// The allowed analytic records come from the reference of the register's
+// object of accounting, and the default analytic record is one of them.
+TEST_F(AdditionReestrTest, TheDefaultAnalyticRecordIsOneOfTheAllowed) {
+    exec("DELETE FROM CommonSpr WHERE Id IN (701, 702, 711)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, Type_spr) VALUES (5, '05', 'Касса', 0, 0, 70)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (701, 70, 'К1', 'Касса 1', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (702, 70, 'К2', 'Касса 2', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (711, 71, 'Б1', 'Банк 1', 0)");
+    addRegister(1, "Касса 1", 0, "ANALITICLIST=,701,\r\nANALITICCODEDEFAULT=К1");
+    exec("UPDATE AdditionReestrDoc SET IdTypeOper = 5 WHERE Id = 1");
+    auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    kart->Shop = shop.get();
+    kart->SetEnabledControl(false);
+    kart->InitQuery();
+    auto* allowed = dynamic_cast<TcsPanelFewCode*>(kart->OptionControl("ANALITICLIST"));
+    auto* byDefault = dynamic_cast<TcsPanelCode*>(kart->OptionControl("ANALITICCODEDEFAULT"));
+    ASSERT_TRUE(allowed && byDefault);
+    EXPECT_EQ(allowed->FilterText(), "Id_Type=70");
+    EXPECT_EQ(allowed->GetIdList(), ",701,");
+    EXPECT_EQ(byDefault->FilterText(), "Id_Type=70 AND (Id = 701)");
+    EXPECT_EQ(byDefault->IdValue(), 701);
+    kart->navBtnEdit();
+    byDefault->SetCodeText("К2");
+    EXPECT_EQ(byDefault->IdValue(), 0);
+    allowed->SetIdList(",701,702,");
+    allowed->AfterUserSetCode(allowed);
+    byDefault->SetCodeText("К2");
+    EXPECT_EQ(byDefault->IdValue(), 702);
+    ASSERT_TRUE(kart->BtnOk1Click());
+    const TOptionLines options(value("SELECT SettingValues FROM AdditionReestrDoc WHERE Id = 1").asString());
+    EXPECT_EQ(options.Read("ANALITICLIST"), ",701,702,");
+    EXPECT_EQ(options.Read("ANALITICCODEDEFAULT"), "К2");
+}
+
+}  // namespace

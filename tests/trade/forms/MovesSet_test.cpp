@@ -8,6 +8,9 @@
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -765,6 +768,53 @@ TEST_F(MovesSetTest, TheSystemPrintOfReceiptsGivesWayToChosenPrintForms) {
     EXPECT_EQ(set->Options.Read("KKM_CHEKPRINTFORMS"), "");
     EXPECT_FALSE(forms->visible());
     ASSERT_TRUE(set->btnOkClick());
+}
+
+// The navigator under the list runs the window's commands, its filter off
+// clears every filter and is locked while none is set; in the grid Space
+// marks, Ctrl+Enter closes the current kind and the hidden Ctrl+N sets its
+// number counter.
+TEST_F(MovesSetTest, TheNavigatorAndTheGridsKeysRunTheListsCommands) {
+    TDBNavigator1& nav = *set->DBNavigator;
+    EXPECT_TRUE(nav.Buttons(nbFilterOff1)->Locked());
+    set->Bar.HideClosed->click();
+    EXPECT_FALSE(nav.Buttons(nbFilterOff1)->Locked());
+    nav.BtnClick(nbFilterOff1);
+    EXPECT_FALSE(set->Bar.HideClosed->down());
+    EXPECT_TRUE(nav.Buttons(nbFilterOff1)->Locked());
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(set->CurrentId(), 2);
+    nav.BtnClick(nbEdit1);
+    EXPECT_TRUE(set->Editing());
+    set->BtnCancel1Click();
+
+    set->show();
+    set->grdMoves->setFocus();
+    bool sortShown = false;
+    for (const StatusPanel& p : set->StatusBar->panels()) sortShown = sortShown || p.text.find("Сортировка") != std::string::npos;
+    EXPECT_TRUE(sortShown);
+    set->Bar.Search->setFocus();
+    EXPECT_TRUE(set->StatusBar->simplePanel());
+    EXPECT_EQ(set->StatusBar->simpleText(), set->Bar.Search->hint());
+    set->grdMoves->setFocus();
+    EXPECT_FALSE(set->StatusBar->simplePanel());
+    go(1);
+    set->pressKey(vk::Space);
+    EXPECT_TRUE(set->InsertRecord->IsMarked(1));
+    go(2);
+    set->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(intValue("SELECT Status FROM Moves WHERE Id = 2"), -1);
+    std::string asked;
+    set->AskText = [&](const std::string& caption, const std::string&, const std::string&) {
+        asked = caption;
+        return std::optional<std::string>("000007");
+    };
+    go(1);
+    set->pressKey('N', shift::Ctrl);
+    EXPECT_EQ(asked, "Приход");
+    EXPECT_EQ(intValue("SELECT GEN_ID(ndoc_Doc_1, 0) FROM RDB$DATABASE"), 7);
+    nav.BtnClick(nbExit1);
+    EXPECT_FALSE(set->visible());
 }
 
 }  // namespace

@@ -7,10 +7,19 @@
 #include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "trade/forms/ShopFormsScreen.h"
 #include "platform/ui/Menus.h"
+#include "trade/core/ShopScreen.h"
+#include "support/UsersGridLayouts.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/HelpContext.h"
+#include "core/data/StrProc.h"
 
 using namespace qx::ui;
 
@@ -26,6 +35,7 @@ protected:
         exec("DELETE FROM TreeTask WHERE Id > 200");
         exec("DELETE FROM ModelCalc");
         exec("DELETE FROM Shops");
+        exec("DELETE FROM CommonSpr WHERE Id IN (77, 78)");
         exec("INSERT INTO ModelCalc (Id, Name) VALUES (3, 'Розница')");
         exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Магазины')");
         exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, Make2Reestr, IdSettingGroup) "
@@ -160,6 +170,142 @@ TEST_F(TypeOperKartTest, TheAllocationPanelGoesWithTheRegister) {
     kart->BtnCancel1Click();
 }
 
+// The navigator under the list moves in it and runs the window's commands;
+// the popup's keys close or reopen the current object and delete the marked
+// ones under a progress window that counts each of them.
+TEST_F(TypeOperKartTest, TheNavigatorAndThePopupKeysRunTheListsCommands) {
+    TDBNavigator1& nav = *kart->DBNavigator;
+    nav.BtnClick(nbLast1);
+    EXPECT_EQ(kart->CurrentId(), 51);
+    nav.BtnClick(nbFirst1);
+    EXPECT_EQ(kart->CurrentId(), 50);
+    nav.BtnClick(nbInsert1);
+    EXPECT_TRUE(kart->Editing());
+    kart->BtnCancel1Click();
+    nav.BtnClick(nbCopy1);
+    ASSERT_TRUE(kart->Editing());
+    EXPECT_EQ(TrimRight(kart->qType_Oper["Name"].asString()), "Касса (Копия)");
+    kart->BtnCancel1Click();
+    nav.BtnClick(nbEdit1);
+    EXPECT_TRUE(kart->Editing());
+    kart->BtnCancel1Click();
+
+    kart->Bar.Filters[2]->setKeyValue(Variant(int64_t(4)));
+    kart->Bar.Filters[2]->OnChange(kart->Bar.Filters[2]);
+    nav.BtnClick(nbFilterOff1);
+    EXPECT_TRUE(kart->Bar.Filters[2]->keyValue().isEmpty());
+
+    std::string printed;
+    auto savedPrint = GridPrintHooks().Print;
+    GridPrintHooks().Print = [&](DataGrid&, const std::string& Title) { printed = Title; };
+    nav.BtnClick(nbPrint1);
+    GridPrintHooks().Print = savedPrint;
+    EXPECT_EQ(printed, "Настройка объектов учета");
+
+    kart->show();
+    kart->grdTypeOper->setFocus();
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    kart->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(intValue("SELECT Status FROM Type_oper WHERE Id = 50"), -1);
+    EXPECT_NE(kart->PopupMenu->items().findShortCut(textToShortCut("F3")), nullptr);
+
+    std::vector<std::pair<int, int>> progress;
+    struct Screen : TShopScreen {
+        std::vector<std::pair<int, int>>& seen;
+        explicit Screen(std::vector<std::pair<int, int>>& S) : seen(S) {}
+        struct P : TShopProgress {
+            std::vector<std::pair<int, int>>& seen;
+            explicit P(std::vector<std::pair<int, int>>& S) : seen(S) {}
+            void SetPosition(int V) override {
+                TShopProgress::SetPosition(V);
+                seen.emplace_back(V, MaxValue());
+            }
+        };
+        std::unique_ptr<TShopProgress> Progress(const TShopProgressSetup& Setup) override {
+            EXPECT_EQ(Setup.Msg, "Обработано %D позиций из %D ");
+            EXPECT_EQ(Setup.StepPositionRefresh, 10);
+            return std::make_unique<P>(seen);
+        }
+    };
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<Screen>(progress));
+    kart->InsertRecord->MarkRecord(50);
+    kart->InsertRecord->MarkRecord(51);
+    answer = 1;
+    kart->pressKey(vk::Delete, shift::Ctrl);
+    SetShopScreen(std::move(previous));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper WHERE Id IN (50, 51)"), 0);
+
+    nav.BtnClick(nbExit1);
+    EXPECT_FALSE(kart->visible());
+}
+
+// The registers of additional information, the default payment object and
+// the default corresponding objects are chosen in their boxes, the defaults
+// among the objects their grids allow; the captions go with their boxes.
+TEST_F(TypeOperKartTest, TheDefaultAndInformationBoxesWriteTheirColumns) {
+    exec("DELETE FROM ReestrListFields WHERE Id IN (7, 8)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (7, 'Доставка', 0, 0)");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (8, 'Закрытый', 0, -1)");
+    kart->SetEnabledControl(false);  // the look-ups read again, as when the window is shown
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    kart->navBtnEdit();
+    kart->qType_Oper["ShowInReestr"].setAsInteger(1);
+    EXPECT_EQ(kart->cmbReestrFieldsInDoc1->items(), (std::vector<std::string>{"", "Доставка"}));
+    auto choose = [](LookupComboBox& Box, int Id) {
+        Box.setKeyValue(Variant(int64_t(Id)));
+        Box.OnSelect(&Box);
+    };
+    choose(*kart->cmbReestrFieldsInDoc1, 7);
+    choose(*kart->cmbReestrFields2, 7);
+    kart->grdPlatOper->SetListId(",51,");
+    kart->grdPlatOper->OnChangeListId(kart->grdPlatOper);
+    EXPECT_EQ(kart->cmbPlatOperByDefault->items(), (std::vector<std::string>{"", "Склад"}));
+    choose(*kart->cmbPlatOperByDefault, 51);
+    kart->ModelCalcPanel->CorrOperGrid->SetListId(",50,51,");
+    kart->ModelCalcPanel->CorrOperGrid->OnChangeListId(kart->ModelCalcPanel->CorrOperGrid);
+    EXPECT_EQ(kart->cmbCorrOperDefault2->items(), (std::vector<std::string>{"", "Касса", "Склад"}));
+    choose(*kart->cmbCorrOperDefault2, 51);
+    ASSERT_TRUE(kart->btnOkClick());
+    EXPECT_EQ(intValue("SELECT IdReestrFieldsInDoc1 FROM Type_oper WHERE Id = 50"), 7);
+    EXPECT_EQ(intValue("SELECT IdReestrFields2 FROM Type_oper WHERE Id = 50"), 7);
+    EXPECT_EQ(intValue("SELECT PlatOperByDefault FROM Type_oper WHERE Id = 50"), 51);
+    EXPECT_EQ(intValue("SELECT CorrOperDefault2 FROM Type_oper WHERE Id = 50"), 51);
+    EXPECT_EQ(intValue("SELECT CorrOperDefault1 FROM Type_oper WHERE Id = 50"), 0);
+
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(51)));
+    EXPECT_FALSE(kart->cmbPlatOperByDefault->visible());
+    EXPECT_FALSE(kart->find<Control>("lblIn")->visible());
+    EXPECT_TRUE(kart->find<Control>("lblShop")->visible());
+    ASSERT_TRUE(kart->qType_Oper.locate("Id", qx::db::Value(50)));
+    EXPECT_TRUE(kart->find<Control>("lblIn")->visible());
+    EXPECT_FALSE(kart->find<Control>("lblShop")->visible());
+    EXPECT_EQ(kart->cmbCorrOperDefault2->text(), "Склад");
+}
+
+// The user's own layout of the list (ИНТЕРФЕЙС/UseGridSetting) is kept when
+// the window closes and taken again when it opens; the window's help is 382.
+TEST_F(TypeOperKartTest, TheListKeepsTheUsersLayout) {
+    EXPECT_EQ(helpContext(*kart), 382);
+    // The setting is made (off) as the program's first reading makes it.
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());
+    const qx::test::UsersGridLayoutsOn on(settings);
+    ASSERT_TRUE(on.Switched);
+    GridUserId = 1;
+    kart->show();
+    kart->grdTypeOper->ColumnByField("Name")->setWidth(333);
+    kart->close();
+    app().reset();
+    auto* again = app().createForm<TfrmTypeOperKart>("frmTypeOperKart");
+    again->Shop = shop.get();
+    again->SetEnabledControl(false);
+    again->InitQuery();
+    again->show();
+    EXPECT_EQ(again->grdTypeOper->ColumnByField("Name")->width(), 333);
+    again->close();
+    GridUserId = 0;
+}
+
 TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
     app().reset();
     MainShop = shop.get();
@@ -271,6 +417,21 @@ TEST_F(TypeOperKartTest, TheToolBarFiltersTheListByOwnerHidesClosedRowsAndSearch
     kart->Bar.Search->TimerTick();
     EXPECT_TRUE(owner.keyValue().isEmpty());
     EXPECT_EQ(codes(), "50,52,");
+
+    // "Поиск по фрагменту": the fragment anywhere in the name.
+    kart->Bar.Search->ClearText();
+    kart->FilterChanged();
+    kart->show();
+    MenuItem* fragment = nullptr;
+    for (MenuItem* i : kart->PopupMenu->items().items())
+        if (i->caption() == "Поиск по фрагменту" && i->visible()) fragment = i;
+    ASSERT_NE(fragment, nullptr);
+    fragment->click();
+    ASSERT_TRUE(kart->Bar.ContextSearch->visible());
+    kart->typeText("евер");
+    kart->pressKey(vk::Return);
+    EXPECT_EQ(kart->Bar.Search->text(), "*ЕВЕР");
+    EXPECT_EQ(codes(), "52,");
 }
 
 TEST_F(TypeOperKartTest, TheCommonPageShowsCurrencyBookAccountOwnerAndBranchByTheirRules) {

@@ -9,12 +9,16 @@
 #include "trade/TradeCoreInstalled.h"
 #include "core/data/Module.h"
 #include "shell/CommandLine.h"
+#include "trade/core/ShopKart.h"
 #include "trade/core/ShopRightsTree.h"
+#include "trade/core/ShopScreen.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
@@ -120,6 +124,88 @@ TEST_F(DataDiagnosticsTest, AStepRunByNameStoresItsProtocolInTheActionLog) {
               1);
     TDiagnosticProtocol none;
     EXPECT_FALSE(RunDiagnosticStep(*shop, "NOSUCH", {}, none));
+}
+
+// What the progress windows of a check showed: per window its caption,
+// message and repaint step, its maximum and last position, and each line
+// it was given, in the order they first appeared.
+class ProgressRecordingScreen : public TShopScreen {
+public:
+    struct Shown {
+        std::string Caption, Msg;
+        double Step = 0;
+        int Max = 0, Position = 0;
+        Lines Texts{};
+    };
+    explicit ProgressRecordingScreen(std::vector<Shown>& Windows) : windows_(Windows) {}
+    std::unique_ptr<TShopProgress> Progress(const TShopProgressSetup& Setup) override {
+        windows_.push_back({Setup.Caption, Setup.Msg, Setup.StepPositionRefresh});
+        return std::make_unique<Recording>(windows_, windows_.size() - 1);
+    }
+
+private:
+    struct Recording : TShopProgress {
+        Recording(std::vector<Shown>& W, size_t At) : w(W), at(At) {}
+        void SetPosition(int V) override {
+            TShopProgress::SetPosition(V);
+            w[at].Position = V;
+        }
+        void SetMaxValue(int V) override {
+            TShopProgress::SetMaxValue(V);
+            w[at].Max = V;
+        }
+        void SetLines(const std::vector<std::string>& L) override {
+            for (const std::string& line : L)
+                if (!line.empty() && std::find(w[at].Texts.begin(), w[at].Texts.end(), line) == w[at].Texts.end())
+                    w[at].Texts.push_back(line);
+        }
+        std::vector<Shown>& w;
+        size_t at;
+    };
+    std::vector<Shown>& windows_;
+};
+
+// EXECUTETEST KARTKOLTEK checks the card index under a progress window that
+// counts every goods item of every section up to its maximum, names each
+// section's steps, and repairs under a window of its own.
+TEST_F(DataDiagnosticsTest, TheCardIndexCheckAdvancesItsProgressOverEverySectionAndItem) {
+    for (const char* t : {"Doc", "Main", "Kart", "Label", "LabelCategory", "Type_oper", "CommonSpr", "BaseAction"})
+        exec(std::string("DELETE FROM ") + t);
+    for (const char* sql : {
+             "INSERT INTO Type_oper (Id, Name, Has_Row, IdShop, Status, Type_Spr) VALUES (20, 'Склады', 1, 3, 0, 200)",
+             "INSERT INTO CommonSpr (Id, Id_Type, Name, Status) VALUES (201, 200, 'Основной', 0)",
+             "INSERT INTO CommonSpr (Id, Id_Type, Name, Status) VALUES (202, 200, 'Второй', 0)",
+             "INSERT INTO Label (Id, Code, FullName) VALUES (1, '100', 'Молоко')",
+             "INSERT INTO Label (Id, Code, FullName) VALUES (2, '200', 'Сыр')",
+             "INSERT INTO Label (Id, Code, FullName) VALUES (3, '300', 'Хлеб')",
+             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 1, 201, 4, 9)",
+         })
+        exec(sql);
+    shop->Service<TShopKart>();
+    std::vector<ProgressRecordingScreen::Shown> windows;
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<ProgressRecordingScreen>(windows));
+    Lines protocol;
+    const bool ok = ExecuteFromCommandLine({"EXECUTETEST", "KARTKOLTEK"}, protocol, user);
+    SetShopScreen(std::move(previous));
+    std::string said;
+    for (const std::string& l : protocol) said += l + "\n";
+    ASSERT_TRUE(ok) << said;
+    EXPECT_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 1 AND IdSection = 201").asDouble(), 4);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].Caption, "Проверка текущих остатков в картотеке");
+    EXPECT_EQ(windows[0].Msg, "Обработано %D из %D ");
+    EXPECT_EQ(windows[0].Step, 1000);
+    EXPECT_EQ(windows[0].Max, 6);
+    EXPECT_EQ(windows[0].Position, 6);
+    EXPECT_EQ(windows[0].Texts,
+              (Lines{"Подготовка запросов", "Обработка картотеки", "Открытие запроса: Приход на склад Основной",
+                     "Открытие запроса: Расход со склада Основной", "Открытие запроса: Картотека Основной",
+                     "Проверка текущих остатков: Основной", "Открытие запроса: Приход на склад Второй",
+                     "Открытие запроса: Расход со склада Второй", "Открытие запроса: Картотека Второй"}));
+    EXPECT_EQ(windows[1].Step, 50);
+    EXPECT_EQ(windows[1].Max, 1);
+    EXPECT_EQ(windows[1].Position, 1);
+    EXPECT_EQ(windows[1].Texts, Lines{"Исправление ошибок"});
 }
 
 class RightsTreeGroupsTest : public TradeCoreFixture {

@@ -347,11 +347,26 @@ void QtPresenter::formRaised(Form& form) {
     w->activateWindow();
 }
 
+std::string QtPresenter::placeKey(const Form& form) {
+    // Windows made anew get names of their own ("...List2"): a window is
+    // known again by its kind and its title.
+    return form.className() + "|" + form.caption();
+}
+
 void QtPresenter::formShown(Form& form) {
-    QWidget* w = build(form, nullptr);
     const bool kept = !(form.position() == FormPosition::ScreenCenter ||
                         form.position() == FormPosition::MainFormCenter ||
                         form.position() == FormPosition::OwnerFormCenter);
+    // A window made anew opens where its predecessor of the same name was
+    // left in this session, and as large.
+    if (kept && &form != app().mainForm() && form.left() == 0 && form.top() == 0 &&
+        form.windowState() == WindowState::Normal)
+        if (auto left = leftAt_.find(placeKey(form)); left != leftAt_.end()) {
+            // Made larger or smaller by the person: shown whole at that size.
+            form.setKeptPlace(left->second.width != form.width() || left->second.height != form.height());
+            form.setBounds(left->second);
+        }
+    QWidget* w = build(form, nullptr);
     auto* fw = dynamic_cast<FormWidget*>(w);
     // A form that was never placed (its layout holds no place, the corner is
     // where a new form stands) opens cascaded from the main window, where
@@ -384,6 +399,8 @@ void QtPresenter::formShown(Form& form) {
     // The frame may have come meanwhile: the client stays where it was kept,
     // as long as the title bar stays on the screen.
     if (fw && kept && fw->isVisible()) placeClientAt(*fw, place);
+    if (kept && form.keptPlace() && &form != app().mainForm() && form.windowState() == WindowState::Normal)
+        fitFrameOnScreen(w);
     keepFrameOnScreen(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
@@ -433,6 +450,38 @@ void QtPresenter::keepFrameOnScreen(QWidget* w) {
     if (shift.isNull()) return;
     ++syncing_;
     w->move(w->pos() + shift);
+    --syncing_;
+}
+
+void QtPresenter::fitFrameOnScreen(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isWindow()) return;
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    // The frame the window system draws around the window (a manager that
+    // has not framed it yet counts a usual title bar and border).
+    int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+    int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
+    if (frame == inner && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        left = right = bottom = 4;
+        top = 32;
+    }
+    const QSize room(avail.width() - left - right, avail.height() - top - bottom);
+    ++syncing_;
+    if (inner.width() > room.width() || inner.height() > room.height()) {
+        w->resize(std::min(inner.width(), room.width()), std::min(inner.height(), room.height()));
+        frame = w->frameGeometry();
+    }
+    // The whole frame on the screen: its right and bottom edges first, then
+    // its left and top, which win where the window is still too big.
+    const QRect outer = QRect(w->geometry().topLeft() - QPoint(left, top),
+                              w->geometry().size() + QSize(left + right, top + bottom));
+    QPoint shift(std::min(0, avail.right() - outer.right()), std::min(0, avail.bottom() - outer.bottom()));
+    shift.setX(std::max(shift.x(), avail.left() - outer.left()));
+    shift.setY(std::max(shift.y(), avail.top() - outer.top()));
+    if (!shift.isNull()) w->move(w->pos() + shift);
     --syncing_;
 }
 
@@ -526,6 +575,10 @@ void QtPresenter::formGeometryChanged(Form& form) {
 }
 
 void QtPresenter::formHidden(Form& form) {
+    // Where it is left: a window of that name made again opens there.
+    if (&form != app().mainForm() && form.windowState() == WindowState::Normal && form.width() > 0 &&
+        form.height() > 0 && widgetOf(form))
+        leftAt_[placeKey(form)] = form.bounds();
     if (QWidget* w = widgetOf(form)) {
         placing_.erase(w);
         w->hide();
@@ -871,8 +924,13 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
             try {
                 form->setActiveControl(target);
             } catch (...) {
-                if (Control* a = form->activeControl()) focusChanged(*form, a);
+                // A control the model cannot focus (disabled meanwhile) keeps
+                // the focus where the model has it: that is shown below.
             }
+            // Where the model kept the focus instead (the field left refused
+            // its value), the window shows it: keys go where the caret is.
+            if (wf && form->activeControl() != target)
+                if (Control* a = form->activeControl()) focusChanged(*form, a);
         }
         return false;
     }

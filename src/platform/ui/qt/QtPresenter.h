@@ -92,6 +92,15 @@ private:
     QPoint firstPlace(Form& form, QWidget* w);
     // Moves a window whose frame's corner is off the screen back onto it.
     void keepFrameOnScreen(QWidget* w);
+    // Makes a window whose place was kept fit the screen it opens on: its
+    // whole frame on it (title bar, close box, and the buttons at its
+    // bottom), smaller when the screen is.
+    void fitFrameOnScreen(QWidget* w);
+    // Where each window was last left in this session (its client area), by
+    // its kind and title: a window made anew that was never placed opens
+    // there.
+    std::unordered_map<std::string, Rect> leftAt_;
+    static std::string placeKey(const Form& form);
     // Moves a shown window so that its client area is at the place.
     void placeClientAt(FormWidget& window, QPoint place);
     // The place a window just shown is to take while the window manager

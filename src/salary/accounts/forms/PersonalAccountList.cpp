@@ -14,7 +14,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "core/report/PreviewGrid.h"
 #include "references/AnyTableList.h"
+#include "references/ReferenceSettings.h"
 #include "reports/ReportUserFunctions.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
@@ -144,7 +146,19 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
     tbMain = AddNavigationBar(*this, "tbMain");
-    btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
+    // The moves over the list, then its commands.
+    const auto move = [this](const char* Name, const char* Caption, void (qx::db::DataSet::*Move)()) {
+        ToolButton* b = tbMain->addButton(Name, Caption);
+        b->OnClick = [this, Move](Component*) {
+            if (qPersonalAccount.active()) (qPersonalAccount.*Move)();
+        };
+        return b;
+    };
+    btnFirst = move("navBtnFirst", "Первая запись", &qx::db::DataSet::first);
+    btnPrior = move("navBtnPrior", "Предыдущая запись", &qx::db::DataSet::prior);
+    btnNext = move("navBtnNext", "Следующая запись", &qx::db::DataSet::next);
+    btnLast = move("navBtnLast", "Последняя запись", &qx::db::DataSet::last);
+    tbMain->addSeparator("navSeparator");
     btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
     btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
     btnEdit = tbMain->addButton("navBtnEdit", "Изменить");
@@ -155,10 +169,13 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
     btnFilterOff = tbMain->addButton("navBtnFilterOff", "Снять фильтр");
     btnFilterOff->OnClick = [this](Component*) { navBtnFilterOff(); };
+    btnPrint = tbMain->addButton("navBtnPrint", "Печать");
+    btnPrint->OnClick = [this](Component*) { qx::report::PrintGrid(*grd, caption()); };
     btnPreview = tbMain->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { navBtnPreview(); };
     btnExit = tbMain->addButton("navBtnExit", "Выход");
     btnExit->OnClick = [this](Component*) { close(); };
+    btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
     btnSearchInFilter = tbMain->addButton("btnSearchInFilter", "Искать в отфильтрованном списке");
     btnSearchInFilter->setStyle(ToolButton::Style::Check);
     btnSearchInFilter->setHint("Искать в отфильтрованном списке");
@@ -226,6 +243,7 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     itemUpdateDataFromKart = item("itemUpdateDataFromKart", "Обновление данных из картотеки", nullptr,
                                   [this] { itemUpdateDataFromKartClick(); });
     if (SalaryAccountsScreen().Has(TSalaryAccountsWindow::PacketIO)) {
+        ppp->add("-", 0, nullptr);
         itemPocketIOInput = item("itemPocketIOInput", "Пакетный ввод начислений/удержаний", nullptr,
                                  [this] { itemPocketIOClick(true); });
         itemPocketIODelete = item("itemPocketIODelete", "Пакетное удаление начислений/удержаний", nullptr,
@@ -241,11 +259,11 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     };
     item("N2", "Карточка сотрудника", "Ctrl+K", [this, field] {
         if (const int id = field("EMPKART_ID"); id > 0) ShowEmployeeKart(id);
-        navBtnRefresh();
+        refreshAfterReferenceEdit();
     }, refs);
     item("N4", "Личная информация о сотруднике", "Ctrl+I", [this, field] {
         if (const int id = field("EMPLOYEELIST_ID"); id > 0) ShowEmployeeInfo(id);
-        navBtnRefresh();
+        refreshAfterReferenceEdit();
     }, refs);
     item("itemExperience", "Стаж сотрудника", "Ctrl+E", [field] {
         if (const int id = field("EMPLOYEELIST_ID"); id >= 1) ShowExperience(id);
@@ -333,6 +351,13 @@ void TfrmPersonalAccountList::InitSeasonQuery() {
     const std::string prim = text("Prim");
     setCaption("Лицевые счета за период " + text("Name") + (prim.empty() ? std::string() : " (" + prim + ")"));
     SetReadOnly();
+}
+
+void TfrmPersonalAccountList::refreshAfterReferenceEdit() {
+    // The reference windows change data only where references are edited
+    // from their cards; otherwise the list has nothing new to show.
+    if (MainShop && !MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4) return;
+    navBtnRefresh();
 }
 
 void TfrmPersonalAccountList::SetReadOnly() {

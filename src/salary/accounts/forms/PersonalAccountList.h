@@ -99,7 +99,8 @@ public:
     qx::ui::Panel* pnlInsert = nullptr;
     qx::ui::Edit *edtIncrSearch = nullptr, *edtContextSearch = nullptr;
     qx::ui::ToolBar* tbMain = nullptr;
-    qx::ui::ToolButton *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnRefresh = nullptr,
+    qx::ui::ToolButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr,
+                       *btnPrint = nullptr, *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnRefresh = nullptr,
                        *btnFilter = nullptr, *btnFilterOff = nullptr, *btnPreview = nullptr, *btnExit = nullptr,
                        *btnSearchInFilter = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
@@ -143,6 +144,9 @@ public:
 
 private:
     bool hasRight(int N) const;
+    // After an employee's card or personal data window: the list read
+    // again where the references are edited from their cards.
+    void refreshAfterReferenceEdit();
 };
 
 // Puts the window into the accounts' screen: the list of a period opened

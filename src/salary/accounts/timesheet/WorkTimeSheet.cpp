@@ -869,6 +869,7 @@ void TfrmWorkTimeSheet::itemEnterClick() {
     p.set("SS", db::Value(k.edtSumma->Exact()));
     p.set("PS", db::Value(k.edtPercent->Exact()));
     p.set("S", db::Value(k.edtSheetTime->Exact()));
+    changed_ = true;
     Local()->execSql("UPDATE \"" + LocalTableName + "\" SET IS_" + id + " = :IO, TS_" + id + " = :TS, SS_" + id +
                          " = :SS, PS_" + id + " = :PS, S_" + id + " = :S WHERE Id = :Id",
                      p);
@@ -914,6 +915,7 @@ void TfrmWorkTimeSheet::itemPacketInputClick() {
         // Cells of entries made from a source record stay as they are.
         if (cellHasSource(row, c)) continue;
         p.set("Id", db::Value(row));
+        changed_ = true;
         Local()->execSql("UPDATE \"" + LocalTableName + "\" SET TS_" + id + " = :TS, IS_" + id + " = :IO, SS_" + id +
                              " = :SS, PS_" + id + " = :PS, S_" + id + " = :S WHERE Id = :Id",
                          p);
@@ -925,6 +927,7 @@ void TfrmWorkTimeSheet::clearCell(int RowId, int Column) {
     const std::string id = std::to_string(Column);
     db::Params p;
     p.set("Id", db::Value(RowId));
+    changed_ = true;
     Local()->execSql("UPDATE \"" + LocalTableName + "\" SET TS_" + id + " = null, IS_" + id + " = null, SS_" + id +
                          " = null, PS_" + id + " = null, IDS_" + id + " = null, S_" + id + " = null WHERE Id = :Id",
                      p);
@@ -999,6 +1002,7 @@ void TfrmWorkTimeSheet::navBtnInsert() {
     db::Params p;
     p.set("Id", db::Value(++RowCounter));
     p.set("Source", db::Value(row));
+    changed_ = true;
     Local()->execSql("INSERT INTO \"" + LocalTableName + "\" (Id" + names + ") SELECT :Id" + names + " FROM \"" +
                          LocalTableName + "\" WHERE Id = :Source",
                      p);

@@ -72,6 +72,7 @@ public:
     explicit TfrmWorkTimeSheet(qx::ui::Component* owner = nullptr);
     ~TfrmWorkTimeSheet() override;
     std::string className() const override { return "TfrmWorkTimeSheet"; }
+    bool SheetChanged() const override { return changed_; }
 
     // The chosen sheet columns (a comma list; empty: all).
     std::string SheetColumnList;
@@ -134,6 +135,8 @@ protected:
     bool WriteData() override;
 
 private:
+    // A cell was typed, given by the packet, cleared, or a row added.
+    bool changed_ = false;
     TfrmPersonalAccountKart& card();
     // The card set up for column c: the accrual filter, its visibility.
     void prepareCard(int Column, const std::string& Caption);

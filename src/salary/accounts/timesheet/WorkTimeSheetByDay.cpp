@@ -203,7 +203,20 @@ TWorkTimeSheetByDay::TWorkTimeSheetByDay(TShopSalary& Salary, qx::db::LocalDatab
     }
 }
 
+// A row of the local table is written by one DELETE and one INSERT of every
+// column, those without a cell null, each prepared once for the table: the
+// rows are written by the thousand when the sheet is read.
+struct TWorkTimeSheetByDay::StoreStatements {
+    qx::db::LocalDatabase* Local = nullptr;
+    std::string Table;
+    std::unique_ptr<qx::db::LocalDatabase::Repeated> Delete, Insert;
+    // The place of each day and total field among the INSERT's values.
+    std::map<std::string, size_t, std::less<>> Places;
+    size_t Count = 0;
+};
+
 TWorkTimeSheetByDay::~TWorkTimeSheetByDay() {
+    store_.reset();
     if (tableMade_ && local_) ClearLocalTableFile(*local_, LocalTableName);
 }
 
@@ -406,6 +419,7 @@ std::string TWorkTimeSheetByDay::LocalTableFields() const {
 void TWorkTimeSheetByDay::CreateLocalTable() {
     if (!local_) throw std::runtime_error("Нет рабочей папки локальных таблиц");
     TShop& shop = salary_.Shop();
+    store_.reset();
     LocalTableName = NewLocalWorkTableName(*local_, "slwts_", shop.User ? shop.User->UserId : 0);
     // A table that cannot be made is an error, not an empty sheet.
     local_->execSql("CREATE TABLE \"" + LocalTableName + "\" (" + LocalTableFields() + ")");
@@ -470,52 +484,57 @@ void TWorkTimeSheetByDay::ClearRow(int RowId) {
 
 void TWorkTimeSheetByDay::StoreRow(TDaySheetRow& Row) {
     Q_SheetBeforePostItog(Row);
-    qx::db::Params p;
-    std::string fields = "Id, IdEmployeeKart, IdEmployee, IdEmpKartBySeason, TNum, FIO, DATEOFDISMISSAL, "
-                         "DismissalState, DATEOFEmployment, IdWTNorm, IdPost, IdDivision, IdWStatus, IdPayCat, "
-                         "NWTNorm, NPost, NDivision, NWStatus, NPayCat, Tariff, Rate, WTNormDay, WTNormHour";
-    std::string values = ":Id, :IdEmployeeKart, :IdEmployee, :IdEmpKartBySeason, :TNum, :FIO, :DATEOFDISMISSAL, "
-                         ":DismissalState, :DATEOFEmployment, :IdWTNorm, :IdPost, :IdDivision, :IdWStatus, :IdPayCat, "
-                         ":NWTNorm, :NPost, :NDivision, :NWStatus, :NPayCat, :Tariff, :Rate, :WTNormDay, :WTNormHour";
-    p.set("Id", qx::db::Value(Row.Id));
-    p.set("IdEmployeeKart", qx::db::Value(Row.IdEmployeeKart));
-    p.set("IdEmployee", qx::db::Value(Row.IdEmployee));
-    p.set("IdEmpKartBySeason", qx::db::Value(Row.IdEmpKartBySeason));
-    p.set("TNum", qx::db::Value(StrLeft(Row.TNum, TNumLength)));
-    p.set("FIO", qx::db::Value(StrLeft(Row.FIO, 80)));
-    p.set("DATEOFDISMISSAL", dateValue(Row.DateOfDismissal));
-    p.set("DismissalState", qx::db::Value(Row.DismissalState));
-    p.set("DATEOFEmployment", dateValue(Row.DateOfEmployment));
-    p.set("IdWTNorm", qx::db::Value(Row.IdWTNorm));
-    p.set("IdPost", qx::db::Value(Row.IdPost));
-    p.set("IdDivision", qx::db::Value(Row.IdDivision));
-    p.set("IdWStatus", qx::db::Value(Row.IdWStatus));
-    p.set("IdPayCat", qx::db::Value(Row.IdPayCat));
-    p.set("NWTNorm", qx::db::Value(StrLeft(Row.NWTNorm, 50)));
-    p.set("NPost", qx::db::Value(StrLeft(Row.NPost, 50)));
-    p.set("NDivision", qx::db::Value(StrLeft(Row.NDivision, 50)));
-    p.set("NWStatus", qx::db::Value(StrLeft(Row.NWStatus, 50)));
-    p.set("NPayCat", qx::db::Value(StrLeft(Row.NPayCat, 50)));
-    p.set("Tariff", qx::db::Value(Row.Tariff));
-    p.set("Rate", qx::db::Value(Row.Rate));
-    p.set("WTNormDay", qx::db::Value(Row.WTNormDay));
-    p.set("WTNormHour", qx::db::Value(Row.WTNormHour));
+    if (!local_ || LocalTableName.empty()) return;
+    static constexpr const char* fixed[] = {
+        "Id",       "IdEmployeeKart", "IdEmployee", "IdEmpKartBySeason", "TNum",    "FIO",   "DATEOFDISMISSAL",
+        "DismissalState", "DATEOFEmployment", "IdWTNorm", "IdPost", "IdDivision", "IdWStatus", "IdPayCat",
+        "NWTNorm",  "NPost",          "NDivision",  "NWStatus",          "NPayCat", "Tariff", "Rate",
+        "WTNormDay", "WTNormHour"};
+    if (!store_ || store_->Local != local_ || store_->Table != LocalTableName) {
+        store_.reset();
+        auto made = std::make_unique<StoreStatements>();
+        made->Local = local_;
+        made->Table = LocalTableName;
+        std::string fields, values;
+        const auto add = [&](const std::string& Field) {
+            fields += (fields.empty() ? "" : ", ") + Field;
+            values += (values.empty() ? ":P" : ", :P") + std::to_string(made->Count++);
+        };
+        for (const char* f : fixed) add(f);
+        // Only fields the table has: the period's days, the totals.
+        for (TDateTime d = DateBegin; d <= DateEnd; d = d + 1) {
+            made->Places.emplace(DayField(d), made->Count);
+            add(DayField(d));
+        }
+        for (const auto& [field, name] : SheetColumns) {
+            made->Places.emplace(field, made->Count);
+            add(field);
+        }
+        const std::string table = "\"" + LocalTableName + "\"";
+        made->Delete = local_->prepareRepeated("DELETE FROM " + table + " WHERE Id = :Id");
+        made->Insert = local_->prepareRepeated("INSERT INTO " + table + " (" + fields + ") VALUES (" + values + ")");
+        store_ = std::move(made);
+    }
+    std::vector<qx::db::Value> v(store_->Count, qx::db::Value::null());
+    size_t at = 0;
+    for (qx::db::Value value :
+         {qx::db::Value(Row.Id), qx::db::Value(Row.IdEmployeeKart), qx::db::Value(Row.IdEmployee),
+          qx::db::Value(Row.IdEmpKartBySeason), qx::db::Value(StrLeft(Row.TNum, TNumLength)),
+          qx::db::Value(StrLeft(Row.FIO, 80)), dateValue(Row.DateOfDismissal), qx::db::Value(Row.DismissalState),
+          dateValue(Row.DateOfEmployment), qx::db::Value(Row.IdWTNorm), qx::db::Value(Row.IdPost),
+          qx::db::Value(Row.IdDivision), qx::db::Value(Row.IdWStatus), qx::db::Value(Row.IdPayCat),
+          qx::db::Value(StrLeft(Row.NWTNorm, 50)), qx::db::Value(StrLeft(Row.NPost, 50)),
+          qx::db::Value(StrLeft(Row.NDivision, 50)), qx::db::Value(StrLeft(Row.NWStatus, 50)),
+          qx::db::Value(StrLeft(Row.NPayCat, 50)), qx::db::Value(Row.Tariff), qx::db::Value(Row.Rate),
+          qx::db::Value(Row.WTNormDay), qx::db::Value(Row.WTNormHour)})
+        v[at++] = std::move(value);
     for (const auto& [field, cell] : Row.Cells) {
         if (cell.empty()) continue;
-        // Only fields the table has: day fields of the period, totals.
-        const bool day = field.rfind("D_", 0) == 0;
-        const TDateTime d = day ? FieldNameToDate(field) : TDateTime();
-        if (day && (d < DateBegin || d > DateEnd || DayField(d) != field)) continue;
-        if (!day && std::none_of(SheetColumns.begin(), SheetColumns.end(),
-                                 [&](const auto& c) { return c.first == field; }))
-            continue;
-        fields += ", " + field;
-        values += ", :" + field;
-        p.set(field, qx::db::Value(cell));
+        if (const auto place = store_->Places.find(field); place != store_->Places.end())
+            v[place->second] = qx::db::Value(cell);
     }
-    if (!local_ || LocalTableName.empty()) return;
-    local_->execSql("DELETE FROM \"" + LocalTableName + "\" WHERE Id = :Id", p);
-    local_->execSql("INSERT INTO \"" + LocalTableName + "\" (" + fields + ") VALUES (" + values + ")", p);
+    store_->Delete->run({qx::db::Value(Row.Id)});
+    store_->Insert->run(v);
 }
 
 TDaySheetRow* TWorkTimeSheetByDay::FindRow(int RowId) {
@@ -1410,31 +1429,40 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
             readDayRows_[entry].Add(row, R.Field(i, "RowVersion").asInt64());
         }
     };
-    // B: day rows of this period's entries.
+    // The period's statements are led by its cards (the index of the
+    // period): from the employee cards, the engine would look the period's
+    // cards up once for every card ever employed. Outer joins are taken in
+    // the order written; the conditions on the joined tables drop their
+    // unmatched rows anyway, so the rows are the same.
+    // B: day rows of this period's entries. "PAS.Id + 0" keeps the engine
+    // from making the primary key's list of every day row for each entry.
     line("Чтение данных в разрезе дней");
     {
-        std::string sql = "select PAS.*, PAS.RDB$RECORD_VERSION as RowVersion from sl_EmployeeKart left outer join " + eks +
-                          " eks on eks.IdEmployeeKart = sl_EmployeeKart.Id and eks.IdSeason = :IdSeason "
-                          "left outer join " +
-                          pa + " PA on PA.IdEmpKartBySeason = eks.Id and PA.IdSheetColumn >= 1 left outer join " +
-                          pas +
-                          " PAS on PAS.IdPersonalAccount = PA.Id where (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 "
-                          "and PA.DateBegin > '01.01.1901' and PA.DateEnd >= PA.DateBegin)";
+        std::string sql = "select PAS.*, PAS.RDB$RECORD_VERSION as RowVersion from " + eks +
+                          " eks join sl_EmployeeKart on sl_EmployeeKart.Id = eks.IdEmployeeKart left outer join " + pa +
+                          " PA on PA.IdEmpKartBySeason = eks.Id and PA.IdSheetColumn >= 1 left outer join " + pas +
+                          " PAS on PAS.IdPersonalAccount = PA.Id where eks.IdSeason = :IdSeason and (PA.DateBegin <= "
+                          ":Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901' and PA.DateEnd >= "
+                          "PA.DateBegin)";
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
-        sql += " and PAS.Id > 0 order by PAS.IdPersonalAccount";
+        sql += " and PAS.Id + 0 > 0 order by PAS.IdPersonalAccount, PAS.Dat, PAS.Id";
         readDays(SelectRows(database, sql, p), keepRows);
     }
-    // C: day rows of other periods on days of this one.
+    // C: day rows of other periods on days of this one, led by the other
+    // periods' cards (the period's index on both sides of this period): the
+    // day rows have no index of dates, and all of them would be read to find
+    // the few.
     line("Чтение данных в разрезе дней из других периодов");
     {
-        std::string sql = "select PAS.* from " + pas + " PAS left outer join " + pa +
-                          " PA on PA.Id = PAS.IdPersonalAccount left outer join " + eks +
-                          " eks on eks.Id = PA.IdEmpKartBySeason left outer join sl_EmployeeKart ek on ek.Id = "
-                          "eks.IdEmployeeKart where PAS.Dat >= :Dat1 and PAS.Dat <= :Dat2";
+        std::string sql = "select PAS.* from " + eks + " eks left outer join " + pa +
+                          " PA on PA.IdEmpKartBySeason = eks.Id left outer join " + pas +
+                          " PAS on PAS.IdPersonalAccount = PA.Id left outer join sl_EmployeeKart ek on ek.Id = "
+                          "eks.IdEmployeeKart where (eks.IdSeason < :IdSeason or eks.IdSeason > :IdSeason) and "
+                          "PAS.Dat >= :Dat1 and PAS.Dat <= :Dat2";
         TSqlParamValues p = base;
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "ek.IdDivision", "Div"), " and ");
-        sql += " and eks.IdSeason <> :IdSeason order by PAS.IdPersonalAccount";
+        sql += " order by PAS.IdPersonalAccount, PAS.Dat, PAS.Id";
         readDays(SelectRows(database, sql, p), false);
     }
     // D: the cards of the period and their entries, without the columns the
@@ -1449,13 +1477,12 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
             "sl_EmployeeKart.IdWTNorm, sl_EmployeeKart.IdWorkerStatus, sl_EmployeeKart.IdPayCategory, "
             "sl_EmployeeKart.SummaRate, sl_EmployeeKart.TariffRate, sl_EmployeeKart.DateOfDismissal, "
             "sl_EmployeeKart.DismissalState, sl_EmployeeKart.DateOfEmployment, sl_DivisionList.Name as DivisionName, "
-            "sl_PostList.Name as PostName from sl_EmployeeKart "
+            "sl_PostList.Name as PostName from " +
+            eks + " join sl_EmployeeKart on sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart "
             "left outer join sl_DivisionList on sl_DivisionList.Id = sl_EmployeeKart.IdDivision "
             "left outer join sl_PostList on sl_PostList.Id = sl_EmployeeKart.IdPost "
             "left outer join sl_EmployeeList on sl_EmployeeList.Id = sl_EmployeeKart.IdEmployee "
-            "left outer join " +
-            eks + " on " + eks + ".IdEmployeeKart = sl_EmployeeKart.Id and " + eks +
-            ".IdSeason = :IdSeason left outer join " + pa + " PA on PA.IdEmpKartBySeason = " + eks +
+            "left outer join " + pa + " PA on PA.IdEmpKartBySeason = " + eks +
             ".Id and PA.IdSheetColumn >= 1 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > "
             "'01.01.1901') and PA.IdSheetColumn <> :WorkDays and (PA.IdSheetColumn <> :WorkHours or PA.SheetTime <> 0)";
         TSqlParamValues p = base;
@@ -1465,7 +1492,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
                         " and not ");
         appendCondition(sql, p, SQLWhereFromCommaString(OutWorkSheetColumnList, "PA.IdSheetColumn", "OutWork"),
                         " and not ");
-        sql += " where " + eks + ".Id > 0";
+        sql += " where " + eks + ".IdSeason = :IdSeason and " + eks + ".Id > 0";
         appendCondition(sql, p, SQLWhereFromCommaString(DivisionList, "sl_EmployeeKart.IdDivision", "Div"), " and ");
         sql += " order by PA.IdEmpKartBySeason, " + eks + ".Id, PA.DateBegin, PA.Id";
         st.D = SelectRows(database, sql, p);
@@ -2022,16 +2049,17 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         line("Запись измененных данных");
         // E: the period's entries of the sheet's columns.
         const std::string eks = periodTable("EmpKartBySeason"), pa = periodTable("PersonalAccount");
-        // Inner joins from the season's cards: the conditions on both joined
-        // tables drop the unmatched rows anyway, and so the optimiser may
-        // start from the season's index instead of looking the season up
-        // once for every card ever employed.
+        // From the season's cards: the conditions on both joined tables drop
+        // the unmatched rows anyway, and the entries joined outer are read
+        // along the season's index instead of the whole table of entries
+        // walked in the order of their ids (the order is sorted at the end).
         // Only the fields the save compares and keeps.
         std::string sql = "select PA.Id, PA.IdEmpKartBySeason, PA.IdSheetColumn, PA.IdInOut, PA.Summa, PA.Percent, "
                           "PA.Percent1, PA.SheetTime, PA.SheetTypeTime, PA.DateBegin, PA.DateEnd, PA.DateCalc, "
                           "PA.Status, " + eks + ".Status as CardStatus from " + eks + " join sl_EmployeeKart on " +
-                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart join " + pa + " PA on PA.IdEmpKartBySeason = " +
-                          eks + ".Id where " + eks + ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
+                          "sl_EmployeeKart.Id = " + eks + ".IdEmployeeKart left outer join " + pa +
+                          " PA on PA.IdEmpKartBySeason = " + eks + ".Id where " + eks +
+                          ".IdSeason = :IdSeason and PA.IdSheetColumn >= 1 and " + eks +
                           ".Id > 0 and (PA.DateBegin <= :Dat2 and PA.DateEnd >= :Dat1 and PA.DateBegin > '01.01.1901')";
         TSqlParamValues params{{"IdSeason", qx::db::Value(IdSeason)},
                                {"Dat1", qx::db::Value(DateBegin)},

@@ -324,6 +324,9 @@ private:
     TShopSalary& salary_;
     qx::db::LocalDatabase* local_ = nullptr;
     bool tableMade_ = false;
+    // The local table's row statements, prepared once for the table.
+    struct StoreStatements;
+    std::unique_ptr<StoreStatements> store_;
     // Entries placed in the rows when read: the only ones the save may
     // delete (of the sheet's own columns, the derived ones too).
     std::set<int> readEntries_;

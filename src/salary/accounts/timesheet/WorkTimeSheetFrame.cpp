@@ -115,6 +115,11 @@ TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
     grdDivisionList->setWidth(420);
     splitter1 = page1->add<Splitter>("splitter1");
     splitter1->setAlign(Align::Left);
+    lblDivisions = page1->add<Label>("lblDivisions");
+    lblDivisions->setAlign(Align::Client);
+    lblDivisions->setWordWrap(true);
+    lblDivisions->setCaption("Подразделения, чей табель открыть: Insert добавляет, Delete убирает; без них табель "
+                             "показывает все подразделения периода. \"Продолжить\" открывает табель.");
 
     nav = page2->add<ToolBar>("nav");
     nav->setAlign(Align::Top);
@@ -175,7 +180,7 @@ TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
 
     OnShow = [this](Component*) { FormShow(); };
     OnCloseQuery = [this](Component*, bool& CanClose) {
-        if (written_ || !SheetShowing() || modalResult() == mr::Ok || !BtnOk1->visible()) return;
+        if (written_ || !SheetShowing() || modalResult() == mr::Ok || !BtnOk1->visible() || !SheetChanged()) return;
         const int answer = AnyDialog("Сохранение документа", "Сохранить изменения в табеле рабочего времени ?",
                                      "!Да(bkOk),Нет(bkClose),?Отмена(bkCancel)");
         if (answer == 1) {

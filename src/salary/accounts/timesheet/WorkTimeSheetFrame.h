@@ -21,6 +21,7 @@
 #include "core/data/DateTime.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
 
 #include <string>
@@ -86,6 +87,8 @@ public:
     qx::ui::TabSheet *page1 = nullptr, *page2 = nullptr;
     TcsListIdGrid* grdDivisionList = nullptr;
     qx::ui::Splitter* splitter1 = nullptr;
+    // What page 1 asks, beside the list of divisions.
+    qx::ui::Label* lblDivisions = nullptr;
     qx::ui::Panel* pnlButtons = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* nav = nullptr;
@@ -150,6 +153,9 @@ protected:
     virtual void ApplyReadOnly() {}
     // Writes the sheet back; false keeps the window open.
     virtual bool WriteData() = 0;
+    // Whether the rows were changed since the sheet was shown (closing asks
+    // to save only then); a sheet that does not tell counts as changed.
+    virtual bool SheetChanged() const { return true; }
     // The caption's start: "Данные табеля за период " or, read-only,
     // "Просмотр данных табеля за период ".
     virtual std::string CaptionPrefix() const;

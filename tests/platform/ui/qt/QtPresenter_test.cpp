@@ -184,6 +184,42 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     EXPECT_FALSE(presenter->widgetOf(*ok)->isEnabled());
 }
 
+// A click right after typing lands: the edit typed into commits as it is
+// left, and where its commit hides it (a grid's cell editor hides its site)
+// the focus still moves to what was clicked, and the next keys go there.
+TEST_F(Screen, AClickRightAfterTypingTakesTheFocusAndTheNextKeys) {
+    auto* site = form->add<Panel>("pnlSite");
+    site->setBounds(12, 300, 200, 26);
+    auto* cell = site->add<Edit>("edCell");
+    cell->setBounds(0, 0, 200, 24);
+    std::string committed;
+    cell->OnExit = [&](Component*) {
+        committed = cell->text();
+        site->setVisible(false);
+    };
+    form->setClientSize(520, 340);
+    form->show();
+    QApplication::processEvents();
+    cell->setFocus();
+    auto* typedInto = qobject_cast<QLineEdit*>(presenter->widgetOf(*cell));
+    ASSERT_TRUE(typedInto);
+    QTest::keyClicks(typedInto, "45");
+    EXPECT_EQ(cell->text(), "45");
+    auto* clicked = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(committed, "45");
+    EXPECT_EQ(form->activeControl(), name);
+    EXPECT_TRUE(clicked->hasFocus());
+    name->selectAll();
+    for (const QString& ch : {QStringLiteral("С"), QStringLiteral("ы"), QStringLiteral("р")}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QCoreApplication::sendEvent(clicked, &key);
+    }
+    EXPECT_EQ(name->text(), "Сыр");
+    EXPECT_EQ(cell->text(), "45");
+}
+
 TEST_F(Screen, TheGridFollowsTheDatasetCursor) {
     form->show();
     QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
@@ -313,6 +349,48 @@ TEST_F(Screen, AFormWithAMenuBarOpensWhereItWasKept) {
     QApplication::processEvents();
     EXPECT_EQ(form->left(), 120);
     EXPECT_EQ(form->top(), 90);
+}
+
+// A window kept at a size larger than the screen it opens on (a layout
+// stored on a bigger display) comes back whole on it: its frame, its title
+// bar and close box, and the buttons at its bottom on the screen. Moved and
+// closed, a window of its kind and title made anew opens where it was left.
+TEST_F(Screen, AWindowKeptLargerThanTheScreenOpensWholeOnItAndAgainWhereItWasLeft) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(avail.size(), QSize(800, 800));
+    ok->setBounds(300, 1040, 96, 32);
+    cancel->setBounds(408, 1040, 96, 32);
+    form->setPosition(FormPosition::Designed);
+    form->setBounds(300, 200, 1440, 1080);
+    form->setKeptPlace(true);
+    form->show();
+    QApplication::processEvents();
+    QWidget* fw = presenter->widgetOf(*form);
+    ASSERT_TRUE(fw);
+    EXPECT_TRUE(avail.contains(fw->frameGeometry())) << fw->frameGeometry().x() << "," << fw->frameGeometry().y() << " "
+                                                     << fw->frameGeometry().width() << "x" << fw->frameGeometry().height();
+    EXPECT_LE(form->width(), avail.width());
+    EXPECT_LE(form->height(), avail.height());
+    // The model's form is the window's client area.
+    const QPoint client = fw->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(form->left(), client.x());
+    EXPECT_EQ(form->top(), client.y());
+
+    // Moved and made smaller by the person, closed, made anew: it opens
+    // where it was left, as large.
+    fw->setGeometry(avail.left() + 120, avail.top() + 90, 500, 400);
+    QApplication::processEvents();
+    const Rect left = form->bounds();
+    form->close();
+    form->free();
+    form = app().createForm<Form>("frmGoods2");
+    form->setCaption("Карточка товара");
+    form->setClientSize(520, 330);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->bounds(), left);
+    EXPECT_EQ(form->width(), 500);
+    EXPECT_TRUE(avail.contains(presenter->widgetOf(*form)->frameGeometry()));
 }
 
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {

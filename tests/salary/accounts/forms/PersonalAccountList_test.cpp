@@ -12,6 +12,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/ReportVariables.h"
 #include "salary/accounts/forms/EmployeePrivilege.h"
@@ -498,6 +499,92 @@ TEST_F(PersonalAccountListTest, ThePacketCommandsStartWithTheEntryCard) {
     EXPECT_TRUE(card);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount").asInt64(), 2);
+}
+
+// The day time sheets the list asks for, as the screen is asked.
+class SheetByDayScreen : public TSalaryAccountsScreen {
+public:
+    explicit SheetByDayScreen(const TSalaryAccountsScreen& Beneath) : beneath_(Beneath) {}
+    bool Has(TSalaryAccountsWindow Window) const override {
+        return Window == TSalaryAccountsWindow::WorkTimeSheetByDay || beneath_.Has(Window);
+    }
+    bool ShowWorkTimeSheetByDay(int IdSeason, bool ReadOnly, const std::string& TablePrefix, bool) override {
+        Shown.push_back(std::to_string(IdSeason) + (ReadOnly ? " только просмотр" : " ввод") + TablePrefix);
+        return true;
+    }
+    std::vector<std::string> Shown;
+
+private:
+    const TSalaryAccountsScreen& beneath_;
+};
+
+// The navigator moves over the list; Ctrl+S carries the
+// balances again and the list shows them; Shift+F5 opens the day time
+// sheet for input, Ctrl+F5 for viewing; the employee's card reads the list
+// again only where references are edited from their cards.
+TEST_F(PersonalAccountListTest, TheNavigatorAndTheBalanceAndTimeSheetKeysDoTheirWork) {
+    auto previous = SetSalaryAccountsScreen(nullptr);
+    auto screen = std::make_unique<SheetByDayScreen>(*previous);
+    SheetByDayScreen* sheets = screen.get();
+    SetSalaryAccountsScreen(std::move(screen));
+    ShowPersonalAccountListWindow(1, 4503, false);
+    TfrmPersonalAccountList* list = shownList();
+    ASSERT_TRUE(list);
+    std::vector<std::string> buttons;
+    for (ToolButton* b : list->tbMain->buttons())
+        if (b->visible()) buttons.push_back(b->name());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"navBtnFirst", "navBtnPrior", "navBtnNext", "navBtnLast",
+                                                 "navSeparator", "navBtnDelete", "navBtnEdit", "navBtnRefresh",
+                                                 "navBtnFilter", "navBtnFilterOff", "navBtnPrint", "navBtnPreview",
+                                                 "navBtnExit", "btnSearchInFilter"}));
+    list->btnLast->click();
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Петров Петр");
+    list->btnPrior->click();
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Иванов Иван");
+    list->btnNext->click();
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Петров Петр");
+    list->btnFirst->click();
+    EXPECT_EQ(cell(*list, "EMPLOYEELIST_FIO"), "Иванов Иван");
+
+    // Ctrl+S: February closed at 500 for Иванов.
+    exec("UPDATE sl_EmpKartBySeason SET BalanceEnd = 500 WHERE Id = 201");
+    list->setActiveControl(list->grd);
+    answer = "Да";
+    list->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(value("SELECT Balance0 FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 500)
+        << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_BALANCE0"), "500.00");
+    EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_BALANCEEND"), "37 040.00");
+
+    list->setActiveControl(list->grd);
+    list->pressKey(vk::F5, shift::Shift);
+    list->pressKey(vk::F5, shift::Ctrl);
+    EXPECT_EQ(sheets->Shown, (std::vector<std::string>{"1 ввод", "1 только просмотр"}));
+
+    // A popup's separator stands before the packet input.
+    const std::vector<MenuItem*>& items = list->ppp->items().items();
+    const auto packet = std::find(items.begin(), items.end(), list->itemPocketIOInput);
+    if (list->itemPocketIOInput) {
+        ASSERT_NE(packet, items.end());
+        ASSERT_NE(packet, items.begin());
+        EXPECT_TRUE((*(packet - 1))->isSeparator());
+    }
+
+    // The card's window changes a value behind the list: read again only
+    // where references are edited from their cards.
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit);
+        MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = edit;
+        exec("UPDATE sl_EmpKartBySeason SET SumIn = :S WHERE Id = 101", {{"S", edit ? 3 : 2}});
+        list->setActiveControl(list->grd);
+        list->qPersonalAccount.first();
+        app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
+        list->pressKey('K', shift::Ctrl);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_SUMIN"), edit ? "3.00" : "42 000.00");
+    }
+    list->close();
+    SetSalaryAccountsScreen(std::move(previous));
 }
 
 } // namespace

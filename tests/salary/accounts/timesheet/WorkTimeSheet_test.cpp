@@ -206,6 +206,42 @@ TEST_F(WorkTimeSheetTest, TwoEntriesOfAColumnMakeTwoRowsAndSavingWithoutAnEditWr
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_1", 0));
 }
 
+// Closed with nothing changed the sheet goes without a question; once a
+// cell was typed, closing asks to save it.
+TEST_F(WorkTimeSheetTest, ClosingAsksToSaveOnlyAfterACellWasChanged) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        TfrmWorkTimeSheet* w = open();
+        ASSERT_TRUE(w);
+        w->grdSheetColumnList->SetListId(",1,");
+        w->BtnOk1->click();
+        ASSERT_TRUE(w->SheetShowing());
+        if (typed) {
+            app().responder().whenShown("frmPersonalAccountKart").action([](Form& f) {
+                auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+                k.setActiveControl(k.edtSheetTime);
+                k.edtSheetTime->selectAll();
+                k.typeText("19");
+                k.pressKey(vk::Tab);
+                k.BtnOk->click();
+            });
+            focusCell(*w, "Иванов Иван", "S_1");
+            w->pressKey(vk::Return);
+        }
+        const std::string before = entries();
+        boxes.clear();
+        reply = "Нет";
+        Watch<TfrmWorkTimeSheet> watch(w);
+        w->close();
+        app().processMessages();
+        EXPECT_FALSE(watch.get());
+        EXPECT_EQ(boxes, typed ? std::vector<std::string>{"Сохранить изменения в табеле рабочего времени ?"}
+                               : std::vector<std::string>{});
+        EXPECT_EQ(entries(), before);
+        reply.clear();
+    }
+}
+
 TEST_F(WorkTimeSheetTest, ACellTypedThroughTheCardAndAnEmptiedOneAreWrittenAndUnchosenColumnsKept) {
     TfrmWorkTimeSheet* w = open();
     ASSERT_TRUE(w);
