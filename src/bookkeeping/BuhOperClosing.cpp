@@ -7,9 +7,11 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -242,7 +244,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
     };
     if (!shop_.User || !shop_.User->HasRight(kClosingSection, 1))
         return refuse("Нет прав на закрытие периода бухгалтерии");
-    const BookRow book = readBook(shop_, IdBook);
+    BookRow book = readBook(shop_, IdBook);
     if (!book.found) return refuse("В списке бухгалтерских книг не найдена запись с кодом " + std::to_string(IdBook));
     // Closing twice at one date would archive the opening entries as the
     // period's own.
@@ -253,12 +255,31 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
     // No workstation may post into the period while it is closed: the book's
     // date of actuality moves to the new start first, for everyone at once.
     const bool moveDate = book.dateActual < NewDate;
-    if (moveDate) setBookDateActual(shop_, IdBook, NewDate);
+    // A generation of entries that checked the book's date holds its row
+    // until it has committed (its entries are then archived here): the
+    // move waits for it a few seconds, then the closing is refused.
+    try {
+        if (moveDate) RetryOnLockConflict([&] {
+            setBookDateActual(shop_, IdBook, NewDate);
+            return 0;
+        });
+    } catch (const std::exception& e) {
+        if (!IsLockConflict(e)) throw;
+        return refuse("Бухгалтерская книга <" + book.name +
+                      "> обрабатывается на другой рабочей станции. Повторите попытку позже");
+    }
     ClearDateActualCache();
     auto restoreDate = [&] {
         if (!moveDate) return;
         try {
-            setBookDateActual(shop_, IdBook, book.dateActual);
+            // Only the date this closing set, on a book no closing has
+            // closed at it meanwhile.
+            ExecStatement(shop_.DatabaseName(),
+                          "UPDATE BuhBooks SET DateActual = :Old WHERE Id = :IdBook AND DateActual = :New AND "
+                          "(DateBegin IS NULL OR DateBegin < :New)",
+                          {{"Old", book.dateActual.isEmptyDate() ? qx::db::Value() : dayValue(book.dateActual)},
+                           {"New", dayValue(NewDate)},
+                           {"IdBook", IdBook}});
         } catch (const std::exception&) {
             ReportError("TBuhOper", "CloseOperByBook", "Дата актуальности книги не восстановлена", false);
         }
@@ -275,6 +296,28 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
 
     try {
         OwnGlobalTransaction tx(shop_.Connection());
+        // The book's row, locked for the closing's whole transaction, read
+        // again: a second closing of the book, or a generation that checks
+        // its date, waits for this one, and what this one closes is the
+        // period as the book stands now (another workstation may have
+        // closed it since it was read above).
+        const TSelectedRows locked = RequireLockedState(
+            shop_.Connection(), {.Table = "BuhBooks",
+                                 .KeyColumn = "Id",
+                                 .Key = qx::db::Value(IdBook),
+                                 .Columns = "DateBegin",
+                                 .Allows = {},
+                                 .Refusal = "В списке бухгалтерских книг не найдена запись с кодом " +
+                                            std::to_string(IdBook),
+                                 .Busy = "Бухгалтерская книга <" + book.name +
+                                         "> обрабатывается на другой рабочей станции. Повторите попытку позже"});
+        if (const qx::db::Value& begin = locked.First("DateBegin"); !begin.isNull()) {
+            const TDateTime now = begin.asDateTime().datePart();
+            if (!(now < NewDate))
+                return refuse("Дата начала периода бухгалтерской книги <" + book.name +
+                              ">: " + FormatDateTime("dd.mm.yyyy", now));
+            book.dateBegin = now;
+        }
         step("Закрытие периода");
         step("Чтение плана счетов");
         std::unordered_map<int, int> analiticOf;

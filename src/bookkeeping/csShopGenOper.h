@@ -431,6 +431,13 @@ private:
     std::string listColumns_;
     std::unique_ptr<TcsViewQuery> oldEntries_;
     std::vector<int> sameBooks_;
+    // The date of actuality of a book the run writes into, read locked in
+    // its writing transaction the first time the run checks it: a books'
+    // closing moves the date, and the book's row held by the run keeps it
+    // from doing so until the run's entries are committed (and then
+    // archived by it).
+    std::map<int, TDateTime> lockedBookDates_;
+    TDateTime lockedBookDateActual(int IdBook);
     // The system's date of actuality, read once a run in its writing
     // transaction; the typical operations found by codes and date.
     std::optional<TDateTime> systemDate_;

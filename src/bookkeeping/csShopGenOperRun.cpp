@@ -8,6 +8,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/LockedState.h"
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
@@ -760,6 +761,22 @@ void TcsShopGenOper::ReadOldEntries(std::vector<std::string>& Lines, int IdDoc, 
     }
 }
 
+TDateTime TcsShopGenOper::lockedBookDateActual(int IdBook) {
+    if (IdBook <= 0) return shop_.Service<TBuhOper>().GetBookDateActual(IdBook);
+    if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
+    const TSelectedRows book = RequireLockedState(
+        shop_.Connection(), {.Table = "BuhBooks",
+                             .KeyColumn = "Id",
+                             .Key = qx::db::Value(IdBook),
+                             .Columns = "DateActual",
+                             .Allows = [](const TSelectedRows&) { return true; },
+                             .Refusal = {},
+                             .Busy = "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку "
+                                     "позже"});
+    const qx::db::Value& date = book.First("DateActual");
+    return lockedBookDates_[IdBook] = date.isNull() ? TDateTime() : date.asDateTime();
+}
+
 bool TcsShopGenOper::CheckDatesActual(const std::vector<std::string>& NewLines,
                                       const std::vector<std::string>& OldLines) {
     TBuhOper& dates = shop_.Service<TBuhOper>();
@@ -772,7 +789,7 @@ bool TcsShopGenOper::CheckDatesActual(const std::vector<std::string>& NewLines,
     for (const bool old : {true, false}) {
         for (const std::string& l : old ? OldLines : NewLines) {
             const int book = intColumn(l, 91);
-            const TDateTime bookDate = dates.GetBookDateActual(book);
+            const TDateTime bookDate = lockedBookDateActual(book);
             if (bookDate > t && (!CheckSchetsInOper || !SameBookTurnovers(book, NewLines, OldLines))) {
                 WriteDocProtocol(std::string(old ? " Нельзя удалить старые проводки по документу. Дата актуальности бух/ книги "
                                                  : " Дата актуальности бух/ книги ") +

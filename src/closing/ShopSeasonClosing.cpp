@@ -897,9 +897,12 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         }
         if (!test && !stopped) {
             error.clear();
+            // The run's record says done in the run's own transaction: a
+            // workstation that dies right after the commit leaves a closed
+            // period whose record says so, not one taken for interrupted.
+            finishArcRow(true, "");
             CommitDatabaseTransaction();
             transaction = false;
-            finishArcRow(true, "");
             progress_->Close();
             ok = true;
             ShowInfo("Период закрыт. Новая дата начала периода: " + on);

@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -9,8 +10,10 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "documents/DocOutByInvoice.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "core/data/csDialog.h"
 #include "core/data/AppExceptionHandler.h"
@@ -384,6 +387,9 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
     if (IdDoc < 1) return true;
     try {
         TqxSqlConnection& conn = shop_.Connection();
+        // The counts of the rows and the orders' totals go together (in the
+        // posting's transaction, or one of their own).
+        OwnGlobalTransaction tx(conn);
         struct Row {
             int id, idLabel, idDocInvoice, idRowInvoice, idSpr2, hasRow, invoiceStatus, reserves, typeKart;
             double kol;
@@ -423,14 +429,24 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
         for (const Row& r : rows) {
             double q = r.kol;
             if (Koef >= 0) {
-                // The order row's remainder now, so that two rows shipping the
-                // same order row do not both count what is left.
-                const qx::db::Value rest = invoiceValue(
-                    conn,
-                    "SELECT d2.Kol - COALESCE(d2.KolInvoiceOut, 0) - COALESCE(d2.KolNoActual, 0) FROM Doc d2 "
-                    "WHERE d2.Id = :IdRow",
-                    {{"IdRow", r.idRowInvoice}});
-                const double left = rest.isNull() ? 0.0 : rest.asNumber();
+                // The order row's remainder now, read locked in the posting's
+                // transaction: two shipments of one order row posted at once
+                // (on two workstations) would otherwise both count what it
+                // had left before either committed. A row gone has nothing left.
+                const TSelectedRows order = RequireLockedState(
+                    conn, {.Table = "Doc",
+                           .KeyColumn = "Id",
+                           .Key = qx::db::Value(r.idRowInvoice),
+                           .Columns = "Kol, KolInvoiceOut, KolNoActual",
+                           .Allows = [](const TSelectedRows&) { return true; },
+                           .Refusal = {},
+                           .Busy = {}});
+                auto number = [&](const char* Column) {
+                    const qx::db::Value& v = order.First(Column);
+                    return v.isNull() ? 0.0 : v.asNumber();
+                };
+                const double left = number("Kol") - number("KolInvoiceOut") - number("KolNoActual");
+                if (const auto& probe = DocPostingLinks().StepProbe) probe("shipped: order row count");
                 if (left < r.kol) {
                     q = left < 0 ? 0.0 : left;
                     invoiceExec(conn, "INSERT INTO DocInvoice (IdRow, IdRowInvoice, Kol) VALUES (:IdRow, :IdRowInvoice, :Kol)",
@@ -466,6 +482,7 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
                         {{"KolInvoiceOut", s.kol},
                          {"SummaInvoiceOut", Currency::fromRaw(s.summa.raw())},
                          {"IdDoc", idOrder}});
+        tx.commit();
         return true;
     } catch (const std::exception& e) {
         LastError = e.what();

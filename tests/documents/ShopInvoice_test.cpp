@@ -151,6 +151,35 @@ TEST_F(ShopInvoiceTest, AShipmentCountsAtMostWhatTheOrderRowHasLeftAndUnpostingR
     }
 }
 
+// Two shipments of the whole order row counted on two workstations at once:
+// the second counts while the first has read what the row has left and not
+// yet written its count. The first holds the row it read, so the second
+// waits for it (in vain here: the first waits inside the second's count)
+// and is refused; the row is counted once, not twice.
+TEST_F(ShopInvoiceTest, TwoShipmentsOfOneOrderRowCountedAtOnceCountItOnce) {
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
+    other.UseInvoice = true;
+    TShopInvoice& theirs = other.Service<TShopInvoice>();
+    shipment(6, 1, 6);
+    shipment(7, 1, 6);
+    bool met = false, counted = true;
+    std::string error;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (met || Step != "shipped: order row count") return;
+        met = true;
+        counted = theirs.UpdateShipped(7, 0, 1, true);
+        error = theirs.LastError;
+    };
+    ASSERT_TRUE(orders().UpdateShipped(6, 0, 1, true)) << orders().LastError;
+    ASSERT_TRUE(met);
+    EXPECT_FALSE(counted);
+    EXPECT_NE(error.find("другой рабочей станции"), std::string::npos) << error;
+    EXPECT_DOUBLE_EQ(num("SELECT KolInvoiceOut FROM Doc WHERE Id = 51"), 6);
+    EXPECT_DOUBLE_EQ(num("SELECT KolInvoiceOut FROM Main WHERE Id = 5"), 6);
+    EXPECT_DOUBLE_EQ(reserve(), 0);
+}
+
 TEST_F(ShopInvoiceTest, ClosingCountsDraftsAsShippedAndReopeningRestoresTheReserve) {
     // 2 shipped by a posted document, 1 held by a draft shipment.
     shipment(6, 1, 2);

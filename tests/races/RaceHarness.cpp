@@ -10,13 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -63,6 +70,80 @@ std::string tail(const std::string& Output, size_t Lines) {
         if (n == Lines) return Text.substr(at + 1);
     }
     return Text;
+}
+
+// A process of the embedded engine that dies while one of its threads
+// holds a mutex the engine keeps in shared memory (the lock table's, or an
+// owner's wake-up event's, in the files of the lock folder) leaves every
+// other process of that database waiting for it for ever: the engine as
+// installed makes those mutexes without the robust attribute (its build
+// found no robust mutexes in the C library), so a dead holder's mutex is
+// never handed on. No setting changes that, and no program on the engine
+// survives it; the program's own death anywhere else the others do survive
+// (the engine finds the dead owner of a lock and takes its work back). So
+// the harness kills a writer only at a moment none of its threads holds
+// one: it stops the process, looks, and lets it run on a moment when one is
+// held. A writer on a server maps none of those files: the server holds
+// them, and a client's death is a connection gone.
+
+std::vector<pid_t> threadsOf(pid_t Pid) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/task", ec))
+        out.push_back(static_cast<pid_t>(std::atoi(e.path().filename().c_str())));
+    return out;
+}
+
+// Every thread stopped (or the process gone).
+bool stopped(pid_t Pid) {
+    for (const pid_t tid : threadsOf(Pid)) {
+        std::ifstream in("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(tid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t end = text.rfind(')');  // the name in parentheses may hold anything
+        if (end == std::string::npos || end + 2 >= text.size()) continue;
+        const char state = text[end + 2];
+        if (state != 'T' && state != 't' && state != 'Z' && state != 'X') return false;
+    }
+    return true;
+}
+
+// Whether one of the process's threads holds (or is taking or letting go
+// of) a process-shared mutex in a file of the lock folder it maps. A mutex
+// is found by the C library's layout: the lock word (1 locked, 2 locked
+// with waiters), the owner's thread id (0 for a moment while it is taken
+// or let go), the kind with the library's process-shared bit.
+bool holdsAnEngineMutex(pid_t Pid, const std::string& LockFolder) {
+    const std::string folder = fs::path(LockFolder).lexically_normal().string();
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::set<std::string> files;
+    {
+        std::ifstream maps("/proc/" + std::to_string(Pid) + "/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (const size_t at = line.find(prefix); at != std::string::npos) files.insert(line.substr(at));
+    }
+    const std::vector<pid_t> tids = threadsOf(Pid);
+    constexpr int kProcessShared = 0x80;
+    constexpr size_t kLock = offsetof(pthread_mutex_t, __data.__lock);
+    constexpr size_t kOwner = offsetof(pthread_mutex_t, __data.__owner);
+    constexpr size_t kKind = offsetof(pthread_mutex_t, __data.__kind);
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto word = [&](size_t At) {
+            int32_t v;
+            std::memcpy(&v, bytes.data() + At, sizeof v);
+            return v;
+        };
+        for (size_t at = 0; at + sizeof(pthread_mutex_t) <= bytes.size(); at += alignof(int32_t)) {
+            const int32_t lock = word(at + kLock);
+            if (lock != 1 && lock != 2) continue;
+            const int32_t kind = word(at + kKind);
+            if ((kind & ~3) != kProcessShared) continue;
+            const int32_t owner = word(at + kOwner);
+            if (owner == 0 || std::find(tids.begin(), tids.end(), owner) != tids.end()) return true;
+        }
+    }
+    return false;
 }
 
 std::string randomPassword() {
@@ -225,6 +306,27 @@ RunReport RaceEnterprise::ReportOf(const Writer& W, QuaxelProcess& P, bool Kille
     return r;
 }
 
+bool RaceEnterprise::Kill(QuaxelProcess& P, int* Tries) {
+    // Stopped and let go on this often at most (about two seconds); a
+    // thread that holds such a mutex holds it for microseconds.
+    constexpr int kMostTries = 1000;
+    const pid_t pid = P.pid();
+    int tries = 0;
+    for (;; ++tries) {
+        if (!P.running()) return false;
+        ::kill(pid, SIGSTOP);
+        for (int i = 0; i < 10000 && !stopped(pid); ++i) std::this_thread::sleep_for(100us);
+        if (tries >= kMostTries || !holdsAnEngineMutex(pid, lockFolder_)) break;
+        ::kill(pid, SIGCONT);
+        std::this_thread::sleep_for(1ms);
+    }
+    ::kill(pid, SIGKILL);
+    if (Tries) *Tries = tries;
+    // Taken at once: until its parent has taken it, a dead process looks
+    // alive to the engine, which waits for its locks to go.
+    return P.wait(10s) == -SIGKILL;
+}
+
 RunReport RaceEnterprise::Run(const Writer& W) {
     std::unique_ptr<QuaxelProcess> p = Start(W);
     return ReportOf(W, *p, false);
@@ -344,17 +446,12 @@ public:
                     }
                     killDone = true;
                     std::this_thread::sleep_until(t0 + offsets[victim] + killAt);
-                    if (!running[victim]->running()) {
-                        // It had ended by itself: its report is a true one.
-                        how << row_.Writers[killed].Name << " had ended before its kill at +" << at() << " ms; ";
-                        continue;
-                    }
-                    running[victim]->signal(SIGKILL);
-                    // Taken at once: until its parent has taken it, a dead
-                    // process looks alive to the engine, which waits for its
-                    // locks to go.
-                    running[victim]->wait(10s);
-                    how << row_.Writers[killed].Name << " killed at +" << at() << " ms; ";
+                    // One that had ended by itself gave a true report.
+                    int tries = 0;
+                    const bool died = e.Kill(*running[victim], &tries);
+                    how << row_.Writers[killed].Name << (died ? " killed" : " had ended before its kill") << " at +"
+                        << at() << " ms" << (tries > 0 ? " (stopped " + std::to_string(tries) + " times first)" : "")
+                        << "; ";
                 }
                 const bool victimKilled = victim < order.size() && running[victim]->wait(0ms) == -SIGKILL;
                 for (size_t k = 0; k < order.size(); ++k) {

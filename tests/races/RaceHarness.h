@@ -157,6 +157,12 @@ public:
     std::unique_ptr<qx::test::QuaxelProcess> Start(const Writer& W);
     // A writer run to its end.
     RunReport Run(const Writer& W);
+    // A writer's process killed (SIGKILL), as when it dies, at a moment
+    // none of its threads holds a mutex the embedded engine keeps in the
+    // shared files of its lock folder (RaceHarness.cpp says why); false
+    // when it had ended by itself. Tries is how often it was stopped and
+    // let go on first.
+    bool Kill(qx::test::QuaxelProcess& P, int* Tries = nullptr);
     static RunReport ReportOf(const Writer& W, qx::test::QuaxelProcess& P, bool Killed);
 
     const std::filesystem::path& Home() const { return home_; }
@@ -181,6 +187,14 @@ private:
     struct Connection;
     std::unique_ptr<Connection> conn_;
 };
+
+// The numbers 1 to :Count as rows n(i), before the SELECT of an INSERT that
+// makes many rows of a set-up in one statement (up to 1000). The database
+// speaks dialect 1: a sum of integers there is turned into text as a
+// floating-point number unless it is cast to INTEGER first.
+inline constexpr const char* kNumbers =
+    "WITH RECURSIVE n (i) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT i + 1 FROM n WHERE i < CAST(:Count AS "
+    "INTEGER)) ";
 
 // Invariants and report checks that many rows share.
 std::vector<std::string> ViolationsOf(RaceEnterprise& E, const Invariant& I);

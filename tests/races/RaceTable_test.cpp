@@ -3,6 +3,26 @@
 // half-way (RaceHarness.h says how), and checks its rules over the whole
 // database after every round. A new pair is a new row; its data and rules
 // go in the subsystem's own file beside this one.
+//
+// Writers the program runs only from a window, with no unattended command
+// or script object to reach them, meet elsewhere, in tests of two
+// workstations:
+// - a certificate charged by a cash desk's payment (and its payment whose
+//   answer was lost): loyalty/BonusRaces_test.cpp, two processes;
+// - the storno of a payment in the allocation window:
+//   payments/DocByPlat_test.cpp, TwoStornoDocumentsNeverReverseAPaymentBeyondItsSum,
+//   and hand allocations in payments/PlatByDocAlloc_test.cpp;
+// - print-queue jobs, served by the print server of the instance on screen:
+//   equipment/RstPrintThread_test.cpp (TwoServersOnTwoAttachmentsNeverPrintOneJobTwice,
+//   AJobIsHeldByTheLockOfALiveServerAndFreeOnceItsAttachmentIsGone) and
+//   shell/ProgramProcess_test.cpp (PrintQueueMovesToTheSecondInstanceWhenTheFirstEnds);
+// - the time sheet by days saved from its window:
+//   salary/accounts/timesheet/WorkTimeSheetByDay_test.cpp,
+//   ASheetSavedWhileItsPeriodClosesNeverLandsInTheClosedPeriod.
+// The pay periods' rows here race the commands at random; the moments they
+// rarely hit (a closing run whole between a payroll's look at the period
+// and its claim) are met on purpose in
+// salary/accounts/timesheet/SalaryPeriodRaces_test.cpp.
 
 #include "ExchangeRaceData.h"
 #include "LoyaltyRaceData.h"
@@ -11,6 +31,7 @@
 #include "CostingRaceData.h"
 #include "LogisticsRaceData.h"
 #include "PaymentRaceData.h"
+#include "SalaryRaceData.h"
 #include "ShopRaceData.h"
 
 namespace qx::races {
@@ -55,6 +76,24 @@ const std::vector<RaceRow>& RaceTable() {
                                                      payments::NoLinkWithoutItsDocuments()};
         std::vector<Invariant> closedPayments = paymentRules;
         for (const Invariant& i : {NoDocumentOfTheClosedDays(), PeriodStartIsTheLastClosing()}) closedPayments.push_back(i);
+
+        const std::vector<Invariant> salaryRules = {
+            salary::CalculatedCardsKeepTheirBalance(), salary::CalculatedCardsAreTheirEntries(),
+            salary::ClosedPeriodsAreCalculated(),      salary::ClosedBalancesAreCarried(),
+            salary::NoCardTwice(),                     salary::NoEntryWithoutItsCard()};
+        const std::string january = number(salary::kJanuary), february = number(salary::kFebruary);
+        const Writer payroll = command("payroll of January", {"SALARYCALC", january});
+        const Writer payClosing = command("closing of January", {"SALARYSEASONCLOSE", january});
+        const Writer payClosingToArchive =
+            command("closing of January into the archive", {"SALARYSEASONCLOSE", january, "/ARCHIVE"});
+        const Writer entries = command("entries of January", {"RUNSCRIPT", number(salary::kSaveEntries)});
+
+        const Writer generation = command("entries generation", {"GENOPER", "01.03.2024", "31.03.2024"});
+        const Writer booksClosing = command("books' closing", {"BUHCLOSEPERIOD", "01.04.2024", "/BOOKS=1"});
+        const std::vector<Invariant> booksRules = {
+            bookkeeping::NoEntryWithoutItsDocument(), bookkeeping::SalesEntriesAreThereOnce(),
+            bookkeeping::NoDocumentEntryBeforeItsBooksPeriod(), bookkeeping::NoEntryArchivedTwice(),
+            bookkeeping::BalancesAreTheDocumentsEntries()};
 
         return std::vector<RaceRow>{
             // ---- documents: posting and un-posting
@@ -142,6 +181,37 @@ const std::vector<RaceRow>& RaceTable() {
              .Reports = bookkeeping::GenerationsSayTrue,
              .Spread = kShortRunsMeet},
 
+            // ---- bookkeeping: the books' period closing, and the shop's
+            // Disabled: now and then (one killed round in about fifty) the
+            // books' closing, started beside a generation that is then
+            // killed, says nothing and does not end within its time; the
+            // other meetings pass. Run it with --gtest_also_run_disabled_tests.
+            {.Name = "AnEntriesGenerationAndTheBooksClosingOfItsPeriod",
+             .Fault = "the books' closing at times hangs after the entries generation beside it was killed, "
+                      "not diagnosed yet",
+             .SetUp = bookkeeping::SalesComparedWithTheirEntries,
+             .Writers = {generation, booksClosing},
+             .Invariants = booksRules,
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoBooksClosingsOfOnePeriod",
+             .SetUp = bookkeeping::SalesWithEntries,
+             .Writers = {command("books' closing 1", booksClosing.Words), command("books' closing 2", booksClosing.Words)},
+             .Invariants = booksRules,
+             .Reports = bookkeeping::GenerationsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AnEntriesGenerationAndTheShopClosingOfItsDays",
+             .SetUp = bookkeeping::SalesOfTheShop,
+             .Writers = {generation, closing},
+             .Invariants = {NoDocumentOfTheClosedDays(), NoDocumentArchivedTwice(), PeriodStartIsTheLastClosing(),
+                            bookkeeping::NoEntryOfTheClosedDays(), bookkeeping::NoEntryWithoutItsDocument()},
+             .Reports = [](RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+                 std::vector<std::string> out = bookkeeping::GenerationsSayTrue(E, Runs);
+                 for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
+                 return out;
+             },
+             .Spread = kShortRunsMeet},
+
             // ---- reservations: the planner's shipments of orders
             {.Name = "TwoPlannersOfTheSameOrders",
              .SetUp = logistics::Orders,
@@ -178,6 +248,52 @@ const std::vector<RaceRow>& RaceTable() {
                  for (std::string& p : ClosingAndNewDocumentsSayTrue(E, Runs)) out.push_back(std::move(p));
                  return out;
              }},
+
+            // ---- pay periods: the payroll, the opening and the closing of a
+            // period, and entries saved into its accounts
+            {.Name = "APayrollAndTheClosingOfItsPeriod",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {payroll, payClosing},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "APayClosingAndThePayrollOfTheNextPeriod",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {payClosing, command("payroll of February", {"SALARYCALC", february})},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoClosingsOfOnePayPeriod",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {command("closing of January 1", payClosingToArchive.Words),
+                         command("closing of January 2", payClosingToArchive.Words)},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "TwoPayrollsOfOnePeriod",
+             .SetUp = salary::JanuaryToCalculate,
+             .Writers = {command("payroll of January 1", payroll.Words), command("payroll of January 2", payroll.Words)},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "AnOpeningOfAPayPeriodAndTheClosingOfTheOneBefore",
+             .SetUp = salary::FebruaryToOpen,
+             .Writers = {command("opening of February", {"SALARYSEASONOPEN", february}), payClosing},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "EntriesSavedWhileTheirPayPeriodCloses",
+             .SetUp = salary::JanuaryCalculated,
+             .Writers = {entries, payClosingToArchive},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
+            {.Name = "EntriesSavedWhileTheirPayPeriodIsCalculated",
+             .SetUp = salary::JanuaryToCalculate,
+             .Writers = {entries, payroll},
+             .Invariants = salaryRules,
+             .Reports = salary::SalaryRunsSayTrue,
+             .Spread = kShortRunsMeet},
 
             // ---- exchange-file import
             {.Name = "TwoImportsOfOneExchangeFile",

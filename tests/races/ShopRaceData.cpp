@@ -248,7 +248,11 @@ std::vector<std::string> PostingRunsSayTrue(RaceEnterprise& E, const std::vector
 std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
     std::vector<std::string> out;
     bool closed = false;
+    // A closing killed may have committed before it died (killed on its way
+    // out): its record then says done, as much as one said to the user.
+    int64_t saidDone = 0, killed = 0;
     for (const RunReport& r : Runs) {
+        if (r.Killed && r.Writer.find("closing") != std::string::npos) ++killed;
         if (r.Killed || !r.Exit) continue;
         if (!r.Succeeded()) {
             if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
@@ -256,6 +260,7 @@ std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const 
         }
         if (r.Writer.find("closing") != std::string::npos) {
             closed = true;
+            ++saidDone;
             if (E.Count("SELECT COUNT(*) FROM Setting WHERE MinDate = '01.04.2024'") != 1)
                 out.push_back(r.Writer + " said done, yet the period start did not move");
         } else if (r.Writer == kNewDocumentsRun) {
@@ -270,7 +275,12 @@ std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const 
                               std::to_string(NewDocumentsOfARun()) + " documents are posted");
         }
     }
-    if (!closed && E.Count("SELECT COUNT(*) FROM Setting WHERE MinDate = '01.01.2024'") != 1)
+    const int64_t recorded =
+        E.Count("SELECT COUNT(*) FROM Arc_SeasonList WHERE IsError = 0 AND NewSeasonDate = '01.04.2024'");
+    if (recorded < saidDone || recorded > saidDone + killed)
+        out.push_back(std::to_string(saidDone) + " closings said done and " + std::to_string(killed) +
+                      " were killed, yet " + std::to_string(recorded) + " are recorded done");
+    if (!closed && killed == 0 && E.Count("SELECT COUNT(*) FROM Setting WHERE MinDate = '01.01.2024'") != 1)
         out.push_back("no closing said done, yet the period start moved");
     return out;
 }

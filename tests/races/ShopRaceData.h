@@ -56,7 +56,8 @@ Invariant PeriodStartIsTheLastClosing();
 std::vector<std::string> FailedRunsSayWhy(RaceEnterprise& E, const std::vector<RunReport>& Runs);
 // The March set is posted whole when a posting run said it was done.
 std::vector<std::string> PostingRunsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs);
-// A closing said done only when the days are closed, a run making
+// A closing said done only when the days are closed and its record says
+// so (a killed one may have closed them before it died), a run making
 // documents said done only when all its documents were made, and a run
 // that failed said why.
 std::vector<std::string> ClosingAndNewDocumentsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs);

@@ -82,6 +82,7 @@
 #include "shell/MachineSettings.h"
 #include "platform/os/IniFile.h"
 #include "support/BuildPaths.h"
+#include "support/FakeClock.h"
 #include "support/FirebirdServer.h"
 #include "shell/MainForm.h"
 #include "shell/MakeUser.h"
@@ -282,6 +283,8 @@ protected:
     }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
+    // The fiscal register's clock once it is set up (step 13).
+    qx::test::FakeClock deviceClock;
     std::unique_ptr<qx::test::FirebirdServer> server;
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
@@ -1990,7 +1993,9 @@ TEST_P(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 13. The register's reports window ("Кассовый аппарат"): the X report,
     // then the Z report with the register's password, after which the
-    // register's clock is set.
+    // register's clock is set. The register's pause between the two (eight
+    // seconds of the device's clock) passes on a clock of the test's own.
+    MainShop->Devices->Cash->Clock = &deviceClock;
     responder().whenShown("frmFelixControl").action(clickOn("btnXReport")).result(mr::Cancel);
     responder().whenShown("frmCashPass").type("30").key(vk::Return);
     openSection(*main, "Настройка", "Кассовый аппарат");

@@ -147,6 +147,7 @@ public:
     }
 
     void signal(int sig) { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
 
     std::string out() const { return read(outPath()); }
     std::string err() const { return read(errPath()); }

@@ -9,10 +9,16 @@
 #include "core/data/ShopTransaction.h"
 #include "platform/db/FieldReaders.h"
 #include "support/OtherWorkstation.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -125,6 +131,45 @@ TEST_F(LockedStateTest, AClaimReadsItsStateAgainOnceItHoldsTheClaim) {
     TExclusiveProcess run(*shop, 1000000000 + kPeriod);
     ASSERT_TRUE(run.Claimed());
     EXPECT_EQ(refusal([] { RequireLockedState(*conn, openPeriod()); }), "Период закрыт");
+}
+
+// A workstation that died (SIGKILL) while it held the state, after a write
+// elsewhere had met it there, keeps its lock until somebody waits for it;
+// the next write waits for it a moment once its retries found it held, and
+// goes on instead of being refused as busy for as long as nobody waits.
+TEST_F(LockedStateTest, AStateHeldByAWorkstationThatDiedIsFreeForTheNextWrite) {
+    qx::test::TempDir dir{"quaxel-locked-state-killed"};
+    const qx::db::ConnectParams& p = conn->Params;
+    {
+        qx::test::SelfTestProcess dying(dir.path(), "LockedStateWorkstationProcess.*",
+                                        {"QX_LOCKED_DIR=" + dir.path().string(), "QX_LOCKED_DB=" + p.database,
+                                         "QX_LOCKED_USER=" + p.user, "QX_LOCKED_PASSWORD=" + p.password});
+        ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
+        // Met while it lives, as a write on another workstation meets it.
+        {
+            qx::db::Transaction tx(conn->Attachment());
+            EXPECT_THROW(LockStateRow(tx, openPeriod()), TStateRefused);
+        }
+        dying.kill();
+    }
+    EXPECT_EQ(refusal(write), "");
+    EXPECT_EQ(prim(), "записано");
+}
+
+// The dying workstation's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(LockedStateWorkstationProcess, HoldsTheStateUntilItIsKilled) {
+    const char* folder = std::getenv("QX_LOCKED_DIR");
+    if (!folder) GTEST_SKIP() << "the test of a dead holder runs it as its second workstation";
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_LOCKED_DB");
+    c.Params.user = std::getenv("QX_LOCKED_USER");
+    c.Params.password = std::getenv("QX_LOCKED_PASSWORD");
+    c.Open();
+    qx::db::Transaction tx(c.Attachment());
+    ASSERT_FALSE(LockStateRow(tx, openPeriod()).Empty());
+    std::ofstream(std::filesystem::path(folder) / "locked") << "1";
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TEST_F(LockedStateTest, TheStateIsReadOnlyInAWritingTransactionAndOnlyFromTheProgramsOwnNames) {
