@@ -411,7 +411,7 @@ void SalaryMonth::hireIntoOpenMarch(TMarch& Out) {
     {
         const std::string told = text(boxes.take());
         EXPECT_NE(told.find("Кадровые приказы не ведутся"), std::string::npos) << told;
-        EXPECT_NE(told.find("раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр UseOrders"), std::string::npos) << told;
+        EXPECT_NE(told.find("раздел \"КАДРОВЫЕ ПРИКАЗЫ\", параметр \"Ведение картотеки через кадровые приказы\""), std::string::npos) << told;
         // The list of the sections ("quaxel --sections") says the same.
         const std::vector<std::string> sections = SectionsReport();
         const auto line = std::find_if(sections.begin(), sections.end(),

@@ -146,6 +146,9 @@ TfrmPersonalAccountList::TfrmPersonalAccountList(Component* owner) : Form(owner)
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
     tbMain = AddNavigationBar(*this, "tbMain");
+    // The moves, the commands and the search's check make a row wider than
+    // the window: the bar takes a second row.
+    tbMain->setWrapable(true);
     // The moves over the list, then its commands.
     const auto move = [this](const char* Name, const char* Caption, void (qx::db::DataSet::*Move)()) {
         ToolButton* b = tbMain->addButton(Name, Caption);
