@@ -383,7 +383,10 @@ void TShopRevision::SetSectionDateActual(int IdSection) {
 }
 
 void TShopRevision::ShowCommissions() {
+    // Freed on every way out, which hides it.
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Открытие данных");
     if (!AskSection(shop_, 0)) return;
+    wait->ShowMessage("Открытие данных");
     const TAskSectionChoice& c = AskSectionChoice();
     ShowRevKomSet(shop_, c.IdSection);
 }
