@@ -27,6 +27,7 @@
 #include "reports/PreviewListReport.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
@@ -151,6 +152,8 @@ TfrmRevision::TfrmRevision(ui::Component* owner) : Form(owner) {
     qRevision.AutoApplyUpdatesOnPost = true;
     qRevision.AutoCommitUpdatesOnPost = true;
     makeColumns();
+    // A register of one object of accounting keeps its place apart.
+    keepPlace(*this);
 }
 
 TfrmRevision::~TfrmRevision() {

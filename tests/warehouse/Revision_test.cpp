@@ -15,6 +15,8 @@
 #include "platform/ui/ListControls.h"
 #include "shell/RightsWindows.h"
 #include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -22,6 +24,8 @@
 #include "warehouse/RevisionWrongCena.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace qx::ui;
 
@@ -287,6 +291,40 @@ TEST_F(RevisionRegisterTest, ARevisionIsEnteredClosedAndReopenedFromTheMenu) {
     w->pressKey(vk::Return, shift::Ctrl);
     EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = :Id", {{"Id", qx::db::Value(id)}}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = :Id", {{"Id", qx::db::Value(id)}}), 0);
+}
+
+// The register comes back where the user left it, by the window's name.
+TEST_F(RevisionRegisterTest, TheRegisterOpensAtThePlaceStoredUnderItsName) {
+    struct Profile : TLayoutUser {
+        std::string Folder;
+        int LayoutUserId() const override { return 1; }
+        std::string LayoutProfilePath() const override { return Folder; }
+    } profile;
+    qx::test::TempDir dir;
+    profile.Folder = dir.path().string();
+    std::ofstream(dir.path() / "User_1.prf") << "[FORMS]\r\nfrmRevision=211;107;500;800;wsNormal;\r\n";
+    TLayoutUser* const kept = FormLayoutDefaultUser;
+    FormLayoutDefaultUser = &profile;
+    app().setScreen({1920, 1080, 96});
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { f.setActiveControl(f.findControl("CodeEdit")); })
+        .type("10")
+        .key(vk::Tab)
+        .action([](Form& f) { dynamic_cast<TfrmAskSection&>(f).btnOk->click(); });
+    const TSectionTarget t = ResolveSection(306, "Ревизии", "itemRevision", TSectionModules{}, TSectionLookups{});
+    EXPECT_TRUE(RunSectionOpener(t.Request));
+    TfrmRevision* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmRevision*>(f)) w = r;
+    EXPECT_TRUE(w) << (boxes.empty() ? "" : boxes.back());
+    if (w) {
+        EXPECT_EQ((std::vector<int>{w->left(), w->top(), w->width(), w->height()}),
+                  (std::vector<int>{211, 107, 800, 500}));
+        // The window goes while its profile is still there.
+        w->free();
+    }
+    FormLayoutDefaultUser = kept;
 }
 
 // Without the lists of kinds the register does not open, and the warning
