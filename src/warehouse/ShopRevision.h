@@ -164,5 +164,10 @@ struct TRevisionRowPricing {
 };
 double RevisionRowCena(const TRevisionRowPricing& P, double CountedPrice);
 
+// How many goods items the closing's progress bar moves between two
+// repaints: the largest of 10000, 5000, 1000 and 500 of which the catalogue
+// holds more than 50, else 100.
+int RevisionCloseRefreshStep(int GoodsCount);
+
 using TRevisionListOpener = std::function<void(TShopRevision&, int IdRightsCode, const TAskSectionChoice&)>;
 TRevisionListOpener& RevisionListOpener();
