@@ -507,6 +507,9 @@ void TfrmRevision::itemStatusClick() {
     if (id <= 0 || !Service) return;
     if (!datesAllow(qRevision["DATEDOC"].asDateTime())) return;
     const int status = db::intOf(qRevision["STATUS"]);
+    auto logAction = [this](int Id, int Action, const char* Text) {
+        if (Shop && Shop->User) Shop->User->WriteDocAction(0, Id, Action, "Revision", Text, 0);
+    };
     if (status == 0) {
         if (db::intOf(qRevision["ISKARTBYCELL"]) == 1) {
             std::vector<std::string> lines;
@@ -526,11 +529,14 @@ void TfrmRevision::itemStatusClick() {
         if (!HasRight(5)) {
             ShowInfo("Уточните свои права у администратора");
         } else if (PriceGroup.KindCena != 0 || Service->CheckWrongPrices(id)) {
-            Service->CloseRevision(id);
+            // A group priced by its price list closes without the price
+            // check; the log says so with a closing entry of the register.
+            if (Service->CloseRevision(id) && PriceGroup.KindCena != 0) logAction(id, 5, "Закрытие ревизионной ведомости");
         }
     } else if (status == 1) {
         if (!HasRight(6)) ShowInfo("Уточните свои права у администратора");
-        else Service->ReopenRevision(id);
+        else if (Service->ReopenRevision(id) && PriceGroup.KindCena != 0)
+            logAction(id, 6, "Открытие ревизионной ведомости");
     }
     RefreshList();
 }

@@ -151,6 +151,34 @@ TEST_F(RevisionRegisterTest, TheHeaderCardOffersTheSectionsKindsAndTheirDefaultO
     EXPECT_EQ(Trim(value("SELECT NDoc FROM Revision").asString()), "");
 }
 
+// A group priced by its price list closes without the price check, and the
+// register logs the closing and the reopening once more.
+TEST_F(RevisionRegisterTest, AGroupPricedByItsPriceListLogsClosingAndReopeningInTheRegisterToo) {
+    const TSelectedRows before = SelectRows(MainConnectionName, "SELECT Id, KindCena FROM Shops WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 1) MATCHING (Id)");
+    exec("UPDATE Type_oper SET IdShopCena = 1 WHERE Id = 1");
+    exec("DELETE FROM DocAction");
+    draftWithKinds(1);
+    user.WriteAction = true;
+    TfrmRevision* w = open();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    w->setActiveControl(w->grd);
+    w->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
+    w->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = 1"), 0) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 5 AND "
+                    "Prim = 'Закрытие ревизионной ведомости'"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 6 AND "
+                    "Prim = 'Открытие ревизионной ведомости'"),
+              2);
+    if (before.Rows.empty())
+        exec("DELETE FROM Shops WHERE Id = 1");
+    else
+        exec("UPDATE Shops SET KindCena = :K WHERE Id = 1", {{"K", before.Rows[0][1]}});
+}
+
 TEST_F(RevisionRegisterTest, ANewRevisionOfAGroupPricedByColumnsIsCountedAtItsBaseColumn) {
     const TSelectedRows before = SelectRows(MainConnectionName, "SELECT Id, KindCena FROM Shops WHERE Id = 1");
     exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 1) MATCHING (Id)");
