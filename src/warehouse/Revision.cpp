@@ -284,7 +284,7 @@ void TfrmRevision::SetSection(int IdType, int Section) {
             });
         if (db::Field* f = qRevision.findField("SUMMAREAL")) f->setDisplayFormat("0.00");
     };
-    qRevision.open();
+    openRevisions();
     qRevision.last();
     if (Shop) {
         TReportHotKeyHost host;
@@ -318,8 +318,22 @@ void TfrmRevision::RefreshList() {
     if (!qRevision.active() && qRevision.SqlText().empty()) return;
     const int current = CurrentId();
     qRevision.close();
-    qRevision.open();
+    openRevisions();
     if (current > 0) qRevision.locate("ID", db::Value(current));
+}
+
+void TfrmRevision::openRevisions() {
+    try {
+        qRevision.open();
+        return;
+    } catch (const std::exception& e) {
+        // A connection the server dropped is restored, and the list read
+        // once more; a second failure goes to the caller.
+        LogSwallowedError(std::string("TfrmRevision: the list of revisions: ") + e.what());
+    }
+    qRevision.close();
+    if (Shop) Shop->CheckConnection();
+    qRevision.open();
 }
 
 bool TfrmRevision::datesAllow(TDateTime Date) {

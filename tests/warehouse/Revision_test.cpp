@@ -8,6 +8,7 @@
 #include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "documents/DocumentsFixture.h"
 #include "documents/ReestrNavigator.h"
 #include "goods/AskSection.h"
 #include "platform/ui/Application.h"
@@ -353,6 +354,31 @@ TEST_F(RevisionRegisterTest, TheRegisterOpensAtThePlaceStoredUnderItsName) {
         w->free();
     }
     FormLayoutDefaultUser = kept;
+}
+
+// The server drops the workstation's connection: the refresh restores it and
+// reads the list again.
+TEST_F(RevisionRegisterTest, TheRefreshReadsTheListAgainAfterTheConnectionIsRestored) {
+    draftWithKinds(1);
+    draftWithKinds(2);
+    TfrmRevision* w = open();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    const int64_t attachment = count("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    {
+        SecondWorkstation other(*conn);
+        TcsViewQuery cut;
+        cut.SetSQLConnection(&other.connection);
+        cut.SetSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :Id");
+        cut.ParamByName("Id") = attachment;
+        cut.ExecSQL();
+    }
+    boxes.clear();
+    w->nav->Buttons(nbRefresh1)->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(w->qRevision.active());
+    EXPECT_EQ(w->qRevision.recordCount(), 2);
+    EXPECT_EQ(w->CurrentId(), 1);
+    EXPECT_NE(count("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), attachment);
 }
 
 // Without the lists of kinds the register does not open, and the warning
