@@ -141,6 +141,27 @@ TEST_F(RevKomSetTest, ACommissionThatCountedRowsStaysAndAnotherGoesWithItsCatego
     EXPECT_EQ(count("SELECT COUNT(*) FROM RevKomSet"), 0);
 }
 
+TEST_F(RevKomSetTest, TheSectionDialogOpensAgainOnTheLastChoice) {
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { clickInto(f, "CodeEdit"); })
+        .type("11")
+        .key(vk::Tab)
+        .action([](Form& f) { dynamic_cast<TfrmAskSection&>(f).btnOk->click(); });
+    ASSERT_TRUE(AskSection(*shop, 0));
+    EXPECT_EQ(AskSectionChoice().IdSection, 11);
+    std::pair<int, int> shown;
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([&shown](Form& f) {
+            auto& d = dynamic_cast<TfrmAskSection&>(f);
+            shown = {d.pnlSection->IdTypeOper(), d.pnlSection->IdSection()};
+        })
+        .result(mr::Cancel);
+    EXPECT_FALSE(AskSection(*shop, 0));
+    EXPECT_EQ(shown, (std::pair<int, int>{1, 11}));
+}
+
 TEST_F(RevKomSetTest, TheSectionDialogWantsASection) {
     app().responder()
         .whenShown("frmAskSection")
