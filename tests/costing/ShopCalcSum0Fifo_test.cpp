@@ -307,6 +307,29 @@ TEST_F(ShopCalcSum0FifoTest, RemovalGivesBackOnlyWhatWasTakenFromTheDateOn) {
     EXPECT_TRUE(records().empty());
     EXPECT_DOUBLE_EQ(num("KolOutSeb", 11), 0);
     EXPECT_DOUBLE_EQ(num("SumOut", 12), 0);
+
+    // The group's removal counts the records of each pass in the progress
+    // window; an item's leaves its caller's count alone. A sale since
+    // moved before the date is found by its records' own date (the second
+    // pass).
+    EXPECT_TRUE(cost({5, 6}).empty());
+    exec("UPDATE Main SET DateDoc = '28.02.2024' WHERE Id = 3");
+    TProgressForm& progress = c->Progress();
+    progress.SetMaxValue(7);
+    progress.SetPosition(3);
+    c->DeleteOldResults(5, 1, d(2));
+    EXPECT_EQ(records("IdLabel = 5"), std::vector<std::string>{});
+    EXPECT_EQ(progress.MaxValue(), 7);
+    EXPECT_EQ(progress.Position(), 3);
+    progress.Show();
+    c->DeleteGroupResults(1, d(2), d(31));
+    EXPECT_TRUE(records().empty());
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 12), 0);
+    ASSERT_TRUE(progress.Window());
+    EXPECT_EQ(progress.Window()->ProgressBar->max(), 1);
+    EXPECT_EQ(progress.Position(), 1);
+    EXPECT_EQ(progress.StepPositionRefresh(), 1000);
+    progress.Close();
 }
 
 TEST_F(ShopCalcSum0FifoTest, RemovalOfManyRecordsGivesBackEachOnceAndKeepsTheEarlierOnes) {
