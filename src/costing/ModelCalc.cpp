@@ -230,7 +230,10 @@ void TModelCalc::LoadValues() {
     if (!loaded()) return;
     TcsViewQuery q;
     q.SetSQLConnection(&ConnectionByName(DataBaseName));
-    q.SetSQL("SELECT * FROM ModelCalcValue WHERE IdMain = :IdMain ORDER BY IdDoc");
+    // "+ 0" keeps the server from walking the index for the order where
+    // the enterprise asks for it.
+    q.SetSQL(std::string("SELECT * FROM ModelCalcValue WHERE IdMain = :IdMain ORDER BY IdDoc") +
+             (MainShop && MainShop->ExcludeIndexInOrder ? " + 0" : ""));
     OpenByParam(&q, "IdMain", Variant(IdMain));
     if (q.isEmpty()) {
         SelectRow(0);

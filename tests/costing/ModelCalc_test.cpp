@@ -143,12 +143,20 @@ TEST_F(ModelCalcTest, SavedValuesAreThoseOfKeptRowsAndComeBack) {
         ASSERT_TRUE(m.SaveValues()) << m.LastError;
     }
     EXPECT_EQ(stored(), "0:A=0.00 0:B=0.00 10:A=6.00 10:B=7.00");
+    // Read back alike where the enterprise keeps the index out of orders.
+    for (bool excludeIndex : {true, false}) {
+        shop->ExcludeIndexInOrder = excludeIndex;
+        MainShop = shop.get();
+        TModelCalc back;
+        load(back);
+        MainShop = nullptr;
+        EXPECT_FALSE(back.NoStoredValues) << excludeIndex;
+        ASSERT_EQ(back.Values().size(), 2u);
+        back.SelectRow(10);
+        EXPECT_DOUBLE_EQ(value(back, "B"), 7);
+    }
     TModelCalc m;
     load(m);
-    EXPECT_FALSE(m.NoStoredValues);
-    ASSERT_EQ(m.Values().size(), 2u);
-    m.SelectRow(10);
-    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
     // The values of a document whose rows are gone go with them.
     ASSERT_TRUE(m.DeleteStoredValues());
     EXPECT_EQ(stored(), "");
