@@ -586,7 +586,6 @@ bool TModelCalc::ExecModelUpdateSQL() {
     if (!loaded() || trimControl(UpdateSQL).empty()) return true;
     if (refuseUnguarded(UpdateSQL, false)) return false;
     TqxSqlConnection& conn = ConnectionByName(DataBaseName);
-    const bool own = !conn.IsGlobalTransaction;
     std::string error;
     bool ok = false;
     try {
@@ -599,7 +598,9 @@ bool TModelCalc::ExecModelUpdateSQL() {
     }
     if (ok) return true;
     LastError = "Ошибка при выполнении SQL запроса модели калькуляции: " + error;
-    if (own) diagnostics(UpdateSQL);
+    // Asked also inside the caller's transaction (the document's writing):
+    // the one who wrote the statement needs to see what it was given.
+    diagnostics(UpdateSQL);
     return false;
 }
 
@@ -607,8 +608,9 @@ bool TModelCalc::ExecParamUpdateSQL() {
     LastError.clear();
     if (!loaded()) return true;
     TqxSqlConnection& conn = ConnectionByName(DataBaseName);
-    const bool own = !conn.IsGlobalTransaction;
     std::string failed, error;
+    // The value set the failed statement was given, for the diagnostics.
+    TParamsByRow* failedSet = nullptr;
     try {
         OwnGlobalTransaction tx(conn);
         for (const TParamDescr& d : Params) {
@@ -631,6 +633,7 @@ bool TModelCalc::ExecParamUpdateSQL() {
                 current_ = set.get();
                 if (!execStatement(d.UpdateSQLText, error)) {
                     failed = d.UpdateSQLText;
+                    failedSet = current_;
                     break;
                 }
             }
@@ -645,7 +648,12 @@ bool TModelCalc::ExecParamUpdateSQL() {
         error = e.what();
     }
     LastError = "Ошибка при выполнении SQL запроса параметра модели калькуляции: " + error;
-    if (own && !failed.empty()) diagnostics(failed);
+    if (!failed.empty()) {
+        TParamsByRow* const keep = current_;
+        current_ = failedSet;
+        diagnostics(failed);
+        current_ = keep;
+    }
     return false;
 }
 

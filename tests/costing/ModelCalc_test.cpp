@@ -1,4 +1,6 @@
 #include "costing/ModelCalc.h"
+#include "documents/DocRowModel.h"
+#include "core/data/AppHooks.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/report/Report.h"
@@ -195,6 +197,48 @@ TEST_F(ModelCalcTest, UpdateStatementsRunWithBoundValuesAndNeedAWhere) {
         EXPECT_EQ(TradeCoreFixture::value("SELECT Summa2 FROM Main WHERE Id = 1").asDouble(), c.summa2);
         EXPECT_EQ(TradeCoreFixture::value("SELECT COALESCE(Prim, '') FROM Main WHERE Id = 1").asString(), c.prim);
     }
+}
+
+// A statement that fails while the document is written (inside its
+// transaction) asks whether to show it, and shows it with the values its
+// placeholders were given: the model's once, a parameter's for the value
+// set it failed on (the header's, whose A is 0, not the current row's).
+TEST_F(ModelCalcTest, AFailingUpdateStatementIsShownWithItsValues) {
+    struct Case {
+        std::string modelSql, paramSql, lines;
+    };
+    const Case cases[] = {
+        {"UPDATE NoSuchTable SET X = :B WHERE Id = :IDMAIN", "",
+         "SQL текст: UPDATE NoSuchTable SET X = :B WHERE Id = :IDMAIN|Параметр №   0, наименование: B, значение: 7|"
+         "Параметр №   1, наименование: IDMAIN, значение: 1|"},
+        {"", "insert into NoSuchTable (X) values (:A)",
+         "SQL текст: insert into NoSuchTable (X) values (:A)|Параметр №   0, наименование: A, значение: 0|"},
+    };
+    std::vector<std::string> shown;
+    const InfoMemoPresenter before = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        std::string text = Caption + ": ";
+        for (const std::string& l : Lines) text += l + "|";
+        shown.push_back(text);
+        return 0;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelSql + c.paramSql);
+        exec("UPDATE ModelCalc SET UpdateSQLText = :U", {{"U", qx::db::Value(c.modelSql)}});
+        exec("UPDATE ModelCalcParam SET UpdateSQLText = :U WHERE Id = 1", {{"U", qx::db::Value(c.paramSql)}});
+        boxes.clear();
+        shown.clear();
+        TModelCalc m;
+        load(m);
+        row(m, 10, 3);
+        std::string error;
+        EXPECT_FALSE(StoreModelCalcValues(m, shop->Connection(), {"0", "10"}, error));
+        EXPECT_NE(error, "");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Возникла ошибка при выполнении SQL запроса.Показать запрос?"});
+        EXPECT_EQ(shown, std::vector<std::string>{"SQL запрос, вызвавший ошибку: " + c.lines});
+        // The row that was current stays current.
+        EXPECT_EQ(m.CurrentRowId, 10);
+    }
+    SetInfoMemoPresenter(before);
 }
 
 TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
