@@ -8,6 +8,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/csStatusBar.h"
+#include "platform/ui/Containers.h"
+#include "support/PopupClick.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,39 @@ TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
     EXPECT_DOUBLE_EQ(value(m, "A"), 2);
     EXPECT_DOUBLE_EQ(value(m, "B"), 3);
     EXPECT_EQ(m.ParamForm()->caption(), "Калькуляция: Цена");
+}
+
+// The fields sit in a box that scrolls, above the buttons and the key
+// hints; Enter takes a typed value and goes on to the next field, and the
+// box's popup makes the typed values computed again.
+TEST_F(ModelCalcTest, EnterGoesOnToTheNextFieldAndThePopupRecalculatesAll) {
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    app().responder().whenShown("frmParamCalc").action([&](Form& f) {
+        auto* box = f.find<ScrollBox>("scrBox1");
+        ASSERT_NE(box, nullptr);
+        auto* a = f.find<TEditNumber>("edtA");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->parent(), box);
+        EXPECT_EQ(f.find<Control>("lblA")->parent(), box);
+        EXPECT_EQ(f.find<Control>("BtnOk1")->parent(), f.find<Control>("Panel3"));
+        EXPECT_NE(f.find<TcsStatusBar>("csStatusBar1"), nullptr);
+        EXPECT_EQ(f.activeControl(), a);
+        a->SetValue(5);
+        f.pressKey(vk::Return, shift::None, 13);
+        EXPECT_EQ(f.activeControl(), f.find<Control>("edtB"));
+        EXPECT_TRUE(m.CurrentValues()->Params[0].IsManualChange);
+        EXPECT_DOUBLE_EQ(value(m, "B"), 6);
+        ASSERT_NE(box->popupMenu(), nullptr);
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(
+            *box->popupMenu(), [](const MenuItem& i) { return i.caption() == "Пересчитать все параметры"; }));
+        EXPECT_FALSE(m.CurrentValues()->Params[0].IsManualChange);
+        EXPECT_DOUBLE_EQ(a->GetValue(), 6);
+    }).result(mr::Ok);
+    EXPECT_TRUE(m.EditParams());
+    EXPECT_DOUBLE_EQ(value(m, "A"), 6);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
 }
 
 TEST_F(ModelCalcTest, AnInvalidValueDisablesOk) {
