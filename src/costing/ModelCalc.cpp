@@ -21,6 +21,8 @@
 #include "reports/csParserFormula.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/csStatusBar.h"
+#include "platform/ui/Containers.h"
 #include "platform/os/TextCase.h"
 
 #include <algorithm>
@@ -230,7 +232,10 @@ void TModelCalc::LoadValues() {
     if (!loaded()) return;
     TcsViewQuery q;
     q.SetSQLConnection(&ConnectionByName(DataBaseName));
-    q.SetSQL("SELECT * FROM ModelCalcValue WHERE IdMain = :IdMain ORDER BY IdDoc");
+    // "+ 0" keeps the server from walking the index for the order where
+    // the enterprise asks for it.
+    q.SetSQL(std::string("SELECT * FROM ModelCalcValue WHERE IdMain = :IdMain ORDER BY IdDoc") +
+             (MainShop && MainShop->ExcludeIndexInOrder ? " + 0" : ""));
     OpenByParam(&q, "IdMain", Variant(IdMain));
     if (q.isEmpty()) {
         SelectRow(0);
@@ -583,7 +588,6 @@ bool TModelCalc::ExecModelUpdateSQL() {
     if (!loaded() || trimControl(UpdateSQL).empty()) return true;
     if (refuseUnguarded(UpdateSQL, false)) return false;
     TqxSqlConnection& conn = ConnectionByName(DataBaseName);
-    const bool own = !conn.IsGlobalTransaction;
     std::string error;
     bool ok = false;
     try {
@@ -596,7 +600,9 @@ bool TModelCalc::ExecModelUpdateSQL() {
     }
     if (ok) return true;
     LastError = "Ошибка при выполнении SQL запроса модели калькуляции: " + error;
-    if (own) diagnostics(UpdateSQL);
+    // Asked also inside the caller's transaction (the document's writing):
+    // the one who wrote the statement needs to see what it was given.
+    diagnostics(UpdateSQL);
     return false;
 }
 
@@ -604,8 +610,9 @@ bool TModelCalc::ExecParamUpdateSQL() {
     LastError.clear();
     if (!loaded()) return true;
     TqxSqlConnection& conn = ConnectionByName(DataBaseName);
-    const bool own = !conn.IsGlobalTransaction;
     std::string failed, error;
+    // The value set the failed statement was given, for the diagnostics.
+    TParamsByRow* failedSet = nullptr;
     try {
         OwnGlobalTransaction tx(conn);
         for (const TParamDescr& d : Params) {
@@ -628,6 +635,7 @@ bool TModelCalc::ExecParamUpdateSQL() {
                 current_ = set.get();
                 if (!execStatement(d.UpdateSQLText, error)) {
                     failed = d.UpdateSQLText;
+                    failedSet = current_;
                     break;
                 }
             }
@@ -642,7 +650,12 @@ bool TModelCalc::ExecParamUpdateSQL() {
         error = e.what();
     }
     LastError = "Ошибка при выполнении SQL запроса параметра модели калькуляции: " + error;
-    if (own && !failed.empty()) diagnostics(failed);
+    if (!failed.empty()) {
+        TParamsByRow* const keep = current_;
+        current_ = failedSet;
+        diagnostics(failed);
+        current_ = keep;
+    }
     return false;
 }
 
@@ -653,26 +666,52 @@ void TModelCalc::buildParamForm() {
     if (!paramForm_) {
         paramForm_ = std::make_unique<Form>();
         paramForm_->setName("frmParamCalc");
+        paramForm_->setCaption("Калькуляция");
         paramForm_->setBounds(0, 0, 344, 400);
         paramForm_->setPosition(FormPosition::ScreenCenter);
         paramForm_->setKeyPreview(true);
-        auto* ok = paramForm_->add<Button>("BtnOk1");
-        ok->setCaption("OK");
-        ok->setModalResult(mr::Ok);
-        ok->setBounds(168, 335, 75, 25);
-        auto* cancel = paramForm_->add<Button>("BtnCancel1");
-        cancel->setCaption("Отмена");
-        cancel->setModalResult(mr::Cancel);
-        cancel->setCancel(true);
-        cancel->setBounds(252, 335, 75, 25);
-        okButton_ = ok;
         auto* menu = paramForm_->make<PopupMenu>("PopupMenu1");
         MenuItem* item = menu->add("Пересчитать все параметры", 0, [this](Component*) { RecalcAll(); });
         item->setName("N1");
-        paramForm_->setPopupMenu(menu);
+        // From the bottom up: the key hints, the buttons, then the fields
+        // in a box that scrolls when the model has many.
+        auto* status = paramForm_->add<TcsStatusBar>("csStatusBar1");
+        status->setAlign(Align::Bottom);
+        status->SourcePopupMenu = menu;
+        auto* bottom = paramForm_->add<Panel>("Panel2");
+        bottom->setAlign(Align::Bottom);
+        bottom->setHeight(41);
+        bottom->setCaption("");
+        bottom->setBevelOuter(Bevel::None);
+        auto* right = bottom->add<Panel>("Panel3");
+        right->setAlign(Align::Right);
+        right->setWidth(176);
+        right->setCaption("");
+        right->setBevelOuter(Bevel::None);
+        auto* ok = right->add<Button>("BtnOk1");
+        ok->setCaption("OK");
+        ok->setModalResult(mr::Ok);
+        ok->setBounds(8, 8, 75, 25);
+        auto* cancel = right->add<Button>("BtnCancel1");
+        cancel->setCaption("Отмена");
+        cancel->setModalResult(mr::Cancel);
+        cancel->setCancel(true);
+        cancel->setBounds(92, 8, 75, 25);
+        okButton_ = ok;
+        fieldBox_ = paramForm_->add<ScrollBox>("scrBox1");
+        fieldBox_->setAlign(Align::Client);
+        fieldBox_->setPopupMenu(menu);
         paramForm_->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
             if (key == 'K' && shift == shift::Ctrl) {
                 RecalcAll();
+                key = 0;
+                return;
+            }
+            // Enter on an entry field goes on to the next one (the captions
+            // are no tab stops).
+            Control* active = paramForm_->activeControl();
+            if (key == vk::Return && shift::keys(shift) == shift::None && active && active->name().rfind("edt", 0) == 0) {
+                paramForm_->selectNext(active, true, true);
                 key = 0;
             }
         };
@@ -690,18 +729,18 @@ void TModelCalc::buildParamForm() {
     for (TParamDescr& d : Params) {
         d.Control = nullptr;
         if (!d.Visible) continue;
-        auto* caption = f.add<Edit>("lbl" + d.Name);
+        auto* caption = fieldBox_->add<Edit>("lbl" + d.Name);
         caption->setText(d.Description);
         caption->setColor(color::BtnFace);
         caption->setReadOnly(true);
         caption->setTabStop(false);
         Control* field = nullptr;
         if (d.KindParam != 0) {
-            auto* e = f.add<TEditDate>("edt" + d.Name);
+            auto* e = fieldBox_->add<TEditDate>("edt" + d.Name);
             e->setBounds(320 - 85, top, 85, 21);
             field = e;
         } else {
-            auto* e = f.add<TEditNumber>("edt" + d.Name);
+            auto* e = fieldBox_->add<TEditNumber>("edt" + d.Name);
             e->SetDecimalCount(d.NDecimal);
             e->SetLetMinus(true);
             e->SetMaxLength(d.NDecimal > 0 ? d.NDigit + 2 : d.NDigit + 1);

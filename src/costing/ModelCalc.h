@@ -187,4 +187,5 @@ private:
     std::unique_ptr<qx::ui::Form> paramForm_;
     qx::ui::Control* okButton_ = nullptr;
     qx::ui::Control* firstEdit_ = nullptr;
+    qx::ui::Control* fieldBox_ = nullptr;
 };

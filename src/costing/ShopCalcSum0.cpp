@@ -1215,8 +1215,14 @@ bool TShopCalcSum0::costItem(int IdLabel, int IdSection, int IdShop, TDateTime D
 // ------------------------------------------------------------ removal
 
 void TShopCalcSum0::giveBackAndDelete(const std::string& Text,
-                                      const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+                                      const std::vector<std::pair<std::string, qx::db::Value>>& Params, bool Counted) {
     const TSelectedRows rows = SelectRows(shop().DatabaseName(), Text, Params);
+    TProgressForm& progress = Progress();
+    if (Counted) {
+        progress.SetMaxValue(static_cast<int>(rows.Rows.size()));
+        progress.SetPosition(0);
+        progress.SetStepPositionRefresh(1000);
+    }
     TcsExecSQLQuery& back = statement("Calcsum0_QD_UpdateDocForDeleteOld",
                                       "UPDATE doc SET KolOutSeb = KolOutSeb - :Kol, SumOut = SumOut - :Sum WHERE Id = :IdRow");
     // The records go by their keys, a hundred to a statement (the last key
@@ -1237,6 +1243,7 @@ void TShopCalcSum0::giveBackAndDelete(const std::string& Text,
     // many sales took from is written once.
     std::map<int, std::pair<double, double>> giveBack;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        if (Counted) progress.SetPosition(static_cast<int>(i) + 1);
         auto number = [&](const char* Name) {
             const qx::db::Value& v = rows.Field(i, Name);
             return v.isEmpty() ? 0.0 : v.asNumber();
@@ -1320,11 +1327,11 @@ void TShopCalcSum0::DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom
                                      : "FROM Main left outer join CalcSum0 on Main.Id = CalcSum0.IdDocOut "
                                        "WHERE Main.DateDoc >= :Dat1 AND Main.Id = CalcSum0.IdDocOut AND ") +
                           type2.Text,
-                      with(type2.Params));
+                      with(type2.Params), !item);
     // Pass 2: the group's own records by their outgoing date.
     giveBackAndDelete(fields + "FROM CalcSum0 WHERE CalcSum0.IdShop = :IdShop AND " +
                           (item ? "CalcSum0.IdLabel = :IdLabel AND " : "") + "CalcSum0.DateDocOut >= :Dat1",
-                      with({{"IdShop", qx::db::Value(IdShop)}}));
+                      with({{"IdShop", qx::db::Value(IdShop)}}), !item);
     tx.commit();
 }
 

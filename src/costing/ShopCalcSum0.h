@@ -181,7 +181,8 @@ public:
     // The steps for one item in one group.
     // Takes back the results of earlier calculations from DateFrom on, for
     // the group (IdLabel 0) or one goods item, in one transaction (the
-    // caller's when one is open). Errors reach the caller.
+    // caller's when one is open). Errors reach the caller. The group's
+    // removal counts its records in the progress window.
     virtual void DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom);
     void DeleteGroupResults(int IdShop, TDateTime DateFrom, TDateTime DateTo);
     void DeleteCalcSum1(int IdShop, TDateTime DateFrom);
@@ -298,7 +299,10 @@ private:
     bool beforeDateActual(int IdTypeOper, TDateTime DateDoc);
     bool costItem(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd,
                   const std::string& Objects);
-    void giveBackAndDelete(const std::string& Text, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+    // Counted: the progress window counts the records read (the group's
+    // removal; an item's leaves its caller's count alone).
+    void giveBackAndDelete(const std::string& Text, const std::vector<std::pair<std::string, qx::db::Value>>& Params,
+                           bool Counted);
     double labelCenaP0(int IdLabel, int IdShop, TCalcValues* Values, int* IdP0);
     std::string labelAndDoc(int IdLabel, const std::string& NDoc, TDateTime DateDoc);
 

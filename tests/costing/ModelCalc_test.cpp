@@ -1,4 +1,6 @@
 #include "costing/ModelCalc.h"
+#include "documents/DocRowModel.h"
+#include "core/data/AppHooks.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/report/Report.h"
@@ -6,6 +8,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/csStatusBar.h"
+#include "platform/ui/Containers.h"
+#include "support/PopupClick.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +148,20 @@ TEST_F(ModelCalcTest, SavedValuesAreThoseOfKeptRowsAndComeBack) {
         ASSERT_TRUE(m.SaveValues()) << m.LastError;
     }
     EXPECT_EQ(stored(), "0:A=0.00 0:B=0.00 10:A=6.00 10:B=7.00");
+    // Read back alike where the enterprise keeps the index out of orders.
+    for (bool excludeIndex : {true, false}) {
+        shop->ExcludeIndexInOrder = excludeIndex;
+        MainShop = shop.get();
+        TModelCalc back;
+        load(back);
+        MainShop = nullptr;
+        EXPECT_FALSE(back.NoStoredValues) << excludeIndex;
+        ASSERT_EQ(back.Values().size(), 2u);
+        back.SelectRow(10);
+        EXPECT_DOUBLE_EQ(value(back, "B"), 7);
+    }
     TModelCalc m;
     load(m);
-    EXPECT_FALSE(m.NoStoredValues);
-    ASSERT_EQ(m.Values().size(), 2u);
-    m.SelectRow(10);
-    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
     // The values of a document whose rows are gone go with them.
     ASSERT_TRUE(m.DeleteStoredValues());
     EXPECT_EQ(stored(), "");
@@ -189,6 +202,48 @@ TEST_F(ModelCalcTest, UpdateStatementsRunWithBoundValuesAndNeedAWhere) {
     }
 }
 
+// A statement that fails while the document is written (inside its
+// transaction) asks whether to show it, and shows it with the values its
+// placeholders were given: the model's once, a parameter's for the value
+// set it failed on (the header's, whose A is 0, not the current row's).
+TEST_F(ModelCalcTest, AFailingUpdateStatementIsShownWithItsValues) {
+    struct Case {
+        std::string modelSql, paramSql, lines;
+    };
+    const Case cases[] = {
+        {"UPDATE NoSuchTable SET X = :B WHERE Id = :IDMAIN", "",
+         "SQL текст: UPDATE NoSuchTable SET X = :B WHERE Id = :IDMAIN|Параметр №   0, наименование: B, значение: 7|"
+         "Параметр №   1, наименование: IDMAIN, значение: 1|"},
+        {"", "insert into NoSuchTable (X) values (:A)",
+         "SQL текст: insert into NoSuchTable (X) values (:A)|Параметр №   0, наименование: A, значение: 0|"},
+    };
+    std::vector<std::string> shown;
+    const InfoMemoPresenter before = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        std::string text = Caption + ": ";
+        for (const std::string& l : Lines) text += l + "|";
+        shown.push_back(text);
+        return 0;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelSql + c.paramSql);
+        exec("UPDATE ModelCalc SET UpdateSQLText = :U", {{"U", qx::db::Value(c.modelSql)}});
+        exec("UPDATE ModelCalcParam SET UpdateSQLText = :U WHERE Id = 1", {{"U", qx::db::Value(c.paramSql)}});
+        boxes.clear();
+        shown.clear();
+        TModelCalc m;
+        load(m);
+        row(m, 10, 3);
+        std::string error;
+        EXPECT_FALSE(StoreModelCalcValues(m, shop->Connection(), {"0", "10"}, error));
+        EXPECT_NE(error, "");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Возникла ошибка при выполнении SQL запроса.Показать запрос?"});
+        EXPECT_EQ(shown, std::vector<std::string>{"SQL запрос, вызвавший ошибку: " + c.lines});
+        // The row that was current stays current.
+        EXPECT_EQ(m.CurrentRowId, 10);
+    }
+    SetInfoMemoPresenter(before);
+}
+
 TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
     TModelCalc m;
     load(m);
@@ -213,6 +268,39 @@ TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
     EXPECT_DOUBLE_EQ(value(m, "A"), 2);
     EXPECT_DOUBLE_EQ(value(m, "B"), 3);
     EXPECT_EQ(m.ParamForm()->caption(), "Калькуляция: Цена");
+}
+
+// The fields sit in a box that scrolls, above the buttons and the key
+// hints; Enter takes a typed value and goes on to the next field, and the
+// box's popup makes the typed values computed again.
+TEST_F(ModelCalcTest, EnterGoesOnToTheNextFieldAndThePopupRecalculatesAll) {
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    app().responder().whenShown("frmParamCalc").action([&](Form& f) {
+        auto* box = f.find<ScrollBox>("scrBox1");
+        ASSERT_NE(box, nullptr);
+        auto* a = f.find<TEditNumber>("edtA");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->parent(), box);
+        EXPECT_EQ(f.find<Control>("lblA")->parent(), box);
+        EXPECT_EQ(f.find<Control>("BtnOk1")->parent(), f.find<Control>("Panel3"));
+        EXPECT_NE(f.find<TcsStatusBar>("csStatusBar1"), nullptr);
+        EXPECT_EQ(f.activeControl(), a);
+        a->SetValue(5);
+        f.pressKey(vk::Return, shift::None, 13);
+        EXPECT_EQ(f.activeControl(), f.find<Control>("edtB"));
+        EXPECT_TRUE(m.CurrentValues()->Params[0].IsManualChange);
+        EXPECT_DOUBLE_EQ(value(m, "B"), 6);
+        ASSERT_NE(box->popupMenu(), nullptr);
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(
+            *box->popupMenu(), [](const MenuItem& i) { return i.caption() == "Пересчитать все параметры"; }));
+        EXPECT_FALSE(m.CurrentValues()->Params[0].IsManualChange);
+        EXPECT_DOUBLE_EQ(a->GetValue(), 6);
+    }).result(mr::Ok);
+    EXPECT_TRUE(m.EditParams());
+    EXPECT_DOUBLE_EQ(value(m, "A"), 6);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
 }
 
 TEST_F(ModelCalcTest, AnInvalidValueDisablesOk) {

@@ -7,6 +7,8 @@
 #include "platform/db/Firebird.h"
 #include "documents/DocumentsFixture.h"
 #include "platform/value/FieldText.h"
+#include "references/SystemAnyTables.h"
+#include "ui/base/ProgressFormU.h"
 #include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -305,6 +307,29 @@ TEST_F(ShopCalcSum0FifoTest, RemovalGivesBackOnlyWhatWasTakenFromTheDateOn) {
     EXPECT_TRUE(records().empty());
     EXPECT_DOUBLE_EQ(num("KolOutSeb", 11), 0);
     EXPECT_DOUBLE_EQ(num("SumOut", 12), 0);
+
+    // The group's removal counts the records of each pass in the progress
+    // window; an item's leaves its caller's count alone. A sale since
+    // moved before the date is found by its records' own date (the second
+    // pass).
+    EXPECT_TRUE(cost({5, 6}).empty());
+    exec("UPDATE Main SET DateDoc = '28.02.2024' WHERE Id = 3");
+    TProgressForm& progress = c->Progress();
+    progress.SetMaxValue(7);
+    progress.SetPosition(3);
+    c->DeleteOldResults(5, 1, d(2));
+    EXPECT_EQ(records("IdLabel = 5"), std::vector<std::string>{});
+    EXPECT_EQ(progress.MaxValue(), 7);
+    EXPECT_EQ(progress.Position(), 3);
+    progress.Show();
+    c->DeleteGroupResults(1, d(2), d(31));
+    EXPECT_TRUE(records().empty());
+    EXPECT_DOUBLE_EQ(num("KolOutSeb", 12), 0);
+    ASSERT_TRUE(progress.Window());
+    EXPECT_EQ(progress.Window()->ProgressBar->max(), 1);
+    EXPECT_EQ(progress.Position(), 1);
+    EXPECT_EQ(progress.StepPositionRefresh(), 1000);
+    progress.Close();
 }
 
 TEST_F(ShopCalcSum0FifoTest, RemovalOfManyRecordsGivesBackEachOnceAndKeepsTheEarlierOnes) {
@@ -605,6 +630,62 @@ TEST_F(ShopCalcSum0FifoTest, AGroupCalculatedOnAnotherWorkstationIsSkippedAndThe
     lines.clear();
     EXPECT_FALSE(c->Run(" ; ", false, d(1), d(31)));
     EXPECT_EQ(lines, std::vector<std::string>{"Не задан порядок расчета себестоимости"});
+}
+
+// A group's run shows its steps with the goods counted, closes the window
+// at the end, and moves the group's recalculation date of the built-in
+// table to the end of the period once the table is there.
+TEST_F(ShopCalcSum0FifoTest, TheGroupRunCountsItsGoodsAndMovesTheGroupsRecalculationDate) {
+    using namespace qx::ui;
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (93, 'AfterItem2', 0, 'begin end.') "
+         "MATCHING (Id)");
+    TcsScripter scripter;
+    scripter.DatabaseName = MainConnectionName;
+    shop->Scripter = &scripter;
+    receipt(1, d(1), {{5, 2, 10}, {6, 2, 5}});
+    sale(2, d(5), {{5, 1, 20}, {6, 1, 9}});
+    auto c = calc();
+    ASSERT_TRUE(settings.WriteValue("СЕБЕСТОИМОСТЬ", "IDSCRIPT2", "93", ""));
+    // What the window shows when each item is done.
+    std::vector<std::string> seen;
+    scripter.OnBeforeRun = [&](qx::script::Script&) {
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible()) {
+                std::string memo;
+                for (const std::string& l : w->Memo->lines()) memo += l + "/";
+                seen.push_back(w->caption() + " | " + memo + " | " + std::to_string(c->Progress().Position()) +
+                               " из " + std::to_string(w->ProgressBar->max()));
+            }
+    };
+    // Without the table the run calculates all the same.
+    EXPECT_TRUE(c->Run("1", false, d(1), d(31)));
+    const std::string shown = "Расчет себестоимости: Розница с 01.03.2024 по 31.03.2024 | "
+                              "Расчет себестоимости. Подготовка данных - Ok/Удаление старых данных - ОК/"
+                              "Расчет себестоимости по ФИФО... / | ";
+    EXPECT_EQ(seen, (std::vector<std::string>{shown + "1 из 2", shown + "2 из 2"}));
+    EXPECT_EQ(c->Progress().Msg, "Обработано %D из %D ");
+    for (Form* f : app().forms()) EXPECT_FALSE(dynamic_cast<TfrmProgress*>(f) && f->visible());
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
+
+    ASSERT_TRUE(QuaxelSystemSprInsert(*shop, "CALCSUM0PERIOD"));
+    exec("INSERT INTO CALCSUM0PERIOD (Id, IdShop, DateBegin, IdMain) VALUES (1, 1, '10.03.2024', 2)");
+    exec("INSERT INTO CALCSUM0PERIOD (Id, IdShop, DateBegin, IdMain) VALUES (2, 2, '10.03.2024', 2)");
+    seen.clear();
+    EXPECT_TRUE(c->Run("1", false, d(1), d(31)));
+    EXPECT_EQ(seen.size(), 2u);
+    const TSelectedRows r = SelectRows(
+        MainConnectionName,
+        "SELECT IdShop, DateBegin, IdMain, LASTCHANGE IS NOT NULL FROM CALCSUM0PERIOD ORDER BY IdShop");
+    ASSERT_EQ(r.Rows.size(), 2u);
+    auto row = [&](size_t i) {
+        return r.Rows[i][0].asString() + " " + qx::db::formatDateTime("dd.mm.yyyy", r.Rows[i][1].asDateTime()) + " " +
+               r.Rows[i][2].asString() + " " + r.Rows[i][3].asString();
+    };
+    // Only the calculated group's date moves.
+    EXPECT_EQ(row(0), "1 31.03.2024 0 True");
+    EXPECT_EQ(row(1), "2 10.03.2024 2 False");
+    // The table stays (its catalogue rows hold it); later runs only move its dates.
+    shop->Scripter = nullptr;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     dsModelCalc.setDataSet(&qModelCalc);
 
     DBNavigator = add<TcsDbNavigator>("DBNavigator");
-    DBNavigator->setBounds(0, 0, 696, 28);
+    DBNavigator->setBounds(0, 0, 560, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
                                     dbnRefresh, dbnPrint});
@@ -50,8 +50,12 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     btnSQL = add<Button>("btnSQL");
     btnSQL->setCaption("SQL");
     btnSQL->setHint("Построитель SQL выражений");
-    btnSQL->setBounds(700, 2, 56, 24);
+    btnSQL->setBounds(564, 2, 56, 24);
     btnSQL->OnClick = [this](Component*) { BuildSQL(); };
+    btnEditSQL = add<Button>("btnEditSQL");
+    btnEditSQL->setCaption("Изменить текст SQL");
+    btnEditSQL->setBounds(624, 2, 132, 24);
+    btnEditSQL->OnClick = [this](Component*) { EditSQLText(); };
 
     grd = add<TqxDBGrid>("grd");
     grd->InitSetting();
@@ -147,6 +151,10 @@ void TfrmMCSetting::setEditing(bool On) {
     grd->setEnabled(!On);
     grd->setPopupMenu(On ? nullptr : SprPopup1);
     DBNavigator->SetEnabled(!On);
+    // The builder fills the statement being edited; the bar's edit of the
+    // statement starts an edit.
+    btnSQL->setEnabled(On);
+    btnEditSQL->setEnabled(!On);
 }
 
 void TfrmMCSetting::FillVariableList(int IdModel) {

@@ -47,6 +47,7 @@ public:
     qx::ui::Memo* memoSQL = nullptr;
     // "SQL": the visual query builder on the update statement.
     qx::ui::Button* btnSQL = nullptr;
+    qx::ui::Button* btnEditSQL = nullptr;
     TcsPanelMemoFormula* memoScript = nullptr;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;

@@ -208,6 +208,8 @@ void TfrmMCPSeting::SetEditMode(bool On) {
     DBNavigator->SetEnabled(!On);
     btnUp->setEnabled(!On);
     btnDown->setEnabled(!On);
+    // The builder fills a text being edited.
+    btnSQL->setEnabled(On);
 }
 
 void TfrmMCPSeting::ReNomer() {

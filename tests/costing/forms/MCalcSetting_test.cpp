@@ -213,6 +213,14 @@ TEST_F(MCalcSettingTest, TheSqlButtonPutsTheBuildersStatementIntoTheUpdateStatem
     TfrmMCSetting& w = openFromMenu();
     std::string opened;
     answerQueryBuilder(opened, "FULLNAME");
+    // The builder serves an edit, which the bar's "Изменить текст SQL" starts.
+    EXPECT_FALSE(w.btnSQL->enabled());
+    ASSERT_TRUE(w.btnEditSQL->enabled());
+    w.btnEditSQL->click();
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(w.activeControl(), w.memoSQL);
+    EXPECT_FALSE(w.btnEditSQL->enabled());
+    ASSERT_TRUE(w.btnSQL->enabled());
     w.btnSQL->click();
     EXPECT_EQ(opened, "update x");
     EXPECT_TRUE(w.Editing());

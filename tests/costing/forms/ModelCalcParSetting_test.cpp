@@ -105,6 +105,10 @@ TEST_F(ModelCalcParSettingTest, TheSqlButtonBuildsIntoTheMemoOfTheActivePage) {
     TfrmMCPSeting& w = openParams();
     std::string opened = "-";
     answerQueryBuilder(opened);
+    // The builder serves an edit.
+    EXPECT_FALSE(w.btnSQL->enabled());
+    w.DBNavigator->Button(dbnEdit)->click();
+    ASSERT_TRUE(w.btnSQL->enabled());
     w.pgMain->setActivePage(w.tsValid);
     w.btnSQL->click();
     EXPECT_EQ(opened, "");
