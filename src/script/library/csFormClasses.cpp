@@ -362,7 +362,7 @@ void registerGrid(Reg& r) {
         g(v).InitSetting();
         return Variant();
     });
-    r.method(grid, "function ColumnByPos(index: intVariant): TcsColumn", [g](Self v, auto& a) {
+    r.method(grid, "function ColumnByPos(index: integer): TcsColumn", [g](Self v, auto& a) {
         return componentRef(g(v).ColumnByPos(intArgOf(a.at(0))));
     });
     r.method(grid, "function FocusedColumn: TcsColumn", [g](Self v, auto&) { return componentRef(g(v).FocusedColumn()); });
