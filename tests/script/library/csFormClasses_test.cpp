@@ -321,8 +321,10 @@ TEST_F(GridColumns, AReadonlyColumnRefusesInPlaceEditing) {
 TEST_F(GridColumns, AlignmentIsWrittenAndReadAndTheCheckBoxPictureReadsBack) {
     EXPECT_EQ(run("var r: String; C: TcsColumn; begin G.ClearColumns; C := G.CreateColumn; C.FieldName := 'DONE';\n"
                   "  C.Alignment := taCenter; C.isCheckBox := True; C.CheckBoxImageIndex := 3;\n"
-                  "  r := IntToStr(C.Alignment) + ' ' + IntToStr(C.CheckBoxImageIndex); end."),
-              "2 3");
+                  "  r := IntToStr(C.Alignment) + ' ' + IntToStr(C.CheckBoxImageIndex);\n"
+                  "  C := G.CreateColumn; C.FieldName := 'ID'; C.SetImageComboBox(8);\n"
+                  "  r := r + ' ' + BoolToStr(C.isImageComboBox, True) + ' ' + IntToStr(C.ImageIndex); end."),
+              "2 3 True 8");
     EXPECT_EQ(grid->Columns(0)->alignment(), qx::ui::Alignment::Center);
 }
 
