@@ -243,6 +243,8 @@ void TShopCommonSprPanelCode::PrepareQueries() {
     TcsPanelCode::PrepareQueries();
 }
 
+void TShopCommonSprPanelCode::ButtonClick() { SetFilterText(kindFilter(true)); }
+
 void TShopCommonSprPanelCode::OnButtonClick() {
     try {
         SetFilterText(kindFilter(true));

@@ -45,6 +45,10 @@ public:
     void PrepareQueries() override;
     // Closed records are offered only with ShowClosedRecord.
     void OnButtonClick() override;
+    // The list's filter: the kind, open records unless ShowClosedRecord,
+    // and the extra filter. A script runs it alone to narrow the codes it
+    // then sets to open records.
+    void ButtonClick() override;
 
 protected:
 

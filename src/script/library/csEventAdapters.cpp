@@ -6,6 +6,7 @@
 #include "core/script/Ops.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/TreeView.h"
 #include "script/library/csGridClasses.h"
 #include "ui/base/ScriptComponents.h"
@@ -93,7 +94,74 @@ void TcsBDNavigatorClickEvent::bind(const Variant& object, const EventInfo& even
     give(object, event, b, h);
 }
 
+namespace {
+
+// The three wheel events of a control share its one wheel event of the
+// form model: the turn first, then, unless that used it up, the turn up or
+// down. What the program itself had set there still gets a turn the script
+// leaves unused, and comes back when the script lets go of all three.
+struct WheelScripts {
+    Binding wheel, up, down;
+    qx::ui::MouseWheelEvent previous;
+    bool empty() const { return !wheel && !up && !down; }
+};
+
+struct WheelDispatch {
+    std::shared_ptr<WheelScripts> scripts;
+    void operator()(qx::ui::Component* sender, qx::ui::ShiftState shift, int delta, int x, int y, bool& handled) const {
+        std::shared_ptr<WheelScripts> s = scripts;
+        auto* ctl = dynamic_cast<qx::ui::Control*>(sender);
+        // The position as the class library gives it: on the screen.
+        const qx::ui::Point at = ctl ? ctl->clientToScreen({x, y}) : qx::ui::Point{x, y};
+        const Variant self = qx::script::componentRef(sender);
+        if (Binding b = s->wheel; b && b->alive()) {
+            std::vector<Variant> a{self, integer(shift), integer(delta), integer(at.x), integer(at.y), Variant(handled)};
+            if (b->call(a)) handled = toBool(a[5]);
+        }
+        if (!handled && delta != 0)
+            if (Binding b = delta < 0 ? s->down : s->up; b && b->alive()) {
+                std::vector<Variant> a{self, integer(shift), integer(at.x), integer(at.y), Variant(handled)};
+                if (b->call(a)) handled = toBool(a[4]);
+            }
+        if (!handled && s->previous) s->previous(sender, shift, delta, x, y, handled);
+    }
+};
+
+// Binds (or, without a binding, lets go of) one wheel event of a control.
+void bindWheel(qx::ui::Control& ctl, const std::string& event, const Binding& b) {
+    std::shared_ptr<WheelScripts> s;
+    if (auto* d = ctl.OnMouseWheel.target<WheelDispatch>()) s = d->scripts;
+    if (!s) {
+        if (!b) return;
+        s = std::make_shared<WheelScripts>();
+        s->previous = ctl.OnMouseWheel;
+        ctl.OnMouseWheel = WheelDispatch{s};
+    }
+    Binding& slot = event == "ONMOUSEWHEELUP" ? s->up : event == "ONMOUSEWHEELDOWN" ? s->down : s->wheel;
+    slot = b;
+    auto release = [s](qx::ui::Control& c) {
+        if (!s->empty()) return;
+        if (auto* d = c.OnMouseWheel.target<WheelDispatch>(); d && d->scripts == s) c.OnMouseWheel = s->previous;
+    };
+    release(ctl);
+    if (!b) return;
+    qx::ui::Watch<qx::ui::Control> watch(&ctl);
+    std::weak_ptr<EventBinding> mine = b;
+    b->onReset = [watch, s, event, mine, release] {
+        qx::ui::Control* c = watch.get();
+        Binding& at = event == "ONMOUSEWHEELUP" ? s->up : event == "ONMOUSEWHEELDOWN" ? s->down : s->wheel;
+        if (at == mine.lock()) at = nullptr;
+        if (c) release(*c);
+    };
+}
+
+} // namespace
+
 void TcsfsMouseWheelUpDownEvent::bind(const Variant& object, const EventInfo& event, Binding b) const {
+    if (auto* ctl = qx::script::componentAs<qx::ui::Control>(object)) {
+        bindWheel(*ctl, event.upper, b);
+        return;
+    }
     csScriptEvents::MouseWheelUpDownHandler h = [b](const Variant& sender, int shift, int x, int y, bool& handled) {
         std::vector<Variant> a{sender, integer(shift), integer(x), integer(y), Variant(handled)};
         if (b->call(a)) handled = toBool(a[4]);
@@ -102,6 +170,10 @@ void TcsfsMouseWheelUpDownEvent::bind(const Variant& object, const EventInfo& ev
 }
 
 void TcsfsMouseWheelEvent::bind(const Variant& object, const EventInfo& event, Binding b) const {
+    if (auto* ctl = qx::script::componentAs<qx::ui::Control>(object)) {
+        bindWheel(*ctl, event.upper, b);
+        return;
+    }
     csScriptEvents::MouseWheelHandler h = [b](const Variant& sender, int shift, int delta, int x, int y, bool& handled) {
         std::vector<Variant> a{sender, integer(shift), integer(delta), integer(x), integer(y), Variant(handled)};
         if (b->call(a)) handled = toBool(a[5]);

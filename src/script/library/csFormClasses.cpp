@@ -344,6 +344,11 @@ void registerGrid(Reg& r) {
            [column](Self v, const Variant& x) { column(v).SetCheckBoxImageIndex(intArgOf(x)); });
     r.prop(col, "isImageComboBox", "Boolean", [column](Self v) { return Variant(column(v).GetIsImageComboBox()); });
     r.prop(col, "ImageIndex", "Integer", [column](Self v) { return intVariant(column(v).GetImageIndex()); });
+    // The column shows a picture of the status image list for its values, as the program's own lists do.
+    r.method(col, "procedure SetImageComboBox(nImageIndex: integer)", [column](Self v, auto& a) {
+        column(v).SetImageComboBox(intArgOf(a.at(0)));
+        return Variant();
+    });
 
     ClassInfo* grid = r.cls("TqxDBGrid", "TcxGrid");
     createWithOwner<TqxDBGrid>(r, grid);
@@ -362,7 +367,7 @@ void registerGrid(Reg& r) {
         g(v).InitSetting();
         return Variant();
     });
-    r.method(grid, "function ColumnByPos(index: intVariant): TcsColumn", [g](Self v, auto& a) {
+    r.method(grid, "function ColumnByPos(index: integer): TcsColumn", [g](Self v, auto& a) {
         return componentRef(g(v).ColumnByPos(intArgOf(a.at(0))));
     });
     r.method(grid, "function FocusedColumn: TcsColumn", [g](Self v, auto&) { return componentRef(g(v).FocusedColumn()); });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include <filesystem>
 #include <fstream>
 
@@ -292,6 +294,10 @@ TEST_F(GridColumns, ColumnsMadeByAScriptAreFoundByIndexFieldAndPosition) {
                   "  if G.ColumnByField('NOPE') = nil then r := r + ' none';\n"
                   "  if G.ColumnByField('DONE').isCheckBox then r := r + ' box'; end."),
               "NAME DONE ID 3 1 frmOwner nil none box");
+    // The declaration as the script tree shows it.
+    const auto byPos = globalUnit().findClass("TqxDBGrid")->findMember("COLUMNBYPOS");
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<MethodInfo>>(byPos));
+    EXPECT_EQ(std::get<std::shared_ptr<MethodInfo>>(byPos)->sig.text, "function ColumnByPos(index: integer): TcsColumn");
     EXPECT_EQ(grid->FixedColumn(), 1);
     EXPECT_TRUE(static_cast<TcsColumn*>(grid->ColumnByField("DONE"))->GetIsCheckBox());
 }
@@ -315,8 +321,10 @@ TEST_F(GridColumns, AReadonlyColumnRefusesInPlaceEditing) {
 TEST_F(GridColumns, AlignmentIsWrittenAndReadAndTheCheckBoxPictureReadsBack) {
     EXPECT_EQ(run("var r: String; C: TcsColumn; begin G.ClearColumns; C := G.CreateColumn; C.FieldName := 'DONE';\n"
                   "  C.Alignment := taCenter; C.isCheckBox := True; C.CheckBoxImageIndex := 3;\n"
-                  "  r := IntToStr(C.Alignment) + ' ' + IntToStr(C.CheckBoxImageIndex); end."),
-              "2 3");
+                  "  r := IntToStr(C.Alignment) + ' ' + IntToStr(C.CheckBoxImageIndex);\n"
+                  "  C := G.CreateColumn; C.FieldName := 'ID'; C.SetImageComboBox(8);\n"
+                  "  r := r + ' ' + BoolToStr(C.isImageComboBox, True) + ' ' + IntToStr(C.ImageIndex); end."),
+              "2 3 True 8");
     EXPECT_EQ(grid->Columns(0)->alignment(), qx::ui::Alignment::Center);
 }
 

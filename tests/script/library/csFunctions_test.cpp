@@ -9,6 +9,8 @@
 
 #include "core/script/Ops.h"
 #include "core/script/Script.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "script/library/csEventAdapters.h"
 #include "ui/base/ScriptComponents.h"
@@ -148,6 +150,59 @@ TEST_F(FunctionLibrary, TheNavigatorInsertButtonPassesFive) {
     ASSERT_TRUE(nav.onClick);
     nav.onClick(componentRef(&nav), 5);
     EXPECT_EQ(s.variable("Pressed").toString(), "5");
+}
+
+// A wheel turned over a control reaches the script's turn, then its turn up
+// or down unless that was used up, with the keys held as the mask and the
+// place on the screen; what the program had set keeps what the script
+// leaves, and comes back when the script lets go.
+TEST_F(FunctionLibrary, AWheelTurnReachesTheScriptWithItsKeysAndPlace) {
+    qx::ui::Form form;
+    form.setBounds(100, 200, 300, 300);
+    auto* panel = form.add<qx::ui::Panel>("Panel");
+    panel->setBounds(10, 20, 100, 100);
+    int programTurns = 0;
+    panel->OnMouseWheel = [&](qx::ui::Component*, qx::ui::ShiftState, int, int, int, bool&) { ++programTurns; };
+    Script s;
+    s.addObject("Panel", componentRef(panel));
+    s.setText("var Log: String;\n"
+              "procedure Turn(Sender: TObject; Shift: Integer; WheelDelta: Integer; X: Integer; Y: Integer; var Handled: Boolean);\n"
+              "begin Log := Log + 'turn ' + IntToStr(Shift) + ' ' + IntToStr(WheelDelta) + ' ' + IntToStr(X) + ':' + IntToStr(Y) + ';';\n"
+              "  Handled := (Shift and 4) <> 0; end;\n"
+              "procedure Up(Sender: TObject; Shift: Integer; X: Integer; Y: Integer; var Handled: Boolean);\n"
+              "begin Log := Log + 'up;'; Handled := True; end;\n"
+              "procedure Down(Sender: TObject; Shift: Integer; X: Integer; Y: Integer; var Handled: Boolean);\n"
+              "begin Log := Log + 'down;'; end;\n"
+              "begin Panel.OnMouseWheel := 'Turn'; Panel.OnMouseWheelUp := 'Up'; Panel.OnMouseWheelDown := 'Down'; end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+    s.execute();
+    const struct {
+        qx::ui::ShiftState shift;
+        int delta;
+        bool handled;
+        const char* log;
+        int programTurns;
+    } turns[] = {
+        {qx::ui::shift::Ctrl, 120, true, "turn 4 120 115:225;", 0},
+        {qx::ui::shift::Shift | qx::ui::shift::LeftButton, 120, true, "turn 9 120 115:225;up;", 0},
+        {qx::ui::shift::None, -120, false, "turn 0 -120 115:225;down;", 1},
+    };
+    for (const auto& t : turns) {
+        s.runStatements("Log := ''");
+        EXPECT_EQ(panel->mouseWheel(t.shift, t.delta, 5, 5), t.handled) << t.log;
+        EXPECT_EQ(s.variable("Log").toString(), t.log);
+        EXPECT_EQ(programTurns, t.programTurns) << t.log;
+    }
+    s.runStatements("Panel.OnMouseWheel := 0; Panel.OnMouseWheelUp := 0; Panel.OnMouseWheelDown := 0");
+    s.runStatements("Log := ''");
+    panel->mouseWheel(qx::ui::shift::Ctrl, 120, 5, 5);
+    EXPECT_EQ(s.variable("Log").toString(), "");
+    EXPECT_EQ(programTurns, 2);
+    // A script that goes lets go as well.
+    s.runStatements("Panel.OnMouseWheel := 'Turn'");
+    s.clear();
+    panel->mouseWheel(qx::ui::shift::Ctrl, 120, 5, 5);
+    EXPECT_EQ(programTurns, 3);
 }
 
 TEST_F(FunctionLibrary, TheValidateAdapterTakesBackItsThreeValues) {

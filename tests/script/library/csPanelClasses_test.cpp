@@ -13,6 +13,7 @@
 #include "ui/base/ScriptComponents.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "goods/ShopSprPanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,29 @@ TEST_F(PanelMembers, IdPositionsThePanelAndItsRecordQueryReadsTheRecord) {
                   "' ' + Code.EditCode.Text; if Code.EditCode <> Code.EditName then r := r + ' two edits'; Code.ButtonClick; end."),
               "7 107 107 two edits");
     EXPECT_EQ(code->GetIdValue(), 7);
+}
+
+// ButtonClick runs only the step before the list opens: nothing on a plain
+// panel, the kind's filter of open records and the extra filter on an
+// analytic one, which codes set afterwards then go through.
+TEST_F(PanelMembers, ButtonClickPreparesTheListsFilterAndOpensNothing) {
+    exec("DELETE FROM CommonSpr WHERE Id IN (70, 71)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (70, 4, 'K1', 'Ромашка', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (71, 4, 'K2', 'Лютик', -1)");
+    auto* spr = form->add<TcsCommonSprPanelCode>("ps");
+    spr->setBounds(0, 30, 300, 24);
+    spr->PrepareQueries();
+    spr->SetIdTypeSpr(4);
+    spr->SetExtraFilter("Code <> 'K9'");
+    globalUnit().addObject("Spr", componentRef(spr));
+    const size_t forms = qx::ui::app().forms().size();
+    EXPECT_EQ(run("var r: String; begin Code.ButtonClick; Spr.ButtonClick; r := 'done'; end."), "done");
+    EXPECT_EQ(qx::ui::app().forms().size(), forms) << "no list opened";
+    EXPECT_EQ(code->FilterText(), "");
+    EXPECT_EQ(spr->FilterText(), "(Id_Type=4 AND Status >= 0) and (Code <> 'K9')");
+    spr->ShowClosedRecord = true;
+    run("var r: String; begin Spr.ButtonClick; end.");
+    EXPECT_EQ(spr->FilterText(), "(Id_Type=4) and (Code <> 'K9')");
 }
 
 } // namespace
