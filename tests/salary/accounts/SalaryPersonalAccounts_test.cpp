@@ -295,8 +295,10 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     };
     std::string error;
     answer = 2; // "Нет"
+    lines.clear();
     EXPECT_FALSE(accounts().RecalcSaldo(10, error));
     EXPECT_EQ(accountsOf(), "1 250 250 1 | 2 40 40 1 | ");
+    EXPECT_TRUE(lines.empty()) << lines.front(); // declined: no progress window either
     answer = 1;
     lines.clear();
     ASSERT_TRUE(accounts().RecalcSaldo(10, error)) << error;
