@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "ui/grids/SprControl.h"
 #include "references/AnyTableRecords.h"
@@ -192,6 +193,66 @@ TEST_F(SalaryEmployeeListsTest, TheVacationScheduleOpensWholeOrForOneDivision) {
     EXPECT_EQ(division->qSpr.recordCount(), 1);
     EXPECT_NE(division->caption().find("График отпусков. Цех"), std::string::npos) << division->caption();
     division->close();
+}
+
+// Ctrl+V of the list of employees opens the person's military record, a
+// new one with the person handed over when there is none; Ctrl+O without a
+// definition of the education table says so.
+TEST_F(SalaryEmployeeListsTest, CtrlVOpensThePersonsMilitaryRecordNewWhenItHasNone) {
+    definition("vu_EmployeeMilitary", {"IdEmployee"}, "VUEM");
+    user.Rights.SetText(user.Rights.Text() + std::to_string(GetAnyTableTask("VU_EMPLOYEEMILITARY")) + "=,1,2,3,\r\n");
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    go(*employees, 2);
+    employees->setActiveControl(employees->grd);
+    boxes.clear();
+    std::vector<std::string> seen;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        seen.push_back(std::to_string(card.RecordId) + " " + MainShop->GetConst("IdEmployee").toString());
+        card.close();
+    });
+    employees->pressKey('V', shift::Ctrl);
+    app().responder().clear();
+    EXPECT_EQ(seen, std::vector<std::string>{"0 2"}) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(MainShop->GetConst("IdEmployee").isEmpty());
+    boxes.clear();
+    employees->pressKey('O', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено определения справочника <sl_EmployeeList2>"});
+    employees->close();
+}
+
+// Ctrl+L on a card whose status allows no privileges says so and opens
+// nothing; from the list of employees (no card) the person's list opens.
+TEST_F(SalaryEmployeeListsTest, CtrlLOpensThePrivilegesUnlessTheCardsStatusForbidsThem) {
+    exec("DELETE FROM sl_WorkerStatusList WHERE Id = 7");
+    exec("INSERT INTO sl_WorkerStatusList (Id, Name, IsRestrictPrivilege) VALUES (7, 'Совместитель', 1)");
+    exec("UPDATE sl_EmployeeKart SET IdWorkerStatus = 7 WHERE Id = 12");
+    user.Rights.SetText(user.Rights.Text() + std::to_string(GetAnyTableTask("SL_EMPLOYEEPRIVILEGE")) + "=,1,2,3,\r\n");
+    std::vector<std::string> lists;
+    app().responder().whenShown("TfrmAnyTableSprList").action([&](Form& F) {
+        lists.push_back(F.caption());
+        F.close();
+    });
+    TfrmAnyTableSprList* karts = open(4204);
+    ASSERT_TRUE(karts);
+    go(*karts, 12);
+    karts->setActiveControl(karts->grd);
+    boxes.clear();
+    karts->pressKey('L', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Статус сотрудника не позволяет вводить льготы"});
+    EXPECT_TRUE(lists.empty());
+    karts->close();
+
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    go(*employees, 2);
+    employees->setActiveControl(employees->grd);
+    employees->pressKey('L', shift::Ctrl);
+    app().responder().clear();
+    ASSERT_EQ(lists.size(), 1u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_NE(lists[0].find("Петров Петр. Список льгот."), std::string::npos) << lists[0];
+    employees->close();
 }
 
 TEST_F(SalaryEmployeeListsTest, TheEmployeeCardIsReadOnlyWhenKeptOnlyThroughOrders) {
