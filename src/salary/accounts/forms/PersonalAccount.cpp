@@ -13,6 +13,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/ReferenceSettings.h"
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/forms/FreeFormName.h"
 #include "ui/base/qxInsertRecord.h"
@@ -208,14 +209,18 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     };
     item(nullptr, "N3", "Сортировка", "F3", [this] { (onIOPage() ? grd1 : grd2)->ShowSortMenu(); });
     MenuItem* refs = item(nullptr, "N1", "Справочные данные", nullptr, nullptr);
-    // What the card windows changed shows at once.
-    N2 = item(refs, "N2", "Карточка сотрудника", "Ctrl+K", [this] {
+    // What the card windows changed shows at once, where references are
+    // edited from their cards (otherwise they only show them).
+    const auto afterReference = [this] {
+        if (!MainShop || MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4) DrawPersonalInfo();
+    };
+    N2 = item(refs, "N2", "Карточка сотрудника", "Ctrl+K", [this, afterReference] {
         ShowEmployeeKart(IdEmployeeKart);
-        DrawPersonalInfo();
+        afterReference();
     });
-    N4 = item(refs, "N4", "Личная информация о сотруднике", "Ctrl+I", [this] {
+    N4 = item(refs, "N4", "Личная информация о сотруднике", "Ctrl+I", [this, afterReference] {
         ShowEmployeeInfo(IdEmployee);
-        DrawPersonalInfo();
+        afterReference();
     });
     itemPrivilege = item(refs, "itemPrivilege", "Льготы сотрудника", "Ctrl+L",
                          [this] { ShowEmployeePrivilegeList(IdEmployee, IdEmployeeKart); });
