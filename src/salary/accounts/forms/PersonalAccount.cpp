@@ -114,7 +114,7 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     nav->setCaption("Панель навигации");
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbPreview1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
     nav->SetDataSource(&dsPersonalAccount);
     nav->OnBtnInsert = [this](Component*) { navBtnInsert(); };
     nav->OnBtnEdit = [this](Component*) { navBtnEdit(); };
@@ -469,11 +469,13 @@ void TfrmPersonalAccount::MakeColumns() {
                          Col{"IdConstInOut", "Постоянное Н/У", 80, true}, Col{"BuhSchet", "Счет", 60, paUseBuhSchet()},
                          Col{"NameSeason", "Период Н/У", 100, true}, Col{"DateBegin", "Период с", 70, byDays},
                          Col{"DateEnd", "Период по", 70, byDays},
-                         Col{"IsReadOnly", "Возможность изменения", 80, true}}) {
+                         Col{"IsReadOnly", "Возможность изменения", 70, true}}) {
         if (!c.Shown) continue;
         GridColumn* column = grd1->addColumn(c.Field, c.Caption, c.Width);
         column->setTitleAlignment(Alignment::Center);
         if (std::string(c.Field) == "IsSummary") column->setCheckBox(true);
+        // The status reads as a word.
+        if (std::string(c.Field) == "Status") column->setAlignment(Alignment::Left);
     }
     // A standing row shows its picture, a row that cannot be changed its own.
     grd1->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {

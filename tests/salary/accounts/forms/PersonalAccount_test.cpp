@@ -237,6 +237,11 @@ TEST_F(PersonalAccountTest, TheSheetPageAndOkWithNoChange) {
     open(false, [&](TfrmPersonalAccount& w) {
         EXPECT_TRUE(w.BtnOk->visible());
         EXPECT_TRUE(w.nav->Buttons(int(nbInsert1))->visible());
+        // The bar's refresh, print and export stand beside the preview.
+        for (TNavigateBtn1 b : {nbRefresh1, nbPrint1, nbExcel1, nbSeparate2, nbPreview1})
+            EXPECT_TRUE(w.nav->Buttons(int(b))->visible()) << int(b);
+        ASSERT_TRUE(w.grd1->columnByField("Status"));
+        EXPECT_EQ(w.grd1->columnByField("Status")->alignment(), Alignment::Left);
         w.setActiveControl(w.grd1);
         w.pressKey(vk::F3, shift::Ctrl);
         EXPECT_EQ(w.pgc->activePage(), w.tsSheet);
