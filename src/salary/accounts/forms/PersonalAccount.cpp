@@ -459,6 +459,7 @@ void TfrmPersonalAccount::MakeColumns() {
     };
     const bool byDays = paSheetByDays();
     grd1->clearColumns();
+    // The change column is 80 wide: its caption does not fit into 70.
     for (const Col& c : {Col{"Type_IO", "Вид Н/У", 30, true}, Col{"CodeInOut", "Код", 70, true},
                          Col{"NameInOut", "Наименование начисления", 200, true},
                          Col{"SheetTime", "Время по табелю", 80, true},
@@ -469,7 +470,7 @@ void TfrmPersonalAccount::MakeColumns() {
                          Col{"IdConstInOut", "Постоянное Н/У", 80, true}, Col{"BuhSchet", "Счет", 60, paUseBuhSchet()},
                          Col{"NameSeason", "Период Н/У", 100, true}, Col{"DateBegin", "Период с", 70, byDays},
                          Col{"DateEnd", "Период по", 70, byDays},
-                         Col{"IsReadOnly", "Возможность изменения", 70, true}}) {
+                         Col{"IsReadOnly", "Возможность изменения", 80, true}}) {
         if (!c.Shown) continue;
         GridColumn* column = grd1->addColumn(c.Field, c.Caption, c.Width);
         column->setTitleAlignment(Alignment::Center);
