@@ -332,10 +332,6 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
             }
         }
         local.close();
-        if (changed)
-            ExecStatement(database,
-                          "update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
-                          {{"IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason)}});
         if (byDays) {
             TSortedList dayValues;
             for (const auto& [entry, lines] : DayLists) {
@@ -374,9 +370,17 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
             }
             std::vector<int64_t> entries(localIds.begin(), localIds.end());
             std::string error;
-            if (!sheet->WriteSheetByDays(IdList(entries), TDateTime(), TDateTime(), dayValues, error))
+            int written = 0;
+            if (!sheet->WriteSheetByDays(IdList(entries), TDateTime(), TDateTime(), dayValues, error, {}, &written))
                 throw std::runtime_error(error);
+            // Days moved within an entry change what the account is
+            // calculated from, though the entry's own values stay.
+            if (written > 0) changed = true;
         }
+        if (changed)
+            ExecStatement(database,
+                          "update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
+                          {{"IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason)}});
         tx.commit();
         return true;
     } catch (const std::exception& e) {

@@ -158,8 +158,10 @@ constexpr const char* kDayFields[] = {"NHour", "NDay", "NHourNight", "NDayNight"
 
 bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime DateBegin, TDateTime DateEnd,
                                             TSortedList& SheetDayValues, std::string& ErrorText,
-                                            const std::function<void(int Done, int Total)>& Progress) {
+                                            const std::function<void(int Done, int Total)>& Progress, int* Written) {
     ErrorText.clear();
+    if (Written) *Written = 0;
+    int written = 0;
     try {
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
@@ -215,6 +217,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                 const int at = SheetDayValues.IndexOfKey(key);
                 if (at < 0 || taken[size_t(at)]) {
                     run.Exec("delete from sl_PASheetByDays where Id = :Id", {{"Id", id}});
+                    ++written;
                     continue;
                 }
                 const std::vector<Currency> numbers = dayNumbers(SheetDayValues.StringAt(at));
@@ -235,6 +238,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                          "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
                          "where Id = :Id",
                          values);
+                ++written;
             }
         }
         // The values left are days without a row.
@@ -262,8 +266,10 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
                      "NDayNight, NHourOutWork, NDayOutWork) values (:Id, :IdPersonalAccount, :Dat, :NHour, "
                      ":NDay, :NHourNight, :NDayNight, :NHourOutWork, :NDayOutWork)",
                      values);
+            ++written;
         }
         tx.commit();
+        if (Written) *Written = written;
         TSortedList rest;
         for (int i = 0; i < SheetDayValues.Count(); ++i)
             if (!taken[size_t(i)]) rest.SetString(SheetDayValues.NameAt(i), SheetDayValues.StringAt(i));

@@ -65,9 +65,11 @@ public:
     // value goes, a changed one is written, a value without a row and not
     // all zeros is added. The keys taken are removed from the list. One
     // transaction (the caller's global one when there is one); false with
-    // the reason.
+    // the reason. Written, when given, counts the rows deleted, changed and
+    // added.
     bool WriteSheetByDays(const IdList& Entries, TDateTime DateBegin, TDateTime DateEnd, TSortedList& SheetDayValues,
-                          std::string& ErrorText, const std::function<void(int Done, int Total)>& Progress = {});
+                          std::string& ErrorText, const std::function<void(int Done, int Total)>& Progress = {},
+                          int* Written = nullptr);
 
     // The six numbers of a day row: hours, days, night hours, night days,
     // holiday hours, holiday days.

@@ -237,11 +237,17 @@ bool DeleteEmployee(int IdEmployee, bool ShowErrors, std::string& ErrMsg) {
                 const TSqlParamValues id{{"Id", qx::db::Value(IdEmployee)}};
                 ExecStatement(database(), "delete from SL_EMPLOYEERELATIVE where IdEmployee = :Id", id);
                 ExecStatement(database(), "delete from SL_EMPLOYEEPRIVILEGE where IdEmployee = :Id", id);
-                DeleteUserFieldValues(conn, "ANYTABLE", definition, IdEmployee);
-                ExecStatement(database(), "delete from SL_EMPLOYEELIST where Id = :Id", id);
-                tx.commit();
-                if (shop.User) shop.User->WriteDocAction(4206, IdEmployee, 3, "SL_EMPLOYEELIST", "", 0);
-                result = true;
+                // A card may have come to the person while the question was
+                // asked: the references are looked at again, in the deletion.
+                if (!shop.Relation().CanDelete("SL_EMPLOYEELIST", IdEmployee, ErrMsg, 0)) {
+                    tx.rollback();
+                } else {
+                    DeleteUserFieldValues(conn, "ANYTABLE", definition, IdEmployee);
+                    ExecStatement(database(), "delete from SL_EMPLOYEELIST where Id = :Id", id);
+                    tx.commit();
+                    if (shop.User) shop.User->WriteDocAction(4206, IdEmployee, 3, "SL_EMPLOYEELIST", "", 0);
+                    result = true;
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -182,6 +182,14 @@ TEST_F(SalaryPALocalTableTest, TheWindowsRowsAreWrittenBack) {
     ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, edited, week, norms, error)) << error;
     EXPECT_EQ(stored(), "501 1200 0 0 1000 | 503 0  1 0 | 504 50 9701 2 50 | s501 9702 100 | "
                         "d503 04 7 1 0 0 | d503 05 0 0 2 0.25 | status 0");
+    // Calculated again, then only the night hours moved a day: the entries
+    // stay as they are, the account is to be calculated again.
+    exec("UPDATE sl_EmpKartBySeason SET Status = 1 WHERE Id = 1");
+    const std::map<int, std::vector<std::string>> moved = {{503, {"04.03.2024=7", "N06.03.2024=2"}}};
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, edited, moved, norms, error))
+        << error;
+    EXPECT_EQ(stored(), "501 1200 0 0 1000 | 503 0  1 0 | 504 50 9701 2 50 | s501 9702 100 | "
+                        "d503 04 7 1 0 0 | d503 06 0 0 2 0.25 | status 0");
     // An entry given its own account drops its splits; an empty text
     // leaves none.
     local->execSql("UPDATE " + table + " SET IdBuhSchet = 9701 WHERE Id = 501");

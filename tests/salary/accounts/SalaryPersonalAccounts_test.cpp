@@ -295,8 +295,10 @@ TEST_F(SalaryAccountsTest, TheBalancesAreCarriedAgainIntoTheOpenPeriod) {
     };
     std::string error;
     answer = 2; // "Нет"
+    lines.clear();
     EXPECT_FALSE(accounts().RecalcSaldo(10, error));
     EXPECT_EQ(accountsOf(), "1 250 250 1 | 2 40 40 1 | ");
+    EXPECT_TRUE(lines.empty()) << lines.front(); // declined: no progress window either
     answer = 1;
     lines.clear();
     ASSERT_TRUE(accounts().RecalcSaldo(10, error)) << error;
@@ -444,6 +446,50 @@ TEST_F(SalaryAccountsTest, RowsWithTimeTakeItFromTheCardsScheduleOverTheirOwnDat
     std::string error;
     ASSERT_TRUE(accounts().WriteBufferToAccounts(10, "", date(2024, 3, 1), date(2024, 3, 31), error)) << error;
     EXPECT_EQ(rows("IdConstInOut = 0"), (std::vector<std::string>{"5 16 2 01.03.2024 04.03.2024 "}));
+}
+
+// The working hours of a period's schedule become one row a card; by days
+// the row spans only the days the employee works; a schedule without totals
+// gives none, and with the setting off the opening makes no time rows.
+TEST_F(SalaryAccountsTest, ScheduleTotalsBecomeTimeRowsOverTheDaysTheEmployeeWorks) {
+    kart(1, 1, date(2023, 1, 1), {}, 0, 3);
+    kart(2, 1, date(2024, 3, 11), {}, 0, 3);                 // hired within the period
+    kart(3, 1, date(2023, 1, 1), date(2024, 3, 20), 2, 3);   // dismissed within it
+    kart(4, 1, date(2023, 1, 1), date(2024, 3, 20), 1, 3);   // transferred within it
+    kart(5, 1, date(2023, 1, 1), {}, 0, 5);                  // a schedule without totals
+    exec("INSERT INTO sl_SheetColumnList (Id, Name, TypeOfSheet) VALUES (22, 'Часы', 2)");
+    setting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkHourSheetColumn", skTableValue, "22");
+    exec("INSERT INTO sl_WTNormContents (Id, IdSeason, IdWTNorm, QDays, QHours) VALUES (90001, 10, 3, 21, 168)");
+    accounts();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_NE(sheet, nullptr);
+    sheet->IsSheetByDays = true;
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT eks.IdEmployeeKart, pa.SheetTime, pa.SheetTypeTime, pa.DateBegin, "
+                                        "pa.DateEnd FROM sl_PersonalAccount pa JOIN sl_EmpKartBySeason eks ON eks.Id "
+                                        "= pa.IdEmpKartBySeason WHERE pa.IdSheetColumn = 22 ORDER BY "
+                                        "eks.IdEmployeeKart")
+                                 .Rows) {
+            std::string line;
+            for (const auto& v : r) line += v.asString() + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 168 2 01.03.2024 31.03.2024 ", "2 168 2 11.03.2024 31.03.2024 ",
+                                                "3 168 2 01.03.2024 20.03.2024 ",
+                                                "4 168 2 01.03.2024 19.03.2024 "}));
+    EXPECT_EQ(kartsOfSeason(10), (std::set<int>{1, 2, 3, 4, 5}));
+    // Built again: a card that has its row is left.
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_EQ(rows().size(), 4u);
+    exec("DELETE FROM sl_PersonalAccount");
+    ShopSalary(*shop)->SettingsCache.SetString("FillSheetTimeInOpen", "0");
+    ASSERT_TRUE(build()) << lastError;
+    EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(SalaryAccountsTest, APayCategoryAddsOnlyTheKindsTheCardLacks) {

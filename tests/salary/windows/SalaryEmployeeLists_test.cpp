@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "ui/grids/SprControl.h"
 #include "references/AnyTableRecords.h"
@@ -69,11 +70,12 @@ protected:
         MainShop = nullptr;
         TradeCoreFixture::TearDown();
     }
-    void definition(const char* Table, const std::vector<const char*>& Fields) {
+    void definition(const char* Table, const std::vector<const char*>& Fields, const char* Alias = nullptr) {
         TShopAnyTableSprInfo info(MainConnectionName, &gen);
         info.Clear();
         info.Name = Table;
         info.SetTableName(Table);
+        if (Alias) info.SetAliasName(Alias);
         info.SetFieldName(Fields.front());
         info.SetFieldCode(Fields.front());
         const int id = info.WriteTable();
@@ -168,6 +170,91 @@ TEST_F(SalaryEmployeeListsTest, TheListsOpenFromTheirSectionsWithTheReferenceDat
 
 }
 
+// The vacation schedule from its section: the whole schedule, or one
+// division's named after it, with the person's card among the reference data.
+TEST_F(SalaryEmployeeListsTest, TheVacationScheduleOpensWholeOrForOneDivision) {
+    definition("sl_EmployeeHolidayNorms", {"IdEmployee", "IdDivision"}, "SLEHN");
+    for (const auto& [id, employee, division] : std::vector<std::tuple<int, int, int>>{{1, 1, 3}, {2, 2, 5}})
+        exec("INSERT INTO sl_EmployeeHolidayNorms (Id, IdEmployee, IdDivision) VALUES (:Id, :E, :D)",
+             {{"Id", id}, {"E", employee}, {"D", division}});
+    TfrmAnyTableSprList* all = open(4509);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Model.TaskId, 4509);
+    EXPECT_EQ(all->qSpr.recordCount(), 2);
+    EXPECT_NE(all->caption().find("График отпусков."), std::string::npos) << all->caption();
+    ASSERT_TRUE(at(*all, 4));
+    EXPECT_EQ(at(*all, 4)->caption(), "Справочные данные");
+    EXPECT_EQ(submenu(at(*all, 4)), std::vector<std::string>{"Личная информация о сотруднике Ctrl+I"});
+    all->close();
+
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4509005, 'Цех', 4509, 4509005, 5)");
+    TfrmAnyTableSprList* division = open(4509005, 5);
+    ASSERT_TRUE(division);
+    EXPECT_EQ(division->qSpr.recordCount(), 1);
+    EXPECT_NE(division->caption().find("График отпусков. Цех"), std::string::npos) << division->caption();
+    division->close();
+}
+
+// Ctrl+V of the list of employees opens the person's military record, a
+// new one with the person handed over when there is none; Ctrl+O without a
+// definition of the education table says so.
+TEST_F(SalaryEmployeeListsTest, CtrlVOpensThePersonsMilitaryRecordNewWhenItHasNone) {
+    definition("vu_EmployeeMilitary", {"IdEmployee"}, "VUEM");
+    user.Rights.SetText(user.Rights.Text() + std::to_string(GetAnyTableTask("VU_EMPLOYEEMILITARY")) + "=,1,2,3,\r\n");
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    go(*employees, 2);
+    employees->setActiveControl(employees->grd);
+    boxes.clear();
+    std::vector<std::string> seen;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& card = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        seen.push_back(std::to_string(card.RecordId) + " " + MainShop->GetConst("IdEmployee").toString());
+        card.close();
+    });
+    employees->pressKey('V', shift::Ctrl);
+    app().responder().clear();
+    EXPECT_EQ(seen, std::vector<std::string>{"0 2"}) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(MainShop->GetConst("IdEmployee").isEmpty());
+    boxes.clear();
+    employees->pressKey('O', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено определения справочника <sl_EmployeeList2>"});
+    employees->close();
+}
+
+// Ctrl+L on a card whose status allows no privileges says so and opens
+// nothing; from the list of employees (no card) the person's list opens.
+TEST_F(SalaryEmployeeListsTest, CtrlLOpensThePrivilegesUnlessTheCardsStatusForbidsThem) {
+    exec("DELETE FROM sl_WorkerStatusList WHERE Id = 7");
+    exec("INSERT INTO sl_WorkerStatusList (Id, Name, IsRestrictPrivilege) VALUES (7, 'Совместитель', 1)");
+    exec("UPDATE sl_EmployeeKart SET IdWorkerStatus = 7 WHERE Id = 12");
+    user.Rights.SetText(user.Rights.Text() + std::to_string(GetAnyTableTask("SL_EMPLOYEEPRIVILEGE")) + "=,1,2,3,\r\n");
+    std::vector<std::string> lists;
+    app().responder().whenShown("TfrmAnyTableSprList").action([&](Form& F) {
+        lists.push_back(F.caption());
+        F.close();
+    });
+    TfrmAnyTableSprList* karts = open(4204);
+    ASSERT_TRUE(karts);
+    go(*karts, 12);
+    karts->setActiveControl(karts->grd);
+    boxes.clear();
+    karts->pressKey('L', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Статус сотрудника не позволяет вводить льготы"});
+    EXPECT_TRUE(lists.empty());
+    karts->close();
+
+    TfrmAnyTableSprList* employees = open(4206);
+    ASSERT_TRUE(employees);
+    go(*employees, 2);
+    employees->setActiveControl(employees->grd);
+    employees->pressKey('L', shift::Ctrl);
+    app().responder().clear();
+    ASSERT_EQ(lists.size(), 1u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_NE(lists[0].find("Петров Петр. Список льгот."), std::string::npos) << lists[0];
+    employees->close();
+}
+
 TEST_F(SalaryEmployeeListsTest, TheEmployeeCardIsReadOnlyWhenKeptOnlyThroughOrders) {
     TShopSalary* salary = ShopSalary(*MainShop);
     ASSERT_TRUE(salary);
@@ -206,6 +293,29 @@ TEST_F(SalaryEmployeeListsTest, APersonGoesWithItsRelativesAndPrivilegesOnlyWhen
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].starts_with("Ошибка при удалении из справочника сотрудников: ")) << boxes[0];
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 2"), 1);
+
+    // A card that came to the person while the question was asked keeps
+    // the person, its relatives and privileges.
+    exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (5, 'Кузнецов')");
+    exec("INSERT INTO sl_EmployeeRelative (Id, IdEmployee, Name) VALUES (2, 5, 'Кузнецова')");
+    const MessageHandler fixture = SetMessageHandler(nullptr);
+    SetMessageHandler([&](const MessageRequest& r) {
+        if (r.text == "Удалить сотрудника из справочника ?")
+            exec("INSERT INTO sl_EmployeeKart (Id, TNum, IdEmployee, IdDivision) VALUES (13, '13', 5, 3)");
+        return fixture(r);
+    });
+    boxes.clear();
+    EXPECT_FALSE(DeleteEmployee(5, true, error));
+    SetMessageHandler(fixture);
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Ошибка при удалении из справочника сотрудников: " + error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeList WHERE Id = 5"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_EmployeeRelative WHERE IdEmployee = 5"), 1);
+    EXPECT_FALSE(MainShop->HoldsLock("SL_EMPLOYEELIST", 5));
+    for (const char* cleanup : {"DELETE FROM sl_EmployeeKart WHERE Id = 13", "DELETE FROM sl_EmployeeRelative WHERE Id = 2",
+                                "DELETE FROM sl_EmployeeList WHERE Id = 5"})
+        exec(cleanup);
 
     // The list's delete button goes the same way.
     exec("INSERT INTO sl_EmployeeList (Id, FIO) VALUES (6, 'Новиков')");

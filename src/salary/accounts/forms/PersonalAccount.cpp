@@ -13,6 +13,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/ReferenceSettings.h"
 #include "reports/ReportUserFunctions.h"
 #include "salary/accounts/forms/FreeFormName.h"
 #include "ui/base/qxInsertRecord.h"
@@ -113,7 +114,7 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     nav->setCaption("Панель навигации");
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbPreview1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
     nav->SetDataSource(&dsPersonalAccount);
     nav->OnBtnInsert = [this](Component*) { navBtnInsert(); };
     nav->OnBtnEdit = [this](Component*) { navBtnEdit(); };
@@ -208,14 +209,18 @@ TfrmPersonalAccount::TfrmPersonalAccount(Component* owner) : TFormKart(owner) {
     };
     item(nullptr, "N3", "Сортировка", "F3", [this] { (onIOPage() ? grd1 : grd2)->ShowSortMenu(); });
     MenuItem* refs = item(nullptr, "N1", "Справочные данные", nullptr, nullptr);
-    // What the card windows changed shows at once.
-    N2 = item(refs, "N2", "Карточка сотрудника", "Ctrl+K", [this] {
+    // What the card windows changed shows at once, where references are
+    // edited from their cards (otherwise they only show them).
+    const auto afterReference = [this] {
+        if (!MainShop || MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4) DrawPersonalInfo();
+    };
+    N2 = item(refs, "N2", "Карточка сотрудника", "Ctrl+K", [this, afterReference] {
         ShowEmployeeKart(IdEmployeeKart);
-        DrawPersonalInfo();
+        afterReference();
     });
-    N4 = item(refs, "N4", "Личная информация о сотруднике", "Ctrl+I", [this] {
+    N4 = item(refs, "N4", "Личная информация о сотруднике", "Ctrl+I", [this, afterReference] {
         ShowEmployeeInfo(IdEmployee);
-        DrawPersonalInfo();
+        afterReference();
     });
     itemPrivilege = item(refs, "itemPrivilege", "Льготы сотрудника", "Ctrl+L",
                          [this] { ShowEmployeePrivilegeList(IdEmployee, IdEmployeeKart); });
@@ -454,6 +459,7 @@ void TfrmPersonalAccount::MakeColumns() {
     };
     const bool byDays = paSheetByDays();
     grd1->clearColumns();
+    // The change column is 80 wide: its caption does not fit into 70.
     for (const Col& c : {Col{"Type_IO", "Вид Н/У", 30, true}, Col{"CodeInOut", "Код", 70, true},
                          Col{"NameInOut", "Наименование начисления", 200, true},
                          Col{"SheetTime", "Время по табелю", 80, true},
@@ -469,6 +475,8 @@ void TfrmPersonalAccount::MakeColumns() {
         GridColumn* column = grd1->addColumn(c.Field, c.Caption, c.Width);
         column->setTitleAlignment(Alignment::Center);
         if (std::string(c.Field) == "IsSummary") column->setCheckBox(true);
+        // The status reads as a word.
+        if (std::string(c.Field) == "Status") column->setAlignment(Alignment::Left);
     }
     // A standing row shows its picture, a row that cannot be changed its own.
     grd1->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {

@@ -403,6 +403,8 @@ void TfrmPersonalAccountList::MakeColumns() {
         col->setTitle(c.Caption);
         col->setWidth(c.Width);
         col->setTitleAlignment(Alignment::Center);
+        // The status reads as a word.
+        if (std::string_view(c.Field) == "EMPKARTBYSEASON_STATUS") col->setAlignment(Alignment::Left);
         if (c.Sum) {
             col->setFooterKind(FooterKind::Sum);
             col->setFooterFormat(",0.00");

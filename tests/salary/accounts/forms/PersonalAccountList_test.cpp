@@ -246,6 +246,8 @@ TEST_F(PersonalAccountListTest, CtrlF4OpensTheListAndCtrlF10CalculatesTheMarkedA
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_SUMIN"), "42 000.00");
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_BALANCEEND"), "36 540.00");
     EXPECT_EQ(cell(*list, "EMPKARTBYSEASON_STATUS"), "Рассчитан");
+    ASSERT_TRUE(list->grd->ColumnByField("EMPKARTBYSEASON_STATUS"));
+    EXPECT_EQ(list->grd->ColumnByField("EMPKARTBYSEASON_STATUS")->alignment(), qx::ui::Alignment::Left);
     // The card's user field shown in the register follows.
     EXPECT_EQ(cell(*list, "EMPKART_TNUM"), "1");
     for (MenuItem* i : {list->itemRecalc, list->itemCtrlIns, list->itemUpdateDataFromKart}) EXPECT_TRUE(i->enabled());

@@ -26,6 +26,7 @@
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/ReportVariables.h"
 #include "support/UsersGridLayouts.h"
@@ -236,6 +237,11 @@ TEST_F(PersonalAccountTest, TheSheetPageAndOkWithNoChange) {
     open(false, [&](TfrmPersonalAccount& w) {
         EXPECT_TRUE(w.BtnOk->visible());
         EXPECT_TRUE(w.nav->Buttons(int(nbInsert1))->visible());
+        // The bar's refresh, print and export stand beside the preview.
+        for (TNavigateBtn1 b : {nbRefresh1, nbPrint1, nbExcel1, nbSeparate2, nbPreview1})
+            EXPECT_TRUE(w.nav->Buttons(int(b))->visible()) << int(b);
+        ASSERT_TRUE(w.grd1->columnByField("Status"));
+        EXPECT_EQ(w.grd1->columnByField("Status")->alignment(), Alignment::Left);
         w.setActiveControl(w.grd1);
         w.pressKey(vk::F3, shift::Ctrl);
         EXPECT_EQ(w.pgc->activePage(), w.tsSheet);
@@ -560,13 +566,22 @@ TEST_F(PersonalAccountTest, CtrlKIAndLOpenTheEmployeesWindows) {
             exec("UPDATE sl_EmployeeKart SET TNum = '18' WHERE Id = 1");
         }).result(mr::Cancel);
         w.setActiveControl(w.grd1);
+        // Where references are only viewed from their cards, the head is
+        // not read again.
+        MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = false;
+        w.pressKey('K', shift::Ctrl);
+        EXPECT_NE(w.caption(), "Лицевой счет. 18 Петров Петр Петрович. Март");
+        MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = true;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&records](Form& f) {
+            records.push_back(dynamic_cast<TfrmAnyTableSprKart&>(f).RecordId);
+        }).result(mr::Cancel);
         w.pressKey('K', shift::Ctrl);
         EXPECT_EQ(w.caption(), "Лицевой счет. 18 Петров Петр Петрович. Март");
         app().responder().whenShown("TfrmAnyTableSprKart").action([&records](Form& f) {
             records.push_back(dynamic_cast<TfrmAnyTableSprKart&>(f).RecordId);
         }).result(mr::Cancel);
         w.pressKey('I', shift::Ctrl);
-        EXPECT_EQ(records, (std::vector<int>{1, 100})) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(records, (std::vector<int>{1, 1, 100})) << (boxes.empty() ? "" : boxes.back());
         std::string privileges;
         app().responder().whenShown("TfrmAnyTableSprList").action([&privileges](Form& f) {
             privileges = f.caption();
