@@ -3,6 +3,7 @@
 #include "loyalty/QuaxelBonus.h"
 #include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
+#include "references/ReferenceSettings.h"
 #include "core/data/qxQuery.h"
 #include "documents/forms/DocRowKart.h"
 
@@ -386,6 +387,10 @@ void TfrmDoc::InitData() {
             ShowWarning("Фильтр аналитики USER_ANALITFILTER_" + Trim(Oper.Code) +
                         " должен быть одним условием: он не применяется");
     }
+    // Closed analytic records are offered in the pickers as the enterprise says.
+    const bool showClosed = !shop || shop->Service<TReferenceSettings>().ShowClosedAnalitInDoc;
+    pnlAnalit->ShowClosedRecord = showClosed;
+    pnlKontrAgent->ShowClosedRecord = showClosed;
     // The parallel text copy's folder is asked for once per opening of a
     // document that can be saved.
     State.DoWriteDocToTextFile =
@@ -427,7 +432,21 @@ void TfrmDoc::InitData() {
     if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
     State.IsLoaded = true;
+    runOpeningScripts(shop);
     ReportVariables().Set("Form_IsLoaded", Variant(true));
+}
+
+void TfrmDoc::runOpeningScripts(TShop* Shop) {
+    if (!ControlsFromBase || ReestrFieldDefs.empty()) return;
+    SetHeaderReportVariables();
+    // A viewed document never enters its fields box, so the fields' activate
+    // script runs at opening, and only when the enterprise asks for it.
+    if (IsViewOnly() && Shop && DocumentSettingsOf(*Shop).RunAScriptInView) ControlsFromBase->RunActivateScript();
+    // The card's scripts see every header control once as it was loaded.
+    for (const char* name : {"IDCORROPER", "IDANALIT", "CURSV", "IDCURRENCY", "SUMMA", "SUMMAV", "SROKOPL", "VidDoc",
+                             "NDOC", "DATEDOC", "ISNP", "IDCORRANALIT", "SUMMA_NAC", "PRIM", "N_SF", "DATEINVOICE",
+                             "TIMEINVOICE"})
+        RunHeaderFocusScript(name);
 }
 
 void TfrmDoc::loadRows(int IdDoc) {

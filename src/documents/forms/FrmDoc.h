@@ -575,6 +575,10 @@ public:
     // The report variables of the header: IdDoc, the sides' ids, codes and
     // names, "datedoc", "FieldCenaInDoc".
     void SetHeaderReportVariables();
+    // The end of an opening: the report variables of the header, the fields'
+    // activate script of a viewed document (ДОКУМЕНТ/RunAScriptInView) and
+    // the change-focus script once for every header control.
+    void runOpeningScripts(TShop* Shop);
     // The header values a batch card receives ("NAME=value" lines): the
     // document, its date, payment term, number, rate, currency, invoice
     // number, corresponding object, counterparty and the additional fields.
