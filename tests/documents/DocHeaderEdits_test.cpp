@@ -336,6 +336,42 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
+// The document's date takes a time where the enterprise enters one
+// (ДОКУМЕНТ/LetInputTimeInDoc); else it is a date alone.
+TEST_F(DocHeaderEditsTest, TheDateTakesATimeOnlyWhereTheEnterpriseEntersOne) {
+    for (const bool withTime : {true, false}) {
+        SCOPED_TRACE(withTime);
+        reopenShop();
+        shop->Service<TDocumentSettings>().LetInputTimeInDoc = withTime;
+        TfrmReestr* w = editsRegister();
+        ASSERT_NE(w, nullptr);
+        bool timeKind = !withTime;
+        std::string shown, written;
+        app().responder()
+            .whenShown("frmDoc")
+            .action([&](Form& form) {
+                auto& f = dynamic_cast<TfrmDoc&>(form);
+                timeKind = f.edDateDoc->kind() == DateTimeEdit::Kind::DateTime;
+                f.pgc->setActivePage(f.pgHeader);
+                ASSERT_TRUE(f.FocusControl(f.edDateDoc));
+                f.edDateDoc->selectAll();
+            })
+            .type(withTime ? "06.03.2024 10:15:00" : "06.03.2024")
+            .key(vk::Tab)
+            .action([&](Form& form) {
+                auto& f = dynamic_cast<TfrmDoc&>(form);
+                shown = f.edDateDoc->text();
+                written = dateText(*f.datMain.dataSet(), "DateDoc");
+            })
+            .result(mr::Cancel);
+        w->Commands->OnBtnInsertClick();
+        EXPECT_EQ(timeKind, withTime);
+        EXPECT_EQ(shown, withTime ? "06.03.2024 10:15:00" : "06.03.2024");
+        EXPECT_EQ(written, withTime ? "06.03.2024 10:15" : "06.03.2024 00:00");
+        w->free();
+    }
+}
+
 // Entering the additional-fields box writes the header without checks,
 // refreshes the document's report variables and runs the fields' activate
 // script; the header write also collects the batch cards' values and the

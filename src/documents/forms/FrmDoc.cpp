@@ -387,6 +387,10 @@ void TfrmDoc::InitData() {
             ShowWarning("Фильтр аналитики USER_ANALITFILTER_" + Trim(Oper.Code) +
                         " должен быть одним условием: он не применяется");
     }
+    // The document's date carries its time where the enterprise enters one.
+    const bool timeInDate = shop && DocumentSettingsOf(*shop).LetInputTimeInDoc;
+    edDateDoc->setKind(timeInDate ? DateTimeEdit::Kind::DateTime : DateTimeEdit::Kind::Date);
+    edDateDoc->setWidth(timeInDate ? 140 : 100);
     // Closed analytic records are offered in the pickers as the enterprise says.
     const bool showClosed = !shop || shop->Service<TReferenceSettings>().ShowClosedAnalitInDoc;
     pnlAnalit->ShowClosedRecord = showClosed;
