@@ -21,6 +21,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/WindowHelpers.h"
 #include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
 #include "references/ReferenceSettings.h"
@@ -278,7 +279,8 @@ TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
 // header control; a viewed document (its fields box is never entered) runs
 // the activate script too, only under ДОКУМЕНТ/RunAScriptInView. The
 // analytic pickers offer closed records by
-// АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ/ShowClosedAnalitInDoc.
+// АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ/ShowClosedAnalitInDoc. The scripts reach the
+// header's note panel by name; each opening empties and hides it.
 TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScriptByTheSetting) {
     if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
               "RDB$FIELD_NAME = 'HDRNOTE'")
@@ -289,7 +291,8 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
          "Status, Nomer) VALUES (905, 'MAIN', 9, 'HDRNOTE', 'Пометка', 0, '40', 1, 0, 1)");
     exec("UPDATE OR INSERT INTO ReestrListFields (Id, Name, OnActivateScript, OnChangeFocusScript) VALUES (9, 'Поля', "
          ":A, :F) MATCHING (Id)",
-         {{"A", std::string("begin\r\n  FR.ACTIVATED := FR.ACTIVATED + 'да';\r\nend")},
+         {{"A", std::string("begin\r\n  FR.ACTIVATED := FR.ACTIVATED + 'да';\r\n  FORM.PNLDOCNOTE.CAPTION := 'Внимание';"
+                            "\r\n  FORM.PNLDOCNOTE.VISIBLE := 1;\r\nend")},
           {"F", std::string("begin\r\n  FR.SEEN := FR.SEEN + CURRENTCONTROL + ',';\r\nend")}});
     exec("UPDATE Moves SET IdReestrFieldsInDoc = 9 WHERE Id = 1");
     addDoc(64, 1);
@@ -300,11 +303,13 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
         bool runInView, showClosed;
         std::string activated, seen;
         bool closedOffered;
+        // The note panel, written by the activate script, emptied by the next opening.
+        std::string note;
     } cases[] = {
-        {true, false, true, "", focusOnce, true},
+        {true, false, true, "", focusOnce, true, ""},
         // The activate script's own focus call comes first, with no control.
-        {true, true, false, "да", "," + focusOnce, false},
-        {false, true, true, "", focusOnce, true},
+        {true, true, false, "да", "," + focusOnce, false, "Внимание"},
+        {false, true, true, "", focusOnce, true, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.view ? "view " : "edit ") + (k.runInView ? "1" : "0"));
@@ -315,7 +320,8 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
         ASSERT_NE(w, nullptr);
         ReportVariables().Set("ACTIVATED", Variant(""));
         ReportVariables().Set("SEEN", Variant(""));
-        std::string activated, seen;
+        std::string activated, seen, note = "?";
+        bool noteShown = true, noteWide = false;
         bool closedAnalit = !k.closedOffered, closedCounterparty = !k.closedOffered;
         app().responder().whenShown("frmDoc").action([&](Form& form) {
             auto& f = dynamic_cast<TfrmDoc&>(form);
@@ -323,6 +329,10 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
             seen = ReportVariables().Get("SEEN").toString();
             closedAnalit = f.pnlAnalit->ShowClosedRecord;
             closedCounterparty = f.pnlKontrAgent->ShowClosedRecord;
+            note = f.lblDocNote->caption();
+            noteShown = f.pnlDocNote->visible();
+            // It fills the header right of its fields.
+            noteWide = f.pnlDocNote->width() == f.pnlHeader->width() - ScaleToScreen(545) - ScaleToScreen(8);
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(64));
         if (k.view) w->Commands->itemEnterClick();
@@ -331,6 +341,9 @@ TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScri
         EXPECT_EQ(seen, k.seen);
         EXPECT_EQ(closedAnalit, k.closedOffered);
         EXPECT_EQ(closedCounterparty, k.closedOffered);
+        EXPECT_EQ(note, k.note);
+        EXPECT_EQ(noteShown, !k.note.empty());
+        EXPECT_TRUE(noteWide);
         w->free();
     }
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");

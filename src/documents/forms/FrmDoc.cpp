@@ -127,6 +127,13 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
     makeCounterpartPanel();
+    pnlDocNote = pnlHeader->add<Panel>("pnlDocNote");
+    pnlDocNote->setBounds(545, 4, 207, 50);
+    pnlDocNote->setCaption("");
+    pnlDocNote->setVisible(false);
+    lblDocNote = pnlDocNote->add<Label>("lblDocNote");
+    lblDocNote->setAlign(Align::Client);
+    lblDocNote->setCaption("");
     chbIsNP = pnlHeader->add<DBCheckBox>("chbIsNP");
     chbIsNP->setCaption("Налог с продаж");
     chbIsNP->setBounds(420, 88, 150, 21);
@@ -365,6 +372,9 @@ void TfrmDoc::InitData() {
     BtnOk1->setVisible(canEdit);
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
+    // What a script noted on the document shown before goes with it.
+    lblDocNote->setCaption("");
+    pnlDocNote->setVisible(false);
 
     State.ClearVariables();
     State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
@@ -437,6 +447,7 @@ void TfrmDoc::InitData() {
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
     State.IsLoaded = true;
     runOpeningScripts(shop);
+    FormResize();
     ReportVariables().Set("Form_IsLoaded", Variant(true));
 }
 

@@ -445,6 +445,15 @@ public:
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
+    // The header's note, at its right: shown and written only by the card's
+    // scripts (FORM.PNLDOCNOTE), its text in lblDocNote; every opening
+    // empties and hides it.
+    qx::ui::Panel* pnlDocNote = nullptr;
+    qx::ui::Label* lblDocNote = nullptr;
+    // The buttons keep to the right edge and the note fills the header; on
+    // every resize and at the end of an opening.
+    void FormResize();
+    void placeDocNote();
     qx::ui::ComboBox* cmbVid_doc = nullptr;
     qx::ui::DBEdit* edNDoc = nullptr;
     qx::ui::DBDateTimeEdit* edDateDoc = nullptr;
