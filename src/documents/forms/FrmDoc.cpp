@@ -443,6 +443,11 @@ void TfrmDoc::InitData() {
     } catch (const std::exception& e) {
         if (shop) shop->WriteErrorLog(std::string("DrawForm: ") + e.what());
     }
+    // A document to be saved without a number gets one proposed at once.
+    if (BtnOk1->enabled() && Trim(edNDoc->text()).empty()) {
+        ReportVariables().Set("datedoc", Variant(docDate()));
+        edtNumDocEnter();
+    }
     if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
     State.IsLoaded = true;
