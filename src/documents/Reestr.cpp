@@ -1576,7 +1576,7 @@ void TfrmReestr::RefreshInsertPanel() {
             OpenQuery();
             scrollHooked_ = true;
             QueryReestrAfterScroll();
-            setCaption(CaptionBase + " Фильтр: " + GetRussianFilterText());
+            setCaption(CaptionWithPart(CaptionBase + " Фильтр: ", GetRussianFilterText()));
         }
     }
 }

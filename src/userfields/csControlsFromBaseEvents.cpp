@@ -41,6 +41,15 @@ using namespace qx::ui;
 
 namespace {
 
+// "FR.<name>" of a formula is the report variable of that name (null while
+// there is none).
+bool reportVariable(const std::string& UpperName, ::Variant& V) {
+    if (!UpperName.starts_with("FR.")) return false;
+    const std::string name = UpperName.substr(3);
+    V = ReportVariables().Exists(name) ? ReportVariables().Get(name) : ::Variant::null();
+    return true;
+}
+
 // The field a control belongs to: its name after the first "_".
 std::string fieldOfControl(const Component* C) {
     if (!C) return {};
@@ -318,10 +327,7 @@ std::optional<std::string> TcsControlsFromBase::ParentFilterCondition(std::strin
         qx::script::Resolver r;
         r.value = [&](const std::string& Name, ::Variant& V) {
             const std::string n = UpperCaseRus(Name);
-            if (n.starts_with("FR.")) {
-                V = ReportVariables().Exists(n.substr(3)) ? ReportVariables().Get(n.substr(3)) : ::Variant::null();
-                return true;
-            }
+            if (reportVariable(n, V)) return true;
             if (n == "ID") {
                 V = ::Variant(RecordId);
                 return true;
@@ -504,10 +510,7 @@ std::string TcsControlsFromBase::EvaluateFieldFormula(const std::string& F, cons
         qx::script::Resolver r;
         r.value = [&](const std::string& Name, ::Variant& V) {
             const std::string n = UpperCaseRus(Name);
-            if (n.starts_with("FR.")) {
-                V = ReportVariables().Exists(n.substr(3)) ? ReportVariables().Get(n.substr(3)) : ::Variant::null();
-                return true;
-            }
+            if (reportVariable(n, V)) return true;
             if (!FormulaValues.Has(n)) return false;
             V = typedFieldValue(FormulaValues.Value(n));
             return true;

@@ -27,6 +27,7 @@
 #include "reports/PreviewListReport.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
@@ -151,6 +152,8 @@ TfrmRevision::TfrmRevision(ui::Component* owner) : Form(owner) {
     qRevision.AutoApplyUpdatesOnPost = true;
     qRevision.AutoCommitUpdatesOnPost = true;
     makeColumns();
+    // A register of one object of accounting keeps its place apart.
+    keepPlace(*this);
 }
 
 TfrmRevision::~TfrmRevision() {
@@ -281,7 +284,7 @@ void TfrmRevision::SetSection(int IdType, int Section) {
             });
         if (db::Field* f = qRevision.findField("SUMMAREAL")) f->setDisplayFormat("0.00");
     };
-    qRevision.open();
+    openRevisions();
     qRevision.last();
     if (Shop) {
         TReportHotKeyHost host;
@@ -315,8 +318,22 @@ void TfrmRevision::RefreshList() {
     if (!qRevision.active() && qRevision.SqlText().empty()) return;
     const int current = CurrentId();
     qRevision.close();
-    qRevision.open();
+    openRevisions();
     if (current > 0) qRevision.locate("ID", db::Value(current));
+}
+
+void TfrmRevision::openRevisions() {
+    try {
+        qRevision.open();
+        return;
+    } catch (const std::exception& e) {
+        // A connection the server dropped is restored, and the list read
+        // once more; a second failure goes to the caller.
+        LogSwallowedError(std::string("TfrmRevision: the list of revisions: ") + e.what());
+    }
+    qRevision.close();
+    if (Shop) Shop->CheckConnection();
+    qRevision.open();
 }
 
 bool TfrmRevision::datesAllow(TDateTime Date) {
@@ -504,6 +521,9 @@ void TfrmRevision::itemStatusClick() {
     if (id <= 0 || !Service) return;
     if (!datesAllow(qRevision["DATEDOC"].asDateTime())) return;
     const int status = db::intOf(qRevision["STATUS"]);
+    auto logAction = [this](int Id, int Action, const char* Text) {
+        if (Shop && Shop->User) Shop->User->WriteDocAction(0, Id, Action, "Revision", Text, 0);
+    };
     if (status == 0) {
         if (db::intOf(qRevision["ISKARTBYCELL"]) == 1) {
             std::vector<std::string> lines;
@@ -523,11 +543,14 @@ void TfrmRevision::itemStatusClick() {
         if (!HasRight(5)) {
             ShowInfo("Уточните свои права у администратора");
         } else if (PriceGroup.KindCena != 0 || Service->CheckWrongPrices(id)) {
-            Service->CloseRevision(id);
+            // A group priced by its price list closes without the price
+            // check; the log says so with a closing entry of the register.
+            if (Service->CloseRevision(id) && PriceGroup.KindCena != 0) logAction(id, 5, "Закрытие ревизионной ведомости");
         }
     } else if (status == 1) {
         if (!HasRight(6)) ShowInfo("Уточните свои права у администратора");
-        else Service->ReopenRevision(id);
+        else if (Service->ReopenRevision(id) && PriceGroup.KindCena != 0)
+            logAction(id, 6, "Открытие ревизионной ведомости");
     }
     RefreshList();
 }

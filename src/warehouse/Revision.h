@@ -100,6 +100,8 @@ public:
     std::function<void(const std::vector<std::string>& Lines, const std::string& Caption)> ShowErrors;
 
 private:
+    // Opens the list; once more after the connection is checked.
+    void openRevisions();
     void makeColumns();
     void setCommands();
     void objectsChange();

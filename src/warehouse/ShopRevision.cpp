@@ -274,14 +274,21 @@ int TShopRevision::PackRevision(int IdRev) {
     }
     const int idSection = db::intOf(header["IDSECTION"]);
     header.close();
-    int deleted = 0;
+    int deleted = 0, failed = 0;
     try {
         TProgressForm progress;
         startRevisionProgress(progress, "Упаковка (удаление лишних позиций) ревизионной ведомости",
                               "Обработано %D позиций из %D ", "Открытие запросов");
         const int idType = shop_.GetTypeOperBySpr(idSection);
-        // Every row goes, or none: the list of counted goods stays whole.
         OwnGlobalTransaction tx(conn);
+        // The revision stays closed while its rows go: a zero row of a
+        // draft is a count, not a left-over.
+        Statement lock(conn, "UPDATE Revision SET Status = Status WHERE Id = :Id AND Status <> 0");
+        if (lock.bind("Id", db::Value(IdRev)).q.ExecSQL() != 1) {
+            progress.Close();
+            ShowInfo("Режим сжатия строк ревизии предназначен только для закрытых документов");
+            return -1;
+        }
         const std::vector<int> surplus = linkedDocLabels(conn, IdRev, idSection, idType, true);
         const std::vector<int> shortage = linkedDocLabels(conn, IdRev, idSection, idType, false);
         Statement rowCount(conn, "SELECT COUNT(*) AS Cnt FROM Revision_R WHERE IdRev = :IdDoc");
@@ -303,20 +310,37 @@ int TShopRevision::PackRevision(int IdRev) {
             if (kol == 0 && !inDocs) doomed.push_back(rows.q["ID"].asInteger());
         }
         rows.q.close();
+        // Each row under a savepoint of its own: a row that cannot go is
+        // counted, the others go all the same.
         Statement remove(conn, "DELETE FROM Revision_R WHERE Id = :Id");
         for (int id : doomed) {
-            remove.bind("Id", db::Value(id)).q.ExecSQL();
-            ++deleted;
+            try {
+                OwnGlobalTransaction one(conn);
+                remove.bind("Id", db::Value(id)).q.ExecSQL();
+                one.commit();
+                ++deleted;
+            } catch (const std::exception& e) {
+                LogSwallowedError("the deletion of revision row " + std::to_string(id) + ": " + e.what());
+                ++failed;
+            }
         }
         tx.commit();
     } catch (const std::exception& e) {
         ShowError("Ошибка при удалении строк ревизии: " + std::string(e.what()));
         return -1;
     }
-    ShowInfo("Удалено строк: " + std::to_string(deleted));
-    if (shop_.User)
-        shop_.User->WriteDocAction(0, IdRev, 0, "Revision",
-                                   "Сжатие строк ревизии. Удалено позиций: " + std::to_string(deleted), 0);
+    const std::string count = std::to_string(deleted);
+    if (failed == 0) {
+        ShowInfo("Удалено строк: " + count);
+        if (shop_.User)
+            shop_.User->WriteDocAction(0, IdRev, 0, "Revision", "Сжатие строк ревизии. Удалено позиций: " + count, 0);
+    } else {
+        const std::string failures = std::to_string(failed);
+        ShowInfo("Удалено строк: " + count + "\nОшибок при удалении строк: " + failures);
+        if (shop_.User)
+            shop_.User->WriteDocAction(0, IdRev, 0, "Revision",
+                                       "Сжатие строк ревизии. Удалено позиций: " + count + ", Ошибок: " + failures, 0);
+    }
     return deleted;
 }
 
@@ -359,7 +383,10 @@ void TShopRevision::SetSectionDateActual(int IdSection) {
 }
 
 void TShopRevision::ShowCommissions() {
+    // Freed on every way out, which hides it.
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Открытие данных");
     if (!AskSection(shop_, 0)) return;
+    wait->ShowMessage("Открытие данных");
     const TAskSectionChoice& c = AskSectionChoice();
     ShowRevKomSet(shop_, c.IdSection);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TShop;
+class TProgressForm;
 
 class TShopRevision {
 public:
@@ -106,10 +107,13 @@ public:
     // to the rows of the revision and commission: a weight code counts its
     // weight, a code alone 1; a quantity that is no number above 0 and an
     // unknown code are listed in Errors. All under the revision's draft
-    // lock, in one transaction. The lines counted.
+    // lock, in one transaction. The lines counted; Progress, when given,
+    // advances by one a line.
     int FillLabelFromLines(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField,
-                           const std::vector<std::string>& Lines, std::vector<std::string>& Errors);
-    // Reads the terminal and shows the errors ("Ошибки при приеме данных").
+                           const std::vector<std::string>& Lines, std::vector<std::string>& Errors,
+                           TProgressForm* Progress = nullptr);
+    // Reads the terminal, counts its lines under a progress window and shows
+    // the errors ("Ошибки при приеме данных").
     void FillLabelFromTerminalData(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField);
     // The terminal's lines; GetDataFromTerminal by default.
     std::function<int(std::vector<std::string>&)> ReadTerminal;
@@ -159,6 +163,11 @@ struct TRevisionRowPricing {
     double KindRate = 0;
 };
 double RevisionRowCena(const TRevisionRowPricing& P, double CountedPrice);
+
+// How many goods items the closing's progress bar moves between two
+// repaints: the largest of 10000, 5000, 1000 and 500 of which the catalogue
+// holds more than 50, else 100.
+int RevisionCloseRefreshStep(int GoodsCount);
 
 using TRevisionListOpener = std::function<void(TShopRevision&, int IdRightsCode, const TAskSectionChoice&)>;
 TRevisionListOpener& RevisionListOpener();

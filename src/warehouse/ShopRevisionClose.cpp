@@ -523,6 +523,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
 
         progressLine("Закрытие ревизии", false);
         progress.SetMaxValue(int(goods.size()));
+        progress.SetStepPositionRefresh(RevisionCloseRefreshStep(int(goods.size())));
         std::map<int, Counted>::iterator next = counted.begin();
         int lastLabel = 0;
         for (const auto& [label, ed] : goods) {
@@ -592,6 +593,12 @@ bool TShopRevision::CloseRevision(int IdRev) {
                                            "Добавление документа при закрытии ревизионной ведомости", 0);
     }
     return true;
+}
+
+int RevisionCloseRefreshStep(int GoodsCount) {
+    for (const int step : {10000, 5000, 1000, 500})
+        if (GoodsCount / step > 50) return step;
+    return 100;
 }
 
 bool TShopRevision::ReopenRevision(int IdRev) {

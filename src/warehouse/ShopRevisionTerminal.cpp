@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "warehouse/RevisionLabel.h"
 
 #include <charconv>
@@ -39,7 +40,8 @@ std::optional<double> numberOf(const std::string& Text) {
 } // namespace
 
 int TShopRevision::FillLabelFromLines(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField,
-                                      const std::vector<std::string>& Lines, std::vector<std::string>& Errors) {
+                                      const std::vector<std::string>& Lines, std::vector<std::string>& Errors,
+                                      TProgressForm* Progress) {
     TqxSqlConnection& conn = ConnectionByName(shop_.DatabaseName());
     TcsBarCode ownCodes;
     TcsBarCode& codes = shop_.csBarCode ? *shop_.csBarCode : ownCodes;
@@ -72,6 +74,7 @@ int TShopRevision::FillLabelFromLines(int IdRev, int IdRevKom, int IdShop, const
                         ":BarCodeLabel, :EdLabel)");
     int counted = 0;
     for (const std::string& line : Lines) {
+        if (Progress) Progress->SetPosition(Progress->Position() + 1);
         const bool comma = line.find(',') != std::string::npos;
         const char sep = !comma || line.find(';') != std::string::npos ? ';' : ',';
         const std::vector<std::string> fields = SplitText(line, sep);
@@ -148,10 +151,18 @@ void TShopRevision::FillLabelFromTerminalData(int IdRev, int IdRevKom, int IdSho
     const int n = ReadTerminal ? ReadTerminal(lines) : GetDataFromTerminal(lines);
     if (n <= 0 || lines.empty()) return;
     std::vector<std::string> errors;
+    TProgressForm progress;
+    progress.Caption = "Связь с терминалом для сбора данных";
+    progress.Msg = "Обработано %D позиций из %D ";
+    progress.SetMaxValue(static_cast<int>(lines.size()));
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(10);
+    progress.Show();
     try {
-        FillLabelFromLines(IdRev, IdRevKom, IdShop, PriceField, lines, errors);
+        FillLabelFromLines(IdRev, IdRevKom, IdShop, PriceField, lines, errors, &progress);
     } catch (const std::exception& e) {
         errors.push_back(e.what());
     }
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при приеме данных");
+    progress.Close();
 }

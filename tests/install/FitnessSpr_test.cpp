@@ -6,6 +6,7 @@
 #include "install/RestaurantSetFixture.h"
 
 #include "references/AnyTableList.h"
+#include "platform/ui/CardPageControl.h"
 
 namespace {
 
@@ -141,6 +142,63 @@ TEST_F(FitnessSprTest, TheIssuedSubscriptionsKeepTheirLongFieldNameAndTheirRegis
     EXPECT_EQ(list->qSpr.findField("FTNS_VIPSTICKS_QUANTITYLIMITVALUE"), nullptr);
     ASSERT_NE(list->qSpr.findField("FTNS_VIPSTICKS_QUANTITYLIMIT"), nullptr);
     list->close();
+}
+
+// A subscription type's card: its limits page is named, a time text with a
+// doubled colon is put right while a sound one stays, and each limit shows
+// what it asks for: the number, the weekly grid's page or the two times,
+// the rooms' page.
+TEST_F(FitnessSprTest, ASubscriptionTypesCardShowsWhatItsLimitsAskFor) {
+    printers(false).Run();
+    // The services' reference comes with the dishes.
+    install({"RESTAURANTPRICE", "FITNESSSPR"});
+    shop->CheckFieldsSetting(true, false);
+    exec("DELETE FROM Fitness_STickets");
+    exec("INSERT INTO Fitness_STickets (Id, NAME, QuantityLimit, PeriodLimit, TimeLimit, RoomLimit, TimeBegin, TimeEnd) "
+         "VALUES (1, 'Утро', 0, 0, 0, 0, '9::00', '21:00')");
+    grantTable("FITNESS_STICKETS");
+    std::string caption, begin, end;
+    std::vector<std::string> seen;
+    bool opened = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        opened = true;
+        auto& fields = kart.Controls->FieldControls;
+        auto* quantity = dynamic_cast<ComboBox*>(fields.ControlOf("QUANTITYLIMIT"));
+        auto* time = dynamic_cast<ComboBox*>(fields.ControlOf("TIMELIMIT"));
+        auto* rooms = dynamic_cast<ComboBox*>(fields.ControlOf("ROOMLIMIT"));
+        Control* value = fields.ControlOf("QUANTITYLIMITVALUE");
+        Control* timeBegin = fields.ControlOf("TIMEBEGIN");
+        Control* timeEnd = fields.ControlOf("TIMEEND");
+        ASSERT_TRUE(quantity && time && rooms && value && timeBegin && timeEnd && kart.Controls->PageControl)
+            << reference_set_checks::joined(boxes);
+        ASSERT_GE(kart.Controls->PageControl->pageCount(), 5);
+        const auto& pages = kart.Controls->PageControl->pages();
+        caption = pages[1]->caption();
+        begin = timeBegin->text();
+        end = timeEnd->text();
+        auto choose = [&](ComboBox* C, int Item) {
+            C->setItemIndex(Item);
+            kart.Controls->FieldValueChanged(C);
+            // The number, the grid's page, the times, the rooms' page.
+            seen.push_back(std::string(value->visible() ? "N" : "-") + (pages[4]->tabVisible() ? "G" : "-") +
+                           (timeBegin->visible() && timeEnd->visible() ? "T" : "-") + (pages[3]->tabVisible() ? "R" : "-"));
+        };
+        choose(quantity, 1);
+        choose(time, 1);
+        choose(time, 3);
+        choose(rooms, 1);
+        choose(quantity, 0);
+        choose(time, 0);
+        choose(rooms, 0);
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+    }).result(mr::Cancel);
+    EditAnyTableRecord("FITNESS_STICKETS", definition("FITNESS_STICKETS"), 1, 0, false);
+    ASSERT_TRUE(opened) << reference_set_checks::joined(boxes);
+    EXPECT_EQ(caption, "Ограничения");
+    EXPECT_EQ(begin, "9:00");
+    EXPECT_EQ(end, "21:00");
+    EXPECT_EQ(seen, (std::vector<std::string>{"N---", "NG--", "N-T-", "N-TR", "--TR", "---R", "----"}));
 }
 
 } // namespace

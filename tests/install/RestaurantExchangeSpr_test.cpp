@@ -7,6 +7,7 @@
 #include "install/RestaurantSetFixture.h"
 
 #include "core/data/ReportVariables.h"
+#include "platform/ui/CardPageControl.h"
 #include "core/script/Script.h"
 #include "script/library/csFunctions.h"
 #include "script/library/csScripter.h"
@@ -93,6 +94,53 @@ TEST_F(RestaurantExchangeTest, ATransactionNamesItsSalesPointOnceTheHotelsSalesP
     EXPECT_EQ(aliasField("REXTRAS", "IDSALESPOINT", "FieldSpr"), "3," + std::to_string(salesPoints));
     EXPECT_EQ(fieldRows("REXTSYS", "IDSALESPOINT"), 0);
     reference_set_checks::expectScriptsCompile();
+}
+
+// An external system's card: the system code, the card prefix and the
+// connection parameters' page are there only for the first program, the
+// account for the shift's totals only while the totals are passed.
+TEST_F(RestaurantExchangeTest, AnExternalSystemsCardShowsWhatItsProgramAndItsTotalsAskFor) {
+    printers(false).Run();
+    install({"RESTAURANTINTEGRATION"});
+    shop->CheckFieldsSetting(true, false);
+    exec("DELETE FROM Restaurant_ExtSystems");
+    user.Rights.SetText(std::to_string(GetAnyTableTask("RESTAURANT_EXTSYSTEMS")) + "=,1,2,3,4,\r\n3=,394,\r\n");
+    struct Shown {
+        bool Property, Prefix, Parameters, Account;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    bool opened = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        opened = true;
+        auto* program = dynamic_cast<ComboBox*>(kart.Controls->FieldControls.ControlOf("IDPROGRAM"));
+        auto* totals = dynamic_cast<CheckBox*>(kart.Controls->FieldControls.ControlOf("ISSENDSHIFTSUMMARIES"));
+        Control* code = kart.Controls->FieldControls.ControlOf("PROPERTY");
+        Control* prefix = kart.Controls->FieldControls.ControlOf("CARDPREFIX");
+        Control* account = kart.Controls->FieldControls.ControlOf("PERMANENTACCOUNT");
+        ASSERT_TRUE(program && totals && code && prefix && account && kart.Controls->PageControl);
+        ASSERT_GE(kart.Controls->PageControl->pageCount(), 3);
+        auto look = [&] {
+            shown.push_back({code->visible(), prefix->visible(), kart.Controls->PageControl->pages()[2]->tabVisible(),
+                             account->visible()});
+        };
+        program->setItemIndex(1);
+        kart.Controls->FieldValueChanged(program);
+        totals->setChecked(true);
+        kart.Controls->FieldValueChanged(totals);
+        look();
+        program->setItemIndex(0);
+        kart.Controls->FieldValueChanged(program);
+        totals->setChecked(false);
+        kart.Controls->FieldValueChanged(totals);
+        look();
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+    }).result(mr::Cancel);
+    int id = 0;
+    InsertAnyTableRecord("RESTAURANT_EXTSYSTEMS", definition("RESTAURANT_EXTSYSTEMS"), id);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, (std::vector<Shown>{{false, false, false, true}, {true, true, true, false}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -201,4 +201,55 @@ TEST_F(RestaurantPriceOrdersTest, ThePriceOrdersAreAddedFromTheDesignersItem) {
     EXPECT_EQ(aliases("RSTACCOUNTS"), 0);
 }
 
+// A price rule's card: a time text with a doubled colon is put right as the
+// card opens, the discount shows only while its tick is set, and the hidden
+// hours and minutes follow the two time texts when the rule is written.
+TEST_F(RestaurantPriceOrdersTest, APriceRulesCardRepairsItsTimesAndTheHiddenHoursFollowThem) {
+    printers(false).Run();
+    install({"RESTAURANTTYPEDAYPRICES", "RESTAURANTTYPEDAYS", "RESTAURANTDEVISIONS", "RESTAURANTBENEFITS"});
+    shop->CheckFieldsSetting(true, false);
+    for (const char* t : {"Restaurant_TypeDayPrices", "Restaurant_Devisions", "Restaurant_TypeDays", "Restaurant_Benefits"})
+        exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO Restaurant_Devisions (Id, Name) VALUES (1, 'Зал')");
+    exec("INSERT INTO Restaurant_TypeDays (Id, Name) VALUES (1, 'Будни')");
+    exec("INSERT INTO Restaurant_Benefits (Id, Name) VALUES (1, 'Гость')");
+    exec("INSERT INTO Restaurant_TypeDayPrices (Id, Name, IdDevision, IdTypeDay, IdBenefit, TimeBegin, TimeEnd, "
+         "HourBegin, MinuteBegin, HourEnd, MinuteEnd, isChangeDiscount, PercentDiscount) "
+         "VALUES (10, 'Правило', 1, 1, 1, '9::30', '23:45', 0, 0, 0, 0, 0, 5)");
+    user.Rights.SetText(std::to_string(GetAnyTableTask("RESTAURANT_TYPEDAYPRICES")) + "=,1,2,3,4,\r\n3=,394,\r\n");
+    auto controlOf = [](TfrmAnyTableSprKart& K, const char* Field, const char* Prefix) {
+        Control* c = K.Controls->FieldControls.ControlOf(Field);
+        return c ? c : dynamic_cast<Control*>(K.sbFields->findComponent(std::string(Prefix) + Field));
+    };
+    std::string begin, end;
+    std::vector<bool> discountShown;
+    bool saved = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        Control* timeBegin = controlOf(kart, "TIMEBEGIN", "E_");
+        Control* timeEnd = controlOf(kart, "TIMEEND", "E_");
+        auto* tick = dynamic_cast<CheckBox*>(controlOf(kart, "ISCHANGEDISCOUNT", "CHB_"));
+        Control* discount = controlOf(kart, "PERCENTDISCOUNT", "N_");
+        ASSERT_TRUE(timeBegin && timeEnd && tick && discount);
+        begin = timeBegin->text();
+        end = timeEnd->text();
+        for (bool on : {true, false, true}) {
+            tick->setChecked(on);
+            kart.Controls->FieldValueChanged(tick);
+            discountShown.push_back(discount->visible());
+        }
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+        saved = kart.BtnOkClick();
+        if (!saved) kart.setModalResult(mr::Cancel);
+    });
+    EditAnyTableRecord("RESTAURANT_TYPEDAYPRICES", definition("RESTAURANT_TYPEDAYPRICES"), 10, 0, false);
+    EXPECT_EQ(begin, "9:30");
+    EXPECT_EQ(end, "23:45");
+    EXPECT_EQ(discountShown, (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(reference_set_checks::rowsText("SELECT TimeBegin, TimeEnd, HourEnd, MinuteEnd, isChangeDiscount "
+                                             "FROM Restaurant_TypeDayPrices WHERE Id = 10"),
+              "9:30|23:45|23|45|1|\n");
+}
+
 } // namespace

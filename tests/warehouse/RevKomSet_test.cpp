@@ -10,6 +10,7 @@
 #include "goods/AskSection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
@@ -41,6 +42,13 @@ protected:
         f.setActiveControl(c);
     }
     static TfrmRevKomSet& window(Form& f) { return dynamic_cast<TfrmRevKomSet&>(f); }
+    // The text of the wait window open now, empty without one.
+    static std::string waitText() {
+        for (Form* f : app().forms())
+            if (f->visible())
+                if (auto* p = dynamic_cast<Panel*>(f->findControl("TextPanel"))) return p->caption();
+        return {};
+    }
 };
 
 TEST_F(RevKomSetTest, ACommissionTypedInTheSectionsListIsSaved) {
@@ -49,6 +57,7 @@ TEST_F(RevKomSetTest, ACommissionTypedInTheSectionsListIsSaved) {
         .action([](Form& f) {
             // Any object may be chosen; the first one stands in the list.
             auto& d = dynamic_cast<TfrmAskSection&>(f);
+            EXPECT_EQ(waitText(), "Открытие данных");
             EXPECT_TRUE(d.pnlSection->cbObjects->enabled());
             EXPECT_EQ(d.pnlSection->IdTypeOper(), 1);
             clickInto(f, "CodeEdit");
@@ -61,6 +70,7 @@ TEST_F(RevKomSetTest, ACommissionTypedInTheSectionsListIsSaved) {
         .action([](Form& f) {
             TfrmRevKomSet& w = window(f);
             EXPECT_EQ(w.caption(), "Настройка ревизионных комиссий. Склад А");
+            EXPECT_EQ(waitText(), "Открытие данных");
             ASSERT_TRUE(w.dbNavigator11->Buttons(nbInsert1)->visible());
             w.dbNavigator11->Buttons(nbInsert1)->click();
             f.setActiveControl(w.grd);
@@ -77,6 +87,7 @@ TEST_F(RevKomSetTest, ACommissionTypedInTheSectionsListIsSaved) {
         .result(mr::Cancel);
     openFromMenu();
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(waitText(), "");
     const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id, IdSection, Name FROM RevKomissionSprList");
     ASSERT_EQ(r.Rows.size(), 1u) << (boxes.empty() ? "" : boxes.back());
     EXPECT_GT(r.Field(0, "Id").asInt64(), 0);
@@ -128,6 +139,27 @@ TEST_F(RevKomSetTest, ACommissionThatCountedRowsStaysAndAnotherGoesWithItsCatego
     EXPECT_EQ(count("SELECT COUNT(*) FROM RevKomissionSprList WHERE Id = 5"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RevKomissionSprList WHERE Id = 6"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RevKomSet"), 0);
+}
+
+TEST_F(RevKomSetTest, TheSectionDialogOpensAgainOnTheLastChoice) {
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { clickInto(f, "CodeEdit"); })
+        .type("11")
+        .key(vk::Tab)
+        .action([](Form& f) { dynamic_cast<TfrmAskSection&>(f).btnOk->click(); });
+    ASSERT_TRUE(AskSection(*shop, 0));
+    EXPECT_EQ(AskSectionChoice().IdSection, 11);
+    std::pair<int, int> shown;
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([&shown](Form& f) {
+            auto& d = dynamic_cast<TfrmAskSection&>(f);
+            shown = {d.pnlSection->IdTypeOper(), d.pnlSection->IdSection()};
+        })
+        .result(mr::Cancel);
+    EXPECT_FALSE(AskSection(*shop, 0));
+    EXPECT_EQ(shown, (std::pair<int, int>{1, 11}));
 }
 
 TEST_F(RevKomSetTest, TheSectionDialogWantsASection) {

@@ -4,6 +4,7 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "WarehouseFixture.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "equipment/csBarCode.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Docking.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "warehouse/Revision.h"
@@ -220,6 +222,30 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     sheet->pressKey(KeyCode('T'), shift::Shift);
     EXPECT_EQ(counted(), "1=2 2=2.5 ");
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+}
+
+TEST_F(RevisionLabelScanTest, TheTerminalsLinesAreCountedUnderAProgressWindowThatAdvancesByTens) {
+    sheet->Service->ReadTerminal = [](std::vector<std::string>& Lines) {
+        Lines = {"4600000000011;2", "777"};
+        Lines.insert(Lines.end(), 10, "4600000000011");
+        return 2;
+    };
+    std::vector<std::string> seen;
+    const InfoMemoPresenter before =
+        SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+            for (Form* f : app().forms())
+                if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                    seen.push_back(w->caption() + " " + std::to_string(w->ProgressBar->position()) + " из " +
+                                   std::to_string(w->ProgressBar->max()));
+            seen.push_back(Caption + ": " + Lines.at(0));
+        });
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(KeyCode('T'), shift::Shift);
+    SetInfoMemoPresenter(before);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Связь с терминалом для сбора данных 10 из 12",
+                                              "Ошибки при приеме данных: Штрихкод <777> не найден"}));
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+    EXPECT_EQ(counted(), "1=12 ");
 }
 
 TEST_F(RevisionLabelScanTest, TheSearchRunsOnTheSortedColumnAndTheCaptionNamesIt) {

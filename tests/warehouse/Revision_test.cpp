@@ -8,6 +8,7 @@
 #include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "documents/DocumentsFixture.h"
 #include "documents/ReestrNavigator.h"
 #include "goods/AskSection.h"
 #include "platform/ui/Application.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/ListControls.h"
 #include "shell/RightsWindows.h"
 #include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -22,6 +25,8 @@
 #include "warehouse/RevisionWrongCena.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace qx::ui;
 
@@ -145,6 +150,34 @@ TEST_F(RevisionRegisterTest, TheHeaderCardOffersTheSectionsKindsAndTheirDefaultO
     });
     w->itemEditHeaderClick();
     EXPECT_EQ(Trim(value("SELECT NDoc FROM Revision").asString()), "");
+}
+
+// A group priced by its price list closes without the price check, and the
+// register logs the closing and the reopening once more.
+TEST_F(RevisionRegisterTest, AGroupPricedByItsPriceListLogsClosingAndReopeningInTheRegisterToo) {
+    const TSelectedRows before = SelectRows(MainConnectionName, "SELECT Id, KindCena FROM Shops WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 1) MATCHING (Id)");
+    exec("UPDATE Type_oper SET IdShopCena = 1 WHERE Id = 1");
+    exec("DELETE FROM DocAction");
+    draftWithKinds(1);
+    user.WriteAction = true;
+    TfrmRevision* w = open();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    w->setActiveControl(w->grd);
+    w->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
+    w->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = 1"), 0) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 5 AND "
+                    "Prim = 'Закрытие ревизионной ведомости'"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 6 AND "
+                    "Prim = 'Открытие ревизионной ведомости'"),
+              2);
+    if (before.Rows.empty())
+        exec("DELETE FROM Shops WHERE Id = 1");
+    else
+        exec("UPDATE Shops SET KindCena = :K WHERE Id = 1", {{"K", before.Rows[0][1]}});
 }
 
 TEST_F(RevisionRegisterTest, ANewRevisionOfAGroupPricedByColumnsIsCountedAtItsBaseColumn) {
@@ -287,6 +320,65 @@ TEST_F(RevisionRegisterTest, ARevisionIsEnteredClosedAndReopenedFromTheMenu) {
     w->pressKey(vk::Return, shift::Ctrl);
     EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = :Id", {{"Id", qx::db::Value(id)}}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = :Id", {{"Id", qx::db::Value(id)}}), 0);
+}
+
+// The register comes back where the user left it, by the window's name.
+TEST_F(RevisionRegisterTest, TheRegisterOpensAtThePlaceStoredUnderItsName) {
+    struct Profile : TLayoutUser {
+        std::string Folder;
+        int LayoutUserId() const override { return 1; }
+        std::string LayoutProfilePath() const override { return Folder; }
+    } profile;
+    qx::test::TempDir dir;
+    profile.Folder = dir.path().string();
+    std::ofstream(dir.path() / "User_1.prf") << "[FORMS]\r\nfrmRevision=211;107;500;800;wsNormal;\r\n";
+    TLayoutUser* const kept = FormLayoutDefaultUser;
+    FormLayoutDefaultUser = &profile;
+    app().setScreen({1920, 1080, 96});
+    app().responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { f.setActiveControl(f.findControl("CodeEdit")); })
+        .type("10")
+        .key(vk::Tab)
+        .action([](Form& f) { dynamic_cast<TfrmAskSection&>(f).btnOk->click(); });
+    const TSectionTarget t = ResolveSection(306, "Ревизии", "itemRevision", TSectionModules{}, TSectionLookups{});
+    EXPECT_TRUE(RunSectionOpener(t.Request));
+    TfrmRevision* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmRevision*>(f)) w = r;
+    EXPECT_TRUE(w) << (boxes.empty() ? "" : boxes.back());
+    if (w) {
+        EXPECT_EQ((std::vector<int>{w->left(), w->top(), w->width(), w->height()}),
+                  (std::vector<int>{211, 107, 800, 500}));
+        // The window goes while its profile is still there.
+        w->free();
+    }
+    FormLayoutDefaultUser = kept;
+}
+
+// The server drops the workstation's connection: the refresh restores it and
+// reads the list again.
+TEST_F(RevisionRegisterTest, TheRefreshReadsTheListAgainAfterTheConnectionIsRestored) {
+    draftWithKinds(1);
+    draftWithKinds(2);
+    TfrmRevision* w = open();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    const int64_t attachment = count("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    {
+        SecondWorkstation other(*conn);
+        TcsViewQuery cut;
+        cut.SetSQLConnection(&other.connection);
+        cut.SetSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :Id");
+        cut.ParamByName("Id") = attachment;
+        cut.ExecSQL();
+    }
+    boxes.clear();
+    w->nav->Buttons(nbRefresh1)->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(w->qRevision.active());
+    EXPECT_EQ(w->qRevision.recordCount(), 2);
+    EXPECT_EQ(w->CurrentId(), 1);
+    EXPECT_NE(count("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), attachment);
 }
 
 // Without the lists of kinds the register does not open, and the warning

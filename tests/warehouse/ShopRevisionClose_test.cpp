@@ -361,6 +361,12 @@ TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
     exec("DROP EXCEPTION RevisionCloseFails");
 }
 
+TEST(RevisionCloseProgress, TheBarRepaintsLessOftenTheLargerTheCatalogue) {
+    const std::pair<int, int> cases[] = {{0, 100},      {25'499, 100},   {25'500, 500},     {50'999, 500},
+                                         {51'000, 1000}, {255'000, 5000}, {510'000, 10000}, {509'999, 5000}};
+    for (const auto& [goods, step] : cases) EXPECT_EQ(RevisionCloseRefreshStep(goods), step) << goods;
+}
+
 TEST_F(ShopRevisionCloseTest, TheProgressWindowOfClosingRunsOverTheWholeCatalogue) {
     const int64_t goods = count("SELECT COUNT(*) FROM Label");
     draft(1, 0);

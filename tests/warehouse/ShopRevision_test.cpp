@@ -171,6 +171,28 @@ TEST_F(ShopRevisionTest, PackingDeletesOnlyUncountedRowsThatNoLinkedDocumentName
     EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE Id = 6"), 1);
 }
 
+TEST_F(ShopRevisionTest, ARowThatCannotBeDeletedIsCountedAndTheOthersStillGo) {
+    revision(1, 10, "15.01.2024", 1);
+    row(1, 1, 1, 0, 10);
+    row(2, 1, 2, 0, 10);
+    row(3, 1, 3, 0, 10);
+    exec("CREATE EXCEPTION RevisionPackFails 'the row is kept'");
+    exec("CREATE TRIGGER RevisionPackFails FOR Revision_R BEFORE DELETE AS BEGIN "
+         "IF (OLD.IdLabel = 2) THEN EXCEPTION RevisionPackFails; END");
+    user.Rights.SetText("3=,306,\r\n306=,1,\r\n");
+    user.WriteAction = true;
+    exec("DELETE FROM DocAction");
+    TShopRevision rev(*shop);
+    EXPECT_EQ(rev.PackRevision(1), 2);
+    exec("DROP TRIGGER RevisionPackFails");
+    exec("DROP EXCEPTION RevisionPackFails");
+    EXPECT_EQ(boxes.back(), "Удалено строк: 2\nОшибок при удалении строк: 1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdLabel = 2"), 1);
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE IdDoc = 1 AND IdAction = 0").asString(),
+              "Сжатие строк ревизии. Удалено позиций: 2, Ошибок: 1");
+}
+
 TEST_F(ShopRevisionTest, TheTotalIsWrittenOnlyWhenItDiffersToTwoDecimals) {
     revision(1, 10, "15.01.2024", 0);
     row(1, 1, 1, 1, 10.004);

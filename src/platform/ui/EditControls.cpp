@@ -345,7 +345,12 @@ MaskEdit::MaskEdit(Component* owner) : Edit(owner) {
                    [this](const Variant& v) { setEditMask(v.asString()); });
 }
 
+// The text stays as a new mask comes (a card's script sets the mask after
+// the record's value is shown): only an empty text, or the old mask's
+// blanks, becomes the new mask's blanks.
 void MaskEdit::setEditMask(std::string_view mask) {
+    const std::string before = text();
+    const bool wasEmpty = before.empty() || (!slots_.empty() && before == emptyText());
     mask_ = std::string(mask);
     slots_.clear();
     blank_ = '_';
@@ -369,7 +374,7 @@ void MaskEdit::setEditMask(std::string_view mask) {
             slots_.push_back({0, c});
     }
     Control::setText("");
-    setText(slots_.empty() ? std::string() : emptyText());
+    setText(!wasEmpty ? before : slots_.empty() ? std::string() : emptyText());
 }
 
 std::string MaskEdit::emptyText() const {

@@ -134,7 +134,8 @@ private:
 // An edit whose text follows a mask: "##.##.####" or the classic
 // "!99/99/0000;1;_" (mask; keep literals; blank character). Digits go to
 // '0', '9', '#'; letters to 'L', 'l'; letters or digits to 'A', 'a'; any
-// character to 'C', 'c'; everything else is a literal.
+// character to 'C', 'c'; everything else is a literal. A mask set over a
+// text keeps the text; an empty one shows the new mask's blanks.
 class MaskEdit : public Edit {
 public:
     explicit MaskEdit(Component* owner = nullptr);
