@@ -5,6 +5,7 @@
 #include "documents/DocumentSettings.h"
 #include "references/ReferenceSettings.h"
 #include "core/data/qxQuery.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
@@ -757,6 +758,8 @@ bool TfrmDoc::IsLetDocChange() {
 }
 
 void TfrmDoc::EmptyDoc() {
+    // The goods-selection card over the document goes first.
+    if (TfrmDocLargeKart* card = ShownSharedLargeKart()) card->close();
     if (visible()) {
         setModalResult(mr::Cancel);
         return;
