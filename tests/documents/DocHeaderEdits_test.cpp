@@ -7,6 +7,7 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
+#include "documents/DocumentSettings.h"
 #include "documents/csDocument.h"
 #include "documents/ShopInvoice.h"
 #include "documents/forms/DocHeader.h"
@@ -20,8 +21,10 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/WindowHelpers.h"
 #include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
+#include "references/ReferenceSettings.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
 #include "support/TempDir.h"
@@ -217,7 +220,8 @@ TEST_F(DocHeaderEditsTest, TheNotePickerWritesThePrim) {
 }
 
 // Leaving a header control runs the change-focus script of the kind's
-// additional fields with the control's name; loading the form runs none.
+// additional fields with the control's name; filling the controls runs
+// none (the opening then runs each once).
 // The scripts see the header's controls by name, a hidden counterparty
 // read-only.
 TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
@@ -261,13 +265,124 @@ TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
         })
         .result(mr::Cancel);
     w->Commands->OnBtnInsertClick();
-    EXPECT_EQ(atLoading, "");
+    // The opening ran every control's focus script once, the time last.
+    EXPECT_EQ(atLoading, "TIMEINVOICE");
     EXPECT_EQ(heard, (std::vector<std::string>{"NDOC", "PRIM", "SROKOPL", "N_SF", "VIDDOC", "DATEDOC", "IDANALIT",
                                                "IDCORRANALIT"}));
     EXPECT_TRUE(hostPrim);
     EXPECT_EQ(counterpartyBefore, "N");
     EXPECT_EQ(counterpartyAfter, "R");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+}
+
+// Opening a document runs the card's change-focus script once for every
+// header control; a viewed document (its fields box is never entered) runs
+// the activate script too, only under ДОКУМЕНТ/RunAScriptInView. The
+// analytic pickers offer closed records by
+// АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ/ShowClosedAnalitInDoc. The scripts reach the
+// header's note panel by name; each opening empties and hides it.
+TEST_F(DocHeaderEditsTest, OpeningRunsTheFocusScriptsOnceAndAViewItsActivateScriptByTheSetting) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
+              "RDB$FIELD_NAME = 'HDRNOTE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Main ADD HDRNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (905, 'MAIN', 9, 'HDRNOTE', 'Пометка', 0, '40', 1, 0, 1)");
+    exec("UPDATE OR INSERT INTO ReestrListFields (Id, Name, OnActivateScript, OnChangeFocusScript) VALUES (9, 'Поля', "
+         ":A, :F) MATCHING (Id)",
+         {{"A", std::string("begin\r\n  FR.ACTIVATED := FR.ACTIVATED + 'да';\r\n  FORM.PNLDOCNOTE.CAPTION := 'Внимание';"
+                            "\r\n  FORM.PNLDOCNOTE.VISIBLE := 1;\r\nend")},
+          {"F", std::string("begin\r\n  FR.SEEN := FR.SEEN + CURRENTCONTROL + ',';\r\nend")}});
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = 9 WHERE Id = 1");
+    addDoc(64, 1);
+    const std::string focusOnce = "IDCORROPER,IDANALIT,CURSV,IDCURRENCY,SUMMA,SUMMAV,SROKOPL,VIDDOC,NDOC,DATEDOC,ISNP,"
+                                  "IDCORRANALIT,SUMMA_NAC,PRIM,N_SF,DATEINVOICE,TIMEINVOICE,";
+    const struct {
+        bool view;
+        bool runInView, showClosed;
+        std::string activated, seen;
+        bool closedOffered;
+        // The note panel, written by the activate script, emptied by the next opening.
+        std::string note;
+    } cases[] = {
+        {true, false, true, "", focusOnce, true, ""},
+        // The activate script's own focus call comes first, with no control.
+        {true, true, false, "да", "," + focusOnce, false, "Внимание"},
+        {false, true, true, "", focusOnce, true, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.view ? "view " : "edit ") + (k.runInView ? "1" : "0"));
+        reopenShop();
+        shop->Service<TDocumentSettings>().RunAScriptInView = k.runInView;
+        shop->Service<TReferenceSettings>().ShowClosedAnalitInDoc = k.showClosed;
+        TfrmReestr* w = editsRegister();
+        ASSERT_NE(w, nullptr);
+        ReportVariables().Set("ACTIVATED", Variant(""));
+        ReportVariables().Set("SEEN", Variant(""));
+        std::string activated, seen, note = "?";
+        bool noteShown = true, noteWide = false;
+        bool closedAnalit = !k.closedOffered, closedCounterparty = !k.closedOffered;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            activated = ReportVariables().Get("ACTIVATED").toString();
+            seen = ReportVariables().Get("SEEN").toString();
+            closedAnalit = f.pnlAnalit->ShowClosedRecord;
+            closedCounterparty = f.pnlKontrAgent->ShowClosedRecord;
+            note = f.lblDocNote->caption();
+            noteShown = f.pnlDocNote->visible();
+            // It fills the header right of its fields.
+            noteWide = f.pnlDocNote->width() == f.pnlHeader->width() - ScaleToScreen(545) - ScaleToScreen(8);
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(64));
+        if (k.view) w->Commands->itemEnterClick();
+        else w->Commands->OnBtnEditClick();
+        EXPECT_EQ(activated, k.activated);
+        EXPECT_EQ(seen, k.seen);
+        EXPECT_EQ(closedAnalit, k.closedOffered);
+        EXPECT_EQ(closedCounterparty, k.closedOffered);
+        EXPECT_EQ(note, k.note);
+        EXPECT_EQ(noteShown, !k.note.empty());
+        EXPECT_TRUE(noteWide);
+        w->free();
+    }
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+}
+
+// The document's date takes a time where the enterprise enters one
+// (ДОКУМЕНТ/LetInputTimeInDoc); else it is a date alone.
+TEST_F(DocHeaderEditsTest, TheDateTakesATimeOnlyWhereTheEnterpriseEntersOne) {
+    for (const bool withTime : {true, false}) {
+        SCOPED_TRACE(withTime);
+        reopenShop();
+        shop->Service<TDocumentSettings>().LetInputTimeInDoc = withTime;
+        TfrmReestr* w = editsRegister();
+        ASSERT_NE(w, nullptr);
+        bool timeKind = !withTime;
+        std::string shown, written;
+        app().responder()
+            .whenShown("frmDoc")
+            .action([&](Form& form) {
+                auto& f = dynamic_cast<TfrmDoc&>(form);
+                timeKind = f.edDateDoc->kind() == DateTimeEdit::Kind::DateTime;
+                f.pgc->setActivePage(f.pgHeader);
+                ASSERT_TRUE(f.FocusControl(f.edDateDoc));
+                f.edDateDoc->selectAll();
+            })
+            .type(withTime ? "06.03.2024 10:15:00" : "06.03.2024")
+            .key(vk::Tab)
+            .action([&](Form& form) {
+                auto& f = dynamic_cast<TfrmDoc&>(form);
+                shown = f.edDateDoc->text();
+                written = dateText(*f.datMain.dataSet(), "DateDoc");
+            })
+            .result(mr::Cancel);
+        w->Commands->OnBtnInsertClick();
+        EXPECT_EQ(timeKind, withTime);
+        EXPECT_EQ(shown, withTime ? "06.03.2024 10:15:00" : "06.03.2024");
+        EXPECT_EQ(written, withTime ? "06.03.2024 10:15" : "06.03.2024 00:00");
+        w->free();
+    }
 }
 
 // Entering the additional-fields box writes the header without checks,

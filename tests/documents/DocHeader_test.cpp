@@ -155,17 +155,19 @@ TEST_F(DocHeaderTest, TheReserveHourReadsTheFirstAndLastTwoCharacters) {
     exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 1");
 }
 
-// A new document: the own object's MakeN2 proposes a number on entering the
-// empty number edit, drawn from a real counter; Ctrl+N gives the next one,
+// A new document: the own object's MakeN2 proposes a number at opening and
+// on entering the emptied number edit, drawn from a real counter; Ctrl+N
+// gives the next one,
 // Ctrl+Shift+N nothing; Ctrl+N in the invoice-number edit draws from the
 // invoice counter.
 TEST_F(DocHeaderTest, NumbersComeFromRealCountersOnEnteringAndOnCtrlN) {
     exec("UPDATE Type_oper SET MakeN1 = 0, MakeN2 = 1, UseSF = 1 WHERE Id = 1");
     TfrmReestr* w = headerRegister();
     ASSERT_NE(w, nullptr);
-    std::string proposed, next, unchanged, invoice, invoice2;
+    std::string opened, proposed, next, unchanged, invoice, invoice2;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
+        opened = f.edNDoc->text();
         f.edNDoc->setText("");
         f.edtNumDocEnter();
         proposed = f.edNDoc->text();
@@ -181,12 +183,13 @@ TEST_F(DocHeaderTest, NumbersComeFromRealCountersOnEnteringAndOnCtrlN) {
         f.pressKey(KeyCode('N'), shift::Ctrl);
         invoice2 = f.edtSF->text();
         EXPECT_EQ(f.NumberCounter, "NDoc_Doc_1");
-        EXPECT_EQ(Trim(f.datMain.dataSet()->fieldByName("NDoc").asString()), "000002");
+        EXPECT_EQ(Trim(f.datMain.dataSet()->fieldByName("NDoc").asString()), "000003");
     }).result(mr::Cancel);
     w->Commands->OnBtnInsertClick();
-    EXPECT_EQ(proposed, "000001");
-    EXPECT_EQ(next, "000002");
-    EXPECT_EQ(unchanged, "000002");
+    EXPECT_EQ(opened, "000001");
+    EXPECT_EQ(proposed, "000002");
+    EXPECT_EQ(next, "000003");
+    EXPECT_EQ(unchanged, "000003");
     EXPECT_EQ(invoice, "000001");
     EXPECT_EQ(invoice2, "000002");
     EXPECT_EQ(value("SELECT GEN_ID(DOC_SF2, 0) FROM RDB$DATABASE").asInt64(), 2);

@@ -455,6 +455,28 @@ TEST(PacketInputBackItem, FollowsReturnsTheGoodsRestrictionAndTheKindOfCards) {
     }
 }
 
+// Emptying the document while its goods-selection card is on screen closes
+// the card first, then the document form.
+TEST_F(DocLargeKartTest, EmptyingTheDocumentClosesItsCardFirst) {
+    largeKartDraft(7);
+    bool cardShown = false, cardLeft = true, formLeft = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            cardShown = true;
+            f.EmptyDoc();
+            cardLeft = shown.visible() && shown.modalResult() == mr::None;
+        });
+        f.itemLargeKartClick(false);
+        formLeft = f.modalResult() == mr::Cancel;
+    });
+    OpenDoc(*shop, 7, false);
+    EXPECT_TRUE(cardShown);
+    EXPECT_FALSE(cardLeft);
+    EXPECT_TRUE(formLeft);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
 TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsBack) {
     largeKartDraft(7);
     bool cardShown = false;

@@ -1941,29 +1941,51 @@ TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
     EXPECT_EQ(typed, "25");
 }
 
-// With storage cells the place of the current row follows the scrolling.
+// With storage cells the place of the current row follows the scrolling,
+// where the kind shows places (SHOWCELL): 1 from the document's cell table,
+// 2 from the places reserved on the server; 0 shows none.
 TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
     shop->UseKartByCell = true;
-    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
-    std::vector<std::string> places;
-    bool shownLabel = false;
-    app().responder().whenShown("frmDoc").action([&](Form& form) {
-        auto& f = dynamic_cast<TfrmDoc&>(form);
-        qx::db::LocalTable& t = *f.Document->LocalTable();
-        shownLabel = f.lblCell->visible();
-        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
-                                 "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
-                                 "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
-                             qx::db::Params());
-        t.locate("IdRow", qx::db::Value(72));
-        places.push_back(f.lblCell->caption());
-        t.locate("IdRow", qx::db::Value(71));
-        places.push_back(f.lblCell->caption());
-    }).result(mr::Cancel);
-    OpenDoc(*shop, 7, false);
+    const struct {
+        const char* setting;
+        bool shown;
+        std::vector<std::string> places;
+    } cases[] = {
+        {"", false, {"", ""}},
+        {"SHOWCELL=1", true, {"1 - 2 - 3", ""}},
+        {"SHOWCELL=2", true, {"4 - 5 - 6", ""}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("DELETE FROM TempKartByCell");
+        exec("UPDATE Moves SET SettingValues = :S WHERE Id = 4", {{"S", qx::db::Value(std::string(k.setting))}});
+        draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+        exec("INSERT INTO TempKartByCell (Id, IdSection, IdDoc, IdLabel, IdRowDoc, IdPartSection, IdStellage, IdCell, Kol, "
+             "TypeMove) VALUES (1, 30, 7, 101, 72, 4, 5, 6, 1, '-')");
+        std::vector<std::string> places;
+        bool shownLabel = !k.shown;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            shownLabel = f.lblCell->visible();
+            t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                                     "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                                     "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
+                                 qx::db::Params());
+            t.locate("IdRow", qx::db::Value(72));
+            places.push_back(f.lblCell->caption());
+            t.locate("IdRow", qx::db::Value(71));
+            places.push_back(f.lblCell->caption());
+        }).result(mr::Cancel);
+        OpenDoc(*shop, 7, false);
+        EXPECT_EQ(shownLabel, k.shown);
+        EXPECT_EQ(places, k.places);
+    }
     shop->UseKartByCell = false;
-    EXPECT_TRUE(shownLabel);
-    EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
+    exec("DELETE FROM TempKartByCell");
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
 }
 
 // A document in a currency: the row card shows the currency's price and sum

@@ -38,6 +38,7 @@
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -394,11 +395,22 @@ void TfrmDoc::repriceRowsRead(const std::set<int>& Before) {
 
 void TfrmDoc::resized() {
     TFormKart::resized();
+    FormResize();
+}
+
+void TfrmDoc::FormResize() {
+    placeDocNote();
     if (!BtnOk1 || !BtnCancel1 || !BtnCancel1->parent()) return;
     // Cancel keeps 20 pixels to the right edge, OK 5 pixels to its left.
     const int right = BtnCancel1->parent()->width();
     BtnCancel1->setLeft(right - ScaleToScreen(20) - BtnCancel1->width());
     BtnOk1->setLeft(BtnCancel1->left() - ScaleToScreen(5) - BtnOk1->width());
+}
+
+void TfrmDoc::placeDocNote() {
+    // The note fills the header right of its fields.
+    if (pnlDocNote && pnlHeader)
+        pnlDocNote->setWidth(std::max(0, pnlHeader->width() - ScaleToScreen(545) - ScaleToScreen(8)));
 }
 
 void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {

@@ -112,7 +112,8 @@ Control* TfrmDoc::HeaderControlOf(const std::string& Name) const {
     auto label = [this](const char* N) { return dynamic_cast<Control*>(pnlHeader->findComponent(N)); };
     Control* chooser = cmbCorrOper ? static_cast<Control*>(cmbCorrOper) : pnlCorrOper;
     const std::pair<const char*, Control*> controls[] = {
-        {"GRIDDOCROW", grdRows},         {"IDANALIT", pnlAnalit},          {"VIDDOC", cmbVid_doc},
+        {"GRIDDOCROW", grdRows},         {"FORM.PNLDOCNOTE", pnlDocNote},  {"IDANALIT", pnlAnalit},
+        {"VIDDOC", cmbVid_doc},
         {"NDOC", edNDoc},                {"DATEDOC", edDateDoc},           {"ISNP", chbIsNP},
         {"IDCORROPER", chooser},         {"IDCORRANALIT", pnlKontrAgent},  {"SUMMA", edtSumma},
         {"SUMMA_NAC", edtSumma_nac},     {"IDCURRENCY", pnlSelectCurrency}, {"CURSV", edtCurs},

@@ -890,6 +890,11 @@ Watch<TfrmDocLargeKart>& sharedCard() {
 
 } // namespace
 
+TfrmDocLargeKart* ShownSharedLargeKart() {
+    TfrmDocLargeKart* card = sharedCard().get();
+    return card && card->visible() ? card : nullptr;
+}
+
 TfrmDocLargeKart* SharedLargeKart(int IdSection) {
     TfrmDocLargeKart* card = sharedCard().get();
     // A card is made for one section; another section gets a fresh one.

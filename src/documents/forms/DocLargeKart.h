@@ -838,3 +838,5 @@ public:
 // (the program's close) is never touched again.
 TfrmDocLargeKart* SharedLargeKart(int IdSection);
 void FreeSharedLargeKart();
+// The program-wide card while it is on screen, else null (never makes one).
+TfrmDocLargeKart* ShownSharedLargeKart();

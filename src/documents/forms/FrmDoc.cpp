@@ -3,7 +3,9 @@
 #include "loyalty/QuaxelBonus.h"
 #include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
+#include "references/ReferenceSettings.h"
 #include "core/data/qxQuery.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
@@ -126,6 +128,13 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
     makeCounterpartPanel();
+    pnlDocNote = pnlHeader->add<Panel>("pnlDocNote");
+    pnlDocNote->setBounds(545, 4, 207, 50);
+    pnlDocNote->setCaption("");
+    pnlDocNote->setVisible(false);
+    lblDocNote = pnlDocNote->add<Label>("lblDocNote");
+    lblDocNote->setAlign(Align::Client);
+    lblDocNote->setCaption("");
     chbIsNP = pnlHeader->add<DBCheckBox>("chbIsNP");
     chbIsNP->setCaption("Налог с продаж");
     chbIsNP->setBounds(420, 88, 150, 21);
@@ -364,6 +373,9 @@ void TfrmDoc::InitData() {
     BtnOk1->setVisible(canEdit);
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
+    // What a script noted on the document shown before goes with it.
+    lblDocNote->setCaption("");
+    pnlDocNote->setVisible(false);
 
     State.ClearVariables();
     State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
@@ -386,6 +398,14 @@ void TfrmDoc::InitData() {
             ShowWarning("Фильтр аналитики USER_ANALITFILTER_" + Trim(Oper.Code) +
                         " должен быть одним условием: он не применяется");
     }
+    // The document's date carries its time where the enterprise enters one.
+    const bool timeInDate = shop && DocumentSettingsOf(*shop).LetInputTimeInDoc;
+    edDateDoc->setKind(timeInDate ? DateTimeEdit::Kind::DateTime : DateTimeEdit::Kind::Date);
+    edDateDoc->setWidth(timeInDate ? 140 : 100);
+    // Closed analytic records are offered in the pickers as the enterprise says.
+    const bool showClosed = !shop || shop->Service<TReferenceSettings>().ShowClosedAnalitInDoc;
+    pnlAnalit->ShowClosedRecord = showClosed;
+    pnlKontrAgent->ShowClosedRecord = showClosed;
     // The parallel text copy's folder is asked for once per opening of a
     // document that can be saved.
     State.DoWriteDocToTextFile =
@@ -424,10 +444,30 @@ void TfrmDoc::InitData() {
     } catch (const std::exception& e) {
         if (shop) shop->WriteErrorLog(std::string("DrawForm: ") + e.what());
     }
+    // A document to be saved without a number gets one proposed at once.
+    if (BtnOk1->enabled() && Trim(edNDoc->text()).empty()) {
+        ReportVariables().Set("datedoc", Variant(docDate()));
+        edtNumDocEnter();
+    }
     if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
     State.IsLoaded = true;
+    runOpeningScripts(shop);
+    FormResize();
     ReportVariables().Set("Form_IsLoaded", Variant(true));
+}
+
+void TfrmDoc::runOpeningScripts(TShop* Shop) {
+    if (!ControlsFromBase || ReestrFieldDefs.empty()) return;
+    SetHeaderReportVariables();
+    // A viewed document never enters its fields box, so the fields' activate
+    // script runs at opening, and only when the enterprise asks for it.
+    if (IsViewOnly() && Shop && DocumentSettingsOf(*Shop).RunAScriptInView) ControlsFromBase->RunActivateScript();
+    // The card's scripts see every header control once as it was loaded.
+    for (const char* name : {"IDCORROPER", "IDANALIT", "CURSV", "IDCURRENCY", "SUMMA", "SUMMAV", "SROKOPL", "VidDoc",
+                             "NDOC", "DATEDOC", "ISNP", "IDCORRANALIT", "SUMMA_NAC", "PRIM", "N_SF", "DATEINVOICE",
+                             "TIMEINVOICE"})
+        RunHeaderFocusScript(name);
 }
 
 void TfrmDoc::loadRows(int IdDoc) {
@@ -718,6 +758,8 @@ bool TfrmDoc::IsLetDocChange() {
 }
 
 void TfrmDoc::EmptyDoc() {
+    // The goods-selection card over the document goes first.
+    if (TfrmDocLargeKart* card = ShownSharedLargeKart()) card->close();
     if (visible()) {
         setModalResult(mr::Cancel);
         return;

@@ -445,6 +445,15 @@ public:
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
+    // The header's note, at its right: shown and written only by the card's
+    // scripts (FORM.PNLDOCNOTE), its text in lblDocNote; every opening
+    // empties and hides it.
+    qx::ui::Panel* pnlDocNote = nullptr;
+    qx::ui::Label* lblDocNote = nullptr;
+    // The buttons keep to the right edge and the note fills the header; on
+    // every resize and at the end of an opening.
+    void FormResize();
+    void placeDocNote();
     qx::ui::ComboBox* cmbVid_doc = nullptr;
     qx::ui::DBEdit* edNDoc = nullptr;
     qx::ui::DBDateTimeEdit* edDateDoc = nullptr;
@@ -575,6 +584,10 @@ public:
     // The report variables of the header: IdDoc, the sides' ids, codes and
     // names, "datedoc", "FieldCenaInDoc".
     void SetHeaderReportVariables();
+    // The end of an opening: the report variables of the header, the fields'
+    // activate script of a viewed document (ДОКУМЕНТ/RunAScriptInView) and
+    // the change-focus script once for every header control.
+    void runOpeningScripts(TShop* Shop);
     // The header values a batch card receives ("NAME=value" lines): the
     // document, its date, payment term, number, rate, currency, invoice
     // number, corresponding object, counterparty and the additional fields.

@@ -388,7 +388,10 @@ void TfrmDoc::rowsAfterOpen(qx::db::DataSet& Rows) {
         onText(name, shown([](double v) { return qx::db::formatNumber("0.##", v) + "%"; }));
     // The working copy's current row drives the place and price lines.
     if (Document && &Rows == Document->LocalTable()) {
-        lblCell->setVisible(!Document->CellTableName.empty());
+        // The places show where the kind asks for them (SHOWCELL): 2 from
+        // the server's reserved places, else from the document's cell table.
+        lblCell->setVisible(Move.ShowCell > 0 && !Move.IsInvoice &&
+                            (Move.ShowCell == 2 || !Document->CellTableName.empty()));
         if (scrollHookedRows_ == &Rows) return;
         scrollHookedRows_ = &Rows;
         auto previous = Rows.afterScroll;
@@ -410,7 +413,15 @@ void TfrmDoc::rowsAfterScroll() {
     const int idLabel = t->isEmpty() ? 0 : qx::db::intOf(*t, "IdLabel");
     if (lblCell->visible()) {
         std::string place;
-        if (idLabel > 0 && State.IsLoaded && !Document->CellTableName.empty()) {
+        if (idLabel > 0 && State.IsLoaded && Move.ShowCell == 2) {
+            const qx::db::Value v = SelectOneValue(
+                Document->Shop().DatabaseName(),
+                "SELECT FIRST 1 IdPartSection || ' - ' || IdStellage || ' - ' || IdCell FROM TempKartByCell "
+                "WHERE IdRowDoc = :IdRowDoc AND TypeMove = :TypeMove ORDER BY Id",
+                {{"IdRowDoc", qx::db::Value(qx::db::intOf(*t, "IdRow"))},
+                 {"TypeMove", qx::db::Value(Trim(Move.TypeMove))}});
+            if (!v.isNull()) place = v.asString();
+        } else if (idLabel > 0 && State.IsLoaded && !Document->CellTableName.empty()) {
             qx::db::Params p;
             p.set("IdRowDoc", qx::db::Value(qx::db::intOf(*t, "IdRow")));
             p.set("TypeMove", qx::db::Value(Trim(Move.TypeMove)));
