@@ -281,8 +281,11 @@ private:
             if (!c->showing()) continue;
             std::string name = c->name();
             for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            // The command's button is named after it ("navBtnEdit",
+            // "BtnInsert1"); "btnEditSQL" edits something else.
+            while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
             if ((dynamic_cast<ToolButton*>(c) || dynamic_cast<Button*>(c)) && c->enabledChain() &&
-                name.find(command) != std::string::npos)
+                name.ends_with(command))
                 return c;
             if (Control* b = commandButton(*c, command)) return b;
         }

@@ -122,6 +122,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -192,12 +193,18 @@ void typeIntoFileDialog(const std::string& name) {
             QApplication::sendEvent(edit, &release);
         }
         // The first Enter may only close the list of names the dialog
-        // offers while typing, as it does on screen.
-        for (int i = 0; i < 3 && dialog->isVisible(); ++i) {
+        // offers while typing, as it does on screen; on a busy machine the
+        // dialog's folder is still being read and the list comes late: Enter
+        // again, a moment apart, for a few seconds at most.
+        for (int i = 0; i < 30 && dialog->isVisible(); ++i) {
             QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(target, &enter);
             QApplication::processEvents();
+            if (!dialog->isVisible()) break;
+            QEventLoop pause;
+            QTimer::singleShot(100, &pause, &QEventLoop::quit);
+            pause.exec();
         }
         // A dialog that did not take Enter is left with the name in it.
         if (dialog->isVisible()) {
