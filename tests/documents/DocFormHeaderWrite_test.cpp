@@ -6,6 +6,7 @@
 #include "ReestrCommandsFixture.h"
 
 #include "core/data/StrProc.h"
+#include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocHeader.h"
 #include "documents/forms/FrmDoc.h"
@@ -245,6 +246,61 @@ TEST_F(DocHeaderWriteTest, AnAdditionalFieldTypedOnTheHeaderReachesTheRowAndTheS
     }).result(mr::Cancel);
     w->Commands->itemEnterClick();
     EXPECT_FALSE(viewEditable);
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = NULL WHERE Id = 1");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+}
+
+
+// Headless: a required additional field emptied on the header page; Ctrl+F3
+// keeps the header with the field focused and its warning shown; with the
+// fields checked only at saving the rows page opens.
+TEST_F(DocHeaderWriteTest, ARequiredAdditionalFieldKeepsTheHeaderPageUnlessCheckedOnlyAtSaving) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
+              "RDB$FIELD_NAME = 'DOPGRUZ'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Main ADD DOPGRUZ VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer, Is_Always) VALUES (903, 'MAIN', 6, 'DOPGRUZ', 'Груз', 0, '40', 1, 0, 1, 1)");
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = 6 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(59, 1);
+    exec("UPDATE Main SET DOPGRUZ = 'было' WHERE Id = 59");
+    TfrmReestr* w = writeRegister();
+    ASSERT_NE(w, nullptr);
+    int refused = -1, onlyAtSave = -1;
+    std::string focused, priceColumn;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        auto* e = dynamic_cast<Control*>(f.boxReestrFields->findComponent("E_DOPGRUZ"));
+        ASSERT_NE(e, nullptr);
+        f.ShowPage(dpHeader);
+        e->setText("");
+        f.setActiveControl(f.edNDoc);
+        f.pressKey(vk::F3, shift::Ctrl);
+        refused = f.ActivePage;
+        focused = f.activeControl() ? f.activeControl()->name() : "";
+        ShopDocOf(f.Document->Shop()).IsCheckValueOnlyinSave = true;
+        f.pressKey(vk::F3, shift::Ctrl);
+        onlyAtSave = f.ActivePage;
+        ShopDocOf(f.Document->Shop()).IsCheckValueOnlyinSave = false;
+        // The price-column chooser of a kind that lets it be chosen is
+        // editable for the user fields.
+        f.Move.LetSelectTypeCena = true;
+        f.FillTypeCena();
+        f.DrawForm();
+        for (const auto& [name, state] : f.FillControlList())
+            if (name == "NPRICECOLUMNINDOC") priceColumn = state;
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(59));
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(refused, dpHeader);
+    EXPECT_EQ(focused, "E_DOPGRUZ");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Параметр <Груз> обязателен для заполнения"), boxes.end());
+    EXPECT_EQ(onlyAtSave, dpRows);
+    EXPECT_EQ(priceColumn, "N");
     exec("UPDATE Moves SET IdReestrFieldsInDoc = NULL WHERE Id = 1");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }

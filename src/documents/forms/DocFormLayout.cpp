@@ -132,6 +132,16 @@ void TfrmDoc::DrawForm() {
 bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
     if (DocState == dsView || DocState == dsHeader || !State.IsLoaded) return true;
     TShop* shop = Document ? &Document->Shop() : MainShop;
+    // The additional fields answer first, unless they are checked only at
+    // saving; a failing field other than the rows grid keeps the header.
+    if (ControlsFromBase && boxReestrFields && !ReestrFieldDefs.empty() && shop &&
+        !ShopDocOf(*shop).IsCheckValueOnlyinSave) {
+        if (Control* bad = ControlsFromBase->CheckData(ReestrFieldDefs, "Main", boxReestrFields, State.IdDoc);
+            bad && bad != grdRows) {
+            if (bad->visible() && bad->enabled() && visible()) FocusControl(bad);
+            return false;
+        }
+    }
     qx::db::DataSet* h = datMain.dataSet();
     if (shop && h && h->active()) {
         const TDateTime date = h->fieldByName("DateDoc").asDateTime();
@@ -231,7 +241,7 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
     add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
-    add("NPRICECOLUMNINDOC", false);
+    add("NPRICECOLUMNINDOC", editable(cmbTypeCena));
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
         add(label, true);
