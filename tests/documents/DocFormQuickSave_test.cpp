@@ -122,4 +122,35 @@ TEST_F(DocFormQuickSaveTest, TheNextDocumentOnAnIdAlreadyTakenStopsTheEntry) {
     w->free();
 }
 
+// F10 with Ctrl or Shift still ends the quick entry; with Alt it is left to
+// the menus and nothing is written.
+TEST_F(DocFormQuickSaveTest, F10WithAltWritesNothing) {
+    exec("UPDATE Moves SET SettingValues = 'AUTOEXITINQUICKINPUT=1' WHERE Id = 1");
+    const struct {
+        qx::ui::ShiftState Shift;
+        int64_t Saved;
+    } cases[] = {{shift::Ctrl, 1}, {shift::Shift, 1}, {shift::Alt, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shift);
+        exec("DELETE FROM Main");
+        TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+        ASSERT_NE(w, nullptr);
+        w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+        bool stillShown = false;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.pnlAnalit->SetCodeText("10");
+            f.pnlKontrAgent->SetCodeText("30");
+            f.pressKey(vk::F10, c.Shift);
+            stillShown = f.modalResult() == mr::None;
+            if (stillShown) f.setModalResult(mr::Cancel);
+        });
+        w->nav->Buttons(nbInsert1)->click();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), c.Saved);
+        EXPECT_EQ(stillShown, c.Saved == 0);
+        w->free();
+    }
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 1");
+}
+
 } // namespace

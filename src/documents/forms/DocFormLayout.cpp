@@ -197,7 +197,7 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         if (ActivePage == dpRows) pgRowEnter();
         return;
     }
-    if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
+    if (Key == vk::F10 && !(shift::keys(Shift) & shift::Alt)) {
         TShop* shop = Document ? &Document->Shop() : MainShop;
         if (shop && shop->UseQuickInterface) {
             WriteDocQuickInterface();
