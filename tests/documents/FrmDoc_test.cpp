@@ -983,6 +983,7 @@ TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
 // The last-purchase panel follows the current row: its suppliers and the
 // percent of the row's price over the last purchase price, red below it.
 TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
+    user.Rights.SetValue("81", ",317,");
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
     exec("UPDATE LabelCena SET LastCena_P = 8 WHERE IdLabel = 100");
@@ -1905,6 +1906,7 @@ TEST_F(FrmDocTest, TheRowsSortByTheGoodsCodeOrAnotherColumn) {
 // "Редактирование карточки товара": after the goods card the row shows the
 // goods as they are now.
 TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
+    user.Rights.SetValue("304", ",1,");
     draft(7, 4, {{101, 1, 20}});
     std::string before, after;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
@@ -1920,6 +1922,38 @@ TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
     exec("UPDATE Label SET FullName = 'Щетка' WHERE Id = 101");
     EXPECT_EQ(before, "Щетка");
     EXPECT_EQ(after, "Щетка зубная");
+}
+
+// Without the rights the goods card is hidden and refused and the last
+// purchase price stays closed; with them both are offered.
+TEST_F(FrmDocTest, TheGoodsCardAndTheLastPurchasePriceFollowTheRights) {
+    draft(7, 4, {{101, 1, 20}});
+    const struct {
+        bool granted;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.granted);
+        user.Rights.SetValue("304", c.granted ? ",1," : "");
+        user.Rights.SetValue("81", c.granted ? ",317," : "");
+        bool labelShown = !c.granted, labelEnabled = !c.granted, lastEnabled = !c.granted, opened = !c.granted;
+        bool card = !c.granted;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            labelShown = f.itemLabelEdit->visible();
+            labelEnabled = f.itemLabelEdit->enabled();
+            lastEnabled = f.itemShowLastCena_P->enabled();
+            if (c.granted) app().responder().whenShown("frmLabelKart").result(mr::Cancel);
+            card = f.itemLabelEditClick();
+            f.itemShowLastCena_PClick();
+            opened = f.pnlLastCena_P->visible();
+        }).result(mr::Cancel);
+        OpenDoc(*shop, 7, false);
+        EXPECT_EQ(labelShown, c.granted);
+        EXPECT_EQ(labelEnabled, c.granted);
+        EXPECT_EQ(lastEnabled, c.granted);
+        EXPECT_EQ(opened, c.granted);
+        EXPECT_EQ(card, c.granted);
+    }
 }
 
 // The rows show quantities without trailing zeros, sums as money (nothing

@@ -85,6 +85,10 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    // The goods card and the last purchase price answer to the user's rights.
+    itemShowLastCena_P->setEnabled(v.ItemShowLastCenaEnabled);
+    itemLabelEdit->setVisible(v.ItemLabelEditVisible);
+    itemLabelEdit->setEnabled(v.ItemLabelEditEnabled);
     drawHeaderEdits();
     const bool rows = canEditRows() && !v.RowsLocked;
     itemEditKol->setEnabled(rows);

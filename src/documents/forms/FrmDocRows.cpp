@@ -314,7 +314,7 @@ void TfrmDoc::itemCodeClick() { SortRowsBy("Code"); }
 
 bool TfrmDoc::itemLabelEditClick() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
-    if (!shop) return false;
+    if (!shop || !itemLabelEdit->enabled()) return false;
     std::unique_ptr<TShopLabel> own;
     TShopLabel* goods = shop->ShopLabel;
     if (!goods) {
@@ -714,6 +714,7 @@ bool TfrmDoc::deleteCurrentRow() {
 }
 
 void TfrmDoc::itemShowLastCena_PClick() {
+    if (!itemShowLastCena_P->enabled()) return;
     pnlLastCena_P->setVisible(!pnlLastCena_P->visible());
     if (!pnlLastCena_P->visible() || !Document || !Document->LocalTable()) return;
     ShowLastPurchase();
