@@ -305,4 +305,39 @@ TEST_F(DocHeaderWriteTest, ARequiredAdditionalFieldKeepsTheHeaderPageUnlessCheck
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
+// Headless: the date's caption is the kind's own when it names one, "Дата"
+// otherwise.
+TEST_F(DocHeaderWriteTest, TheDateCaptionIsTheKindsOwn) {
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(59, 1);
+    const struct {
+        const char* settings;
+        const char* caption;
+    } cases[] = {{"DATEDOCCAPTION=Дата отгрузки", "Дата отгрузки"}, {"", "Дата"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        exec("UPDATE Moves SET SettingValues = :S WHERE Id = 1", {{"S", std::string(c.settings)}});
+        TfrmReestr* w = writeRegister();
+        ASSERT_NE(w, nullptr);
+        std::string caption;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            auto* l = dynamic_cast<Label*>(f.findComponent("lblDateDoc"));
+            caption = l ? l->caption() : "no label";
+            // The user fields' scripts reach the same label by its name.
+            EXPECT_EQ(f.HeaderControlOf("L_DATEDOC"), l);
+            EXPECT_NE(f.HeaderControlOf("L_NDOC"), nullptr);
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(59));
+        w->Commands->OnBtnEditClick();
+        std::string shownBoxes;
+        for (const std::string& b : boxes) shownBoxes += b + " | ";
+        EXPECT_EQ(caption, c.caption) << shownBoxes;
+        w->free();
+    }
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 1");
+}
+
 } // namespace

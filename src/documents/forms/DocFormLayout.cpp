@@ -85,6 +85,9 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    // A kind may name its date otherwise.
+    if (auto* date = dynamic_cast<Label*>(findComponent("lblDateDoc")))
+        date->setCaption(Move.Id > 0 && !Trim(Move.DateDocCaption).empty() ? Trim(Move.DateDocCaption) : "Дата");
     // The goods card and the last purchase price answer to the user's rights.
     itemShowLastCena_P->setEnabled(v.ItemShowLastCenaEnabled);
     itemLabelEdit->setVisible(v.ItemLabelEditVisible);

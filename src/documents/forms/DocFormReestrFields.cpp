@@ -109,7 +109,8 @@ bool TfrmDoc::storeReestrFields(std::string& Error) {
 }
 
 Control* TfrmDoc::HeaderControlOf(const std::string& Name) const {
-    auto label = [this](const char* N) { return dynamic_cast<Control*>(pnlHeader->findComponent(N)); };
+    // The labels belong to the form, placed on the header panel.
+    auto label = [this](const char* N) { return dynamic_cast<Control*>(findComponent(N)); };
     Control* chooser = cmbCorrOper ? static_cast<Control*>(cmbCorrOper) : pnlCorrOper;
     const std::pair<const char*, Control*> controls[] = {
         {"GRIDDOCROW", grdRows},         {"FORM.PNLDOCNOTE", pnlDocNote},  {"IDANALIT", pnlAnalit},
