@@ -11,6 +11,7 @@
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/SqlText.h"
 #include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -295,6 +296,10 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
             text = shown;
     };
     grdReestr->OnDblClick = [this](Component*) { ViewClick(); };
+    grdReestr->NoSortFields = {"ID"};
+    grdReestr->OnSort = [this](qx::db::Field*, const std::string& OldSQL, std::string& ParseSQL, bool&) {
+        ParseSQL = ReplaceOuterOrderBy(OldSQL, sortOrder());
+    };
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grdReestr;
     csInsertRecord1->SetFieldId("ID");
@@ -308,6 +313,7 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     itemView = item("itemView", "Просмотр", "F3", [this] { ViewClick(); });
     itemStatus = item("itemStatus", "Изменить статус", "Ctrl+Enter", [this] { StatusClick(); });
     itemApply = item("itemApply", "Провести изменения ", "Ctrl+F9", [this] { ApplyClick(); });
+    itemSort = item("itemSort", "Сортировка ", "", [this] { grdReestr->ShowSortMenu(); });
     itemImport = item("itemImport", "Импорт из текстового файла", "", [this] { ImportClick(); });
     itemUnlock = item("itemUnlock", "Снять блокировку", "", [this] { UnlockClick(); });
     grdReestr->setPopupMenu(ppp);
@@ -413,7 +419,7 @@ void TfrmDocPriceReestr::RefreshList() {
                             " left outer join users on users.id = DOCPRICE.IdUser"
                           : "SELECT DOCPRICE.*, ' ' as PriceNames, CAST(NULL AS VARCHAR(40)) AS UserName FROM DOCPRICE ";
     if (!where.Empty()) sql += "\nWHERE (" + where.Text + ")";
-    sql += "\nORDER BY DOCPRICE.DateDoc, DOCPRICE.NDoc, DOCPRICE.Id";
+    sql += "\nORDER BY " + sortOrder();
     if (qReestr.active()) qReestr.close();
     qReestr.SetSqlText(sql);
     where.ApplyTo(qReestr.params());
@@ -421,6 +427,18 @@ void TfrmDocPriceReestr::RefreshList() {
     if (id > 0) qReestr.locate("ID", idValue(id));
     nbFilterOff->setEnabled(Filter.Filled());
     UpdateActions();
+}
+
+std::string TfrmDocPriceReestr::sortOrder() const {
+    std::string order;
+    for (const std::string& name : grdReestr->SortFieldList) {
+        const std::string field = UpperCaseRus(Trim(name));
+        // Only the register's own fields; the author comes from the join.
+        if (field.empty() || field == "ID" || !qx::db::isPlainIdentifier(field)) continue;
+        if (!order.empty()) order += ", ";
+        order += field == "USERNAME" || field == "PRICENAMES" ? field : "DOCPRICE." + field;
+    }
+    return order.empty() ? "DOCPRICE.DateDoc, DOCPRICE.NDoc, DOCPRICE.Id" : order + ", DOCPRICE.Id";
 }
 
 void TfrmDocPriceReestr::setCaptionByFilter() {

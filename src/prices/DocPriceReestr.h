@@ -77,7 +77,7 @@ public:
                        *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemView = nullptr, *itemStatus = nullptr, *itemApply = nullptr, *itemImport = nullptr,
-                     *itemUnlock = nullptr;
+                     *itemUnlock = nullptr, *itemSort = nullptr;
 
     // Opens the register for a group with the remembered filter.
     void Open(int Group);
@@ -104,6 +104,9 @@ private:
     bool has(int Right) const;
     void setCaptionByFilter();
     void saveFilter();
+    // The ORDER BY list: the grid's sort fields then the id, so equal values
+    // keep the order of creation; the date and number without a choice.
+    std::string sortOrder() const;
 
     std::string baseCaption_;
     std::map<int, std::string> groupNames_;

@@ -651,6 +651,28 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     r->nbFilterOff->click();
     EXPECT_EQ(r->qReestr.recordCount(), 2);
     EXPECT_EQ(r->caption(), "Распоряжения на изменение цен прайса");
+    // "Сортировка " offers the columns but the id; equal numbers keep the
+    // order of the ids, also after a refresh.
+    exec("UPDATE DocPrice SET NDoc = 'A' WHERE Id IN (900, 901)");
+    r->RefreshList();
+    r->qReestr.first();
+    EXPECT_EQ(r->CurrentId(), 901);
+    r->itemSort->click();
+    MenuItem* byNumber = nullptr;
+    for (MenuItem* m : r->grdReestr->SortMenu()->items().items()) {
+        EXPECT_NE(m->caption(), "ID");
+        if (m->caption() == "Номер") byNumber = m;
+    }
+    ASSERT_TRUE(byNumber);
+    byNumber->click();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        r->qReestr.first();
+        EXPECT_EQ(r->CurrentId(), 900);
+        r->qReestr.next();
+        EXPECT_EQ(r->CurrentId(), 901);
+        r->nbRefresh->click();
+    }
     r->close();
     // The values are kept for the next opening.
     TDocPriceFilter back;
