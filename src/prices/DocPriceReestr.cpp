@@ -321,6 +321,7 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     OnClose = [this](Component*, CloseAction& Action) {
         if (Docs) Docs->SetIdDoc(-1);
         saveFilter();
+        saveGridLayout();
         Action = CloseAction::Free;
     };
 }
@@ -385,6 +386,13 @@ void TfrmDocPriceReestr::Open(int Group) {
              {"TIMEFACTAPPLY", "Время проведения", 60},
              {"USERNAME", "Автор", 100}})
         grdReestr->addColumn(field, title, width);
+    // The logged-in user's layout (widths, order, sort) replaces the default.
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    if (user != layoutUserId_) {
+        saveGridLayout();
+        layoutUserId_ = user;
+        if (user > 0) grdReestr->LoadUserSetting(user);
+    }
     // The remembered filter, its date never earlier than the enterprise's.
     Filter = TDocPriceFilter();
     Filter.ReestrGroup = IdShop;
@@ -534,6 +542,17 @@ void TfrmDocPriceReestr::PreviewClick() {
     const std::map<std::string, std::string> vars = {{"IDDOC", std::to_string(CurrentId())}};
     if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(43, vars, &qReestr);
     else ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
+void TfrmDocPriceReestr::saveGridLayout() {
+    if (layoutUserId_ <= 0) return;
+    try {
+        const int profile = MainShop && MainShop->User ? MainShop->User->GetUserProfileId(layoutUserId_) : 0;
+        grdReestr->SaveUserSetting(layoutUserId_, profile);
+    } catch (const std::exception&) {
+        // A layout that cannot be kept never keeps the window open.
+        LogSwallowedError("the price-change register's grid layout");
+    }
 }
 
 void TfrmDocPriceReestr::saveFilter() {

@@ -110,6 +110,9 @@ private:
 
     std::string baseCaption_;
     std::map<int, std::string> groupNames_;
+    // The user whose grid layout was loaded; the layout is kept for him.
+    int layoutUserId_ = 0;
+    void saveGridLayout();
 };
 
 // Makes the register reachable from the service (sections 315, 31501-31599).

@@ -756,4 +756,31 @@ TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
     }
 }
 
+
+// The register's grid keeps the logged-in user's layout from one opening to
+// the next.
+TEST_F(DocPriceTest, TheRegisterKeepsTheUsersGridLayout) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    InstallDocPriceReestr();
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    TSectionLookups look;
+    TSectionModules on;
+    on.On.insert("UseDocPrice");
+    RegisterModuleSectionOpeners();
+    for (int width : {333, 0}) {
+        ASSERT_TRUE(RunSectionOpener(ResolveSection(315, "Распоряжение на изменение цен", "", on, look).Request));
+        TfrmDocPriceReestr* r = nullptr;
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmDocPriceReestr*>(f); w && w->visible()) r = w;
+        ASSERT_TRUE(r);
+        GridColumn* number = r->grdReestr->columnByField("NDOC");
+        ASSERT_TRUE(number);
+        if (width > 0) number->setWidth(width);
+        else EXPECT_EQ(number->width(), 333);
+        r->close();
+    }
+}
+
 } // namespace
