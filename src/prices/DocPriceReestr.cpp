@@ -22,6 +22,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -283,6 +284,8 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     nbPreview = button("nbPreview1", "Просмотр", [this] { PreviewClick(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { RefreshList(); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
     grdReestr = add<TqxDBGrid>("grdReestr");
     grdReestr->setAlign(Align::Client);
     grdReestr->SetReadOnly(true);
@@ -317,6 +320,7 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     itemImport = item("itemImport", "Импорт из текстового файла", "", [this] { ImportClick(); });
     itemUnlock = item("itemUnlock", "Снять блокировку", "", [this] { UnlockClick(); });
     grdReestr->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
     qReestr.afterScroll = [this](qx::db::DataSet&) { UpdateActions(); };
     OnClose = [this](Component*, CloseAction& Action) {
         if (Docs) Docs->SetIdDoc(-1);
@@ -386,6 +390,8 @@ void TfrmDocPriceReestr::Open(int Group) {
              {"TIMEFACTAPPLY", "Время проведения", 60},
              {"USERNAME", "Автор", 100}})
         grdReestr->addColumn(field, title, width);
+    // Row colours come from the service fields; they and the id stay hidden.
+    grdReestr->AddServiceColumns();
     // The logged-in user's layout (widths, order, sort) replaces the default.
     const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
     if (user != layoutUserId_) {
@@ -416,6 +422,7 @@ void TfrmDocPriceReestr::Open(int Group) {
         host.DataSet = &qReestr;
         AddReportHotKeys(*MainShop, ppp, "", 43, false, host);
     }
+    StatusBar->ShowShortcuts();
 }
 
 void TfrmDocPriceReestr::RefreshList() {

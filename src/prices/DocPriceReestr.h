@@ -19,6 +19,7 @@
 
 class TcsDocPrice;
 class TqxDBGrid;
+class TcsStatusBar;
 class TqxInsertRecord;
 namespace qx::ui {
 class MenuItem;
@@ -70,6 +71,8 @@ public:
     TcsQuery qReestr;
     qx::db::DataSource dsReestr;
     TqxDBGrid* grdReestr = nullptr;
+    // The key hints of the popup.
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbFilter = nullptr, *nbFilterOff = nullptr, *nbInsert = nullptr, *nbEdit = nullptr,

@@ -16,6 +16,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "core/data/csDialog.h"
@@ -758,7 +759,7 @@ TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
 
 
 // The register's grid keeps the logged-in user's layout from one opening to
-// the next.
+// the next; its hidden service columns and the popup's key hints are there.
 TEST_F(DocPriceTest, TheRegisterKeepsTheUsersGridLayout) {
     using namespace qx::ui;
     InstallDocPriceForms();
@@ -775,6 +776,15 @@ TEST_F(DocPriceTest, TheRegisterKeepsTheUsersGridLayout) {
         for (Form* f : app().forms())
             if (auto* w = dynamic_cast<TfrmDocPriceReestr*>(f); w && w->visible()) r = w;
         ASSERT_TRUE(r);
+        // The popup's keys are hinted below the grid.
+        std::string hints;
+        for (const StatusPanel& p : r->StatusBar->panels()) hints += p.text + "|";
+        EXPECT_NE(hints.find("F3"), std::string::npos) << hints;
+        for (const char* service : {"ID", "RECORDCOLOR", "RECORDFONT"}) {
+            GridColumn* c = r->grdReestr->columnByField(service);
+            ASSERT_TRUE(c) << service;
+            EXPECT_FALSE(c->visible()) << service;
+        }
         GridColumn* number = r->grdReestr->columnByField("NDOC");
         ASSERT_TRUE(number);
         if (width > 0) number->setWidth(width);
