@@ -389,7 +389,13 @@ void TfrmDocPriceReestr::Open(int Group) {
              {"DATEFACTAPPLY", "Дата факт. проведения", 90},
              {"TIMEFACTAPPLY", "Время проведения", 60},
              {"USERNAME", "Автор", 100}})
-        grdReestr->addColumn(field, title, width);
+    {
+        GridColumn* c = grdReestr->addColumn(field, title, width);
+        c->setTitleAlignment(Alignment::Center);
+        // The texts that stand for numbers read from the left.
+        for (const char* coded : {"VIDDOC", "STATUS", "PRICENAMES", "ISAUTOLOCKGOODS", "ISLOCKGOODS"})
+            if (c->fieldName() == coded) c->setAlignment(Alignment::Left);
+    }
     // Row colours come from the service fields; they and the id stay hidden.
     grdReestr->AddServiceColumns();
     // The logged-in user's layout (widths, order, sort) replaces the default.

@@ -785,6 +785,12 @@ TEST_F(DocPriceTest, TheRegisterKeepsTheUsersGridLayout) {
             ASSERT_TRUE(c) << service;
             EXPECT_FALSE(c->visible()) << service;
         }
+        for (const char* coded : {"VIDDOC", "STATUS", "ISLOCKGOODS"}) {
+            GridColumn* c = r->grdReestr->columnByField(coded);
+            ASSERT_TRUE(c) << coded;
+            EXPECT_EQ(c->alignment(), Alignment::Left) << coded;
+            EXPECT_EQ(c->titleAlignment(), Alignment::Center) << coded;
+        }
         GridColumn* number = r->grdReestr->columnByField("NDOC");
         ASSERT_TRUE(number);
         if (width > 0) number->setWidth(width);
