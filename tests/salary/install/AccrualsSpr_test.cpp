@@ -6,6 +6,8 @@
 
 #include "salary/install/SalaryInstallTest.h"
 
+#include "platform/ui/CardPageControl.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,6 +271,56 @@ TEST_F(AccrualsSprTest, TheSocialTaxRatesFindTheirEnterprisesInTheFirstPass) {
     for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
     run({"SOCIALTAXRATES"}, false, true);
     EXPECT_EQ(definition("SL_SOCIALTAXRATESBYFIRM") + definition("SL_SOCIALTAXRATES"), 0);
+}
+
+// The schedules' card shows its night and holiday page, with the accruals
+// of the sheet's columns, only where the time sheet takes such hours; the pay
+// category's card its standing accruals only where the accounts take them
+// from the category.
+TEST_F(AccrualsSprTest, TheSchedulesAndPayCategoriesShowTheirSecondPageAsTheSettingsSay) {
+    {
+        TReferenceSetRun r(*shop, set());
+        r.Rows = TReferenceSetRun::DialogRows(r.SprList());
+        r.Run();
+        ASSERT_TRUE(r.Errors().empty()) << r.Errors()[0];
+    }
+    startReports();
+    const std::string accruals = "Status>=0 and Type_IO=\"+\" and IdSheetColumn>0 and ";
+    const struct {
+        const char *night, *nightColumns, *outColumns, *where;
+        bool schedulePage, categoryPage;
+        bool nightFiltered, outFiltered;
+    } cases[] = {
+        {"Нет", "21,22", "23", "0", false, false, false, false},
+        {"Да", "21,22", "", "1", true, true, true, false},
+        {"Да", "", "23", "2", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.night) + c.nightColumns + "/" + c.outColumns + "/" + c.where);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsNightHours", c.night);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "NightSheetColumnList", c.nightColumns);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "OutWorkSheetColumnList", c.outColumns);
+        setSetting("КАРТОТЕКА СОТРУДНИКОВ", "WhereConstIOList", c.where);
+        shop->LoadSettingsAndModules();
+        ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("IsNightHours"), c.schedulePage ? "1" : "0");
+        ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("WhereConstIOList"), c.where);
+        newRecord("SL_WTNORMLIST", [&](TfrmAnyTableSprKart& K) {
+            auto* night = control<TcsPanelCode>(K, "P_IDIONIGHT");
+            auto* out = control<TcsPanelCode>(K, "P_IDIOOUTWORK");
+            ASSERT_TRUE(night && out && K.Controls->PageControl);
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->caption(), "Ночные/Праздничные");
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->tabVisible(), c.schedulePage);
+            EXPECT_EQ(night->FilterText().rfind(accruals, 0) == 0, c.nightFiltered) << night->FilterText();
+            EXPECT_EQ(out->FilterText().rfind(accruals, 0) == 0, c.outFiltered) << out->FilterText();
+            K.close();
+        });
+        newRecord("SL_PAYCATEGORYLIST", [&](TfrmAnyTableSprKart& K) {
+            ASSERT_TRUE(K.Controls->PageControl);
+            EXPECT_EQ(K.Controls->PageControl->pages()[0]->caption(), "Общие");
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->tabVisible(), c.categoryPage);
+            K.close();
+        });
+    }
 }
 
 } // namespace
