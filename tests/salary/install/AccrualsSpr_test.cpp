@@ -323,4 +323,45 @@ TEST_F(AccrualsSprTest, TheSchedulesAndPayCategoriesShowTheirSecondPageAsTheSett
     }
 }
 
+// The sheet columns are written whatever the marks: "Изменять?" alone adds
+// them. Their card offers the calendar choice only for a column that may take
+// time without an accrual and is none of the time sheet's own columns, and
+// saves a hidden choice as "Нет".
+TEST_F(AccrualsSprTest, TheSheetColumnsCardOffersTheCalendarChoiceOnlyWhereItCounts) {
+    run({"SHEETCOLUMN"}, false, true);
+    ASSERT_GT(definition("SL_SHEETCOLUMNLIST"), 0);
+    startReports();
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, LetWithoutIO, IsCalendar, Status) "
+         "VALUES (9321, '901', 'Явка', 'Я', 1, 1, 2, 0)");
+    const struct {
+        const char* workDay;  // the work-day column of the time sheet
+        int id;               // 0: a new column
+        int letWithoutIO;     // chosen on the card
+        bool calendar;        // the choice shown
+    } cases[] = {{"9321", 0, 0, false}, {"9321", 0, 1, true}, {"0", 9321, 1, true}, {"9321", 9321, 1, false}, {"0", 9321, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workDay) + "/" + std::to_string(c.id) + "/" + std::to_string(c.letWithoutIO));
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn", c.workDay);
+        shop->LoadSettingsAndModules();
+        bool shown = false;
+        EXPECT_TRUE(card("SL_SHEETCOLUMNLIST", c.id, [&](TfrmAnyTableSprKart& K) {
+            const TFieldList& fields = K.Controls->FieldControls;
+            auto* let = dynamic_cast<ComboBox*>(fields.ControlOf("LETWITHOUTIO"));
+            Control* calendar = fields.ControlOf("ISCALENDAR");
+            ASSERT_TRUE(let && calendar);
+            let->setItemIndex(c.letWithoutIO);
+            K.Controls->FieldValueChanged(let);
+            shown = calendar->visible();
+            if (c.id > 0) K.BtnOkClick();
+            else K.close();
+        }));
+        EXPECT_EQ(shown, c.calendar);
+        if (c.id > 0) {
+            EXPECT_EQ(value("SELECT IsCalendar FROM sl_SheetColumnList WHERE Id = 9321").asInt64(), c.calendar ? 2 : 0);
+        }
+    }
+    setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn", "0");
+    shop->LoadSettingsAndModules();
+}
+
 } // namespace
