@@ -364,4 +364,59 @@ TEST_F(AccrualsSprTest, TheSheetColumnsCardOffersTheCalendarChoiceOnlyWhereItCou
     shop->LoadSettingsAndModules();
 }
 
+// The accrual's card: the rounding chosen from its list is stored as decimal
+// places and shown again; the groups follow the kind; the inputs' notes, the
+// sheet's choices and, without accounts, their page follow their switches.
+TEST_F(AccrualsSprTest, TheAccrualsCardKeepsItsRoundingAndShowsWhatItsSwitchesAsk) {
+    run({"INOUTGROUP", "SHEETCOLUMN", "INOUT"});
+    startReports();
+    setSetting("СЧЕТА И ПРОВОДКИ", "UseBuhSchet", "Нет");
+    shop->LoadSettingsAndModules();
+    ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("UseBuhSchet"), "0");
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, Status) VALUES (9331, '931', 'Явка', 'Я', 1, 0)");
+    newRecord("SL_INOUTLIST", [&](TfrmAnyTableSprKart& K) {
+        const TFieldList& fields = K.Controls->FieldControls;
+        auto* rounding = dynamic_cast<ComboBox*>(fields.ControlOf("NROUNDLIST"));
+        auto* kind = dynamic_cast<ComboBox*>(fields.ControlOf("TYPE_IO"));
+        auto* group = dynamic_cast<TcsPanelCode*>(fields.ControlOf("IDINOUTGROUP"));
+        auto* summa = dynamic_cast<CheckBox*>(fields.ControlOf("ISINPUTSUMMA"));
+        auto* column = dynamic_cast<TcsPanelCode*>(fields.ControlOf("IDSHEETCOLUMN"));
+        Control* note = fields.ControlOf("INPUTSUMMANOTE");
+        Control* calendar = fields.ControlOf("ISCALENDAR");
+        Control* code = fields.ControlOf("CODE");
+        Control* name = fields.ControlOf("NAME");
+        ASSERT_TRUE(rounding && kind && group && summa && column && note && calendar && code && name && K.Controls->PageControl);
+        // A new record's rounding is none yet: shown as whole roubles.
+        EXPECT_EQ(rounding->itemIndex(), 3);
+        EXPECT_FALSE(K.Controls->PageControl->pages()[2]->tabVisible());
+        kind->setItemIndex(1);
+        K.Controls->FieldValueChanged(kind);
+        EXPECT_EQ(group->FilterText(), "Type_IO=\"-\" and Status>=0");
+        for (bool on : {true, false}) {
+            summa->setChecked(on);
+            K.Controls->FieldValueChanged(summa);
+            EXPECT_EQ(note->visible(), on);
+        }
+        column->SetIdValue(9331);
+        K.Controls->FieldValueChanged(column);
+        EXPECT_TRUE(calendar->visible());
+        code->setText("931");
+        name->setText("Премия");
+        rounding->setItemIndex(5);  // "До копеек"
+        EXPECT_TRUE(K.BtnOkClick());
+    });
+    const int id = int(value("SELECT Id FROM sl_InOutList WHERE Code = '931'").asInt64());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT nRound FROM sl_InOutList WHERE Id = :I", {{"I", id}}).asInt64(), 2);
+    EXPECT_TRUE(card("SL_INOUTLIST", id, [&](TfrmAnyTableSprKart& K) {
+        auto* rounding = dynamic_cast<ComboBox*>(K.Controls->FieldControls.ControlOf("NROUNDLIST"));
+        ASSERT_TRUE(rounding);
+        EXPECT_EQ(rounding->itemIndex(), 5);
+        K.close();
+    }));
+    setSetting("СЧЕТА И ПРОВОДКИ", "UseBuhSchet", "Да");
+    shop->LoadSettingsAndModules();
+    shop->csReport = nullptr;
+}
+
 } // namespace
