@@ -5,7 +5,10 @@
 
 #include "logistics/storehouse/StoreHouseOrder.h"
 
+#include "core/data/ReportVariables.h"
+#include "core/script/Registry.h"
 #include "documents/DocumentsFixture.h"
+#include "trade/core/ShopScriptFunctions.h"
 #include "equipment/csLabelPrinter.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DataTerminal.h"
@@ -21,6 +24,8 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/FormKart.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +436,59 @@ TEST_F(StoreHouseOrderTest, AQuantityTypedOnTheGoodsTabIsTheRowsAndIsSaved) {
     EXPECT_EQ(w->tvRows->cellStyle(row, col).background, Color(0x0000FF));
     ASSERT_TRUE(w->SaveOrder());
     EXPECT_EQ(fact(513), 7);
+}
+
+// Entering edit runs the order's edit script with the order in IdOrder; the
+// label it leaves in LABEL_NDOC is shown trimmed in the header. The goods'
+// code column is the Label column the setting names, a name that is no
+// column of Label leaves the code.
+TEST_F(StoreHouseOrderTest, TheEditScriptSetsTheOrderLabelAndTheSettingNamesTheCodeColumn) {
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (83, 'STHEDIT', 0, "
+         "'begin SetConst(''LABEL_NDOC'', ''  Срочно  ''); end.') MATCHING (Id)");
+    exec("UPDATE Label SET Barcode = '4600000000011' WHERE Id = 701");
+    TStoreHouseSettings& s = shop->Service<TStoreHouseSettings>();
+    s.IDSCRIPTEDITORDERS = 83;
+    const struct {
+        const char* setting;
+        const char* code;  // of goods 701
+    } cases[] = {{"BARCODE", "4600000000011"}, {"CODE; DELETE", "10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        s.LabelCodeFiledNameOut = c.setting;
+        shop->SetConst("IdOrder", ::Variant(0));
+        TfrmStoreHouseOrder* w = open(1);
+        EXPECT_EQ(w->lblOrderLabel->caption(), "");
+        ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(511)));
+        EXPECT_EQ(Trim(w->qOrderRows.fieldByName("LABELCODE").asString()), c.code);
+        w->btnEditOrder->click();
+        ASSERT_EQ(w->Mode, smEdit);
+        EXPECT_EQ(shop->GetConst("IdOrder"), ::Variant(50));
+        EXPECT_EQ(w->lblOrderLabel->caption(), "Срочно");
+        w->close();
+    }
+    s.IDSCRIPTEDITORDERS = 0;
+    s.LabelCodeFiledNameOut = "CODE";
+}
+
+// A tab's print titles its grid with the order's number; its preview hands
+// the report the order and the current goods row with its part.
+TEST_F(StoreHouseOrderTest, PrintTitlesTheOrderAndPreviewGivesTheCurrentRowsPart) {
+    TfrmStoreHouseOrder* w = open(1);
+    std::string title;
+    const TGridPrintHooks saved = GridPrintHooks();
+    GridPrintHooks().Print = [&](qx::ui::DataGrid&, const std::string& Title) { title = Title; };
+    w->navParts->Buttons(nbPrint1)->click();
+    GridPrintHooks() = saved;
+    EXPECT_EQ(title, "Распоряжение на сборку Р-50");
+    w->pc->setActivePage(w->tsLabels);
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(513)));
+    ReportVariables().Set("IdOrderPart", ::Variant(std::string()));
+    w->navLabels->Buttons(nbPreview1)->click();
+    for (const auto& [name, value] : {std::pair{"IdOrderPart", "52"}, {"IdLabel", "703"}, {"IdOrder", "50"},
+                                      {"IdSpr", "50"}, {"TableName", "STOREHOUSE_ORDERS"}})
+        EXPECT_EQ(ReportVariables().Get(name), ::Variant(std::string(value))) << name;
 }
 
 TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {
