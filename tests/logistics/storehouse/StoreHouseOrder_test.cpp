@@ -6,6 +6,7 @@
 #include "logistics/storehouse/StoreHouseOrder.h"
 
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
 #include "core/script/Registry.h"
 #include "documents/DocumentsFixture.h"
 #include "trade/core/ShopScriptFunctions.h"
@@ -489,6 +490,34 @@ TEST_F(StoreHouseOrderTest, PrintTitlesTheOrderAndPreviewGivesTheCurrentRowsPart
     for (const auto& [name, value] : {std::pair{"IdOrderPart", "52"}, {"IdLabel", "703"}, {"IdOrder", "50"},
                                       {"IdSpr", "50"}, {"TableName", "STOREHOUSE_ORDERS"}})
         EXPECT_EQ(ReportVariables().Get(name), ::Variant(std::string(value))) << name;
+}
+
+// The parts navigator adds a part in edit only, numbered by its id, new and
+// of the order; its delete removes nothing. The part is written with the save.
+TEST_F(StoreHouseOrderTest, ANewPartIsNumberedByItsIdAndNoPartIsDeletedFromTheWindow) {
+    TfrmStoreHouseOrder* w = open(1);
+    w->navParts->Buttons(nbInsert1)->click();
+    EXPECT_EQ(w->qOrderParts.recordCount(), 2);
+    w->btnEditOrder->click();
+    ASSERT_EQ(w->Mode, smEdit);
+    w->navParts->Buttons(nbInsert1)->click();
+    ASSERT_EQ(w->qOrderParts.recordCount(), 3);
+    const int id = db::intOf(w->qOrderParts, "ID");
+    EXPECT_TRUE(id > 0 && id != 51 && id != 52) << id;
+    w->navParts->Buttons(nbDelete1)->click();
+    EXPECT_EQ(w->qOrderParts.recordCount(), 3);
+    ASSERT_TRUE(w->SaveOrder());
+    const TSelectedRows part = SelectRows(MainConnectionName,
+                                          "SELECT IdOrder, NDoc, IdDocState, Status, DateCreate FROM StoreHouse_OrderParts "
+                                          "WHERE Id = :Id",
+                                          {{"Id", db::Value(id)}});
+    ASSERT_EQ(part.Rows.size(), 1u);
+    EXPECT_EQ(part.Field(0, "IDORDER").asInt64(), 50);
+    EXPECT_EQ(Trim(part.Field(0, "NDOC").asString()), std::to_string(id));
+    EXPECT_EQ(part.Field(0, "IDDOCSTATE").asInt64(), 0);
+    EXPECT_EQ(part.Field(0, "STATUS").asInt64(), 0);
+    EXPECT_FALSE(part.Field(0, "DATECREATE").isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_OrderParts WHERE IdOrder = 50"), 3);
 }
 
 TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {
