@@ -520,6 +520,38 @@ TEST_F(StoreHouseOrderTest, ANewPartIsNumberedByItsIdAndNoPartIsDeletedFromTheWi
     EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_OrderParts WHERE IdOrder = 50"), 3);
 }
 
+// The receiving order's window: its own captions, no shipping or deviation
+// columns in its rows and goods, a defect column always.
+TEST_F(StoreHouseOrderTest, TheReceivingWindowShowsItsOwnColumns) {
+    exec("DELETE FROM StoreHouse_Incomings WHERE Id = 60");
+    exec("INSERT INTO StoreHouse_Incomings (Id, NDoc, DateDoc, Status) VALUES (60, 'П-60', '15.01.2025', 0)");
+    auto shown = [](TqxDBGrid& Grid) {
+        std::vector<std::string> out;
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (Grid.column(i)->visible()) out.push_back(Grid.column(i)->caption());
+        return out;
+    };
+    std::vector<std::string> parts, rows, goods, docs;
+    app().responder().whenShown("TfrmStoreHouseIn").action([&](Form& f) {
+        auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+        parts = shown(*w.tvParts);
+        rows = shown(*w.tvRows);
+        goods = shown(*w.tvLabels);
+        docs = shown(*w.tvDocs);
+        f.close();
+    });
+    ViewAnyTableRecord("STOREHOUSE_INCOMINGS", 0, 60);
+    ASSERT_GE(parts.size(), 5u);
+    EXPECT_EQ(parts[1], "Приемщик");
+    EXPECT_EQ(parts[4], "Время начала приемки");
+    EXPECT_EQ(rows, (std::vector<std::string>{"Код", "Штриход", "Наименование", "Цена", "Кол.", "Факт. кол.", "От кого",
+                                              "Суб. хоз.", "Брак"}));
+    EXPECT_EQ(goods, (std::vector<std::string>{"Приемщик", "Код", "Штрих-код", "Наименование", "Цена", "Кол.",
+                                               "Факт. кол.", "От кого", "Суб. хоз.", "Брак"}));
+    EXPECT_EQ(docs, (std::vector<std::string>{"Дата", "№ ", "Куда", "Склад", "Откуда", "Откого", "Сумма", "Строк",
+                                              "Создал"}));
+}
+
 TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {
     exec("UPDATE StoreHouse_Orders SET Status = 2 WHERE Id = 50");
     TfrmStoreHouseOrder* w = open(1);
