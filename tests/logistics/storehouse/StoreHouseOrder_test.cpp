@@ -248,6 +248,25 @@ TEST_F(StoreHouseScanTest, TheScannerAddsToTheGoodsRowsAndUnknownGoodsAreTold) {
     equipment.Scaner->DeliverBarCode("4600000000011");
     EXPECT_EQ(factIn(*w, 511), 1);
     EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 511);
+    // Once the user has completed that row (typed with the confirmation off,
+    // as a typed number is no scan) the next scan moves on to the goods' next
+    // row, and after its last back to the first.
+    auto typed = [&](int Row, const char* Text) {
+        w->btnCheckQuantity->click();
+        ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(Row)));
+        typeInto(*w, *w->tvLabels, "QUANTITYFACT", Text);
+        w->btnCheckQuantity->click();
+    };
+    typed(511, "3");
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 514);
+    typed(514, "2");
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 511);
+    EXPECT_EQ(factIn(*w, 511), 3);
+    EXPECT_EQ(factIn(*w, 514), 2);
+    typed(511, "1");
+    typed(514, "0");
     w->btnAutoInput->click();
     for (int i = 0; i < 4; ++i) equipment.Scaner->DeliverBarCode("4600000000011");
     EXPECT_EQ(factIn(*w, 511), 3);
@@ -306,6 +325,7 @@ TEST_F(StoreHouseScanTest, TerminalLinesAddTheirQuantitiesAndZeroingClearsEveryR
     EXPECT_FALSE(w->ScanConfirm);
     answers({1});
     w->btnZeroFact->click();
+    EXPECT_EQ(boxes.back(), "Обнулить столбец \"Фактическое количество\"?");
     for (int id : {511, 512, 513, 514}) EXPECT_EQ(factIn(*w, id), 0) << id;
 }
 
