@@ -419,4 +419,19 @@ TEST_F(AccrualsSprTest, TheAccrualsCardKeepsItsRoundingAndShowsWhatItsSwitchesAs
     shop->csReport = nullptr;
 }
 
+// The inclusion table's columns and contents are written whatever the
+// marks: "Изменять?" alone adds them; the standing accruals follow theirs.
+TEST_F(AccrualsSprTest, TheInclusionTableIsAddedByEitherMark) {
+    const std::vector<std::string> result = run({"INOUT", "IOTABLEIN", "IOTABLEINCONTENTS", "CONSTINOUT"}, false, true);
+    EXPECT_GT(definition("SL_IOTABLEINLIST"), 0);
+    EXPECT_GT(definition("SL_IOTABLEINCONTENTS"), 0);
+    EXPECT_EQ(definition("SL_CONSTINOUTLIST"), 0);
+    EXPECT_EQ(definition("SL_INOUTLIST"), 0);
+    EXPECT_NE(std::find(result.begin(), result.end(), "Добавлен справочник: Таблица входимости начислений/удержаний"),
+              result.end());
+    // Their links to the accruals wait for the accruals.
+    EXPECT_EQ(field("SL_IOTABLEINCONTENTS", "IDINOUT", "FieldSpr"), "3;0");
+    EXPECT_EQ(field("SL_IOTABLEINCONTENTS", "IDIOTABLEIN", "FieldSpr"), "3;" + std::to_string(definition("SL_IOTABLEINLIST")));
+}
+
 } // namespace
