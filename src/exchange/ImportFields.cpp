@@ -687,9 +687,9 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
     ++HandledCount;
     const std::string S = UpperCaseRus(Trim(Given));
     if (!shop_.UseContracts) {
-        // Nothing of a part the enterprise does not use is run.
-        RefuseStatement("***** Работа с договорами не подключена в системе");
-        return;
+        // Told, not refused: the file's specification is formed all the same.
+        Protocol.push_back("***** Работа с договорами не подключена в системе");
+        Protocol.push_back(StatementPlace() + Line);
     }
     const size_t open = S.find('('), close = S.find(')', open == std::string::npos ? 0 : open);
     const std::string arg = open == std::string::npos || close == std::string::npos ? std::string()

@@ -338,25 +338,44 @@ void TcsImportFromTextFile::CreateCacheOf() {
     } else {
         table = Trim(body);
     }
-    std::unique_ptr<TProgressForm> progress;
-    if (Progress) {
-        progress = std::make_unique<TProgressForm>();
-        progress->Caption = Progress->Caption;
-        progress->Msg = " ";
-        progress->ShowTime = true;
-        progress->StepTimeRefresh = 3;
-        progress->SetStepPositionRefresh(table == "SPRATTR" ? 500 : 100);
-        progress->SetLines({table == "SPRATTR" ? std::string("Кэширование справочников атрибутов") : statement});
-        progress->Show();
-    }
     if (table == "SPRATTR") CacheSprAttr(where);
     else if (table == "LABEL") CacheLabel(where);
     else if (table == "LABELCENA") CacheLabelCena(where);
     else if (table == "LABELBYBATCH") CacheLabelByBatch(where);
-    if (progress) progress->Close();
 }
 
 namespace {
+
+// The window of one cache's filling, over the run's own: its maximum the
+// rows read, one step a row.
+class CacheProgress {
+public:
+    CacheProgress(const TcsImportFromTextFile& I, bool Attributes) {
+        if (!I.Progress) return;
+        form_ = std::make_unique<TProgressForm>();
+        form_->Caption = I.Progress->Caption;
+        form_->Msg = " ";
+        form_->ShowTime = true;
+        form_->StepTimeRefresh = 3;
+        form_->SetStepPositionRefresh(Attributes ? 500 : 100);
+        form_->SetLines({Attributes ? std::string("Кэширование справочников атрибутов") : I.LineUpper});
+        form_->Show();
+    }
+    ~CacheProgress() {
+        if (form_) form_->Close();
+    }
+    CacheProgress(const CacheProgress&) = delete;
+    CacheProgress& operator=(const CacheProgress&) = delete;
+    void Rows(size_t Count) {
+        if (form_) form_->SetMaxValue(int(Count));
+    }
+    void Step() {
+        if (form_) form_->SetPosition(form_->Position() + 1);
+    }
+
+private:
+    std::unique_ptr<TProgressForm> form_;
+};
 
 // Reads the rows of a cache: the base query, a condition the file gave
 // (column = value terms only, bound), or the error lines.
@@ -382,19 +401,24 @@ bool cacheRows(TcsImportFromTextFile& I, const std::string& Name, const std::str
 } // namespace
 
 bool TcsImportFromTextFile::CacheSprAttr(const std::string& Where) {
+    CacheProgress progress(*this, true);
     TSelectedRows rows;
     if (!cacheRows(*this, "SPRATTR", "SPRATTR", "SELECT Id, Name, IdParent, IdTypeSpr FROM SprAttr", Where, rows))
         return false;
-    for (const auto& row : rows.Rows)
+    progress.Rows(rows.Rows.size());
+    for (const auto& row : rows.Rows) {
+        progress.Step();
         SprAttrCache[std::to_string(row[3].isNull() ? 0 : row[3].asInt64()) + "_" +
                      std::to_string(row[2].isNull() ? 0 : row[2].asInt64()) + "_" + UpperCaseRus(Trim(row[1].asString()))] =
             row[0].asInt64();
+    }
     return true;
 }
 
 bool TcsImportFromTextFile::CacheLabel(const std::string& Where) {
     const int kind = shop_.Service<TImportSettings>().ImportLabelByKey;
     if (kind == 2 && Trim(LabelUniqueKey).empty()) return false;
+    CacheProgress progress(*this, false);
     std::vector<std::string> names;
     std::string sql = "SELECT Id, Code";
     if (kind == 0) sql += ", IdOwner, IdInOwner";
@@ -414,7 +438,9 @@ bool TcsImportFromTextFile::CacheLabel(const std::string& Where) {
     }
     TSelectedRows rows;
     if (!cacheRows(*this, "LABEL", "LABEL", sql + " FROM Label", Where, rows)) return false;
+    progress.Rows(rows.Rows.size());
     for (const auto& row : rows.Rows) {
+        progress.Step();
         std::string key;
         if (kind == 1) key = UpperCaseRus(Trim(row[1].asString()));
         else if (kind == 0) {
@@ -431,6 +457,7 @@ bool TcsImportFromTextFile::CacheLabel(const std::string& Where) {
 }
 
 bool TcsImportFromTextFile::CacheLabelCena(const std::string& Where) {
+    CacheProgress progress(*this, false);
     TSelectedRows rows;
     if (!cacheRows(*this, "LABELCENA", "LABELCENA", "SELECT * FROM LabelCena", Where, rows)) return false;
     const auto col = [&](const std::string& Name) -> int {
@@ -443,7 +470,9 @@ bool TcsImportFromTextFile::CacheLabelCena(const std::string& Where) {
     for (int n = 1; col("CENAPRICE" + std::to_string(n)) >= 0; ++n)
         prices.push_back({col("CENAPRICE" + std::to_string(n)), "CENAPRICE" + std::to_string(n)});
     if (shop < 0 || label < 0) return false;
+    progress.Rows(rows.Rows.size());
     for (const auto& row : rows.Rows) {
+        progress.Step();
         std::vector<std::string>& list = LabelCenaCache[std::to_string(row[size_t(shop)].asInt64()) + "_" +
                                                         std::to_string(row[size_t(label)].asInt64())];
         list.clear();
@@ -460,6 +489,7 @@ bool TcsImportFromTextFile::CacheLabelCena(const std::string& Where) {
 bool TcsImportFromTextFile::CacheLabelByBatch(const std::string& Where) {
     const int kind = shop_.Service<TImportSettings>().ImportLabelByBatchByKey;
     if (kind == 1 && Trim(LabelByBatchUniqueKey).empty()) return false;
+    CacheProgress progress(*this, false);
     std::vector<std::string> names;
     std::string sql = "SELECT Id";
     if (kind == 0) sql += ", IdOwner, IdInOwner";
@@ -476,7 +506,9 @@ bool TcsImportFromTextFile::CacheLabelByBatch(const std::string& Where) {
     }
     TSelectedRows rows;
     if (!cacheRows(*this, "LABELBYBATCH", "LABELBYBATCH", sql + " FROM LabelByBatch", Where, rows)) return false;
+    progress.Rows(rows.Rows.size());
     for (const auto& row : rows.Rows) {
+        progress.Step();
         std::string key;
         if (kind == 0) {
             const int64_t owner = row[1].isNull() ? 0 : row[1].asInt64();

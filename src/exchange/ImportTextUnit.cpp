@@ -1073,7 +1073,13 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool ShowWindow
     } catch (const std::exception& e) {
         Protocol.push_back("Возникла ошибка: " + std::string(e.what()));
     }
-    if (Show && !Protocol.empty()) ShowInfoMemoLines(Protocol, title);
+    if (!Show) return;
+    // The window shows what the file holds: its title line first, so a file
+    // of nothing but comments still tells the user it was read.
+    std::vector<std::string> shown;
+    if (!ProtocolFile.empty()) shown.push_back(title);
+    shown.insert(shown.end(), Protocol.begin(), Protocol.end());
+    if (!shown.empty()) ShowInfoMemoLines(shown, title);
 }
 
 void TcsImportFromTextFile::ensureRestaurantKeys(const TExchangeFile& File) {

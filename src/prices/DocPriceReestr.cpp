@@ -11,6 +11,7 @@
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/SqlText.h"
 #include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -21,6 +22,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -282,6 +284,8 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     nbPreview = button("nbPreview1", "Просмотр", [this] { PreviewClick(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { RefreshList(); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
     grdReestr = add<TqxDBGrid>("grdReestr");
     grdReestr->setAlign(Align::Client);
     grdReestr->SetReadOnly(true);
@@ -295,6 +299,10 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
             text = shown;
     };
     grdReestr->OnDblClick = [this](Component*) { ViewClick(); };
+    grdReestr->NoSortFields = {"ID"};
+    grdReestr->OnSort = [this](qx::db::Field*, const std::string& OldSQL, std::string& ParseSQL, bool&) {
+        ParseSQL = ReplaceOuterOrderBy(OldSQL, sortOrder());
+    };
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grdReestr;
     csInsertRecord1->SetFieldId("ID");
@@ -308,13 +316,16 @@ TfrmDocPriceReestr::TfrmDocPriceReestr(Component* owner) : Form(owner) {
     itemView = item("itemView", "Просмотр", "F3", [this] { ViewClick(); });
     itemStatus = item("itemStatus", "Изменить статус", "Ctrl+Enter", [this] { StatusClick(); });
     itemApply = item("itemApply", "Провести изменения ", "Ctrl+F9", [this] { ApplyClick(); });
+    itemSort = item("itemSort", "Сортировка ", "", [this] { grdReestr->ShowSortMenu(); });
     itemImport = item("itemImport", "Импорт из текстового файла", "", [this] { ImportClick(); });
     itemUnlock = item("itemUnlock", "Снять блокировку", "", [this] { UnlockClick(); });
     grdReestr->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
     qReestr.afterScroll = [this](qx::db::DataSet&) { UpdateActions(); };
     OnClose = [this](Component*, CloseAction& Action) {
         if (Docs) Docs->SetIdDoc(-1);
         saveFilter();
+        saveGridLayout();
         Action = CloseAction::Free;
     };
 }
@@ -378,7 +389,22 @@ void TfrmDocPriceReestr::Open(int Group) {
              {"DATEFACTAPPLY", "Дата факт. проведения", 90},
              {"TIMEFACTAPPLY", "Время проведения", 60},
              {"USERNAME", "Автор", 100}})
-        grdReestr->addColumn(field, title, width);
+    {
+        GridColumn* c = grdReestr->addColumn(field, title, width);
+        c->setTitleAlignment(Alignment::Center);
+        // The texts that stand for numbers read from the left.
+        for (const char* coded : {"VIDDOC", "STATUS", "PRICENAMES", "ISAUTOLOCKGOODS", "ISLOCKGOODS"})
+            if (c->fieldName() == coded) c->setAlignment(Alignment::Left);
+    }
+    // Row colours come from the service fields; they and the id stay hidden.
+    grdReestr->AddServiceColumns();
+    // The logged-in user's layout (widths, order, sort) replaces the default.
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    if (user != layoutUserId_) {
+        saveGridLayout();
+        layoutUserId_ = user;
+        if (user > 0) grdReestr->LoadUserSetting(user);
+    }
     // The remembered filter, its date never earlier than the enterprise's.
     Filter = TDocPriceFilter();
     Filter.ReestrGroup = IdShop;
@@ -402,6 +428,7 @@ void TfrmDocPriceReestr::Open(int Group) {
         host.DataSet = &qReestr;
         AddReportHotKeys(*MainShop, ppp, "", 43, false, host);
     }
+    StatusBar->ShowShortcuts();
 }
 
 void TfrmDocPriceReestr::RefreshList() {
@@ -413,7 +440,7 @@ void TfrmDocPriceReestr::RefreshList() {
                             " left outer join users on users.id = DOCPRICE.IdUser"
                           : "SELECT DOCPRICE.*, ' ' as PriceNames, CAST(NULL AS VARCHAR(40)) AS UserName FROM DOCPRICE ";
     if (!where.Empty()) sql += "\nWHERE (" + where.Text + ")";
-    sql += "\nORDER BY DOCPRICE.DateDoc, DOCPRICE.NDoc, DOCPRICE.Id";
+    sql += "\nORDER BY " + sortOrder();
     if (qReestr.active()) qReestr.close();
     qReestr.SetSqlText(sql);
     where.ApplyTo(qReestr.params());
@@ -421,6 +448,18 @@ void TfrmDocPriceReestr::RefreshList() {
     if (id > 0) qReestr.locate("ID", idValue(id));
     nbFilterOff->setEnabled(Filter.Filled());
     UpdateActions();
+}
+
+std::string TfrmDocPriceReestr::sortOrder() const {
+    std::string order;
+    for (const std::string& name : grdReestr->SortFieldList) {
+        const std::string field = UpperCaseRus(Trim(name));
+        // Only the register's own fields; the author comes from the join.
+        if (field.empty() || field == "ID" || !qx::db::isPlainIdentifier(field)) continue;
+        if (!order.empty()) order += ", ";
+        order += field == "USERNAME" || field == "PRICENAMES" ? field : "DOCPRICE." + field;
+    }
+    return order.empty() ? "DOCPRICE.DateDoc, DOCPRICE.NDoc, DOCPRICE.Id" : order + ", DOCPRICE.Id";
 }
 
 void TfrmDocPriceReestr::setCaptionByFilter() {
@@ -516,6 +555,17 @@ void TfrmDocPriceReestr::PreviewClick() {
     const std::map<std::string, std::string> vars = {{"IDDOC", std::to_string(CurrentId())}};
     if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(43, vars, &qReestr);
     else ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
+void TfrmDocPriceReestr::saveGridLayout() {
+    if (layoutUserId_ <= 0) return;
+    try {
+        const int profile = MainShop && MainShop->User ? MainShop->User->GetUserProfileId(layoutUserId_) : 0;
+        grdReestr->SaveUserSetting(layoutUserId_, profile);
+    } catch (const std::exception&) {
+        // A layout that cannot be kept never keeps the window open.
+        LogSwallowedError("the price-change register's grid layout");
+    }
 }
 
 void TfrmDocPriceReestr::saveFilter() {

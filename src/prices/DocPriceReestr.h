@@ -19,6 +19,7 @@
 
 class TcsDocPrice;
 class TqxDBGrid;
+class TcsStatusBar;
 class TqxInsertRecord;
 namespace qx::ui {
 class MenuItem;
@@ -70,6 +71,8 @@ public:
     TcsQuery qReestr;
     qx::db::DataSource dsReestr;
     TqxDBGrid* grdReestr = nullptr;
+    // The key hints of the popup.
+    TcsStatusBar* StatusBar = nullptr;
     TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbFilter = nullptr, *nbFilterOff = nullptr, *nbInsert = nullptr, *nbEdit = nullptr,
@@ -77,7 +80,7 @@ public:
                        *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemView = nullptr, *itemStatus = nullptr, *itemApply = nullptr, *itemImport = nullptr,
-                     *itemUnlock = nullptr;
+                     *itemUnlock = nullptr, *itemSort = nullptr;
 
     // Opens the register for a group with the remembered filter.
     void Open(int Group);
@@ -104,9 +107,15 @@ private:
     bool has(int Right) const;
     void setCaptionByFilter();
     void saveFilter();
+    // The ORDER BY list: the grid's sort fields then the id, so equal values
+    // keep the order of creation; the date and number without a choice.
+    std::string sortOrder() const;
 
     std::string baseCaption_;
     std::map<int, std::string> groupNames_;
+    // The user whose grid layout was loaded; the layout is kept for him.
+    int layoutUserId_ = 0;
+    void saveGridLayout();
 };
 
 // Makes the register reachable from the service (sections 315, 31501-31599).

@@ -16,6 +16,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "reports/csReport.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 #include "users/User.h"
@@ -157,6 +158,7 @@ TfrmSelReport::TfrmSelReport(Component* owner, bool DesignRight) : Form(owner), 
         grdReports->column(1)->setWidth(std::max(40, grdReports->width() - others - 26));
     };
     OnClose = [this](Component*, CloseAction&) { unbind(); };
+    FormLayout = make<TFormLayout>("FormLayout", true);
 }
 
 TfrmSelReport::~TfrmSelReport() { unbind(); }

@@ -24,6 +24,7 @@
 
 class TBDBGrid;
 class TcsInsertRecord;
+class TFormLayout;
 namespace qx::ui {
 class Button;
 class MenuItem;
@@ -45,6 +46,8 @@ public:
     qx::db::DataSource dsReport;
     TBDBGrid* grdReports = nullptr;
     TcsInsertRecord* csInsertRecord = nullptr;
+    // Keeps the window's size and position from one showing to the next.
+    TFormLayout* FormLayout = nullptr;
     qx::ui::Button *btnDes = nullptr, *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;

@@ -344,8 +344,9 @@ void TcsReport::RunReport(int Id, int Action) {
     ReportVariables().Set("ToDay", ::Variant::date(TDateTime::today(), DatePart::Date));
     Row row;
     if (!fetchRow(Id, row) || row.Section()) {
-        if (Action == 1) ChooseReportInBranch(Id, 1);
-        else ChooseReportInBranch(Id, 2);
+        // The row the user chooses runs with the action asked for the
+        // section: a print request prints it, an export writes the file.
+        ChooseReportInBranch(Id, Action);
         return;
     }
     ReportVariables().Set("IdReport", ::Variant(row.Id));

@@ -204,7 +204,7 @@ TEST_F(ImportFieldsTest, AnAliasWritesTheRealTableAndPermissionsHold) {
     exec("DELETE FROM OffWorkDays WHERE IdOwner = 7");
 }
 
-TEST_F(ImportFieldsTest, ContractsOffRefuseAndABrokenAttributeParentRefusesItsLineAlone) {
+TEST_F(ImportFieldsTest, ContractsOffAreToldAndABrokenAttributeParentRefusesItsLineAlone) {
     exec("INSERT INTO DefineSprAttr (Id, Name, Status) VALUES (42, 'Цвет', 0)");
     shop->UseContracts = false;
     const fs::path file = write("k.txt", "CONTRACTSMAKEROW(7_5)\nSPRATTR.IDTYPESPR=42;SPRATTR.NAME=Синий;SPRATTR.IDPARENT=X_RED;\n"
@@ -212,8 +212,11 @@ TEST_F(ImportFieldsTest, ContractsOffRefuseAndABrokenAttributeParentRefusesItsLi
                                          "ZATRAT.CODE=tr1;ZATRAT.NAME=Доставка;\nZATRAT.CODE=TR1;ZATRAT.NAME=Иное;\n");
     auto import = importer();
     import->ImportFiles(file.string(), false);
+    ASSERT_GE(import->Protocol.size(), 5u);
     EXPECT_EQ(import->Protocol[0], "***** Работа с договорами не подключена в системе");
-    EXPECT_EQ(import->Protocol[2].rfind("***** Ошибка при чтении строки справочника атрибутов: ", 0), 0u);
+    // The statement goes on all the same: its contract is looked for.
+    EXPECT_EQ(import->Protocol[2], "***** Не найдено приложение к договору из строки 7_5");
+    EXPECT_EQ(import->Protocol[4].rfind("***** Ошибка при чтении строки справочника атрибутов: ", 0), 0u);
     EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE IdTypeSpr = 42 AND Name = 'Синий'").asInt64(), 0);
     const int64_t parent = value("SELECT Id FROM SprAttr WHERE IdTypeSpr = 42 AND Name = 'ОСНОВНЫЕ'").asInt64();
     EXPECT_GT(parent, 0);

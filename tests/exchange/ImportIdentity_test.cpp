@@ -4,11 +4,16 @@
 #include "exchange/ImportSettings.h"
 #include "goods/ShopLabel.h"
 #include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
+#include "support/RepaintRecorder.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -198,6 +203,40 @@ TEST_F(ImportIdentityTest, CacheConditionsAreColumnTermsOnly) {
         }
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Id BETWEEN 501 AND 503").asInt64(), 3);
+}
+
+// What the progress windows show as they are repainted: their first line,
+// the bar's position and its maximum.
+struct ProgressSeen : qx::test::RepaintRecorder {
+    std::vector<std::string> Seen;
+    void repaint(qx::ui::Control& C) override {
+        if (auto* p = dynamic_cast<TfrmProgress*>(&C); p && !p->Memo->lines().empty())
+            Seen.push_back(p->Memo->lines()[0] + " " + std::to_string(p->ProgressBar->position()) + "/" +
+                           std::to_string(p->ProgressBar->max()));
+        RepaintRecorder::repaint(C);
+    }
+};
+
+TEST_F(ImportIdentityTest, ACacheFillsItsOwnProgressWindowRowByRow) {
+    // Goods enough for the window's step of a hundred rows.
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 150) DO BEGIN "
+                            "INSERT INTO Label (Id, Code, BarCode, FullName, FullName_IND, Ed, Status) VALUES "
+                            "(7000 + :i, 'P' || :i, '', 'Товар', 'ТОВАР', 'шт', 5); i = i + 1; END END"));
+    const fs::path file = write("cache.txt", "<CREATE CACHE OF LABEL WHERE STATUS = 5>\r\n<CREATE CACHE OF SPRATTR>\r\n");
+    qx::ui::app().responder().whenShown("TfrmInfoMemo").action([](qx::ui::Form& f) { f.setModalResult(qx::ui::mr::Ok); });
+    ProgressSeen seen;
+    I import(*shop);
+    import.ImportFiles(file.string(), true);
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Label WHERE Id BETWEEN 7000 AND 7149"));
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+    const auto saw = [&](const std::string& Text) { return std::count(seen.Seen.begin(), seen.Seen.end(), Text) > 0; };
+    // The goods' window counts their rows; the attributes' has its own line.
+    EXPECT_TRUE(saw("<CREATE CACHE OF LABEL WHERE STATUS = 5> 100/150")) << ::testing::PrintToString(seen.Seen);
+    EXPECT_TRUE(saw("Кэширование справочников атрибутов 0/0")) << ::testing::PrintToString(seen.Seen);
+    EXPECT_EQ(import.LabelCache.size(), 150u);
+    EXPECT_FALSE(import.SprAttrCache.empty());
+    for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
 }
 
 TEST_F(ImportIdentityTest, AnAttributeIsAddedOnceAndAnyParentFindsIt) {

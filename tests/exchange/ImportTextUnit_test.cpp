@@ -5,9 +5,12 @@
 #include "script/library/csFunctions.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,62 @@ TEST_F(ImportTextUnitTest, AMissingFileIsReported) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Файл <" + (folder / "missing.txt").string() + "> не найден");
     EXPECT_TRUE(import.ProtocolFile.empty());
+}
+
+TEST_F(ImportTextUnitTest, AShownRunCountsItsStatementsAndShowsItsProtocolUnderItsTitle) {
+    // What the progress window says while each statement is taken.
+    std::vector<std::string> progress;
+    TestRow probe({.Name = "test progress probe",
+                   .Step = I::DispatchStep::Step5,
+                   .Slot = I::SlotTableName + 1,
+                   .Test = [](const I& M) { return M.LineUpper.rfind("PROBE.", 0) == 0; },
+                   .Run =
+                       [&progress](I& M) {
+                           ++M.HandledCount;
+                           ASSERT_TRUE(M.Progress);
+                           ASSERT_TRUE(M.Progress->Window());
+                           progress.push_back(M.Progress->Caption + " | " + M.Progress->Lines()[0] + " | " +
+                                              TProgressForm::FormatMessage(M.Progress->Msg, M.Progress->Position(),
+                                                                           M.Progress->MaxValue()));
+                       }});
+    const struct {
+        std::string text;
+        std::vector<std::string> progress;
+        std::vector<std::string> shownAfterTitle;
+    } cases[] = {
+        {"PROBE.A=1;\r\nPROBE.A=2;\r\nНЕЧТО.ПОЛЕ=1;\r\n",
+         {"| Обработка файла | Обработка файла. 1 из 3", "| Обработка файла | Обработка файла. 2 из 3"},
+         {"***** Предупреждение: \"Строка не обрабатывалась\": НЕЧТО.ПОЛЕ=1;"}},
+        // Nothing but comments: nothing is written and the window still says the file was read.
+        {"REM только комментарий\r\n\r\n", {}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        progress.clear();
+        const fs::path file = write("shown.txt", k.text);
+        std::string caption;
+        std::vector<std::string> shown;
+        qx::ui::app().responder().whenShown("TfrmInfoMemo").action([&](qx::ui::Form& f) {
+            caption = f.caption();
+            shown = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+            f.setModalResult(qx::ui::mr::Ok);
+        });
+        TcsImportFromTextFile import(*shop);
+        import.ImportFiles(file.string(), true);
+        EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+        const std::string title = "Импорт из TXT файла: " + file.string() + ". ";
+        std::vector<std::string> expected;
+        for (const std::string& p : k.progress) expected.push_back("Импорт документов из файла " + file.string() + " " + p);
+        EXPECT_EQ(progress, expected);
+        EXPECT_EQ(caption, title);
+        std::vector<std::string> lines{title};
+        lines.insert(lines.end(), k.shownAfterTitle.begin(), k.shownAfterTitle.end());
+        EXPECT_EQ(shown, lines);
+        EXPECT_EQ(spr(), 0);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        // The window is gone once the run ends.
+        for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+    }
 }
 
 TEST_F(ImportTextUnitTest, TheDispatchRunsItsStepsInOrder) {

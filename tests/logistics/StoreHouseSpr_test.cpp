@@ -9,6 +9,14 @@
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
 #include "logistics/StoreHouseSettings.h"
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
+#include "references/AnyTableDetail.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableRecords.h"
+#include "userfields/CardDesignHook.h"
 #include "references/ReferenceSetChecks.h"
 #include "trade/core/ShopRightsTree.h"
 #include "users/UserAdmin.h"
@@ -188,6 +196,60 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
     ASSERT_TRUE(CreateTerminalSpr(*shop));
     EXPECT_EQ(count(std::string("SELECT COUNT(*) ") + definitions), 10);
     EXPECT_EQ(count(fields), 53);
+}
+
+// A terminal user's card shows the roles it holds on its second page, a
+// role's card the functions it allows: the rows whose link field names
+// the card's record, and no other's.
+TEST_F(StoreHouseSprTest, TheCardsOfTerminalUsersAndRolesShowTheirOwnRows) {
+    using namespace qx::ui;
+    InstallAnyTableDetailPanel();
+    MainShop = shop.get();
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    RegisterLocalDatabase("DBTEMP", &local);
+    struct Unset {
+        ~Unset() {
+            RegisterLocalDatabase("DBTEMP", nullptr);
+            qx::ui::app().reset();
+            MainShop = nullptr;
+            UserFieldDetailHooks() = {};
+        }
+    } unset;
+    ASSERT_TRUE(CreateTerminalSpr(*shop));
+    auto exec = [](const std::string& sql) { ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql; };
+    exec("INSERT INTO STOREHOUSE_USERS (Id, CODE, Name) VALUES (1, '1', 'Первый')");
+    exec("INSERT INTO STOREHOUSE_USERGROUPS (Id, CODE, Name) VALUES (1, '1', 'Кладовщик')");
+    exec("INSERT INTO STOREHOUSE_USERGROUPS (Id, CODE, Name) VALUES (2, '2', 'Водитель')");
+    exec("INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (1, 1, 1)");
+    exec("INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (2, 1, 2)");
+    exec("INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (3, 2, 1)");
+    exec("INSERT INTO STOREHOUSE_USERALLOWTASKS (Id, IDFUNCTION, IDUSERGROUP) VALUES (1, 0, 2)");
+    const struct {
+        const char* table;
+        const char* field;
+        int id;
+        int rows;
+    } cases[] = {{"STOREHOUSE_USERS", "USERROLES", 1, 2}, {"STOREHOUSE_USERGROUPS", "FUNCTIONS", 2, 1},
+                 {"STOREHOUSE_USERGROUPS", "FUNCTIONS", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.id));
+        const int def = int(SelectOneValue(MainConnectionName,
+                                           "SELECT Id FROM DefineSprInAnyTable WHERE Upper(TableName) = :T",
+                                           {{"T", qx::db::Value(std::string(c.table))}})
+                                .asInt64());
+        user.Rights.SetText(std::to_string(GetAnyTableTask(c.table)) + "=,1,2,3,4,\r\n");
+        int shown = -1;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            auto* p = dynamic_cast<TShopAnyTableListingPanel*>(kart.sbFields->findComponent(std::string("P_") + c.field));
+            ASSERT_NE(p, nullptr);
+            shown = p->LocalRowCount();
+            kart.close();
+        });
+        EditAnyTableRecord(c.table, def, c.id, c.id, true);
+        EXPECT_EQ(shown, c.rows) << (boxes.empty() ? std::string() : boxes.back());
+    }
 }
 
 } // namespace

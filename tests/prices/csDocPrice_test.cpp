@@ -16,6 +16,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "core/data/csDialog.h"
@@ -651,6 +652,28 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     r->nbFilterOff->click();
     EXPECT_EQ(r->qReestr.recordCount(), 2);
     EXPECT_EQ(r->caption(), "Распоряжения на изменение цен прайса");
+    // "Сортировка " offers the columns but the id; equal numbers keep the
+    // order of the ids, also after a refresh.
+    exec("UPDATE DocPrice SET NDoc = 'A' WHERE Id IN (900, 901)");
+    r->RefreshList();
+    r->qReestr.first();
+    EXPECT_EQ(r->CurrentId(), 901);
+    r->itemSort->click();
+    MenuItem* byNumber = nullptr;
+    for (MenuItem* m : r->grdReestr->SortMenu()->items().items()) {
+        EXPECT_NE(m->caption(), "ID");
+        if (m->caption() == "Номер") byNumber = m;
+    }
+    ASSERT_TRUE(byNumber);
+    byNumber->click();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        r->qReestr.first();
+        EXPECT_EQ(r->CurrentId(), 900);
+        r->qReestr.next();
+        EXPECT_EQ(r->CurrentId(), 901);
+        r->nbRefresh->click();
+    }
     r->close();
     // The values are kept for the next opening.
     TDocPriceFilter back;
@@ -731,6 +754,48 @@ TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
             f.setModalResult(mr::Cancel);
         });
         e->showModal();
+    }
+}
+
+
+// The register's grid keeps the logged-in user's layout from one opening to
+// the next; its hidden service columns and the popup's key hints are there.
+TEST_F(DocPriceTest, TheRegisterKeepsTheUsersGridLayout) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    InstallDocPriceReestr();
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    TSectionLookups look;
+    TSectionModules on;
+    on.On.insert("UseDocPrice");
+    RegisterModuleSectionOpeners();
+    for (int width : {333, 0}) {
+        ASSERT_TRUE(RunSectionOpener(ResolveSection(315, "Распоряжение на изменение цен", "", on, look).Request));
+        TfrmDocPriceReestr* r = nullptr;
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmDocPriceReestr*>(f); w && w->visible()) r = w;
+        ASSERT_TRUE(r);
+        // The popup's keys are hinted below the grid.
+        std::string hints;
+        for (const StatusPanel& p : r->StatusBar->panels()) hints += p.text + "|";
+        EXPECT_NE(hints.find("F3"), std::string::npos) << hints;
+        for (const char* service : {"ID", "RECORDCOLOR", "RECORDFONT"}) {
+            GridColumn* c = r->grdReestr->columnByField(service);
+            ASSERT_TRUE(c) << service;
+            EXPECT_FALSE(c->visible()) << service;
+        }
+        for (const char* coded : {"VIDDOC", "STATUS", "ISLOCKGOODS"}) {
+            GridColumn* c = r->grdReestr->columnByField(coded);
+            ASSERT_TRUE(c) << coded;
+            EXPECT_EQ(c->alignment(), Alignment::Left) << coded;
+            EXPECT_EQ(c->titleAlignment(), Alignment::Center) << coded;
+        }
+        GridColumn* number = r->grdReestr->columnByField("NDOC");
+        ASSERT_TRUE(number);
+        if (width > 0) number->setWidth(width);
+        else EXPECT_EQ(number->width(), 333);
+        r->close();
     }
 }
 

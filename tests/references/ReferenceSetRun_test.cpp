@@ -16,6 +16,7 @@
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprCreate.h"
 #include "shell/ProcessRunner.h"
+#include "trade/core/ShopScreen.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -320,7 +321,31 @@ TEST_F(ReferenceSetRunTest, TheDesignersItemAsksForTheMarksAndRunsTheProcessWith
             d.CheckBox1->setChecked(false);
         })
         .key(vk::Return, shift::Ctrl);
+    // The progress runs over every row twice, Beta with no mark among them.
+    std::vector<std::string> caption;
+    std::vector<std::pair<int, int>> progress;
+    struct Screen : TShopScreen {
+        std::vector<std::string>& caption;
+        std::vector<std::pair<int, int>>& seen;
+        Screen(std::vector<std::string>& C, std::vector<std::pair<int, int>>& S) : caption(C), seen(S) {}
+        struct P : TShopProgress {
+            std::vector<std::pair<int, int>>& seen;
+            explicit P(std::vector<std::pair<int, int>>& S) : seen(S) {}
+            void SetPosition(int V) override {
+                TShopProgress::SetPosition(V);
+                seen.emplace_back(V, MaxValue());
+            }
+        };
+        std::unique_ptr<TShopProgress> Progress(const TShopProgressSetup& Setup) override {
+            caption.push_back(Setup.Caption);
+            return std::make_unique<P>(seen);
+        }
+    };
+    std::unique_ptr<TShopScreen> previous = SetShopScreen(std::make_unique<Screen>(caption, progress));
     item->Install(*shop);
+    SetShopScreen(std::move(previous));
+    EXPECT_EQ(caption, std::vector<std::string>{"Обновление справочников раздела <Тест>"});
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
     EXPECT_EQ(seen, (std::vector<std::string>{"ALPHA-+", "BETA-+", "GAMMA++", "ALPHA-+", "BETA--", "GAMMA+-"}));
     // Gamma was added (its marks say so); Alpha and Beta are not there to change.
     EXPECT_EQ(definition("TOY_ALPHA"), 0);

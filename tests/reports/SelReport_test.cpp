@@ -14,6 +14,7 @@
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 #include "users/User.h"
@@ -105,6 +106,36 @@ protected:
     MessageHandler previousHandler;
     std::vector<std::string> boxes;
 };
+
+// The layouts kept in a folder of the test.
+struct SelReportLayoutUser : TLayoutUser {
+    std::string Folder;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+};
+
+TEST_F(SelReportTest, TheWindowComesBackAtTheSizeAndPlaceItWasLeft) {
+    SelReportLayoutUser layoutUser;
+    layoutUser.Folder = dir.path().string();
+    TLayoutUser* kept = FormLayoutDefaultUser;
+    FormLayoutDefaultUser = &layoutUser;
+    app().responder().whenShown("frmSelReport").action([](Form& w) {
+        w.setBounds(40, 30, 610, 450);
+    }).result(mr::Cancel);
+    EXPECT_FALSE(ChooseReportInBranch(50));
+    app().processMessages();  // the closed window goes, and keeps its layout
+    Rect shown{};
+    app().responder().whenShown("frmSelReport").action([&shown](Form& w) { shown = w.bounds(); }).result(mr::Cancel);
+    EXPECT_FALSE(ChooseReportInBranch(50));
+    app().processMessages();
+    ForgetLayoutUser(&layoutUser);
+    FormLayoutDefaultUser = kept;
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(shown.left, 40);
+    EXPECT_EQ(shown.top, 30);
+    EXPECT_EQ(shown.width, 610);
+    EXPECT_EQ(shown.height, 450);
+}
 
 TEST_F(SelReportTest, ListsVisibleAllowedRowsOfTheSectionByName) {
     TfrmSelReport* f = window();

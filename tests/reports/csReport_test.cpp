@@ -603,6 +603,27 @@ TEST_F(csReportTest, ChoiceWindowRunsDialogAndScriptRowsThroughTheHandlers) {
     shop.csReport = nullptr;
 }
 
+TEST_F(csReportTest, ASectionRunsTheChosenRowWithTheActionAskedFor) {
+    shop.csReport = &manager;
+    struct Case {
+        int action;
+        int printed;
+        std::vector<std::pair<std::string, int>> shown;
+    };
+    for (const Case& c : {Case{0, 1, {}}, Case{2, 0, {{"Остатки", 1}}}}) {
+        app().reset();
+        fs::remove_all(dir / "print");
+        app().responder().whenShown("frmSelReport").action([](Form& w) {
+            ASSERT_TRUE(dynamic_cast<TfrmSelReport&>(w).Rows().locate("Id", qx::db::Value(81)));
+        }).key(vk::Return);
+        manager.RunReport(80, c.action);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << c.action;
+        EXPECT_EQ(printedFiles(), c.printed) << c.action;
+        EXPECT_EQ(previews(), c.shown) << c.action;
+    }
+    shop.csReport = nullptr;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ report variables and report events

@@ -5,7 +5,11 @@
 
 #include "logistics/storehouse/StoreHouseOrder.h"
 
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/script/Registry.h"
 #include "documents/DocumentsFixture.h"
+#include "trade/core/ShopScriptFunctions.h"
 #include "equipment/csLabelPrinter.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DataTerminal.h"
@@ -21,6 +25,8 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/FormKart.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +248,25 @@ TEST_F(StoreHouseScanTest, TheScannerAddsToTheGoodsRowsAndUnknownGoodsAreTold) {
     equipment.Scaner->DeliverBarCode("4600000000011");
     EXPECT_EQ(factIn(*w, 511), 1);
     EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 511);
+    // Once the user has completed that row (typed with the confirmation off,
+    // as a typed number is no scan) the next scan moves on to the goods' next
+    // row, and after its last back to the first.
+    auto typed = [&](int Row, const char* Text) {
+        w->btnCheckQuantity->click();
+        ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(Row)));
+        typeInto(*w, *w->tvLabels, "QUANTITYFACT", Text);
+        w->btnCheckQuantity->click();
+    };
+    typed(511, "3");
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 514);
+    typed(514, "2");
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 511);
+    EXPECT_EQ(factIn(*w, 511), 3);
+    EXPECT_EQ(factIn(*w, 514), 2);
+    typed(511, "1");
+    typed(514, "0");
     w->btnAutoInput->click();
     for (int i = 0; i < 4; ++i) equipment.Scaner->DeliverBarCode("4600000000011");
     EXPECT_EQ(factIn(*w, 511), 3);
@@ -300,6 +325,7 @@ TEST_F(StoreHouseScanTest, TerminalLinesAddTheirQuantitiesAndZeroingClearsEveryR
     EXPECT_FALSE(w->ScanConfirm);
     answers({1});
     w->btnZeroFact->click();
+    EXPECT_EQ(boxes.back(), "Обнулить столбец \"Фактическое количество\"?");
     for (int id : {511, 512, 513, 514}) EXPECT_EQ(factIn(*w, id), 0) << id;
 }
 
@@ -431,6 +457,119 @@ TEST_F(StoreHouseOrderTest, AQuantityTypedOnTheGoodsTabIsTheRowsAndIsSaved) {
     EXPECT_EQ(w->tvRows->cellStyle(row, col).background, Color(0x0000FF));
     ASSERT_TRUE(w->SaveOrder());
     EXPECT_EQ(fact(513), 7);
+}
+
+// Entering edit runs the order's edit script with the order in IdOrder; the
+// label it leaves in LABEL_NDOC is shown trimmed in the header. The goods'
+// code column is the Label column the setting names, a name that is no
+// column of Label leaves the code.
+TEST_F(StoreHouseOrderTest, TheEditScriptSetsTheOrderLabelAndTheSettingNamesTheCodeColumn) {
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (83, 'STHEDIT', 0, "
+         "'begin SetConst(''LABEL_NDOC'', ''  Срочно  ''); end.') MATCHING (Id)");
+    exec("UPDATE Label SET Barcode = '4600000000011' WHERE Id = 701");
+    TStoreHouseSettings& s = shop->Service<TStoreHouseSettings>();
+    s.IDSCRIPTEDITORDERS = 83;
+    const struct {
+        const char* setting;
+        const char* code;  // of goods 701
+    } cases[] = {{"BARCODE", "4600000000011"}, {"CODE; DELETE", "10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        s.LabelCodeFiledNameOut = c.setting;
+        shop->SetConst("IdOrder", ::Variant(0));
+        TfrmStoreHouseOrder* w = open(1);
+        EXPECT_EQ(w->lblOrderLabel->caption(), "");
+        ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(511)));
+        EXPECT_EQ(Trim(w->qOrderRows.fieldByName("LABELCODE").asString()), c.code);
+        w->btnEditOrder->click();
+        ASSERT_EQ(w->Mode, smEdit);
+        EXPECT_EQ(shop->GetConst("IdOrder"), ::Variant(50));
+        EXPECT_EQ(w->lblOrderLabel->caption(), "Срочно");
+        w->close();
+    }
+    s.IDSCRIPTEDITORDERS = 0;
+    s.LabelCodeFiledNameOut = "CODE";
+}
+
+// A tab's print titles its grid with the order's number; its preview hands
+// the report the order and the current goods row with its part.
+TEST_F(StoreHouseOrderTest, PrintTitlesTheOrderAndPreviewGivesTheCurrentRowsPart) {
+    TfrmStoreHouseOrder* w = open(1);
+    std::string title;
+    const TGridPrintHooks saved = GridPrintHooks();
+    GridPrintHooks().Print = [&](qx::ui::DataGrid&, const std::string& Title) { title = Title; };
+    w->navParts->Buttons(nbPrint1)->click();
+    GridPrintHooks() = saved;
+    EXPECT_EQ(title, "Распоряжение на сборку Р-50");
+    w->pc->setActivePage(w->tsLabels);
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(513)));
+    ReportVariables().Set("IdOrderPart", ::Variant(std::string()));
+    w->navLabels->Buttons(nbPreview1)->click();
+    for (const auto& [name, value] : {std::pair{"IdOrderPart", "52"}, {"IdLabel", "703"}, {"IdOrder", "50"},
+                                      {"IdSpr", "50"}, {"TableName", "STOREHOUSE_ORDERS"}})
+        EXPECT_EQ(ReportVariables().Get(name), ::Variant(std::string(value))) << name;
+}
+
+// The parts navigator adds a part in edit only, numbered by its id, new and
+// of the order; its delete removes nothing. The part is written with the save.
+TEST_F(StoreHouseOrderTest, ANewPartIsNumberedByItsIdAndNoPartIsDeletedFromTheWindow) {
+    TfrmStoreHouseOrder* w = open(1);
+    w->navParts->Buttons(nbInsert1)->click();
+    EXPECT_EQ(w->qOrderParts.recordCount(), 2);
+    w->btnEditOrder->click();
+    ASSERT_EQ(w->Mode, smEdit);
+    w->navParts->Buttons(nbInsert1)->click();
+    ASSERT_EQ(w->qOrderParts.recordCount(), 3);
+    const int id = db::intOf(w->qOrderParts, "ID");
+    EXPECT_TRUE(id > 0 && id != 51 && id != 52) << id;
+    w->navParts->Buttons(nbDelete1)->click();
+    EXPECT_EQ(w->qOrderParts.recordCount(), 3);
+    ASSERT_TRUE(w->SaveOrder());
+    const TSelectedRows part = SelectRows(MainConnectionName,
+                                          "SELECT IdOrder, NDoc, IdDocState, Status, DateCreate FROM StoreHouse_OrderParts "
+                                          "WHERE Id = :Id",
+                                          {{"Id", db::Value(id)}});
+    ASSERT_EQ(part.Rows.size(), 1u);
+    EXPECT_EQ(part.Field(0, "IDORDER").asInt64(), 50);
+    EXPECT_EQ(Trim(part.Field(0, "NDOC").asString()), std::to_string(id));
+    EXPECT_EQ(part.Field(0, "IDDOCSTATE").asInt64(), 0);
+    EXPECT_EQ(part.Field(0, "STATUS").asInt64(), 0);
+    EXPECT_FALSE(part.Field(0, "DATECREATE").isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_OrderParts WHERE IdOrder = 50"), 3);
+}
+
+// The receiving order's window: its own captions, no shipping or deviation
+// columns in its rows and goods, a defect column always.
+TEST_F(StoreHouseOrderTest, TheReceivingWindowShowsItsOwnColumns) {
+    exec("DELETE FROM StoreHouse_Incomings WHERE Id = 60");
+    exec("INSERT INTO StoreHouse_Incomings (Id, NDoc, DateDoc, Status) VALUES (60, 'П-60', '15.01.2025', 0)");
+    auto shown = [](TqxDBGrid& Grid) {
+        std::vector<std::string> out;
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (Grid.column(i)->visible()) out.push_back(Grid.column(i)->caption());
+        return out;
+    };
+    std::vector<std::string> parts, rows, goods, docs;
+    app().responder().whenShown("TfrmStoreHouseIn").action([&](Form& f) {
+        auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+        parts = shown(*w.tvParts);
+        rows = shown(*w.tvRows);
+        goods = shown(*w.tvLabels);
+        docs = shown(*w.tvDocs);
+        f.close();
+    });
+    ViewAnyTableRecord("STOREHOUSE_INCOMINGS", 0, 60);
+    ASSERT_GE(parts.size(), 5u);
+    EXPECT_EQ(parts[1], "Приемщик");
+    EXPECT_EQ(parts[4], "Время начала приемки");
+    EXPECT_EQ(rows, (std::vector<std::string>{"Код", "Штриход", "Наименование", "Цена", "Кол.", "Факт. кол.", "От кого",
+                                              "Суб. хоз.", "Брак"}));
+    EXPECT_EQ(goods, (std::vector<std::string>{"Приемщик", "Код", "Штрих-код", "Наименование", "Цена", "Кол.",
+                                               "Факт. кол.", "От кого", "Суб. хоз.", "Брак"}));
+    EXPECT_EQ(docs, (std::vector<std::string>{"Дата", "№ ", "Куда", "Склад", "Откуда", "Откого", "Сумма", "Строк",
+                                              "Создал"}));
 }
 
 TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {

@@ -6,6 +6,8 @@
 
 #include "salary/install/SalaryInstallTest.h"
 
+#include "platform/ui/CardPageControl.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,6 +271,167 @@ TEST_F(AccrualsSprTest, TheSocialTaxRatesFindTheirEnterprisesInTheFirstPass) {
     for (const char* t : {"DefineSprFields", "DefineSprInAnyTable"}) exec(std::string("DELETE FROM ") + t);
     run({"SOCIALTAXRATES"}, false, true);
     EXPECT_EQ(definition("SL_SOCIALTAXRATESBYFIRM") + definition("SL_SOCIALTAXRATES"), 0);
+}
+
+// The schedules' card shows its night and holiday page, with the accruals
+// of the sheet's columns, only where the time sheet takes such hours; the pay
+// category's card its standing accruals only where the accounts take them
+// from the category.
+TEST_F(AccrualsSprTest, TheSchedulesAndPayCategoriesShowTheirSecondPageAsTheSettingsSay) {
+    {
+        TReferenceSetRun r(*shop, set());
+        r.Rows = TReferenceSetRun::DialogRows(r.SprList());
+        r.Run();
+        ASSERT_TRUE(r.Errors().empty()) << r.Errors()[0];
+    }
+    startReports();
+    const std::string accruals = "Status>=0 and Type_IO=\"+\" and IdSheetColumn>0 and ";
+    const struct {
+        const char *night, *nightColumns, *outColumns, *where;
+        bool schedulePage, categoryPage;
+        bool nightFiltered, outFiltered;
+    } cases[] = {
+        {"Нет", "21,22", "23", "0", false, false, false, false},
+        {"Да", "21,22", "", "1", true, true, true, false},
+        {"Да", "", "23", "2", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.night) + c.nightColumns + "/" + c.outColumns + "/" + c.where);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "IsNightHours", c.night);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "NightSheetColumnList", c.nightColumns);
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "OutWorkSheetColumnList", c.outColumns);
+        setSetting("КАРТОТЕКА СОТРУДНИКОВ", "WhereConstIOList", c.where);
+        shop->LoadSettingsAndModules();
+        ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("IsNightHours"), c.schedulePage ? "1" : "0");
+        ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("WhereConstIOList"), c.where);
+        newRecord("SL_WTNORMLIST", [&](TfrmAnyTableSprKart& K) {
+            auto* night = control<TcsPanelCode>(K, "P_IDIONIGHT");
+            auto* out = control<TcsPanelCode>(K, "P_IDIOOUTWORK");
+            ASSERT_TRUE(night && out && K.Controls->PageControl);
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->caption(), "Ночные/Праздничные");
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->tabVisible(), c.schedulePage);
+            EXPECT_EQ(night->FilterText().rfind(accruals, 0) == 0, c.nightFiltered) << night->FilterText();
+            EXPECT_EQ(out->FilterText().rfind(accruals, 0) == 0, c.outFiltered) << out->FilterText();
+            K.close();
+        });
+        newRecord("SL_PAYCATEGORYLIST", [&](TfrmAnyTableSprKart& K) {
+            ASSERT_TRUE(K.Controls->PageControl);
+            EXPECT_EQ(K.Controls->PageControl->pages()[0]->caption(), "Общие");
+            EXPECT_EQ(K.Controls->PageControl->pages()[1]->tabVisible(), c.categoryPage);
+            K.close();
+        });
+    }
+}
+
+// The sheet columns are written whatever the marks: "Изменять?" alone adds
+// them. Their card offers the calendar choice only for a column that may take
+// time without an accrual and is none of the time sheet's own columns, and
+// saves a hidden choice as "Нет".
+TEST_F(AccrualsSprTest, TheSheetColumnsCardOffersTheCalendarChoiceOnlyWhereItCounts) {
+    run({"SHEETCOLUMN"}, false, true);
+    ASSERT_GT(definition("SL_SHEETCOLUMNLIST"), 0);
+    startReports();
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, LetWithoutIO, IsCalendar, Status) "
+         "VALUES (9321, '901', 'Явка', 'Я', 1, 1, 2, 0)");
+    const struct {
+        const char* workDay;  // the work-day column of the time sheet
+        int id;               // 0: a new column
+        int letWithoutIO;     // chosen on the card
+        bool calendar;        // the choice shown
+    } cases[] = {{"9321", 0, 0, false}, {"9321", 0, 1, true}, {"0", 9321, 1, true}, {"9321", 9321, 1, false}, {"0", 9321, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workDay) + "/" + std::to_string(c.id) + "/" + std::to_string(c.letWithoutIO));
+        setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn", c.workDay);
+        shop->LoadSettingsAndModules();
+        bool shown = false;
+        EXPECT_TRUE(card("SL_SHEETCOLUMNLIST", c.id, [&](TfrmAnyTableSprKart& K) {
+            const TFieldList& fields = K.Controls->FieldControls;
+            auto* let = dynamic_cast<ComboBox*>(fields.ControlOf("LETWITHOUTIO"));
+            Control* calendar = fields.ControlOf("ISCALENDAR");
+            ASSERT_TRUE(let && calendar);
+            let->setItemIndex(c.letWithoutIO);
+            K.Controls->FieldValueChanged(let);
+            shown = calendar->visible();
+            if (c.id > 0) K.BtnOkClick();
+            else K.close();
+        }));
+        EXPECT_EQ(shown, c.calendar);
+        if (c.id > 0) {
+            EXPECT_EQ(value("SELECT IsCalendar FROM sl_SheetColumnList WHERE Id = 9321").asInt64(), c.calendar ? 2 : 0);
+        }
+    }
+    setSetting("ТАБЕЛЬ РАБОЧЕГО ВРЕМЕНИ", "WorkDaySheetColumn", "0");
+    shop->LoadSettingsAndModules();
+}
+
+// The accrual's card: the rounding chosen from its list is stored as decimal
+// places and shown again; the groups follow the kind; the inputs' notes, the
+// sheet's choices and, without accounts, their page follow their switches.
+TEST_F(AccrualsSprTest, TheAccrualsCardKeepsItsRoundingAndShowsWhatItsSwitchesAsk) {
+    run({"INOUTGROUP", "SHEETCOLUMN", "INOUT"});
+    startReports();
+    setSetting("СЧЕТА И ПРОВОДКИ", "UseBuhSchet", "Нет");
+    shop->LoadSettingsAndModules();
+    ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("UseBuhSchet"), "0");
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, ShortName, TypeOfSheet, Status) VALUES (9331, '931', 'Явка', 'Я', 1, 0)");
+    newRecord("SL_INOUTLIST", [&](TfrmAnyTableSprKart& K) {
+        const TFieldList& fields = K.Controls->FieldControls;
+        auto* rounding = dynamic_cast<ComboBox*>(fields.ControlOf("NROUNDLIST"));
+        auto* kind = dynamic_cast<ComboBox*>(fields.ControlOf("TYPE_IO"));
+        auto* group = dynamic_cast<TcsPanelCode*>(fields.ControlOf("IDINOUTGROUP"));
+        auto* summa = dynamic_cast<CheckBox*>(fields.ControlOf("ISINPUTSUMMA"));
+        auto* column = dynamic_cast<TcsPanelCode*>(fields.ControlOf("IDSHEETCOLUMN"));
+        Control* note = fields.ControlOf("INPUTSUMMANOTE");
+        Control* calendar = fields.ControlOf("ISCALENDAR");
+        Control* code = fields.ControlOf("CODE");
+        Control* name = fields.ControlOf("NAME");
+        ASSERT_TRUE(rounding && kind && group && summa && column && note && calendar && code && name && K.Controls->PageControl);
+        // A new record's rounding is none yet: shown as whole roubles.
+        EXPECT_EQ(rounding->itemIndex(), 3);
+        EXPECT_FALSE(K.Controls->PageControl->pages()[2]->tabVisible());
+        kind->setItemIndex(1);
+        K.Controls->FieldValueChanged(kind);
+        EXPECT_EQ(group->FilterText(), "Type_IO=\"-\" and Status>=0");
+        for (bool on : {true, false}) {
+            summa->setChecked(on);
+            K.Controls->FieldValueChanged(summa);
+            EXPECT_EQ(note->visible(), on);
+        }
+        column->SetIdValue(9331);
+        K.Controls->FieldValueChanged(column);
+        EXPECT_TRUE(calendar->visible());
+        code->setText("931");
+        name->setText("Премия");
+        rounding->setItemIndex(5);  // "До копеек"
+        EXPECT_TRUE(K.BtnOkClick());
+    });
+    const int id = int(value("SELECT Id FROM sl_InOutList WHERE Code = '931'").asInt64());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT nRound FROM sl_InOutList WHERE Id = :I", {{"I", id}}).asInt64(), 2);
+    EXPECT_TRUE(card("SL_INOUTLIST", id, [&](TfrmAnyTableSprKart& K) {
+        auto* rounding = dynamic_cast<ComboBox*>(K.Controls->FieldControls.ControlOf("NROUNDLIST"));
+        ASSERT_TRUE(rounding);
+        EXPECT_EQ(rounding->itemIndex(), 5);
+        K.close();
+    }));
+    setSetting("СЧЕТА И ПРОВОДКИ", "UseBuhSchet", "Да");
+    shop->LoadSettingsAndModules();
+    shop->csReport = nullptr;
+}
+
+// The inclusion table's columns and contents are written whatever the
+// marks: "Изменять?" alone adds them; the standing accruals follow theirs.
+TEST_F(AccrualsSprTest, TheInclusionTableIsAddedByEitherMark) {
+    const std::vector<std::string> result = run({"INOUT", "IOTABLEIN", "IOTABLEINCONTENTS", "CONSTINOUT"}, false, true);
+    EXPECT_GT(definition("SL_IOTABLEINLIST"), 0);
+    EXPECT_GT(definition("SL_IOTABLEINCONTENTS"), 0);
+    EXPECT_EQ(definition("SL_CONSTINOUTLIST"), 0);
+    EXPECT_EQ(definition("SL_INOUTLIST"), 0);
+    EXPECT_NE(std::find(result.begin(), result.end(), "Добавлен справочник: Таблица входимости начислений/удержаний"),
+              result.end());
+    // Their links to the accruals wait for the accruals.
+    EXPECT_EQ(field("SL_IOTABLEINCONTENTS", "IDINOUT", "FieldSpr"), "3;0");
+    EXPECT_EQ(field("SL_IOTABLEINCONTENTS", "IDIOTABLEIN", "FieldSpr"), "3;" + std::to_string(definition("SL_IOTABLEINLIST")));
 }
 
 } // namespace

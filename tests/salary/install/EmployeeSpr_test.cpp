@@ -4,6 +4,9 @@
 
 #include "SalaryInstallFixture.h"
 
+#include "platform/ui/EditControls.h"
+#include "ui/grids/csPanelCode.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -349,6 +352,43 @@ TEST_F(EmployeeSprTest, TheExperienceCardShowsTheCurrentExperience) {
     InsertAnyTableRecord("SL_EMPLOYEEEXPERIENCE", definition("SL_EMPLOYEEEXPERIENCE", "SLEEXP"), id);
     EXPECT_EQ(shown, (std::vector<std::string>{"1 год", "2 года 2 месяца"}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+}
+
+// The employee's card: the sick-list percent is asked for only where no
+// experience scale gives it (100 until typed); the kind of identity document
+// gives the series and number their masks.
+TEST_F(EmployeeSprTest, TheEmployeeCardAsksForTheSickListPercentAndMasksTheDocument) {
+    installForCards();
+    const int employee = definition("SL_EMPLOYEELIST");
+    exec("INSERT INTO sl_IdCardList (Id, Code, Name, InputMaskSeria, InputMaskNumber, Status) "
+         "VALUES (9341, '21', 'Паспорт', 'LL', '000000', 0)");
+    for (const char* scale : {"", "7"}) {
+        SCOPED_TRACE(scale);
+        setSetting("ЛИЦЕВОЙ СЧЕТ", "IdExpScaleSickList", scale);
+        ASSERT_EQ(ShopSalary(*shop)->GetSettingValue("IdExpScaleSickList"), scale);
+        bool shown = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            shown = true;
+            Control* percent = control(kart, "PERCENTSICKLIST");
+            auto* card = dynamic_cast<TcsPanelCode*>(control(kart, "IDIDCARD"));
+            auto* seria = dynamic_cast<MaskEdit*>(control(kart, "DOCUMENTSERIA"));
+            auto* number = dynamic_cast<MaskEdit*>(control(kart, "DOCUMENTNUMBER"));
+            ASSERT_TRUE(percent && card && seria && number);
+            EXPECT_EQ(percent->visible(), *scale == 0);
+            if (*scale == 0) {
+                EXPECT_EQ(percent->text(), "100.0");  // five digits, one of them decimal
+            }
+            card->SetIdValue(9341);
+            kart.Controls->FieldValueChanged(card);
+            EXPECT_EQ(seria->editMask(), "LL");
+            EXPECT_EQ(number->editMask(), "000000");
+        }).result(mr::Cancel);
+        int id = 0;
+        InsertAnyTableRecord("SL_EMPLOYEELIST", employee, id);
+        EXPECT_TRUE(shown);
+    }
+    setSetting("ЛИЦЕВОЙ СЧЕТ", "IdExpScaleSickList", "");
 }
 
 } // namespace
