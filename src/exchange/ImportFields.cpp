@@ -687,7 +687,7 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
     ++HandledCount;
     const std::string S = UpperCaseRus(Trim(Given));
     if (!shop_.UseContracts) {
-        // Told, not refused: the file's specification is formed all the same.
+        // Said in the protocol, not refused: the contract's rows are made all the same.
         Protocol.push_back("***** Работа с договорами не подключена в системе");
         Protocol.push_back(StatementPlace() + Line);
     }
