@@ -140,6 +140,20 @@ private:
 
 // Whether a database answers an attachment: a database that is there is
 // never made or restored over.
+// The users' attachments to the database besides this one.
+int64_t otherAttachments(const qx::db::ConnectParams& params) {
+    qx::db::Attachment att = qx::db::Attachment::attach(params);
+    qx::db::Transaction tx(att, {.readOnly = true});
+    const int64_t others =
+        qx::db::selectValue(att, tx,
+                            "SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> CURRENT_CONNECTION "
+                            "AND mon$system_flag = 0")
+            .asInt64();
+    tx.commit();
+    att.detach();
+    return others;
+}
+
 bool databaseAnswers(const qx::db::ConnectParams& params) {
     try {
         qx::db::Attachment att = qx::db::Attachment::attach(params);
@@ -239,15 +253,7 @@ void moveDatabaseToServer(const qx::db::ConnectParams& local, const qx::db::Conn
     {
         // Another workstation's attachment refuses the move at once; the
         // shutdown below makes it sure (nobody attaches in between).
-        qx::db::Attachment att = qx::db::Attachment::attach(local);
-        qx::db::Transaction tx(att, {.readOnly = true});
-        const int64_t others =
-            qx::db::selectValue(att, tx,
-                                "SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> CURRENT_CONNECTION "
-                                "AND mon$system_flag = 0")
-                .asInt64();
-        tx.commit();
-        att.detach();
+        const int64_t others = otherAttachments(local);
         if (others > 0) throw std::runtime_error(busy);
     }
     if (databaseAnswers(server)) throw std::runtime_error("База данных " + server.database + " на сервере уже существует");
@@ -453,15 +459,7 @@ bool rebuildAfterInterruptedUpgrade(const qx::db::ConnectParams& params, std::st
     {
         // Renaming a file that another process has open would leave that
         // process working on the old one.
-        qx::db::Attachment att = qx::db::Attachment::attach(params);
-        qx::db::Transaction tx(att, {.readOnly = true});
-        const int64_t others =
-            qx::db::selectValue(att, tx,
-                                "SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> CURRENT_CONNECTION "
-                                "AND mon$system_flag = 0")
-                .asInt64();
-        tx.commit();
-        att.detach();
+        const int64_t others = otherAttachments(params);
         if (others > 0) {
             message = "the database is not rebuilt: other processes are attached to it";
             return false;
