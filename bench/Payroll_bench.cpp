@@ -36,6 +36,28 @@ namespace {
 
 constexpr int kCards = 1000;
 
+// Cards cards of a period from FirstCard on, each with its five rows of
+// accounts (hours, a percent, a sum, the rate, an advance).
+std::string cardsBlock(int Season, int FirstCard, int Cards) {
+    const std::string s = std::to_string(Season), from = std::to_string(FirstCard),
+                      to = std::to_string(FirstCard + Cards - 1);
+    return "EXECUTE BLOCK AS DECLARE i INTEGER = " + from + "; BEGIN WHILE (i <= " + to + ") DO BEGIN "
+           "INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, Status) VALUES (:i, :i, :i, 42000, 0); "
+           "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (:i, " + s +
+           ", :i, 0, 0); "
+           "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, SheetTime, SheetTypeTime, Summa, "
+           "Percent, EndSum, Status) VALUES (:i * 5, :i, 1, 21, 1, 0, 0, 0, 0); "
+           "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+           "(:i * 5 + 1, :i, 2, 0, 20, 0, 0); "
+           "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+           "(:i * 5 + 2, :i, 3, 1500, 0, 0, 0); "
+           "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+           "(:i * 5 + 3, :i, 4, 42000, 1, 0, 0); "
+           "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
+           "(:i * 5 + 4, :i, 5, 15000, 0, 0, 0); "
+           "i = i + 1; END END";
+}
+
 // Five kinds: three accruals, a deduction and the payout, each with a
 // script as long as the starter salary's.
 const char* const kScripts[] = {
@@ -66,20 +88,7 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
             "(4, '4', 'Профсоюз', '-', 1, 4, 2, 9004, 0)",
             "INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) VALUES "
             "(5, '5', 'Аванс', '-', 1, 5, 2, 9005, 0)",
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1000) DO BEGIN "
-            "INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, Status) VALUES (:i, :i, :i, 42000, 0); "
-            "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (:i, 1, :i, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, SheetTime, SheetTypeTime, Summa, "
-            "Percent, EndSum, Status) VALUES (:i * 5, :i, 1, 21, 1, 0, 0, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 1, :i, 2, 0, 20, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 2, :i, 3, 1500, 0, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 3, :i, 4, 42000, 1, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 4, :i, 5, 15000, 0, 0, 0); "
-            "i = i + 1; END END",
+            cardsBlock(1, 1, kCards),
         });
         for (int i = 0; i < 5; ++i)
             base.db.exec({"INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (" +
@@ -149,26 +158,11 @@ struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
     // A period of its own for each size: Cards cards from FirstCard on, five
     // rows each, as the 1,000 above.
     void addSeason(int Season, int FirstCard, int Cards) {
-        const std::string s = std::to_string(Season), from = std::to_string(FirstCard),
-                          to = std::to_string(FirstCard + Cards - 1);
+        const std::string s = std::to_string(Season);
         base.db.exec({
             "INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState, Status) VALUES (" + s +
                 ", 'Период " + s + "', '01.03.2024', '31.03.2024', 1, 0)",
-            "EXECUTE BLOCK AS DECLARE i INTEGER = " + from + "; BEGIN WHILE (i <= " + to + ") DO BEGIN "
-            "INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, SummaRate, Status) VALUES (:i, :i, :i, 42000, 0); "
-            "INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Balance0, Status) VALUES (:i, " + s +
-                ", :i, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, SheetTime, SheetTypeTime, Summa, "
-            "Percent, EndSum, Status) VALUES (:i * 5, :i, 1, 21, 1, 0, 0, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 1, :i, 2, 0, 20, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 2, :i, 3, 1500, 0, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 3, :i, 4, 42000, 1, 0, 0); "
-            "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Percent, EndSum, Status) VALUES "
-            "(:i * 5 + 4, :i, 5, 15000, 0, 0, 0); "
-            "i = i + 1; END END",
+            cardsBlock(Season, FirstCard, Cards),
         });
     }
 
