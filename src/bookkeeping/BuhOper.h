@@ -20,6 +20,7 @@
 #include <vector>
 
 class TShop;
+class TcsShopGenOper;
 class TcsCommonSetting;
 
 namespace qx::db {
@@ -240,6 +241,10 @@ struct TBuhOperWindows {
     std::function<bool(TShop&, std::vector<int>& Books, TDateTime& NewDate, bool& WriteToArc)> CloseOper;
     // Runs the closing of the chosen books (Work) with its progress windows.
     std::function<void(TBuhOper&, const std::function<void()>& Work)> ClosingProgress;
+    // Runs a generation of entries (Work) with its progress window, whose
+    // first line is PeriodLine.
+    std::function<void(TcsShopGenOper&, const std::string& PeriodLine, const std::function<void()>& Work)>
+        GenOperProgress;
 };
 
 TBuhOperWindows& BuhOperWindows();
