@@ -174,6 +174,25 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     reference_set_checks::expectScriptsCompile();
 }
 
+TEST_F(HotelFreshSetTest, AnExistingPickListOfTheDefinitionsAndTheTemplatesOwnGroupAreKept) {
+    // A pick list over the definitions under a name of the user's own.
+    exec("DELETE FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'");
+    const int own = gen.NextId("DefineAnySpr");
+    exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, IsQuery, Status) VALUES "
+         "(:I, 'Справочники пользователя', 'DefineSprInAnyTable', 'Id', 'NAME', 'Id', 7, 1, 0)",
+         {{"I", own}});
+    const TReferenceSetRun first = install();
+    ASSERT_TRUE(first.Errors().empty()) << reference_set_checks::joined(first.Errors());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'"), 1);
+    EXPECT_EQ(aliasField("HREPPARAMS", "IDSPR", "FieldSpr"), "2," + std::to_string(own));
+    // The report templates' view put in a group by the user stays there.
+    exec("UPDATE DefineSprInAnyTable SET IdSettingGroup = 11 WHERE AliasName = 'HTLLSTREPS'");
+    const TReferenceSetRun second = install();
+    ASSERT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
+    EXPECT_EQ(count("SELECT IdSettingGroup FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'"), 11);
+    EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'").asString(), "(PARENT=100)");
+}
+
 TEST_F(HotelFreshSetTest, TheOlderOnlineBookingKeepsItsIdAndTheOldLayoutGoes) {
     TReferenceCatalogue older;
     older.Add("older booking", R"CAT(
