@@ -174,7 +174,7 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     reference_set_checks::expectScriptsCompile();
 }
 
-TEST_F(HotelFreshSetTest, AnExistingPickListOfTheDefinitionsAndTheTemplatesOwnGroupAreKept) {
+TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserChoseAndFollowsTheOwnersSetting) {
     // A pick list over the definitions under a name of the user's own.
     exec("DELETE FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'");
     const int own = gen.NextId("DefineAnySpr");
@@ -187,7 +187,13 @@ TEST_F(HotelFreshSetTest, AnExistingPickListOfTheDefinitionsAndTheTemplatesOwnGr
     EXPECT_EQ(aliasField("HREPPARAMS", "IDSPR", "FieldSpr"), "2," + std::to_string(own));
     // The report templates' view put in a group by the user stays there.
     exec("UPDATE DefineSprInAnyTable SET IdSettingGroup = 11 WHERE AliasName = 'HTLLSTREPS'");
+    // The business subjects' view follows the owners' reference type chosen since.
+    const int owners = shop->IdTypeSprOfOwners;
+    shop->IdTypeSprOfOwners = owners + 5;
     const TReferenceSetRun second = install();
+    shop->IdTypeSprOfOwners = owners;
+    EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLSUBJECT'").asString(),
+              "(ID_TYPE= " + std::to_string(owners + 5) + ")");
     ASSERT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
     EXPECT_EQ(count("SELECT IdSettingGroup FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'"), 11);
     EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'").asString(), "(PARENT=100)");
