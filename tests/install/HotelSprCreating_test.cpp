@@ -444,6 +444,46 @@ TEST_F(HotelDatabaseSetTest, TheWholeSetTwiceOnTheHotelsDatabaseChangesNothingTh
     reference_set_checks::expectScriptsCompile();
 }
 
+TEST_F(HotelDatabaseSetTest, ANewIdentityDocumentOpensAsAVisaWithItsOtherFieldsEmpty) {
+    makeHotelDatabase();
+    // The countries and document types the card's references name, as a
+    // hotel database has them; the next run links the documents to them.
+    TReferenceCatalogue c;
+    c.Add("countries", R"CAT(
+T|HOTEL_COUNTRIES|Отель. Страны|NAME||HSCNTRS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+T|HOTEL_DOCTYPES|Отель. Виды документов|NAME||HSDCTPS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+)CAT");
+    c.Build();
+    TReferenceSetWork w(*shop, c);
+    for (const TRefSetTable& t : c.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0) << t.Table;
+    const TReferenceSetRun r = install();
+    ASSERT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+    shop->CheckFieldsSettingLines(true);
+    grantTable("HOTEL_ACCCREDENTIALS");
+    ASSERT_EQ(definition("HOTEL_ACCCREDENTIALS"), alias("HSIDS"));
+    std::string kind, others;
+    bool opened = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        opened = true;
+        auto& fields = kart.Controls->FieldControls;
+        auto* visa = dynamic_cast<ComboBox*>(fields.ControlOf("RESIDENCEPRRMIT"));
+        ASSERT_NE(visa, nullptr) << reference_set_checks::joined(boxes);
+        kind = std::to_string(visa->itemIndex()) + " " + visa->text();
+        // The dates a document requires open on today; the others are empty.
+        for (const char* f : {"FIO", "LASTNAME", "NUMBERDOC", "VISAISSUED", "DATEOFVISA", "NUMBERVISA", "LASTPLACE"}) {
+            Control* c = fields.ControlOf(f);
+            others += std::string(f) + "=" + (c ? c->text() : std::string("<none>")) + ";";
+        }
+    }).result(mr::Cancel);
+    EditAnyTableRecord("HOTEL_ACCCREDENTIALS", alias("HSIDS"), 0, 0, false);
+    ASSERT_TRUE(opened) << reference_set_checks::joined(boxes);
+    EXPECT_EQ(kind, "0 Виза");
+    EXPECT_EQ(others, "FIO=;LASTNAME=;NUMBERDOC=;VISAISSUED=;DATEOFVISA=;NUMBERVISA=;LASTPLACE=;");
+}
+
 TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
     makeHotelDatabase();
     auto shown = [](const char* Alias, const char* Field) {
