@@ -174,7 +174,7 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     reference_set_checks::expectScriptsCompile();
 }
 
-TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserChoseAndFollowsTheOwnersSetting) {
+TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserMayChooseAndFollowsTheOwnersSetting) {
     // A pick list over the definitions under a name of the user's own.
     exec("DELETE FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'");
     const int own = gen.NextId("DefineAnySpr");
@@ -187,6 +187,10 @@ TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserChoseAndFollowsTheOwnersSettin
     EXPECT_EQ(aliasField("HREPPARAMS", "IDSPR", "FieldSpr"), "2," + std::to_string(own));
     // The report templates' view put in a group by the user stays there.
     exec("UPDATE DefineSprInAnyTable SET IdSettingGroup = 11 WHERE AliasName = 'HTLLSTREPS'");
+    // A group's column of the user's own wider than 200 is narrowed, in the log as well.
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, FieldNote, ShowInReestr, "
+         "WidthInReestr, Nomer) VALUES (:Id, :I, 'ANYTABLE', 'NOTE2', 0, '200', 'Заметки', 1, 300, 70)",
+         {{"Id", gen.NextId("DefineSprFields")}, {"I", alias("HSGRP")}});
     // The business subjects' view follows the owners' reference type chosen since.
     const int owners = shop->IdTypeSprOfOwners;
     shop->IdTypeSprOfOwners = owners + 5;
@@ -197,6 +201,8 @@ TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserChoseAndFollowsTheOwnersSettin
     ASSERT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
     EXPECT_EQ(count("SELECT IdSettingGroup FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'"), 11);
     EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'").asString(), "(PARENT=100)");
+    EXPECT_EQ(aliasField("HSGRP", "NOTE2", "WidthInReestr") + "/" + aliasField("HSLOGGRP", "NOTE2", "WidthInReestr"),
+              "150/150");
 }
 
 TEST_F(HotelFreshSetTest, TheOlderOnlineBookingKeepsItsIdAndTheOldLayoutGoes) {
