@@ -490,7 +490,7 @@ B|1|NAME|0|50|Наименование|150||||||||
     EXPECT_EQ(others, "FIO=;LASTNAME=;NUMBERDOC=;VISAISSUED=;DATEOFVISA=;NUMBERVISA=;LASTPLACE=;");
 }
 
-TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
+TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAccountsAndRateMatrixFields) {
     makeHotelDatabase();
     auto shown = [](const char* Alias, const char* Field) {
         return aliasField(Alias, Field, "Nomer") + "/" + aliasField(Alias, Field, "ShowInReestr") +
@@ -503,11 +503,23 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         const char* manager;
         const char* accountChild2;
         const char* shareRoom;
+        const char* rateRoom;
+        const char* rateChild2;
     };
-    for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"},
-                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11"},
-                          Case{-1, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"}}) {
-        for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM"})
+    // A rate matrix, as a hotel database has it: its room follows the
+    // matrix-by-room flag, its second children's price the children's.
+    TReferenceCatalogue matrix;
+    matrix.Add("rate matrix", R"CAT(
+T|HOTEL_RATEMATRIX|Отель. Тарифная матрица|NAME||HSRTMX|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+)CAT");
+    matrix.Build();
+    TReferenceSetWork w(*shop, matrix);
+    ASSERT_GT(WriteCatalogueTable(w, matrix.Tables()[0]), 0);
+    for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01", "20/00", "21/00"},
+                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11", "20/11", "21/11"},
+                          Case{-1, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01", "20/00", "21/00"}}) {
+        for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM", "ISRATEMATRIXBYROOM"})
             exec(c.flags < 0 ? std::string("ALTER TABLE HOTEL_SETTINGS DROP ") + f
                              : std::string("UPDATE HOTEL_SETTINGS SET ") + f + " = " + std::to_string(c.flags));
         // A field the flag leaves out is gone from an older run.
@@ -519,6 +531,8 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         EXPECT_EQ(shown("HSGRP", "IDMANAGER"), c.manager) << c.flags;
         EXPECT_EQ(shown("HSACCNTS", "CHILDREN2"), c.accountChild2) << c.flags;
         EXPECT_EQ(shown("HSACCNTS", "ISSHAREROOM"), c.shareRoom) << c.flags;
+        EXPECT_EQ(shown("HSRTMX", "IDROOM"), c.rateRoom) << c.flags;
+        EXPECT_EQ(shown("HSRTMX", "PRICE1CHILD2"), c.rateChild2) << c.flags;
     }
 }
 
