@@ -121,8 +121,11 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     EXPECT_TRUE(boxes.empty()) << reference_set_checks::joined(boxes);
     const std::vector<std::string> lines = first.ReportLines();
     EXPECT_TRUE(has(lines, "Добавлен справочник: Шаг 12: Настройки гостиницы")) << reference_set_checks::joined(lines);
-    EXPECT_TRUE(has(lines, "Шаг 2: Диалоги параметров отчетов: нет справочника HOTEL_REPORTS, его поля не записаны"));
-    EXPECT_TRUE(has(lines, "Шаг 24: Комнаты: нет справочника HOTEL_ROOMS, его поля не записаны"));
+    // The extensions of definitions a fresh database lacks are skipped without a word.
+    EXPECT_EQ(aliasField("HSREPS", "IDREPORTDIALOG", "FieldType"), "<null>");
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("HOTEL_REPORTS") != std::string::npos || l.find("HOTEL_ROOMS") != std::string::npos;
+    })) << reference_set_checks::joined(lines);
     // The steps go in the order of their numbers, 31 of them.
     const TReferenceSetRun order = HotelReferenceSetRun(*shop);
     ASSERT_EQ(order.Rows.size(), 31u);
