@@ -15,6 +15,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
@@ -145,6 +146,7 @@ static TSectionOpener commonVariablesOpener() {
 TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     setCaption("Настройка печатных форм");
     setClientSize(860, 480);
+    setHelpContext(*this, 380);
     qListReport.SetDatabaseName(MainConnectionName);
 
     pnlButtons = add<Panel>("pnlButtons");

@@ -1,6 +1,7 @@
 #include "reports/PrintFormSetting.h"
 
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/PrintFormEdit.h"
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
@@ -100,6 +101,7 @@ TEST_F(PrintFormSettingTest, ListsEveryRowAndTheSectionsAsATree) {
     EXPECT_EQ(f->ParentForNew(), 40);
     // The buttons are the chooser's only.
     EXPECT_FALSE(f->BtnOk1->visible());
+    EXPECT_EQ(helpContext(*f), 380);
     f->free();
 }
 
