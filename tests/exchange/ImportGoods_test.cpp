@@ -232,7 +232,7 @@ TEST_F(ImportGoodsTest, ImportedPricesPassThePriceOrdersWhenAskedAndRecalculateT
 }
 
 // The second line of the import's progress window names the table being taken.
-TEST_F(ImportGoodsTest, PricesTaxesAndPriceOrdersNameThemselvesInTheProgressWindow) {
+TEST_F(ImportGoodsTest, PricesTaxesOrdersAndHeadersNameThemselvesInTheProgressWindow) {
     const struct {
         std::string line, caption;
         bool shown;
@@ -242,6 +242,7 @@ TEST_F(ImportGoodsTest, PricesTaxesAndPriceOrdersNameThemselvesInTheProgressWind
          "LABELTAXS.TAXVALUE=20;",
          "Ставки налогов номенклатуры (LABELTAXS)", true},
         {"DOCPRICE.ID=7_31;", "Распоряжение на изменение цены (DOCPRICE)", true},
+        {"MAIN.ID=7_31;MAIN.DATEDOC=15.01.2026;", "Документ (MAIN)", true},
         // A line that also carries a document's entries keeps the document's caption.
         {"LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=1;DOC.KOL=1;", "Цены в прайсе (LABELCENA)", false},
     };
