@@ -327,7 +327,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         AddCounter("INSERT_DOC");
         ++DocRowCounts[key];
         ++HandledCount;
-        if (DocMoves.RememberLastCena_P && shop_.ShopLabel)
+        if (DocMoves.RememberLastCena_P == 1 && shop_.ShopLabel)
             shop_.ShopLabel->SetLastPurchasePrice(priceShop, label, Currency::fromDouble(row.Get("CENA").isEmpty() ? 0 : row.Get("CENA").asDouble()), 0,
                                                   TDateTime::today(), "Импорт из файла <" + FileName + ">");
     } catch (const std::exception& e) {
