@@ -275,7 +275,7 @@ TEST_F(ImportRowsTest, IncomingRowsTakeTheirCostPriceAndLastPurchasePriceAndBadR
     const std::string noKol = "DOC.IDLABEL=R2;DOC.CENA=5;";
     const std::string noItem = "DOC.IDLABEL=NONE;DOC.KOL=1;";
     const std::string badBack = "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=10;DOC.IDDOCBACK=0_5;";
-    auto import = run(header(161) + "DOC.IDLABEL=R1;DOC.KOL=2;DOC.CENA=10;\n" +
+    auto import = run(header(161) + "DOC.IDLABEL=R1;DOC.KOL=2;DOC.CENA=10,5;\n" +
                       "DOC.IDLABEL=R2;DOC.KOL=3;DOC.CENA=5;DOC.CENASEB=4;DOC.SUMMASEB=12;LABELCENA.IDSHOP=3;\n" + noKol + "\n" +
                       noItem + "\n" + badBack + "\n" + "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=10;DOC.IDDOCINVOICE=7_16;\n");
     // Remembering by currency is the posting's: the import leaves the price.
@@ -291,8 +291,8 @@ TEST_F(ImportRowsTest, IncomingRowsTakeTheirCostPriceAndLastPurchasePriceAndBadR
                      {{"D", id}, {"L", Label}, {"K", Kol}})
             .asDouble();
     };
-    EXPECT_DOUBLE_EQ(rowValue("CenaSeb", 8201, 2), 10);
-    EXPECT_DOUBLE_EQ(rowValue("SummaSeb", 8201, 2), 20);
+    EXPECT_DOUBLE_EQ(rowValue("CenaSeb", 8201, 2), 10.5);
+    EXPECT_DOUBLE_EQ(rowValue("SummaSeb", 8201, 2), 21);
     EXPECT_DOUBLE_EQ(rowValue("CenaSeb", 8202, 3), 4);
     EXPECT_DOUBLE_EQ(rowValue("SummaSeb", 8202, 3), 12);
     // A link that cannot be made leaves the row in, without the link; an
@@ -313,6 +313,41 @@ TEST_F(ImportRowsTest, IncomingRowsTakeTheirCostPriceAndLastPurchasePriceAndBadR
         if (l.rfind("*****", 0) == 0 || l.rfind("Строка: ", 0) == 0) told.push_back(l);
     EXPECT_EQ(told, expected);
     exec("DELETE FROM LabelCena WHERE IdLabel IN (8201, 8202)");
+}
+
+// Model values belong to the header, or to a row the file's row id names;
+// one whose row the file did not give, or without a name, is told.
+TEST_F(ImportRowsTest, ModelValuesFindTheirRowByTheFilesRowId) {
+    const std::string unmapped = "MODELCALCVALUE.PARAMNAME=k3;MODELCALCVALUE.IDDOC=99;MODELCALCVALUE.PARAMVALUE=3;";
+    const std::string unnamed = "MODELCALCVALUE.PARAMNAME=;MODELCALCVALUE.PARAMVALUE=4;";
+    auto import = run(header(171) + "DOC.ID=11;DOC.IDLABEL=R1;DOC.KOL=1;\n" +
+                      "MODELCALCVALUE.PARAMNAME=Наценка;MODELCALCVALUE.PARAMVALUE=12,5;MODELCALCVALUE.ISMANUALCHANGE=1;\n" +
+                      "MODELCALCVALUE.PARAMNAME=k2;MODELCALCVALUE.IDDOC=11;MODELCALCVALUE.PARAMVALUE=2;\n" + unmapped + "\n" +
+                      unnamed + "\n");
+    const int id = doc(171);
+    ASSERT_GT(id, 0);
+    const int64_t row = value("SELECT Id FROM Doc WHERE IdDoc = :D", {{"D", id}}).asInt64();
+    const TSelectedRows values = SelectRows(
+        MainConnectionName, "SELECT IdDoc, ParamName, ParamValue, IsManualChange FROM ModelCalcValue WHERE IdMain = :D ORDER BY IdDoc",
+        {{"D", id}});
+    ASSERT_EQ(values.Rows.size(), 2u);
+    EXPECT_EQ(values.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(Trim(values.Rows[0][1].asString()), "Наценка");
+    EXPECT_DOUBLE_EQ(values.Rows[0][2].asDouble(), 12.5);
+    EXPECT_EQ(values.Rows[0][3].asInt64(), 1);
+    EXPECT_EQ(values.Rows[1][0].asInt64(), row);
+    EXPECT_DOUBLE_EQ(values.Rows[1][2].asDouble(), 2);
+    const std::vector<std::string> expected = {
+        "***** Ошибка при перекодировке ID строки в значении модели калькуляции (атрибут MODELCALCVALUE.IDDOC)",
+        "\tСтрока: " + unmapped,
+        "***** Не найден обязательный для импорта модели кальуляции атрибут \"Наименование параметра\"",
+        "\tСтрока: " + unnamed,
+    };
+    std::vector<std::string> told;
+    for (const auto& l : import->Protocol)
+        if (l.rfind("*****", 0) == 0 || l.rfind("\tСтрока: ", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, expected);
+    exec("DELETE FROM ModelCalcValue WHERE IdMain = :D", {{"D", id}});
 }
 
 TEST_F(ImportRowsTest, AnImportedDocumentStandsAsTheRecalculationOfItsTaxesLeavesIt) {
