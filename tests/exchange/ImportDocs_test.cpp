@@ -76,8 +76,15 @@ TEST_F(ImportDocsTest, HeadersAreResolvedFromIdsCodesNamesAndCheckedColumns) {
     struct Case {
         std::string line;
         int type1, type2, spr2;
+        int moves = 0;
     };
     const std::vector<Case> cases = {
+        // Names of kinds and objects are trimmed; a kind that is not here
+        // leaves the name to find it; an analytic record by id needs no object.
+        {"MAIN.IDMOVES=999;MAIN.NAMEMOVES= Оплата от покупателя ;MAIN.IDTYPE1=801;MAIN.NAMETYPE2= Контрагенты ;"
+         "MAIN.NAMESPR2=БЕТА",
+         801, 802, 8122, 811},
+        {"MAIN.IDSPR2=8121;MAIN.IDMOVES=811;MAIN.NAMEMOVES=Другое", 0, 0, 8121, 811},
         {"MAIN.IDTYPE1=801;MAIN.CODETYPE1=KONTR;MAIN.IDTYPE2=802;MAIN.IDSPR2=8122;MAIN.CODESPR2=K1", 801, 802, 8122},
         {"MAIN.CODESPR2=K1;MAIN.IDTYPE1=999;MAIN.CODETYPE1=CASH;MAIN.NAMETYPE2=Контрагенты", 801, 802, 0},
         {"MAIN.IDTYPE2=802;MAIN.IDSPR2.CODE=K1;MAIN.IDSPR2.NAME=альфа", 0, 802, 8121},
@@ -99,6 +106,7 @@ TEST_F(ImportDocsTest, HeadersAreResolvedFromIdsCodesNamesAndCheckedColumns) {
         EXPECT_EQ(refs.IdType1, c.type1);
         EXPECT_EQ(refs.IdType2, c.type2);
         EXPECT_EQ(refs.IdSpr2, c.spr2);
+        EXPECT_EQ(refs.IdMoves, c.moves);
     }
     EXPECT_EQ(TDocTypeMove(801, 801, 5, 5, true, true), "");
     EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, true, true), "*");
