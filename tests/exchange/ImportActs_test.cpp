@@ -330,6 +330,50 @@ TEST_F(ImportActsTest, RepricingActsAreRewrittenAsDraftsOrRefusedWhenClosed) {
 
 namespace {
 
+// An act of this base comes back under its own Id; under a receipt its
+// announced rows are kept and its key goes back; an act its conditions pass
+// over takes its rows with it, without a word.
+TEST_F(ImportActsTest, RepricingActsOfThisBaseComeBackByTheirIdAndAnswerTheReceipt) {
+    auto setting = [this](const std::string& Name, const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", Name, stored, "", "");
+        settings.WriteValue("ИМПОРТ", Name, Value, "");
+        ReadImportSettings(*shop);
+    };
+    auto clean = [](const I& Import) {
+        for (const auto& l : Import.Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    };
+    const std::string row = ";CHANGECENA_R.IDLABEL=RS1;CHANGECENA_R.CODETYPESECTION=WH;CHANGECENA_R.CODESECTION=S1;\n";
+    exec("INSERT INTO ChangeCena_H (Id, Status, Prim) VALUES (8360, 0, 'Своё')");
+    setting("ImportLetRewriteLocal", "1");
+    auto own = run("<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n"
+                   "CHANGECENA_H.ID=1_8360;CHANGECENA_H.COUNTROW=1;CHANGECENA_H.PRIM=Вернулся;\n"
+                   "CHANGECENA_R.IDDOC=1_8360" + row + "</SEND DATEIMPORT>\n");
+    setting("ImportLetRewriteLocal", "0");
+    clean(*own);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM ChangeCena_H WHERE Id = 8360").asString()), "Вернулся");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdInOwner = 8360").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = 8360").asInt64(), 1);
+    EXPECT_EQ(own->Counters["UPDATE_CHANGECENA_H"], 1);
+    EXPECT_EQ(own->DocRowCounts["CHANGECENA_H_8360_DEFINE"], 1);
+    EXPECT_EQ(own->DocRowCounts["CHANGECENA_H_8360"], 1);
+    std::ifstream in(folder / "ack.txt", std::ios::binary);
+    const std::string receipt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt.find("CHANGECENA_H.Id=1_8360;"), std::string::npos) << receipt;
+
+    auto passed = run("<IF>CHANGECENA_H.NEW.PRIM = 'ДА'\nCHANGECENA_H.ID=7_33;CHANGECENA_H.PRIM=Нет;\n</IF>\n"
+                      "CHANGECENA_R.IDDOC=7_33" + row);
+    // The header passed over is left to the driver's warning; its row is not told.
+    std::vector<std::string> told;
+    for (const auto& l : passed->Protocol)
+        if (l.rfind("*****", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, std::vector<std::string>{"***** Предупреждение: \"Строка не обрабатывалась\": "
+                                             "CHANGECENA_H.ID=7_33;CHANGECENA_H.PRIM=Нет;"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdOwnerDoc = 7 AND IdInOwner = 33").asInt64(), 0);
+    exec("DELETE FROM ChangeCena_R WHERE IdDoc = 8360");
+    exec("DELETE FROM ChangeCena_H WHERE Id = 8360");
+}
+
 // Each bad statement of the act importers and the protocol line it gets,
 // followed by the line with the statement. A line ending in ":  " is
 // followed by the database's own error text.

@@ -232,7 +232,7 @@ TEST_F(ImportGoodsTest, ImportedPricesPassThePriceOrdersWhenAskedAndRecalculateT
 }
 
 // The second line of the import's progress window names the table being taken.
-TEST_F(ImportGoodsTest, PricesTaxesOrdersAndHeadersNameThemselvesInTheProgressWindow) {
+TEST_F(ImportGoodsTest, PricesTaxesOrdersActsAndHeadersNameThemselvesInTheProgressWindow) {
     const struct {
         std::string line, caption;
         bool shown;
@@ -243,6 +243,7 @@ TEST_F(ImportGoodsTest, PricesTaxesOrdersAndHeadersNameThemselvesInTheProgressWi
          "Ставки налогов номенклатуры (LABELTAXS)", true},
         {"DOCPRICE.ID=7_31;", "Распоряжение на изменение цены (DOCPRICE)", true},
         {"MAIN.ID=7_31;MAIN.DATEDOC=15.01.2026;", "Документ (MAIN)", true},
+        {"CHANGECENA_H.ID=7_31;", "Акты переоценок (CHANGECENA_H)", true},
         // A line that also carries a document's entries keeps the document's caption.
         {"LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=1;DOC.KOL=1;", "Цены в прайсе (LABELCENA)", false},
     };
@@ -257,6 +258,7 @@ TEST_F(ImportGoodsTest, PricesTaxesOrdersAndHeadersNameThemselvesInTheProgressWi
     }
     exec("DELETE FROM LabelTaxs WHERE IdLabel = 601 AND DateBegin = '01.01.2030'");
     exec("DELETE FROM DocPrice WHERE IdOwnerDoc = 7");
+    exec("DELETE FROM ChangeCena_H WHERE IdOwnerDoc = 7");
 }
 
 } // namespace
