@@ -232,7 +232,7 @@ TEST_F(ImportGoodsTest, ImportedPricesPassThePriceOrdersWhenAskedAndRecalculateT
 }
 
 // The second line of the import's progress window names the table being taken.
-TEST_F(ImportGoodsTest, PricesTaxesOrdersActsAndHeadersNameThemselvesInTheProgressWindow) {
+TEST_F(ImportGoodsTest, TheTableBeingTakenIsNamedInTheProgressWindow) {
     const struct {
         std::string line, caption;
         bool shown;
@@ -244,6 +244,7 @@ TEST_F(ImportGoodsTest, PricesTaxesOrdersActsAndHeadersNameThemselvesInTheProgre
         {"DOCPRICE.ID=7_31;", "Распоряжение на изменение цены (DOCPRICE)", true},
         {"MAIN.ID=7_31;MAIN.DATEDOC=15.01.2026;", "Документ (MAIN)", true},
         {"CHANGECENA_H.ID=7_31;", "Акты переоценок (CHANGECENA_H)", true},
+        {"<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;", "Таблица (OFFWORKDAYS)", true},
         // A line that also carries a document's entries keeps the document's caption.
         {"LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=1;DOC.KOL=1;", "Цены в прайсе (LABELCENA)", false},
     };
