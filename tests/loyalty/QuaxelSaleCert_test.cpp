@@ -179,6 +179,9 @@ TEST_F(SaleCertTest, TheLocalVariantsMovesKeepTheRestAndASecondSpendingIsRefused
 // certificate is refused in words (nothing goes back onto it).
 TEST_F(SaleCertTest, ASaleByBarCodeTakesTheCertificatesRestAndItsStateIsReadByBarCode) {
     TcsQuaxelSaleCert cert;
+    const std::string logged = "SELECT COUNT(*) FROM DocAction WHERE TableName = 'BONUS_CERT' AND IdAction = 1 AND "
+                               "Prim STARTING WITH 'Продажа сертификата'";
+    const int64_t before = value(logged).asInt64();
     EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 1);
     EXPECT_EQ(cert.GetStateByBarCode("4699999999999"), -1);
     EXPECT_EQ(cert.RegisterSaleByBarCode("4600000000017", Currency(1)), 0);
@@ -187,10 +190,7 @@ TEST_F(SaleCertTest, ASaleByBarCodeTakesTheCertificatesRestAndItsStateIsReadByBa
     EXPECT_EQ(BsField(moves[0], "OPERTYPE").toInt(), 2);
     EXPECT_EQ(BsField(moves[0], "SUMMA").toMoney(), Currency(1000));
     EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 2);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'BONUS_CERT' AND IdAction = 1 AND "
-                    "Prim STARTING WITH 'Продажа сертификата'")
-                  .asInt64(),
-              1);
+    EXPECT_EQ(value(logged).asInt64(), before + 1);
     EXPECT_EQ(cert.CertId, -1);
     boxes.clear();
     EXPECT_EQ(cert.ReturnBySaleCert(), 1);
