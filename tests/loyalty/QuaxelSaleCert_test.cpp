@@ -192,6 +192,18 @@ TEST_F(SaleCertTest, ASaleByBarCodeTakesTheCertificatesRestAndItsStateIsReadByBa
     EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 2);
     EXPECT_EQ(value(logged).asInt64(), before + 1);
     EXPECT_EQ(cert.CertId, -1);
+    // An active certificate is not sold again.
+    app().responder().whenShown("frmQuaxelSaleCert").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmQuaxelSaleCert&>(f);
+        EXPECT_EQ(d.btnOk->caption(), "Зарегистрировать");
+        EXPECT_EQ(d.lblBonus->caption(), "Номинал");
+        read(d, "4600000000024");
+        EXPECT_EQ(d.lblMessage->caption(), "Сертификат № С-0002 уже активен");
+        EXPECT_FALSE(d.btnOk->enabled());
+        d.pressKey(vk::Escape);
+    });
+    EXPECT_EQ(cert.RegisterSale(Currency(500)), -1);
+    EXPECT_EQ(peer->certificateMoves().size(), 1u);
     boxes.clear();
     EXPECT_EQ(cert.ReturnBySaleCert(), 1);
     ASSERT_FALSE(boxes.empty());
