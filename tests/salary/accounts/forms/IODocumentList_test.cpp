@@ -15,7 +15,9 @@
 #include "ui/grids/csPanelCode.h"
 
 #include "core/data/Module.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
+#include "documents/ReestrNavigator.h"
 #include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -27,6 +29,7 @@
 #include "support/UsersGridLayouts.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -225,6 +228,33 @@ TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKe
     EXPECT_EQ(boxes[0], "Удалить документ № 8 от 15.03.2024?");
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 6").asInt64(), 0);
     EXPECT_EQ(list->qDocumentIO.recordCount(), 1);
+}
+
+// The navigator brings the movement, print and preview buttons; its keys
+// reach the list's commands through the popup: F4 and Del on a closed
+// document say so, Del on an open one asks, F9 is the preview.
+TEST_F(IODocumentListTest, TheNavigatorsKeysRunTheListsCommands) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    for (TNavigateBtn1 b : {nbFirst1, nbPrior1, nbNext1, nbLast1, nbInsert1, nbDelete1, nbEdit1, nbRefresh1, nbPrint1,
+                            nbPreview1, nbExit1})
+        EXPECT_TRUE(list->nav->Buttons(int(b))->visible()) << int(b);
+    list->setActiveControl(list->grd);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(6)));
+    boxes.clear();
+    list->pressKey(vk::F4);
+    list->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Документ закрыт", "Документ закрыт"}));
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    boxes.clear();
+    answer = "Нет";
+    list->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Удалить документ № 7 от 15.03.2024?"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 5").asInt64(), 1);
+    list->nav->BtnClick(nbLast1);
+    EXPECT_EQ(list->CurrentId(), 6);
+    list->pressKey(vk::F9);
+    EXPECT_EQ(ReportVariables().Get("IdDoc").toString(), "6");
 }
 
 // F3 offers the shown columns; the one chosen orders the statement, also
