@@ -485,6 +485,46 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
 }
 
+// The document's navigator brings movement, refresh and print; F4 edits the
+// current row through the row card, Del asks and deletes it from the copy.
+TEST_F(IODocumentListTest, TheDocumentsNavigatorKeysEditAndDeleteTheCurrentRow) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    bool card = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        for (TNavigateBtn1 b : {nbFirst1, nbPrior1, nbNext1, nbLast1, nbInsert1, nbDelete1, nbEdit1, nbRefresh1,
+                                nbPrint1, nbPreview1, nbExit1})
+            EXPECT_TRUE(d.nav->Buttons(int(b))->visible()) << int(b);
+        EXPECT_TRUE(d.btnEdit->enabled());
+        d.setActiveControl(d.grd);
+        app().responder().whenShown("frmPersonalAccountKart").action([&](Form& c) {
+            card = true;
+            EXPECT_EQ(dynamic_cast<TfrmPersonalAccountKart&>(c).pnlTNum->IdValue(), 10);
+        }).result(mr::Cancel);
+        d.pressKey(vk::F4);
+        boxes.clear();
+        answer = "Нет";
+        d.pressKey(vk::Delete);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Удалить текущую запись?"});
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        answer = "Да";
+        d.pressKey(vk::Delete);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 0);
+        // No kind chosen: nothing to insert or edit.
+        d.pnlIO->SetIdValue(0);
+        d.RefreshForm();
+        EXPECT_FALSE(d.btnInsert->enabled());
+        EXPECT_FALSE(d.btnEdit->enabled());
+        // Leaving drops the changes.
+        answer = "Нет";
+    }).result(mr::Cancel);
+    list->btnEdit->click();
+    EXPECT_TRUE(card);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+}
+
 TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDocument) {
     exec("INSERT INTO sl_EmployeeList (Id, Code, Fio, Status) VALUES (2, '2', 'Петров Петр', 0)");
     exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, DateOfEmployment, Status) VALUES (20, 2, "
