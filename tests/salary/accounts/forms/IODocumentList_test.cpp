@@ -566,7 +566,10 @@ TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDo
             w.typeText("пет");
             EXPECT_EQ(w.qPersonalAccount.recordCount(), 1);
             EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У Контекстный фильтр по полю ФИО: \"пет\"");
-            w.navBtnFilterOff();
+            // Ctrl+F6, the navigator's filter off, drops the search.
+            for (TNavigateBtn1 b : {nbFirst1, nbLast1, nbRefresh1, nbFilter1, nbFilterOff1, nbPrint1, nbExit1})
+                EXPECT_TRUE(w.nav->Buttons(int(b))->visible()) << int(b);
+            w.pressKey(vk::F6, shift::Ctrl);
             EXPECT_EQ(w.qPersonalAccount.recordCount(), 2);
             EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У");
             w.btnExit->click();
