@@ -1057,11 +1057,20 @@ bool TfrmWorkTimeSheet::WriteData() {
         for (const char* f : {"S_", "IS_", "IDS_", "SS_", "PS_", "TS_"}) sql += std::string(", ") + f + id;
     }
     sql += " from \"" + LocalTableName + "\" order by Id";
-    const std::unique_ptr<db::RowCursor> rows = Local()->openCursor(sql, {});
-    std::vector<db::Value> v;
+    std::vector<std::vector<db::Value>> rows;
+    {
+        const std::unique_ptr<db::RowCursor> cursor = Local()->openCursor(sql, {});
+        std::vector<db::Value> v;
+        while (cursor->fetch(v)) rows.push_back(v);
+    }
+    // The analysis counts the sheet's rows.
+    progress.SetMaxValue(int(rows.size()));
+    progress.SetStepPositionRefresh(std::max<size_t>(1, rows.size() / 100));
     const auto money = [](const db::Value& X) { return X.isNull() ? Currency() : moneyOf(X); };
     const auto number = [](const db::Value& X) { return X.isNull() ? 0 : intOf(X); };
-    while (rows->fetch(v)) {
+    int done = 0;
+    for (const std::vector<db::Value>& v : rows) {
+        progress.SetPosition(++done);
         const int row = number(v[0]);
         for (size_t k = 0; k < columns.size(); ++k) {
             const db::Value* f = v.data() + 2 + 6 * k;
