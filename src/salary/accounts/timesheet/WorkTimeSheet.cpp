@@ -340,21 +340,7 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
     // The navigator's buttons, with the keys of every list's popup.
-    ppp->add("-", 0, nullptr);
-    for (const auto& [name, caption, key, button] :
-         {std::tuple{"itemNavEdit", "Редактирование", "F4", navBtnEditButton},
-          std::tuple{"itemNavInsert", "Добавление", "Ins", navBtnInsertButton},
-          std::tuple{"itemNavDelete", "Удаление", "Del", navBtnDeleteButton},
-          std::tuple{"itemNavFilterOff", "Снять фильтр", "Ctrl+F6", navBtnFilterOffButton},
-          std::tuple{"itemNavPreview", "Отчеты", "F9", navBtnPreviewButton},
-          std::tuple{"itemNavExit", "Выход", "Esc", navBtnExitButton}}) {
-        ToolButton* b = button;
-        MenuItem* i = ppp->add(caption, textToShortCut(key), [b](Component*) {
-            if (b->visible() && b->enabled() && b->OnClick) b->OnClick(b);
-        });
-        i->setName(name);
-        NavItems.emplace_back(i, b);
-    }
+    AddNavigatorItems();
     ppp->OnPopup = [this](Component*) { CheckItems(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
@@ -453,12 +439,7 @@ void TfrmWorkTimeSheet::SheetShown() {
     StatusBar->ShowShortcuts();
 }
 
-void TfrmWorkTimeSheet::CheckItems() {
-    for (auto& [item, button] : NavItems) {
-        item->setVisible(button->visible());
-        item->setEnabled(button->enabled());
-    }
-}
+void TfrmWorkTimeSheet::CheckItems() { CheckNavItems(); }
 
 void TfrmWorkTimeSheet::CacheSheetColumnList() {
     SheetColumns.clear();

@@ -29,6 +29,7 @@
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -158,6 +159,15 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
 
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     N3->setName("N3");
+    // The sheet's cells are entered by its own commands: the navigator has
+    // no edit button here.
+    navBtnEditButton->setVisible(false);
+    navBtnEditButton->setEnabled(false);
+    AddNavigatorItems();
+    ppp->OnPopup = [this](Component*) { CheckNavItems(); };
+    StatusBar = page2->add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
 }
 
 TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() {
@@ -224,6 +234,8 @@ void TfrmWorkTimeSheetByDay::BuildSheet() {
 void TfrmWorkTimeSheetByDay::SheetShown() {
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     Q_SheetAfterScroll();
+    CheckNavItems();
+    StatusBar->ShowShortcuts();
     SetIsSheetChanged(false);
     if (!IsReadOnly) {
         // Reports put days into the sheet while it is open.

@@ -29,6 +29,8 @@
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include "ui/grids/csStatusBar.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +170,37 @@ TEST_F(WorkTimeSheetByDayFormTest, OpenedUnderItsLockTheSheetShowsTheDaysAndTake
     EXPECT_FALSE(w.get());
     EXPECT_FALSE(local->tableExists(table));
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+}
+
+// The sheet's navigator has its movement and print buttons; its Del, reached by
+// its key through the popup, clears a day; the hot-key bar lists the keys.
+TEST_F(WorkTimeSheetByDayFormTest, TheNavigatorsKeysReachTheSheet) {
+    setting("AskDivisionList", skBool, "Нет");
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get());
+    ASSERT_TRUE(w->SheetShowing());
+    for (ToolButton* b : {w->navBtnFirstButton, w->navBtnPriorButton, w->navBtnNextButton, w->navBtnLastButton,
+                          w->navBtnInsertButton, w->navBtnDeleteButton, w->navBtnFilterOffButton,
+                          w->navBtnPrintButton, w->navBtnPreviewButton, w->navBtnExitButton})
+        EXPECT_TRUE(b->visible()) << b->name();
+    EXPECT_FALSE(w->navBtnEditButton->visible());
+    std::string keys;
+    for (const StatusPanel& p : w->StatusBar->panels())
+        if (!p.text.empty()) keys += p.text + "|";
+    for (const char* k : {"Del: Удаление|", "Ins: Добавление|", "Esc: Выход|"})
+        EXPECT_NE(keys.find(k), std::string::npos) << k << " in " << keys;
+    w->setActiveControl(w->grd);
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+    ASSERT_EQ(cell(*w, "D_20240304"), "8");
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::Delete);
+    EXPECT_EQ(cell(*w, "D_20240304"), "");
+    reply = "Нет";
+    w->close();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
 }
 
 TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
