@@ -32,6 +32,8 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <algorithm>
+
 using namespace qx::ui;
 namespace db = qx::db;
 
@@ -685,11 +687,21 @@ bool TfrmWorkTimeSheetByDay::WriteData() {
     progress.Show();
     std::vector<std::string> lines;
     std::string error;
-    const bool written = Sheet->WriteData(error, [&](const std::string& Line) {
-        lines.push_back(Line);
-        progress.SetLines(lines);
-        progress.UpdateText();
-    });
+    const bool written = Sheet->WriteData(
+        error,
+        [&](const std::string& Line) {
+            lines.push_back(Line);
+            progress.SetLines(lines);
+            progress.UpdateText();
+        },
+        [&](int Done, int Total) {
+            // Each stage counts its own rows.
+            if (progress.MaxValue() != Total) {
+                progress.SetMaxValue(Total);
+                progress.SetStepPositionRefresh(std::max(1, Total / 100));
+            }
+            progress.SetPosition(Done);
+        });
     progress.Close();
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     // A failure keeps the window with its sheet.

@@ -30,8 +30,12 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include "ui/grids/csStatusBar.h"
+#include "support/RepaintRecorder.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -218,6 +222,30 @@ TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
     EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 22").toMoney().toString(), "8");
     EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 21").toMoney().toString(), "1");
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+}
+
+// The save's progress window counts the rows of each stage.
+TEST_F(WorkTimeSheetByDayFormTest, TheSaveCountsItsRowsInTheProgressWindow) {
+    setting("AskDivisionList", skBool, "Нет");
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get() && w->SheetShowing());
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+    struct ProgressSeen : qx::test::RepaintRecorder {
+        std::vector<std::string> Seen;
+        void repaint(Control& C) override {
+            if (auto* p = dynamic_cast<TfrmProgress*>(&C); p && !p->Memo->lines().empty())
+                Seen.push_back(p->Memo->lines().back() + " " + std::to_string(p->ProgressBar->position()) + "/" +
+                               std::to_string(p->ProgressBar->max()));
+        }
+    } seen;
+    w->BtnOk1->click();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
+    // The one row of the sheet is counted before the entries are written.
+    EXPECT_NE(std::find(seen.Seen.begin(), seen.Seen.end(), "Запись измененных данных 1/1"), seen.Seen.end())
+        << ::testing::PrintToString(seen.Seen);
 }
 
 TEST_F(WorkTimeSheetByDayFormTest, ASheetAnotherUserEditsOpensReadOnlyAndKeepsHisLock) {
