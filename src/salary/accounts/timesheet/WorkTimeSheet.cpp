@@ -336,8 +336,8 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     itemDeleteByColumn = ppp->add("Очистить данные по колонке", textToShortCut("Shift+Del"),
                                   [this](Component*) { itemDeleteByColumnClick(); });
     itemDeleteByColumn->setName("itemDeleteByColumn");
-    // Kept for the keys users know; the sheet by columns shows no days.
-    ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
+    // The sheet by columns shows no days: there is no "Показать дни/часы"
+    // here, and Ctrl+D stays the marking's key that clears the marks.
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
     // The navigator's buttons, with the keys of every list's popup.
     AddNavigatorItems();

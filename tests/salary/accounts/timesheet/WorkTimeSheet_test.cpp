@@ -348,6 +348,20 @@ TEST_F(WorkTimeSheetTest, AChosenDivisionShowsOnlyItsCardsWithTheirNamesAndSavin
     EXPECT_EQ(marks(), "11");
 }
 
+// Ctrl+A marks every row and Ctrl+D clears the marks: the sheet's popup
+// takes neither key from the marking.
+TEST_F(WorkTimeSheetTest, CtrlAMarksTheRowsAndCtrlDClearsTheMarks) {
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    w->setActiveControl(w->grd);
+    w->pressKey('A', shift::Ctrl);
+    EXPECT_EQ(w->csInsertRecord->GetMarkedCount(), 3);
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(w->csInsertRecord->GetMarkedCount(), 0);
+}
+
 TEST_F(WorkTimeSheetTest, PacketInputFillsTheMarkedRowsAndKeepsCellsFromASource) {
     TfrmWorkTimeSheet* w = open();
     ASSERT_TRUE(w);
