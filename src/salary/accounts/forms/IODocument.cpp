@@ -334,6 +334,10 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     InsertRecord->Grid = grd;
     InsertRecord->SetFieldId("ID");
     InsertRecord->InsertPanel = pnlInsert;
+    // The marked rows show their mark.
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (IsReadOnly) return;
         const ShiftState keys = shift::keys(Shift);
@@ -550,7 +554,8 @@ void TfrmIODocument::MakeColumns() {
         const char* Caption;
         bool Sum;
     };
-    for (const Col& c : {Col{"TNUM", 80, "Табельный номер", false}, Col{"FIO", 200, "ФИО", false},
+    for (const Col& c : {Col{"ID", 16, " ", false}, Col{"TNUM", 80, "Табельный номер", false},
+                         Col{"FIO", 200, "ФИО", false},
                          Col{"SUMMA", 70, "Сумма", true}, Col{"PERCENT", 70, "Процент", false},
                          Col{"SHEETTIME", 70, "Время по табелю", false}, Col{"TYPEOFTIME", 70, "Вид времени", false},
                          Col{"ENDSUM", 70, "Начислено/ Удержано", true}}) {

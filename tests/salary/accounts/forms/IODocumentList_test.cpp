@@ -460,6 +460,11 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
         // Both marked, one sum for both; the date edit hidden keeps the dates.
         d.pressKey('A', shift::Ctrl);
         ASSERT_EQ(d.InsertRecord->GetMarkedCount(), 2);
+        // The marks show beside the rows, in the first column " ".
+        EXPECT_GT(d.grd->indicatorImageIndex(d.grd->focusedRow()), 0);
+        ASSERT_GT(d.grd->ColumnCount(), 0);
+        EXPECT_EQ(d.grd->Columns(0)->fieldName(), "ID");
+        EXPECT_EQ(d.grd->Columns(0)->title(), " ");
         app().responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
             auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
             EXPECT_FALSE(k.pnlTNum->visible());
