@@ -45,11 +45,11 @@ int GetDataFromTerminal(std::vector<std::string>& Lines) {
         if (last >= 1 && last <= int(dialog->cmbModel->items().size())) dialog->cmbModel->setItemIndex(last - 1);
     }
     int result = -1;
-    TcsTerminal* closing = nullptr;
+    TLinkTerminal used;
     try {
         const qx::ui::ModalResult answer = dialog->showModal();
         if (dialog) {
-            closing = dialog->Terminal1.Device;
+            used = dialog->Chosen();
             if (answer == qx::ui::mr::Ok) {
                 for (const std::string& line : dialog->Buffer)
                     if (!Trim(line).empty()) Lines.push_back(line);
@@ -61,17 +61,17 @@ int GetDataFromTerminal(std::vector<std::string>& Lines) {
         if (dialog) dialog->free();
         throw;
     }
-    // The METEOR leaves its exchange mode only when told: a METEOR in the
-    // dialog's first slot is told, whatever the answer was.
-    if (closing && closing->Model == 1) {
+    // The METEOR leaves its exchange mode only when told: the terminal the
+    // dialog worked on is told, whatever the answer was.
+    if (used.Device && used.Device->Model == 1) {
         try {
-            closing->SetConnected(true);
-            if (closing->GetConnected()) closing->LeaveMode();
+            used.Device->SetConnected(true);
+            if (used.Device->GetConnected()) used.Device->LeaveMode();
         } catch (...) {
             LogSwallowedError("the closing sequence of the data terminal");
         }
         try {
-            closing->SetConnected(false);
+            used.Device->SetConnected(false);
         } catch (...) {
             LogSwallowedError("disconnecting the data terminal");
         }

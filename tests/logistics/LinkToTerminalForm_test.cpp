@@ -194,32 +194,27 @@ public:
     int64_t now = 0;
 };
 
-TEST_F(LinkToTerminalTest, AMeteorInTheFirstSlotIsToldToLeaveItsModeWhicheverTerminalWasRead) {
+// The METEOR is told to leave its exchange mode when it is the terminal the
+// dialog worked on, in whichever slot it stands.
+TEST_F(LinkToTerminalTest, TheMeteorTheDialogWorkedOnIsToldToLeaveItsMode) {
     qx::test::PtyPeer peer;
     const std::string enter = " !> !1 !A";
     peer.expect(enter + " !?");
     peer.start();
     NoWaits clock;
-    equipment.Terminal1->Clock = &clock;
-    equipment.Terminal1->Params.Port = peer.device();
-    equipment.Terminal1->Model = 1;
-    equipment.Terminal1->SetPresent(true);
-    TcsTerminal second;
-    describe(second, 4, true);
-    equipment.Terminal2 = &second;
-    answer(
-        [](TfrmLink& d) {
-            d.cmbModel->setItemIndex(1);
-            d.btnLoadData->click();
-        },
-        mr::Ok);
+    describe(*equipment.Terminal1, 3, true);
+    TcsTerminal meteor;
+    meteor.Clock = &clock;
+    meteor.Params.Port = peer.device();
+    meteor.Model = 1;
+    meteor.SetPresent(true);
+    equipment.Terminal2 = &meteor;
+    answer([](TfrmLink& d) { d.cmbModel->setItemIndex(1); }, mr::Ok);
     std::vector<std::string> lines;
-    EXPECT_EQ(GetDataFromTerminal(lines), 2);
-    EXPECT_EQ(lines, (std::vector<std::string>{"4600000000028;5", "4600000000035;1"}));
+    EXPECT_EQ(GetDataFromTerminal(lines), 0);
     EXPECT_TRUE(peer.finish(3000)) << peer.failure();
     EXPECT_EQ(peer.received(), enter + " !?");
-    EXPECT_FALSE(equipment.Terminal1->GetConnected());
-    equipment.Terminal1->Clock = &qx::devices::systemClock();
+    EXPECT_FALSE(meteor.GetConnected());
 }
 
 // The memo window's lines as one text.
