@@ -305,6 +305,32 @@ TEST_F(PlanerSetTest, TheCustomerListKeepsOneLinePerCustomer) {
     d.free();
 }
 
+// Typing in the search edit finds the record by the start of its name; a
+// move through the list ends the search; the search edit follows the left
+// splitter.
+TEST_F(PlanerSetTest, TheCustomerSearchFindsByNameAndFollowsTheSplitter) {
+    TfrmShopInvoicePlanerSet& d = dialog();
+    section(d, 701);
+    TfrmShopInvoicePlanerSelectCustomer& c = *d.frmSelectCustomer;
+    c.TypeKontragents = &d.qTypeKontragent;
+    c.Preload({});
+    app().responder().whenShown("frmShopInvoicePlanerSelectCustomer").action([&](Form&) {
+        ASSERT_TRUE(d.qTypeKontragent.locate("Id", Value(42)));
+        c.edtSearch->setText("ООО Б");
+        EXPECT_EQ(c.qSpr.fieldByName("ID").asInteger(), 712);
+        c.setActiveControl(c.grdSpr);
+        c.pressKey(vk::Home);
+        EXPECT_EQ(c.edtSearch->text(), "");
+        const int before = c.Splitter1->left();
+        c.Splitter1->moveBy(40);
+        EXPECT_EQ(c.Splitter1->left(), before + 40);
+        EXPECT_EQ(c.edtSearch->left(), c.Splitter1->left() + c.Splitter1->width() + 2);
+        c.BtnCancel1->click();
+    });
+    EXPECT_EQ(c.showModal(), mr::Cancel);
+    d.free();
+}
+
 TEST_F(PlanerSetTest, SupplierPlanningTakesTheKindsAndTheSupplierOfTheSection) {
     exec("INSERT INTO Moves (Id, Name, TypeMove, IsInvoice, IdTypeSection, Status, CorrOper) VALUES (63, 'Заказ "
          "поставщику', '+', 1, 41, 0, ',43,')");
