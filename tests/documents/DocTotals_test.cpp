@@ -257,6 +257,44 @@ TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
     exec("UPDATE Kart SET KolTek = 50 WHERE Id = 1000");
 }
 
+// Rows of a document whose kind keeps the two prices the other way round
+// (last purchase price first, accounting price second) change their prices
+// over; a kind that keeps them as this one does leaves them.
+TEST_F(DocTotalsFormTest, RowsOfAKindWithThePricesTheOtherWayRoundChangeThemOver) {
+    addDoc(65, 1);  // the document edited
+    addDoc(66, 2);  // the source
+    exec("UPDATE Doc SET Kol = 2, Cena = 3, Summa = 6, Cena_R = 5 WHERE IdDoc = 66");
+    exec("UPDATE Moves SET UseCena1 = 1, UseCena2 = 1, TypeCena1 = 0, TypeCena2New = 1 WHERE Id = 1");
+    for (const auto& [sourceType1, sourceType2, prices] :
+         std::vector<std::tuple<int, int, std::string>>{{1, 0, "5 3"}, {0, 1, "3 5"}}) {
+        SCOPED_TRACE(prices);
+        exec("UPDATE Moves SET UseCena1 = 1, UseCena2 = 1, TypeCena1 = :A, TypeCena2New = :B WHERE Id = 2",
+             {{"A", sourceType1}, {"B", sourceType2}});
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+        ASSERT_NE(w, nullptr);
+        shop->ReadOpers(1, w->Oper);
+        w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+        std::string read;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_TRUE(f.ReadFromDoc(66));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            for (t.first(); !t.eof(); t.next())
+                if (qx::db::intOf(t, "IsEdit") == 2)
+                    read = qx::db::formatNumber("0.##", t["Cena"].asFloat()) + " " +
+                           qx::db::formatNumber("0.##", t["Cena_R"].asFloat());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(65));
+        w->Commands->OnBtnEditClick();
+        EXPECT_EQ(read, prices);
+        w->free();
+    }
+    exec("UPDATE Moves SET UseCena1 = 0, UseCena2 = 0, TypeCena1 = 0, TypeCena2New = 0 WHERE Id IN (1, 2)");
+}
+
 // A failure on the way leaves the rows as they were: nothing of the call
 // stays, the form says so.
 TEST_F(DocTotalsFormTest, AFailureWhileReadingLeavesTheRowsAsTheyWere) {
