@@ -295,6 +295,39 @@ TEST_F(DocTotalsFormTest, RowsOfAKindWithThePricesTheOtherWayRoundChangeThemOver
     exec("UPDATE Moves SET UseCena1 = 0, UseCena2 = 0, TypeCena1 = 0, TypeCena2New = 0 WHERE Id IN (1, 2)");
 }
 
+// The header's sum edits of a document with goods rows show the totals of
+// its rows, whatever the header held, and follow a recount.
+TEST_F(DocTotalsFormTest, TheHeaderSumsOfADocumentWithRowsAreTheRowsTotals) {
+    addDoc(67, 1);
+    exec("UPDATE Main SET Summa = 999, Summa2 = 0, SummaV = 0 WHERE Id = 67");
+    exec("UPDATE Doc SET Cena = 10, Summa = 20, SummaV = 7.5 WHERE IdDoc = 67");
+    exec("UPDATE Moves SET UseCena1 = 1 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    shop->ReadOpers(1, w->Oper);
+    w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    double summa = -1, currencySum = -1, recounted = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        summa = f.edtSumma->GetValue();
+        currencySum = f.edtCurrencySum->GetValue();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.database().execSql("UPDATE " + f.Document->LocalTableName + " SET Summa = 30");
+        t.refresh();
+        f.RefreshRows(true);
+        recounted = f.edtSumma->GetValue();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(67));
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET UseCena1 = 0 WHERE Id = 1");
+    EXPECT_DOUBLE_EQ(summa, 20);
+    EXPECT_DOUBLE_EQ(currencySum, 7.5);
+    EXPECT_DOUBLE_EQ(recounted, 30);
+}
+
 // A failure on the way leaves the rows as they were: nothing of the call
 // stays, the form says so.
 TEST_F(DocTotalsFormTest, AFailureWhileReadingLeavesTheRowsAsTheyWere) {
