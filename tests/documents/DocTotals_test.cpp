@@ -17,6 +17,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/value/FieldText.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/WaitMessage.h"
 #include "support/TempDir.h"
 
 using namespace qx::ui;
@@ -389,8 +390,10 @@ TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBac
         bool read = !fail;
         int rows = -1;
         int64_t reservedWhileOpen = -1;
+        std::vector<std::string> waited;
         app().responder().whenShown("frmDoc").action([&](Form& form) {
             auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Wait().Window()->OnHide = [&waited, &f](Component*) { waited.push_back(f.Wait().Text()); };
             qx::db::LocalTable& t = *f.Document->LocalTable();
             const auto post = t.beforePost;
             if (fail)
@@ -410,8 +413,10 @@ TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBac
         // The draft's own row is reserved as the document opens, besides
         // the rows read.
         EXPECT_EQ(reservedWhileOpen, fail ? 1 : 4);
-        // Left without saving: the reservations of the rows read go.
+        // Left without saving: the reservations of the rows read go, under
+        // the wait window.
         EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 67").asInt64(), 0);
+        EXPECT_EQ(waited, std::vector<std::string>{"Восстановление зарезервированного количества"});
     }
     exec("DELETE FROM TempKart");
     exec("UPDATE Moves SET WriteToTempKart = 0 WHERE Id = 1");

@@ -1239,8 +1239,10 @@ private:
     // for restoring while ДОКУМЕНТ/SaveDocLocal is on.
     void closeLocalFiles();
     // At closing an editing form: a saved draft of a kind that keeps
-    // reservations rebuilds them from its rows; the open ones go.
+    // reservations rebuilds them from its rows; the open ones go (under the
+    // wait window).
     void closeReservations();
+    void closeReservationsOf(TShop& Trade);
     // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
 public:
     // (DocBatchLines, above, is read at the opening and handed to the save.)
