@@ -631,6 +631,48 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
 }
 
 
+// A cash desk working in the card alone keeps the goods grid to its main
+// columns where the enterprise asks; the catalogue's setting opens the
+// fragment search with the card.
+TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpensByTheSetting) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    const struct {
+        bool docFormVisible, mainOnly, autoSearch;
+        bool freeColumn, searchShown;
+    } cases[] = {
+        {false, true, false, false, false},
+        {false, false, false, true, false},
+        {true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.docFormVisible) + std::to_string(c.mainOnly) + std::to_string(c.autoSearch));
+        shop->KPM_SHOWONLYMAINCOL = c.mainOnly;
+        shop->ShopLabel->AutoContextSearch = c.autoSearch;
+        bool freeColumn = !c.freeColumn, searchShown = !c.searchShown;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            freeColumn = card.grdLAbel->ColumnByField("KolTekFree") != nullptr;
+            searchShown = card.edtContextSearch->visible();
+            card.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.DocMove.ShowKoltek = 1;
+        o.IdSection = 10;
+        o.DocFormVisible = c.docFormVisible;
+        SharedLargeKart(10)->ShowLargeKart(o);
+        EXPECT_EQ(freeColumn, c.freeColumn);
+        EXPECT_EQ(searchShown, c.searchShown);
+    }
+    shop->KPM_SHOWONLYMAINCOL = false;
+    FreeSharedLargeKart();
+    shop->ShopLabel = nullptr;
+}
+
 TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);

@@ -486,6 +486,9 @@ void TfrmDocLargeKart::FormShow() {
         csInsertRecord1->UnmarkAll();
         csInsertRecord1->SetFieldId(Fields.FieldId);
     }
+    // A cash desk working in the card alone (the document form hidden)
+    // keeps the goods grid to its main columns where the enterprise asks.
+    ShowOnlyMainColumns = !DocFormVisible && Shop && Shop->KPM_SHOWONLYMAINCOL;
     LookLabelFields();
     SetSortFields();
     SetQuickOrderKeys();
@@ -531,6 +534,8 @@ void TfrmDocLargeKart::FormShow() {
     ShowGroupButtons();
     ShowDeskItems();
     RefreshFormCaption();
+    // The catalogue's setting opens the fragment search with the card.
+    if (Shop && Shop->ShopLabel && Shop->ShopLabel->AutoContextSearch) edtContextSearch->ShowSearch();
 }
 
 void TfrmDocLargeKart::loadGridLayout() {
