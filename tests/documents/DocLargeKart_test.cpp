@@ -21,6 +21,8 @@
 #include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
+#include "equipment/BarCodeScaner.h"
+#include "equipment/csScaner.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -671,6 +673,35 @@ TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpen
     shop->KPM_SHOWONLYMAINCOL = false;
     FreeSharedLargeKart();
     shop->ShopLabel = nullptr;
+}
+
+// The card made at a cash desk that keeps the extended log and holds back
+// codes while one is handled sets its scanner so; a user who may not see
+// goods movements gets no "Движение".
+TEST_F(DocLargeKartTest, TheCardSetsTheScannerByTheCashDeskAndShowsMovementsByTheRight) {
+    TcsEquipment equipment;
+    equipment.Scaner->SetPresent(true);
+    ASSERT_NE(equipment.Scaner->Port, nullptr);
+    shop->Devices = &equipment;
+    shop->KPM_WriteLogs = true;
+    shop->KPMLogFileName = temp.path().string() + "/kpm.log";
+    shop->KPM_LockBarCodeEvent = 2;
+    shop->MovesKartAllowed = false;
+    FreeSharedLargeKart();
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    EXPECT_TRUE(equipment.Scaner->Port->WriteLogs);
+    EXPECT_EQ(equipment.Scaner->Port->WriteLogsPath, shop->KPMLogFileName);
+    EXPECT_EQ(equipment.Scaner->Port->LockBarCodeEvent, 2);
+    EXPECT_EQ(equipment.Scaner->LockBarCodeEvent, 2);
+    EXPECT_FALSE(card->btnMoves->visible());
+    FreeSharedLargeKart();
+    shop->MovesKartAllowed = true;
+    shop->KPM_WriteLogs = false;
+    shop->KPMLogFileName.clear();
+    shop->KPM_LockBarCodeEvent = 0;
+    EXPECT_TRUE(SharedLargeKart(10)->btnMoves->visible());
+    FreeSharedLargeKart();
+    shop->Devices = nullptr;
 }
 
 TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {

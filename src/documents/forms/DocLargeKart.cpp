@@ -294,6 +294,13 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     btnShowGroup->setVisible(false);
     if (Shop) {
         btnAnalog->setVisible(Shop->UseLabelAnalog);
+        // The movements of a goods item are shown where the user may see them.
+        btnMoves->setVisible(Shop->MovesKartAllowed);
+        // The cash desk's extended log follows the scanners too, and the
+        // scanners treat codes that come while one is handled as it says.
+        TDocFormDevices devices(Shop);
+        if (Shop->KPM_WriteLogs) devices.SetScannerLogs(true, Shop->KPMLogFileName);
+        if (Shop->KPM_LockBarCodeEvent > 0) devices.SetScannerLock(Shop->KPM_LockBarCodeEvent);
     }
 
     OnShow = [this](Component*) { FormShow(); };
