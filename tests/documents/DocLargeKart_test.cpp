@@ -34,6 +34,7 @@
 #include "support/TempDir.h"
 #include "goods/GoodsQueryParts.h"
 #include "goods/ShopLabel.h"
+#include "goods/GoodsSettings.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
@@ -641,6 +642,7 @@ TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpen
     goods.Shop = shop.get();
     goods.Init();
     shop->ShopLabel = &goods;
+    // The markup beside the last purchase price follows its own setting.
     const struct {
         bool docFormVisible, mainOnly, autoSearch;
         bool freeColumn, searchShown;
@@ -649,15 +651,18 @@ TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpen
         {false, false, false, true, false},
         {true, true, true, true, true},
     };
+    bool& lookNac = shop->Service<TGoodsSettings>().LOOK_PRICE_NACENKA;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.docFormVisible) + std::to_string(c.mainOnly) + std::to_string(c.autoSearch));
         shop->KPM_SHOWONLYMAINCOL = c.mainOnly;
         shop->ShopLabel->AutoContextSearch = c.autoSearch;
-        bool freeColumn = !c.freeColumn, searchShown = !c.searchShown;
+        lookNac = c.autoSearch;
+        bool freeColumn = !c.freeColumn, searchShown = !c.searchShown, nacShown = !c.autoSearch;
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
             freeColumn = card.grdLAbel->ColumnByField("KolTekFree") != nullptr;
             searchShown = card.edtContextSearch->visible();
+            nacShown = card.lblNac->visible();
             card.pressKey(vk::Escape);
         });
         TLargeKartOpening o;
@@ -669,7 +674,9 @@ TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpen
         SharedLargeKart(10)->ShowLargeKart(o);
         EXPECT_EQ(freeColumn, c.freeColumn);
         EXPECT_EQ(searchShown, c.searchShown);
+        EXPECT_EQ(nacShown, c.autoSearch);
     }
+    lookNac = true;
     shop->KPM_SHOWONLYMAINCOL = false;
     FreeSharedLargeKart();
     shop->ShopLabel = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
+#include "goods/GoodsSettings.h"
 #include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "users/User.h"
@@ -474,6 +475,8 @@ void TfrmDocLargeKart::FormShow() {
     ShowPriceColumn = !PriceColumn.empty() && DocMove.Id > 0;
     lblSumma_nac->setVisible(DocMove.UseCena2);
     lblSumma_All->setVisible(DocMove.UseCena2);
+    // The markup beside the last purchase price where the catalogue shows it.
+    lblNac->setVisible(Shop && Shop->Service<TGoodsSettings>().LOOK_PRICE_NACENKA);
     PriceFormat = "0.00";
     PriceDigits = DocMove.CenaRound;
     if (DocMove.ShowCenaPriceWithDiscount) PriceFormat = DocMove.CenaRound > 0 ? "0." + std::string(size_t(DocMove.CenaRound), '0') : "0";
