@@ -642,7 +642,7 @@ private:
     // Every local row changed by Change and computed again, in one local
     // transaction: all rows or none (told with ErrorText).
     bool repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
-                     const std::string& ErrorText);
+                     const std::string& ErrorText, int WaitStep = 0);
     TShopLabel& docGoods();
     std::shared_ptr<TShopLabel> ownGoods_;
     // Set while the rows take their rates again.
