@@ -246,6 +246,7 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
     // The counterparty's own price column is the document's price type.
+    if (Move.Id > 0 && Move.TypeCena1 == 4) State.ChosenPriceListField.clear();
     if (Move.Id > 0 && Move.TypeCena1 == 4 && cmbTypeCena && cmbTypeCena->visible()) {
         const std::string column = UpperCaseRus(PriceListField());
         for (size_t i = 0; i < cmbTypeCena->Codes.size(); ++i)

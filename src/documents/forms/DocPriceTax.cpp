@@ -176,10 +176,13 @@ void TfrmDoc::cmbTypeCenaChange(Component* Sender) {
     // The same price type again changes nothing and runs no script.
     if (UpperCaseRus(code) == UpperCaseRus(State.FieldCenaInDoc)) return;
     const std::string previous = State.FieldCenaInDoc;
+    const std::string previousColumn = State.ChosenPriceListField;
     SetFieldCenaInDoc(code);
     TShop* shop = Document ? &Document->Shop() : MainShop;
     const std::string field = UpperCaseRus(State.FieldCenaInDoc);
     const int column = priceColumnOf(field);
+    // A price-list column chosen is the document's price-list column too.
+    if (column >= 1) State.ChosenPriceListField = "CENAPRICE" + std::to_string(column);
     int columnCurrency = 0;
     if (column >= 1 && shop) {
         columnCurrency = shop->PriceSetting(Move.IdShop).GetPriceColumnCurrency(column);
@@ -218,6 +221,7 @@ void TfrmDoc::cmbTypeCenaChange(Component* Sender) {
         if (!repriced && Document && Document->LocalTable() && Document->LocalTable()->active()) {
             // The rows kept their prices: so does the document's price type.
             SetFieldCenaInDoc(previous);
+            State.ChosenPriceListField = previousColumn;
             const NotifyEvent change = cmbTypeCena->OnChange;
             cmbTypeCena->OnChange = nullptr;
             int index = -1;

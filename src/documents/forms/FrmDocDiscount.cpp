@@ -158,6 +158,7 @@ int TfrmDoc::sideRecordInt(bool Own, const std::string& Field) const {
 }
 
 std::string TfrmDoc::PriceListField() const {
+    if (!State.ChosenPriceListField.empty()) return State.ChosenPriceListField;
     if (Move.TypeCena1 == 4) {
         int n = sideRecordInt(false, "NPrice");
         if (n <= 0) n = sideRecordInt(true, "NPrice");
