@@ -14,6 +14,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/EditControls.h"
 #include "support/TempDir.h"
+#include "ui/base/ComboBoxCenaList.h"
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -402,6 +403,34 @@ TEST_F(DocHeaderTest, AnotherCorrespondingObjectLooksTheCounterpartyUpInItsRefer
     exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
     exec("DELETE FROM CommonSpr WHERE Id = 41");
     exec("DELETE FROM Type_oper WHERE Id = 4");
+}
+
+// For the client's own price list a counterparty chosen after a price-list
+// column names the document's column again.
+TEST_F(DocHeaderTest, ACounterpartyOfTheClientsPriceListNamesTheColumnAgain) {
+    exec("UPDATE CommonSpr SET nPrice = 1 WHERE Id = 31");
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 4, LetSelectTypeCena = 1, "
+         "SettingValues = 'LISTTYPECENAFORSELECT=,CENAPRICE1,CENAPRICE2,' WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    shop->NPrice = 2;
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    std::string chosen, afterCounterparty;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.cmbTypeCena, nullptr);
+        for (size_t i = 0; i < f.cmbTypeCena->Codes.size(); ++i)
+            if (UpperCaseRus(f.cmbTypeCena->Codes[i]) == "CENAPRICE2") f.cmbTypeCena->selectByUser(int(i));
+        chosen = UpperCaseRus(f.PriceListField());
+        f.pnlKontrAgent->SetCodeText("31");
+        afterCounterparty = UpperCaseRus(f.PriceListField());
+    }).result(mr::Cancel);
+    w->Commands->OnBtnInsertClick();
+    exec("UPDATE Moves SET UseCena1 = 0, TypeCena1 = 0, LetSelectTypeCena = 0, SettingValues = NULL WHERE Id = 1");
+    EXPECT_EQ(chosen, "CENAPRICE2");
+    EXPECT_EQ(afterCounterparty, "CENAPRICE1");
 }
 
 } // namespace

@@ -273,6 +273,8 @@ void TfrmDoc::pnlAnalitAfterUserSetCode() {
     qx::db::DataSet* h = datMain.dataSet();
     const int id = pnlAnalit->IdValue();
     State.IdSection = std::max(0, id);
+    // For the client's own price list the sides' records name the column.
+    if (Move.Id > 0 && Move.TypeCena1 == 4) State.ChosenPriceListField.clear();
     if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
     const TDocSides sides = DocSidesOf(State.VidDocIndex == 0);
     setIfPresent(*h, sides.OwnSpr, std::max(0, id));
