@@ -18,6 +18,8 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocInvoiceNoActual.h"
+#include "documents/forms/DocRepairLocal.h"
 #include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
@@ -29,6 +31,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/value/FieldText.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
@@ -460,6 +463,19 @@ TEST(PacketInputBackItem, FollowsReturnsTheGoodsRestrictionAndTheKindOfCards) {
 
 // Emptying the document while its goods-selection card is on screen closes
 // the card first, then the document form.
+// The help pages of the goods-selection card and of the document form's dialogs.
+TEST_F(DocLargeKartTest, TheCardAndTheDocumentsDialogsOpenTheirHelpPages) {
+    auto* card = app().createForm<TfrmDocLargeKart>("frmDocLargeKartHelp");
+    auto* autoRows = app().createForm<TfrmAutoMakeDoc>("frmAutoMakeDocHelp");
+    auto* noActual = app().createForm<TfrmDocInvoiceNoActual>("frmDocInvoiceNoActualHelp");
+    auto* repair = new TfrmDocRepairLocal(*shop, 1, "D_1");
+    EXPECT_EQ(helpContext(*card), 31);
+    EXPECT_EQ(helpContext(*autoRows), 22);
+    EXPECT_EQ(helpContext(*noActual), 6);
+    EXPECT_EQ(helpContext(*repair), 7);
+    for (Form* f : std::initializer_list<Form*>{card, autoRows, noActual, repair}) f->free();
+}
+
 TEST_F(DocLargeKartTest, EmptyingTheDocumentClosesItsCardFirst) {
     largeKartDraft(7);
     bool cardShown = false, cardLeft = true, formLeft = false;

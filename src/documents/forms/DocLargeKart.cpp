@@ -13,6 +13,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "documents/DocFormLinks.h"
@@ -169,6 +170,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
+    setHelpContext(*this, 31);
     setWindowState(WindowState::Maximized);
     setKeyPreview(true);
 
