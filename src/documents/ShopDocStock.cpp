@@ -9,6 +9,7 @@
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -131,8 +132,12 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
             update.ParamByName("IdLabel") = row.idLabel;
             update.ParamByName("IdSection") = IdSection;
             // Another workstation posting the same goods holds the card
-            // until it commits.
-            if (RetryOnLockConflict([&] { return update.ExecSQL(); }) != 0) continue;
+            // until it commits; one that died holding it, until the card is
+            // waited for.
+            const THeldRow card{"SELECT Id FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection WITH LOCK",
+                                {{"IdLabel", qx::db::Value(row.idLabel)}, {"IdSection", qx::db::Value(IdSection)}}};
+            if (RetryOnLockConflict(shop_.Connection().Attachment(), card, [&] { return update.ExecSQL(); }) != 0)
+                continue;
             kart.MakeKart(IdSection, row.idLabel, row.kol * Koef);
         }
     } catch (const std::exception& e) {
