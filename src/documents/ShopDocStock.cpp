@@ -28,13 +28,15 @@ std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::
 } // namespace
 
 bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-                    int64_t* RowsAffected, bool RetryConflicts) {
+                    int64_t* RowsAffected, const THeldRow* HeldRows) {
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL(Sql);
         for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::storedValue(value);
-        const int64_t rows = RetryConflicts ? RetryOnLockConflict([&] { return q.ExecSQL(); }) : q.ExecSQL();
+        const int64_t rows = HeldRows ? RetryOnLockConflict(shop_.Connection().Attachment(), *HeldRows,
+                                                            [&] { return q.ExecSQL(); })
+                                      : q.ExecSQL();
         if (RowsAffected) *RowsAffected = rows;
         return true;
     } catch (const std::exception& e) {
@@ -78,8 +80,13 @@ bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
 bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
     LastError.clear();
     if (shop_.UseSTPForUpdateKart) {
+        // The procedure changes the cards of the document's goods in the
+        // section.
+        const THeldRow cards{"SELECT Id FROM Kart WHERE IdSection = :IdSection AND IdLabel IN (SELECT IdLabel FROM "
+                             "Doc WHERE IdDoc = :IdDoc) WITH LOCK",
+                             {{"IdSection", qx::db::Value(IdSection)}, {"IdDoc", qx::db::Value(IdDoc)}}};
         if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IdDoc, :IdSection, :Koef)",
-                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, true))
+                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, &cards))
             return true;
         shop_.WriteErrorLog("******************" + nowText() + "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKART");
         shop_.WriteErrorLog(LastError);

@@ -193,34 +193,38 @@ TEST_F(ShopDocStockTest, AFailedStatementFailsTheCall) {
 // for the card once and goes through, instead of being refused as if a
 // living workstation were changing the stock.
 TEST_F(ShopDocStockTest, ACardHeldByAWorkstationThatDiedIsFreeForTheNextPosting) {
-    shop->UseSTPForUpdateKart = false;
     auto stock = [] {
         return SelectOneValue(MainConnectionName, "SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10", {})
             .asDouble();
     };
-    const double before = stock();
-    qx::test::TempDir dir{"quaxel-card-killed"};
-    const qx::db::ConnectParams& p = conn->Params;
-    {
-        qx::test::SelfTestProcess dying(dir.path(), "ShopDocStockWorkstationProcess.*",
-                                        {"QX_CARD_DIR=" + dir.path().string(), "QX_CARD_DB=" + p.database,
-                                         "QX_CARD_USER=" + p.user, "QX_CARD_PASSWORD=" + p.password});
-        ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
-        // Met while it lives, as a posting beside it meets the card: the
-        // engine hands the card's page over then, and what the workstation
-        // holds at its death is the card's row alone.
+    // In the client statements and in the server procedure.
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        shop->UseSTPForUpdateKart = server;
+        const double before = stock();
+        qx::test::TempDir dir{"quaxel-card-killed"};
+        const qx::db::ConnectParams& p = conn->Params;
         {
-            qx::db::Transaction tx(conn->Attachment());
-            qx::db::Statement touch(conn->Attachment(),
-                                    "UPDATE Kart SET KolTek = KolTek WHERE IdLabel = 100 AND IdSection = 10");
-            EXPECT_THROW(touch.execute(tx), std::exception);
+            qx::test::SelfTestProcess dying(dir.path(), "ShopDocStockWorkstationProcess.*",
+                                            {"QX_CARD_DIR=" + dir.path().string(), "QX_CARD_DB=" + p.database,
+                                             "QX_CARD_USER=" + p.user, "QX_CARD_PASSWORD=" + p.password});
+            ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
+            // Met while it lives, as a posting beside it meets the card: the
+            // engine hands the card's page over then, and what the workstation
+            // holds at its death is the card's row alone.
+            {
+                qx::db::Transaction tx(conn->Attachment());
+                qx::db::Statement touch(conn->Attachment(),
+                                        "UPDATE Kart SET KolTek = KolTek WHERE IdLabel = 100 AND IdSection = 10");
+                EXPECT_THROW(touch.execute(tx), std::exception);
+            }
+            dying.kill();
         }
-        dying.kill();
+        ASSERT_TRUE(post(2, 1));
+        // The dead workstation's change is gone with it.
+        EXPECT_DOUBLE_EQ(stock(), before + 3);
+        ASSERT_TRUE(post(2, -1));
     }
-    ASSERT_TRUE(post(2, 1));
-    // The dead workstation's change is gone with it.
-    EXPECT_DOUBLE_EQ(stock(), before + 3);
-    ASSERT_TRUE(post(2, -1));
 }
 
 // The dying workstation's side (see above): skipped unless that test started

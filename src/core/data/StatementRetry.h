@@ -69,7 +69,8 @@ bool WaitForHeldRow(qx::db::Attachment& Att, const THeldRow& Row);
 
 // A few of the attempts above, one wait for Row (which ends as soon as the
 // row is had, or when a living holder kept it throughout), then the
-// attempts above.
+// attempts left: a living holder that keeps the row is met for about as
+// long as by the attempts alone.
 template <class Statement>
 auto RetryOnLockConflict(qx::db::Attachment& Att, const THeldRow& Row, Statement&& Run) -> decltype(Run()) {
     try {
@@ -78,5 +79,5 @@ auto RetryOnLockConflict(qx::db::Attachment& Att, const THeldRow& Row, Statement
         if (!IsLockConflict(e)) throw;
     }
     WaitForHeldRow(Att, Row);
-    return RetryOnLockConflict(Run);
+    return RetryOnLockConflict(Run, kStatementConflictAttempts - kAttemptsBeforeTheWait);
 }
