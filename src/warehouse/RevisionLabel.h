@@ -286,6 +286,8 @@ private:
     void fillRowFromCard(bool IsNew);
     void typedKol(const char* Field);
     bool typing_ = false;
+    // The row card appends the row it made.
+    bool cardInsert_ = false;
     // A row card opened by a scan takes the item the scan found.
     bool fromScan_ = false;
 };

@@ -94,12 +94,9 @@ void TfrmRevisionLabel::RefreshFormCaption() {
 
 void TfrmRevisionLabel::FilterClick() {
     if (!Shop) return;
-    const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
-                                       {{"Id", db::Value(IdSection)}});
     TSqlCondition condition;
     std::string description;
-    if (!ShowLabelFilterDialog(condition, description, "Kart", PriceField, v.isNull() ? "" : Trim(v.asString())))
-        return;
+    if (!ShowLabelFilterDialog(condition, description, "Kart", PriceField, SectionCategories)) return;
     if (condition.Empty()) {
         FilterOffClick();
         return;
