@@ -658,6 +658,22 @@ void TfrmRevisionLabel::SetCellEditMode(bool On) {
     if (qRevision_R.active()) QueryOpen();
 }
 
+int TfrmRevisionLabel::GetCalculationId(int IdLabel) {
+    if (!Shop) return -1;
+    try {
+        const db::Value v = SelectOneValue(
+            Shop->DatabaseName(),
+            "select max(calc.Id) as Id from mf_Calculation calc where calc.IdLabel = :IdLabel and calc.DateBegin = "
+            "(select max(mf.DateBegin) from mf_Calculation mf where mf.idlabel = calc.Idlabel and mf.DateBegin <= "
+            ":DateDoc)",
+            {{"IdLabel", db::Value(IdLabel)}, {"DateDoc", db::Value::date(DateDoc, DatePart::DateTime)}});
+        return v.isNull() ? 0 : int(v.asInt64());
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("the calculation of a revision row's goods item: ") + e.what());
+        return -1;
+    }
+}
+
 bool TfrmRevisionLabel::ApplyRows() {
     if (!Shop) return false;
     TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());

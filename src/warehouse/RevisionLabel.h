@@ -96,6 +96,8 @@ struct TRevisionImportLine {
     int IdRevKom = 0;
     std::string Error;
     bool Blank = false;
+    // The line as it was read ("; " taken as ";", trimmed).
+    std::string Line;
 };
 TRevisionImportLine ParseRevisionImportLine(const std::string& Line);
 
@@ -172,6 +174,9 @@ public:
     void DeleteRow();
     void itemClearClick();
     void itemChangeKomClick();
+    // The id of the goods item's calculation valid on the revision date; 0
+    // when it has none, -1 when it cannot be read.
+    int GetCalculationId(int IdLabel);
     // Writes the pending changes of the rows under the draft lock; false
     // (changes dropped, the sheet view-only) when the revision was closed.
     bool ApplyRows();

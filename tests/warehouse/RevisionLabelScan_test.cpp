@@ -164,6 +164,35 @@ TEST_F(RevisionLabelScanTest, WithBothTogglesAScannedItemIsAddedAndCounted) {
     EXPECT_EQ(counted(), "1=2 2=0 3=0 4=1.234 ");
 }
 
+// In a sheet of an object whose goods are prepared, a scanned item with a
+// recipe valid on the revision date is marked to be broken into its
+// products; the found rows come sorted by their bar codes.
+TEST_F(RevisionLabelScanTest, AScannedItemWithARecipeIsMarkedToBeBrokenIntoItsProducts) {
+    exec("DELETE FROM MF_CALCULATION");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (1, 2, '01.01.2024', 0)");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (2, 1, '01.02.2024', 0)");
+    sheet->Service->LISTIDOPERWCALCS = "1";
+    sheet->FormShow();
+    ASSERT_TRUE(sheet->RecipeMode);
+    EXPECT_EQ(sheet->GetCalculationId(2), 1);
+    EXPECT_EQ(sheet->GetCalculationId(1), 0);  // its recipe starts later
+    sheet->btnAddByBarCode->setDown(true);
+    sheet->btnAuto->setDown(true);
+    devices.Scaner->DeliverBarCode("4600000000028");
+    devices.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(sheet->SortField, "LABEL_BARCODE");
+    sheet->btnAddByBarCode->setDown(false);
+    devices.Scaner->DeliverBarCode("4600000000011");
+    std::string marks;
+    for (const auto& r : SelectRows(MainConnectionName,
+                                    "SELECT IdLabel, DOCALCPRODUCT FROM Revision_R WHERE IdRev = 1 ORDER BY IdLabel")
+                             .Rows)
+        marks += r[0].asString() + ":" + r[1].asString() + " ";
+    EXPECT_EQ(marks, "1:0 2:1 3:0 ");
+    EXPECT_EQ(counted(), "1=2 2=0 3=0 ");
+    exec("DELETE FROM MF_CALCULATION");
+}
+
 TEST_F(RevisionLabelScanTest, AViewOnlySheetOnlySearchesAndAnUnknownCodeTurnsTheGridRed) {
     row(1, 1, 1, 5, 1);
     sheet->SetViewOnly(true);
@@ -204,7 +233,8 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     const std::string file = (dir.path() / "rev.txt").string();
     {
         std::ofstream out(file, std::ios::binary);
-        out << qx::os::utf8ToCp1251("codelabel=a2; kol=2.5; cena=10.5\r\n\r\nCODELABEL=A3;KOL=2,5;CENA=1\r\n");
+        out << qx::os::utf8ToCp1251("codelabel=a2; kol=2.5; cena=10.5\r\n\r\nCODELABEL=A3;KOL=2,5;CENA=1\r\n"
+                                    "CODELABEL=Z9; KOL=1; CENA=1\r\n");
     }
     sheet->AskFileName = [&] { return file; };
     std::vector<std::string> listed;
@@ -212,8 +242,10 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     sheet->setActiveControl(sheet->grd);
     sheet->pressKey(KeyCode('T'), shift::Ctrl);
     EXPECT_EQ(counted(), "2=2.5 ");
-    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[2], "Не удалось импортировать строку: CODELABEL=A3;KOL=2,5;CENA=1");
+    // An unknown code is listed by its line as read.
+    EXPECT_EQ(listed[3], "Не удалось импортировать строку: CODELABEL=Z9;KOL=1;CENA=1");
     EXPECT_DOUBLE_EQ(value("SELECT CenaReal FROM Revision_R WHERE IdLabel = 2").asDouble(), 10.5);
     sheet->Service->ReadTerminal = [](std::vector<std::string>& Lines) {
         Lines = {"4600000000011;2"};
