@@ -206,8 +206,19 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->ConfirmDelete = false;
     nav->OnBtnInsert = [this](ui::Component*) { DBNavigator11BtnInsert(); };
     nav->OnBtnDelete = [this](ui::Component*) { DeleteRow(); };
-    nav->OnBtnEdit = [this](ui::Component*) { SetCellEditMode(!CellEditMode); };
-    nav->OnBtnRefresh = [this](ui::Component*) { QueryOpen(); };
+    nav->OnBtnEdit = [this](ui::Component*) {
+        // Quantities are typed into rows of goods items only.
+        if (!CellEditMode && (!qRevision_R.active() || qRevision_R.isEmpty() || db::intOf(qRevision_R, "IDLABEL") <= 0)) {
+            nav->Buttons(nbEdit1)->setDown(false);
+            return;
+        }
+        SetCellEditMode(!CellEditMode);
+    };
+    nav->OnBtnRefresh = [this](ui::Component*) { RefreshClick(); };
+    nav->OnBtnPreview = [this](ui::Component*) {
+        PreviewReport(kRevisionSheetReports);
+        if (grd->canFocus()) setActiveControl(grd);
+    };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     barScan = add<ui::ToolBar>("barScan");
     barScan->setAlign(ui::Align::Top);
@@ -218,8 +229,10 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
         b->setDown(false);
         return b;
     };
-    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
+    btnMakeList = barScan->addButton("btnMakeList", "Сформировать список");
+    btnMakeList->OnClick = [this](ui::Component*) { btnMakeListClick(); };
     btnAuto = toggle("btnAuto", "Авто ввод");
+    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
     btnNotSearch = toggle("btnNotSearch", "Отключить поиск ");
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
@@ -258,7 +271,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     itemKol = item("itemKol", "Ввести количество", ui::makeShortCut(ui::vk::Return, ui::shift::None),
                    [this] { itemKolClick(); });
     itemMakeList = item("itemMakeList", "Сформировать список", ui::makeShortCut(ui::vk::Insert, ui::shift::Ctrl),
-                        [this] { btnMakeListClick(); });
+                        [this] { btnMakeList->click(); });
     itemClear = item("itemClear", "Очистить ревизию", 0, [this] { itemClearClick(); });
     itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", ui::makeShortCut('K', ui::shift::Ctrl),
                          [this] { itemChangeKomClick(); });
@@ -281,6 +294,34 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     setKeyPreview(true);
     OnKeyPress = [this](ui::Component*, char32_t& Ch) {
         if (WedgeKey(Ch, double(ui::app().nowMs()))) Ch = 0;
+    };
+    // Counting in the grid: Enter writes the row and goes on to the next.
+    OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        if (!CellEditMode || Key != ui::vk::Return || ui::shift::keys(Shift) != ui::shift::None) return;
+        ui::Control* c = activeControl();
+        while (c && c != grd) c = c->parent();
+        if (!c) return;
+        grd->commitEditor();
+        if (qRevision_R.editing()) qRevision_R.post();
+        qRevision_R.next();
+        Key = 0;
+    };
+    // The search edit gives the moving keys to the grid; characters typed
+    // into the grid go into the search edit.
+    edtSearch->OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        if (ui::shift::keys(Shift) != ui::shift::None) return;
+        if (Key != ui::vk::Up && Key != ui::vk::Down && Key != ui::vk::Prior && Key != ui::vk::Next) return;
+        if (!grd->canFocus()) return;
+        setActiveControl(grd);
+        grd->keyDown(Key, Shift);
+        Key = 0;
+    };
+    grd->OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        if (CellEditMode || grd->editorMode() || grd->searching() || !edtSearch->visible()) return;
+        if (Ch < 32 || !IsSearchChar(Ch)) return;
+        setActiveControl(edtSearch);
+        edtSearch->keyPress(Ch);
+        Ch = 0;
     };
     ShowErrors = [](const std::vector<std::string>& Lines, const std::string& Caption) {
         if (!Lines.empty()) ShowInfoMemo(Lines, Caption);
@@ -330,6 +371,8 @@ void TfrmRevisionLabel::SetViewOnly(bool On) {
     for (TNavigateBtn1 b : {nbInsert1, nbDelete1, nbEdit1}) nav->Buttons(b)->setVisible(!On);
     itemMakeList->setEnabled(!On);
     itemMakeList->setVisible(!On);
+    btnMakeList->setEnabled(!On);
+    btnMakeList->setVisible(!On);
     itemClear->setEnabled(!On);
     itemTextImport->setEnabled(!On);
     itemLinkToTerminal->setEnabled(!On);
@@ -656,6 +699,13 @@ void TfrmRevisionLabel::SetCellEditMode(bool On) {
     // Enter goes to the cell being typed in, not to the row card.
     itemKol->setShortCut(On ? 0 : ui::makeShortCut(ui::vk::Return, ui::shift::None));
     if (qRevision_R.active()) QueryOpen();
+}
+
+void TfrmRevisionLabel::RefreshClick() {
+    if (!Shop || !Shop->CheckConnection()) return;
+    QueryOpen();
+    setCaptionText();
+    if (grd->canFocus()) setActiveControl(grd);
 }
 
 int TfrmRevisionLabel::GetCalculationId(int IdLabel) {

@@ -174,6 +174,8 @@ public:
     void DeleteRow();
     void itemClearClick();
     void itemChangeKomClick();
+    // The navigator's refresh: the rows read again when the connection answers.
+    void RefreshClick();
     // The id of the goods item's calculation valid on the revision date; 0
     // when it has none, -1 when it cannot be read.
     int GetCalculationId(int IdLabel);
@@ -219,6 +221,8 @@ public:
 
     // ---- counting without typing (bar codes, text file, terminal) ------------
     qx::ui::ToolBar* barScan = nullptr;
+    // "Сформировать список" on the bar (the menu command clicks it).
+    qx::ui::ToolButton* btnMakeList = nullptr;
     qx::ui::ToolButton* btnAddByBarCode = nullptr;
     qx::ui::ToolButton* btnAuto = nullptr;
     qx::ui::ToolButton* btnNotSearch = nullptr;

@@ -11,6 +11,7 @@
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/EditControls.h"
+#include "core/data/ReportVariables.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -125,12 +126,13 @@ void TfrmRevisionLabel::FilterOffClick() {
 
 void TfrmRevisionLabel::PreviewReport(int ReportId) {
     const int idLabel = qRevision_R.active() && !qRevision_R.isEmpty() ? db::intOf(qRevision_R, "IDLABEL") : 0;
-    PreviewListReport(ReportId,
-                      {{"IdLabel", std::to_string(idLabel)},
-                       {"IdSection", std::to_string(IdSection)},
-                       {"IdRevision", std::to_string(IdRevision)},
-                       {"IdKomission", std::to_string(IdRevKom)}},
-                      &qRevision_R);
+    const std::map<std::string, std::string> variables = {{"IdLabel", std::to_string(idLabel)},
+                                                          {"IdSection", std::to_string(IdSection)},
+                                                          {"IdRevision", std::to_string(IdRevision)},
+                                                          {"IdKomission", std::to_string(IdRevKom)}};
+    // A report chosen from the list's folder sees them too.
+    for (const auto& [name, value] : variables) ReportVariables().Set(name, ::Variant(value));
+    PreviewListReport(ReportId, variables, &qRevision_R);
     if (grd->canFocus()) setActiveControl(grd);
 }
 

@@ -4,6 +4,7 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "WarehouseFixture.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -478,6 +479,85 @@ TEST_F(RevisionLabelScanTest, TheSearchHintBoldQuantitiesAndTheSearchSwitchedOff
     EXPECT_FALSE(sheet->edtSearch->visible());
     sheet->SetSearchDisabled(false);
     EXPECT_TRUE(sheet->edtSearch->visible());
+}
+
+// The bar starts with "Сформировать список" (Ctrl+Insert clicks it), which
+// view-only hides; the navigator's refresh reads the rows again, its
+// preview offers the reports of the sheet's list with the sheet's values,
+// and its edit button types into rows of goods items only.
+TEST_F(RevisionLabelScanTest, TheBarAndTheNavigatorOfTheSheet) {
+    std::vector<std::string> bar;
+    for (ToolButton* b : sheet->barScan->buttons()) bar.push_back(b->caption());
+    EXPECT_EQ(bar, (std::vector<std::string>{"Сформировать список", "Авто ввод", "По штрих-коду добавлять товар",
+                                             "Отключить поиск ", "Движение"}));
+    answer = 3;  // "Нет"
+    boxes.clear();
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Сформировать список товаров ?"});
+    // No row to type into: the edit button stays up.
+    sheet->nav->Buttons(nbEdit1)->click();
+    EXPECT_FALSE(sheet->CellEditMode);
+    EXPECT_FALSE(sheet->nav->Buttons(nbEdit1)->down());
+    // Refresh shows what another workstation wrote.
+    row(1, 1, 1, 2, 10);
+    sheet->nav->Buttons(nbRefresh1)->click();
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->nav->Buttons(nbEdit1)->click();
+    EXPECT_TRUE(sheet->CellEditMode);
+    sheet->nav->Buttons(nbEdit1)->click();
+    // The sheet's list as a folder of reports.
+    const TSelectedRows list = SelectRows(MainConnectionName, "SELECT Id, FileName FROM ListReports WHERE Id = 24");
+    if (list.Empty()) exec("INSERT INTO ListReports (Id, Parent, Name) VALUES (24, 0, 'Ревизии')");
+    else exec("UPDATE ListReports SET FileName = NULL WHERE Id = 24");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (2402, 24, 'Опись', 'o.frf')");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (2403, 24, 'Акт', 'a.frf')");
+    user.ReportRights.SetText(",2402,2403,");
+    std::string offered;
+    app().responder().whenShown("frmSelReport").action([&](Form& f) { offered = f.name(); }).key(vk::Escape);
+    sheet->nav->Buttons(nbPreview1)->click();
+    EXPECT_EQ(offered, "frmSelReport") << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(ReportVariables().Get("IdRevision").asString(), "1");
+    EXPECT_EQ(ReportVariables().Get("IdLabel").asString(), "1");
+    exec("DELETE FROM ListReports WHERE Id IN (2402, 2403)");
+    if (list.Empty()) exec("DELETE FROM ListReports WHERE Id = 24");
+    else exec("UPDATE ListReports SET FileName = :F WHERE Id = 24", {{"F", list.Rows[0][1]}});
+    sheet->SetViewOnly(true);
+    EXPECT_FALSE(sheet->btnMakeList->visible());
+}
+
+// Keys: the moving keys take the search edit's user to the grid, letters
+// typed in the grid search, and in in-place editing Enter writes the row
+// and goes on to the next one.
+TEST_F(RevisionLabelScanTest, KeysMoveBetweenTheSearchAndTheGridAndEnterWritesTheTypedRow) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->setActiveControl(sheet->edtSearch);
+    sheet->pressKey(vk::Down);
+    EXPECT_EQ(sheet->activeControl(), sheet->grd);
+    sheet->typeText("К");
+    EXPECT_EQ(sheet->activeControl(), sheet->edtSearch);
+    EXPECT_EQ(sheet->edtSearch->text(), "К");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->FilterOffClick();
+    sheet->setActiveControl(sheet->grd);
+    sheet->SetCellEditMode(true);
+    // By name: "Кофе" (row 2), then "Чай" (row 1).
+    sheet->qRevision_R.first();
+    ASSERT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 2);
+    sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
+    sheet->pressKey(vk::F2);
+    sheet->typeText("7");
+    sheet->WedgeTick(double(app().nowMs()) + 60);
+    sheet->pressKey(vk::Return);
+    EXPECT_FALSE(sheet->qRevision_R.editing());
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 1);
+    EXPECT_EQ(counted(), "1=1 2=7 ");
+    // At the end it stays on the last row.
+    sheet->pressKey(vk::Return);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 1);
+    sheet->SetCellEditMode(false);
 }
 
 } // namespace
