@@ -50,6 +50,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace ui = qx::ui;
 namespace db = qx::db;
@@ -262,6 +263,20 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
         if (Field) SetSortField(Field->name());
     };
     nav->Grid = grd;
+    ContextSearch1 = add<TqxContextSearch>("ContextSearch1");
+    ContextSearch1->setAlign(ui::Align::Top);
+    ContextSearch1->setVisible(false);
+    ContextSearch1->FieldName = "FullName_IND";
+    ContextSearch1->HideOnExit = true;
+    ContextSearch1->AfterChange = [this](ui::Component*) {
+        // A fragment anywhere in the name: the wildcard before it.
+        const std::string text = Trim(ContextSearch1->text());
+        ContextSearch1->setVisible(false);
+        if (!text.empty() && edtSearch->visible()) edtSearch->setText("*" + text);
+        if (grd->canFocus()) setActiveControl(grd);
+        // The Enter that ended the fragment is not the grid's.
+        contextEnter_ = true;
+    };
     ppp = make<TSprPopup>("ppp");
     auto item = [&](const char* name, const char* caption, ui::ShortCut sc, std::function<void()> fn) {
         ui::MenuItem* m = ppp->add(caption, sc, [fn](ui::Component*) { fn(); });
@@ -284,6 +299,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
                               ui::makeShortCut('T', ui::shift::Shift), [this] { itemLinkToTerminalClick(); });
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
+    ContextSearch1->SetCurrentControl(grd);
     StatusBar->SourcePopupMenu = ppp;
     Kart = make<TfrmRevisionLabelKart>("frmRevisionLabelKart");
     // The keyboard scanner: digits typed quickly and Enter are a code.
@@ -293,6 +309,11 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     tmrScanner->OnTimer = [this](ui::Component*) { WedgeTick(double(ui::app().nowMs())); };
     setKeyPreview(true);
     OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        const bool contextEnter = std::exchange(contextEnter_, false);
+        if (contextEnter && Ch == U'\r') {
+            Ch = 0;
+            return;
+        }
         if (WedgeKey(Ch, double(ui::app().nowMs()))) Ch = 0;
     };
     // Counting in the grid: Enter writes the row and goes on to the next.

@@ -27,6 +27,7 @@
 class TShop;
 class TShopRevision;
 class TqxDBGrid;
+class TqxContextSearch;
 class TShopNavigator;
 class TSprPopup;
 class TcsStatusBar;
@@ -153,6 +154,8 @@ public:
     TSprPopup* ppp = nullptr;
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
+    // F7: a fragment anywhere in the name, searched through the search edit.
+    TqxContextSearch* ContextSearch1 = nullptr;
     qx::ui::MenuItem *itemKol = nullptr, *itemMakeList = nullptr, *itemClear = nullptr, *itemChangeKom = nullptr;
     TfrmRevisionLabelKart* Kart = nullptr;
     bool CellEditMode = false;
@@ -297,6 +300,8 @@ private:
     bool typing_ = false;
     // The row card appends the row it made.
     bool cardInsert_ = false;
+    // The context search ended by Enter.
+    bool contextEnter_ = false;
     // A row card opened by a scan takes the item the scan found.
     bool fromScan_ = false;
 };

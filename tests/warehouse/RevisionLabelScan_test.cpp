@@ -560,4 +560,24 @@ TEST_F(RevisionLabelScanTest, KeysMoveBetweenTheSearchAndTheGridAndEnterWritesTh
     sheet->SetCellEditMode(false);
 }
 
+// "Поиск по фрагменту" (Shift+F7) asks for a fragment of the name and finds
+// it anywhere in the name.
+TEST_F(RevisionLabelScanTest, TheContextSearchFindsAFragmentAnywhereInTheName) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::F7, shift::Shift);
+    ASSERT_TRUE(sheet->ContextSearch1->visible());
+    EXPECT_EQ(sheet->activeControl(), sheet->ContextSearch1);
+    sheet->typeText("АЙ");
+    sheet->pressKey(vk::Return);
+    EXPECT_FALSE(sheet->ContextSearch1->visible());
+    EXPECT_EQ(sheet->edtSearch->text(), "*АЙ");
+    EXPECT_EQ(sheet->activeControl(), sheet->grd);
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 1);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << sheet->caption();
+}
+
 } // namespace
