@@ -139,7 +139,8 @@ void TfrmRevisionLabel::PreviewReport(int ReportId) {
 void TfrmRevisionLabel::itemEditLabelClick() {
     if (!Shop || !Shop->ShopLabel || !Shop->User || !Shop->User->HasRight(304, 1)) return;
     if (!qRevision_R.active() || qRevision_R.isEmpty() || db::intOf(qRevision_R, "IDLABEL") <= 0) return;
-    Shop->ShopLabel->EditCurrentLabel(qRevision_R, false, "", "LABEL_", 304, {});
+    // The card offers the categories the section keeps.
+    Shop->ShopLabel->EditCurrentLabel(qRevision_R, false, SectionCategories, "LABEL_", 304, AdditionTables);
     QueryOpen();
 }
 

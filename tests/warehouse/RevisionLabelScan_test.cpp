@@ -11,6 +11,7 @@
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "goods/AskSection.h"
+#include "goods/LabelKart.h"
 #include "platform/os/CodePage.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -578,6 +579,25 @@ TEST_F(RevisionLabelScanTest, TheContextSearchFindsAFragmentAnywhereInTheName) {
     ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
     EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 1);
     EXPECT_NE(sheet->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << sheet->caption();
+}
+
+// "Редактирование карточки товара" (Ctrl+F4) opens the goods card of the
+// row restricted to the categories the section keeps.
+TEST_F(RevisionLabelScanTest, TheGoodsCardOfTheRowOffersTheSectionsCategories) {
+    exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
+    shop->UseCategoryBySection = true;
+    user.Rights.SetText("3=,306,\r\n306=,1,2,3,5,6,\r\n304=,1,\r\n");
+    row(1, 1, 1, 1, 1);
+    sheet->FormShow();
+    ASSERT_TRUE(sheet->itemEditLabel->visible());
+    std::string filter;
+    app().responder().whenShown("frmLabelKart").action([&](Form& f) {
+        filter = dynamic_cast<TfrmLabelKart&>(f).CategoryFilter;
+    }).key(vk::Escape);
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::F4, shift::Ctrl);
+    EXPECT_EQ(filter, "1");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
 }
 
 } // namespace
