@@ -729,21 +729,7 @@ void TfrmRevisionLabel::RefreshClick() {
     if (grd->canFocus()) setActiveControl(grd);
 }
 
-int TfrmRevisionLabel::GetCalculationId(int IdLabel) {
-    if (!Shop) return -1;
-    try {
-        const db::Value v = SelectOneValue(
-            Shop->DatabaseName(),
-            "select max(calc.Id) as Id from mf_Calculation calc where calc.IdLabel = :IdLabel and calc.DateBegin = "
-            "(select max(mf.DateBegin) from mf_Calculation mf where mf.idlabel = calc.Idlabel and mf.DateBegin <= "
-            ":DateDoc)",
-            {{"IdLabel", db::Value(IdLabel)}, {"DateDoc", db::Value::date(DateDoc, DatePart::DateTime)}});
-        return v.isNull() ? 0 : int(v.asInt64());
-    } catch (const std::exception& e) {
-        LogSwallowedError(std::string("the calculation of a revision row's goods item: ") + e.what());
-        return -1;
-    }
-}
+int TfrmRevisionLabel::GetCalculationId(int IdLabel) { return Shop ? RevisionCalculationId(*Shop, IdLabel, DateDoc) : -1; }
 
 bool TfrmRevisionLabel::ApplyRows() {
     if (!Shop) return false;
@@ -826,6 +812,7 @@ void TfrmRevisionLabel::itemKolClick() {
     k.IdShop = IdShop;
     k.IdSection = IdSection;
     k.MoneyDecimals = MoneyDecimals;
+    k.DateDoc = DateDoc;
     k.pnlLabel->SetCategories(SectionCategories);
     k.pnlLabel->SetIdValue(db::intOf(qRevision_R, "IDLABEL"));
     k.pnlLabel->setEnabled(false);
@@ -863,6 +850,7 @@ void TfrmRevisionLabel::DBNavigator11BtnInsert() {
     k.IdShop = IdShop;
     k.IdSection = IdSection;
     k.MoneyDecimals = MoneyDecimals;
+    k.DateDoc = DateDoc;
     for (TEditNumber* e : {k.edtCena, k.edtKol, k.edtKolLarge, k.edtKolNetto, k.edtWeight, k.edtPartSection,
                            k.edtStellage, k.edtCell})
         e->SetValue(0);
@@ -994,6 +982,11 @@ void TfrmRevisionLabel::itemChangeKomClick() {
     }
     QueryOpen();
     setCaptionText();
+}
+
+TfrmRevisionLabel* RevisionSheetOf(int IdRev) {
+    auto it = openSheets().find(IdRev);
+    return it == openSheets().end() ? nullptr : it->second.get();
 }
 
 TfrmRevisionLabel* OpenRevisionSheet(TfrmRevision& Register, bool ReadOnly) {

@@ -306,5 +306,8 @@ private:
     bool fromScan_ = false;
 };
 
+// The open counting sheet of a revision; null when none is open.
+TfrmRevisionLabel* RevisionSheetOf(int IdRev);
+
 // Opens (or brings forward) the sheet of the register's current revision.
 TfrmRevisionLabel* OpenRevisionSheet(TfrmRevision& Register, bool ReadOnly);

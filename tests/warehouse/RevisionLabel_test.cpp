@@ -17,6 +17,9 @@
 #include "users/User.h"
 #include "warehouse/Revision.h"
 #include "warehouse/RevisionLabelKart.h"
+#include "warehouse/RevisionWrongCena.h"
+#include "core/data/ReportVariables.h"
+#include "documents/ReestrNavigator.h"
 #include "goods/AskSection.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +339,68 @@ TEST_F(RevisionLabelTest, TheRowCardTellsWhatItCannotDo) {
         EXPECT_FALSE(k.BtnOkClick());
         EXPECT_EQ(boxes, std::vector<std::string>{"Товар необходимо выбрать из справочника"});
     }
+}
+
+// A new row's card names the pack unit and size of the item picked, shows
+// the weight's labels with the tare box, and ticks the recipe box of an item
+// whose recipe is valid on the revision date.
+TEST_F(RevisionLabelTest, TheRowCardNamesItsUnitsAndTicksTheRecipeOfAPickedItem) {
+    exec("DELETE FROM MF_CALCULATION");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (1, 2, '01.01.2024', 0)");
+    exec("UPDATE Label SET EdLarge = 'уп' WHERE Id = 1");
+    TfrmRevisionLabelKart k;
+    k.created();
+    k.Shop = shop.get();
+    k.Mode = 1;
+    k.LargeUnits = true;
+    k.RecipePanel = true;
+    k.RecipeEnabled = true;
+    k.TarePanel = true;
+    k.DateDoc = qx::db::Value(std::string("15.01.2024")).asDateTime();
+    k.FormShow();
+    struct Case {
+        int label;
+        bool recipe;
+    };
+    for (Case c : {Case{2, true}, Case{1, false}}) {
+        k.pnlLabel->SetIdValue(c.label);
+        EXPECT_EQ(k.chbCalc->checked(), c.recipe) << c.label;
+        EXPECT_EQ(k.chbCalc->enabled(), c.recipe) << c.label;
+    }
+    k.GoodsStep();
+    EXPECT_TRUE(k.lblEdLarge->visible());
+    EXPECT_EQ(k.lblEdLarge->caption(), "уп");
+    EXPECT_EQ(k.lblLargeKoef->caption(), "(12)");
+    EXPECT_FALSE(k.lblWeight->visible());
+    k.chbDoTares->setChecked(true);
+    k.TareStep();
+    EXPECT_TRUE(k.lblWeight->visible());
+    EXPECT_EQ(k.lblWeightEd->caption(), "кг.");
+    // A partial revision keeps the box off whatever the item.
+    k.RecipeEnabled = false;
+    k.pnlLabel->SetIdValue(2);
+    EXPECT_FALSE(k.chbCalc->checked());
+    exec("DELETE FROM MF_CALCULATION");
+}
+
+// The wrong-prices list selects whole rows and previews the reports of its
+// list with the revision's section, object, section name and price group.
+TEST_F(RevisionLabelTest, TheWrongPricesListPreviewsItsReportsWithTheRevisionsValues) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    exec("UPDATE Revision SET IdShop = 3 WHERE Id = 1");
+    bool rowSelect = false;
+    app().responder().whenShown("frmRevisionWrongCena").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmRevisionWrongCena&>(f);
+        rowSelect = w.grd->rowSelect();
+        ASSERT_TRUE(w.Rows.locate("IdLabel", qx::db::Value(2)));
+        w.nav->Buttons(nbPreview1)->click();
+    }).key(vk::Escape);
+    const std::vector<TWrongCena> wrong = {{1, 11, "A1", "Чай", 10, 9, 1}, {2, 12, "A2", "Кофе", 5, 4, 2}};
+    EXPECT_FALSE(ShowRevisionWrongCena(*shop, wrong, 1));
+    EXPECT_TRUE(rowSelect);
+    const std::map<std::string, std::string> expected = {
+        {"IdSection", "10"}, {"IdType", "1"}, {"NameSection", "Склад А"}, {"IdShop", "3"}, {"IdLabel", "2"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(ReportVariables().Get(name).asString(), value) << name;
 }
 
 TEST_F(RevisionLabelTest, ClearingTakesThePartialRevisionWholeAndOnlyTheCommissionOfAFullOne) {
