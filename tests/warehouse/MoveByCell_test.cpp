@@ -29,6 +29,8 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include "ui/base/qxInsertRecord.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -184,6 +186,19 @@ TEST_F(MoveByCellTest, TheRegisterFromTheMenuPostsWithCtrlEnter) {
     EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(cells(), "1=3 2=2 ");
     EXPECT_EQ(w->qMove["STATUS"].text(), "Проведен");
+    // Space marks the document in the first column; Ctrl+D clears the marks.
+    GridColumn* first = nullptr;
+    for (int i = 0; i < w->grd->columnCount() && !first; ++i)
+        if (w->grd->column(i)->visible()) first = w->grd->column(i);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fieldName(), "ID");
+    EXPECT_EQ(Trim(first->title()), "");
+    EXPECT_EQ(w->qMove["ID"].displayText(), "");
+    w->pressKey(vk::Space);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 1);
+    EXPECT_EQ(w->qMove["ID"].displayText(), "✓");
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
 }
 
 class MoveByCellFormTest : public MoveByCellTest {};
