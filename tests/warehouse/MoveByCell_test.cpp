@@ -243,6 +243,51 @@ TEST_F(MoveByCellFormTest, ANewDocumentIsSavedGetsARowAndClosePostsIt) {
     EXPECT_EQ(w->qMove.recordCount(), 1);
 }
 
+// Keys of the form: Ctrl+F3 between the pages, Enter on "Закрыть" to the
+// rows, an empty number box left takes the next number; the navigator prints
+// the rows under the form's caption.
+TEST_F(MoveByCellFormTest, KeysOfTheFormAndItsNavigator) {
+    std::string formula;
+    settings.ReadString("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", formula, "'NDOC_Cell' + Str(IdTypeOper)",
+                        "Формула генератора номера документа");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", "'NDOC_Cell1'",
+                                    "Формула генератора номера документа"));
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    std::vector<std::string> seen;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        ASSERT_TRUE(m.tsRows->tabVisible());
+        m.pgc->setActivePageIndex(1);
+        m.pressKey(vk::F3, shift::Ctrl);
+        seen.push_back(m.pgc->activePage()->name());
+        m.pressKey(vk::F3, shift::Ctrl);
+        seen.push_back(m.pgc->activePage()->name());
+        m.pgc->setActivePageIndex(0);
+        m.setActiveControl(m.btnClose);
+        m.pressKey(vk::Return);
+        seen.push_back(m.pgc->activePage()->name());
+        EXPECT_EQ(m.activeControl(), m.grd);
+        // The number box left empty.
+        m.edtNDoc->setText("");
+        m.edtNDoc->OnExit(m.edtNDoc);
+        EXPECT_EQ(Trim(m.edtNDoc->text()).size(), 6u) << (boxes.empty() ? "" : boxes.back());
+        std::string title;
+        TShopNavigator::PrintReportHook = [&](qx::report::TfrReport& R) { title = R.Title; };
+        m.nav->Buttons(nbPrint1)->click();
+        TShopNavigator::PrintReportHook = nullptr;
+        seen.push_back(title);
+        EXPECT_TRUE(m.nav->Buttons(nbExit1)->visible());
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"tsHeader", "tsRows", "tsRows",
+                                              "Перемещение товара между ячейками на складе"}));
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 0);
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", formula,
+                                    "Формула генератора номера документа"));
+}
+
 TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {
     move(1, 0);
     temp(1, 1, "-", 1, 2);
