@@ -30,6 +30,9 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "users/User.h"
 
+#include "references/SystemAnyTables.h"
+#include "references/csCurrency.h"
+#include "platform/ui/HelpContext.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -729,6 +732,45 @@ TEST_F(DocPriceTest, ApplyingFromTheRegisterShowsTheRowsProgress) {
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 910").asInt64(), 2);
     for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+}
+
+// The row editor names the last purchase price's currency, and for a
+// foreign one its rate and the price in the base currency, over which the
+// markups are taken.
+TEST_F(DocPriceTest, TheRowEditorShowsTheLastPurchaseInItsCurrency) {
+    using namespace qx::ui;
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 3, 1), 2));
+    shop->csCurrency = &currency;
+    makeDoc(100, 0, 0, ",3,");
+    docs().LoadDoc(100);
+    struct Case {
+        int currency;
+        const char* caption;
+        double markup;
+    };
+    for (Case c : {Case{2, "Цена последнего прихода: 10.00 Доллар (по курсу 2.00 цена 20.00) ", -50},
+                   Case{1, "Цена последнего прихода: 10.00 Рубль", 0}}) {
+        exec("UPDATE LabelCena SET LastCena_P = 10, IdLastCurrency = :C WHERE IdLabel = 601 AND IdShop = 3",
+             {{"C", qx::db::Value(c.currency)}});
+        auto e = makeForm<TfrmDocPriceEdit>(nullptr);
+        e->Docs = &docs();
+        e->IdLabel = 601;
+        e->IdShop = 3;
+        EXPECT_EQ(helpContext(*e), 304);
+        e->FormShow();
+        EXPECT_EQ(e->pnlLastCena_P->caption(), c.caption);
+        EXPECT_DOUBLE_EQ(e->Calc().Markup(1), c.markup) << c.currency;
+    }
+    shop->csCurrency = nullptr;
+    exec("UPDATE LabelCena SET LastCena_P = NULL, IdLastCurrency = NULL WHERE IdLabel = 601");
 }
 
 TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
