@@ -494,6 +494,56 @@ TEST_F(DocPriceTest, TheFormEditsARowsPricesAndViewModeChangesNothing) {
     EXPECT_EQ(boxes, std::vector<std::string>{"У вас нет прав на работу в этом разделе"});
 }
 
+// The rows grid: the bar-code column when goods use bar codes, the sort
+// command, the hot-key reports of the document's list, the key hints while
+// the grid is active (the control's hint otherwise), and a layout shared by
+// all users of the group.
+TEST_F(DocPriceTest, TheFormsGridSortsHintsOffersItsReportsAndKeepsItsLayout) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    makeDoc(100, 0, 0, ",3,");
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    shop->ShopLabel->UseBarCode = true;
+    shop->ShopLabel->BarCodeName = "ШК";
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (4401, 44, 'Приказ', 'p.frf', 'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",4401,");
+    for (int width : {321, 0}) {
+        docs().SetIdDoc(100);
+        docs().EditDoc();
+        auto* form = dynamic_cast<TfrmDocPrice*>(app().findForm("frmDocPrice"));
+        ASSERT_TRUE(form && form->visible());
+        GridColumn* code = form->grdRows->ColumnByField("BARCODE");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->title(), "ШК");
+        EXPECT_EQ(form->itemSort->caption(), "Сортировать");
+        MenuItem* reports = nullptr;
+        for (MenuItem* m : form->ppp->items().items())
+            if (m->caption() == "Дополнительно") reports = m;
+        ASSERT_NE(reports, nullptr);
+        ASSERT_EQ(reports->items().size(), 1u);
+        EXPECT_EQ(reports->items()[0]->caption(), "Приказ");
+        form->setActiveControl(form->grdRows);
+        std::string hints;
+        for (const StatusPanel& p : form->StatusBar->panels()) hints += p.text + "|";
+        EXPECT_NE(hints.find("F3"), std::string::npos) << hints;
+        form->pcDoc->setActivePage(form->tsHeader);
+        form->SetHeaderEdit(true);
+        form->setActiveControl(form->edtNumDoc);
+        ASSERT_FALSE(form->StatusBar->panels().empty());
+        EXPECT_EQ(form->StatusBar->panels()[0].text, "Номер распоряжения");
+        form->SetHeaderEdit(false);
+        GridColumn* name = form->grdRows->ColumnByField("FULLNAME");
+        ASSERT_NE(name, nullptr);
+        if (width > 0) name->setWidth(width);
+        else EXPECT_EQ(name->width(), 321);
+        form->close();
+    }
+    shop->UseHotKeyOnReports = false;
+    shop->ShopLabel->UseBarCode = false;
+    exec("DELETE FROM ListReports WHERE Id = 4401");
+}
+
 TEST_F(DocPriceTest, APriceForAGroupWithoutCurrentDocumentOpensTheFormToMakeOne) {
     using namespace qx::ui;
     InstallDocPriceForms();
