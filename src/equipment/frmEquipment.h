@@ -17,6 +17,8 @@
 class TcsEquipment;
 class TcsScale;
 class TqxCombobox;
+class TToolButtonsPopup;
+class TcsStatusBar;
 
 namespace qx::ui {
 class Button;
@@ -106,6 +108,8 @@ public:
     bool SettingsSaved = false;
 
     qx::ui::ToolBar* TDBNavigator1 = nullptr;
+    TToolButtonsPopup* ppp = nullptr;
+    TcsStatusBar* StatusBar1 = nullptr;
     qx::ui::ListBox* lstComputers = nullptr;
     qx::ui::Edit* edtComputerName = nullptr;
     qx::ui::PageControl* pcEquipment = nullptr;
