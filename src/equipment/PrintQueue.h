@@ -28,6 +28,7 @@ class DataSource;
 namespace qx::ui {
 class Button;
 class DataGrid;
+class Image;
 class Label;
 class ListBox;
 class Panel;
@@ -122,6 +123,9 @@ public:
     std::string className() const override { return "TfrmRstPrinterMessage"; }
     qx::ui::Label* lblMessage = nullptr;
     qx::ui::Timer* TimerCloseForm = nullptr;
+    qx::ui::Image *imgPrinter = nullptr, *imgPrinterOff = nullptr, *imgPrinterPaper = nullptr, *imgPaperOff = nullptr;
+    // The four in the order of their numbers.
+    qx::ui::Image* Pictures[4] = {};
     // 0 a printer, 1 a printer switched off, 2 a printer with paper, 3 no paper.
     int Picture = -1;
 };

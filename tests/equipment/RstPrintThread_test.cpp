@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
@@ -552,6 +553,15 @@ TEST(PrintQueueMessages, TwoLowPaperNotesStandAtOnePlaceAndCloseAfterTwoSeconds)
     EXPECT_EQ(first->top(), 10);
     EXPECT_EQ(first->left(), app.screen().width - first->width() - 10);
     EXPECT_EQ(first->caption(), "Очередь печати");
+    // A translucent note with the picture of its number only.
+    EXPECT_EQ(first->alphaBlendValue(), 180);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(first->Pictures[i]->visible(), i == 2) << i;
+        EXPECT_FALSE(first->Pictures[i]->pictureData().empty()) << i;
+        EXPECT_FALSE(second->Pictures[i]->visible()) << i;
+    }
+    EXPECT_EQ(first->imgPrinterPaper, first->Pictures[2]);
+    EXPECT_NE(first->imgPrinter->pictureData(), first->imgPaperOff->pictureData());
     EXPECT_TRUE(first->visible() && second->visible());
     auto notes = [&app] {
         int n = 0;
