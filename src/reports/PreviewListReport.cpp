@@ -103,14 +103,17 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
 
 bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
 
-bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+namespace {
+
+bool mayDesign() {
     const TUser* user = MainShop ? MainShop->User : nullptr;
-    if (!user || !user->HasRight(3, 380)) {
-        ShowWarning("Уточните свои права у администратора");
-        return false;
-    }
-    qx::report::TfrReport report;
-    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    if (user && user->HasRight(3, 380)) return true;
+    ShowWarning("Уточните свои права у администратора");
+    return false;
+}
+
+// The loaded template in the designer; Save writes its file.
+bool designLoaded(qx::report::TfrReport& report) {
     const std::string file = report.FileName;
     return DesignReportWindow(report, [file](const std::string& text) {
         try {
@@ -121,6 +124,48 @@ bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Va
         }
         return true;
     });
+}
+
+bool loadTemplate(const std::string& Path, qx::report::TfrReport& report) {
+    if (Path.empty() || !fs::exists(Path)) {
+        ShowError("Не найден файл отчета \"" + Path + "\"");
+        return false;
+    }
+    try {
+        report.LoadFromFile(Path);
+        report.Title = fs::path(Path).stem().string();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+    if (!mayDesign()) return false;
+    qx::report::TfrReport report;
+    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    return designLoaded(report);
+}
+
+bool DesignReportTemplate(const std::string& Path) {
+    if (!mayDesign()) return false;
+    qx::report::TfrReport report;
+    return loadTemplate(Path, report) && designLoaded(report);
+}
+
+bool PreviewReportTemplate(const std::string& Path) {
+    qx::report::TfrReport report;
+    if (!loadTemplate(Path, report)) return false;
+    try {
+        qx::report::ShowReport(report, true);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
 }
 
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
