@@ -370,15 +370,15 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     TDBNavigator1->setShowCaptions(true);
     TDBNavigator1->setButtonSize(100, 24);
     TDBNavigator1->setBounds(0, 0, 1000, 30);
-    ToolButton* nbInsert = TDBNavigator1->addButton("nbInsert", "Добавить");
+    nbInsert = TDBNavigator1->addButton("nbInsert", "Добавить");
     nbInsert->OnClick = [this](Component*) { bBtnInsert(); };
-    ToolButton* nbEdit = TDBNavigator1->addButton("nbEdit", "Изменить");
+    nbEdit = TDBNavigator1->addButton("nbEdit", "Изменить");
     nbEdit->OnClick = [this](Component*) { bBtnEdit(); };
-    ToolButton* nbCopy = TDBNavigator1->addButton("nbCopy", "Копировать");
+    nbCopy = TDBNavigator1->addButton("nbCopy", "Копировать");
     nbCopy->OnClick = [this](Component*) { bBtnCopy(); };
-    ToolButton* nbDelete = TDBNavigator1->addButton("nbDelete", "Удалить");
+    nbDelete = TDBNavigator1->addButton("nbDelete", "Удалить");
     nbDelete->OnClick = [this](Component*) { bBtnDelete(); };
-    ToolButton* nbExit = TDBNavigator1->addButton("nbExit", "Выход");
+    nbExit = TDBNavigator1->addButton("nbExit", "Выход");
     nbExit->OnClick = [this](Component*) { close(); };
     // The list's popup and the key hints at the bottom mirror the bar.
     ppp = make<TToolButtonsPopup>("ppp");
@@ -894,6 +894,8 @@ void TfrmEquipment::setMode(EditMode Mode) {
     BtnCancel1->setVisible(editing);
     edtComputerName->setReadOnly(!editing);
     lstComputers->setEnabled(!editing);
+    // As a data navigator: no new record, copy or delete while one is edited.
+    for (ToolButton* b : {nbInsert, nbEdit, nbCopy, nbDelete}) b->setEnabled(!editing);
     for (Panel* p : {pnlCash, pnlScaner, pnlScaner2, pnlTerminal1, pnlTerminal2, pnlSmartCard, pnlPlatTerminal,
                      pnlDisplay, pnlWorkstation, pnlScale, pnlPrinter, pnlLabelPrinter})
         p->setEnabled(editing);

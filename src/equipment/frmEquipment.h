@@ -33,6 +33,7 @@ class PageControl;
 class Panel;
 class TabSheet;
 class ToolBar;
+class ToolButton;
 } // namespace qx::ui
 
 // The lines NAME=value of a memo column, in their order; names compare with
@@ -108,6 +109,8 @@ public:
     bool SettingsSaved = false;
 
     qx::ui::ToolBar* TDBNavigator1 = nullptr;
+    qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbCopy = nullptr, *nbDelete = nullptr,
+                       *nbExit = nullptr;
     TToolButtonsPopup* ppp = nullptr;
     TcsStatusBar* StatusBar1 = nullptr;
     qx::ui::ListBox* lstComputers = nullptr;

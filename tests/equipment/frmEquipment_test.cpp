@@ -494,8 +494,12 @@ TEST_F(EquipmentFormTest, TheComputersPopupAndKeyHintsFollowTheBar) {
     f->pressKey(qx::ui::vk::F4);
     EXPECT_TRUE(f->BtnOk1->visible());
     EXPECT_TRUE(f->pnlScaner->enabled());
+    // While the row is edited the bar and its popup offer no other record.
+    for (ToolButton* b : {f->nbInsert, f->nbEdit, f->nbCopy, f->nbDelete}) EXPECT_FALSE(b->enabled()) << b->caption();
+    EXPECT_TRUE(f->nbExit->enabled());
     f->BtnCancel1Click();
     EXPECT_FALSE(f->BtnOk1->visible());
+    EXPECT_TRUE(f->nbInsert->enabled());
 }
 
 } // namespace
