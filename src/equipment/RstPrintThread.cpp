@@ -13,6 +13,7 @@
 #include "equipment/PrintQueueSchema.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/devices/qxCitizenPrinter.h"
+#include "platform/os/ThreadName.h"
 #include "platform/ui/Application.h"
 
 #include <chrono>
@@ -341,6 +342,7 @@ void TRstPrintThread::Start() {
 void TRstPrintThread::run() {
     // Known before the first pass: Start may not have stored the thread yet.
     workerId_ = std::this_thread::get_id();
+    qx::os::NameCurrentThread("QuaxelPrintThread");
     auto lastEnd = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!terminated_) {
         {

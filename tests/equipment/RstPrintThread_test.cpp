@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -245,6 +246,16 @@ TEST_F(PrintServerTest, CheckNowWakesASwitchedOffServerForAPassAtOnce) {
     ASSERT_TRUE(server.Setup());
     server.Start();
     ASSERT_TRUE(printServerWait([&] { return server.PassCount() >= 1; }));
+    // The process's task list names the server's thread (cut to what the
+    // system keeps).
+    bool named = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named = named || name == "QuaxelPrintThre";
+    }
+    EXPECT_TRUE(named);
     server.SetDisabled(true);
     const int job = queueJob(2);
     server.CheckNow();
