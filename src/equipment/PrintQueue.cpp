@@ -123,11 +123,11 @@ TfrmPrintQueue::TfrmPrintQueue(Component* owner)
 
 TfrmPrintQueue::~TfrmPrintQueue() { StopServer(); }
 
-void TfrmPrintQueue::StopServer() {
+void TfrmPrintQueue::StopServer(const TRstPrintThread::TStopLog& Log) {
     if (!thread_) return;
     setIsDisabled(true);
     thread_->OnRefresh = nullptr;
-    thread_->Stop();
+    thread_->Stop(Log);
     thread_.reset();
     if (printQueueWindow().get() == this) {
         SetPrintServerSwitch({});
@@ -314,9 +314,10 @@ bool StartShopPrintQueueServer(TShop& Shop) {
                                  Shop.LogDir);
 }
 
-void StopPrintQueueServer() {
+void StopPrintQueueServer(const TRstPrintThread::TStopLog& Log) {
     if (TfrmPrintQueue* w = PrintQueueWindow()) {
-        w->StopServer();
+        w->StopServer(Log);
+        if (Log) Log("FreeAndnil(PrintThread)");
         w->free();
     }
     printQueueWindow() = nullptr;

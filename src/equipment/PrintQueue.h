@@ -76,7 +76,7 @@ public:
     void btnReprintClick();
     void btnMarkDoneClick();
     // Stops the server (the program's end).
-    void StopServer();
+    void StopServer(const TRstPrintThread::TStopLog& Log = {});
 
 protected:
     void doShow() override;
@@ -109,7 +109,7 @@ bool StartPrintQueueServer(const qx::db::ConnectParams& Params, const std::strin
 // folder; nothing without a main connection.
 bool StartShopPrintQueueServer(TShop& Shop);
 // The stop sequence: the server ends, the window goes, the lock is released.
-void StopPrintQueueServer();
+void StopPrintQueueServer(const TRstPrintThread::TStopLog& Log = {});
 // The machine-wide lock's name of an enterprise database.
 std::string PrintQueueLockName(const qx::db::ConnectParams& Params);
 

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 using qx::db::Attachment;
@@ -267,6 +268,26 @@ TEST_F(PrintServerTest, CheckNowWakesASwitchedOffServerForAPassAtOnce) {
     EXPECT_FALSE(server.Disabled());
     server.Stop();
     EXPECT_EQ(jobState(job), "0/done");
+}
+
+// The stop writes a line before each release step: a close that hangs is
+// found in the shutdown log by its last line.
+TEST_F(PrintServerTest, TheStopNamesEachReleaseStepBeforeItRuns) {
+    PrintedJobs jobs;
+    SetPrintJobPrinter(jobs.printer());
+    TRstPrintThread server(base.params(), "WS-A", settings);
+    ASSERT_TRUE(server.Setup());
+    server.Start();
+    ASSERT_TRUE(printServerWait([&] { return server.PassCount() >= 1; }));
+    std::vector<std::string> lines;
+    server.Stop([&](std::string_view Line) { lines.emplace_back(Line); });
+    // One serial printer (its port never opened) and one network printer.
+    EXPECT_EQ(lines, (std::vector<std::string>{"if isPrinting then", "q.Close", "qi.Close",
+                                               "TqxCitizenPrinter(CheckPrinters.Objects[0]).Free",
+                                               "FreeAndNil(CheckPrinters)", "TRstPrinter(Printers.Objects[0]).Free",
+                                               "TRstPrinter(Printers.Objects[0]).Free", "FreeAndNil(Printers)",
+                                               "FreeAndNil(q)", "FreeAndNil(qi)", "FreeAndNil(db)"}));
+    EXPECT_TRUE(server.PrinterRows().empty());
 }
 
 TEST_F(PrintServerTest, StoppingWithAPromptPendingReturnsAndTheJobWaits) {
