@@ -5,6 +5,8 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
