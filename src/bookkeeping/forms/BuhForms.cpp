@@ -70,12 +70,14 @@ bool hasColumn(const char* Table, const char* Column) {
 // The organisation's part of the filter, caption and defaults.
 TFormsList firmPart(const char* Table, int IdFirm) {
     TFormsList l{Table, {}, kCaption, {"IDFIRM=" + std::to_string(IdFirm)}};
+    if (IdFirm <= 0) return l;
+    // The full name is a field the enterprise may not have: its short name then.
+    l.caption += " " + nameOf(hasColumn("CommonSpr", "ORGNAME") ? "select OrgName from CommonSpr where Id = :Id"
+                                                                : "select Name from CommonSpr where Id = :Id",
+                              IdFirm);
     // A table whose definition has no organisation column (the forms list of
     // older catalogues) is shown whole rather than failing on the filter.
-    if (IdFirm > 0 && hasColumn(Table, "IDFIRM")) {
-        l.filter = "IdFirm=" + std::to_string(IdFirm);
-        l.caption += " " + nameOf("select OrgName from CommonSpr where Id = :Id", IdFirm);
-    }
+    if (hasColumn(Table, "IDFIRM")) l.filter = "IdFirm=" + std::to_string(IdFirm);
     return l;
 }
 

@@ -120,4 +120,46 @@ TEST_F(BuhFormsTest, AFormLeadsToItsVersionsAndAVersionToItsSettingRows) {
     EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
 
+TEST_F(BuhFormsTest, AnOrganisationsTaskShowsItsNameAndItsVersionsOnly) {
+    // Without its full name an organisation is named by its short name.
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9501, 1, 'Ф', 'ООО Фирма', 0)");
+    exec("INSERT INTO BuhForms (Id, Name, Status) VALUES (1, 'Баланс', 0)");
+    exec("INSERT INTO BuhFormsVersion (Id, IdBuhForm, IdFirm, Name, Status) VALUES (7, 1, 9501, 'Своя', 0)");
+    exec("INSERT INTO BuhFormsVersion (Id, IdBuhForm, IdFirm, Name, Status) VALUES (8, 1, 9502, 'Чужая', 0)");
+    TSectionRequest r;
+    r.Code = 32701;
+    r.Id1 = 9501;
+    r.Opener = "ShowBuhForms";
+    ASSERT_TRUE(RunSectionOpener(r));
+    ASSERT_TRUE(boxes.empty()) << boxes.back();
+    ASSERT_EQ(lists().size(), 1u);
+    TfrmAnyTableSprList& forms = *lists()[0];
+    EXPECT_EQ(forms.Model.BaseCaption, "Настройка форм бухгалтерской отчетности. ООО Фирма");
+    EXPECT_TRUE(hasParam(forms, "IDFIRM=9501"));
+    ASSERT_EQ(forms.qSpr.recordCount(), 1);
+    forms.ppp->items().items()[2]->click();
+    ASSERT_EQ(lists().size(), 2u);
+    TfrmAnyTableSprList& versions = *lists()[1];
+    EXPECT_EQ(versions.Model.SystemFilterText, "IdFirm=9501 and  IdBuhForm=1");
+    EXPECT_EQ(versions.Model.BaseCaption, "Настройка форм бухгалтерской отчетности. ООО Фирма Баланс");
+    EXPECT_TRUE(hasParam(versions, "IDFIRM=9501"));
+    EXPECT_EQ(versions.qSpr.recordCount(), 1);
+    const auto& items = versions.ppp->items().items();
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_TRUE(items[4]->isSeparator());
+    items[2]->click();
+    ASSERT_EQ(lists().size(), 3u);
+    EXPECT_EQ(lists()[2]->Model.BaseCaption, "Настройка форм бухгалтерской отчетности. ООО Фирма Своя");
+    EXPECT_TRUE(hasParam(*lists()[2], "IDFIRM=9501"));
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+TEST_F(BuhFormsTest, AMissingDefinitionIsSaidAndOpensNothing) {
+    exec("DELETE FROM DefineSprInAnyTable WHERE Upper(TableName) = 'BUHFORMS'");
+    EXPECT_EQ(ShowBuhForms(0, 327), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Не найдено определения справочников - настройки форм бухгалтерской отчетности");
+    EXPECT_TRUE(lists().empty());
+}
+
 }  // namespace
